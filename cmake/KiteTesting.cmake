@@ -1,0 +1,66 @@
+# kite_add_test(<name> SOURCES <files...> LIBS <targets...> [SANITIZE] [THREADS] [LABELS <labels...>])
+#   SANITIZE: the suite parses outside input or shares memory with script, so it also
+#             runs in the AddressSanitizer/UBSan build.
+#   THREADS:  the suite exercises threads, so it also runs in the ThreadSanitizer build.
+function(kite_add_test name)
+  cmake_parse_arguments(T "SANITIZE;THREADS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(labels ${T_LABELS})
+  if(T_SANITIZE)
+    list(APPEND labels asan)
+  endif()
+  if(T_THREADS)
+    list(APPEND labels tsan)
+  endif()
+  if(KITE_SANITIZE STREQUAL "address" AND NOT T_SANITIZE)
+    return()
+  endif()
+  if(KITE_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${labels}"
+    ENVIRONMENT "KITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};KITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set_property(GLOBAL APPEND PROPERTY KITE_TEST_TARGETS ${name})
+endfunction()
+
+# kite_add_benchmark(<name> SOURCES <files...> LIBS <targets...>): Google Benchmark binaries,
+# built with the project but never run by ctest; see README for how to run them.
+function(kite_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(KITE_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+function(kite_add_subfolders)
+  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    get_filename_component(dir "${child}" DIRECTORY)
+    add_subdirectory("${dir}")
+  endforeach()
+endfunction()
+
+# kite_add_library(<name> [SOURCES_DIR <dir>] [EXCLUDE <regex>] LIBS <targets...>)
+# A static library of every .cpp/.c below the current folder (or SOURCES_DIR), found
+# again whenever a file is added, so adding a source file needs no CMake edit.
+function(kite_add_library name)
+  cmake_parse_arguments(L "" "SOURCES_DIR;EXCLUDE" "LIBS" ${ARGN})
+  if(NOT L_SOURCES_DIR)
+    set(L_SOURCES_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${L_SOURCES_DIR}/*.cpp" "${L_SOURCES_DIR}/*.c")
+  if(L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+endfunction()

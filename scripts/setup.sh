@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs everything Kite needs to build and test on a fresh Debian 12 machine.
+# Idempotent: a second run only checks what is already there.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+deps_dir="$here/.deps"
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+
+packages=(
+  build-essential cmake ninja-build pkg-config python3 xxd
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth
+  libopenal-dev libcurl4-openssl-dev libsqlite3-dev
+  libfreetype-dev libfontconfig-dev libcairo2-dev fonts-dejavu-core
+  libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
+  zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libssl-dev uthash-dev
+  # runtime libraries of the unpacked libnode108
+  libuv1 libicu72 libc-ares2 libnghttp2-14 libbrotli1
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# V8 comes from Debian's libnode108/libnode-dev. They cannot be installed next to
+# the machine's Node.js, so they are unpacked into a private folder instead.
+v8_root="$deps_dir/libnode"
+if [ ! -f "$v8_root/usr/include/node/v8.h" ] || [ ! -e "$v8_root/usr/lib/x86_64-linux-gnu/libnode.so" ]; then
+  if [ -f /usr/include/node/v8.h ] && [ -e /usr/lib/x86_64-linux-gnu/libnode.so ]; then
+    echo "setup: using the system's libnode-dev"
+  else
+    echo "setup: fetching libnode108 and libnode-dev"
+    tmp="$(mktemp -d)"
+    chmod 777 "$tmp"
+    (cd "$tmp" && apt-get download libnode108 libnode-dev >/dev/null 2>&1) || {
+      $sudo_cmd apt-get update -qq
+      (cd "$tmp" && apt-get download libnode108 libnode-dev)
+    }
+    rm -rf "$v8_root"
+    mkdir -p "$v8_root"
+    for deb in "$tmp"/*.deb; do dpkg-deb -x "$deb" "$v8_root"; done
+    rm -rf "$tmp"
+  fi
+fi
+echo "setup: ready"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test suite: the plain build, then the suites that parse
+# outside input or share memory with script under ASan/UBSan, then the threaded suites
+# under TSan. Exits non-zero on the first failing stage.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+jobs="$(nproc)"
+
+"$here/scripts/setup.sh"
+
+configure_and_build() {  # dir sanitizer target
+  cmake -S . -B "$1" -G Ninja -DKITE_SANITIZE="$2" >/dev/null
+  cmake --build "$1" --target "$3" -j "$jobs"
+}
+
+echo "== plain build"
+configure_and_build build "" all
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== AddressSanitizer + UBSan"
+configure_and_build build-asan address kite_tests
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
+
+echo "== ThreadSanitizer"
+configure_and_build build-tsan thread kite_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
