@@ -1,0 +1,293 @@
+#include "host/gl/GLSurface.h"
+
+// gtest first: Xlib defines macros (None, Bool) that collide with gtest's names.
+#include <gtest/gtest.h>
+#include <GLES3/gl3.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kite::GLSurface;
+using kite::GLSurfaceEvent;
+
+namespace {
+
+// Leaves the environment variable as it was when the scope ends.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        const char* old = getenv(name);
+        _had = old != nullptr;
+        if (_had) _old = old;
+        if (value) setenv(name, value, 1); else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_had) setenv(_name, _old.c_str(), 1); else unsetenv(_name);
+    }
+private:
+    const char* _name;
+    bool _had = false;
+    std::string _old;
+};
+
+GLSurface::Options headless(int width, int height) {
+    GLSurface::Options options;
+    options.width = width;
+    options.height = height;
+    return options;
+}
+
+// An FBO with one RGBA8 colour renderbuffer, since headless contexts have no window.
+struct ColorTarget {
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    ColorTarget(int width, int height) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    }
+    ~ColorTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+};
+
+}  // namespace
+
+TEST(GLSurfaceHeadless, GivesACurrentOpenGLES3Context) {
+    auto surface = GLSurface::create(headless(16, 8));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isHeadless());
+    EXPECT_EQ(surface->getWidth(), 16);
+    EXPECT_EQ(surface->getHeight(), 8);
+    ASSERT_TRUE(surface->makeCurrent());
+    EXPECT_TRUE(surface->isCurrent());
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::string(version).rfind("OpenGL ES 3", 0), 0u) << version;
+    EXPECT_TRUE(surface->present());
+    surface->releaseCurrent();
+    EXPECT_FALSE(surface->isCurrent());
+}
+
+TEST(GLSurfaceHeadless, HasNoWindowFramebuffer) {
+    auto surface = GLSurface::create(headless(4, 4));
+    ASSERT_TRUE(surface && surface->makeCurrent());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_NE(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+}
+
+TEST(GLSurfaceHeadless, ReadsBackTheBoundFramebufferBottomRowFirst) {
+    auto surface = GLSurface::create(headless(4, 4));
+    ASSERT_TRUE(surface && surface->makeCurrent());
+    ColorTarget target(4, 4);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 4, 1);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    const std::vector<uint8_t> pixels = surface->readPixels(0, 0, 4, 2);
+    ASSERT_EQ(pixels.size(), 4u * 2u * 4u);
+    const uint8_t blue[] = {0, 0, 255, 255};
+    const uint8_t red[] = {255, 0, 0, 255};
+    EXPECT_EQ(memcmp(&pixels[0], blue, 4), 0);
+    EXPECT_EQ(memcmp(&pixels[4 * 4], red, 4), 0);
+}
+
+TEST(GLSurfaceHeadless, ReadsNothingForAnEmptyRectangle) {
+    auto surface = GLSurface::create(headless(4, 4));
+    ASSERT_TRUE(surface && surface->makeCurrent());
+    EXPECT_TRUE(surface->readPixels(0, 0, 0, 3).empty());
+}
+
+TEST(GLSurfaceHeadless, SurfacesOutliveEachOther) {
+    auto first = GLSurface::create(headless(2, 2));
+    auto second = GLSurface::create(headless(2, 2));
+    ASSERT_TRUE(first && second);
+    first.reset();
+    ASSERT_TRUE(second->makeCurrent());
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
+TEST(GLSurfaceHeadless, WindowWithoutDisplayFallsBackToHeadless) {
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    GLSurface::Options options = headless(8, 8);
+    options.mode = GLSurface::Mode::Window;
+    auto surface = GLSurface::create(options);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isHeadless());
+    EXPECT_TRUE(surface->makeCurrent());
+}
+
+// Window tests run against a private virtual X server, so they need no desktop.
+class GLSurfaceWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        server = fork();
+        if (server == 0) {
+            close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                   "320x240x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        char number[32] = {};
+        ssize_t got = read(pipeFds[0], number, sizeof(number) - 1);
+        close(pipeFds[0]);
+        if (got > 0) display = ":" + std::string(number, strcspn(number, "\n"));
+    }
+    static void TearDownTestSuite() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    void SetUp() override {
+        if (display.empty()) GTEST_SKIP() << "Xvfb is not available";
+        env = std::make_unique<ScopedEnv>("DISPLAY", display.c_str());
+        GLSurface::Options options = headless(64, 48);
+        options.mode = GLSurface::Mode::Window;
+        surface = GLSurface::create(options);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_FALSE(surface->isHeadless());
+        ASSERT_TRUE(surface->makeCurrent());
+        xDisplay = XOpenDisplay(display.c_str());
+        ASSERT_NE(xDisplay, nullptr);
+        surface->pumpEvents([](const GLSurfaceEvent&) {});
+    }
+    void TearDown() override {
+        if (xDisplay) XCloseDisplay(xDisplay);
+        surface.reset();
+        env.reset();
+    }
+
+    Window findWindow() {
+        Window root = DefaultRootWindow(xDisplay), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(xDisplay, root, &root, &parent, &children, &count);
+        Window found = count > 0 ? children[count - 1] : 0;
+        if (children) XFree(children);
+        return found;
+    }
+
+    void send(XEvent event, long mask) {
+        event.xany.window = findWindow();
+        XSendEvent(xDisplay, event.xany.window, False, mask, &event);
+        XSync(xDisplay, False);
+    }
+
+    void sendButton(int type, int x, int y, unsigned button = Button1) {
+        XEvent event{};
+        event.type = type;
+        event.xbutton.button = button;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        send(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+    }
+
+    void sendMotion(int x, int y) {
+        XEvent event{};
+        event.type = MotionNotify;
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        send(event, PointerMotionMask);
+    }
+
+    std::vector<GLSurfaceEvent> pump() {
+        std::vector<GLSurfaceEvent> events;
+        for (int attempt = 0; attempt < 50 && events.empty(); ++attempt) {
+            surface->pumpEvents([&](const GLSurfaceEvent& event) { events.push_back(event); });
+            if (events.empty()) usleep(2000);
+        }
+        surface->pumpEvents([&](const GLSurfaceEvent& event) { events.push_back(event); });
+        return events;
+    }
+
+    static pid_t server;
+    static std::string display;
+    std::unique_ptr<ScopedEnv> env;
+    std::unique_ptr<GLSurface> surface;
+    Display* xDisplay = nullptr;
+};
+
+pid_t GLSurfaceWindow::server = -1;
+std::string GLSurfaceWindow::display;
+
+TEST_F(GLSurfaceWindow, DrawsIntoTheWindowAndPresents) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<uint8_t> pixels = surface->readPixels(1, 1, 1, 1);
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_EQ(pixels[1], 255);
+    EXPECT_TRUE(surface->present());
+}
+
+TEST_F(GLSurfaceWindow, MouseDragBecomesOneTouch) {
+    sendMotion(1, 1);  // no button held: not a touch
+    sendButton(ButtonPress, 10, 20);
+    sendMotion(12, 24);
+    sendButton(ButtonRelease, 14, 28);
+    std::vector<GLSurfaceEvent> events = pump();
+    for (int attempt = 0; attempt < 50 && events.size() < 3; ++attempt) {
+        std::vector<GLSurfaceEvent> more = pump();
+        events.insert(events.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, GLSurfaceEvent::Type::TouchBegan);
+    EXPECT_EQ(events[0].x, 10.0f);
+    EXPECT_EQ(events[0].y, 20.0f);
+    EXPECT_EQ(events[1].type, GLSurfaceEvent::Type::TouchMoved);
+    EXPECT_EQ(events[1].x, 12.0f);
+    EXPECT_EQ(events[2].type, GLSurfaceEvent::Type::TouchEnded);
+    EXPECT_EQ(events[2].y, 28.0f);
+}
+
+TEST_F(GLSurfaceWindow, OtherButtonsAreNoTouch) {
+    sendButton(ButtonPress, 5, 5, Button3);
+    sendButton(ButtonRelease, 5, 5, Button3);
+    XSync(xDisplay, False);
+    usleep(20000);
+    std::vector<GLSurfaceEvent> events;
+    surface->pumpEvents([&](const GLSurfaceEvent& event) { events.push_back(event); });
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(GLSurfaceWindow, WindowManagerCloseIsReported) {
+    XEvent event{};
+    event.type = ClientMessage;
+    event.xclient.message_type = XInternAtom(xDisplay, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(xDisplay, "WM_DELETE_WINDOW", False));
+    send(event, NoEventMask);
+    const std::vector<GLSurfaceEvent> events = pump();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, GLSurfaceEvent::Type::CloseRequested);
+}
+
+TEST_F(GLSurfaceWindow, ResizeIsReportedWithTheNewSize) {
+    XResizeWindow(xDisplay, findWindow(), 80, 60);
+    XSync(xDisplay, False);
+    const std::vector<GLSurfaceEvent> events = pump();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, GLSurfaceEvent::Type::Resized);
+    EXPECT_EQ(events.back().width, 80);
+    EXPECT_EQ(events.back().height, 60);
+    EXPECT_EQ(surface->getWidth(), 80);
+}
