@@ -67,7 +67,15 @@ EGLDisplay platformDisplay(EGLenum platform, void* nativeDisplay) {
     return getPlatformDisplay(platform, nativeDisplay, nullptr);
 }
 
-const EGLint kContextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+EGLContext createContext(EGLDisplay display, EGLConfig config) {
+    static const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    eglBindAPI(EGL_OPENGL_ES_API);
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        kite::log("GLSurface: cannot create an OpenGL ES 3 context (0x%x)", eglGetError());
+    }
+    return context;
+}
 
 }  // namespace
 
@@ -143,12 +151,8 @@ std::unique_ptr<GLSurface::Native> GLSurface::createHeadless() {
         kite::log("GLSurface: EGL lacks config-less or surfaceless contexts");
         return nullptr;
     }
-    eglBindAPI(EGL_OPENGL_ES_API);
-    native->context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes);
-    if (native->context == EGL_NO_CONTEXT) {
-        kite::log("GLSurface: cannot create an OpenGL ES 3 context (0x%x)", eglGetError());
-        return nullptr;
-    }
+    native->context = createContext(display, EGL_NO_CONFIG_KHR);
+    if (native->context == EGL_NO_CONTEXT) return nullptr;
     return native;
 }
 
@@ -204,12 +208,8 @@ std::unique_ptr<GLSurface::Native> GLSurface::createWindow(const Options& option
         kite::log("GLSurface: cannot create the window surface (0x%x)", eglGetError());
         return nullptr;
     }
-    eglBindAPI(EGL_OPENGL_ES_API);
-    native->context = eglCreateContext(display, config, EGL_NO_CONTEXT, kContextAttributes);
-    if (native->context == EGL_NO_CONTEXT) {
-        kite::log("GLSurface: cannot create an OpenGL ES 3 context (0x%x)", eglGetError());
-        return nullptr;
-    }
+    native->context = createContext(display, config);
+    if (native->context == EGL_NO_CONTEXT) return nullptr;
     return native;
 }
 
