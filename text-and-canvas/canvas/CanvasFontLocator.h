@@ -1,0 +1,44 @@
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kite {
+
+// Finds canvas fonts through fontconfig's current configuration at the moment of use, so
+// families that script loads later (added to that configuration as application fonts)
+// are found without restarting anything.
+class CanvasFontLocator {
+public:
+    // Maps the family name a game gave when loading a font to the family the font
+    // registered under; empty when the name is unknown.
+    using ScriptFamilyLookup = std::function<std::string(const std::string&)>;
+
+    // Installed by the font-loading module; an empty function removes the lookup.
+    static void setScriptFamilyLookup(ScriptFamilyLookup lookup);
+
+    // The font for a family, tried as named, then as mapped by the script lookup, then
+    // the system's sans-serif font. The result is ready for rendering (hinting off) and
+    // owned by the caller (FcPatternDestroy); null only when fontconfig has no fonts.
+    static FcPattern* locate(const std::string& family, bool bold);
+
+    // A font that has a glyph for the code point, preferring the ones closest to the
+    // requested family; null when no installed font has one. Owned by the caller.
+    static FcPattern* locateFallback(const std::string& family, bool bold, uint32_t codepoint);
+
+    // The family as fontconfig should see it: surrounding quotes and blanks removed.
+    static std::string unquote(const std::string& family);
+
+private:
+    static FcPattern* createRequest(const std::string& family, bool bold);
+    static FcPattern* matchFamily(const std::string& family, bool bold);
+    static bool hasFamily(FcPattern* font, const std::string& family);
+    static bool isGenericFamily(const std::string& family);
+    static void disableHinting(FcPattern* font);
+    static ScriptFamilyLookup& scriptFamilyLookup();
+};
+
+}  // namespace kite
