@@ -1,0 +1,85 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kite {
+namespace renderer {
+
+// The process-wide record of the GL state that the device, the buffers, the textures
+// and the script `gl` bindings share: bound buffers, texture units, vertex-attribute
+// pointers and the WebGL unpack flags. Every one of them makes these calls through here,
+// so a call that goes around the cache for a cached binding makes the cache stale.
+// Main thread only.
+namespace glStateCache {
+
+constexpr uint32_t kMaxTextureUnits = 32;
+constexpr uint32_t kMaxVertexAttributes = 16;
+// The WebGL unpack flags, which OpenGL ES lacks and the cache emulates.
+constexpr GLenum kUnpackFlipYWebGL = 37440;
+constexpr GLenum kUnpackPremultiplyAlphaWebGL = 37441;
+constexpr GLenum kUnpackColorspaceConversionWebGL = 37443;
+
+struct VertexAttributeRecord {
+    uint32_t index = 0;
+    uint32_t buffer = 0;  // the array buffer bound when the pointer was set
+    int32_t size = 0;
+    uint32_t type = GL_UNSIGNED_BYTE;
+    bool normalized = false;
+    int32_t stride = 0;
+    uint64_t pointer = 0;  // byte offset into the buffer
+};
+
+struct TextureUnitRecord {
+    uint32_t target = GL_TEXTURE_2D;
+    uint32_t name = 0;
+};
+
+// Forgets the buffer bindings, the attribute records and enables, the unpack alignment
+// and both unpack flags; the texture units are kept.
+void reset();
+
+void activeTexture(GLenum unit);
+void bindTexture(GLenum target, GLuint name);
+// The record of unit 0 to 31.
+const TextureUnitRecord& getBoundTexture(uint32_t unitIndex);
+
+void bindFramebuffer(GLenum target, GLuint name);
+// Array and element-array binds are dropped when the buffer is already bound.
+void bindBuffer(GLenum target, GLuint name);
+void deleteBuffers(GLsizei count, const GLuint* names);
+// -1 while nothing is known.
+int32_t getBoundArrayBuffer();
+int32_t getBoundElementArrayBuffer();
+
+// Indices above 15 are ignored.
+void enableVertexAttribArray(GLuint index);
+void disableVertexAttribArray(GLuint index);
+void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                         uint64_t pointer);
+// Null unless the attribute is enabled through the cache.
+const VertexAttributeRecord* getEnabledVertexAttribPointer(GLuint index);
+// Bytes per vertex of the enabled attributes that read from the bound array buffer.
+uint32_t getBoundVertexStride();
+
+void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
+
+void pixelStorei(GLenum pname, GLint value);
+bool isUnpackFlipY();
+bool isUnpackPremultiplyAlpha();
+// The unpack alignment last sent to GL, -1 while unknown.
+int32_t getUnpackAlignment();
+
+// Applies the unpack flags to pixels about to be uploaded, in place: flips the rows
+// when flip-Y is set and premultiplies colour by alpha when premultiply is set. Rows
+// are walked as GL reads them (real bytes per pixel of format and type, padded to the
+// unpack alignment). Pixels whose byteLength is shorter than that are left untouched;
+// unknown formats are not flipped, and only formats with alpha are premultiplied.
+void flipPixelsY(GLenum format, GLenum type, GLsizei width, GLsizei height, void* data, size_t byteLength);
+
+}  // namespace glStateCache
+}  // namespace renderer
+}  // namespace kite
