@@ -47,6 +47,8 @@ public:
     bool tryShrinkPool();
     void stretchPool(int count);
 
+    // True from the moment stop begins.
+    bool isStopping() const { return _isDone; }
     int getStartedThreadCount() const { return _initedThreadNum; }
     int getMaxThreadCount() const { return _maxThreadNum; }
     int getIdleThreadCount();
