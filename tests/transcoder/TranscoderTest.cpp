@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/transcoder/BasisFixture.h"
+#include "transcoder/Transcoder.h"
+
+namespace kite::basis {
+namespace {
+
+using testing::BasisFixture;
+
+struct ReferenceCase {
+    const char* fixture;
+    const char* format;
+    TranscoderTarget target;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReferenceCase& c) { return out << c.fixture << "/" << c.format; }
+
+// Expands our RGB565 output the way the reference tool writes it into its pictures.
+std::vector<uint8_t> expand565(const std::vector<uint8_t>& packed) {
+    std::vector<uint8_t> rgba;
+    for (size_t i = 0; i + 1 < packed.size(); i += 2) {
+        const int v = packed[i] | (packed[i + 1] << 8);
+        const int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        rgba.insert(rgba.end(), {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
+                                 static_cast<uint8_t>((b << 3) | (b >> 2)), 255});
+    }
+    return rgba;
+}
+
+class ReferenceOutputTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+// ETC1S decodes to exact integers, so every level must equal the reference's pixels.
+TEST_P(ReferenceOutputTest, EveryLevelMatchesTheReferenceUnpack) {
+    const ReferenceCase& c = GetParam();
+    const BasisFixture fixture = BasisFixture::load(c.fixture);
+    const std::vector<uint8_t> expected = fixture.expectedPixels(c.format);
+    ASSERT_FALSE(expected.empty());
+
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(fixture.restored.data(), fixture.restored.size())) << transcoder.error();
+    size_t offset = 0;
+    for (uint32_t level = 0; level < transcoder.levelCount(0); ++level) {
+        ImageLevelInfo info;
+        ASSERT_TRUE(transcoder.imageLevelInfo(0, level, info));
+        const size_t pixelCount = size_t{info.originalWidth} * info.originalHeight;
+        std::vector<uint8_t> out(pixelCount * traitsOf(c.target).bytesPerUnit);
+        ASSERT_TRUE(transcoder.transcodeImageLevel(0, level, c.target, out.data(), out.size())) << transcoder.error();
+        if (c.target == TranscoderTarget::Rgb565) out = expand565(out);
+
+        ASSERT_LE(offset + out.size(), expected.size());
+        const std::vector<uint8_t> reference(expected.begin() + offset, expected.begin() + offset + out.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], reference[i]) << "level " << level << ", pixel " << i / 4 << ", channel " << i % 4;
+        }
+        offset += out.size();
+    }
+    EXPECT_EQ(offset, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Etc1s, ReferenceOutputTest,
+                         ::testing::Values(ReferenceCase{"etc1s_opaque", "RGBA32", TranscoderTarget::Rgba32},
+                                           ReferenceCase{"etc1s_opaque", "RGB565", TranscoderTarget::Rgb565},
+                                           ReferenceCase{"etc1s_alpha_mips", "RGBA32", TranscoderTarget::Rgba32},
+                                           ReferenceCase{"etc1s_odd_mips", "RGBA32", TranscoderTarget::Rgba32}));
+
+}  // namespace
+}  // namespace kite::basis

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "transcoder/BlockPixels.h"
+
+namespace kite::basis {
+
+// The straight line through a block's colours along which they spread the most, and
+// the two ends of the stretch they cover. Every block encoder here starts from it:
+// end-point formats interpolate along exactly such a line.
+class ColourLine {
+public:
+    // Fits RGB (channels 3) or RGBA (channels 4).
+    ColourLine(const BlockPixels& pixels, int channels);
+
+    // The ends, clamped to 0..255, in channel order r, g, b, a.
+    void ends(int low[4], int high[4]) const;
+
+private:
+    int channels_;
+    float mean_[4] = {};
+    float axis_[4] = {};
+    float lowest_ = 0.0f;
+    float highest_ = 0.0f;
+};
+
+// The palette entry of `palette` (count entries, `channels` channels compared)
+// nearest to `pixel`.
+int nearestEntry(const Rgba& pixel, const Rgba* palette, int count, int channels);
+
+}  // namespace kite::basis

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "transcoder/BitReader.h"
+
+namespace kite::basis {
+
+// A canonical prefix code as Deflate defines it, built from code lengths. ETC1S
+// files store every such table compressed: its code lengths are themselves prefix
+// coded, with run-length symbols for zeros and repeats.
+class HuffmanTable {
+public:
+    static constexpr unsigned kMaxCodeLength = 16;
+    static constexpr unsigned kMaxSymbols = 1u << 14;
+
+    // Reads one stored table; false on a malformed or truncated description.
+    bool read(BitReader& bits);
+    // False when the lengths describe an over-full code.
+    bool build(const std::vector<uint8_t>& codeLengths);
+
+    // The next symbol, or -1 when the bits match no code (or the stream ended).
+    int decode(BitReader& bits) const;
+    unsigned symbolCount() const { return symbolCount_; }
+
+private:
+    uint16_t countPerLength_[kMaxCodeLength + 1] = {};
+    std::vector<uint16_t> symbolsByCode_;
+    unsigned symbolCount_ = 0;
+};
+
+}  // namespace kite::basis

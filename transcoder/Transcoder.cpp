@@ -1,0 +1,194 @@
+#include "transcoder/Transcoder.h"
+
+#include "transcoder/AstcBlockEncoder.h"
+#include "transcoder/Bc1BlockEncoder.h"
+#include "transcoder/Bc7BlockEncoder.h"
+#include "transcoder/BlockPixels.h"
+#include "transcoder/EacBlockEncoder.h"
+#include "transcoder/Etc1sBlock.h"
+
+namespace kite::basis {
+
+namespace {
+
+const uint8_t* sectionBytes(const BasisFile& file, const FileSection& section) { return file.bytes() + section.offset; }
+
+uint16_t toRgb565(const Rgba& pixel) {
+    return static_cast<uint16_t>(((pixel.r * 31 + 127) / 255) << 11 | ((pixel.g * 63 + 127) / 255) << 5 |
+                                 ((pixel.b * 31 + 127) / 255));
+}
+
+}  // namespace
+
+bool Transcoder::validateHeader(const uint8_t* bytes, size_t length) {
+    BasisFile file;
+    return file.parse(bytes, length);
+}
+
+bool Transcoder::fail(const char* reason) {
+    error_ = reason;
+    return false;
+}
+
+bool Transcoder::start(const uint8_t* bytes, size_t length) {
+    started_ = false;
+    if (!file_.parse(bytes, length)) return fail("not a .basis file, or its header or slice table is damaged");
+    if (!file_.dataCrcMatches()) return fail("the data CRC does not match");
+    if (file_.type() == TextureType::VideoFrames) return fail("texture video is not supported");
+    if (file_.format() == TextureFormat::Etc1s) {
+        const FileSection endpoints = file_.endpointCodebook();
+        const FileSection selectors = file_.selectorCodebook();
+        const FileSection tables = file_.tables();
+        if (!codebook_.decodeEndpoints(sectionBytes(file_, endpoints), endpoints.length, file_.endpointCount()))
+            return fail("the endpoint codebook is damaged");
+        if (!codebook_.decodeSelectors(sectionBytes(file_, selectors), selectors.length, file_.selectorCount()))
+            return fail("the selector codebook is damaged");
+        if (!sliceDecoder_.readTables(sectionBytes(file_, tables), tables.length))
+            return fail("the slice tables are damaged");
+    }
+    started_ = true;
+    return true;
+}
+
+bool Transcoder::imageLevelInfo(uint32_t image, uint32_t level, ImageLevelInfo& info) const {
+    const int index = file_.findSlice(image, level);
+    if (index < 0) return false;
+    const SliceDescription& slice = file_.slices()[static_cast<size_t>(index)];
+    info.originalWidth = slice.originalWidth;
+    info.originalHeight = slice.originalHeight;
+    info.blocksX = slice.blocksX;
+    info.blocksY = slice.blocksY;
+    info.totalBlocks = slice.blocksX * slice.blocksY;
+    info.hasAlpha = file_.hasAlphaSlices();
+    return true;
+}
+
+bool Transcoder::decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks) {
+    const SliceDescription& slice = file_.slices()[static_cast<size_t>(sliceIndex)];
+    return sliceDecoder_.decode(sectionBytes(file_, slice.data), slice.data.length, slice.blocksX, slice.blocksY,
+                                file_.endpointCount(), file_.selectorCount(), blocks);
+}
+
+bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderTarget target, uint8_t* output,
+                                     size_t outputSize, uint32_t flags, uint32_t rowPitch, uint32_t rows) {
+    if (!started_) return fail("the transcoder was not started on a valid file");
+    if (output == nullptr) return fail("no output buffer");
+    const int index = file_.findSlice(image, level);
+    if (index < 0) return fail("the file has no such image level");
+    if (file_.format() != TextureFormat::Etc1s) return fail("UASTC data is not supported");
+
+    const SliceDescription& slice = file_.slices()[static_cast<size_t>(index)];
+    const bool alphaAsColour = file_.hasAlphaSlices() && !traitsOf(target).keepsAlpha &&
+                               (flags & kTranscodeAlphaToOpaqueFormats) != 0;
+    if (!decodeSlice(index, colourBlocks_)) return fail("a colour slice is damaged");
+    alphaBlocks_.clear();
+    if (file_.hasAlphaSlices() && !decodeSlice(index + 1, alphaBlocks_)) return fail("an alpha slice is damaged");
+
+    if (traitsOf(target).compressed) return writeBlocks(slice, target, alphaAsColour, output, outputSize);
+    return writePixels(slice, target, alphaAsColour, output, outputSize, rowPitch, rows);
+}
+
+namespace {
+
+// Assembles the pixels of one block from the colour slice and, when there is one, the
+// alpha slice (whose green channel carries the alpha values).
+class BlockSource {
+public:
+    BlockSource(const Etc1sCodebook& codebook, const std::vector<Etc1sBlockRef>& colour,
+                const std::vector<Etc1sBlockRef>& alpha, bool alphaAsColour)
+        : codebook_(codebook), colour_(alphaAsColour ? alpha : colour), alpha_(alphaAsColour ? colour_ : alpha),
+          withAlpha_(!alphaAsColour && !alpha.empty()) {}
+
+    Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
+    Etc1sBlock alphaBlock(size_t index) const { return blockOf(alpha_[index]); }
+    bool hasAlpha() const { return withAlpha_; }
+
+    void pixels(size_t index, BlockPixels& out) const {
+        colourBlock(index).unpack(out);
+        if (withAlpha_) alphaBlock(index).unpackGreenIntoAlpha(out);
+    }
+
+private:
+    Etc1sBlock blockOf(const Etc1sBlockRef& ref) const {
+        return Etc1sBlock(codebook_.endpoints()[ref.endpoint], codebook_.selectors()[ref.selector]);
+    }
+
+    const Etc1sCodebook& codebook_;
+    const std::vector<Etc1sBlockRef>& colour_;
+    const std::vector<Etc1sBlockRef>& alpha_;
+    bool withAlpha_;
+};
+
+void writeBlock(const BlockSource& source, size_t index, TranscoderTarget target, uint8_t* out) {
+    BlockPixels pixels;
+    switch (target) {
+    case TranscoderTarget::Etc1Rgb: source.colourBlock(index).writeEtc1(out); return;
+    case TranscoderTarget::Etc2Rgba:
+        source.pixels(index, pixels);
+        EacBlockEncoder::encodeAlpha(pixels, out);
+        source.colourBlock(index).writeEtc1(out + 8);
+        return;
+    case TranscoderTarget::Bc1Rgb:
+        source.pixels(index, pixels);
+        Bc1BlockEncoder::encodeColour(pixels, out);
+        return;
+    case TranscoderTarget::Bc3Rgba:
+        source.pixels(index, pixels);
+        Bc1BlockEncoder::encodeAlpha(pixels, out);
+        Bc1BlockEncoder::encodeColour(pixels, out + 8);
+        return;
+    case TranscoderTarget::Bc7Rgba:
+        source.pixels(index, pixels);
+        Bc7BlockEncoder::encode(pixels, out);
+        return;
+    case TranscoderTarget::Astc4x4Rgba:
+        source.pixels(index, pixels);
+        AstcBlockEncoder::encode(pixels, out);
+        return;
+    default: return;
+    }
+}
+
+}  // namespace
+
+bool Transcoder::writeBlocks(const SliceDescription& slice, TranscoderTarget target, bool alphaAsColour,
+                             uint8_t* output, size_t outputSize) {
+    const size_t blockCount = size_t{slice.blocksX} * slice.blocksY;
+    const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
+    if (outputSize < blockCount * blockBytes) return fail("the output buffer is too small");
+    const BlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
+    for (size_t i = 0; i < blockCount; ++i) writeBlock(source, i, target, output + i * blockBytes);
+    return true;
+}
+
+bool Transcoder::writePixels(const SliceDescription& slice, TranscoderTarget target, bool alphaAsColour,
+                             uint8_t* output, size_t outputSize, uint32_t rowPitch, uint32_t rows) {
+    if (rowPitch == 0) rowPitch = slice.originalWidth;
+    if (rows == 0) rows = slice.originalHeight;
+    if (rowPitch < slice.originalWidth || rows < slice.originalHeight) return fail("the output rows are too small");
+    const uint32_t pixelBytes = traitsOf(target).bytesPerUnit;
+    if (outputSize < uint64_t{rowPitch} * rows * pixelBytes) return fail("the output buffer is too small");
+
+    const BlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
+    BlockPixels pixels;
+    for (uint32_t by = 0; by < slice.blocksY; ++by) {
+        for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
+            source.pixels(size_t{by} * slice.blocksX + bx, pixels);
+            for (uint32_t y = 0; y < 4 && by * 4 + y < slice.originalHeight; ++y) {
+                for (uint32_t x = 0; x < 4 && bx * 4 + x < slice.originalWidth; ++x) {
+                    const Rgba& pixel = pixels[y * 4 + x];
+                    uint8_t* out = output + ((size_t{by} * 4 + y) * rowPitch + bx * 4 + x) * pixelBytes;
+                    if (target == TranscoderTarget::Rgba32) {
+                        out[0] = pixel.r, out[1] = pixel.g, out[2] = pixel.b, out[3] = pixel.a;
+                    } else {
+                        const uint16_t packed = toRgb565(pixel);
+                        out[0] = static_cast<uint8_t>(packed), out[1] = static_cast<uint8_t>(packed >> 8);
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace kite::basis
