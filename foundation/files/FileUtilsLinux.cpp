@@ -75,7 +75,7 @@ std::string collapseParentComponents(const std::string& directory) {
 template <typename Container>
 Container containerFromPlist(const char* bytes, int64_t size, Value::Type rootType, const char* rootName) {
     Value root;
-    if (size <= 0 || !PlistXmlReader::parse(bytes, static_cast<size_t>(size), &root)) return Container();
+    if (!PlistXmlReader::parse(bytes, size > 0 ? static_cast<size_t>(size) : 0, &root)) return Container();
     if (root.getType() != rootType) {
         log("Plist: the property list's root is not %s", rootName);
         return Container();
