@@ -19,20 +19,22 @@ void appendPng(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-Bytes writePng(int width, int height, int colorType, int bitDepth, const std::vector<Bytes>& rows,
-               const Bytes& palette, const Bytes& alphas) {
+Bytes writePng(int width, int height, int colorType, int bitDepth, std::vector<Bytes> rows,
+               const Bytes& palette, const Bytes& alphas, bool interlaced = false) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, width, height, bitDepth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colors;
     for (size_t i = 0; i + 2 < palette.size(); i += 3) colors.push_back({palette[i], palette[i + 1], palette[i + 2]});
     if (!colors.empty()) png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
     if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
     png_write_info(png, info);
-    for (const Bytes& row : rows) png_write_row(png, row.data());
+    std::vector<png_bytep> rowPointers;
+    for (Bytes& row : rows) rowPointers.push_back(row.data());
+    png_write_image(png, rowPointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -49,7 +51,7 @@ int pngColorType(int channels) {
 
 }  // namespace
 
-Bytes FixtureImages::png(int width, int height, int channels, const Bytes& pixels, int bitDepth) {
+Bytes FixtureImages::png(int width, int height, int channels, const Bytes& pixels, int bitDepth, bool interlaced) {
     const int sampleBytes = bitDepth / 8;
     std::vector<Bytes> rows;
     for (int y = 0; y < height; ++y) {
@@ -60,7 +62,7 @@ Bytes FixtureImages::png(int width, int height, int channels, const Bytes& pixel
         }
         rows.push_back(row);
     }
-    return writePng(width, height, pngColorType(channels), bitDepth, rows, {}, {});
+    return writePng(width, height, pngColorType(channels), bitDepth, rows, {}, {}, interlaced);
 }
 
 Bytes FixtureImages::palettePng(int width, int height, const Bytes& rgbPalette, const Bytes& alphas,

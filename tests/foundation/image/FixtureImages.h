@@ -14,8 +14,9 @@ using Bytes = std::vector<unsigned char>;
 class FixtureImages {
 public:
     // `channels` 1 grey, 2 grey-alpha, 3 RGB, 4 RGBA; `bitDepth` 8 or 16 (samples are
-    // given as 8-bit and widened).
-    static Bytes png(int width, int height, int channels, const Bytes& pixels, int bitDepth = 8);
+    // given as 8-bit and widened); `interlaced` writes Adam7 passes.
+    static Bytes png(int width, int height, int channels, const Bytes& pixels, int bitDepth = 8,
+                     bool interlaced = false);
     // A palette PNG; `alphas` becomes its tRNS chunk when not empty.
     static Bytes palettePng(int width, int height, const Bytes& rgbPalette, const Bytes& alphas, const Bytes& indices);
     // `channels` 1 grey, 3 RGB, 4 CMYK; `adobeMarker` writes the APP14 marker with the

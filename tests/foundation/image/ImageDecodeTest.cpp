@@ -65,6 +65,8 @@ std::vector<DecodeCase> decodeCases() {
          ImagePixelFormat::RGB888, 2, 2, false, kRgb2x2, 0},
         {"RgbaPngStaysStraight", [] { return FixtureImages::png(2, 2, 4, kRgba2x2); }, ImageFileType::PNG,
          ImagePixelFormat::RGBA8888, 2, 2, false, kRgba2x2, 0},
+        {"InterlacedPngComesOutWhole", [] { return FixtureImages::png(2, 2, 4, kRgba2x2, 8, true); },
+         ImageFileType::PNG, ImagePixelFormat::RGBA8888, 2, 2, false, kRgba2x2, 0},
         {"GzipWrappedPng", [] { return FixtureImages::gzip(FixtureImages::png(2, 2, 4, kRgba2x2)); },
          ImageFileType::PNG, ImagePixelFormat::RGBA8888, 2, 2, false, kRgba2x2, 0},
         {"KtzWrappedPng", [] { return FixtureImages::ktz(FixtureImages::png(2, 2, 4, kRgba2x2)); },
