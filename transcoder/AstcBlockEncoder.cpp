@@ -1,5 +1,7 @@
 #include "transcoder/AstcBlockEncoder.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "transcoder/BlockBitWriter.h"
@@ -9,68 +11,210 @@ namespace kite::basis {
 
 namespace {
 
-// Block modes of a 4x4 weight grid, single plane: weight range 0..7 and 0..3.
+// Block modes of a 4x4 weight grid: single plane with weights 0..7 or 0..3, and dual
+// plane with weights 0..2 (trits).
 constexpr uint32_t kBlockModeEightSteps = 0x053;
 constexpr uint32_t kBlockModeFourSteps = 0x042;
+constexpr uint32_t kBlockModeDualPlaneThreeSteps = 0x451;
 constexpr uint32_t kEndpointModeRgbDirect = 8;
 constexpr uint32_t kEndpointModeRgbaDirect = 12;
+constexpr uint32_t kAlphaOnSecondPlane = 3;
 
-struct Layout {
-    uint32_t blockMode;
-    uint32_t endpointMode;
-    int channels;
-    int weightBits;
+// Five trits packed into 8 bits, the inverse of the decoding the format defines.
+class TritPacking {
+public:
+    TritPacking() {
+        packed_.fill(0xFF);
+        for (int t = 255; t >= 0; --t) packed_[indexOf(unpack(static_cast<uint32_t>(t)))] = static_cast<uint8_t>(t);
+    }
+    uint8_t pack(const int trits[5]) const {
+        std::array<int, 5> values{trits[0], trits[1], trits[2], trits[3], trits[4]};
+        return packed_[indexOf(values)];
+    }
+
+private:
+    static std::array<int, 5> unpack(uint32_t t) {
+        auto bits = [t](int high, int low) { return static_cast<int>((t >> low) & ((1u << (high - low + 1)) - 1)); };
+        std::array<int, 5> trit{};
+        int c = 0;
+        if (bits(4, 2) == 7) {
+            c = (bits(7, 5) << 2) | bits(1, 0);
+            trit[4] = trit[3] = 2;
+        } else {
+            c = bits(4, 0);
+            if (bits(6, 5) == 3) {
+                trit[4] = 2, trit[3] = bits(7, 7);
+            } else {
+                trit[4] = bits(7, 7), trit[3] = bits(6, 5);
+            }
+        }
+        auto cBits = [c](int high, int low) { return (c >> low) & ((1 << (high - low + 1)) - 1); };
+        if (cBits(1, 0) == 3) {
+            trit[2] = 2, trit[1] = cBits(4, 4), trit[0] = (cBits(3, 3) << 1) | (cBits(2, 2) & ~cBits(3, 3) & 1);
+        } else if (cBits(3, 2) == 3) {
+            trit[2] = 2, trit[1] = 2, trit[0] = cBits(1, 0);
+        } else {
+            trit[2] = cBits(4, 4), trit[1] = cBits(3, 2), trit[0] = (cBits(1, 1) << 1) | (cBits(0, 0) & ~cBits(1, 1) & 1);
+        }
+        return trit;
+    }
+    static int indexOf(const std::array<int, 5>& trits) {
+        int index = 0;
+        for (int i = 4; i >= 0; --i) index = index * 3 + trits[static_cast<size_t>(i)];
+        return index;
+    }
+
+    std::array<uint8_t, 243> packed_;
 };
 
-// Weight values as the decoder unquantises them: bits replicated to 6, then 0..64.
+const TritPacking& tritPacking() {
+    static const TritPacking packing;
+    return packing;
+}
+
+// Weights as the decoder unquantises them: bits replicated to 6, then 0..64.
 int unquantisedWeight(int value, int bits) {
-    int w = bits == 3 ? (value << 3) | value : (value << 4) | (value << 2) | value;
+    const int w = bits == 3 ? (value << 3) | value : (value << 4) | (value << 2) | value;
     return w > 32 ? w + 1 : w;
 }
 
-bool isOpaque(const BlockPixels& pixels) {
-    for (const Rgba& p : pixels) {
-        if (p.a != 255) return false;
-    }
-    return true;
+int interpolate(int e0, int e1, int weight) {
+    return (((e0 * 257) * (64 - weight) + (e1 * 257) * weight + 32) >> 6) >> 8;
 }
 
-}  // namespace
+int squaredError(const BlockPixels& a, const BlockPixels& b) {
+    int error = 0;
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 4; ++c) error += (a[i][c] - b[i][c]) * (a[i][c] - b[i][c]);
+    }
+    return error;
+}
 
-void AstcBlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
-    const Layout layout = isOpaque(pixels) ? Layout{kBlockModeEightSteps, kEndpointModeRgbDirect, 3, 3}
-                                           : Layout{kBlockModeFourSteps, kEndpointModeRgbaDirect, 4, 2};
+void setChannel(Rgba& pixel, int channel, int value) {
+    uint8_t* channels[4] = {&pixel.r, &pixel.g, &pixel.b, &pixel.a};
+    *channels[channel] = static_cast<uint8_t>(value);
+}
+
+struct Candidate {
+    uint8_t block[16];
+    BlockPixels decoded;
+};
+
+// One weight plane for all channels; `channels` 3 (alpha left opaque) or 4.
+Candidate singlePlane(const BlockPixels& pixels, int channels) {
+    const int weightBits = channels == 3 ? 3 : 2;
     int e0[4], e1[4];
-    ColourLine(pixels, layout.channels).ends(e0, e1);
+    ColourLine(pixels, channels).ends(e0, e1);
     // The decoder swaps the ends (and contracts blue) when the second is darker than
     // the first, so the brighter end always goes second.
     if (e1[0] + e1[1] + e1[2] < e0[0] + e0[1] + e0[2]) std::swap(e0, e1);
 
-    const int steps = 1 << layout.weightBits;
+    const int steps = 1 << weightBits;
     Rgba palette[8];
     for (int i = 0; i < steps; ++i) {
-        const int w = unquantisedWeight(i, layout.weightBits);
-        uint8_t* channels[4] = {&palette[i].r, &palette[i].g, &palette[i].b, &palette[i].a};
-        for (int c = 0; c < 4; ++c) {
-            const int c0 = e0[c] * 257, c1 = e1[c] * 257;
-            *channels[c] = static_cast<uint8_t>(((c0 * (64 - w) + c1 * w + 32) >> 6) >> 8);
-        }
+        for (int c = 0; c < 4; ++c) setChannel(palette[i], c, interpolate(e0[c], e1[c], unquantisedWeight(i, weightBits)));
     }
-
-    BlockBitWriter bits(out);
-    bits.put(layout.blockMode, 11);
+    Candidate result;
+    BlockBitWriter bits(result.block);
+    bits.put(channels == 3 ? kBlockModeEightSteps : kBlockModeFourSteps, 11);
     bits.put(0, 2);  // one partition
-    bits.put(layout.endpointMode, 4);
-    for (int c = 0; c < layout.channels; ++c) {
+    bits.put(channels == 3 ? kEndpointModeRgbDirect : kEndpointModeRgbaDirect, 4);
+    for (int c = 0; c < channels; ++c) {
         bits.put(static_cast<uint32_t>(e0[c]), 8);
         bits.put(static_cast<uint32_t>(e1[c]), 8);
     }
     // Weights fill the block from its top bit downwards, in reversed bit order.
     for (int i = 0; i < 16; ++i) {
-        const int index = nearestEntry(pixels[i], palette, steps, layout.channels);
-        for (int b = 0; b < layout.weightBits; ++b)
-            bits.setBit(127u - static_cast<unsigned>(i * layout.weightBits + b), (static_cast<uint32_t>(index) >> b) & 1);
+        const int index = nearestEntry(pixels[i], palette, steps, channels);
+        result.decoded[i] = palette[index];
+        for (int b = 0; b < weightBits; ++b)
+            bits.setBit(127u - static_cast<unsigned>(i * weightBits + b), (static_cast<uint32_t>(index) >> b) & 1);
     }
+    return result;
+}
+
+int nearestOfThree(int value, int low, int high) {
+    int best = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (std::abs(interpolate(low, high, k * 32) - value) < std::abs(interpolate(low, high, best * 32) - value)) best = k;
+    }
+    return best;
+}
+
+// RGB on the first weight plane, alpha on the second; 7-bit end points.
+Candidate dualPlane(const BlockPixels& pixels) {
+    int low[4], high[4];
+    ColourLine(pixels, 3).ends(low, high);
+    int e7[2][4];
+    for (int c = 0; c < 3; ++c) e7[0][c] = low[c] >> 1, e7[1][c] = high[c] >> 1;
+    auto expand = [](int v) { return (v << 1) | (v >> 6); };
+    int e0[4], e1[4];
+    for (int c = 0; c < 3; ++c) e0[c] = expand(e7[0][c]), e1[c] = expand(e7[1][c]);
+    if (e1[0] + e1[1] + e1[2] < e0[0] + e0[1] + e0[2]) {
+        std::swap(e7[0], e7[1]);
+        std::swap(e0, e1);
+    }
+    int alphaLow = 255, alphaHigh = 0;
+    for (const Rgba& p : pixels) alphaLow = std::min<int>(alphaLow, p.a), alphaHigh = std::max<int>(alphaHigh, p.a);
+    e7[0][3] = alphaLow >> 1, e7[1][3] = (alphaHigh + 1) >> 1;
+    e7[1][3] = std::min(e7[1][3], 127);
+    e0[3] = expand(e7[0][3]), e1[3] = expand(e7[1][3]);
+
+    Rgba palette[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) setChannel(palette[i], c, interpolate(e0[c], e1[c], i * 32));
+    }
+    int weights[32];
+    Candidate result;
+    for (int i = 0; i < 16; ++i) {
+        weights[2 * i] = nearestEntry(pixels[i], palette, 3, 3);
+        weights[2 * i + 1] = nearestOfThree(pixels[i].a, e0[3], e1[3]);
+        result.decoded[i] = palette[weights[2 * i]];
+        result.decoded[i].a = static_cast<uint8_t>(interpolate(e0[3], e1[3], weights[2 * i + 1] * 32));
+    }
+
+    BlockBitWriter bits(result.block);
+    bits.put(kBlockModeDualPlaneThreeSteps, 11);
+    bits.put(0, 2);
+    bits.put(kEndpointModeRgbaDirect, 4);
+    for (int c = 0; c < 4; ++c) {
+        bits.put(static_cast<uint32_t>(e7[0][c]), 7);
+        bits.put(static_cast<uint32_t>(e7[1][c]), 7);
+    }
+    // 32 trits in groups of five, 8 bits a group; the last group keeps only the bits
+    // its two trits need.
+    constexpr int kWeightBits = 52;
+    int position = 0;
+    for (int group = 0; group < 7; ++group) {
+        int trits[5] = {};
+        for (int k = 0; k < 5 && group * 5 + k < 32; ++k) trits[k] = weights[group * 5 + k];
+        const uint8_t packed = tritPacking().pack(trits);
+        for (int b = 0; b < 8 && position < kWeightBits; ++b, ++position)
+            bits.setBit(127u - static_cast<unsigned>(position), (packed >> b) & 1u);
+    }
+    // The plane's channel sits right below the weights.
+    const unsigned selector = 128 - kWeightBits - 2;
+    bits.setBit(selector, kAlphaOnSecondPlane & 1);
+    bits.setBit(selector + 1, kAlphaOnSecondPlane >> 1);
+    return result;
+}
+
+bool isOpaque(const BlockPixels& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [](const Rgba& p) { return p.a == 255; });
+}
+
+}  // namespace
+
+void AstcBlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
+    if (isOpaque(pixels)) {
+        const Candidate opaque = singlePlane(pixels, 3);
+        std::copy(opaque.block, opaque.block + 16, out);
+        return;
+    }
+    const Candidate joint = singlePlane(pixels, 4);
+    const Candidate separate = dualPlane(pixels);
+    const Candidate& best = squaredError(pixels, separate.decoded) < squaredError(pixels, joint.decoded) ? separate : joint;
+    std::copy(best.block, best.block + 16, out);
 }
 
 }  // namespace kite::basis

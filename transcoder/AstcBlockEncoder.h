@@ -6,9 +6,10 @@
 
 namespace kite::basis {
 
-// Real-time ASTC 4x4 LDR encoding: one partition, a full 4x4 weight grid and 8-bit
-// end points. Opaque blocks use RGB end points with 8 weight steps; blocks with alpha
-// use RGBA end points, which leaves room for 4 steps.
+// Real-time ASTC 4x4 LDR encoding with one partition and a full 4x4 weight grid.
+// Opaque blocks use RGB end points with 8 weight steps. Blocks with alpha try both an
+// RGBA line with 4 steps and a second weight plane for alpha (3 steps each, so alpha
+// can vary apart from the colour) and keep whichever decodes closer.
 class AstcBlockEncoder {
 public:
     static void encode(const BlockPixels& pixels, uint8_t* out);
