@@ -3,6 +3,7 @@
 #include "text-and-canvas/canvas/CanvasFontLocator.h"
 
 #include <cairo-ft.h>
+#include FT_TRUETYPE_TABLES_H
 
 namespace kite {
 
@@ -44,7 +45,7 @@ std::unique_ptr<CanvasTextLayout> CanvasFont::layout(const std::u32string& codep
     }
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(_primary, &extents);
-    auto layout = std::make_unique<CanvasTextLayout>(extents.ascent, extents.descent);
+    auto layout = std::make_unique<CanvasTextLayout>(extents.ascent, extents.descent, emAscent(extents));
     for (char32_t codepoint : codepoints) {
         cairo_scaled_font_t* font = fontForCodepoint(codepoint);
         const unsigned long index = glyphIndex(font, codepoint);
@@ -182,6 +183,22 @@ double CanvasFont::glyphAdvance(cairo_scaled_font_t* font, unsigned long index) 
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(font, &glyph, 1, &extents);
     return extents.x_advance;
+}
+
+// The typographic ascender and descender of the OS/2 table span the em square, so they
+// say where it sits; fonts without them divide it like their ascent and descent.
+double CanvasFont::emAscent(const cairo_font_extents_t& extents) const {
+    double above = extents.ascent;
+    double below = extents.descent;
+    if (FT_Face face = cairo_ft_scaled_font_lock_face(_primary)) {
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 != nullptr && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0) {
+            above = os2->sTypoAscender;
+            below = -os2->sTypoDescender;
+        }
+        cairo_ft_scaled_font_unlock_face(_primary);
+    }
+    return above + below > 0.0 ? _size * above / (above + below) : 0.0;
 }
 
 }  // namespace kite

@@ -54,6 +54,7 @@ private:
     cairo_scaled_font_t* createScaledFont(FcPattern* font) const;
     static unsigned long glyphIndex(cairo_scaled_font_t* font, uint32_t codepoint);
     static double glyphAdvance(cairo_scaled_font_t* font, unsigned long index);
+    double emAscent(const cairo_font_extents_t& extents) const;
 
     std::string _family = "Arial";
     double _size = 30.0;

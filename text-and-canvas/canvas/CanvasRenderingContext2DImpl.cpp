@@ -77,8 +77,10 @@ Size CanvasRenderingContext2DImpl::measureText(const std::u32string& text) {
     return Size(static_cast<float>(layout->width()), static_cast<float>(layout->ascent() + layout->descent()));
 }
 
-// The measured box (advance by ascent plus descent) is placed against (x, y) by the
-// alignment and the baseline; the result is where the baseline starts.
+// Alignment places the advance against x. The baselines "top", "middle" and "bottom" are
+// the top, middle and bottom of the font's em square (one font size tall), as browsers
+// place them; "alphabetic" puts the baseline itself at y. The result is where the
+// baseline starts.
 void CanvasRenderingContext2DImpl::textOrigin(const CanvasTextLayout& layout, float x, float y, double& originX,
                                               double& originY) const {
     originX = x;
@@ -87,16 +89,17 @@ void CanvasRenderingContext2DImpl::textOrigin(const CanvasTextLayout& layout, fl
     } else if (_textAlign == kTextAlignCenter) {
         originX -= layout.width() / 2.0;
     }
+    const double emAboveBaseline = layout.emAscent();
     originY = y;
     switch (_textBaseline) {
         case kTextBaselineTop:
-            originY += layout.ascent();
+            originY += emAboveBaseline;
             break;
         case kTextBaselineMiddle:
-            originY += (layout.ascent() - layout.descent()) / 2.0;
+            originY += emAboveBaseline - _font.size() / 2.0;
             break;
         case kTextBaselineBottom:
-            originY -= layout.descent();
+            originY -= _font.size() - emAboveBaseline;
             break;
         case kTextBaselineAlphabetic:
             break;

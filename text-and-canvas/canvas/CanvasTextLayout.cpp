@@ -2,7 +2,8 @@
 
 namespace kite {
 
-CanvasTextLayout::CanvasTextLayout(double ascent, double descent) : _ascent(ascent), _descent(descent) {}
+CanvasTextLayout::CanvasTextLayout(double ascent, double descent, double emAscent)
+    : _ascent(ascent), _descent(descent), _emAscent(emAscent) {}
 
 CanvasTextLayout::~CanvasTextLayout() {
     for (Run& run : _runs) {

@@ -7,10 +7,11 @@
 namespace kite {
 
 // One line of positioned glyphs, possibly from several fonts (fallbacks for characters
-// the requested font lacks), with the vertical metrics of the requested font.
+// the requested font lacks), with the vertical metrics of the requested font: its ascent
+// and descent, and how much of its em square lies above the baseline.
 class CanvasTextLayout {
 public:
-    CanvasTextLayout(double ascent, double descent);
+    CanvasTextLayout(double ascent, double descent, double emAscent);
     ~CanvasTextLayout();
     CanvasTextLayout(const CanvasTextLayout&) = delete;
     CanvasTextLayout& operator=(const CanvasTextLayout&) = delete;
@@ -20,6 +21,7 @@ public:
     double width() const { return _width; }
     double ascent() const { return _ascent; }
     double descent() const { return _descent; }
+    double emAscent() const { return _emAscent; }
 
     // Adds the glyph outlines with the first glyph's origin on the baseline at (x, y).
     void appendPath(cairo_t* cr, double x, double y) const;
@@ -34,6 +36,7 @@ private:
     double _width = 0.0;
     double _ascent;
     double _descent;
+    double _emAscent;
 };
 
 }  // namespace kite

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace kite {
@@ -127,6 +128,15 @@ TEST_F(CanvasText, MeasureGivesAdvanceAndLineHeight) {
     EXPECT_NEAR(one.width, 20.0 * 1995 / 2048.0, 0.05);
 }
 
+// DejaVu Sans Mono has no U+01C4; a font that has it fills in, rather than the
+// monospaced missing-glyph box.
+TEST_F(CanvasText, CharactersMissingFromTheFontComeFromAFallbackFont) {
+    canvas.setFont("20px \"DejaVu Sans Mono\"");
+    const float monospacedAdvance = canvas.measureText("M").width;
+    EXPECT_NE(canvas.measureText("\u01C4").width, monospacedAdvance);
+    EXPECT_FLOAT_EQ(canvas.measureText("\U0010FFFD").width, monospacedAdvance);
+}
+
 TEST_F(CanvasText, LineBreaksAreMeasuredAsSpaces) {
     EXPECT_FLOAT_EQ(canvas.measureText("a\nb").width, canvas.measureText("a b").width);
 }
@@ -218,14 +228,36 @@ INSTANTIATE_TEST_SUITE_P(AlignAndBaseline, CanvasTextPlacement, testing::Values(
     PlacementCase{"right", "bottom", 1.0f, 1.0f},
     PlacementCase{"left", "bottom", 0.0f, 1.0f}));
 
-TEST_F(CanvasText, AlphabeticBaselineSitsOnY) {
-    canvas.setTextBaseline("alphabetic");
+struct BaselineCase {
+    const char* baseline;
+    double baselineBelowY;  // in font sizes
+};
+
+std::ostream& operator<<(std::ostream& os, const BaselineCase& c) {
+    return os << c.baseline;
+}
+
+class CanvasTextBaseline : public CanvasText, public testing::WithParamInterface<BaselineCase> {};
+
+// DejaVu Sans's typographic ascender and descender (1556 and 492 font units) divide its
+// em square; "H" stands on the baseline and reaches its cap height, 1493 font units.
+constexpr double kDejaVuEmAbove = 1556.0 / 2048.0;
+
+TEST_P(CanvasTextBaseline, PutsTheBaselineAtTheEmSquarePosition) {
+    canvas.setTextBaseline(GetParam().baseline);
     canvas.fillText("H", 100, 50);
     const InkBox ink = inkBox();
     ASSERT_FALSE(ink.empty());
-    EXPECT_EQ(ink.bottom, 49);
-    EXPECT_NEAR(ink.top, 50 - 20.0 * 1493 / 2048.0, 1.0);  // the cap height of DejaVu Sans
+    const double baseline = 50 + 20 * GetParam().baselineBelowY;
+    EXPECT_EQ(ink.bottom, static_cast<int>(std::ceil(baseline)) - 1);
+    EXPECT_EQ(ink.top, static_cast<int>(std::floor(baseline - 20 * 1493 / 2048.0)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Baselines, CanvasTextBaseline, testing::Values(
+    BaselineCase{"alphabetic", 0.0},
+    BaselineCase{"top", kDejaVuEmAbove},
+    BaselineCase{"middle", kDejaVuEmAbove - 0.5},
+    BaselineCase{"bottom", kDejaVuEmAbove - 1.0}));
 
 TEST_F(CanvasText, FillTextUsesTheFillStyle) {
     canvas.setFont("40px \"DejaVu Sans\"");
