@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES3/gl3.h>
 
+#include <cstring>
 #include <new>
 #include <regex>
 
@@ -131,7 +132,7 @@ void Configuration::gatherES3Features() {
 }
 
 bool Configuration::checkForGLExtension(const std::string& name) const {
-    return _glExtensions != nullptr && std::string(_glExtensions).find(name) != std::string::npos;
+    return _glExtensions != nullptr && strstr(_glExtensions, name.c_str()) != nullptr;
 }
 
 bool Configuration::checkForETC2(const GLQueries& gl) const {
