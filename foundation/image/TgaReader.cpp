@@ -21,7 +21,7 @@ const char* describe(TgaReader::Status status) {
     switch (status) {
         case TgaReader::Status::DATA_TOO_SHORT: return "the pixel data is shorter than the image";
         case TgaReader::Status::COLOR_MAPPED: return "colour-mapped images are not supported";
-        case TgaReader::Status::BAD_HEADER: return "the header is damaged or the image too large";
+        case TgaReader::Status::BAD_HEADER: return "the file is damaged";
         case TgaReader::Status::UNSUPPORTED_TYPE: return "the image type is not supported";
         default: return "ok";
     }
