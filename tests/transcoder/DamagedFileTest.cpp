@@ -1,0 +1,165 @@
+// Files from the network or a half-finished download must fail cleanly: this suite
+// also runs under AddressSanitizer, which turns any read or write outside a buffer
+// into a failure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "tests/transcoder/BasisFixture.h"
+#include "transcoder/BasisFile.h"
+#include "transcoder/Crc16.h"
+#include "transcoder/Transcoder.h"
+
+namespace kite::basis {
+namespace {
+
+using testing::BasisFixture;
+
+constexpr size_t kHeaderCrcOffset = 6;
+constexpr size_t kDataCrcOffset = 12;
+constexpr size_t kSliceTableOffsetField = 65;
+constexpr size_t kSliceDescriptionSize = 23;
+
+void putLittleEndian(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+uint32_t readLittleEndian(const std::vector<uint8_t>& bytes, size_t offset, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[offset + i];
+    return value;
+}
+
+// Recomputes both CRCs, so a damage reaches the checks behind them.
+void sealCrcs(std::vector<uint8_t>& bytes) {
+    putLittleEndian(bytes, kDataCrcOffset, crc16(bytes.data() + 77, bytes.size() - 77), 2);
+    putLittleEndian(bytes, kHeaderCrcOffset, crc16(bytes.data() + 8, 77 - 8), 2);
+}
+
+size_t sliceField(const std::vector<uint8_t>& bytes, int slice, size_t fieldOffset) {
+    return readLittleEndian(bytes, kSliceTableOffsetField, 4) + slice * kSliceDescriptionSize + fieldOffset;
+}
+
+// Starts and transcodes every level to every target; true only when all of it worked.
+bool transcodesEverything(const std::vector<uint8_t>& bytes) {
+    Transcoder transcoder;
+    if (!transcoder.start(bytes.data(), bytes.size())) return false;
+    bool allWorked = true;
+    const TranscoderTarget targets[] = {TranscoderTarget::Rgba32, TranscoderTarget::Rgb565, TranscoderTarget::Etc2Rgba,
+                                        TranscoderTarget::Astc4x4Rgba, TranscoderTarget::Bc7Rgba};
+    for (uint32_t level = 0; level < transcoder.levelCount(0); ++level) {
+        ImageLevelInfo info;
+        if (!transcoder.imageLevelInfo(0, level, info)) return false;
+        for (TranscoderTarget target : targets) {
+            const uint32_t units = traitsOf(target).compressed ? info.totalBlocks : info.originalWidth * info.originalHeight;
+            std::vector<uint8_t> out(size_t{units} * traitsOf(target).bytesPerUnit);
+            allWorked &= transcoder.transcodeImageLevel(0, level, target, out.data(), out.size());
+        }
+    }
+    return allWorked;
+}
+
+class DamagedFileTest : public ::testing::Test {
+protected:
+    BasisFixture fixture = BasisFixture::load("etc1s_alpha_mips");
+    std::vector<uint8_t>& bytes = fixture.restored;
+};
+
+TEST_F(DamagedFileTest, TheUndamagedFileTranscodes) { EXPECT_TRUE(transcodesEverything(bytes)); }
+
+TEST_F(DamagedFileTest, EveryTruncationIsRefused) {
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
+        EXPECT_FALSE(transcodesEverything(cut)) << "cut to " << length << " bytes";
+    }
+}
+
+TEST_F(DamagedFileTest, AHeaderWithAWrongCrcIsNotABasisFile) {
+    bytes[30] ^= 0x10;  // inside the reserved field, covered only by the header CRC
+    EXPECT_FALSE(Transcoder::validateHeader(bytes.data(), bytes.size()));
+}
+
+TEST_F(DamagedFileTest, DataWithAWrongCrcIsRefusedAtStart) {
+    bytes[bytes.size() / 2] ^= 0x01;
+    Transcoder transcoder;
+    EXPECT_TRUE(Transcoder::validateHeader(bytes.data(), bytes.size()));
+    EXPECT_FALSE(transcoder.start(bytes.data(), bytes.size()));
+    EXPECT_STREQ(transcoder.error(), "the data CRC does not match");
+}
+
+// The file as shipped still has its trailer scrambled: its header is recognised (the
+// image decoder detects the type before restoring the trailer), its data is not.
+TEST_F(DamagedFileTest, AStillScrambledFileIsDetectedButNotStarted) {
+    Transcoder transcoder;
+    EXPECT_TRUE(Transcoder::validateHeader(fixture.scrambled.data(), fixture.scrambled.size()));
+    EXPECT_FALSE(transcoder.start(fixture.scrambled.data(), fixture.scrambled.size()));
+}
+
+struct AbsurdField {
+    const char* what;
+    int slice;           // -1: a header field
+    size_t offset;       // in the header, or in the slice's description
+    int byteCount;
+    uint32_t value;
+};
+
+std::ostream& operator<<(std::ostream& out, const AbsurdField& f) { return out << f.what; }
+
+class AbsurdFieldTest : public DamagedFileTest, public ::testing::WithParamInterface<AbsurdField> {};
+
+TEST_P(AbsurdFieldTest, IsRefusedBeforeAnythingIsDecoded) {
+    const AbsurdField& f = GetParam();
+    const size_t at = f.slice < 0 ? f.offset : sliceField(bytes, f.slice, f.offset);
+    putLittleEndian(bytes, at, f.value, f.byteCount);
+    sealCrcs(bytes);
+    BasisFile file;
+    EXPECT_FALSE(file.parse(bytes.data(), bytes.size()));
+    EXPECT_FALSE(transcodesEverything(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AbsurdFieldTest,
+    ::testing::Values(AbsurdField{"slice count of 2^24 - 1", -1, 14, 3, 0xFFFFFF},
+                      AbsurdField{"no slices", -1, 14, 3, 0},
+                      AbsurdField{"more images than slices", -1, 17, 3, 13},
+                      AbsurdField{"slice table past the end", -1, 65, 4, 0xFFFFFFF0},
+                      AbsurdField{"endpoint codebook past the end", -1, 41, 4, 0x7FFFFFFF},
+                      AbsurdField{"selector codebook longer than the file", -1, 54, 3, 0xFFFFFF},
+                      AbsurdField{"tables past the end", -1, 61, 4, 0xFFFFFFFF},
+                      AbsurdField{"data size beyond the file", -1, 8, 4, 0xFFFFFFFF},
+                      AbsurdField{"width of 65535", 0, 5, 2, 0xFFFF},
+                      AbsurdField{"zero height", 0, 7, 2, 0},
+                      AbsurdField{"block count that does not match the width", 0, 9, 2, 200},
+                      AbsurdField{"slice data past the end", 0, 13, 4, 0xFFFFFF00},
+                      AbsurdField{"slice data longer than the file", 2, 17, 4, 0x10000},
+                      AbsurdField{"image index beyond the image count", 2, 0, 3, 5},
+                      AbsurdField{"alpha slice of another level", 1, 3, 1, 3}));
+
+// Flipped bits anywhere behind the header, with CRCs made to match, reach the
+// codebook and slice decoders; whatever they decode to, nothing is read or written
+// outside the buffers.
+TEST_F(DamagedFileTest, RandomDamageBehindValidCrcsStaysInsideTheBuffers) {
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<size_t> position(77, bytes.size() - 1);
+    std::uniform_int_distribution<int> bit(0, 7);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> damaged = bytes;
+        for (int flips = 0; flips < 1 + round % 4; ++flips) damaged[position(random)] ^= static_cast<uint8_t>(1 << bit(random));
+        sealCrcs(damaged);
+        refused += transcodesEverything(damaged) ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(DamagedFileTest, UastcFilesAreRecognisedButNotTranscoded) {
+    const BasisFixture uastc = BasisFixture::load("uastc_opaque");
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(uastc.restored.data(), uastc.restored.size())) << transcoder.error();
+    std::vector<uint8_t> out(32 * 32 * 4);
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size()));
+    EXPECT_STREQ(transcoder.error(), "UASTC data is not supported");
+}
+
+}  // namespace
+}  // namespace kite::basis
