@@ -68,7 +68,9 @@ TEST_P(CanvasFontFile, ResolvesThroughFontconfig) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, CanvasFontFile, testing::Values(
-    FileCase{"20px DejaVu", "DejaVuSans.ttf"},
+    FileCase{"20px \"DejaVu Sans\"", "DejaVuSans.ttf"},
+    FileCase{"bold 20px \"DejaVu Sans\"", "DejaVuSans-Bold.ttf"},
+    FileCase{"20px serif", "DejaVuSerif.ttf"},
     FileCase{"20px \"DejaVu Serif\"", "DejaVuSerif.ttf"},
     FileCase{"bold 20px \"DejaVu Sans Mono\"", "DejaVuSansMono-Bold.ttf"},
     FileCase{"20px monospace", "DejaVuSansMono.ttf"}));
