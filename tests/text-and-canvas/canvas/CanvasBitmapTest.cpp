@@ -76,6 +76,14 @@ TEST_F(CanvasBitmap, ClearRectClearsOnlyItsRectangle) {
     EXPECT_EQ(pixel(30, 30), (Rgba{0, 255, 0, 255}));
 }
 
+TEST_F(CanvasBitmap, ClearRectOverPartOfAPixelClearsThatPart) {
+    canvas.fillRect(0, 0, 40, 40);
+    canvas.clearRect(10, 10, 0.5f, 5);
+    EXPECT_NEAR(alpha(10, 12), 128, 1);
+    EXPECT_EQ(alpha(11, 12), 255);
+    EXPECT_EQ(alpha(10, 16), 255);
+}
+
 TEST_F(CanvasBitmap, EmptyClearRectClearsNothing) {
     canvas.fillRect(0, 0, 40, 40);
     canvas.clearRect(10, 10, 0, 5);
