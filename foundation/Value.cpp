@@ -372,34 +372,18 @@ std::string Value::toString() const {
     }
 }
 
-ValueVector& Value::getVector() {
-    assert(_type == Type::VECTOR);
-    return *_field.vectorVal;
+template <typename T>
+T& Value::payload(Type expected, T* Field::*member) const {
+    assert(_type == expected);
+    (void)expected;
+    return *(_field.*member);
 }
 
-const ValueVector& Value::getVector() const {
-    assert(_type == Type::VECTOR);
-    return *_field.vectorVal;
-}
-
-ValueMap& Value::getMap() {
-    assert(_type == Type::MAP);
-    return *_field.mapVal;
-}
-
-const ValueMap& Value::getMap() const {
-    assert(_type == Type::MAP);
-    return *_field.mapVal;
-}
-
-ValueMapIntKey& Value::getIntKeyMap() {
-    assert(_type == Type::INT_KEY_MAP);
-    return *_field.intKeyMapVal;
-}
-
-const ValueMapIntKey& Value::getIntKeyMap() const {
-    assert(_type == Type::INT_KEY_MAP);
-    return *_field.intKeyMapVal;
-}
+ValueVector& Value::getVector() { return payload(Type::VECTOR, &Field::vectorVal); }
+const ValueVector& Value::getVector() const { return payload(Type::VECTOR, &Field::vectorVal); }
+ValueMap& Value::getMap() { return payload(Type::MAP, &Field::mapVal); }
+const ValueMap& Value::getMap() const { return payload(Type::MAP, &Field::mapVal); }
+ValueMapIntKey& Value::getIntKeyMap() { return payload(Type::INT_KEY_MAP, &Field::intKeyMapVal); }
+const ValueMapIntKey& Value::getIntKeyMap() const { return payload(Type::INT_KEY_MAP, &Field::intKeyMapVal); }
 
 }  // namespace kite

@@ -116,6 +116,8 @@ private:
     void copyPayloadFrom(const Value& other);
     template <typename T>
     void setScalar(Type type, T Field::*member, T v);
+    template <typename T>
+    T& payload(Type expected, T* Field::*member) const;
 
     Field _field;
     Type _type;
