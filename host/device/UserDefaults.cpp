@@ -1,0 +1,55 @@
+#include "host/device/UserDefaults.h"
+
+#include <cstdlib>
+
+namespace kite {
+namespace host {
+
+UserDefaults& UserDefaults::getStandard() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults() {
+    const char* locale = std::getenv("LC_ALL");
+    if (locale == nullptr || *locale == '\0') locale = std::getenv("LANG");
+    setStringArray(kLanguagesKey, {languageFromLocale(locale)});
+}
+
+Value UserDefaults::getValue(const std::string& key) const {
+    auto found = _values.find(key);
+    return found != _values.end() ? found->second : Value();
+}
+
+void UserDefaults::setValue(const std::string& key, const Value& value) { _values[key] = value; }
+
+void UserDefaults::removeValue(const std::string& key) { _values.erase(key); }
+
+std::vector<std::string> UserDefaults::getStringArray(const std::string& key) const {
+    std::vector<std::string> texts;
+    auto found = _values.find(key);
+    if (found == _values.end() || found->second.getType() != Value::Type::VECTOR) return texts;
+    for (const Value& entry : found->second.getVector()) {
+        if (entry.getType() == Value::Type::STRING) texts.push_back(entry.toString());
+    }
+    return texts;
+}
+
+void UserDefaults::setStringArray(const std::string& key, const std::vector<std::string>& texts) {
+    ValueVector entries;
+    for (const std::string& text : texts) entries.emplace_back(text);
+    _values[key] = Value(entries);
+}
+
+std::string UserDefaults::languageFromLocale(const char* locale) {
+    std::string name = locale != nullptr ? locale : "";
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX") return "en";
+    for (char& c : name) {
+        if (c == '_') c = '-';
+    }
+    return name;
+}
+
+}  // namespace host
+}  // namespace kite

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/Value.h"
+
+namespace kite {
+namespace host {
+
+// The standard user defaults: small values by key. "AppleLanguages" holds the user's
+// preferred languages, most preferred first.
+class UserDefaults {
+public:
+    static constexpr const char* kLanguagesKey = "AppleLanguages";
+
+    static UserDefaults& getStandard();
+
+    // Value() when the key is not set.
+    Value getValue(const std::string& key) const;
+    void setValue(const std::string& key, const Value& value);
+    void removeValue(const std::string& key);
+
+    // The texts of an array value; empty when the key is missing or holds something else.
+    std::vector<std::string> getStringArray(const std::string& key) const;
+    void setStringArray(const std::string& key, const std::vector<std::string>& texts);
+
+    // The languages of a POSIX locale name ("en_US.UTF-8" gives "en-US"); "en" when none.
+    static std::string languageFromLocale(const char* locale);
+
+private:
+    UserDefaults();
+
+    ValueMap _values;
+};
+
+}  // namespace host
+}  // namespace kite
