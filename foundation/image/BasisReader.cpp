@@ -1,5 +1,7 @@
 #include "foundation/image/BasisReader.h"
 
+#include <vector>
+
 #include "foundation/Configuration.h"
 #include "foundation/Log.h"
 #include "foundation/image/ByteView.h"
@@ -55,8 +57,11 @@ void BasisReader::unscrambleTrailer(unsigned char* bytes, size_t length) {
 
 bool BasisReader::decode(unsigned char* bytes, size_t length, ImageContent& out) {
     if (!isBasis(bytes, length)) return false;
-    unscrambleTrailer(bytes, length);
-    return transcode(bytes, length, out);
+    // The trailer is restored in a copy: the caller may decode the same bytes again,
+    // and a second restore in place would scramble them once more.
+    std::vector<unsigned char> restored(bytes, bytes + length);
+    unscrambleTrailer(restored.data(), restored.size());
+    return transcode(restored.data(), restored.size(), out);
 }
 
 void BasisReader::setTranscoder(Transcoder transcoder) { installedTranscoder = transcoder; }

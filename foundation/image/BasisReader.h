@@ -52,7 +52,7 @@ public:
     using Transcoder = bool (*)(const unsigned char* bytes, size_t length, ImageContent& out);
     static void setTranscoder(Transcoder transcoder);
 
-    // Alters `bytes` in place (the trailer is restored before transcoding).
+    // Restores the trailer in a copy before transcoding; `bytes` stay as they are.
     static bool decode(unsigned char* bytes, size_t length, ImageContent& out);
 
 private:

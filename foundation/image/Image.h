@@ -23,7 +23,7 @@ public:
     // Reads the whole file through FileUtils and decodes it.
     bool initWithImageFile(const std::string& path);
     // Recognises the format from the bytes, after stripping a KTZ or gzip wrapper. The
-    // bytes are not kept; Basis Universal data is altered in place.
+    // bytes are neither kept nor altered.
     bool initWithImageData(unsigned char* data, int64_t dataLength);
     // Copies width x height RGBA8888 pixels; `dataLength` must cover them.
     bool initWithRGBAData(const unsigned char* data, int64_t dataLength, int width, int height,

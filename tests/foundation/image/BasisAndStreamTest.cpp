@@ -33,11 +33,8 @@ TEST(BasisReaderTest, DetectsTheHeaderAndFailsWithoutATranscoder) {
     EXPECT_FALSE(image.initWithImageData(file.data(), static_cast<int64_t>(file.size())));
     EXPECT_EQ(image.getFileType(), ImageFileType::BASIS);
     EXPECT_EQ(image.getData(), nullptr);
-    // The scrambled trailer was restored in place before the transcoding step.
-    for (size_t i = 0; i < BasisReader::kTrailerLength; ++i) {
-        const size_t at = file.size() - BasisReader::kTrailerLength + i;
-        EXPECT_EQ(file[at], original[at] ^ BasisReader::trailerMask()[i]);
-    }
+    // The trailer is restored in a copy: the caller's bytes are left as they were.
+    EXPECT_EQ(file, original);
 }
 
 TEST(BasisReaderTest, HeaderMustFitTheBytes) {
@@ -58,9 +55,11 @@ TEST(BasisReaderTest, AnInstalledTranscoderIsCalledWithTheRestoredBytes) {
         return out.copyPixels("test transcoder", bytes, 4);
     });
     Bytes file = basisFile(10, 10);
+    Bytes restored = file;
+    BasisReader::unscrambleTrailer(restored.data(), restored.size());
     Image image;
     EXPECT_TRUE(image.initWithImageData(file.data(), static_cast<int64_t>(file.size())));
-    EXPECT_EQ(seen, file);
+    EXPECT_EQ(seen, restored);
     BasisReader::setTranscoder(nullptr);
 }
 
