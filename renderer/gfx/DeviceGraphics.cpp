@@ -31,6 +31,46 @@ bool usesConstantColor(const DrawState& state) {
     return constant(state.blendSrc) || constant(state.blendDst);
 }
 
+// One face's stencil settings, so front, back and both faces share one commit.
+struct StencilFace {
+    uint16_t func;
+    int32_t ref;
+    uint32_t mask;
+    uint16_t failOp;
+    uint16_t zFailOp;
+    uint16_t zPassOp;
+    uint32_t writeMask;
+};
+
+StencilFace frontFace(const DrawState& s) {
+    return {s.stencilFuncFront, s.stencilRefFront, s.stencilMaskFront, s.stencilFailOpFront,
+            s.stencilZFailOpFront, s.stencilZPassOpFront, s.stencilWriteMaskFront};
+}
+
+StencilFace backFace(const DrawState& s) {
+    return {s.stencilFuncBack, s.stencilRefBack, s.stencilMaskBack, s.stencilFailOpBack,
+            s.stencilZFailOpBack, s.stencilZPassOpBack, s.stencilWriteMaskBack};
+}
+
+// Sends what differs from current (everything when current is null). GL_FRONT_AND_BACK
+// uses the calls without a face, as when the faces are not separated.
+void sendStencilFace(GLenum face, const StencilFace* current, const StencilFace& next) {
+    const bool both = face == GL_FRONT_AND_BACK;
+    if (!current || current->func != next.func || current->ref != next.ref || current->mask != next.mask) {
+        if (both) gl.StencilFunc(next.func, next.ref, next.mask);
+        else gl.StencilFuncSeparate(face, next.func, next.ref, next.mask);
+    }
+    if (!current || current->writeMask != next.writeMask) {
+        if (both) gl.StencilMask(next.writeMask);
+        else gl.StencilMaskSeparate(face, next.writeMask);
+    }
+    if (!current || current->failOp != next.failOp || current->zFailOp != next.zFailOp ||
+        current->zPassOp != next.zPassOp) {
+        if (both) gl.StencilOp(next.failOp, next.zFailOp, next.zPassOp);
+        else gl.StencilOpSeparate(face, next.failOp, next.zFailOp, next.zPassOp);
+    }
+}
+
 }  // namespace
 
 DeviceGraphics* DeviceGraphics::getInstance() {
@@ -498,66 +538,35 @@ void DeviceGraphics::commitDepthStates() {
 
 void DeviceGraphics::commitAllStencil(const DrawState& next) {
     if (next.stencilSeparation) {
-        gl.StencilFuncSeparate(GL_FRONT, next.stencilFuncFront, next.stencilRefFront, next.stencilMaskFront);
-        gl.StencilMaskSeparate(GL_FRONT, next.stencilWriteMaskFront);
-        gl.StencilOpSeparate(GL_FRONT, next.stencilFailOpFront, next.stencilZFailOpFront, next.stencilZPassOpFront);
-        gl.StencilFuncSeparate(GL_BACK, next.stencilFuncBack, next.stencilRefBack, next.stencilMaskBack);
-        gl.StencilMaskSeparate(GL_BACK, next.stencilWriteMaskBack);
-        gl.StencilOpSeparate(GL_BACK, next.stencilFailOpBack, next.stencilZFailOpBack, next.stencilZPassOpBack);
+        sendStencilFace(GL_FRONT, nullptr, frontFace(next));
+        sendStencilFace(GL_BACK, nullptr, backFace(next));
     } else {
-        gl.StencilFunc(next.stencilFuncFront, next.stencilRefFront, next.stencilMaskFront);
-        gl.StencilMask(next.stencilWriteMaskFront);
-        gl.StencilOp(next.stencilFailOpFront, next.stencilZFailOpFront, next.stencilZPassOpFront);
+        sendStencilFace(GL_FRONT_AND_BACK, nullptr, frontFace(next));
     }
 }
 
 void DeviceGraphics::commitStencilStates() {
-    const DrawState& c = *_currentState;
-    const DrawState& n = *_nextState;
-    if (c.stencilTest != n.stencilTest) {
-        if (n.stencilTest) gl.Enable(GL_STENCIL_TEST);
-        commitAllStencil(n);
-        if (!n.stencilTest) gl.Disable(GL_STENCIL_TEST);
+    const DrawState& current = *_currentState;
+    const DrawState& next = *_nextState;
+    if (current.stencilTest != next.stencilTest) {
+        if (next.stencilTest) gl.Enable(GL_STENCIL_TEST);
+        commitAllStencil(next);
+        if (!next.stencilTest) gl.Disable(GL_STENCIL_TEST);
         return;
     }
-    if (!n.stencilTest) return;
-    if (c.stencilSeparation != n.stencilSeparation) {
-        commitAllStencil(n);
+    if (!next.stencilTest) return;
+    if (current.stencilSeparation != next.stencilSeparation) {
+        commitAllStencil(next);
         return;
     }
-    if (n.stencilSeparation) {
-        if (c.stencilFuncFront != n.stencilFuncFront || c.stencilRefFront != n.stencilRefFront ||
-            c.stencilMaskFront != n.stencilMaskFront) {
-            gl.StencilFuncSeparate(GL_FRONT, n.stencilFuncFront, n.stencilRefFront, n.stencilMaskFront);
-        }
-        if (c.stencilWriteMaskFront != n.stencilWriteMaskFront) {
-            gl.StencilMaskSeparate(GL_FRONT, n.stencilWriteMaskFront);
-        }
-        if (c.stencilFailOpFront != n.stencilFailOpFront || c.stencilZFailOpFront != n.stencilZFailOpFront ||
-            c.stencilZPassOpFront != n.stencilZPassOpFront) {
-            gl.StencilOpSeparate(GL_FRONT, n.stencilFailOpFront, n.stencilZFailOpFront, n.stencilZPassOpFront);
-        }
-        if (c.stencilFuncBack != n.stencilFuncBack || c.stencilRefBack != n.stencilRefBack ||
-            c.stencilMaskBack != n.stencilMaskBack) {
-            gl.StencilFuncSeparate(GL_BACK, n.stencilFuncBack, n.stencilRefBack, n.stencilMaskBack);
-        }
-        if (c.stencilWriteMaskBack != n.stencilWriteMaskBack) {
-            gl.StencilMaskSeparate(GL_BACK, n.stencilWriteMaskBack);
-        }
-        if (c.stencilFailOpBack != n.stencilFailOpBack || c.stencilZFailOpBack != n.stencilZFailOpBack ||
-            c.stencilZPassOpBack != n.stencilZPassOpBack) {
-            gl.StencilOpSeparate(GL_BACK, n.stencilFailOpBack, n.stencilZFailOpBack, n.stencilZPassOpBack);
-        }
-        return;
-    }
-    if (c.stencilFuncFront != n.stencilFuncFront || c.stencilRefFront != n.stencilRefFront ||
-        c.stencilMaskFront != n.stencilMaskFront) {
-        gl.StencilFunc(n.stencilFuncFront, n.stencilRefFront, n.stencilMaskFront);
-    }
-    if (c.stencilWriteMaskFront != n.stencilWriteMaskFront) gl.StencilMask(n.stencilWriteMaskFront);
-    if (c.stencilFailOpFront != n.stencilFailOpFront || c.stencilZFailOpFront != n.stencilZFailOpFront ||
-        c.stencilZPassOpFront != n.stencilZPassOpFront) {
-        gl.StencilOp(n.stencilFailOpFront, n.stencilZFailOpFront, n.stencilZPassOpFront);
+    if (next.stencilSeparation) {
+        const StencilFace currentFront = frontFace(current);
+        const StencilFace currentBack = backFace(current);
+        sendStencilFace(GL_FRONT, &currentFront, frontFace(next));
+        sendStencilFace(GL_BACK, &currentBack, backFace(next));
+    } else {
+        const StencilFace currentFront = frontFace(current);
+        sendStencilFace(GL_FRONT_AND_BACK, &currentFront, frontFace(next));
     }
 }
 
@@ -591,6 +600,9 @@ void DeviceGraphics::commitVertexAttributes() {
     const DrawState& next = *_nextState;
     if (next.maxStream == -1) {
         rendererLog('W', 1014, "VertexBuffer not assigned, please call setVertexBuffer before every draw.");
+        // The arrays of earlier draws may point into buffers deleted since; GL would read
+        // them as client memory, so no array stays enabled for this draw.
+        disableAllAttributes();
         return;
     }
     if (vertexInputsUnchanged()) return;
@@ -601,6 +613,14 @@ void DeviceGraphics::commitVertexAttributes() {
             glStateCache::disableVertexAttribArray(static_cast<GLuint>(location));
             _enabledAttributes[location] = 0;
         }
+    }
+}
+
+void DeviceGraphics::disableAllAttributes() {
+    for (size_t location = 0; location < _enabledAttributes.size(); ++location) {
+        if (_enabledAttributes[location] == 0) continue;
+        glStateCache::disableVertexAttribArray(static_cast<GLuint>(location));
+        _enabledAttributes[location] = 0;
     }
 }
 

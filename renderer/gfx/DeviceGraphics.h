@@ -132,6 +132,7 @@ private:
     void commitVertexAttributes();
     bool vertexInputsUnchanged() const;
     void setupStream(int32_t stream);
+    void disableAllAttributes();
     void commitIndexBuffer();
     bool commitProgram();
     void commitTextures();

@@ -103,6 +103,9 @@ bool Texture2D::shouldGenerateMipmaps(const Options& options) const {
         }
     }
     if (!isPowerOfTwo(_width) || !isPowerOfTwo(_height)) generate = false;
+    // GL cannot generate levels of compressed data; trying leaves an error pending that
+    // the next program link would report as its own.
+    if (_compressed) generate = false;
     return generate;
 }
 
