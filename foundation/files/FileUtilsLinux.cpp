@@ -103,7 +103,9 @@ void FileUtilsLinux::setBundleRoot(const std::string& path) { bundleRootSetting(
 
 std::string FileUtilsLinux::getBundleRoot() {
     const std::string& root = bundleRootSetting();
-    return withTrailingSlash(root.empty() ? currentDirectory() : root);
+    if (root.empty()) return withTrailingSlash(currentDirectory());
+    // Search paths are joined onto the root, so it must not depend on the working directory.
+    return withTrailingSlash(root[0] == '/' ? root : withTrailingSlash(currentDirectory()) + root);
 }
 
 void FileUtilsLinux::setDocumentsDirectory(const std::string& path) { documentsDirectorySetting() = path; }

@@ -12,8 +12,8 @@ namespace kite {
 // use. Property lists are XML plists.
 class FileUtilsLinux : public FileUtils {
 public:
-    // The game folder; read by `init`, so set it before the first `getInstance`. Defaults to
-    // the current working directory.
+    // The game folder; read by `init`, so set it before the first `getInstance`. A relative
+    // folder is taken from the current working directory, which is also the default.
     static void setBundleRoot(const std::string& path);
     static std::string getBundleRoot();
     // The default writable directory. Defaults to $XDG_DATA_HOME/kite/<game folder name>/

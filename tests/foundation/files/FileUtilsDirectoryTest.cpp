@@ -150,5 +150,14 @@ TEST(FileUtilsInstanceTest, TheFirstInstanceIsTheLinuxOneAnchoredInTheBundle) {
     FileUtilsLinux::setBundleRoot("");
 }
 
+TEST(FileUtilsInstanceTest, ARelativeBundleIsTakenFromTheWorkingDirectory) {
+    FileUtilsLinux::setBundleRoot("game");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    EXPECT_EQ(FileUtilsLinux::getBundleRoot(), std::string(cwd) + "/game/");
+    FileUtilsLinux::setBundleRoot("");
+    EXPECT_EQ(FileUtilsLinux::getBundleRoot(), std::string(cwd) + "/");
+}
+
 }  // namespace
 }  // namespace kite::test

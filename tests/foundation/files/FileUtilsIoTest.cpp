@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         FileUtilsTest::SetUp();
         bundleFile("present.txt", "hello");
-        makeDirectories(bundle + "folder/");
     }
 };
 
@@ -51,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileUtilsTest, AShortReadCutsTheBufferToWhatWasRead) {
     // A directory opens as a stream with a size, but reading it yields nothing.
-    makeDirectories(bundle + "folder/");
+    bundleFile("folder/inside.txt");
     struct stat info;
     ASSERT_EQ(stat((bundle + "folder").c_str(), &info), 0);
     if (info.st_size == 0) GTEST_SKIP() << "this file system gives directories no size";
