@@ -5,39 +5,46 @@
 namespace kite::basis {
 
 ColourLine::ColourLine(const BlockPixels& pixels, int channels) : channels_(channels) {
-    for (const Rgba& p : pixels) {
-        for (int c = 0; c < channels; ++c) mean_[c] += p[c];
+    float values[16][4];
+    for (int i = 0; i < 16; ++i) {
+        values[i][0] = pixels[i].r, values[i][1] = pixels[i].g, values[i][2] = pixels[i].b, values[i][3] = pixels[i].a;
+        for (int c = 0; c < 4; ++c) mean_[c] += values[i][c];
     }
-    for (int c = 0; c < channels; ++c) mean_[c] /= 16.0f;
+    for (float& m : mean_) m *= 1.0f / 16.0f;
 
     float covariance[4][4] = {};
-    for (const Rgba& p : pixels) {
-        for (int i = 0; i < channels; ++i) {
-            for (int j = 0; j < channels; ++j) covariance[i][j] += (p[i] - mean_[i]) * (p[j] - mean_[j]);
+    for (auto& v : values) {
+        for (int c = 0; c < 4; ++c) v[c] -= mean_[c];
+        for (int i = 0; i < 4; ++i) {
+            for (int j = i; j < 4; ++j) covariance[i][j] += v[i] * v[j];
         }
     }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < i; ++j) covariance[i][j] = covariance[j][i];
+    }
+    for (int c = channels; c < 4; ++c) {
+        for (int k = 0; k < 4; ++k) covariance[c][k] = covariance[k][c] = 0.0f;
+    }
     // Power iteration from the grey diagonal converges on the main axis in a few steps.
-    for (int c = 0; c < channels; ++c) axis_[c] = 1.0f;
-    for (int iteration = 0; iteration < 8; ++iteration) {
+    for (int c = 0; c < 4; ++c) axis_[c] = c < channels ? 1.0f : 0.0f;
+    for (int iteration = 0; iteration < 6; ++iteration) {
         float next[4] = {};
         float length = 0.0f;
-        for (int i = 0; i < channels; ++i) {
-            for (int j = 0; j < channels; ++j) next[i] += covariance[i][j] * axis_[j];
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) next[i] += covariance[i][j] * axis_[j];
             length += next[i] * next[i];
         }
         if (length < 1e-6f) break;  // every pixel alike: any axis will do
-        length = std::sqrt(length);
-        for (int c = 0; c < channels; ++c) axis_[c] = next[c] / length;
+        const float scale = 1.0f / std::sqrt(length);
+        for (int c = 0; c < 4; ++c) axis_[c] = next[c] * scale;
     }
     float norm = 0.0f;
-    for (int c = 0; c < channels; ++c) norm += axis_[c] * axis_[c];
-    norm = std::sqrt(norm);
-    for (int c = 0; c < channels; ++c) axis_[c] /= norm;
+    for (float a : axis_) norm += a * a;
+    for (float& a : axis_) a /= std::sqrt(norm);
 
     lowest_ = highest_ = 0.0f;
-    for (const Rgba& p : pixels) {
-        float t = 0.0f;
-        for (int c = 0; c < channels; ++c) t += (p[c] - mean_[c]) * axis_[c];
+    for (const auto& v : values) {
+        const float t = v[0] * axis_[0] + v[1] * axis_[1] + v[2] * axis_[2] + v[3] * axis_[3];
         if (t < lowest_) lowest_ = t;
         if (t > highest_) highest_ = t;
     }
@@ -55,14 +62,13 @@ void ColourLine::ends(int low[4], int high[4]) const {
 }
 
 int nearestEntry(const Rgba& pixel, const Rgba* palette, int count, int channels) {
+    const int alphaWeight = channels == 4 ? 1 : 0;
     int best = 0;
     int bestError = 1 << 30;
     for (int i = 0; i < count; ++i) {
-        int error = 0;
-        for (int c = 0; c < channels; ++c) {
-            const int d = pixel[c] - palette[i][c];
-            error += d * d;
-        }
+        const int dr = pixel.r - palette[i].r, dg = pixel.g - palette[i].g, db = pixel.b - palette[i].b;
+        const int da = pixel.a - palette[i].a;
+        const int error = dr * dr + dg * dg + db * db + alphaWeight * da * da;
         if (error < bestError) bestError = error, best = i;
     }
     return best;

@@ -1,5 +1,9 @@
 #include "transcoder/Transcoder.h"
 
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
 #include "transcoder/AstcBlockEncoder.h"
 #include "transcoder/Bc1BlockEncoder.h"
 #include "transcoder/Bc7BlockEncoder.h"
@@ -100,6 +104,12 @@ public:
           withAlpha_(!alphaAsColour && !alpha.empty()) {}
 
     Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
+    // Blocks with equal keys have equal pixels.
+    uint64_t key(size_t index) const {
+        const Etc1sBlockRef& c = colour_[index];
+        const Etc1sBlockRef a = withAlpha_ ? alpha_[index] : Etc1sBlockRef{};
+        return uint64_t{c.endpoint} | uint64_t{c.selector} << 16 | uint64_t{a.endpoint} << 32 | uint64_t{a.selector} << 48;
+    }
     Etc1sBlock alphaBlock(size_t index) const { return blockOf(alpha_[index]); }
     bool hasAlpha() const { return withAlpha_; }
 
@@ -157,7 +167,22 @@ bool Transcoder::writeBlocks(const SliceDescription& slice, TranscoderTarget tar
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
     if (outputSize < blockCount * blockBytes) return fail("the output buffer is too small");
     const BlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
-    for (size_t i = 0; i < blockCount; ++i) writeBlock(source, i, target, output + i * blockBytes);
+    if (target == TranscoderTarget::Etc1Rgb) {
+        for (size_t i = 0; i < blockCount; ++i) writeBlock(source, i, target, output + i * blockBytes);
+        return true;
+    }
+    // The same few codebook entries recur all over a slice, so each distinct block is
+    // encoded once and copied wherever it recurs.
+    std::unordered_map<uint64_t, size_t> firstBlockWithKey;
+    firstBlockWithKey.reserve(std::min<size_t>(blockCount, 4096));
+    for (size_t i = 0; i < blockCount; ++i) {
+        const auto [first, isNew] = firstBlockWithKey.emplace(source.key(i), i);
+        if (isNew) {
+            writeBlock(source, i, target, output + i * blockBytes);
+        } else {
+            std::memcpy(output + i * blockBytes, output + first->second * blockBytes, blockBytes);
+        }
+    }
     return true;
 }
 

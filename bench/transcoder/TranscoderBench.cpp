@@ -1,0 +1,63 @@
+// Transcode throughput per target, in megapixels per second, for the ETC1S test files
+// (one opaque, one with alpha). Each iteration transcodes the top level, including
+// the slice decoding, as an image load does.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/image/BasisReader.h"
+#include "transcoder/Transcoder.h"
+
+namespace {
+
+using kite::basis::ImageLevelInfo;
+using kite::basis::TranscoderTarget;
+
+std::vector<uint8_t> restoredFixture(const std::string& name) {
+    std::ifstream in(std::string(KITE_TRANSCODER_FIXTURES) + "/" + name + ".basis", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kite::BasisReader::unscrambleTrailer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+void transcodeTopLevel(benchmark::State& state, const char* fixture, TranscoderTarget target) {
+    const std::vector<uint8_t> bytes = restoredFixture(fixture);
+    kite::basis::Transcoder transcoder;
+    ImageLevelInfo info;
+    if (!transcoder.start(bytes.data(), bytes.size()) || !transcoder.imageLevelInfo(0, 0, info)) {
+        state.SkipWithError("cannot start the transcoder on the test file");
+        return;
+    }
+    const kite::basis::TargetTraits traits = kite::basis::traitsOf(target);
+    const size_t units = traits.compressed ? info.totalBlocks : size_t{info.originalWidth} * info.originalHeight;
+    std::vector<uint8_t> out(units * traits.bytesPerUnit);
+    for (auto _ : state) {
+        if (!transcoder.transcodeImageLevel(0, 0, target, out.data(), out.size())) {
+            state.SkipWithError(transcoder.error());
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double pixels = double(info.originalWidth) * info.originalHeight;
+    state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+#define KITE_TRANSCODE_BENCHMARK(target)                                                            \
+    BENCHMARK_CAPTURE(transcodeTopLevel, target##_opaque, "etc1s_opaque", TranscoderTarget::target); \
+    BENCHMARK_CAPTURE(transcodeTopLevel, target##_alpha, "etc1s_alpha_mips", TranscoderTarget::target)
+
+KITE_TRANSCODE_BENCHMARK(Rgba32);
+KITE_TRANSCODE_BENCHMARK(Rgb565);
+KITE_TRANSCODE_BENCHMARK(Etc1Rgb);
+KITE_TRANSCODE_BENCHMARK(Etc2Rgba);
+KITE_TRANSCODE_BENCHMARK(Bc1Rgb);
+KITE_TRANSCODE_BENCHMARK(Bc3Rgba);
+KITE_TRANSCODE_BENCHMARK(Bc7Rgba);
+KITE_TRANSCODE_BENCHMARK(Astc4x4Rgba);
+
+}  // namespace
+
+BENCHMARK_MAIN();
