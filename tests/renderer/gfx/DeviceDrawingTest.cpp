@@ -63,6 +63,14 @@ protected:
         return made;
     }
     Rgba at(int x, int y) { return target->pixel(x, y); }
+    // The vertices of a quad on the left half followed by those of one on the right half.
+    template <typename MakeQuad>
+    std::vector<test::Vertex> sideBySide(MakeQuad make, Rgba left, Rgba right) {
+        std::vector<test::Vertex> vertices = make(-1, -1, 0, 1, left, 0, 0, 1, 1);
+        const std::vector<test::Vertex> second = make(0, -1, 1, 1, right, 0, 0, 1, 1);
+        vertices.insert(vertices.end(), second.begin(), second.end());
+        return vertices;
+    }
 
     std::unique_ptr<test::OffscreenTarget> target;
     Program* colorProgram = nullptr;
@@ -148,9 +156,7 @@ TEST_F(DeviceDrawingTest, StencilTestMasksTheSecondQuad) {
 }
 
 TEST_F(DeviceDrawingTest, IndexRangeWithOffsetDrawsOnlyThatRange) {
-    std::vector<test::Vertex> vertices = test::quad(-1, -1, 0, 1, kRed);
-    const std::vector<test::Vertex> right = test::quad(0, -1, 1, 1, kBlue);
-    vertices.insert(vertices.end(), right.begin(), right.end());
+    const std::vector<test::Vertex> vertices = sideBySide(&test::quad, kRed, kBlue);
     const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     IndexBuffer* buffer = IndexBuffer::create(device, GL_UNSIGNED_SHORT, GL_STATIC_DRAW, indices.data(),
                                               indices.size() * 2, static_cast<uint32_t>(indices.size()));
@@ -162,9 +168,7 @@ TEST_F(DeviceDrawingTest, IndexRangeWithOffsetDrawsOnlyThatRange) {
 }
 
 TEST_F(DeviceDrawingTest, VertexOffsetOfTheStreamPicksTheVertices) {
-    std::vector<test::Vertex> vertices = test::quadTriangles(-1, -1, 0, 1, kRed);
-    const std::vector<test::Vertex> right = test::quadTriangles(0, -1, 1, 1, kGreen);
-    vertices.insert(vertices.end(), right.begin(), right.end());
+    const std::vector<test::Vertex> vertices = sideBySide(&test::quadTriangles, kRed, kGreen);
     device->setVertexBuffer(0, buffer(vertices), 6);
     device->setProgram(colorProgram);
     device->setUniform(hashName("u_depth"), 0.0f);

@@ -18,8 +18,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using ::testing::Not;
 
 std::string parameter(GLenum name, GLint value) {
     return GLCallRecorder::format("TexParameteri", GL_TEXTURE_2D, name, value);
