@@ -25,6 +25,7 @@ public:
     static int64_t inflateWithSizeHint(const unsigned char* in, int64_t inLength, unsigned char** out,
                                        size_t sizeHint);
     // The doubling loop behind the two above; returns a zlib status code (Z_OK on success).
+    // On an error `out` may still hold the partial output, which the caller frees.
     static int inflateIntoGrowingBuffer(const unsigned char* in, int64_t inLength, unsigned char** out,
                                         int64_t* outLength, size_t sizeHint);
 
