@@ -34,9 +34,14 @@ bool ImageTranscoder::transcode(const unsigned char* bytes, size_t length, Image
     ImageLevelInfo info;
     if (!transcoder.start(bytes, length) || !transcoder.imageLevelInfo(0, 0, info)) return false;
 
-    const BasisReader::TargetChoice choice = BasisReader::chooseTarget(info.hasAlpha);
+    BasisReader::TargetChoice choice = BasisReader::chooseTarget(info.hasAlpha);
     TranscoderTarget target;
-    if (!targetFor(choice.target, target)) return false;
+    if (!targetFor(choice.target, target)) {
+        // PVRTC is not produced here; plain pixels are what every device samples.
+        choice = info.hasAlpha ? BasisReader::TargetChoice{BasisReader::Target::RGBA32, ImagePixelFormat::RGBA8888}
+                               : BasisReader::TargetChoice{BasisReader::Target::RGB565, ImagePixelFormat::RGB565};
+        targetFor(choice.target, target);
+    }
     const TargetTraits traits = traitsOf(target);
     // Block formats cover whole blocks; plain pixels keep the picture's own size.
     const uint32_t width = traits.compressed ? info.blocksX * 4 : info.originalWidth;

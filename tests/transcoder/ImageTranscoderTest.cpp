@@ -95,11 +95,14 @@ TEST_F(ImageTranscoderTest, AFileScrambledWithAnotherKeyIsRefused) {
     EXPECT_EQ(image.getData(), nullptr);
 }
 
-TEST_F(ImageTranscoderTest, PvrtcOnlyDevicesGetNoImage) {
+// PVRTC is not produced, so such devices get the plain pixels they can always sample.
+TEST_F(ImageTranscoderTest, PvrtcOnlyDevicesGetPlainPixels) {
     Configuration::setCapabilitiesForTesting(supporting(&Caps::supportsPVRTC));
     std::vector<uint8_t> bytes = BasisFixture::load("etc1s_alpha_mips").scrambled;
     Image image;
-    EXPECT_FALSE(image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size())));
+    ASSERT_TRUE(image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size())));
+    EXPECT_EQ(image.getRenderFormat(), ImagePixelFormat::RGBA8888);
+    EXPECT_EQ(image.getDataLen(), 32 * 32 * 4);
 }
 
 }  // namespace

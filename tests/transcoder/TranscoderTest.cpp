@@ -66,5 +66,62 @@ INSTANTIATE_TEST_SUITE_P(Etc1s, ReferenceOutputTest,
                                            ReferenceCase{"etc1s_alpha_mips", "RGBA32", TranscoderTarget::Rgba32},
                                            ReferenceCase{"etc1s_odd_mips", "RGBA32", TranscoderTarget::Rgba32}));
 
+class TranscoderOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(transcoder.start(fixture.restored.data(), fixture.restored.size())) << transcoder.error();
+    }
+    BasisFixture fixture = BasisFixture::load("etc1s_odd_mips");
+    std::vector<uint8_t> expected = fixture.expectedPixels("RGBA32");
+    Transcoder transcoder;
+};
+
+TEST_F(TranscoderOptionsTest, LevelInfoCoversPartialBlocks) {
+    ImageLevelInfo info;
+    ASSERT_TRUE(transcoder.imageLevelInfo(0, 0, info));
+    EXPECT_EQ(info.originalWidth, 30u);
+    EXPECT_EQ(info.originalHeight, 22u);
+    EXPECT_EQ(info.blocksX, 8u);
+    EXPECT_EQ(info.blocksY, 6u);
+    EXPECT_EQ(info.totalBlocks, 48u);
+    EXPECT_TRUE(info.hasAlpha);
+    EXPECT_FALSE(transcoder.imageLevelInfo(0, transcoder.levelCount(0), info));
+    EXPECT_FALSE(transcoder.imageLevelInfo(1, 0, info));
+}
+
+// Wider rows leave the bytes past each row's end untouched.
+TEST_F(TranscoderOptionsTest, RowsCanBeWiderAndMoreThanThePicture) {
+    constexpr uint32_t kPitch = 40, kRows = 25;
+    std::vector<uint8_t> out(kPitch * kRows * 4, 0xAB);
+    ASSERT_TRUE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size(), 0, kPitch, kRows));
+    for (uint32_t y = 0; y < kRows; ++y) {
+        for (uint32_t x = 0; x < kPitch; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                const uint8_t got = out[(y * kPitch + x) * 4 + c];
+                const uint8_t want = x < 30 && y < 22 ? expected[(y * 30 + x) * 4 + c] : 0xAB;
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(TranscoderOptionsTest, OutputThatCannotHoldTheLevelIsRefused) {
+    std::vector<uint8_t> out(30 * 22 * 4);
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size() - 1));
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size(), 0, 29));
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Astc4x4Rgba, out.data(), 48 * 16 - 1));
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, nullptr, out.size()));
+}
+
+// With the flag, an opaque target carries the alpha channel (as grey) instead of the
+// colour.
+TEST_F(TranscoderOptionsTest, AlphaCanBeTranscodedIntoOpaqueFormats) {
+    std::vector<uint8_t> out(30 * 22 * 2);
+    ASSERT_TRUE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgb565, out.data(), out.size(),
+                                               Transcoder::kTranscodeAlphaToOpaqueFormats));
+    const std::vector<uint8_t> rgba = expand565(out);
+    for (size_t i = 0; i < 30 * 22; ++i) ASSERT_NEAR(rgba[i * 4 + 1], expected[i * 4 + 3], 2) << "pixel " << i;
+}
+
 }  // namespace
 }  // namespace kite::basis
