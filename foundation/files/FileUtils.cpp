@@ -25,11 +25,6 @@ bool FileUtils::s_popupNotify = false;
 
 namespace {
 
-std::string withTrailingSlash(std::string path) {
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path;
-}
-
 // The index of the first ".." that is a whole path component, or npos.
 size_t findParentComponent(const std::string& path) {
     for (size_t at = path.find(".."); at != std::string::npos; at = path.find("..", at + 1)) {
@@ -39,7 +34,6 @@ size_t findParentComponent(const std::string& path) {
     }
     return std::string::npos;
 }
-
 
 }  // namespace
 
@@ -64,6 +58,11 @@ FileUtils::FileUtils() {
 }
 
 FileUtils::~FileUtils() = default;
+
+std::string FileUtils::withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
 
 bool FileUtils::init() {
     _searchPathArray.push_back(_defaultResRootPath);

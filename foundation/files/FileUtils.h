@@ -107,6 +107,8 @@ protected:
 
     // Creates `path` and every missing directory above it.
     static bool createDirectoryTree(const std::string& path);
+    // `path` with a "/" appended unless it is empty or already ends with one.
+    static std::string withTrailingSlash(std::string path);
 
     ValueMap _filenameLookupDict;
     std::vector<std::string> _searchResolutionsOrderArray;

@@ -178,6 +178,15 @@ TEST_F(FileUtilsTest, RelativeDirectoriesClimbOnlyOverRealNames) {
     EXPECT_EQ(utils->pathInDirectory("res/", "none"), "");
 }
 
+TEST_F(FileUtilsTest, LeadingParentComponentsAllClimb) {
+    FileUtilsLinux::setBundleRoot(bundle + "a/b");
+    ExposedFileUtilsLinux deep;
+    ASSERT_TRUE(deep.init());
+    bundleFile("x/f", "two levels up");
+    bundleFile("a/b/x/f", "inside");
+    EXPECT_EQ(deep.pathInDirectory("../../x/", "f"), bundle + "a/b/../../x/f");
+}
+
 TEST_F(FileUtilsTest, AbsoluteDirectoriesAreJoinedAsGiven) {
     bundleFile("f");
     EXPECT_EQ(utils->pathInDirectory(bundle, "f"), bundle + "f");
