@@ -58,6 +58,7 @@ protected:
 };
 
 TEST_F(DeviceGraphicsTest, StartUpWritesTheCapabilitiesLine) {
+    target.reset();
     DeviceGraphics::destroy();
     GLint vertexTextures = 0, fragmentUniforms = 0, textureUnits = 0, attributes = 0;
     glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexTextures);

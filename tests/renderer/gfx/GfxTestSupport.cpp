@@ -11,17 +11,19 @@ namespace kite {
 namespace renderer {
 namespace test {
 
+// Never destroyed: tearing the context down at exit would unload the GL driver before
+// the leak checker of sanitizer builds could tell its memory apart from ours.
 GLSurface& sharedSurface() {
-    static std::unique_ptr<GLSurface> surface = [] {
+    static GLSurface* surface = [] {
         GLSurface::Options options;
         options.width = 64;
         options.height = 64;
-        auto made = GLSurface::create(options);
+        std::unique_ptr<GLSurface> made = GLSurface::create(options);
         if (!made || !made->makeCurrent()) {
             fprintf(stderr, "no headless OpenGL ES context\n");
             abort();
         }
-        return made;
+        return made.release();
     }();
     return *surface;
 }

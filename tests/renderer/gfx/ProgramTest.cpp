@@ -185,6 +185,7 @@ void main() { gl_FragColor = vec4(v_missing, 1.0); }
                                        "\nE/renderer (295): "));
     EXPECT_EQ(program.getHandle(), 0u);
     EXPECT_FALSE(program.isLinked());
+    test::CapturedLog retryLog;
     program.link();
     EXPECT_EQ(recorder.countNamed("LinkProgram"), 2u);
 }
