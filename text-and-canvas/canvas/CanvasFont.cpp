@@ -108,6 +108,14 @@ void CanvasFont::forgetFonts() {
     }
     _scaledFonts.clear();
     _fallbacks.clear();
+    if (_fallbackCandidates != nullptr) {
+        FcFontSetDestroy(_fallbackCandidates);
+        _fallbackCandidates = nullptr;
+    }
+    if (_fallbackRequest != nullptr) {
+        FcPatternDestroy(_fallbackRequest);
+        _fallbackRequest = nullptr;
+    }
     _primary = nullptr;
     if (_primaryPattern != nullptr) {
         FcPatternDestroy(_primaryPattern);
@@ -124,14 +132,22 @@ cairo_scaled_font_t* CanvasFont::fontForCodepoint(uint32_t codepoint) {
     }
     auto known = _fallbacks.find(codepoint);
     if (known == _fallbacks.end()) {
-        FcPattern* fallback = CanvasFontLocator::locateFallback(_family, _bold, codepoint);
-        cairo_scaled_font_t* font = fallback != nullptr ? scaledFontFor(fallback) : nullptr;
-        if (fallback != nullptr) {
-            FcPatternDestroy(fallback);
-        }
-        known = _fallbacks.emplace(codepoint, font).first;
+        known = _fallbacks.emplace(codepoint, findFallback(codepoint)).first;
     }
     return known->second != nullptr ? known->second : _primary;
+}
+
+cairo_scaled_font_t* CanvasFont::findFallback(uint32_t codepoint) {
+    if (_fallbackRequest == nullptr) {
+        _fallbackCandidates = CanvasFontLocator::sortFallbacks(_family, _bold, _fallbackRequest);
+    }
+    FcPattern* fallback = CanvasFontLocator::pickFallback(_fallbackCandidates, _fallbackRequest, codepoint);
+    if (fallback == nullptr) {
+        return nullptr;
+    }
+    cairo_scaled_font_t* font = scaledFontFor(fallback);
+    FcPatternDestroy(fallback);
+    return font;
 }
 
 cairo_scaled_font_t* CanvasFont::scaledFontFor(FcPattern* font) {

@@ -50,6 +50,7 @@ private:
     bool refreshPrimary();
     void forgetFonts();
     cairo_scaled_font_t* fontForCodepoint(uint32_t codepoint);
+    cairo_scaled_font_t* findFallback(uint32_t codepoint);
     cairo_scaled_font_t* scaledFontFor(FcPattern* font);
     cairo_scaled_font_t* createScaledFont(FcPattern* font) const;
     static unsigned long glyphIndex(cairo_scaled_font_t* font, uint32_t codepoint);
@@ -67,6 +68,9 @@ private:
     std::map<std::string, cairo_scaled_font_t*> _scaledFonts;
     // Fallback font per code point the primary font lacks; null when no font has it.
     std::unordered_map<uint32_t, cairo_scaled_font_t*> _fallbacks;
+    // Sorted once per font and font set, on the first character the font lacks.
+    FcFontSet* _fallbackCandidates = nullptr;
+    FcPattern* _fallbackRequest = nullptr;
 };
 
 }  // namespace kite

@@ -51,26 +51,25 @@ FcPattern* CanvasFontLocator::locate(const std::string& family, bool bold) {
     return matchFamily(kSystemFamily, bold);
 }
 
-FcPattern* CanvasFontLocator::locateFallback(const std::string& family, bool bold, uint32_t codepoint) {
-    FcPattern* request = createRequest(unquote(family), bold);
+FcFontSet* CanvasFontLocator::sortFallbacks(const std::string& family, bool bold, FcPattern*& request) {
+    request = createRequest(unquote(family), bold);
     FcResult result = FcResultNoMatch;
-    FcFontSet* candidates = FcFontSort(nullptr, request, FcTrue, nullptr, &result);
-    FcPattern* found = nullptr;
-    for (int i = 0; candidates != nullptr && i < candidates->nfont && found == nullptr; ++i) {
+    return FcFontSort(nullptr, request, FcTrue, nullptr, &result);
+}
+
+FcPattern* CanvasFontLocator::pickFallback(FcFontSet* candidates, FcPattern* request, uint32_t codepoint) {
+    for (int i = 0; candidates != nullptr && i < candidates->nfont; ++i) {
         FcCharSet* charset = nullptr;
         if (FcPatternGetCharSet(candidates->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
             FcCharSetHasChar(charset, codepoint)) {
-            found = FcFontRenderPrepare(nullptr, request, candidates->fonts[i]);
+            FcPattern* found = FcFontRenderPrepare(nullptr, request, candidates->fonts[i]);
+            if (found != nullptr) {
+                disableHinting(found);
+            }
+            return found;
         }
     }
-    if (candidates != nullptr) {
-        FcFontSetDestroy(candidates);
-    }
-    FcPatternDestroy(request);
-    if (found != nullptr) {
-        disableHinting(found);
-    }
-    return found;
+    return nullptr;
 }
 
 FcPattern* CanvasFontLocator::createRequest(const std::string& family, bool bold) {

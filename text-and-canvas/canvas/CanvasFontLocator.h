@@ -25,9 +25,14 @@ public:
     // owned by the caller (FcPatternDestroy); null only when fontconfig has no fonts.
     static FcPattern* locate(const std::string& family, bool bold);
 
-    // A font that has a glyph for the code point, preferring the ones closest to the
-    // requested family; null when no installed font has one. Owned by the caller.
-    static FcPattern* locateFallback(const std::string& family, bool bold, uint32_t codepoint);
+    // The fonts that may stand in for characters the family lacks, closest first, and the
+    // request they were sorted for; both owned by the caller (FcFontSetDestroy,
+    // FcPatternDestroy). The set is null when fontconfig has no fonts.
+    static FcFontSet* sortFallbacks(const std::string& family, bool bold, FcPattern*& request);
+
+    // The first of the sorted fonts that has a glyph for the code point, ready for
+    // rendering and owned by the caller; null when none has one.
+    static FcPattern* pickFallback(FcFontSet* candidates, FcPattern* request, uint32_t codepoint);
 
     // The family as fontconfig should see it: surrounding quotes and blanks removed.
     static std::string unquote(const std::string& family);
