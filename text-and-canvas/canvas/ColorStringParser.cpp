@@ -190,7 +190,7 @@ uint8_t clampToByte(long value) {
     return static_cast<uint8_t>(std::min<long>(255, std::max<long>(0, value)));
 }
 
-// Splits at every ","; like reading lines, a final empty piece (a trailing comma) is dropped.
+// Splits at every ","; like reading lines, a final empty argument (a trailing comma) is dropped.
 std::vector<std::string> splitArguments(const std::string& text) {
     std::vector<std::string> parts;
     size_t start = 0;

@@ -28,7 +28,7 @@ private:
     static bool parseNamed(const std::string& text, Color& out);
     static Color parseHex(const std::string& text);
     static Color parseFunctional(const std::string& text);
-    static Color parseRgb(const std::string& args0, const std::string& args1, const std::string& args2);
+    static Color parseRgb(const std::string& red, const std::string& green, const std::string& blue);
     static Color parseHsl(const std::string& hue, const std::string& saturation, const std::string& lightness);
     static uint8_t byteComponent(const std::string& text);
     static float fraction(const std::string& text);
