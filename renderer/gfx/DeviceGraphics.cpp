@@ -324,8 +324,11 @@ void DeviceGraphics::setStencilOpBack(uint16_t failOp, uint16_t zFailOp, uint16_
 }
 
 void DeviceGraphics::setVertexBuffer(int32_t stream, VertexBuffer* buffer, int32_t start) {
-    if (stream < 0) {
-        rendererLog('W', 330, "Can not set vertex buffer at stream %d", stream);
+    // Every stream feeds at least one attribute, so there are never more streams than
+    // attributes; a larger number would only grow the lists without bound.
+    if (stream < 0 || stream >= _capacity.maxVertexAttributes) {
+        rendererLog('W', 330, "Can not set vertex buffer at stream %d, max stream: %d", stream,
+                    _capacity.maxVertexAttributes - 1);
         return;
     }
     _nextState->setVertexBuffer(stream, buffer, start);

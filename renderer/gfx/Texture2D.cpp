@@ -45,16 +45,22 @@ GLint glFilter(int8_t filter, int8_t mipFilter) {
 
 }  // namespace
 
-bool Texture2D::init(DeviceGraphics* device, Options& options) {
+bool Texture2D::init(DeviceGraphics* device, const Options& options) {
     if (!Texture::init(device)) return false;
     _target = GL_TEXTURE_2D;
     gl.GenTextures(1, &_glID);
-    if (options.images.empty()) options.images.push_back(Image{});
-    update(options);
+    if (!options.images.empty()) {
+        update(options);
+        return true;
+    }
+    // Level 0 is allocated without contents.
+    Options withEmptyLevel = options;
+    withEmptyLevel.images.push_back(Image{});
+    update(withEmptyLevel);
     return true;
 }
 
-void Texture2D::update(Options& options) {
+void Texture2D::update(const Options& options) {
     _width = options.width;
     _height = options.height;
     _anisotropy = options.anisotropy;

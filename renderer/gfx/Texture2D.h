@@ -11,9 +11,9 @@ class Texture2D final : public Texture {
 public:
     Texture2D() = default;
 
-    bool init(DeviceGraphics* device, Options& options);
+    bool init(DeviceGraphics* device, const Options& options);
     // Replaces every parameter and level; the alpha-atlas flag is kept.
-    void update(Options& options);
+    void update(const Options& options);
     void updateImage(const ImageOption& option);
     void updateSubImage(const SubImageOption& option);
 

@@ -361,6 +361,18 @@ TEST_F(DeviceGraphicsTest, DrawWithoutVertexBufferReadsNoArrayOfADeletedBuffer) 
     EXPECT_EQ(recorder.countNamed("DrawArrays"), 1u);
 }
 
+TEST_F(DeviceGraphicsTest, StreamsBeyondTheAttributesAreRefused) {
+    const int32_t streams = device->getCapacity().maxVertexAttributes;
+    test::CapturedLog log;
+    device->setVertexBuffer(streams, quad);
+    device->setVertexBuffer(-1, quad);
+    const std::string last = std::to_string(streams - 1);
+    EXPECT_EQ(log.text(), "W/renderer (330): Can not set vertex buffer at stream " + std::to_string(streams) +
+                              ", max stream: " + last + "\n" +
+                              "W/renderer (330): Can not set vertex buffer at stream -1, max stream: " + last + "\n");
+    EXPECT_EQ(quad->referenceCount(), 1);
+}
+
 TEST_F(DeviceGraphicsTest, AttributeMissingFromTheFormatIsReported) {
     auto* positionsOnly = new VertexFormat({{"a_position", 2, GL_FLOAT, false}, {"a_uv0", 2, GL_FLOAT, false}});
     VertexBuffer* buffer = VertexBuffer::create(device, positionsOnly, GL_STATIC_DRAW, nullptr, 0, 6);
