@@ -238,7 +238,9 @@ std::vector<uint8_t> GLSurface::readPixels(int x, int y, int width, int height) 
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    while (glGetError() != GL_NO_ERROR) {
+    // Errors left by earlier calls would be taken for a failed read; a lost context keeps
+    // reporting, so the drain is bounded.
+    for (int pending = 0; pending < 16 && glGetError() != GL_NO_ERROR; ++pending) {
     }
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const bool failed = glGetError() != GL_NO_ERROR;
