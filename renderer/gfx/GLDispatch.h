@@ -11,12 +11,19 @@ namespace renderer {
 // function itself, so production code calls straight into GL; tests swap members to
 // watch which calls the layer makes (GLCallRecorder).
 struct GLDispatch {
-#define KITE_GL_DISPATCH_MEMBER(ret, name, params, args) ret(GL_APIENTRYP name) params;
+#define KITE_GL_DISPATCH_MEMBER(ret, name, params, args) ret(GL_APIENTRYP name) params = nullptr;
     KITE_GL_FUNCTIONS(KITE_GL_DISPATCH_MEMBER)
 #undef KITE_GL_DISPATCH_MEMBER
 
-    // A table of the real GL functions.
-    static GLDispatch direct();
+    // A table of the real GL functions. Constant, so the table is filled before any
+    // static initialiser of another file could draw.
+    static constexpr GLDispatch direct() {
+        GLDispatch table;
+#define KITE_GL_DISPATCH_DIRECT(ret, name, params, args) table.name = &gl##name;
+        KITE_GL_FUNCTIONS(KITE_GL_DISPATCH_DIRECT)
+#undef KITE_GL_DISPATCH_DIRECT
+        return table;
+    }
 };
 
 // The table every GL call of the layer goes through; main thread only.
