@@ -66,6 +66,9 @@ bool Etc1sSliceDecoder::decode(const uint8_t* bytes, size_t length, uint32_t blo
     uint32_t previousEndpoint = 0;
 
     for (uint32_t y = 0; y < blocksY; ++y) {
+        // A slice whose bits ran out cannot recover; stopping here keeps a tiny file
+        // that claims a huge picture from costing time.
+        if (bits.overrun()) return false;
         std::vector<PredictionCell>& current = rows[y & 1];
         std::vector<PredictionCell>& other = rows[(y & 1) ^ 1];
         for (uint32_t x = 0; x < blocksX; ++x) {

@@ -152,6 +152,22 @@ TEST_F(DamagedFileTest, RandomDamageBehindValidCrcsStaysInsideTheBuffers) {
     EXPECT_GT(refused, 0);
 }
 
+// A few bytes must not keep the decoder busy with a picture they cannot describe.
+TEST_F(DamagedFileTest, ASliceClaimingAHugePictureEndsWithItsBits) {
+    for (int slice = 0; slice < 2; ++slice) {
+        putLittleEndian(bytes, sliceField(bytes, slice, 5), 16384, 2);
+        putLittleEndian(bytes, sliceField(bytes, slice, 7), 16384, 2);
+        putLittleEndian(bytes, sliceField(bytes, slice, 9), 4096, 2);
+        putLittleEndian(bytes, sliceField(bytes, slice, 11), 4096, 2);
+    }
+    sealCrcs(bytes);
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(bytes.data(), bytes.size())) << transcoder.error();
+    std::vector<uint8_t> out(4096 * 4096 * 8);
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Etc1Rgb, out.data(), out.size()));
+    EXPECT_STREQ(transcoder.error(), "a colour slice is damaged");
+}
+
 TEST_F(DamagedFileTest, UastcFilesAreRecognisedButNotTranscoded) {
     const BasisFixture uastc = BasisFixture::load("uastc_opaque");
     Transcoder transcoder;
