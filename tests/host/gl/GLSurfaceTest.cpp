@@ -135,27 +135,43 @@ TEST(GLSurfaceHeadless, WindowWithoutDisplayFallsBackToHeadless) {
 class GLSurfaceWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Servers of other test binaries may start at the same moment, so each attempt
+        // asks for its own display number and checks that the server answers there.
+        for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
+            const int number = 1000 + static_cast<int>((getpid() * 7 + attempt * 131) % 30000);
+            if (startServer(number)) display = ":" + std::to_string(number);
+        }
+    }
+    static bool startServer(int number) {
         int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
+        if (pipe(pipeFds) != 0) return false;
         server = fork();
         if (server == 0) {
             close(pipeFds[0]);
+            const std::string name = ":" + std::to_string(number);
             const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-                   "320x240x24", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
-        char number[32] = {};
-        ssize_t got = read(pipeFds[0], number, sizeof(number) - 1);
+        char ready[32] = {};
+        const ssize_t got = server > 0 ? read(pipeFds[0], ready, sizeof(ready) - 1) : -1;
         close(pipeFds[0]);
-        if (got > 0) display = ":" + std::string(number, strcspn(number, "\n"));
+        Display* probe = got > 0 ? XOpenDisplay((":" + std::to_string(number)).c_str()) : nullptr;
+        if (probe) {
+            XCloseDisplay(probe);
+            return true;
+        }
+        TearDownTestSuite();
+        return false;
     }
     static void TearDownTestSuite() {
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
+        server = -1;
     }
     void SetUp() override {
         if (display.empty()) GTEST_SKIP() << "Xvfb is not available";
