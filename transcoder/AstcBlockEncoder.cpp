@@ -124,8 +124,10 @@ Candidate singlePlane(const BlockPixels& pixels, int channels) {
         bits.put(static_cast<uint32_t>(e1[c]), 8);
     }
     // Weights fill the block from its top bit downwards, in reversed bit order.
+    int indices[16];
+    nearestEntries(pixels, palette, steps, channels, indices);
     for (int i = 0; i < 16; ++i) {
-        const int index = nearestEntry(pixels[i], palette, steps, channels);
+        const int index = indices[i];
         result.decoded[i] = palette[index];
         for (int b = 0; b < weightBits; ++b)
             bits.setBit(127u - static_cast<unsigned>(i * weightBits + b), (static_cast<uint32_t>(index) >> b) & 1);
@@ -166,8 +168,10 @@ Candidate dualPlane(const BlockPixels& pixels) {
     }
     int weights[32];
     Candidate result;
+    int colourIndices[16];
+    nearestEntries(pixels, palette, 3, 3, colourIndices);
     for (int i = 0; i < 16; ++i) {
-        weights[2 * i] = nearestEntry(pixels[i], palette, 3, 3);
+        weights[2 * i] = colourIndices[i];
         weights[2 * i + 1] = nearestOfThree(pixels[i].a, e0[3], e1[3]);
         result.decoded[i] = palette[weights[2 * i]];
         result.decoded[i].a = static_cast<uint8_t>(interpolate(e0[3], e1[3], weights[2 * i + 1] * 32));

@@ -40,7 +40,9 @@ void Bc1BlockEncoder::encodeColour(const BlockPixels& pixels, uint8_t* out) {
     if (c0 != c1) {  // equal ends leave every index 0, which reads the one colour
         const Rgba e0 = unpack565(c0), e1 = unpack565(c1);
         const Rgba palette[4] = {e0, e1, mix(e0, e1, 2, 1, 3), mix(e0, e1, 1, 2, 3)};
-        for (int i = 0; i < 16; ++i) indices |= static_cast<uint32_t>(nearestEntry(pixels[i], palette, 4, 3)) << (2 * i);
+        int nearest[16];
+        nearestEntries(pixels, palette, 4, 3, nearest);
+        for (int i = 0; i < 16; ++i) indices |= static_cast<uint32_t>(nearest[i]) << (2 * i);
     }
     putLittleEndian(out, c0, 2);
     putLittleEndian(out + 2, c1, 2);

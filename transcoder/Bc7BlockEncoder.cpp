@@ -45,10 +45,8 @@ public:
         for (int i = 0; i < 16; ++i) {
             for (int c = 0; c < 4; ++c) setChannel(palette[i], c, interpolate(channel(0, c), channel(1, c), kWeights4[i]));
         }
-        for (int i = 0; i < 16; ++i) {
-            indices_[i] = nearestEntry(pixels[i], palette, 16, 4);
-            decoded_[i] = palette[indices_[i]];
-        }
+        nearestEntries(pixels, palette, 16, 4, indices_);
+        for (int i = 0; i < 16; ++i) decoded_[i] = palette[indices_[i]];
         // The first pixel's index is stored without its top bit, so it must be below 8.
         if (indices_[0] >= 8) {
             std::swap(ends_[0], ends_[1]);
@@ -129,8 +127,8 @@ public:
             palette[i].a = 255;
             alphaPalette[i] = interpolate(alpha_[0], alpha_[1], kWeights2[i]);
         }
+        nearestEntries(pixels, palette, 4, 3, colourIndices_);
         for (int i = 0; i < 16; ++i) {
-            colourIndices_[i] = nearestEntry(pixels[i], palette, 4, 3);
             int best = 0;
             for (int k = 1; k < 4; ++k) {
                 if (std::abs(alphaPalette[k] - pixels[i].a) < std::abs(alphaPalette[best] - pixels[i].a)) best = k;

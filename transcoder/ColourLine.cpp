@@ -75,3 +75,25 @@ int nearestEntry(const Rgba& pixel, const Rgba* palette, int count, int channels
 }
 
 }  // namespace kite::basis
+
+namespace kite::basis {
+
+void nearestEntries(const BlockPixels& pixels, const Rgba* palette, int count, int channels, int indices[16]) {
+    uint32_t seen[16];
+    int seenIndex[16];
+    int seenCount = 0;
+    for (int i = 0; i < 16; ++i) {
+        const Rgba& p = pixels[i];
+        const uint32_t packed = uint32_t{p.r} | uint32_t{p.g} << 8 | uint32_t{p.b} << 16 | uint32_t{p.a} << 24;
+        int k = 0;
+        while (k < seenCount && seen[k] != packed) ++k;
+        if (k == seenCount) {
+            seen[k] = packed;
+            seenIndex[k] = nearestEntry(p, palette, count, channels);
+            ++seenCount;
+        }
+        indices[i] = seenIndex[k];
+    }
+}
+
+}  // namespace kite::basis

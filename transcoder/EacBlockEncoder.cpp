@@ -1,5 +1,6 @@
 #include "transcoder/EacBlockEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kite::basis {
@@ -16,51 +17,70 @@ constexpr int kModifiers[16][8] = {
 };
 // Table 13 has a zero modifier, which keeps a constant block exact.
 constexpr int kFlatTable = 13;
-constexpr int kFlatIndex = 4;
 
 struct Choice {
     int base = 0;
     int multiplier = 1;
     int table = kFlatTable;
-    int indices[16] = {};
     int error = 1 << 30;
 };
 
-void evaluate(const BlockPixels& pixels, int base, int multiplier, int table, Choice& best) {
-    Choice candidate;
-    candidate.base = base, candidate.multiplier = multiplier, candidate.table = table, candidate.error = 0;
-    for (int i = 0; i < 16; ++i) {
-        int bestError = 1 << 30;
-        for (int m = 0; m < 8; ++m) {
-            const int d = clampToByte(base + kModifiers[table][m] * multiplier) - pixels[i].a;
-            if (d * d < bestError) bestError = d * d, candidate.indices[i] = m;
+// The distinct alpha values of a block with how often each occurs: transcoded
+// blocks hold few of them, so each candidate is scored per value, not per pixel.
+struct AlphaHistogram {
+    int values[16];
+    int counts[16];
+    int size = 0;
+
+    explicit AlphaHistogram(const BlockPixels& pixels) {
+        for (const Rgba& p : pixels) {
+            int k = 0;
+            while (k < size && values[k] != p.a) ++k;
+            if (k == size) values[size] = p.a, counts[size++] = 0;
+            ++counts[k];
         }
-        candidate.error += bestError;
-        if (candidate.error >= best.error) return;
     }
-    best = candidate;
+};
+
+int nearestModifier(int value, int base, int multiplier, int table, int* squaredError = nullptr) {
+    int best = 0, bestError = 1 << 30;
+    for (int m = 0; m < 8; ++m) {
+        const int d = clampToByte(base + kModifiers[table][m] * multiplier) - value;
+        if (d * d < bestError) bestError = d * d, best = m;
+    }
+    if (squaredError != nullptr) *squaredError = bestError;
+    return best;
+}
+
+void evaluate(const AlphaHistogram& alphas, int base, int multiplier, int table, Choice& best) {
+    int error = 0;
+    for (int k = 0; k < alphas.size && error < best.error; ++k) {
+        int squared = 0;
+        nearestModifier(alphas.values[k], base, multiplier, table, &squared);
+        error += squared * alphas.counts[k];
+    }
+    if (error < best.error) best = {base, multiplier, table, error};
 }
 
 }  // namespace
 
 void EacBlockEncoder::encodeAlpha(const BlockPixels& pixels, uint8_t* out) {
+    const AlphaHistogram alphas(pixels);
     int low = 255, high = 0;
-    for (const Rgba& p : pixels) {
-        if (p.a < low) low = p.a;
-        if (p.a > high) high = p.a;
-    }
+    for (int k = 0; k < alphas.size; ++k) low = std::min(low, alphas.values[k]), high = std::max(high, alphas.values[k]);
     Choice best;
     best.base = low;
-    for (int& index : best.indices) index = kFlatIndex;
+    best.error = 0;
     if (high > low) {
+        best.error = 1 << 30;
         for (int table = 0; table < 16; ++table) {
             const int spread = kModifiers[table][7] - kModifiers[table][3];
-            const int centre = (kModifiers[table][7] + kModifiers[table][3]);
+            const int centre = kModifiers[table][7] + kModifiers[table][3];
             const int guess = static_cast<int>(std::lround(static_cast<double>(high - low) / spread));
             for (int multiplier = guess - 1; multiplier <= guess + 1; ++multiplier) {
                 if (multiplier < 1 || multiplier > 15) continue;
                 const int base = clampToByte(static_cast<int>(std::lround((low + high - centre * multiplier) / 2.0)));
-                evaluate(pixels, base, multiplier, table, best);
+                evaluate(alphas, base, multiplier, table, best);
             }
         }
     }
@@ -68,7 +88,10 @@ void EacBlockEncoder::encodeAlpha(const BlockPixels& pixels, uint8_t* out) {
     out[1] = static_cast<uint8_t>((best.multiplier << 4) | best.table);
     uint64_t bits = 0;
     for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) bits = (bits << 3) | static_cast<uint64_t>(best.indices[y * 4 + x]);  // column order
+        for (int y = 0; y < 4; ++y) {  // EAC numbers its pixels column by column
+            const int index = nearestModifier(pixels[y * 4 + x].a, best.base, best.multiplier, best.table);
+            bits = (bits << 3) | static_cast<uint64_t>(index);
+        }
     }
     for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(bits >> (40 - 8 * i));
 }
