@@ -82,18 +82,7 @@ int interpolate(int e0, int e1, int weight) {
     return (((e0 * 257) * (64 - weight) + (e1 * 257) * weight + 32) >> 6) >> 8;
 }
 
-int squaredError(const BlockPixels& a, const BlockPixels& b) {
-    int error = 0;
-    for (int i = 0; i < 16; ++i) {
-        for (int c = 0; c < 4; ++c) error += (a[i][c] - b[i][c]) * (a[i][c] - b[i][c]);
-    }
-    return error;
-}
 
-void setChannel(Rgba& pixel, int channel, int value) {
-    uint8_t* channels[4] = {&pixel.r, &pixel.g, &pixel.b, &pixel.a};
-    *channels[channel] = static_cast<uint8_t>(value);
-}
 
 struct Candidate {
     uint8_t block[16];
@@ -112,7 +101,7 @@ Candidate singlePlane(const BlockPixels& pixels, int channels) {
     const int steps = 1 << weightBits;
     Rgba palette[8];
     for (int i = 0; i < steps; ++i) {
-        for (int c = 0; c < 4; ++c) setChannel(palette[i], c, interpolate(e0[c], e1[c], unquantisedWeight(i, weightBits)));
+        for (int c = 0; c < 4; ++c) palette[i].set(c, interpolate(e0[c], e1[c], unquantisedWeight(i, weightBits)));
     }
     Candidate result;
     BlockBitWriter bits(result.block);
@@ -164,7 +153,7 @@ Candidate dualPlane(const BlockPixels& pixels) {
 
     Rgba palette[3];
     for (int i = 0; i < 3; ++i) {
-        for (int c = 0; c < 3; ++c) setChannel(palette[i], c, interpolate(e0[c], e1[c], i * 32));
+        for (int c = 0; c < 3; ++c) palette[i].set(c, interpolate(e0[c], e1[c], i * 32));
     }
     int weights[32];
     Candidate result;

@@ -16,21 +16,7 @@ constexpr int kWeights2[4] = {0, 21, 43, 64};
 
 int interpolate(int e0, int e1, int weight) { return ((64 - weight) * e0 + weight * e1 + 32) >> 6; }
 
-int squaredError(const BlockPixels& pixels, const BlockPixels& decoded) {
-    int error = 0;
-    for (int i = 0; i < 16; ++i) {
-        for (int c = 0; c < 4; ++c) {
-            const int d = pixels[i][c] - decoded[i][c];
-            error += d * d;
-        }
-    }
-    return error;
-}
 
-void setChannel(Rgba& pixel, int channel, int value) {
-    uint8_t* channels[4] = {&pixel.r, &pixel.g, &pixel.b, &pixel.a};
-    *channels[channel] = static_cast<uint8_t>(value);
-}
 
 // Mode 6: one RGBA line, 7-bit ends with a p-bit each, 16 steps. Best where alpha
 // follows the colour (or is opaque).
@@ -43,7 +29,7 @@ public:
         ends_[1] = quantise(high);
         Rgba palette[16];
         for (int i = 0; i < 16; ++i) {
-            for (int c = 0; c < 4; ++c) setChannel(palette[i], c, interpolate(channel(0, c), channel(1, c), kWeights4[i]));
+            for (int c = 0; c < 4; ++c) palette[i].set(c, interpolate(channel(0, c), channel(1, c), kWeights4[i]));
         }
         nearestEntries(pixels, palette, 16, 4, indices_);
         for (int i = 0; i < 16; ++i) decoded_[i] = palette[indices_[i]];
@@ -123,7 +109,7 @@ public:
         Rgba palette[4];
         int alphaPalette[4];
         for (int i = 0; i < 4; ++i) {
-            for (int c = 0; c < 3; ++c) setChannel(palette[i], c, interpolate(expand7(0, c), expand7(1, c), kWeights2[i]));
+            for (int c = 0; c < 3; ++c) palette[i].set(c, interpolate(expand7(0, c), expand7(1, c), kWeights2[i]));
             palette[i].a = 255;
             alphaPalette[i] = interpolate(alpha_[0], alpha_[1], kWeights2[i]);
         }

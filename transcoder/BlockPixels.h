@@ -8,10 +8,23 @@ namespace kite::basis {
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 255;
     uint8_t operator[](int channel) const { return channel == 0 ? r : channel == 1 ? g : channel == 2 ? b : a; }
+    void set(int channel, int value) {
+        uint8_t* channels[4] = {&r, &g, &b, &a};
+        *channels[channel] = static_cast<uint8_t>(value);
+    }
 };
 
 // The 16 pixels of a 4x4 block, row by row.
 using BlockPixels = std::array<Rgba, 16>;
+
+// How far an encoded block's pixels are from the wanted ones, all four channels.
+inline int squaredError(const BlockPixels& wanted, const BlockPixels& decoded) {
+    int error = 0;
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 4; ++c) error += (wanted[i][c] - decoded[i][c]) * (wanted[i][c] - decoded[i][c]);
+    }
+    return error;
+}
 
 inline uint8_t clampToByte(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
