@@ -70,7 +70,9 @@ bool BasisFile::parseSlices(uint32_t sliceCount, uint32_t sliceTableOffset) {
         SliceDescription slice;
         slice.imageIndex = readLittleEndian(d, 3);
         slice.levelIndex = d[3];
-        slice.isAlpha = (d[4] & kSliceFlagHasAlpha) != 0;
+        // ETC1S keeps alpha in slices of its own; a UASTC slice flagged with alpha
+        // carries it inside its blocks.
+        slice.isAlpha = format_ == TextureFormat::Etc1s && (d[4] & kSliceFlagHasAlpha) != 0;
         slice.originalWidth = readLittleEndian(d + 5, 2);
         slice.originalHeight = readLittleEndian(d + 7, 2);
         slice.blocksX = readLittleEndian(d + 9, 2);
@@ -91,6 +93,7 @@ bool BasisFile::parseSlices(uint32_t sliceCount, uint32_t sliceTableOffset) {
 // ETC1S files with alpha hold the colour slice of each level at an even index and its
 // alpha slice right after it, both of the same size.
 bool BasisFile::slicePairsMatch() const {
+    if (format_ != TextureFormat::Etc1s) return true;
     for (size_t i = 0; i < slices_.size(); ++i) {
         const bool shouldBeAlpha = hasAlphaSlices_ && (i & 1) != 0;
         if (slices_[i].isAlpha != shouldBeAlpha) return false;

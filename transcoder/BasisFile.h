@@ -16,7 +16,7 @@ struct FileSection {
 };
 
 // One compressed slice: a mipmap level of an image, or its alpha half in ETC1S files
-// with alpha.
+// with alpha (UASTC keeps alpha inside the level's own slice).
 struct SliceDescription {
     uint32_t imageIndex = 0;
     uint32_t levelIndex = 0;

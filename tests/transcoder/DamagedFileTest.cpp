@@ -168,14 +168,24 @@ TEST_F(DamagedFileTest, ASliceClaimingAHugePictureEndsWithItsBits) {
     EXPECT_STREQ(transcoder.error(), "a colour slice is damaged");
 }
 
-TEST_F(DamagedFileTest, UastcFilesAreRecognisedButNotTranscoded) {
-    const BasisFixture uastc = BasisFixture::load("uastc_opaque");
+class UastcFileTest : public ::testing::TestWithParam<const char*> {};
+
+// UASTC files with alpha flag every slice as having alpha, without the colour and
+// alpha pairs of ETC1S; both kinds are read, then refused at transcoding.
+TEST_P(UastcFileTest, IsReadButNotTranscoded) {
+    const BasisFixture uastc = BasisFixture::load(GetParam());
     Transcoder transcoder;
+    ASSERT_TRUE(Transcoder::validateHeader(uastc.restored.data(), uastc.restored.size()));
     ASSERT_TRUE(transcoder.start(uastc.restored.data(), uastc.restored.size())) << transcoder.error();
+    ImageLevelInfo info;
+    ASSERT_TRUE(transcoder.imageLevelInfo(0, 0, info));
+    EXPECT_EQ(info.originalWidth, 32u);
     std::vector<uint8_t> out(32 * 32 * 4);
     EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size()));
     EXPECT_STREQ(transcoder.error(), "UASTC data is not supported");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UastcFileTest, ::testing::Values("uastc_opaque", "uastc_alpha_mips"));
 
 }  // namespace
 }  // namespace kite::basis
