@@ -8,11 +8,6 @@ namespace kite::basis {
 
 namespace {
 
-uint16_t pack565(const int colour[4]) {
-    return static_cast<uint16_t>(((colour[0] * 31 + 127) / 255) << 11 | ((colour[1] * 63 + 127) / 255) << 5 |
-                                 ((colour[2] * 31 + 127) / 255));
-}
-
 Rgba unpack565(uint16_t packed) {
     const int r = packed >> 11, g = (packed >> 5) & 63, b = packed & 31;
     return {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
@@ -34,7 +29,7 @@ void putLittleEndian(uint8_t* out, uint64_t value, int bytes) {
 void Bc1BlockEncoder::encodeColour(const BlockPixels& pixels, uint8_t* out) {
     int low[4], high[4];
     ColourLine(pixels, 3).ends(low, high);
-    uint16_t c0 = pack565(high), c1 = pack565(low);
+    uint16_t c0 = packRgb565(high[0], high[1], high[2]), c1 = packRgb565(low[0], low[1], low[2]);
     if (c0 < c1) std::swap(c0, c1);
     uint32_t indices = 0;
     if (c0 != c1) {  // equal ends leave every index 0, which reads the one colour

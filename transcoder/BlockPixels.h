@@ -26,6 +26,11 @@ inline int squaredError(const BlockPixels& wanted, const BlockPixels& decoded) {
     return error;
 }
 
+// 8-bit channels rounded to 5-6-5 bits, red in the top bits.
+inline uint16_t packRgb565(int r, int g, int b) {
+    return static_cast<uint16_t>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | ((b * 31 + 127) / 255));
+}
+
 inline uint8_t clampToByte(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }

@@ -17,11 +17,6 @@ namespace {
 
 const uint8_t* sectionBytes(const BasisFile& file, const FileSection& section) { return file.bytes() + section.offset; }
 
-uint16_t toRgb565(const Rgba& pixel) {
-    return static_cast<uint16_t>(((pixel.r * 31 + 127) / 255) << 11 | ((pixel.g * 63 + 127) / 255) << 5 |
-                                 ((pixel.b * 31 + 127) / 255));
-}
-
 }  // namespace
 
 bool Transcoder::validateHeader(const uint8_t* bytes, size_t length) {
@@ -206,7 +201,7 @@ bool Transcoder::writePixels(const SliceDescription& slice, TranscoderTarget tar
                     if (target == TranscoderTarget::Rgba32) {
                         out[0] = pixel.r, out[1] = pixel.g, out[2] = pixel.b, out[3] = pixel.a;
                     } else {
-                        const uint16_t packed = toRgb565(pixel);
+                        const uint16_t packed = packRgb565(pixel.r, pixel.g, pixel.b);
                         out[0] = static_cast<uint8_t>(packed), out[1] = static_cast<uint8_t>(packed >> 8);
                     }
                 }
