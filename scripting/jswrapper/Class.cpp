@@ -1,0 +1,156 @@
+#include "scripting/jswrapper/Class.h"
+
+#include <algorithm>
+
+#include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/ScriptEngine.h"
+
+namespace se {
+
+v8::Isolate* Class::_isolate = nullptr;
+
+namespace {
+bool makeName(v8::Isolate* isolate, const char* name, v8::Local<v8::String>* out) {
+    return v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kNormal).ToLocal(out);
+}
+}  // namespace
+
+std::vector<Class*>& Class::allClasses() {
+    static std::vector<Class*> classes;
+    return classes;
+}
+
+Class::Class() { allClasses().push_back(this); }
+
+Class::~Class() { _ctorTemplate.Reset(); }
+
+Class* Class::create(const std::string& name, Object* namespaceObject, Object* parentProto,
+                     v8::FunctionCallback ctor) {
+    Class* cls = new Class();
+    if (!cls->init(name, namespaceObject, parentProto, ctor)) {
+        cls->destroy();
+        auto& classes = allClasses();
+        classes.erase(std::remove(classes.begin(), classes.end(), cls), classes.end());
+        delete cls;
+        return nullptr;
+    }
+    return cls;
+}
+
+bool Class::init(const std::string& name, Object* namespaceObject, Object* parentProto, v8::FunctionCallback ctor) {
+    _name = name;
+    _namespaceObject = namespaceObject;
+    if (_namespaceObject != nullptr) _namespaceObject->incRef();
+    _parentProto = parentProto;
+    if (_parentProto != nullptr) _parentProto->incRef();
+    _ctor = ctor;
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::String> className;
+    if (!makeName(_isolate, name.c_str(), &className)) return false;
+    v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(_isolate, ctor);
+    tmpl->SetClassName(className);
+    tmpl->InstanceTemplate()->SetInternalFieldCount(1);
+    _ctorTemplate.Reset(_isolate, tmpl);
+    return true;
+}
+
+bool Class::defineFunction(const char* name, v8::FunctionCallback callback) {
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::String> key;
+    if (!makeName(_isolate, name, &key)) return false;
+    _ctorTemplate.Get(_isolate)->PrototypeTemplate()->Set(key, v8::FunctionTemplate::New(_isolate, callback));
+    return true;
+}
+
+bool Class::defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
+                           v8::AccessorNameSetterCallback setter) {
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::String> key;
+    if (!makeName(_isolate, name, &key)) return false;
+    _ctorTemplate.Get(_isolate)->PrototypeTemplate()->SetAccessor(key, getter, setter);
+    return true;
+}
+
+bool Class::defineStaticFunction(const char* name, v8::FunctionCallback callback) {
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::String> key;
+    if (!makeName(_isolate, name, &key)) return false;
+    _ctorTemplate.Get(_isolate)->Set(key, v8::FunctionTemplate::New(_isolate, callback));
+    return true;
+}
+
+bool Class::defineFinalizeFunction(FinalizeFunction finalizeFunc) {
+    _finalizeFunc = finalizeFunc;
+    return true;
+}
+
+bool Class::install() {
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Context> context = _isolate->GetCurrentContext();
+    v8::Local<v8::FunctionTemplate> tmpl = _ctorTemplate.Get(_isolate);
+    if (_parentProto != nullptr && _parentProto->getClass() != nullptr) {
+        tmpl->Inherit(_parentProto->getClass()->_ctorTemplate.Get(_isolate));
+    }
+    v8::Local<v8::Function> ctor;
+    if (!tmpl->GetFunction(context).ToLocal(&ctor)) return false;
+    v8::Local<v8::String> key;
+    v8::Local<v8::Object> target = _namespaceObject != nullptr ? _namespaceObject->_getJSObject() : context->Global();
+    if (target.IsEmpty() || !makeName(_isolate, _name.c_str(), &key)) return false;
+    if (!target->Set(context, key, ctor).FromMaybe(false)) return false;
+    v8::Local<v8::Value> prototype;
+    if (!ctor->Get(context, v8::String::NewFromUtf8Literal(_isolate, "prototype")).ToLocal(&prototype) ||
+        !prototype->IsObject()) {
+        return false;
+    }
+    if (_createProto) {
+        _proto = Object::_createJSObject(this, prototype.As<v8::Object>());
+        _proto->root();
+    }
+    return true;
+}
+
+v8::Local<v8::Object> Class::newInstanceHandle() {
+    v8::EscapableHandleScope scope(_isolate);
+    v8::Local<v8::Context> context = _isolate->GetCurrentContext();
+    v8::Local<v8::Function> ctor;
+    v8::Local<v8::Object> instance;
+    // The instance comes from the constructor's own template, so it gets the class's
+    // prototype and its internal field.
+    if (!_ctorTemplate.Get(_isolate)->GetFunction(context).ToLocal(&ctor) ||
+        !_ctorTemplate.Get(_isolate)->InstanceTemplate()->NewInstance(context).ToLocal(&instance)) {
+        return v8::Local<v8::Object>();
+    }
+    // A fresh internal field holds undefined, which must not read as a native pointer.
+    instance->SetAlignedPointerInInternalField(0, nullptr);
+    return scope.Escape(instance);
+}
+
+void Class::destroy() {
+    if (_namespaceObject != nullptr) {
+        _namespaceObject->decRef();
+        _namespaceObject = nullptr;
+    }
+    if (_proto != nullptr) {
+        _proto->unroot();
+        _proto->decRef();
+        _proto = nullptr;
+    }
+    if (_parentProto != nullptr) {
+        _parentProto->decRef();
+        _parentProto = nullptr;
+    }
+    _ctorTemplate.Reset();
+}
+
+void Class::setIsolate(v8::Isolate* isolate) { _isolate = isolate; }
+
+void Class::cleanup() {
+    for (Class* cls : allClasses()) cls->destroy();
+    ScriptEngine::getInstance()->addAfterCleanupHook([] {
+        auto& classes = allClasses();
+        for (Class* cls : classes) delete cls;
+        classes.clear();
+    });
+}
+
+}  // namespace se

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <v8.h>
+
+namespace se {
+
+class Object;
+
+// One script class exposed by native code, built by a binding's registration function
+// (create, define members, finalizer, install) and torn down with the machine.
+class Class {
+public:
+    using FinalizeFunction = void (*)(void*);
+
+    // Null when the name cannot be made into an engine string.
+    static Class* create(const std::string& name, Object* namespaceObject, Object* parentProto,
+                         v8::FunctionCallback ctor);
+
+    bool defineFunction(const char* name, v8::FunctionCallback callback);
+    bool defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
+                        v8::AccessorNameSetterCallback setter);
+    bool defineStaticFunction(const char* name, v8::FunctionCallback callback);
+    bool defineFinalizeFunction(FinalizeFunction finalizeFunc);
+    void setCreateProto(bool createProto) { _createProto = createProto; }
+    bool install();
+
+    const std::string& getName() const { return _name; }
+    Object* getProto() const { return _proto; }
+    FinalizeFunction getFinalizeFunction() const { return _finalizeFunc; }
+    // A new engine object of this class; empty only when the machine is gone.
+    v8::Local<v8::Object> newInstanceHandle();
+
+    static void setIsolate(v8::Isolate* isolate);
+    static void cleanup();
+
+private:
+    Class();
+    ~Class();
+    bool init(const std::string& name, Object* namespaceObject, Object* parentProto, v8::FunctionCallback ctor);
+    void destroy();
+
+    static v8::Isolate* _isolate;
+    static std::vector<Class*>& allClasses();
+
+    std::string _name;
+    Object* _namespaceObject = nullptr;
+    Object* _parentProto = nullptr;
+    Object* _proto = nullptr;
+    v8::FunctionCallback _ctor = nullptr;
+    v8::Global<v8::FunctionTemplate> _ctorTemplate;
+    FinalizeFunction _finalizeFunc = nullptr;
+    bool _createProto = true;
+};
+
+}  // namespace se

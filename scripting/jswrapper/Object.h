@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <v8.h>
+
+#include "scripting/jswrapper/HandleHolder.h"
+#include "scripting/jswrapper/RefCounter.h"
+#include "scripting/jswrapper/Value.h"
+
+namespace se {
+
+class Class;
+struct PrivateDataRecord;
+
+// The native side of one script object: a counted handle native code can keep, root,
+// bind to a native pointer and use for properties, arrays, buffers and calls.
+class Object final : public RefCounter {
+public:
+    enum class TypedArrayType {
+        NONE = 0,
+        INT8,
+        INT16,
+        INT32,
+        UINT8,
+        UINT8_CLAMPED,
+        UINT16,
+        UINT32,
+        FLOAT32,
+        FLOAT64,
+    };
+
+    using FinalizeCallback = void (*)(void*);
+
+    // Each creation function returns a new object with one reference owned by the caller.
+    static Object* createPlainObject();
+    static Object* createArrayObject(size_t length);
+    static Object* createArrayBufferObject(const void* data, size_t byteLength);
+    static Object* createTypedArray(TypedArrayType type, const void* data, size_t byteLength);
+    static Object* createObjectWithClass(Class* cls);
+    static Object* createJSONObject(const std::string& jsonText);
+    static Object* _createJSObject(Class* cls, v8::Local<v8::Object> object);
+    // The object bound to a native pointer, with one reference added for the caller.
+    static Object* getObjectWithPtr(void* nativePtr);
+
+    bool getProperty(const char* name, Value* out);
+    bool setProperty(const char* name, const Value& value);
+    bool defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
+                        v8::AccessorNameSetterCallback setter);
+    bool defineFunction(const char* name, v8::FunctionCallback callback);
+
+    bool isFunction() const;
+    bool isArray() const;
+    bool isTypedArray() const;
+    bool isArrayBuffer() const;
+    bool getArrayLength(uint32_t* length) const;
+    bool getArrayElement(uint32_t index, Value* out) const;
+    bool setArrayElement(uint32_t index, const Value& value);
+    bool getTypedArrayData(uint8_t** data, size_t* byteLength) const;
+    bool getArrayBufferData(uint8_t** data, size_t* byteLength) const;
+    bool getAllKeys(std::vector<std::string>* keys) const;
+    std::string toString() const;
+
+    // thisObject and rval may be null; a null thisObject calls with an undefined receiver.
+    bool call(const ValueArray& args, Object* thisObject, Value* rval = nullptr);
+
+    void setPrivateData(void* data);
+    void* getPrivateData() const;
+    void clearPrivateData(bool clearMapping = true);
+    Class* getClass() const { return _cls; }
+
+    void root();
+    void unroot();
+    bool isRooted() const { return _rootCount > 0; }
+    uint32_t getRootCount() const { return _rootCount; }
+    void setFinalizeCallback(FinalizeCallback cb) { _finalizeCb = cb; }
+
+    bool registerNativeRef(Object* other);
+    bool unregisterNativeRef(Object* other);
+
+    // Empty once the engine handle was released.
+    v8::Local<v8::Object> _getJSObject() const;
+    bool isHandleReleased() const { return _holder.isReleased(); }
+
+    static void setIsolate(v8::Isolate* isolate);
+    static v8::Isolate* getIsolate() { return _isolate; }
+    static void setup();
+    static void cleanup();
+    // Number of live objects, or -1 outside a machine (for the engine's GC lines).
+    static int liveObjectCount();
+    // Called by the carrier class "__PrivateData" when the engine collects a carrier.
+    static void privateDataCarrierFinalize(void* record);
+
+private:
+    explicit Object(Class* cls);
+    ~Object() override;
+
+    static void onHolderFinalize(void* nativeObj);
+    static void finalizeNativePtr(void* nativeObj, Object* owner);
+    bool invokeFunction(v8::Local<v8::Object> function, v8::Local<v8::Value> receiver,
+                        const ValueArray& args, Value* rval);
+    bool callNativeRefFunction(const char* functionName, Object* other);
+    void attachNativePtr(void* data);
+    void detachNativePtr();
+    static void freeRecord(PrivateDataRecord* record);
+
+    static v8::Isolate* _isolate;
+    static std::unordered_set<Object*>* _liveObjects;
+
+    Class* _cls;
+    HandleHolder _holder;
+    uint32_t _rootCount = 0;
+    mutable void* _privateData = nullptr;
+    FinalizeCallback _finalizeCb = nullptr;
+    PrivateDataRecord* _internalData = nullptr;
+
+};
+
+}  // namespace se

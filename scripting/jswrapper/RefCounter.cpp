@@ -1,0 +1,10 @@
+#include "scripting/jswrapper/RefCounter.h"
+
+namespace se {
+
+void RefCounter::decRef() {
+    --_refCount;
+    if (_refCount == 0) delete this;
+}
+
+}  // namespace se
