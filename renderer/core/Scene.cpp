@@ -1,0 +1,34 @@
+#include "renderer/core/Scene.h"
+
+#include "renderer/core/Camera.h"
+#include "renderer/core/Light.h"
+#include "renderer/core/Model.h"
+#include "renderer/core/View.h"
+#include "renderer/gfx/RetainedSlot.h"
+
+#include <algorithm>
+
+namespace kite {
+namespace renderer {
+
+Scene::Scene() { _models.reserve(500); }
+
+Scene::~Scene() { assignRetained(_debugCamera, nullptr); }
+
+Camera* Scene::getCamera(size_t index) const { return index < _cameras.size() ? _cameras.at(index) : nullptr; }
+
+Light* Scene::getLight(size_t index) const { return index < _lights.size() ? _lights.at(index) : nullptr; }
+
+void Scene::sortCameras() {
+    std::sort(_cameras.begin(), _cameras.end(),
+              [](const Camera* a, const Camera* b) { return a->getPriority() < b->getPriority(); });
+}
+
+void Scene::setDebugCamera(Camera* camera) { assignRetained(_debugCamera, camera); }
+
+void Scene::reset() {
+    for (Model* model : _models) model->setCullingMask(-1);
+}
+
+}  // namespace renderer
+}  // namespace kite
