@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kite {
+namespace host {
+
+// One HTTP request as a session task sends it.
+struct UrlRequest {
+    using Header = std::pair<std::string, std::string>;
+
+    std::string url;
+    // "GET", "POST", "PUT", "HEAD", ... The body goes out for every method but GET and HEAD.
+    std::string httpMethod = "GET";
+    std::vector<Header> headers;
+    std::vector<uint8_t> body;
+    // Seconds the transfer may stay idle (no connection, no bytes) before it fails as timed
+    // out; 0 takes the session's timeoutIntervalForRequest.
+    double timeoutInterval = 0;
+
+    UrlRequest() = default;
+    explicit UrlRequest(std::string requestUrl) : url(std::move(requestUrl)) {}
+};
+
+}  // namespace host
+}  // namespace kite

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "host/urlsession/UrlSession.h"
+#include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/host/urlsession/support/RecordingSessionDelegate.h"
+#include "tests/host/urlsession/support/SchedulerPump.h"
+
+namespace kite {
+namespace host {
+namespace {
+
+using testing::LoopbackHttpServer;
+
+// A port on 127.0.0.1 that nothing listens on.
+uint16_t closedLoopbackPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+class UrlSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.route("/hello", [](LoopbackHttpServer::Exchange& exchange) {
+            exchange.respond(200, {{"Content-Type", "text/plain"}}, "hello, world");
+        });
+        server.route("/echo", [](LoopbackHttpServer::Exchange& exchange) {
+            const auto& request = exchange.request();
+            exchange.respond(201, {}, request.method + " " + request.body);
+        });
+        server.route("/stall", [](LoopbackHttpServer::Exchange& exchange) { exchange.waitForGate("stall"); });
+        server.route("/half", [](LoopbackHttpServer::Exchange& exchange) {
+            exchange.send(LoopbackHttpServer::statusLine(200) + "Content-Length: 1000\r\n\r\n" + std::string(400, 'x'));
+        });
+        server.route("/held", [](LoopbackHttpServer::Exchange& exchange) {
+            exchange.send(LoopbackHttpServer::statusLine(200) + "Content-Length: 10\r\n\r\nfirst");
+            if (exchange.waitForGate("held")) exchange.send("-rest");
+        });
+        ASSERT_TRUE(server.start());
+        delegate = std::make_shared<testing::RecordingSessionDelegate>();
+        UrlSessionConfiguration configuration = UrlSessionConfiguration::defaultConfiguration();
+        configuration.delegateScheduler = pump.scheduler();
+        session = UrlSession::create(configuration, delegate);
+    }
+
+    void TearDown() override {
+        session.reset();
+        server.stop();
+    }
+
+    std::shared_ptr<UrlSessionTask> runDataTask(const UrlRequest& request) {
+        auto task = session->dataTask(request);
+        task->resume();
+        EXPECT_TRUE(pump.until([&] { return delegate->completed(task); }));
+        return task;
+    }
+
+    LoopbackHttpServer server;
+    testing::SchedulerPump pump;
+    std::shared_ptr<testing::RecordingSessionDelegate> delegate;
+    std::shared_ptr<UrlSession> session;
+};
+
+TEST_F(UrlSessionTest, ADataTaskDeliversResponseAndBodyOnTheMainThread) {
+    auto task = runDataTask(UrlRequest(server.url("/hello")));
+    const auto& record = delegate->of(task);
+    ASSERT_TRUE(record.response);
+    EXPECT_EQ(record.response->statusCode, 200);
+    EXPECT_EQ(record.response->headerValue("content-type"), "text/plain");
+    EXPECT_EQ(record.response->expectedContentLength, 12);
+    EXPECT_EQ(record.body, "hello, world");
+    EXPECT_FALSE(record.error);
+    EXPECT_EQ(task->getState(), UrlSessionTask::State::Completed);
+    EXPECT_EQ(task->getCountOfBytesReceived(), 12);
+    EXPECT_TRUE(delegate->allOnMainThread);
+}
+
+TEST_F(UrlSessionTest, AnErrorStatusIsAnAnswerNotAFailure) {
+    auto task = runDataTask(UrlRequest(server.url("/missing")));
+    EXPECT_EQ(delegate->of(task).response->statusCode, 404);
+    EXPECT_EQ(delegate->of(task).body, "no such page");
+    EXPECT_FALSE(delegate->of(task).error);
+}
+
+TEST_F(UrlSessionTest, MethodHeadersAndBodyReachTheServerButInjectedHeaderLinesDoNot) {
+    UrlRequest request(server.url("/echo"));
+    request.httpMethod = "PUT";
+    request.body = {'a', 'b', 'c'};
+    request.headers = {{"X-Game", "kite"}, {"X-Split", "one\r\nX-Injected: yes"}, {"Bad:Name", "value"}};
+    auto task = runDataTask(request);
+    EXPECT_EQ(delegate->of(task).response->statusCode, 201);
+    EXPECT_EQ(delegate->of(task).body, "PUT abc");
+    auto seen = server.requests().back();
+    EXPECT_EQ(seen.header("x-game"), "kite");
+    EXPECT_EQ(seen.headers.count("x-injected"), 0u);
+    EXPECT_EQ(seen.headers.count("x-split"), 0u);
+    EXPECT_EQ(seen.headers.count("bad"), 0u);
+}
+
+struct FailingRequest {
+    const char* name;
+    std::string (*url)(const LoopbackHttpServer& server);
+    UrlErrorCode expected;
+};
+
+class UrlSessionFailureTest : public UrlSessionTest, public ::testing::WithParamInterface<FailingRequest> {};
+
+TEST_P(UrlSessionFailureTest, TheTransferFailsWithThePlatformCode) {
+    UrlRequest request(GetParam().url(server));
+    request.timeoutInterval = 1;
+    auto task = runDataTask(request);
+    const auto& record = delegate->of(task);
+    ASSERT_TRUE(record.error);
+    EXPECT_EQ(record.error->getCode(), GetParam().expected);
+    EXPECT_EQ(record.error->getLocalizedDescription(), UrlError::describe(GetParam().expected));
+    EXPECT_TRUE(record.error->getResumeData().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, UrlSessionFailureTest,
+    ::testing::Values(
+        FailingRequest{"NothingListens",
+                       [](const LoopbackHttpServer&) {
+                           return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/";
+                       },
+                       UrlErrorCode::CannotConnectToHost},
+        FailingRequest{"ServerNeverAnswers", [](const LoopbackHttpServer& s) { return s.url("/stall"); },
+                       UrlErrorCode::TimedOut},
+        FailingRequest{"ConnectionDropsMidBody", [](const LoopbackHttpServer& s) { return s.url("/half"); },
+                       UrlErrorCode::NetworkConnectionLost},
+        FailingRequest{"LocalFileScheme", [](const LoopbackHttpServer&) { return std::string("file:///etc/hostname"); },
+                       UrlErrorCode::UnsupportedURL},
+        FailingRequest{"PortOutOfRange",
+                       [](const LoopbackHttpServer&) { return std::string("http://127.0.0.1:99999/"); },
+                       UrlErrorCode::BadURL}),
+    [](const ::testing::TestParamInfo<FailingRequest>& info) { return std::string(info.param.name); });
+
+TEST_F(UrlSessionTest, CancellingARunningTaskCompletesItAsCancelled) {
+    auto task = session->dataTask(UrlRequest(server.url("/held")));
+    task->resume();
+    ASSERT_TRUE(pump.until([&] { return delegate->of(task).body == "first"; }));
+    task->cancel();
+    EXPECT_EQ(task->getState(), UrlSessionTask::State::Canceling);
+    ASSERT_TRUE(pump.until([&] { return delegate->completed(task); }));
+    ASSERT_TRUE(delegate->of(task).error);
+    EXPECT_EQ(delegate->of(task).error->getCode(), UrlErrorCode::Cancelled);
+    EXPECT_EQ(delegate->of(task).body, "first");
+}
+
+TEST_F(UrlSessionTest, CancellingATaskThatNeverStartedStillCompletesIt) {
+    auto task = session->dataTask(UrlRequest(server.url("/hello")));
+    task->cancel();
+    ASSERT_TRUE(pump.until([&] { return delegate->completed(task); }));
+    EXPECT_EQ(delegate->of(task).error->getCode(), UrlErrorCode::Cancelled);
+    EXPECT_EQ(server.requestCount("/hello"), 0u);
+}
+
+TEST_F(UrlSessionTest, InvalidationCancelsEveryTaskThenLetsTheDelegateGo) {
+    auto running = session->dataTask(UrlRequest(server.url("/stall")));
+    auto waiting = session->dataTask(UrlRequest(server.url("/hello")));
+    running->resume();
+    ASSERT_TRUE(server.awaitWaiting("stall", 1));
+    session->invalidateAndCancel();
+    EXPECT_EQ(session->dataTask(UrlRequest(server.url("/hello"))), nullptr);
+    ASSERT_TRUE(pump.until([&] { return delegate->invalidated; }));
+    EXPECT_EQ(delegate->of(running).error->getCode(), UrlErrorCode::Cancelled);
+    EXPECT_EQ(delegate->of(waiting).error->getCode(), UrlErrorCode::Cancelled);
+    EXPECT_EQ(delegate.use_count(), 1);
+}
+
+TEST_F(UrlSessionTest, ADestroyedSessionReportsNothingMore) {
+    auto task = session->dataTask(UrlRequest(server.url("/held")));
+    task->resume();
+    ASSERT_TRUE(server.awaitWaiting("held", 1));
+    session.reset();
+    server.openGate("held");
+    pump.settle();
+    EXPECT_FALSE(delegate->completed(task));
+}
+
+}  // namespace
+}  // namespace host
+}  // namespace kite
