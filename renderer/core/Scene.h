@@ -22,13 +22,13 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    void addCamera(Camera* camera) { _cameras.pushBack(camera); }
-    // Removes the first entry only.
-    void removeCamera(Camera* camera) { _cameras.eraseObject(camera); }
-    void addLight(Light* light) { _lights.pushBack(light); }
-    void removeLight(Light* light) { _lights.eraseObject(light); }
-    void addView(View* view) { _views.pushBack(view); }
-    void removeView(View* view) { _views.eraseObject(view); }
+    void addCamera(Camera* camera);
+    // Each remove takes out the first equal entry only.
+    void removeCamera(Camera* camera);
+    void addLight(Light* light);
+    void removeLight(Light* light);
+    void addView(View* view);
+    void removeView(View* view);
 
     // Null for an index beyond the list.
     Camera* getCamera(size_t index) const;
