@@ -1,0 +1,150 @@
+#include "text-and-canvas/label/FontFreeType.h"
+
+#include "foundation/Log.h"
+#include "foundation/files/FileUtils.h"
+#include "text-and-canvas/label/DistanceFieldTransform.h"
+#include "text-and-canvas/label/GlyphRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kite {
+
+namespace {
+
+constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+// Distance-field glyphs keep their edge vectors in 16 bits.
+constexpr int32_t kMaxDistanceFieldSide = std::numeric_limits<int16_t>::max();
+
+int32_t toPixels(FT_Pos value) { return static_cast<int32_t>(value >> 6); }
+
+// FreeType takes the size in 26.6 fixed point within a 32-bit range.
+bool isUsableSize(float fontSize) {
+    return std::isfinite(fontSize) && fontSize > 0.0f && fontSize * 64.0f < static_cast<float>(1 << 30);
+}
+
+}  // namespace
+
+FontFreeType::FontFreeType(const std::string& fontPath, float fontSize)
+    : _library(FontFreeTypeLibrary::getInstance()), _fontPath(fontPath), _fontSize(fontSize) {}
+
+FontFreeType::~FontFreeType() {
+    if (_face != nullptr) FT_Done_Face(_face);
+    _fontData.reset();
+}
+
+std::shared_ptr<Data> FontFreeType::fontBytes(bool* freshlyRead) const {
+    std::shared_ptr<Data> cached = _library->findFontData(_fontPath);
+    *freshlyRead = cached == nullptr;
+    if (cached != nullptr) return cached;
+    _library->countFileRead();
+    FileUtils* files = FileUtils::getInstance();
+    return std::make_shared<Data>(files != nullptr ? files->getDataFromFile(_fontPath) : Data());
+}
+
+bool FontFreeType::loadFace() {
+    if (_face != nullptr || _library->getLibrary() == nullptr) return _face != nullptr;
+    bool freshlyRead = false;
+    std::shared_ptr<Data> bytes = fontBytes(&freshlyRead);
+    if (bytes->isEmpty() || FT_New_Memory_Face(_library->getLibrary(), bytes->getBytes(),
+                                               static_cast<FT_Long>(bytes->getSize()), 0, &_face) != 0) {
+        _face = nullptr;
+        log("[error] failed to parse font %s", _fontPath.c_str());
+        // Only bytes that opened are kept: a file that is missing or broken now may be
+        // put in place later, by a hot update for instance.
+        return false;
+    }
+    if (freshlyRead) _library->storeFontData(_fontPath, bytes);
+    _fontData = bytes;
+    if (!selectCharmap()) return false;
+    if (!isUsableSize(_fontSize)) return false;
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(_fontSize * 64.0f);
+    if (FT_Set_Char_Size(_face, size, size, static_cast<FT_UInt>(_dpi), static_cast<FT_UInt>(_dpi)) != 0) {
+        return false;
+    }
+    _lineHeight = toPixels(_face->size->metrics.ascender - _face->size->metrics.descender);
+    return true;
+}
+
+bool FontFreeType::selectCharmap() {
+    if (FT_Select_Charmap(_face, _encoding) == 0) return true;
+    for (FT_Int i = 0; i < _face->num_charmaps; ++i) {
+        const FT_Encoding candidate = _face->charmaps[i]->encoding;
+        if (candidate == FT_ENCODING_NONE) continue;
+        _encoding = candidate;
+        return FT_Select_Charmap(_face, _encoding) == 0;
+    }
+    return false;
+}
+
+int FontFreeType::getKerning(char32_t left, char32_t right) const {
+    if (_face == nullptr) return 0;
+    const FT_UInt leftIndex = FT_Get_Char_Index(_face, left);
+    const FT_UInt rightIndex = FT_Get_Char_Index(_face, right);
+    if (leftIndex == 0 || rightIndex == 0) return 0;
+    FT_Vector kerning;
+    if (FT_Get_Kerning(_face, leftIndex, rightIndex, FT_KERNING_DEFAULT, &kerning) != 0) return 0;
+    return toPixels(kerning.x);
+}
+
+std::unique_ptr<std::vector<int>> FontFreeType::getHorizontalKerning(const std::u32string& text) const {
+    if (_face == nullptr || (_face->face_flags & FT_FACE_FLAG_KERNING) == 0) return nullptr;
+    auto kerning = std::make_unique<std::vector<int>>(text.size(), 0);
+    for (size_t i = 0; i + 1 < text.size(); ++i) (*kerning)[i + 1] = getKerning(text[i], text[i + 1]);
+    return kerning;
+}
+
+std::shared_ptr<GlyphBitmap> FontFreeType::getGlyphBitmap(char32_t code, bool distanceField) const {
+    return distanceField ? renderDistanceFieldGlyph(code) : renderGlyph(code);
+}
+
+bool FontFreeType::loadGlyph(char32_t code) const {
+    return _face != nullptr && FT_Load_Char(_face, code, kLoadFlags) == 0;
+}
+
+std::shared_ptr<GlyphBitmap> FontFreeType::renderGlyph(char32_t code) const {
+    if (!loadGlyph(code)) return nullptr;
+    const FT_GlyphSlot slot = _face->glyph;
+    GlyphRows rows(slot->bitmap);
+    const FT_Glyph_Metrics& metrics = slot->metrics;
+    const Rect rect(static_cast<float>(toPixels(metrics.horiBearingX)), static_cast<float>(-toPixels(metrics.horiBearingY)),
+                    static_cast<float>(toPixels(metrics.width)), static_cast<float>(toPixels(metrics.height)));
+    return std::make_shared<GlyphBitmap>(rows.takePixels(), rows.getWidth(), rows.getHeight(), rect,
+                                         toPixels(metrics.horiAdvance), rows.getPixelMode(), 0);
+}
+
+std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t code) const {
+    std::shared_ptr<GlyphBitmap> glyph = renderGlyph(code);
+    if (glyph == nullptr) return nullptr;
+    const int32_t w = glyph->getWidth();
+    const int32_t h = glyph->getHeight();
+    // The field is built from coverage, one byte per pixel, whatever FreeType delivered.
+    const std::vector<uint8_t> coverage = glyph->pixelsAs(GlyphPixelMode::Gray8);
+    if (coverage.empty() && w > 0 && h > 0) return nullptr;
+    const int32_t pad = std::max(3, static_cast<int32_t>(0.2 * std::max(w, h)));
+    const int32_t W = w + 2 * pad;
+    const int32_t H = h + 2 * pad;
+    if (W > kMaxDistanceFieldSide || H > kMaxDistanceFieldSide) return nullptr;
+
+    std::vector<double> image(static_cast<size_t>(W) * H, 0.0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) image[(y + pad) * W + x + pad] = coverage[y * w + x] / 255.0;
+    }
+    std::vector<double> outside = DistanceFieldTransform(image, W, H).run();
+    for (double& value : image) value = 1.0 - value;
+    std::vector<double> inside = DistanceFieldTransform(image, W, H).run();
+
+    std::vector<uint8_t> field(image.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        const double distance = std::max(0.0, outside[i]) - std::max(0.0, inside[i]);
+        field[i] = static_cast<uint8_t>(std::min(255.0, std::max(0.0, 128.0 - 16.0 * distance)));
+    }
+    Rect rect = glyph->getRect();
+    rect.width += 2 * pad;
+    rect.height += 2 * pad;
+    return std::make_shared<GlyphBitmap>(std::move(field), W, H, rect, glyph->getXAdvance(), GlyphPixelMode::Gray8,
+                                         pad);
+}
+
+}  // namespace kite
