@@ -15,6 +15,7 @@
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
 #include "platform/MainLoop.h"
+#include "scripting/jswrapper/SeApi.h"
 
 namespace kite {
 namespace {
@@ -169,6 +170,24 @@ TEST_F(ApplicationTest, TabletsArePlatformFive) {
     host::HostDevice::getInstance().setUserInterfaceIdiom(host::HostDevice::kIdiomPad);
     EXPECT_EQ(static_cast<int>(application->getPlatform()), 5);
     host::HostDevice::getInstance().setUserInterfaceIdiom(host::HostDevice::kIdiomPhone);
+}
+
+void quitFromScript(const v8::FunctionCallbackInfo<v8::Value>&) { Application::quit(); }
+
+void runScriptThatQuits() {
+    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    engine->addRegisterCallback([](se::Object* global) {
+        global->defineFunction("quitNow", quitFromScript);
+        return true;
+    });
+    if (!engine->start()) std::exit(3);
+    engine->evalString("quitNow(); 'still running'", -1, nullptr, nullptr);
+    std::exit(4);
+}
+
+TEST_F(ApplicationTest, QuittingFromInsideScriptEndsWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runScriptThatQuits(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MainLoopTest, TheWindowSizeIsInWholePoints) {
