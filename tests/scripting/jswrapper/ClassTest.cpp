@@ -172,6 +172,7 @@ TEST_F(ClassTest, MethodOnAnObjectWithoutNativePointerReportsInvalidNativeObject
     ASSERT_TRUE(run("var s = new Sprite(1, 2); s", &out));
     auto* sprite = static_cast<Sprite*>(out.toObject()->getPrivateData());
     out.toObject()->clearPrivateData();
+    out.toObject()->decRef();  // the reference the mapping owned
     const std::string printed = stderrOf("s.area()");
     EXPECT_THAT(printed, HasSubstr("jsb: ERROR: File "));
     EXPECT_THAT(printed, HasSubstr("Function: js_test_Sprite_area\njs_test_Sprite_area : Invalid Native Object"));
