@@ -99,8 +99,10 @@ std::shared_ptr<GlyphBitmap> FontFreeType::getGlyphBitmap(char32_t code, bool di
     return distanceField ? renderDistanceFieldGlyph(code) : renderGlyph(code);
 }
 
+// A code point the font has no glyph for would come out as the font's missing-glyph box;
+// it is left out instead, so that text in other scripts and emoji are simply skipped.
 bool FontFreeType::loadGlyph(char32_t code) const {
-    return _face != nullptr && FT_Load_Char(_face, code, kLoadFlags) == 0;
+    return _face != nullptr && FT_Get_Char_Index(_face, code) != 0 && FT_Load_Char(_face, code, kLoadFlags) == 0;
 }
 
 std::shared_ptr<GlyphBitmap> FontFreeType::renderGlyph(char32_t code) const {

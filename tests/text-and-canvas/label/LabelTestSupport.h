@@ -1,0 +1,24 @@
+#pragma once
+
+#include "text-and-canvas/label/LabelLayoutInfo.h"
+
+#include <string>
+
+namespace kite {
+namespace test {
+
+// Fonts of Debian's fonts-dejavu-core.
+extern const char* const kSansPath;
+extern const char* const kSerifPath;
+extern const char* const kFontDirectory;
+
+// The record as the script binding creates it: zero except centred anchors and
+// alignment and no shadow.
+LabelLayoutInfo defaultLayoutInfo();
+
+// A fresh directory below the test's binary directory, emptied first.
+std::string scratchDirectory(const std::string& name);
+bool copyFile(const std::string& from, const std::string& to);
+
+}  // namespace test
+}  // namespace kite
