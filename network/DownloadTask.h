@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "network/IDownloadTask.h"
+
+namespace kite {
+namespace network {
+
+// One download. A file task is one whose storagePath is not empty.
+class DownloadTask {
+public:
+    DownloadTask();
+    virtual ~DownloadTask();
+
+    // Chosen by the creator and handed back in every callback.
+    std::string identifier;
+    std::string requestURL;
+    std::string storagePath;
+
+    std::unique_ptr<IDownloadTask> _coTask;
+};
+
+}  // namespace network
+}  // namespace kite
