@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "foundation/files/FileUtils.h"
+
 namespace kite {
 namespace host {
 
@@ -21,9 +23,29 @@ Value UserDefaults::getValue(const std::string& key) const {
     return found != _values.end() ? found->second : Value();
 }
 
-void UserDefaults::setValue(const std::string& key, const Value& value) { _values[key] = value; }
+void UserDefaults::setValue(const std::string& key, const Value& value) {
+    _values[key] = value;
+    if (key != kLanguagesKey) save();
+}
 
-void UserDefaults::removeValue(const std::string& key) { _values.erase(key); }
+void UserDefaults::removeValue(const std::string& key) {
+    if (_values.erase(key) != 0 && key != kLanguagesKey) save();
+}
+
+void UserDefaults::setStoragePath(const std::string& path) {
+    _storagePath = path;
+    if (path.empty() || !FileUtils::getInstance()->isFileExist(path)) return;
+    for (auto& entry : FileUtils::getInstance()->getValueMapFromFile(path)) {
+        if (entry.first != kLanguagesKey) _values[entry.first] = std::move(entry.second);
+    }
+}
+
+void UserDefaults::save() const {
+    if (_storagePath.empty()) return;
+    ValueMap stored = _values;
+    stored.erase(kLanguagesKey);
+    FileUtils::getInstance()->writeValueMapToFile(stored, _storagePath);
+}
 
 std::vector<std::string> UserDefaults::getStringArray(const std::string& key) const {
     std::vector<std::string> texts;
@@ -38,7 +60,7 @@ std::vector<std::string> UserDefaults::getStringArray(const std::string& key) co
 void UserDefaults::setStringArray(const std::string& key, const std::vector<std::string>& texts) {
     ValueVector entries;
     for (const std::string& text : texts) entries.emplace_back(text);
-    _values[key] = Value(entries);
+    setValue(key, Value(entries));
 }
 
 std::string UserDefaults::languageFromLocale(const char* locale) {

@@ -9,7 +9,9 @@ namespace kite {
 namespace host {
 
 // The standard user defaults: small values by key. "AppleLanguages" holds the user's
-// preferred languages, most preferred first.
+// preferred languages, most preferred first; it is the system's, never stored. The
+// application's own values are kept in a property list once a storage file is set, so
+// they outlive the process, as on the device.
 class UserDefaults {
 public:
     static constexpr const char* kLanguagesKey = "AppleLanguages";
@@ -25,13 +27,20 @@ public:
     std::vector<std::string> getStringArray(const std::string& key) const;
     void setStringArray(const std::string& key, const std::vector<std::string>& texts);
 
+    // Loads the stored values from the file (when it exists) and writes every later change
+    // to it. The folder must exist.
+    void setStoragePath(const std::string& path);
+    const std::string& getStoragePath() const { return _storagePath; }
+
     // The languages of a POSIX locale name ("en_US.UTF-8" gives "en-US"); "en" when none.
     static std::string languageFromLocale(const char* locale);
 
 private:
     UserDefaults();
+    void save() const;
 
     ValueMap _values;
+    std::string _storagePath;
 };
 
 }  // namespace host

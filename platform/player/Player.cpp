@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "foundation/files/FileUtils.h"
 #include "foundation/files/FileUtilsLinux.h"
 #include "host/app/Bundle.h"
 #include "host/app/HostApplication.h"
@@ -59,6 +60,7 @@ bool Player::configureHost(std::string& error) {
         if (dataDir.back() != '/') dataDir += '/';
         FileUtilsLinux::setDocumentsDirectory(dataDir);
     }
+    host::UserDefaults::getStandard().setStoragePath(FileUtils::getInstance()->getWritablePath() + "UserDefaults.plist");
     if (!_options.language.empty()) {
         host::UserDefaults::getStandard().setStringArray(host::UserDefaults::kLanguagesKey, {_options.language});
     }
