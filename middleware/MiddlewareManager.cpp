@@ -1,0 +1,103 @@
+#include "middleware/MiddlewareManager.h"
+
+#include <algorithm>
+
+namespace kite {
+namespace middleware {
+
+namespace {
+MiddlewareManager* instance = nullptr;
+
+void eraseFirst(std::vector<IMiddleware*>* list, const IMiddleware* object) {
+    auto found = std::find(list->begin(), list->end(), object);
+    if (found != list->end()) list->erase(found);
+}
+}  // namespace
+
+MiddlewareManager* MiddlewareManager::getInstance() {
+    if (instance == nullptr) instance = new MiddlewareManager();
+    return instance;
+}
+
+void MiddlewareManager::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+uint32_t MiddlewareManager::generateModuleID() {
+    // Wide enough that ids stay distinct for the life of the process; 0 means "none".
+    static uint32_t lastID = 0;
+    if (++lastID == 0) ++lastID;
+    return lastID;
+}
+
+bool MiddlewareManager::isPendingRemoval(const IMiddleware* object) const {
+    return std::find(_removeList.begin(), _removeList.end(), object) != _removeList.end();
+}
+
+void MiddlewareManager::update(float dt) {
+    _isUpdating = true;
+    const size_t count = _updateList.size();
+    for (size_t i = 0; i < count; ++i) {
+        IMiddleware* object = _updateList[i];
+        if (!isPendingRemoval(object)) object->update(dt);
+    }
+    _isUpdating = false;
+    clearRemoveList();
+}
+
+void MiddlewareManager::render(float dt) {
+    for (auto& entry : _mbMap) entry.second->reset();
+    _isRendering = true;
+    uint32_t maxOrder = 0;
+    bool needSort = false;
+    const size_t count = _updateList.size();
+    for (size_t i = 0; i < count; ++i) {
+        IMiddleware* object = _updateList[i];
+        uint32_t order = maxOrder;
+        if (!isPendingRemoval(object)) {
+            object->render(dt);
+            order = object->getRenderOrder();
+        }
+        if (order < maxOrder) needSort = true;
+        maxOrder = std::max(maxOrder, order);
+    }
+    _isRendering = false;
+    for (auto& entry : _mbMap) {
+        entry.second->uploadIB();
+        entry.second->uploadVB();
+    }
+    clearRemoveList();
+    if (needSort) {
+        std::sort(_updateList.begin(), _updateList.end(), [](const IMiddleware* a, const IMiddleware* b) {
+            return a->getRenderOrder() < b->getRenderOrder();
+        });
+    }
+}
+
+void MiddlewareManager::addMiddleware(IMiddleware* object) {
+    eraseFirst(&_removeList, object);
+    if (std::find(_updateList.begin(), _updateList.end(), object) == _updateList.end()) _updateList.push_back(object);
+}
+
+void MiddlewareManager::removeMiddleware(IMiddleware* object) {
+    if (_isUpdating || _isRendering) {
+        if (!isPendingRemoval(object)) _removeList.push_back(object);
+        return;
+    }
+    eraseFirst(&_updateList, object);
+}
+
+void MiddlewareManager::clearRemoveList() {
+    for (IMiddleware* object : _removeList) eraseFirst(&_updateList, object);
+    _removeList.clear();
+}
+
+MeshBuffer* MiddlewareManager::getMeshBuffer(int formatId) {
+    std::unique_ptr<MeshBuffer>& buffer = _mbMap[formatId];
+    if (!buffer) buffer.reset(new MeshBuffer(formatId));
+    return buffer.get();
+}
+
+}  // namespace middleware
+}  // namespace kite

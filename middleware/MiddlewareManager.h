@@ -1,0 +1,49 @@
+#pragma once
+
+#include "middleware/IMiddleware.h"
+#include "middleware/MeshBuffer.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kite {
+namespace middleware {
+
+// Calls every registered middleware object in two phases per frame and owns the shared
+// mesh buffer of each vertex-format id. Objects added during a phase are called from the
+// next phase on; objects removed during a phase are skipped for the rest of it.
+class MiddlewareManager {
+public:
+    static MiddlewareManager* getInstance();
+    static void destroyInstance();
+    // A process-wide id for a new middleware module, never repeated within a run.
+    static uint32_t generateModuleID();
+
+    void update(float dt);
+    // Resets the mesh buffers, renders every object into them and uploads them.
+    void render(float dt);
+
+    void addMiddleware(IMiddleware* object);
+    void removeMiddleware(IMiddleware* object);
+    MeshBuffer* getMeshBuffer(int formatId);
+
+    const std::vector<IMiddleware*>& getUpdateList() const { return _updateList; }
+
+private:
+    MiddlewareManager() = default;
+    ~MiddlewareManager() = default;
+
+    bool isPendingRemoval(const IMiddleware* object) const;
+    void clearRemoveList();
+
+    bool _isRendering = false;
+    bool _isUpdating = false;
+    std::vector<IMiddleware*> _updateList;
+    std::vector<IMiddleware*> _removeList;
+    std::map<int, std::unique_ptr<MeshBuffer>> _mbMap;
+};
+
+}  // namespace middleware
+}  // namespace kite

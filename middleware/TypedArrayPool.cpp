@@ -1,0 +1,85 @@
+#include "middleware/TypedArrayPool.h"
+
+#include "middleware/ScriptArrayBackend.h"
+
+#include <algorithm>
+
+namespace kite {
+namespace middleware {
+
+TypedArrayPool* TypedArrayPool::getInstance() {
+    static TypedArrayPool* instance = new TypedArrayPool();
+    return instance;
+}
+
+TypedArrayPool::TypedArrayPool() { listenForCleanup(); }
+
+void TypedArrayPool::listenForCleanup() {
+    const ScriptArrayBackend& backend = getScriptArrayBackend();
+    if (backend.addAfterCleanupHook == nullptr) return;
+    backend.addAfterCleanupHook([this] {
+        _allowPush = false;
+        clearPool();
+        listenForInit();
+    });
+}
+
+void TypedArrayPool::listenForInit() {
+    const ScriptArrayBackend& backend = getScriptArrayBackend();
+    if (backend.addAfterInitHook == nullptr) return;
+    backend.addAfterInitHook([this] {
+        _allowPush = true;
+        listenForCleanup();
+    });
+}
+
+size_t TypedArrayPool::roundedSize(size_t size) { return (size + 1023) / 1024 * 1024; }
+
+std::vector<se::Object*>& TypedArrayPool::listFor(int arrayType, size_t size) {
+    std::unique_ptr<SizeMap>& sizes = _pool[arrayType];
+    if (!sizes) sizes.reset(new SizeMap());
+    std::unique_ptr<std::vector<se::Object*>>& list = (*sizes)[size];
+    if (!list) list.reset(new std::vector<se::Object*>());
+    return *list;
+}
+
+se::Object* TypedArrayPool::pop(int arrayType, size_t size) {
+    const size_t rounded = roundedSize(size);
+    std::vector<se::Object*>& list = listFor(arrayType, rounded);
+    if (!list.empty()) {
+        se::Object* array = list.back();
+        list.pop_back();
+        return array;
+    }
+    const ScriptArrayBackend& backend = getScriptArrayBackend();
+    return backend.create != nullptr ? backend.create(arrayType, rounded) : nullptr;
+}
+
+void TypedArrayPool::push(int arrayType, size_t size, se::Object* array) {
+    if (array == nullptr) return;
+    if (_allowPush) {
+        std::vector<se::Object*>& list = listFor(arrayType, size);
+        if (std::find(list.begin(), list.end(), array) != list.end()) return;
+        if (list.size() < kMaxArraysPerKind) {
+            list.push_back(array);
+            return;
+        }
+    }
+    const ScriptArrayBackend& backend = getScriptArrayBackend();
+    if (backend.release != nullptr) backend.release(array);
+}
+
+void TypedArrayPool::clearPool() {
+    const ScriptArrayBackend& backend = getScriptArrayBackend();
+    for (auto& type : _pool) {
+        for (auto& sized : *type.second) {
+            for (se::Object* array : *sized.second) {
+                if (backend.release != nullptr) backend.release(array);
+            }
+        }
+    }
+    _pool.clear();
+}
+
+}  // namespace middleware
+}  // namespace kite

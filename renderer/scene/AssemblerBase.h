@@ -1,0 +1,60 @@
+#pragma once
+
+#include "foundation/Ref.h"
+#include "foundation/math/Mat4.h"
+#include "renderer/scene/SharedArray.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace kite {
+namespace renderer {
+
+class ModelBatcher;
+class NodeProxy;
+class Scene;
+
+// The object attached to a node proxy that turns the node's geometry into batched draws.
+class AssemblerBase : public Ref {
+public:
+    // Bits of the shared flag word.
+    static constexpr uint32_t REAPPLY_OPACITY = 1u << 0;
+    static constexpr uint32_t REBUILD_VERTICES = 1u << 1;
+
+    AssemblerBase() = default;
+    ~AssemblerBase() override = default;
+
+    virtual void handle(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {}
+    virtual void postHandle(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {}
+    virtual void reset() {}
+
+    void setDirty(const SharedArray::Source& source) { _dirty.bind(source); }
+    // The shared flag word, or null while no array of at least one word is bound.
+    uint32_t* getDirtyFlags() const { return _dirty.element<uint32_t>(0); }
+    bool isDirty(uint32_t flag) const;
+    void disableDirty(uint32_t flag);
+    void enableDirty(uint32_t flag);
+
+    void setUseModel(bool useModel) { _useModel = useModel; }
+    bool getUseModel() const { return _useModel; }
+
+    void setCustomWorldMatrix(const Mat4& matrix);
+    void clearCustomWorldMatrix() { _worldMatrix.reset(); }
+    // The assembler's own world matrix, or null to use the node's.
+    const Mat4* getCustomWorldMatrix() const { return _worldMatrix.get(); }
+
+    // Sprite assemblers keep world-space vertices; the node proxy mirrors this in its flags.
+    bool isSpriteAssembler() const { return _isSprite; }
+
+protected:
+    void markAsSpriteAssembler() { _isSprite = true; }
+    bool _useModel = false;
+
+private:
+    SharedArray _dirty;
+    std::unique_ptr<Mat4> _worldMatrix;
+    bool _isSprite = false;
+};
+
+}  // namespace renderer
+}  // namespace kite

@@ -1,0 +1,192 @@
+#include "renderer/scene/MatrixPasses.h"
+
+#include "foundation/math/Mat4.h"
+#include "renderer/scene/NodeFlags.h"
+#include "renderer/scene/NodeMemPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kite {
+namespace renderer {
+
+static_assert(sizeof(Mat4) == 16 * sizeof(float), "node matrices are read in place from the pool arrays");
+
+namespace {
+MatrixPasses* currentPasses = nullptr;
+constexpr size_t kInitialLevels = 3;
+constexpr size_t kInitialRecordsPerLevel = 100;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr uint32_t kFrameBits = NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
+
+uint8_t scaledOpacity(uint8_t parentOpacity, uint8_t opacity) {
+    return static_cast<uint8_t>(static_cast<float>(parentOpacity * opacity) / 255.0f);
+}
+}  // namespace
+
+MatrixPasses* MatrixPasses::getInstance() { return currentPasses; }
+
+MatrixPasses::MatrixPasses(ParallelTask::ThreadStarter starter) {
+    _levels.resize(kInitialLevels);
+    for (std::vector<LevelInfo>& level : _levels) level.reserve(kInitialRecordsPerLevel);
+    if (_parallelTask.init(1, starter)) _parallelTask.pushTask(0, [this](int index) { runTask(index); });
+    currentPasses = this;
+}
+
+MatrixPasses::~MatrixPasses() {
+    if (currentPasses == this) currentPasses = nullptr;
+}
+
+void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info) {
+    if (level >= _levels.size()) _levels.resize(level + 1);
+    _levels[level].push_back(info);
+}
+
+void MatrixPasses::removeNodeLevel(size_t level, const Mat4* worldMat) {
+    if (level >= _levels.size()) return;
+    std::vector<LevelInfo>& records = _levels[level];
+    auto found = std::find_if(records.begin(), records.end(),
+                              [worldMat](const LevelInfo& info) { return info.worldMat == worldMat; });
+    if (found != records.end()) records.erase(found);
+}
+
+void MatrixPasses::run(const NodeMemPool* pool) {
+    calculateLocalMatrices(pool);
+    calculateWorldMatrices();
+}
+
+void MatrixPasses::calculateLocalMatrices(const NodeMemPool* pool) {
+    _pool = pool;
+    if (_pool == nullptr) return;
+    runPass(LOCAL, _pool->getCommonList().size() > kSerialUnits);
+}
+
+void MatrixPasses::calculateWorldMatrices() {
+    const size_t levelCount = _levels.size();
+    for (_curLevel = 0; _curLevel < levelCount; ++_curLevel) {
+        runPass(WORLD, _levels[_curLevel].size() > kSerialRecords);
+    }
+}
+
+void MatrixPasses::runPass(TaskKind kind, bool split) {
+    if (split && hasWorker()) {
+        _taskKind = kind;
+        _parallelTask.beginAllTasks();
+        runTask(1);
+        _parallelTask.waitAllTasks();
+    } else {
+        _taskKind = kind;
+        runTask(-1);
+    }
+    _taskKind = NOTHING;
+}
+
+void MatrixPasses::runTask(int threadIndex) {
+    if (_taskKind == LOCAL) {
+        localPass(threadIndex);
+    } else if (_taskKind == WORLD) {
+        worldPass(threadIndex);
+    }
+}
+
+void MatrixPasses::rangeOf(int threadIndex, size_t count, size_t* begin, size_t* end) {
+    const size_t half = count / 2;
+    *begin = threadIndex == 1 ? half : 0;
+    *end = threadIndex == 0 ? half : count;
+}
+
+void MatrixPasses::localPass(int threadIndex) {
+    const std::vector<UnitCommon*>& units = _pool->getCommonList();
+    size_t begin = 0, end = 0;
+    rangeOf(threadIndex, units.size(), &begin, &end);
+    for (size_t u = begin; u < end; ++u) {
+        const UnitCommon* common = units[u];
+        if (common == nullptr || !common->hasLiveNodes()) continue;
+        const UnitNode* nodes = _pool->getNodeUnit(common->unitID);
+        if (nodes == nullptr) continue;
+        const size_t slots = std::min(common->slotCount(), nodes->slotCount());
+        for (size_t i = 0; i < slots; ++i) {
+            if (!common->isSlotLive(i)) continue;
+            uint32_t* dirty = nodes->element<uint32_t>(UnitNode::DIRTY, i);
+            const uint32_t flags = *dirty;
+            *dirty = flags & ~kFrameBits;
+            if ((flags & NodeFlags::LOCAL_TRANSFORM) == 0) continue;
+            composeLocalMatrix(nodes->element<float>(UnitNode::TRS, i), *nodes->element<uint8_t>(UnitNode::IS_3D, i) != 0,
+                               nodes->element<Mat4>(UnitNode::LOCAL_MAT, i));
+            *dirty = (*dirty & ~NodeFlags::LOCAL_TRANSFORM) | NodeFlags::WORLD_TRANSFORM;
+        }
+    }
+}
+
+void MatrixPasses::worldPass(int threadIndex) {
+    if (_curLevel >= _levels.size()) return;
+    const std::vector<LevelInfo>& records = _levels[_curLevel];
+    size_t begin = 0, end = 0;
+    rangeOf(threadIndex, records.size(), &begin, &end);
+    for (size_t r = begin; r < end; ++r) {
+        const LevelInfo& info = records[r];
+        uint32_t& dirty = *info.dirty;
+        const uint32_t flags = dirty;
+        if (info.parentDirty != nullptr) {
+            if ((flags & NodeFlags::WORLD_TRANSFORM) || (*info.parentDirty & NodeFlags::WORLD_MATRIX_CHANGED)) {
+                Mat4::multiply(*info.parentWorldMat, *info.localMat, info.worldMat);
+                dirty = (dirty & ~NodeFlags::WORLD_TRANSFORM) | NodeFlags::WORLD_MATRIX_CHANGED;
+            }
+            if ((*info.parentDirty & NodeFlags::OPACITY_CHANGED) || (flags & NodeFlags::OPACITY)) {
+                *info.realOpacity = scaledOpacity(*info.parentRealOpacity, *info.opacity);
+                dirty = (dirty & ~NodeFlags::OPACITY) | NodeFlags::OPACITY_CHANGED;
+            }
+            continue;
+        }
+        if (flags & NodeFlags::WORLD_TRANSFORM) {
+            std::memcpy(info.worldMat->m, info.localMat->m, sizeof(info.worldMat->m));
+            dirty = (dirty & ~NodeFlags::WORLD_TRANSFORM) | NodeFlags::WORLD_MATRIX_CHANGED;
+        }
+        if (flags & NodeFlags::OPACITY) {
+            *info.realOpacity = *info.opacity;
+            dirty = (dirty & ~NodeFlags::OPACITY) | NodeFlags::OPACITY_CHANGED;
+        }
+    }
+}
+
+void MatrixPasses::composeLocalMatrix(const float* trs, bool is3D, Mat4* out) {
+    const float qx = trs[3], qy = trs[4], qz = trs[5], qw = trs[6];
+    const float sx = trs[7], sy = trs[8], sz = is3D ? trs[9] : 1.0f;
+    const float x2 = qx + qx, y2 = qy + qy, z2 = qz + qz;
+    float* m = out->m;
+    m[0] = (1.0f - qy * y2 - qz * z2) * sx;
+    m[1] = (qx * y2 + qw * z2) * sx;
+    m[2] = (qx * z2 - qw * y2) * sx;
+    m[3] = 0.0f;
+    m[4] = (qx * y2 - qw * z2) * sy;
+    m[5] = (1.0f - qx * x2 - qz * z2) * sy;
+    m[6] = (qy * z2 + qw * x2) * sy;
+    m[7] = 0.0f;
+    m[8] = (qx * z2 + qw * y2) * sz;
+    m[9] = (qy * z2 - qw * x2) * sz;
+    m[10] = (1.0f - qx * x2 - qy * y2) * sz;
+    m[11] = 0.0f;
+    m[12] = trs[0];
+    m[13] = trs[1];
+    m[14] = is3D ? trs[2] : 0.0f;
+    m[15] = 1.0f;
+}
+
+bool MatrixPasses::isSkewed(const float* skew) {
+    return std::fabs(skew[0]) > 1e-6f || std::fabs(skew[1]) > 1e-6f;
+}
+
+void MatrixPasses::applySkew(const float* skew, Mat4* matrix) {
+    float* m = matrix->m;
+    const float a = m[0], b = m[1], c = m[4], d = m[5];
+    const float tx = std::tan(skew[0] * kDegreesToRadians);
+    const float ty = std::tan(skew[1] * kDegreesToRadians);
+    m[0] = a + c * ty;
+    m[1] = b + d * ty;
+    m[4] = c + a * tx;
+    m[5] = d + b * tx;
+}
+
+}  // namespace renderer
+}  // namespace kite

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "renderer/scene/LevelInfo.h"
+#include "renderer/scene/ParallelTask.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kite {
+
+class Mat4;
+
+namespace renderer {
+
+class NodeMemPool;
+
+// The per-frame matrix work over the node memory pool: local matrices of every live
+// slot, then world matrices and world opacities level by level. Large passes are split
+// with one worker thread; each thread takes a disjoint half of the items, and a level is
+// only started once its parents' level is done. The render flow owns the one instance.
+class MatrixPasses {
+public:
+    // The passes are split above these sizes.
+    static constexpr size_t kSerialUnits = 4;
+    static constexpr size_t kSerialRecords = 499;
+
+    static MatrixPasses* getInstance();
+
+    // Without a worker (the starter failed) every pass runs on the calling thread.
+    explicit MatrixPasses(ParallelTask::ThreadStarter starter = &ParallelTask::startThread);
+    ~MatrixPasses();
+    MatrixPasses(const MatrixPasses&) = delete;
+    MatrixPasses& operator=(const MatrixPasses&) = delete;
+
+    void insertNodeLevel(size_t level, const LevelInfo& info);
+    void removeNodeLevel(size_t level, const Mat4* worldMat);
+    const std::vector<std::vector<LevelInfo>>& getLevels() const { return _levels; }
+
+    // Both passes of one frame.
+    void run(const NodeMemPool* pool);
+    void calculateLocalMatrices(const NodeMemPool* pool);
+    void calculateWorldMatrices();
+
+    bool hasWorker() const { return _parallelTask.threadCount() > 0; }
+
+    // translation x rotation x scale from a node's 10 trs floats; z only for 3D nodes.
+    static void composeLocalMatrix(const float* trs, bool is3D, Mat4* out);
+    // Shears the 2D part of a local matrix by skew angles in degrees.
+    static void applySkew(const float* skew, Mat4* matrix);
+    static bool isSkewed(const float* skew);
+
+private:
+    enum TaskKind : int { NOTHING = 1, LOCAL = 2, WORLD = 4 };
+
+    void runTask(int threadIndex);
+    // Splits across both threads when worthwhile, otherwise runs on this one.
+    void runPass(TaskKind kind, bool split);
+    void localPass(int threadIndex);
+    void worldPass(int threadIndex);
+    static void rangeOf(int threadIndex, size_t count, size_t* begin, size_t* end);
+
+    std::vector<std::vector<LevelInfo>> _levels;
+    size_t _curLevel = 0;
+    TaskKind _taskKind = NOTHING;
+    const NodeMemPool* _pool = nullptr;
+    ParallelTask _parallelTask;
+};
+
+}  // namespace renderer
+}  // namespace kite
