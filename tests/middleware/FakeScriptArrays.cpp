@@ -1,0 +1,59 @@
+#include "FakeScriptArrays.h"
+
+namespace kite {
+namespace middleware {
+namespace test {
+
+struct BackendFunctions {
+    static se::Object* create(int type, size_t byteLength) {
+        FakeScriptArrays& fake = FakeScriptArrays::instance();
+        if (fake.refuseCreation) return nullptr;
+        fake._arrays.emplace_back(new FakeScriptArrays::Array{type, std::vector<uint8_t>(byteLength, 0), 1});
+        fake.created++;
+        return reinterpret_cast<se::Object*>(fake._arrays.back().get());
+    }
+    static void release(se::Object* object) {
+        FakeScriptArrays::of(object)->references--;
+        FakeScriptArrays::instance().released++;
+    }
+    static bool data(se::Object* object, uint8_t** bytes, size_t* length) {
+        FakeScriptArrays::Array* array = FakeScriptArrays::of(object);
+        *bytes = array->bytes.data();
+        *length = array->bytes.size();
+        return true;
+    }
+    static void addAfterCleanupHook(const ScriptArrayBackend::Hook& hook) {
+        FakeScriptArrays::instance().afterCleanup.push_back(hook);
+    }
+    static void addAfterInitHook(const ScriptArrayBackend::Hook& hook) {
+        FakeScriptArrays::instance().afterInit.push_back(hook);
+    }
+};
+
+FakeScriptArrays& FakeScriptArrays::instance() {
+    static FakeScriptArrays fake;
+    return fake;
+}
+
+void FakeScriptArrays::install() {
+    ScriptArrayBackend backend;
+    backend.create = &BackendFunctions::create;
+    backend.release = &BackendFunctions::release;
+    backend.data = &BackendFunctions::data;
+    backend.addAfterCleanupHook = &BackendFunctions::addAfterCleanupHook;
+    backend.addAfterInitHook = &BackendFunctions::addAfterInitHook;
+    setScriptArrayBackend(backend);
+}
+
+void FakeScriptArrays::restartEngine() {
+    std::vector<ScriptArrayBackend::Hook> cleanup;
+    cleanup.swap(afterCleanup);
+    for (const auto& hook : cleanup) hook();
+    std::vector<ScriptArrayBackend::Hook> init;
+    init.swap(afterInit);
+    for (const auto& hook : init) hook();
+}
+
+}  // namespace test
+}  // namespace middleware
+}  // namespace kite
