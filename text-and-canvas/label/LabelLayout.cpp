@@ -159,13 +159,15 @@ void LabelLayout::addUnderlines(Pass& pass) {
     }
 }
 
-// Centres every line on its target and returns the box of all of them (which always
-// holds the origin).
+// Centres every line on its target and returns the box of the lines with quads, or the
+// empty box at the origin when there are none. The origin itself is not part of the box:
+// with an anchor off the centre it would pull centred text toward it.
 Rect LabelLayout::alignLines(Pass& pass) {
     const LabelLayoutSettings& s = pass.settings;
     const float L = s.lineHeight;
     const float T = L * static_cast<float>(pass.lines.size());
     Rect block(0.0f, 0.0f, 0.0f, 0.0f);
+    bool blockStarted = false;
     for (size_t j = 0; j < pass.lines.size(); ++j) {
         TextLine& line = pass.lines[j];
         if (!line.hasQuads()) continue;
@@ -176,7 +178,8 @@ Rect LabelLayout::alignLines(Pass& pass) {
         const float targetY = (1 - s.anchorY) * (T - L) - L * static_cast<float>(j);
         line.offset.x += targetX - (line.minX + line.maxX) / 2;
         line.offset.y += targetY - (line.minY + line.maxY) / 2;
-        block = BoxMath::unite(block, line.movedBounds());
+        block = blockStarted ? BoxMath::unite(block, line.movedBounds()) : line.movedBounds();
+        blockStarted = true;
     }
     return block;
 }
