@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,12 @@ protected:
         downloader.createDownloadDataTask(server.url("/hold/" + name), name);
     }
 
-    std::vector<std::string> requested() const {
+    // The names in the order their requests arrived; the first `startedTogether` were
+    // started at once, so their order among themselves is the network's, and they are sorted.
+    std::vector<std::string> requested(size_t startedTogether = 1) const {
         std::vector<std::string> names;
         for (const auto& request : server.requests()) names.push_back(request.path.substr(6));
+        std::sort(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(startedTogether, names.size())));
         return names;
     }
 
@@ -55,17 +59,17 @@ TEST_F(DownloaderAdmissionTest, NoMoreThanTheLimitRunAndTheWaitingStartInOrder) 
     // b and c run: a task made now waits behind d instead of running as a third.
     create(downloader, "e");
     pump.settle();
-    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(requested(2), (std::vector<std::string>{"a", "b", "c"}));
 
     server.openGate("b");
     ASSERT_TRUE(runUntilFinished("b"));
     ASSERT_TRUE(server.awaitWaiting("d", 1));
     pump.settle();
-    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(requested(2), (std::vector<std::string>{"a", "b", "c", "d"}));
 
     for (const char* name : {"c", "d", "e"}) server.openGate(name);
     ASSERT_TRUE(pump.until([&] { return finished("c") && finished("d") && finished("e"); }));
-    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(requested(2), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(outcomes["e"].body, "e");
 }
 
