@@ -30,7 +30,6 @@ bool ensureNamespace(se::Object* global, const char* name) {
 KITE_GLOBAL_MODULE(JSB_register_opengl)
 KITE_NAMESPACE_MODULE(registerEngineModule, "jsb")
 KITE_NAMESPACE_MODULE(registerEngineManualBindings, "jsb")
-KITE_NAMESPACE_MODULE(register_platform_bindings, "jsb")
 KITE_NAMESPACE_MODULE(registerNetworkModule, "jsb")
 KITE_NAMESPACE_MODULE(registerNetworkManualModule, "jsb")
 KITE_GLOBAL_MODULE(registerXMLHttpRequestModule)
