@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "host/urlsession/CurlTransfer.h"
+#include "host/urlsession/OfflineErrorRule.h"
 #include "host/urlsession/SessionInbox.h"
 #include "host/urlsession/TransferEngine.h"
 
@@ -150,12 +151,21 @@ void UrlSession::complete(const std::shared_ptr<UrlSessionTask>& task, TransferE
                           UrlSessionDelegate* delegate) {
     task->_state = UrlSessionTask::State::Completed;
     task->_error = std::move(event.error);
+    if (task->_error) settleOfflineError(*task);
     _tasks.erase(task->getTaskIdentifier());
     if (auto handler = std::move(task->_resumeDataHandler)) {
         task->_resumeDataHandler = nullptr;
         handler(task->_error ? task->_error->getResumeData() : std::vector<uint8_t>());
     }
     if (delegate) delegate->didCompleteWithError(*this, task, task->getError());
+}
+
+void UrlSession::settleOfflineError(UrlSessionTask& task) {
+    UrlErrorCode code = task._error->getCode();
+    if (code != UrlErrorCode::CannotFindHost && code != UrlErrorCode::CannotConnectToHost) return;
+    UrlErrorCode settled =
+        OfflineErrorRule::adjust(code, task.getOriginalRequest().url, OfflineErrorRule::isNetworkReachable());
+    if (settled != code) task._error = UrlError(settled);
 }
 
 void UrlSession::finishInvalidationWhenIdle() {

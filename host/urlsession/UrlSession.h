@@ -57,6 +57,8 @@ private:
     void receive(TransferEvent& event) override;
     void deliver(const std::shared_ptr<UrlSessionTask>& task, TransferEvent& event, UrlSessionDelegate* delegate);
     void complete(const std::shared_ptr<UrlSessionTask>& task, TransferEvent& event, UrlSessionDelegate* delegate);
+    // Reachability is asked here, on the main thread, where its test override is set.
+    void settleOfflineError(UrlSessionTask& task);
     void finishInvalidationWhenIdle();
 
     UrlSessionConfiguration _configuration;
