@@ -120,8 +120,12 @@ void CurlTransfer::configureMethod() {
         return;
     }
     if (method != "POST") curl_easy_setopt(_handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+    // A POST always has a body, if only an empty one; other methods send one when given.
+    if (method != "POST" && request.body.empty()) return;
+    static const char kNoBytes[] = "";
+    const char* bytes = request.body.empty() ? kNoBytes : reinterpret_cast<const char*>(request.body.data());
     curl_easy_setopt(_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(_handle, CURLOPT_COPYPOSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
+    curl_easy_setopt(_handle, CURLOPT_COPYPOSTFIELDS, bytes);
 }
 
 void CurlTransfer::configureHeaders() {

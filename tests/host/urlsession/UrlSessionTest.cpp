@@ -42,6 +42,9 @@ protected:
             const auto& request = exchange.request();
             exchange.respond(201, {}, request.method + " " + request.body);
         });
+        server.route("/moved", [](LoopbackHttpServer::Exchange& exchange) {
+            exchange.respond(302, {{"Location", "/hello"}}, "");
+        });
         server.route("/stall", [](LoopbackHttpServer::Exchange& exchange) { exchange.waitForGate("stall"); });
         server.route("/half", [](LoopbackHttpServer::Exchange& exchange) {
             exchange.send(LoopbackHttpServer::statusLine(200) + "Content-Length: 1000\r\n\r\n" + std::string(400, 'x'));
@@ -96,19 +99,40 @@ TEST_F(UrlSessionTest, AnErrorStatusIsAnAnswerNotAFailure) {
     EXPECT_FALSE(delegate->of(task).error);
 }
 
-TEST_F(UrlSessionTest, MethodHeadersAndBodyReachTheServerButInjectedHeaderLinesDoNot) {
+TEST_F(UrlSessionTest, MethodsAndBodiesReachTheServer) {
+    struct Case {
+        const char* method;
+        std::string body;
+        const char* echoed;
+    };
+    for (const Case& entry : {Case{"PUT", "abc", "PUT abc"}, Case{"POST", "", "POST "}, Case{"DELETE", "", "DELETE "},
+                              Case{"POST", std::string("a\0b", 3), "POST a"}}) {
+        UrlRequest request(server.url("/echo"));
+        request.httpMethod = entry.method;
+        request.body.assign(entry.body.begin(), entry.body.end());
+        auto task = runDataTask(request);
+        EXPECT_EQ(delegate->of(task).response->statusCode, 201) << entry.method;
+        EXPECT_EQ(delegate->of(task).body.substr(0, std::string(entry.echoed).size()), entry.echoed) << entry.method;
+        EXPECT_EQ(server.requests().back().body, entry.body) << entry.method;
+    }
+}
+
+TEST_F(UrlSessionTest, HeadersReachTheServerButInjectedHeaderLinesDoNot) {
     UrlRequest request(server.url("/echo"));
-    request.httpMethod = "PUT";
-    request.body = {'a', 'b', 'c'};
     request.headers = {{"X-Game", "kite"}, {"X-Split", "one\r\nX-Injected: yes"}, {"Bad:Name", "value"}};
-    auto task = runDataTask(request);
-    EXPECT_EQ(delegate->of(task).response->statusCode, 201);
-    EXPECT_EQ(delegate->of(task).body, "PUT abc");
+    runDataTask(request);
     auto seen = server.requests().back();
     EXPECT_EQ(seen.header("x-game"), "kite");
     EXPECT_EQ(seen.headers.count("x-injected"), 0u);
     EXPECT_EQ(seen.headers.count("x-split"), 0u);
     EXPECT_EQ(seen.headers.count("bad"), 0u);
+}
+
+TEST_F(UrlSessionTest, RedirectsAreFollowedAndTheOriginalRequestIsKept) {
+    auto task = runDataTask(UrlRequest(server.url("/moved")));
+    EXPECT_EQ(delegate->of(task).body, "hello, world");
+    EXPECT_EQ(delegate->of(task).response->url, server.url("/hello"));
+    EXPECT_EQ(task->getOriginalRequest().url, server.url("/moved"));
 }
 
 struct FailingRequest {
