@@ -54,6 +54,10 @@ void Pass::setWord(int index, int32_t value) {
     _statesSet |= 1u << index;
 }
 
+void Pass::setState(int index, int32_t value) {
+    if (index >= 0 && index < STATE_WORD_COUNT) setWord(index, value);
+}
+
 void Pass::setCullMode(int32_t mode) { setWord(CULL_MODE, mode); }
 
 void Pass::setBlend(bool enabled, int32_t eq, int32_t src, int32_t dst, int32_t eqAlpha, int32_t srcAlpha,

@@ -80,6 +80,8 @@ public:
                         int32_t writeMask);
     // 0 off, 1 on, 2 the default; any value, all bits set included, counts as set here.
     void setStencilTest(int32_t value);
+    // Sets one word on this pass (script descriptions carry the words one by one).
+    void setState(int index, int32_t value);
     // The word as this pass sees it: its own when set, else inherited, else the default.
     int32_t getState(int index) const;
     bool isStateSet(int index) const;
