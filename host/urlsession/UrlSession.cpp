@@ -12,6 +12,10 @@
 namespace kite {
 namespace host {
 
+std::atomic<int> UrlSession::_liveSessionCount{0};
+
+int UrlSession::getLiveSessionCount() { return _liveSessionCount.load(); }
+
 std::shared_ptr<UrlSession> UrlSession::create(const UrlSessionConfiguration& configuration,
                                                std::shared_ptr<UrlSessionDelegate> delegate) {
     std::shared_ptr<UrlSession> session(new UrlSession(configuration, std::move(delegate)));
@@ -27,9 +31,11 @@ UrlSession::UrlSession(const UrlSessionConfiguration& configuration, std::shared
     }
     if (!_configuration.delegateScheduler) kite::log("URL session: no main scheduler is set; its tasks report nothing");
     _inbox = std::make_shared<SessionInbox>(_configuration.delegateScheduler);
+    ++_liveSessionCount;
 }
 
 UrlSession::~UrlSession() {
+    --_liveSessionCount;
     for (auto& entry : _tasks) {
         if (entry.second->getState() != UrlSessionTask::State::Suspended) _engine->cancel(entry.first, false);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     bool isInvalidated() const { return _invalidated; }
 
     const UrlSessionConfiguration& getConfiguration() const { return _configuration; }
+    // Sessions that exist now: an owner that went away must not leave its session behind.
+    static int getLiveSessionCount();
     // The tasks that have not completed yet, oldest first.
     std::vector<std::shared_ptr<UrlSessionTask>> getAllTasks() const;
 
@@ -67,6 +70,8 @@ private:
     std::shared_ptr<SessionInbox> _inbox;
     std::map<uint64_t, std::shared_ptr<UrlSessionTask>> _tasks;
     bool _invalidated = false;
+
+    static std::atomic<int> _liveSessionCount;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/files/FileUtilsLinux.h"
+#include "host/urlsession/UrlSession.h"
 #include "host/urlsession/UrlSessionConfiguration.h"
 #include "network/Downloader.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
@@ -63,7 +64,8 @@ protected:
 
     void TearDown() override {
         downloaders.clear();
-        pump.settle();
+        // A destroyed downloader lets its session go once the cancelled transfers are in.
+        EXPECT_TRUE(pump.until([] { return host::UrlSession::getLiveSessionCount() == 0; }));
         server.stop();
         host::UrlSessionConfiguration::setMainScheduler(nullptr);
         FileUtilsLinux::setDocumentsDirectory("");
