@@ -43,6 +43,8 @@ bool LabelLayout::init(const std::string& fontPath, const std::string& text, con
     _atlas = TTFLabelAtlasCache::getInstance()->load(fontPath, layoutInfo, _atlasFontSize);
     if (_atlas == nullptr) return false;
     _scale = LabelLayoutSettings::finiteOr(fontSize, 0.0f) / _atlas->getFontSize();
+    _group = std::make_shared<TextRenderGroup>();
+    if (LabelLayoutSettings(layoutInfo).hasShadow) _shadowGroup = std::make_shared<TextRenderGroup>();
     _fontPath = fontPath;
     _fontSize = fontSize;
     setText(text);

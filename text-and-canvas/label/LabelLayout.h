@@ -5,6 +5,7 @@
 #include "text-and-canvas/label/LabelLayoutSettings.h"
 #include "text-and-canvas/label/TTFLabelAtlas.h"
 #include "text-and-canvas/label/TextLine.h"
+#include "text-and-canvas/label/TextRenderGroup.h"
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace kite {
+namespace renderer {
+class CustomAssembler;
+class EffectVariant;
+}  // namespace renderer
 
 // Places the characters of one label: lines broken at line feeds (and at the box width
 // when wrapping), aligned in the label box by the overflow mode, optionally underlined.
@@ -31,6 +36,10 @@ public:
     // False when there is no atlas.
     bool updateContent();
 
+    // Writes the visible quads (shadow first) into per-page render groups and gives the
+    // assembler one entry per page, each with a copy of effect.
+    void fillAssembler(renderer::CustomAssembler* assembler, renderer::EffectVariant* effect);
+
     void setContentSizeReporter(ContentSizeReporter reporter) { _contentSizeReporter = std::move(reporter); }
 
     bool isInited() const { return _inited; }
@@ -41,6 +50,8 @@ public:
     float getShrinkScale() const { return _shrinkScale; }
     const std::shared_ptr<TTFLabelAtlas>& getAtlas() const { return _atlas; }
     const LabelLayoutInfo* getLayoutInfo() const { return _layoutInfo; }
+    const std::shared_ptr<TextRenderGroup>& getGroup() const { return _group; }
+    const std::shared_ptr<TextRenderGroup>& getShadowGroup() const { return _shadowGroup; }
 
 private:
     struct Pass;
@@ -69,6 +80,8 @@ private:
     bool _enableKerning = true;
     bool _inited = false;
     std::vector<TextLine> _lines;
+    std::shared_ptr<TextRenderGroup> _group;
+    std::shared_ptr<TextRenderGroup> _shadowGroup;
     ContentSizeReporter _contentSizeReporter;
 };
 

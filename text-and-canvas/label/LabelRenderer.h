@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/Ref.h"
+#include "text-and-canvas/label/LabelLayout.h"
+#include "text-and-canvas/label/LabelLayoutInfo.h"
+#include "text-and-canvas/label/LabelRendererConfig.h"
+
+#include <memory>
+#include <string>
+
+namespace se {
+class Object;
+}
+
+namespace kite {
+namespace renderer {
+class EffectVariant;
+class NodeProxy;
+}  // namespace renderer
+
+// The native side of a script label. Script owns the string, the font path and the two
+// records it writes in place ("_cfg" and "_layout"); render brings the layout up to date
+// with what changed and hands the quads to the custom assembler of the label's node.
+// Main thread only.
+class LabelRenderer : public Ref {
+public:
+    LabelRenderer();
+    ~LabelRenderer() override;
+
+    // The records stay alive as properties of jsThis; jsThis itself is not counted here.
+    void init(se::Object* jsThis, LabelRendererConfig* config, LabelLayoutInfo* layoutInfo);
+    // The label component, whose "node" is told the content size of auto-sized labels.
+    void setJsComponent(se::Object* component);
+    se::Object* getJsComponent() const { return _jsComponent; }
+    void bindNodeProxy(renderer::NodeProxy* proxy);
+    void setEffect(renderer::EffectVariant* effect);
+    void render();
+
+    LabelLayout* getLayout() const { return _layout.get(); }
+
+private:
+    std::string stringProperty(const char* name) const;
+    void createLayout();
+    void update();
+    void submit();
+    void reportContentSize(float width, float height);
+
+    std::unique_ptr<LabelLayout> _layout;
+    se::Object* _jsThis = nullptr;
+    se::Object* _jsComponent = nullptr;
+    LabelRendererConfig* _config = nullptr;
+    LabelLayoutInfo* _layoutInfo = nullptr;
+    renderer::NodeProxy* _nodeProxy = nullptr;
+    renderer::EffectVariant* _effect = nullptr;
+};
+
+}  // namespace kite
