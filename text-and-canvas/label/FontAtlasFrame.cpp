@@ -2,6 +2,7 @@
 
 #include "renderer/gfx/DeviceGraphics.h"
 #include "renderer/gfx/Texture2D.h"
+#include "text-and-canvas/label/BoxMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,16 +87,8 @@ FontAtlasFrame::AppendResult FontAtlasFrame::append(int32_t w, int32_t h, const 
 }
 
 void FontAtlasFrame::markDirty(const Rect& written) {
-    if ((_dirtyFlags & 1) == 0) {
-        _dirtyFlags |= 1;
-        _dirtyRect = written;
-        return;
-    }
-    const float left = std::min(_dirtyRect.x, written.x);
-    const float top = std::min(_dirtyRect.y, written.y);
-    const float right = std::max(_dirtyRect.x + _dirtyRect.width, written.x + written.width);
-    const float bottom = std::max(_dirtyRect.y + _dirtyRect.height, written.y + written.height);
-    _dirtyRect = Rect(left, top, right - left, bottom - top);
+    _dirtyRect = (_dirtyFlags & 1) != 0 ? BoxMath::unite(_dirtyRect, written) : written;
+    _dirtyFlags |= 1;
 }
 
 renderer::Texture2D* FontAtlasFrame::getTexture() {
