@@ -113,9 +113,9 @@ void Application::createView(int32_t width, int32_t height) {
 void Application::start() {
     if (!_mainLoop) return;
     std::weak_ptr<MainLoop> loop = _mainLoop;
-    std::shared_ptr<KiteEAGLView> view = _view;
+    std::weak_ptr<KiteEAGLView> view = _view;
     host::RunLoop::getMain().post([loop, view] {
-        if (auto mainLoop = loop.lock()) mainLoop->firstStart(view);
+        if (auto mainLoop = loop.lock()) mainLoop->firstStart(view.lock());
     });
 }
 

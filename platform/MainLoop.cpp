@@ -80,13 +80,18 @@ void MainLoop::statusBarOrientationChanged() {
 
 void MainLoop::postFirstStart(const std::shared_ptr<KiteEAGLView>& view) {
     std::weak_ptr<MainLoop> weakSelf = shared_from_this();
-    host::RunLoop::getMain().post([weakSelf, view] {
-        if (auto self = weakSelf.lock()) self->firstStart(view);
+    std::weak_ptr<KiteEAGLView> weakView = view;
+    host::RunLoop::getMain().post([weakSelf, weakView] {
+        auto self = weakSelf.lock();
+        auto view = weakView.lock();
+        // A start that outlived its view has nothing left to start.
+        if (self && view) self->firstStart(view);
     });
 }
 
 void MainLoop::firstStart(const std::shared_ptr<KiteEAGLView>& view) {
-    if (!view || !view->isReady()) {
+    if (!view) return;
+    if (!view->isReady()) {
         postFirstStart(view);
         return;
     }

@@ -6,8 +6,10 @@ namespace kite {
 namespace host {
 
 RunLoop& RunLoop::getMain() {
-    static RunLoop mainLoop;
-    return mainLoop;
+    // Never destroyed: blocks still queued at exit must not run their destructors after
+    // the objects they hold on to are gone.
+    static RunLoop* mainLoop = new RunLoop();
+    return *mainLoop;
 }
 
 RunLoop::RunLoop() = default;

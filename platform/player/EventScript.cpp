@@ -25,7 +25,7 @@ const std::map<std::string, Type>& typesByName() {
         {"background", Type::Background},   {"foreground", Type::Foreground},
         {"terminate", Type::Terminate},     {"memory-warning", Type::MemoryWarning},
         {"orientation", Type::Orientation}, {"resize", Type::Resize},
-        {"motion", Type::Motion},
+        {"motion", Type::Motion},           {"text", Type::Text},
     };
     return types;
 }
@@ -70,6 +70,28 @@ std::string readTouches(const rapidjson::Value& object, std::vector<TouchInput::
     return std::string();
 }
 
+std::string readTextInput(const rapidjson::Value& object, TextInputEvent& text) {
+    auto action = object.FindMember("action");
+    if (action == object.MemberEnd() || !action->value.IsString() ||
+        !TextInputEvent::actionFromName(action->value.GetString(), &text.action)) {
+        return "a text event needs a known \"action\"";
+    }
+    auto typed = object.FindMember("text");
+    if (TextInputEvent::takesText(text.action)) {
+        if (typed == object.MemberEnd() || !typed->value.IsString()) return "this text action needs a \"text\"";
+        text.text.assign(typed->value.GetString(), typed->value.GetStringLength());
+    }
+    if (object.HasMember("height") && (!readNumber(object, "height", text.keyboardHeight) || text.keyboardHeight < 0)) {
+        return "\"height\" must be a number of 0 or more";
+    }
+    auto slides = object.FindMember("slidesDown");
+    if (slides != object.MemberEnd()) {
+        if (!slides->value.IsBool()) return "\"slidesDown\" must be true or false";
+        text.keyboardSlidesDown = slides->value.GetBool();
+    }
+    return std::string();
+}
+
 std::string readEvent(const rapidjson::Value& object, EventScript::Event& event) {
     double frame = -1;
     if (!readNumber(object, "frame", frame) || frame < 0) return "\"frame\" must be a number of 0 or more";
@@ -80,6 +102,7 @@ std::string readEvent(const rapidjson::Value& object, EventScript::Event& event)
     if (type == typesByName().end()) return std::string("unknown event type ") + typeMember->value.GetString();
     event.type = type->second;
     if (isTouch(event.type)) return readTouches(object, event.touches);
+    if (event.type == Type::Text) return readTextInput(object, event.text);
     if (event.type == Type::Orientation) {
         double rotation = -1;
         if (!readNumber(object, "rotation", rotation) || rotation < 0 || rotation > 3) return "\"rotation\" must be 0 to 3";
@@ -159,6 +182,7 @@ void EventScript::playOne(const Event& event, TouchInput& touches) {
         case Type::Orientation: ScreenGeometry::rotate(event.rotation); break;
         case Type::Resize: ScreenGeometry::resize(event.width, event.height); break;
         case Type::Motion: host::MotionManager::getShared().deliverReading(event.motion); break;
+        case Type::Text: event.text.play(); break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/device/MotionManager.h"
+#include "platform/input/TextInputEvent.h"
 #include "platform/player/TouchInput.h"
 
 namespace kite {
@@ -20,12 +21,16 @@ namespace player {
 //   {"frame": N, "type": "resize", "width": W, "height": H}   (points)
 //   {"frame": N, "type": "motion", "userAcceleration": [x, y, z], "gravity": [x, y, z],
 //    "rotationRate": [x, y, z]}                           (g, radians per second)
+//   {"frame": N, "type": "text", "action": "type" | "compose" | "commit" | "delete" |
+//    "return" | "confirm" | "keyboard-show" | "keyboard-hide", "text": "...",
+//    "height": H, "slidesDown": true}                     (text input box; "text" for
+//    type and compose, keyboard "height" in points, "slidesDown" for keyboard-hide)
 // Blank lines and lines starting with "#" are skipped.
 class EventScript {
 public:
     enum class Type {
         TouchStart, TouchMove, TouchEnd, TouchCancel, Inactive, Active, Background, Foreground,
-        Terminate, MemoryWarning, Orientation, Resize, Motion,
+        Terminate, MemoryWarning, Orientation, Resize, Motion, Text,
     };
 
     struct Event {
@@ -36,6 +41,7 @@ public:
         double width = 0.0;
         double height = 0.0;
         host::MotionManager::DeviceMotion motion;
+        TextInputEvent text;
     };
 
     // False with a message naming the line when the text is not a valid event list.

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "platform/EventDispatcher.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "scripting/manual/ModuleRegistration.h"
 #include "scripting/manual/ScriptLoader.h"
 
 AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kite Game", width, height) {}
@@ -17,6 +18,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         kite::log("\nUncaught Exception:\n - location :  %s\n - msg : %s\n - detail : \n      %s\n", location, message,
                   stack);
     });
+    jsb_register_all_modules();
     engine->start();
     {
         v8::HandleScope scope(se::Object::getIsolate());
