@@ -34,6 +34,23 @@ TEST(EventScriptTest, ReadsEachKindOfEvent) {
     EXPECT_EQ(events[4].type, EventScript::Type::MemoryWarning);
 }
 
+TEST(EventScriptTest, ReadsTextInputEvents) {
+    EventScript script;
+    std::string error;
+    const std::string text =
+        "{\"frame\": 1, \"type\": \"text\", \"action\": \"type\", \"text\": \"h\\u00e9\"}\n"
+        "{\"frame\": 2, \"type\": \"text\", \"action\": \"keyboard-hide\", \"slidesDown\": false}\n"
+        "{\"frame\": 3, \"type\": \"text\", \"action\": \"keyboard-show\", \"height\": 300}\n";
+    ASSERT_TRUE(script.parse(text, error)) << error;
+    const auto& events = script.getEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, EventScript::Type::Text);
+    EXPECT_EQ(events[0].text.action, TextInputEvent::Action::Type);
+    EXPECT_EQ(events[0].text.text, "h\xC3\xA9");
+    EXPECT_FALSE(events[1].text.keyboardSlidesDown);
+    EXPECT_DOUBLE_EQ(events[2].text.keyboardHeight, 300);
+}
+
 TEST(EventScriptTest, NamesTheLineOfAMalformedEvent) {
     struct Case {
         const char* line;
@@ -50,6 +67,9 @@ TEST(EventScriptTest, NamesTheLineOfAMalformedEvent) {
         {"{\"frame\": 1, \"type\": \"orientation\", \"rotation\": 4}", "\"rotation\""},
         {"{\"frame\": 1, \"type\": \"resize\", \"width\": 0, \"height\": 5}", "\"width\""},
         {"{\"frame\": 1, \"type\": \"motion\", \"gravity\": [1, 2]}", "three numbers"},
+        {"{\"frame\": 1, \"type\": \"text\", \"action\": \"paste\"}", "\"action\""},
+        {"{\"frame\": 1, \"type\": \"text\", \"action\": \"type\"}", "\"text\""},
+        {"{\"frame\": 1, \"type\": \"text\", \"action\": \"keyboard-show\", \"height\": -1}", "\"height\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
