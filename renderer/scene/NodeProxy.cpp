@@ -278,20 +278,20 @@ void NodeProxy::getWorldRotation(Quaternion* out) const {
     }
 }
 
-void NodeProxy::getWorldPosition(Vec3* out) const {
-    getPosition(out);
+void NodeProxy::getWorldPosition(Vec3& out) const {
+    getPosition(&out);
     for (const NodeProxy* ancestor = _parent; ancestor != nullptr; ancestor = ancestor->_parent) {
-        if (ancestor->_trs != nullptr) *out = throughAncestor(ancestor->_trs, *out);
+        if (ancestor->_trs != nullptr) out = throughAncestor(ancestor->_trs, out);
     }
 }
 
-void NodeProxy::getWorldRT(Mat4* out) const {
+void NodeProxy::getWorldRT(Mat4& out) const {
     Vec3 position;
     Quaternion rotation;
-    getWorldPosition(&position);
+    getWorldPosition(position);
     getWorldRotation(&rotation);
-    Mat4::createTranslation(position, out);
-    out->rotate(rotation);
+    Mat4::createTranslation(position, &out);
+    out.rotate(rotation);
 }
 
 void NodeProxy::updateWorldMatrix(const Mat4& matrix) {
@@ -381,6 +381,12 @@ void NodeProxy::updateLocalMatrix() {
     MatrixPasses::composeLocalMatrix(_trs, *_is3D != 0, _localMat);
     if (skewed) MatrixPasses::applySkew(_skew, _localMat);
     *_dirty = (*_dirty & ~NodeFlags::LOCAL_TRANSFORM) | NodeFlags::WORLD_TRANSFORM;
+}
+
+void NodeProxy::rebuildLocalMatrix() {
+    if (!isValid()) return;
+    *_dirty |= NodeFlags::LOCAL_TRANSFORM;
+    updateLocalMatrix();
 }
 
 void NodeProxy::updateWorldMatrixFromParent() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Ref.h"
 #include "foundation/math/Mat4.h"
+#include "renderer/core/NodeTransform.h"
 #include "renderer/scene/NodeFlags.h"
 
 #include <cstddef>
@@ -25,7 +25,7 @@ class UnitNode;
 // pointers into its pool slot, its assembler, and the two traversals that hand
 // renderable nodes to the model batcher. Every pointer into the pool is taken natively
 // from a bounds-checked slot; a proxy whose slot is gone is invalid and is skipped.
-class NodeProxy final : public Ref {
+class NodeProxy final : public NodeTransform {
 public:
     using TraverseHandle = void (*)(NodeProxy* node, ModelBatcher* batcher, Scene* scene);
 
@@ -61,7 +61,7 @@ public:
     void setUpdateWorldMatrix(bool flag) { _updateWorldMatrix = flag; }
 
     // The node's world matrix in the pool (identity while invalid).
-    const Mat4& getWorldMatrix() const;
+    const Mat4& getWorldMatrix() const override;
     int32_t getCullingMask() const { return _cullingMask != nullptr ? *_cullingMask : 0; }
     uint8_t getRealOpacity() const { return _realOpacity; }
     NodeProxy* getParent() const { return _parent; }
@@ -79,12 +79,14 @@ public:
     void getPosition(Vec3* out) const;
     void getRotation(Quaternion* out) const;
     void getWorldRotation(Quaternion* out) const;
-    void getWorldPosition(Vec3* out) const;
-    void getWorldRT(Mat4* out) const;
+    void getWorldPosition(Vec3& out) const override;
+    void getWorldRT(Mat4& out) const override;
     void updateWorldMatrix(const Mat4& matrix);
 
     // Rebuilds the local matrix from trs and skew when asked or skewed (visit mode).
     void updateLocalMatrix();
+    // Rebuilds it whatever the flags say.
+    void rebuildLocalMatrix();
 
     // The pool's side: the slot's arrays were bound anew, or the unit is going away.
     void rebindSlot(const UnitNode& unit);

@@ -292,7 +292,7 @@ TEST_F(NodeTreeTest, WorldPositionAndRotationFollowTheAncestors) {
     builder.setScale(parent, 2, 2);
     builder.setPosition(child, 10, 0);
     Vec3 position;
-    child->getWorldPosition(&position);
+    child->getWorldPosition(position);
     EXPECT_NEAR(position.x, 100, 1e-4);
     EXPECT_NEAR(position.y, 20, 1e-4);
     Quaternion rotation;

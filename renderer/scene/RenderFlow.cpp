@@ -1,0 +1,50 @@
+#include "renderer/scene/RenderFlow.h"
+
+#include "middleware/MiddlewareManager.h"
+#include "renderer/core/ForwardRenderer.h"
+#include "renderer/core/Scene.h"
+#include "renderer/scene/NodeMemPool.h"
+#include "renderer/scene/NodeProxy.h"
+
+namespace kite {
+namespace renderer {
+
+namespace {
+RenderFlow* currentFlow = nullptr;
+}
+
+RenderFlow* RenderFlow::getInstance() { return currentFlow; }
+
+RenderFlow::RenderFlow(DeviceGraphics* device, Scene* scene, ForwardRenderer* forward,
+                       ParallelTask::ThreadStarter starter)
+    : _scene(scene), _device(device), _forward(forward), _batcher(device, scene), _passes(starter) {
+    currentFlow = this;
+}
+
+RenderFlow::~RenderFlow() {
+    if (currentFlow == this) currentFlow = nullptr;
+}
+
+void RenderFlow::render(NodeProxy* root, float dt, Camera* camera) {
+    if (root == nullptr) return;
+    middleware::MiddlewareManager* middleware = middleware::MiddlewareManager::getInstance();
+    middleware->update(dt);
+    _passes.run(NodeMemPool::getInstance());
+    _batcher.startFrame();
+    middleware->render(dt);
+    NodeProxy::resetRenderOrder();
+    const NodeProxy::TraverseHandle traverse = root->getTraverseHandle();
+    traverse(root, &_batcher, _scene);
+    _batcher.terminate();
+    if (_forward == nullptr || _scene == nullptr) return;
+    if (camera != nullptr) {
+        _forward->renderCamera(camera, *_scene);
+    } else {
+        _forward->render(*_scene, dt);
+    }
+}
+
+void RenderFlow::visit(NodeProxy* node) { NodeProxy::visit(node, &_batcher, _scene); }
+
+}  // namespace renderer
+}  // namespace kite

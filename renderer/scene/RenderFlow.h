@@ -1,0 +1,51 @@
+#pragma once
+
+#include "renderer/scene/MatrixPasses.h"
+#include "renderer/scene/ModelBatcher.h"
+
+#include <cstddef>
+
+namespace kite {
+namespace renderer {
+
+class Camera;
+class DeviceGraphics;
+class ForwardRenderer;
+class NodeProxy;
+class Scene;
+
+// One frame of the 2D renderer: middleware update, the matrix passes over the node pool
+// (shared with one worker when large), the tree walked through the assemblers into the
+// batcher, and the forward renderer drawing the scene.
+class RenderFlow {
+public:
+    static RenderFlow* getInstance();
+
+    // Without a forward renderer the frame ends once the batcher has uploaded its buffers.
+    RenderFlow(DeviceGraphics* device, Scene* scene, ForwardRenderer* forward,
+               ParallelTask::ThreadStarter starter = &ParallelTask::startThread);
+    ~RenderFlow();
+    RenderFlow(const RenderFlow&) = delete;
+    RenderFlow& operator=(const RenderFlow&) = delete;
+
+    void render(NodeProxy* root, float dt, Camera* camera = nullptr);
+    void visit(NodeProxy* node);
+
+    void insertNodeLevel(size_t level, const LevelInfo& info) { _passes.insertNodeLevel(level, info); }
+    void removeNodeLevel(size_t level, const Mat4* worldMat) { _passes.removeNodeLevel(level, worldMat); }
+
+    ModelBatcher* getModelBatcher() { return &_batcher; }
+    Scene* getScene() const { return _scene; }
+    DeviceGraphics* getDevice() const { return _device; }
+    MatrixPasses& getMatrixPasses() { return _passes; }
+
+private:
+    Scene* _scene;
+    DeviceGraphics* _device;
+    ForwardRenderer* _forward;
+    ModelBatcher _batcher;
+    MatrixPasses _passes;
+};
+
+}  // namespace renderer
+}  // namespace kite

@@ -1,0 +1,55 @@
+#include "renderer/scene/SimpleSprite2D.h"
+
+#include "foundation/Log.h"
+#include "renderer/scene/BatchMeshBuffer.h"
+#include "renderer/scene/ModelBatcher.h"
+#include "renderer/scene/NodeProxy.h"
+#include "renderer/scene/RenderData.h"
+#include "renderer/scene/RenderDataList.h"
+
+#include <cstring>
+
+namespace kite {
+namespace renderer {
+
+bool SimpleSprite2D::quadFits(const RenderData* data) {
+    bool fits = _bytesPerVertex >= 2 * sizeof(float) && data->getVBytes() >= kVertices * _bytesPerVertex &&
+                data->getIndexCount() >= kIndices;
+    for (uint32_t k = 0; fits && k < kIndices; ++k) fits = data->getIndices()[k] < kVertices;
+    if (!fits && !_reported) {
+        kite::log("SimpleSprite2D:fillBuffers render data 0 does not hold a quad of 4 vertices and 6 indices");
+        _reported = true;
+    }
+    if (fits) _reported = false;
+    return fits;
+}
+
+void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) const {
+    const float l = localValue(0), b = localValue(1), r = localValue(2), t = localValue(3);
+    const float corners[kVertices][2] = {{l, b}, {r, b}, {l, t}, {r, t}};
+    const uint32_t stride = _bytesPerVertex / 4 * 4;
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        float xy[2];
+        transformPoint(world, 2, corners[v], xy);
+        std::memcpy(data->getVertices() + v * stride, xy, sizeof(xy));
+    }
+}
+
+void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t index) {
+    RenderData* data = _datas != nullptr ? _datas->getRenderData(0) : nullptr;
+    if (data == nullptr || _vfmt == nullptr || !quadFits(data)) return;
+    BatchMeshBuffer* buffer = batcher->getBuffer(_vfmt);
+    BatchMeshBuffer::OffsetInfo offset;
+    if (!buffer->request(kVertices, kIndices, &offset)) return;
+    // Always from the local rectangle, so the corners never drift however often the
+    // node moves.
+    if (needsRebuild(node)) writeWorldCorners(node->getWorldMatrix(), data);
+    uint8_t* vertices = buffer->getVertexBytes() + offset.byteOffset;
+    std::memcpy(vertices, data->getVertices(), kVertices * _bytesPerVertex);
+    if (index < _iaDatas.size()) applyOpacity(_iaDatas[index], vertices, kVertices, _bytesPerVertex);
+    uint16_t* indices = buffer->getIndices() + offset.indexOffset;
+    for (uint32_t k = 0; k < kIndices; ++k) indices[k] = static_cast<uint16_t>(offset.vertexOffset + data->getIndices()[k]);
+}
+
+}  // namespace renderer
+}  // namespace kite
