@@ -15,6 +15,7 @@
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
 #include "platform/MainLoop.h"
+#include "platform/device/Device.h"
 #include "scripting/jswrapper/SeApi.h"
 
 namespace kite {
@@ -170,6 +171,20 @@ TEST_F(ApplicationTest, TabletsArePlatformFive) {
     host::HostDevice::getInstance().setUserInterfaceIdiom(host::HostDevice::kIdiomPad);
     EXPECT_EQ(static_cast<int>(application->getPlatform()), 5);
     host::HostDevice::getInstance().setUserInterfaceIdiom(host::HostDevice::kIdiomPhone);
+}
+
+TEST_F(ApplicationTest, SafeAreaEdgesComeFromTheViewOnSystemsThatHaveThem) {
+    host::HostDevice& device = host::HostDevice::getInstance();
+    device.setSafeAreaInsets(host::EdgeInsets{44, 0, 34, 0});
+    const Vec4 edges = Device::getSafeAreaEdge();
+    EXPECT_FLOAT_EQ(edges.x, 44);
+    EXPECT_FLOAT_EQ(edges.z, 34);
+    device.setSystemVersion("10.3");
+    const Vec4 old = Device::getSafeAreaEdge();
+    EXPECT_FLOAT_EQ(old.x, 0);
+    EXPECT_FLOAT_EQ(old.z, 0);
+    device.setSystemVersion("14.0");
+    device.setSafeAreaInsets(host::EdgeInsets{});
 }
 
 void quitFromScript(const v8::FunctionCallbackInfo<v8::Value>&) { Application::quit(); }
