@@ -43,12 +43,12 @@ void Camera::setWorldMatrix(const Mat4& world) {
     Mat4 rt;
     Mat4::createTranslation(translation, &rt);
     rt.rotate(rotation);
-    _worldRTInv = rt;
+    _worldRT = rt;
 }
 
 void Camera::calcMatrices(int32_t width, int32_t height) {
-    if (_node != nullptr) _node->getWorldRT(_worldRTInv);
-    _matView = _worldRTInv;
+    if (_node != nullptr) _node->getWorldRT(_worldRT);
+    _matView = _worldRT;
     _matView.inverse();
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     if (_projection != 0) {
@@ -74,7 +74,7 @@ void Camera::extractView(View& out, int32_t width, int32_t height) {
     out.clearFlags = _clearFlags;
     calcMatrices(width, height);
     out.matView = _matView;
-    out.matViewInv = _worldRTInv;
+    out.matViewInv = _worldRT;
     out.matProj = _matProj;
     out.matViewProj = _matViewProj;
     out.matInvViewProj = _matInvViewProj;

@@ -88,7 +88,7 @@ private:
     float _fov = 3.14159265358979f / 4.0f;
     View::Rect _rect;
     float _orthoHeight = 10;
-    Mat4 _worldRTInv;  // the camera's world rotation-translation
+    Mat4 _worldRT;  // the camera's world rotation-translation
     Vec3 _worldPos;
     Mat4 _matView;
     Mat4 _matProj;

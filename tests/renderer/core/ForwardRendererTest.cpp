@@ -63,8 +63,8 @@ TEST_F(ForwardRendererTest, CameraViewportAndClearFlags) {
     overlay->setStages({"transparent"});
     addModel(solid(0, 1, 0, "transparent"), -1, -1, 1, 1);
     render();
-    // The first camera clears blue and has no transparent stage... it does: it draws the
-    // green model over everything; the overlay draws it again into its right half only.
+    // The first camera clears blue and draws the green model over everything; the overlay
+    // draws it again, into its right half only.
     EXPECT_TRUE(test::near(at(4, 16), kGreen));
     camera->setStages({"opaque"});
     render();
@@ -145,6 +145,23 @@ TEST_F(ForwardRendererTest, UntexturedPropertyDrawsWithTheDefaultTexture) {
     addModel(test::makeEffect({pass}), -1, -1, 1, 1);
     render();
     EXPECT_TRUE(test::near(at(16, 16), kGreen));
+}
+
+TEST_F(ForwardRendererTest, ATextureHandedOverWithoutANameReachesItsUniform) {
+    std::vector<uint8_t> red(4 * 4 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    Texture::Options options;
+    options.glInternalFormat = options.glFormat = GL_RGBA;
+    options.images = {{red.data(), red.size()}};
+    auto* texture = new Texture2D();
+    texture->init(device, options);
+    Pass* pass = test::makePass("textured", "opaque");
+    // Script hands a texture object over by itself: the parameter has no name of its own.
+    pass->setProperty("mainTexture", Technique::Parameter("", Technique::Parameter::Type::TEXTURE_2D, texture));
+    texture->release();
+    addModel(test::makeEffect({pass}), -1, -1, 1, 1);
+    render();
+    EXPECT_TRUE(test::near(at(16, 16), kRed));
 }
 
 TEST_F(ForwardRendererTest, CubePropertyWithoutTextureIsReported) {
