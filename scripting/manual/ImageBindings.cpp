@@ -121,7 +121,8 @@ kite::renderer::Texture::Options textureOptions(const ImageInfo& info) {
     return options;
 }
 
-// A new script texture of the decoded pixels; the script object owns the texture.
+// A new script texture of the decoded pixels; the script object owns the texture, and
+// its creation reference belongs to the native binding, given back when it is finalized.
 se::Object* createScriptTexture(const ImageInfo& info) {
     auto* texture = new (std::nothrow) kite::renderer::Texture2D();
     if (texture == nullptr) return nullptr;
@@ -137,8 +138,8 @@ se::Object* createScriptTexture(const ImageInfo& info) {
 
 void appendTextureResult(const ImageInfo& info, se::ValueArray* args) {
     se::RootedObject result(se::Object::createPlainObject());
-    se::RootedObject texture(createScriptTexture(info));
-    result->setProperty("texture", texture ? se::Value(texture.get()) : se::Value::Null);
+    se::Object* texture = createScriptTexture(info);
+    result->setProperty("texture", texture != nullptr ? se::Value(texture) : se::Value::Null);
     result->setProperty("width", se::Value(info.width));
     result->setProperty("height", se::Value(info.height));
     args->push_back(se::Value(result, true));
