@@ -271,21 +271,32 @@ bool seval_to_TextureSubImageOption(const se::Value& v, Texture::SubImageOption*
     return true;
 }
 
-bool seval_to_ProgramLib_Template(const se::Value& v, ProgramLib::Template* ret) {
-    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to ProgramLib Template failed!");
+namespace {
+
+// Null when the template converts, else what could not be read.
+const char* templateFrom(const se::Value& v, ProgramLib::Template* ret) {
+    if (!v.isObject()) return "Convert parameter to ProgramLib Template failed!";
     se::Object* object = v.toObject();
     se::Value value;
     if (object->getProperty("id", &value)) {
         uint32_t id = 0;
-        SE_PRECONDITION2(seval_to_uint32(value, &id), false, "Convert id failed!");
+        if (!seval_to_uint32(value, &id)) return "Convert id failed!";
         ret->id = static_cast<int32_t>(id);
     }
     if (object->getProperty("name", &value)) seval_to_std_string(value, &ret->name);
     if (object->getProperty("vert", &value)) seval_to_std_string(value, &ret->vert);
     if (object->getProperty("frag", &value)) seval_to_std_string(value, &ret->frag);
-    if (object->getProperty("defines", &value)) {
-        SE_PRECONDITION2(seval_to_kitevaluevector(value, &ret->defines), false, "Convert defines failed!");
+    if (object->getProperty("defines", &value) && !seval_to_kitevaluevector(value, &ret->defines)) {
+        return "Convert defines failed!";
     }
+    return nullptr;
+}
+
+}  // namespace
+
+bool seval_to_ProgramLib_Template(const se::Value& v, ProgramLib::Template* ret) {
+    const char* failure = templateFrom(v, ret);
+    SE_PRECONDITION2(failure == nullptr, false, "%s", failure);
     return true;
 }
 
@@ -298,8 +309,9 @@ bool seval_to_std_vector_ProgramLib_Template(const se::Value& v, std::vector<Pro
     se::Value element;
     for (uint32_t i = 0; i < length; ++i) {
         if (!array->getArrayElement(i, &element)) continue;
+        // Elements that do not convert are left out without a message.
         ProgramLib::Template converted;
-        if (seval_to_ProgramLib_Template(element, &converted)) ret->push_back(std::move(converted));
+        if (templateFrom(element, &converted) == nullptr) ret->push_back(std::move(converted));
     }
     return true;
 }

@@ -108,6 +108,9 @@ TEST_F(RendererConversionsTest, ProgramTemplates) {
     EXPECT_EQ(templates[0].id, 3);
     EXPECT_EQ(templates[0].name, "a");
     EXPECT_EQ(templates[0].defines.size(), 1u);
+    kite::renderer::ProgramLib::Template one;
+    EXPECT_THAT(stderrOf([&] { return seval_to_ProgramLib_Template(value("{id: 'x'}"), &one); }, false),
+                HasSubstr("Convert id failed!"));
 }
 
 struct ParameterCase {
