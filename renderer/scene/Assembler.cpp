@@ -102,14 +102,14 @@ RenderData* Assembler::renderDataOf(size_t index) const {
 bool Assembler::resolveRange(size_t index, Range* range, uint32_t vertexBytes) {
     IARenderData& record = _iaDatas[index];
     range->data = renderDataOf(index);
-    if (range->data == nullptr || vertexBytes == 0) return false;
-    const int64_t vertices = static_cast<int64_t>(range->data->getVBytes() / vertexBytes);
-    const int64_t indices = static_cast<int64_t>(range->data->getIndexCount());
+    if (vertexBytes == 0) return false;
+    const int64_t vertices = range->data != nullptr ? static_cast<int64_t>(range->data->getVBytes() / vertexBytes) : 0;
+    const int64_t indices = range->data != nullptr ? static_cast<int64_t>(range->data->getIndexCount()) : 0;
     const int64_t vs = record.verticesStart;
     const int64_t vc = record.verticesCount < 0 ? vertices - vs : record.verticesCount;
     const int64_t is = record.indicesStart;
     const int64_t ic = record.indicesCount < 0 ? indices - is : record.indicesCount;
-    bool fits = vs >= 0 && vc >= 0 && vs + vc <= vertices && is >= 0 && ic >= 0 && is + ic <= indices &&
+    bool fits = range->data != nullptr && vs >= 0 && vc >= 0 && vs + vc <= vertices && is >= 0 && ic >= 0 && is + ic <= indices &&
                 vc <= BatchMeshBuffer::kMaxVertices;
     if (fits) {
         const uint16_t* source = range->data->getIndices() + is;

@@ -28,6 +28,10 @@ void AssemblerSprite::handle(NodeProxy* node, ModelBatcher* batcher, Scene* scen
     disableDirty(REBUILD_VERTICES);
 }
 
+const Mat4& AssemblerSprite::vertexMatrix(const NodeProxy* node) const {
+    return _useModel || _ignoreWorldMatrix ? Mat4::IDENTITY : node->getWorldMatrix();
+}
+
 bool AssemblerSprite::needsRebuild(const NodeProxy* node) const {
     return isDirty(REBUILD_VERTICES) || node->hasFlag(NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED);
 }
@@ -93,7 +97,7 @@ void AssemblerSprite::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t
     Range range;
     if (!resolveRange(index, &range, _bytesPerVertex)) return;
     // Also when script changed the range without asking for a rebuild.
-    if (rebuild || !holdsWorldPositions(index, range.vertexCount)) transformRecord(index, node->getWorldMatrix());
+    if (rebuild || !holdsWorldPositions(index, range.vertexCount)) transformRecord(index, vertexMatrix(node));
     BatchMeshBuffer::OffsetInfo offset;
     if (!buffer->request(range.vertexCount, range.indexCount, &offset)) return;
     uint8_t* vertices = buffer->getVertexBytes() + offset.byteOffset;

@@ -31,6 +31,9 @@ public:
 
 protected:
     bool needsRebuild(const NodeProxy* node) const;
+    // What the sprite's vertices are transformed by: the node's world matrix, or nothing
+    // when the batch itself carries the matrix (or script asked to ignore it).
+    const Mat4& vertexMatrix(const NodeProxy* node) const;
     // Local vertex v of render data 0, position at the start of the vertex; false when
     // the render data has no such vertex. withZ writes a third component of 0.
     bool writeLocalVertex(size_t v, float x, float y, bool withZ);

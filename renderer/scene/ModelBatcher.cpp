@@ -95,7 +95,9 @@ const Mat4& ModelBatcher::worldMatrixOf(NodeProxy* node, const Mat4* custom) {
 }
 
 bool ModelBatcher::continuesBatch(EffectBase* effect, EffectVariant* variant, int32_t cullingMask) const {
-    if (_currentEffect == nullptr || cullingMask != _cullingMask) return false;
+    // A batch drawn with a node's matrix holds local vertices: world-space ones after it
+    // need a batch of their own.
+    if (_currentEffect == nullptr || cullingMask != _cullingMask || _useModel) return false;
     if (effect == _currentEffect) return true;
     return variant != nullptr && _currentVariant != nullptr && variant->getHash() == _currentVariant->getHash();
 }

@@ -43,7 +43,7 @@ void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t 
     if (!buffer->request(kVertices, kIndices, &offset)) return;
     // Always from the local rectangle, so the corners never drift however often the
     // node moves.
-    if (needsRebuild(node)) writeWorldCorners(node->getWorldMatrix(), data);
+    if (needsRebuild(node)) writeWorldCorners(vertexMatrix(node), data);
     uint8_t* vertices = buffer->getVertexBytes() + offset.byteOffset;
     std::memcpy(vertices, data->getVertices(), kVertices * _bytesPerVertex);
     if (index < _iaDatas.size()) applyOpacity(_iaDatas[index], vertices, kVertices, _bytesPerVertex);
