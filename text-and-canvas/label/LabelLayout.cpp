@@ -1,6 +1,10 @@
 #include "text-and-canvas/label/LabelLayout.h"
 
 #include "foundation/StringUtils.h"
+#include "foundation/math/Color4F.h"
+#include "renderer/core/EffectVariant.h"
+#include "renderer/core/TechniqueParameter.h"
+#include "renderer/scene/CustomAssembler.h"
 #include "text-and-canvas/label/BoxMath.h"
 #include "text-and-canvas/label/TTFLabelAtlasCache.h"
 
@@ -274,6 +278,70 @@ void LabelLayout::reportContentSize(const Pass& pass) {
     if (s.overflow != Overflow::None && s.overflow != Overflow::ResizeHeight) return;
     const float width = s.overflow == Overflow::ResizeHeight ? s.width : pass.maxLineWidth;
     _contentSizeReporter(width, s.lineHeight * static_cast<float>(pass.lines.size()));
+}
+
+}  // namespace kite
+
+namespace kite {
+
+namespace {
+
+// The outline properties of the entries [first, last): the outline colour only matters,
+// and is only set, when there is an outline.
+void setOutlineProperties(renderer::CustomAssembler* assembler, int32_t first, int32_t last,
+                          const LabelLayoutSettings& s, const Color4B& outlineColour) {
+    const Color4F colour(outlineColour);
+    const float colourValues[4] = {colour.r, colour.g, colour.b, colour.a};
+    const float size = s.outlineSize;
+    for (int32_t i = first; i < last; ++i) {
+        renderer::EffectBase* effect = assembler->getEffect(static_cast<size_t>(i));
+        if (effect == nullptr) continue;
+        if (s.outlineSize > 0) {
+            effect->setProperty("outlineColor", renderer::Technique::Parameter(
+                                                    "outlineColor", renderer::Technique::Parameter::Type::COLOR4,
+                                                    colourValues, 1));
+        }
+        effect->setProperty("outlineSize", renderer::Technique::Parameter(
+                                               "outlineSize", renderer::Technique::Parameter::Type::FLOAT, &size, 1));
+    }
+}
+
+}  // namespace
+
+// Quads are placed with their line's offset and the shrink scale on the way into the
+// group; the laid-out lines stay as they are, so the label can be submitted again.
+void LabelLayout::addVisibleQuads(TextRenderGroup& group, const Vec2& shift, const Color4B& colour, bool italic) {
+    FontAtlas& atlas = *_atlas->getFontAtlas();
+    const float s = _shrinkScale;
+    for (const TextLine& line : _lines) {
+        if (line.hidden) continue;
+        for (const LetterQuad& quad : line.letters) {
+            if (quad.hidden) continue;
+            const Rect rect((line.offset.x + shift.x + quad.rect.x) * s, (line.offset.y + shift.y + quad.rect.y) * s,
+                            quad.rect.width * s, quad.rect.height * s);
+            group.addQuad(atlas.getFrame(quad.textureIndex).getTexture(), rect, quad.uv, colour, italic);
+        }
+    }
+}
+
+void LabelLayout::fillAssembler(renderer::CustomAssembler* assembler, renderer::EffectVariant* effect) {
+    if (assembler == nullptr) return;
+    assembler->reset();
+    if (_group == nullptr || _atlas == nullptr) return;
+    _group->reset();
+    if (_lines.empty()) return;
+    if (_shadowGroup != nullptr) _shadowGroup->reset();
+    assembler->setUseModel(true);
+    const LabelLayoutSettings s(_layoutInfo);
+    int32_t shadowEntries = 0;
+    if (_shadowGroup != nullptr && s.hasShadow) {
+        addVisibleQuads(*_shadowGroup, Vec2(s.shadowX, s.shadowY), s.shadowColor, s.italic);
+        shadowEntries = _shadowGroup->fillAssembler(assembler, 0, effect);
+        setOutlineProperties(assembler, 0, shadowEntries, s, s.shadowColor);
+    }
+    addVisibleQuads(*_group, Vec2(), s.color, s.italic);
+    const int32_t textEntries = _group->fillAssembler(assembler, shadowEntries, effect);
+    setOutlineProperties(assembler, shadowEntries, textEntries, s, s.outlineColor);
 }
 
 }  // namespace kite

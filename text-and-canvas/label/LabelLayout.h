@@ -67,6 +67,7 @@ private:
     static void clipLine(TextLine& line, const Rect& box);
     static bool clipQuad(LetterQuad& quad, const Vec2& offset, const Rect& box);
     void reportContentSize(const Pass& pass);
+    void addVisibleQuads(TextRenderGroup& group, const Vec2& shift, const Color4B& colour, bool italic);
 
     std::string _text;
     std::u32string _text32;

@@ -1,0 +1,106 @@
+#include "text-and-canvas/label/LabelRenderer.h"
+
+#include "renderer/core/EffectVariant.h"
+#include "renderer/scene/CustomAssembler.h"
+#include "renderer/scene/NodeProxy.h"
+#include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/Value.h"
+
+namespace kite {
+
+LabelRenderer::LabelRenderer() = default;
+
+LabelRenderer::~LabelRenderer() {
+    if (_effect != nullptr) _effect->release();
+    if (_nodeProxy != nullptr) _nodeProxy->release();
+    if (_jsComponent != nullptr) _jsComponent->decRef();
+    _layout.reset();
+}
+
+void LabelRenderer::init(se::Object* jsThis, LabelRendererConfig* config, LabelLayoutInfo* layoutInfo) {
+    _jsThis = jsThis;
+    _config = config;
+    _layoutInfo = layoutInfo;
+}
+
+void LabelRenderer::setJsComponent(se::Object* component) {
+    if (component == _jsComponent) return;
+    if (_jsComponent != nullptr) _jsComponent->decRef();
+    if (component != nullptr) component->incRef();
+    _jsComponent = component;
+}
+
+void LabelRenderer::bindNodeProxy(renderer::NodeProxy* proxy) {
+    if (proxy == _nodeProxy) return;
+    if (_nodeProxy != nullptr) _nodeProxy->release();
+    if (proxy != nullptr) proxy->retain();
+    _nodeProxy = proxy;
+}
+
+void LabelRenderer::setEffect(renderer::EffectVariant* effect) {
+    if (effect == _effect) return;
+    if (_effect != nullptr) _effect->release();
+    if (effect != nullptr) effect->retain();
+    _effect = effect;
+    if (_config != nullptr) _config->updateFlags |= LabelRendererConfig::EffectChanged;
+}
+
+std::string LabelRenderer::stringProperty(const char* name) const {
+    se::Value value;
+    if (_jsThis == nullptr || !_jsThis->getProperty(name, &value) || !value.isString()) return std::string();
+    return value.toString();
+}
+
+void LabelRenderer::render() {
+    if (_effect == nullptr || _config == nullptr) return;
+    if (stringProperty("string").empty() || stringProperty("fontPath").empty()) return;
+    if (_layout == nullptr) {
+        createLayout();
+        _config->updateFlags &= ~(LabelRendererConfig::LayoutChanged | LabelRendererConfig::EffectChanged);
+    }
+    update();
+}
+
+void LabelRenderer::createLayout() {
+    const std::string fontPath = stringProperty("fontPath");
+    const std::string text = stringProperty("string");
+    if (fontPath.empty() || text.empty() || _layout != nullptr || _config == nullptr) return;
+    _layout = std::make_unique<LabelLayout>();
+    _layout->setContentSizeReporter([this](float width, float height) { reportContentSize(width, height); });
+    _layout->init(fontPath, text, _layoutInfo, _config->fontSize, _config->fontSizeRetina);
+}
+
+void LabelRenderer::update() {
+    if (_layout == nullptr) return;
+    const int32_t flags = _config->updateFlags;
+    if ((flags & (LabelRendererConfig::LayoutChanged | LabelRendererConfig::EffectChanged)) != 0) {
+        _layout.reset();
+        createLayout();
+        submit();
+    } else if ((flags & LabelRendererConfig::StringChanged) != 0 && _layout->isInited()) {
+        _layout->setString(stringProperty("string"), true);
+        submit();
+    }
+    _config->updateFlags = 0;
+}
+
+void LabelRenderer::submit() {
+    if (_layout == nullptr || _effect == nullptr || _nodeProxy == nullptr) return;
+    // Only a custom assembler takes per-page buffers; any other kind is left alone.
+    auto* assembler = dynamic_cast<renderer::CustomAssembler*>(_nodeProxy->getAssembler());
+    if (assembler != nullptr) _layout->fillAssembler(assembler, _effect);
+}
+
+void LabelRenderer::reportContentSize(float width, float height) {
+    if (_jsComponent == nullptr) return;
+    se::Value node;
+    if (!_jsComponent->getProperty("node", &node) || !node.isObject()) return;
+    se::Value setContentSize;
+    if (!node.toObject()->getProperty("setContentSize", &setContentSize) || !setContentSize.isObject() ||
+        !setContentSize.toObject()->isFunction()) {
+        return;
+    }
+    setContentSize.toObject()->call({se::Value(width), se::Value(height)}, node.toObject());
+}
+
+}  // namespace kite
