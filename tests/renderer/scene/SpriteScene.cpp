@@ -57,7 +57,7 @@ void SpriteScene::attach(NodeProxy* node, AssemblerSprite* assembler, EffectBase
     assembler->setLocalData(local);
     assembler->setDirty(flags);
     assembler->updateEffect(0, effect);
-    node->setAssembler(assembler);
+    if (node != nullptr) node->setAssembler(assembler);
     _memories.emplace_back(assembler, std::move(memory));
 }
 

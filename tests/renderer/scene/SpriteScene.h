@@ -33,12 +33,17 @@ class SpriteScene : public NodePoolBuilder {
 public:
     ~SpriteScene();
 
+    // With a null node the assembler is only made (and kept until the scene goes).
     template <typename SpriteAssembler>
     SpriteAssembler* addSprite(NodeProxy* node, EffectBase* effect, float left, float bottom, float right, float top,
                                std::array<uint8_t, 4> color = {255, 255, 255, 255}) {
         auto* assembler = new SpriteAssembler();
         attach(node, assembler, effect, left, bottom, right, top, color);
-        assembler->release();
+        if (node != nullptr) {
+            assembler->release();
+        } else {
+            assembler->autorelease();
+        }
         return assembler;
     }
 
