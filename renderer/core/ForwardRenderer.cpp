@@ -24,6 +24,8 @@ namespace {
 constexpr size_t kMaxLights = 4;
 constexpr size_t kMaxShadowLights = 2;
 const std::vector<std::string> kShadowStages = {"shadowcast"};
+const std::string kNumLights = "KT_NUM_LIGHTS";
+const std::string kNumShadowLights = "KT_NUM_SHADOW_LIGHTS";
 
 ForwardRenderer::ViewSizeSource& viewSizeSource() {
     static ForwardRenderer::ViewSizeSource source;
@@ -46,8 +48,8 @@ void copyVec3(float* out, const Vec3& v) {
 void ForwardRenderer::setViewSizeSource(ViewSizeSource source) { viewSizeSource() = std::move(source); }
 
 ForwardRenderer::ForwardRenderer() : _arrayPool([] { return new FloatArray(); }, 8) {
-    _defines["KT_NUM_LIGHTS"] = Value(0);
-    _defines["KT_NUM_SHADOW_LIGHTS"] = Value(0);
+    _defines[kNumLights] = Value(0);
+    _defines[kNumShadowLights] = Value(0);
 }
 
 ForwardRenderer::~ForwardRenderer() {
@@ -123,21 +125,31 @@ void ForwardRenderer::collectLights(Scene& scene) {
 }
 
 void ForwardRenderer::updateLightDefines() {
-    std::string key;
+    // The key and the define names are reused from frame to frame, so a frame whose lights
+    // look like the last frame's allocates nothing here.
+    std::string& key = _definesKey;
+    key.clear();
     for (size_t i = 0; i < _lights.size(); ++i) {
         const Light* light = _lights.at(i);
-        const std::string index = std::to_string(i);
-        _defines["KT_LIGHT_" + index + "_TYPE"] = Value(light->getType());
-        _defines["KT_SHADOW_" + index + "_TYPE"] = Value(light->getShadowType());
+        const LightDefineNames& names = lightDefineNames(i);
+        _defines[names.type] = Value(light->getType());
+        _defines[names.shadowType] = Value(light->getShadowType());
         key += std::to_string(light->getType());
         key += std::to_string(light->getShadowType());
     }
-    _defines["KT_NUM_LIGHTS"] = Value(static_cast<int>(std::min(_lights.size(), kMaxLights)));
-    _defines["KT_NUM_SHADOW_LIGHTS"] = Value(static_cast<int>(std::min(_shadowLights.size(), kMaxLights)));
+    _defines[kNumLights] = Value(static_cast<int>(std::min(_lights.size(), kMaxLights)));
+    _defines[kNumShadowLights] = Value(static_cast<int>(std::min(_shadowLights.size(), kMaxLights)));
     key += std::to_string(_lights.size());
     key += std::to_string(_shadowLights.size());
-    _definesKey = key;
     _definesHash = hashName(key);
+}
+
+const ForwardRenderer::LightDefineNames& ForwardRenderer::lightDefineNames(size_t index) {
+    while (_lightDefineNames.size() <= index) {
+        const std::string number = std::to_string(_lightDefineNames.size());
+        _lightDefineNames.push_back({"KT_LIGHT_" + number + "_TYPE", "KT_SHADOW_" + number + "_TYPE"});
+    }
+    return _lightDefineNames[index];
 }
 
 void ForwardRenderer::uploadCameraUniforms(const View& view) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kite {
 namespace renderer {
@@ -39,12 +41,17 @@ public:
 
 private:
     using FloatArray = std::array<float, 16>;
+    struct LightDefineNames {
+        std::string type;        // KT_LIGHT_<i>_TYPE
+        std::string shadowType;  // KT_SHADOW_<i>_TYPE
+    };
 
     void beginFrame();
     void extractCameraView(Camera* camera);
     void drawViews(Scene& scene);
     void collectLights(Scene& scene);
     void updateLightDefines();
+    const LightDefineNames& lightDefineNames(size_t index);
     void uploadCameraUniforms(const View& view);
     void uploadLightUniforms();
     void uploadShadowCasterUniforms(const View& view);
@@ -59,6 +66,7 @@ private:
     float _time[4] = {0, 0, 0, 0};
     ItemPool<FloatArray> _arrayPool;
     size_t _numLights = 0;
+    std::vector<LightDefineNames> _lightDefineNames;
 };
 
 }  // namespace renderer
