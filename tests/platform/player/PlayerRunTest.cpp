@@ -180,6 +180,12 @@ TEST(PlayerRunTest, CloseEndsThePlayerWithStatusZero) {
     EXPECT_EQ(result.out.find("JS: tick 3"), std::string::npos);
 }
 
+TEST(PlayerRunTest, ScriptSeesTheTargetPhoneAndThePreferredLanguage) {
+    const PlayerRun result = run("'" + fixture("device") + "' --frames 1 --fps 0 --lang zh-Hans-CN");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(inOrder(result.out, {"JS: device: os iOS 14.0 platform 4", "JS: device: language zh-Hans-CN zh"}));
+}
+
 TEST(PlayerRunTest, WritesTheLastFrameAsAScreenshot) {
     const std::string path = "/tmp/kite-player-shot-" + std::to_string(getpid()) + ".png";
     const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 2 --fps 0 --screen 320x240@2 --screenshot '" + path + "'");
