@@ -13,8 +13,7 @@ void invokeConstructor(const v8::FunctionCallbackInfo<v8::Value>& info, NativeFu
         reportInvokeFailure(name, file, line);
         return;
     }
-    ScopedArguments args;
-    argsFromJs(info, args.values());
+    ScopedArguments args(info);
     v8::Local<v8::Object> thisHandle = info.This();
     // A fresh internal field holds undefined, which must not read as a native pointer.
     if (thisHandle->InternalFieldCount() > 0) thisHandle->SetAlignedPointerInInternalField(0, nullptr);

@@ -58,39 +58,39 @@ namespace internal {
 
 using NativeFunction = bool (*)(State&);
 
+// Each bound callback is its wrapper shape inlined around one native function.
+#define SE_WRAPPER_INLINE inline __attribute__((always_inline))
+
 inline void reportInvokeFailure(const char* name, const char* file, int line) {
     fprintf(stderr, "[ERROR] Failed to invoke %s, location: %s:%d\n", name, file, line);
     fflush(stderr);
 }
 
-inline void invokeFunction(const v8::FunctionCallbackInfo<v8::Value>& info, NativeFunction fn, const char* name,
+// The engine runs every callback inside a handle scope of its own, which releases the
+// wrapper's handles when the callback returns; the hot wrappers open no second one.
+
+SE_WRAPPER_INLINE void invokeFunction(const v8::FunctionCallbackInfo<v8::Value>& info, NativeFunction fn, const char* name,
                            const char* file, int line) {
     v8::Isolate* isolate = info.GetIsolate();
-    v8::HandleScope scope(isolate);
-    ScopedArguments args;
-    argsFromJs(info, args.values());
+    ScopedArguments args(info);
     void* nativeThis = nativePtrOfObject(isolate, info.This());
     State state(nativeThis, args.values());
     if (!fn(state)) reportInvokeFailure(name, file, line);
     setCallReturnValue(state.rval(), info);
 }
 
-inline void invokeGetter(const v8::PropertyCallbackInfo<v8::Value>& info, NativeFunction fn, const char* name,
+SE_WRAPPER_INLINE void invokeGetter(const v8::PropertyCallbackInfo<v8::Value>& info, NativeFunction fn, const char* name,
                          const char* file, int line) {
     v8::Isolate* isolate = info.GetIsolate();
-    v8::HandleScope scope(isolate);
     State state(nativePtrOfObject(isolate, info.This()));
     if (!fn(state)) reportInvokeFailure(name, file, line);
     setPropertyReturnValue(state.rval(), info);
 }
 
-inline void invokeSetter(const v8::PropertyCallbackInfo<void>& info, v8::Local<v8::Value> newValue,
+SE_WRAPPER_INLINE void invokeSetter(const v8::PropertyCallbackInfo<void>& info, v8::Local<v8::Value> newValue,
                          NativeFunction fn, const char* name, const char* file, int line) {
     v8::Isolate* isolate = info.GetIsolate();
-    v8::HandleScope scope(isolate);
-    ScopedArguments args;
-    args.values().resize(1);
-    valueFromJs(isolate, newValue, &args.values()[0]);
+    ScopedArguments args(isolate, newValue);
     State state(nativePtrOfObject(isolate, info.This()), args.values());
     if (!fn(state)) reportInvokeFailure(name, file, line);
 }

@@ -30,6 +30,12 @@ v8::Local<v8::Private> privateDataKey(v8::Isolate* isolate) {
     return gPrivateDataKey.Get(isolate);
 }
 
+void rememberGlobalObject(v8::Isolate* isolate, v8::Local<v8::Object> global) {
+    GlueState::globalObject.Reset(isolate, global);
+}
+
+void forgetGlobalObject() { GlueState::globalObject.Reset(); }
+
 void resetPrivateDataKey() {
     gPrivateDataKey.Reset();
     gPrivateDataKeyIsolate = nullptr;
@@ -37,8 +43,10 @@ void resetPrivateDataKey() {
 
 void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Value> jsval) {
     if (!jsval->IsObject()) return nullptr;
-    v8::Local<v8::Object> object = jsval.As<v8::Object>();
-    if (object->InternalFieldCount() > 0) return object->GetAlignedPointerFromInternalField(0);
+    return nativePtrOfObject(isolate, jsval.As<v8::Object>());
+}
+
+void* carriedNativePtr(v8::Isolate* isolate, v8::Local<v8::Object> object) {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     v8::Local<v8::Private> key = privateDataKey(isolate);
     v8::Local<v8::Value> carrier;
@@ -55,12 +63,7 @@ void valueFromJs(v8::Isolate* isolate, v8::Local<v8::Value> jsval, Value* out) {
     } else if (jsval->IsNull()) {
         out->setNull();
     } else if (jsval->IsNumber()) {
-        v8::Maybe<double> number = jsval->NumberValue(isolate->GetCurrentContext());
-        if (number.IsJust()) {
-            out->setNumber(number.FromJust());
-        } else {
-            out->setUndefined();
-        }
+        out->setNumber(jsval.As<v8::Number>()->Value());
     } else if (jsval->IsString()) {
         v8::String::Utf8Value utf8(isolate, jsval);
         out->setString(*utf8 != nullptr ? std::string(*utf8, utf8.length()) : std::string());
@@ -108,34 +111,15 @@ void argsToJs(v8::Isolate* isolate, const ValueArray& args, std::vector<v8::Loca
     }
 }
 
-namespace {
-template <typename ReturnValue>
-void storeReturnValue(v8::Isolate* isolate, const Value& value, ReturnValue rv) {
-    switch (value.getType()) {
-        case Value::Type::Undefined: rv.SetUndefined(); return;
-        case Value::Type::Null: rv.SetNull(); return;
-        case Value::Type::Number: rv.Set(value.toNumber()); return;
-        case Value::Type::Boolean: rv.Set(value.toBoolean()); return;
-        default: break;
-    }
-    v8::Local<v8::Value> jsval;
-    valueToJs(isolate, value, &jsval);
+bool returnValueHandle(v8::Isolate* isolate, const Value& value, v8::Local<v8::Value>* out) {
+    valueToJs(isolate, value, out);
     // A string too long for the engine must not become a silent undefined.
-    if (jsval.IsEmpty() && value.isString()) {
+    if (out->IsEmpty() && value.isString()) {
         isolate->ThrowException(v8::Exception::RangeError(
             v8::String::NewFromUtf8Literal(isolate, "native string too long for script")));
-        return;
+        return false;
     }
-    if (!jsval.IsEmpty()) rv.Set(jsval);
-}
-}  // namespace
-
-void setCallReturnValue(const Value& value, const v8::FunctionCallbackInfo<v8::Value>& info) {
-    storeReturnValue(info.GetIsolate(), value, info.GetReturnValue());
-}
-
-void setPropertyReturnValue(const Value& value, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    storeReturnValue(info.GetIsolate(), value, info.GetReturnValue());
+    return !out->IsEmpty();
 }
 
 }  // namespace internal

@@ -12,16 +12,76 @@ void argsFromJs(const v8::FunctionCallbackInfo<v8::Value>& info, ValueArray& out
 void valueFromJs(v8::Isolate* isolate, v8::Local<v8::Value> jsval, Value* out);
 void argsToJs(v8::Isolate* isolate, const ValueArray& args, std::vector<v8::Local<v8::Value>>* out);
 void valueToJs(v8::Isolate* isolate, const Value& value, v8::Local<v8::Value>* out);
-void setCallReturnValue(const Value& value, const v8::FunctionCallbackInfo<v8::Value>& info);
-void setPropertyReturnValue(const Value& value, const v8::PropertyCallbackInfo<v8::Value>& info);
+template <typename ReturnValue>
+inline void storeReturnValue(v8::Isolate* isolate, const Value& value, ReturnValue rv);
+inline void setCallReturnValue(const Value& value, const v8::FunctionCallbackInfo<v8::Value>& info) {
+    storeReturnValue(info.GetIsolate(), value, info.GetReturnValue());
+}
+inline void setPropertyReturnValue(const Value& value, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    storeReturnValue(info.GetIsolate(), value, info.GetReturnValue());
+}
+// Strings and objects; false when the engine cannot make the string.
+bool returnValueHandle(v8::Isolate* isolate, const Value& value, v8::Local<v8::Value>* out);
 
 // The native pointer bound to an engine object: internal field 0, or the record of the
 // hidden "__kite_private_data" carrier; null when none.
 void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Value> jsval);
+// The receiver of a call is always an object: the inline path of every bound call.
+inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object);
+void* carriedNativePtr(v8::Isolate* isolate, v8::Local<v8::Object> object);
+
+// The machine's global object, which never has internal fields: calls of global
+// functions (the most common receiver) skip asking the engine for the field count.
+void rememberGlobalObject(v8::Isolate* isolate, v8::Local<v8::Object> global);
+void forgetGlobalObject();
+
+// Small integers are read without a call into the engine; false for anything else.
+inline bool readSmallInteger(v8::Local<v8::Value> jsval, double* out);
 
 // The key of the hidden carrier property, made once per isolate.
 v8::Local<v8::Private> privateDataKey(v8::Isolate* isolate);
 void resetPrivateDataKey();
+
+}  // namespace internal
+}  // namespace se
+
+#include "scripting/jswrapper/Object.h"
+
+namespace se {
+namespace internal {
+
+template <typename ReturnValue>
+inline void storeReturnValue(v8::Isolate* isolate, const Value& value, ReturnValue rv) {
+    switch (value.getType()) {
+        case Value::Type::Undefined: return;  // what an untouched return value already is
+        case Value::Type::Null: rv.SetNull(); return;
+        case Value::Type::Number: rv.Set(value.toNumber()); return;
+        case Value::Type::Boolean: rv.Set(value.toBoolean()); return;
+        default: break;
+    }
+    v8::Local<v8::Value> jsval;
+    if (returnValueHandle(isolate, value, &jsval)) rv.Set(jsval);
+}
+
+struct GlueState {
+    static inline v8::Global<v8::Object> globalObject;
+};
+
+inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+    if (!(GlueState::globalObject == object) && object->InternalFieldCount() > 0) {
+        return object->GetAlignedPointerFromInternalField(0);
+    }
+    return Object::hasPrivateDataRecords() ? carriedNativePtr(isolate, object) : nullptr;
+}
+
+inline bool readSmallInteger(v8::Local<v8::Value> jsval, double* out) {
+    // The same tagged-word test the engine's own inline accessors make.
+    using Internals = v8::internal::Internals;
+    const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*jsval);
+    if (Internals::HasHeapObjectTag(word)) return false;
+    *out = Internals::SmiValue(word);
+    return true;
+}
 
 }  // namespace internal
 }  // namespace se

@@ -15,6 +15,7 @@ namespace se {
 
 v8::Isolate* Object::_isolate = nullptr;
 std::unordered_set<Object*>* Object::_liveObjects = nullptr;
+size_t Object::_recordCount = 0;
 
 namespace {
 
@@ -447,6 +448,7 @@ void Object::attachNativePtr(void* data) {
     auto* record = static_cast<PrivateDataRecord*>(malloc(sizeof(PrivateDataRecord)));
     record->data = data;
     record->seObj = carrier;
+    ++_recordCount;
     carrier->_holder.setFinalizeCallback(carrierClass->getFinalizeFunction());
     carrier->_holder.wrap(record);
     freeRecord(_internalData);
@@ -479,6 +481,7 @@ void Object::freeRecord(PrivateDataRecord* record) {
         carrier->decRef();
     }
     free(record);
+    --_recordCount;
 }
 
 // ---- finalization ----
@@ -523,6 +526,7 @@ void Object::privateDataCarrierFinalize(void* recordPtr) {
     carrier->_holder.wrap(nullptr);
     carrier->decRef();
     free(record);
+    --_recordCount;
 }
 
 // ---- class-wide ----
@@ -577,6 +581,7 @@ void Object::cleanup() {
     for (Object* carrier : carriers) carrier->decRef();
     delete _liveObjects;
     _liveObjects = nullptr;
+    _recordCount = 0;
     internal::resetPrivateDataKey();
     _isolate = nullptr;
 }

@@ -92,6 +92,8 @@ public:
     static void cleanup();
     // Number of live objects, or -1 outside a machine (for the engine's GC lines).
     static int liveObjectCount();
+    // False while no hidden carrier exists: then only internal fields can hold pointers.
+    static bool hasPrivateDataRecords() { return _recordCount > 0; }
     // Called by the carrier class "__PrivateData" when the engine collects a carrier.
     static void privateDataCarrierFinalize(void* record);
 
@@ -110,6 +112,7 @@ private:
 
     static v8::Isolate* _isolate;
     static std::unordered_set<Object*>* _liveObjects;
+    static size_t _recordCount;
 
     Class* _cls;
     HandleHolder _holder;

@@ -106,6 +106,7 @@ void ScriptEngine::createIsolate() {
 void ScriptEngine::createGlobalObject() {
     v8::Local<v8::Context> context = _context.Get(_isolate);
     _globalObject = Object::_createJSObject(nullptr, context->Global());
+    internal::rememberGlobalObject(_isolate, context->Global());
     _globalObject->root();
     _globalObject->setProperty("window", Value(_globalObject));
 }
@@ -150,6 +151,7 @@ void ScriptEngine::cleanup() {
         runHooks(&_beforeCleanupHooks);
         _globalObject->decRef();
         _globalObject = nullptr;
+        internal::forgetGlobalObject();
         Object::cleanup();
         Class::cleanup();
         garbageCollect();

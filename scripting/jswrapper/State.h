@@ -10,12 +10,14 @@ class Object;
 class State {
 public:
     // Getter form: the native `this` only.
-    explicit State(void* nativeThisObject);
+    explicit State(void* nativeThisObject) : _nativeThisObject(nativeThisObject) {}
     // Method form: native `this` and arguments.
-    State(void* nativeThisObject, const ValueArray& args);
+    State(void* nativeThisObject, const ValueArray& args) : _nativeThisObject(nativeThisObject), _args(&args) {}
     // Constructor form: the new object and the arguments; holds one reference on it.
     State(Object* thisObject, const ValueArray& args);
-    ~State();
+    ~State() {
+        if (_thisObject != nullptr) releaseThisObject();
+    }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -27,9 +29,11 @@ public:
     Value& rval() { return _retVal; }
 
 private:
+    void releaseThisObject();
+
     void* _nativeThisObject;
-    Object* _thisObject;
-    const ValueArray* _args;
+    Object* _thisObject = nullptr;
+    const ValueArray* _args = nullptr;
     Value _retVal;
 };
 

@@ -34,8 +34,6 @@ T truncateToward0(double v) {
 }
 }  // namespace
 
-Value::Value() : _type(Type::Undefined), _autoRootUnroot(false) { _u.raw = 0; }
-
 Value::Value(const Value& other) : Value() { *this = other; }
 
 Value::Value(Value&& other) noexcept : Value() { *this = std::move(other); }
@@ -53,8 +51,6 @@ Value::Value(Object* object, bool autoRootUnroot) : Value() { setObject(object, 
 Value::Value(const RootedObject& object, bool autoRootUnroot) : Value() {
     setObject(object, autoRootUnroot);
 }
-
-Value::~Value() { reset(Type::Undefined); }
 
 Value& Value::operator=(const Value& other) {
     if (this == &other) return *this;
@@ -98,8 +94,7 @@ void Value::releaseObject() {
     _autoRootUnroot = false;
 }
 
-void Value::reset(Type type) {
-    if (_type == type) return;
+void Value::changeOwningType(Type type) {
     if (_type == Type::Object) {
         releaseObject();
     } else if (_type == Type::String) {
@@ -128,11 +123,6 @@ void Value::setUint32(uint32_t v) { setNumber(static_cast<double>(v)); }
 void Value::setLong(int64_t v) { setNumber(static_cast<double>(v)); }
 void Value::setUlong(uint64_t v) { setNumber(static_cast<double>(v)); }
 void Value::setFloat(float v) { setNumber(static_cast<double>(v)); }
-
-void Value::setNumber(double v) {
-    reset(Type::Number);
-    _u.number = v;
-}
 
 void Value::setString(const char* v) {
     if (v == nullptr) {
@@ -171,12 +161,6 @@ void Value::setObject(Object* object, bool autoRootUnroot) {
 
 void Value::setObject(const RootedObject& object, bool autoRootUnroot) {
     setObject(object.get(), autoRootUnroot);
-}
-
-double Value::toNumber() const {
-    if (_type == Type::Number) return _u.number;
-    if (_type == Type::Boolean) return _u.boolean != 0 ? 1.0 : 0.0;
-    return 0.0;
 }
 
 int32_t Value::toInt32() const { return truncateToward0<int32_t>(toNumber()); }

@@ -19,7 +19,7 @@ public:
     static const Value Null;
     static const Value Undefined;
 
-    Value();
+    Value() : _type(Type::Undefined), _autoRootUnroot(false) { _u.raw = 0; }
     Value(const Value& other);
     Value(Value&& other) noexcept;
     explicit Value(bool v);
@@ -33,7 +33,7 @@ public:
     explicit Value(const std::string& v);
     explicit Value(Object* object, bool autoRootUnroot = false);
     explicit Value(const RootedObject& object, bool autoRootUnroot = false);
-    ~Value();
+    ~Value() { reset(Type::Undefined); }
 
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
@@ -50,14 +50,26 @@ public:
     void setLong(int64_t v);
     void setUlong(uint64_t v);
     void setFloat(float v);
-    void setNumber(double v);
+    void setNumber(double v) {
+        reset(Type::Number);
+        _u.number = v;
+    }
     void setString(const char* v);
     void setString(const std::string& v);
     void setObject(Object* object, bool autoRootUnroot = false);
     void setObject(const RootedObject& object, bool autoRootUnroot = false);
 
     // Changes the type, releasing the old payload; keeps the payload when the type stays.
-    void reset(Type type);
+    // Inline for the common case of a value that owns nothing (every bound call).
+    void reset(Type type) {
+        if (_type == type) return;
+        if (_type == Type::String || _type == Type::Object || type == Type::String) {
+            changeOwningType(type);
+            return;
+        }
+        _u.raw = 0;
+        _type = type;
+    }
 
     Type getType() const { return _type; }
     bool isUndefined() const { return _type == Type::Undefined; }
@@ -69,7 +81,10 @@ public:
     bool isObject() const { return _type == Type::Object; }
 
     // Numeric getters read Number and Boolean values; any other type reads as 0.
-    double toNumber() const;
+    double toNumber() const {
+        if (_type == Type::Number) return _u.number;
+        return _type == Type::Boolean && _u.boolean != 0 ? 1.0 : 0.0;
+    }
     int8_t toInt8() const { return static_cast<int8_t>(toInt32()); }
     uint8_t toUint8() const { return static_cast<uint8_t>(toInt32()); }
     int16_t toInt16() const { return static_cast<int16_t>(toInt32()); }
@@ -88,6 +103,7 @@ public:
 
 private:
     void releaseObject();
+    void changeOwningType(Type type);
 
     union Payload {
         double number;
