@@ -115,6 +115,12 @@ void FontLoader::unregisterAll() {
     _registeredFonts.clear();
 }
 
+void FontLoader::releaseConfiguration() {
+    unregisterAll();
+    if (_config != nullptr) FcConfigDestroy(_config);
+    _config = nullptr;
+}
+
 std::vector<std::string> FontLoader::availableFamilyNames() const {
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;

@@ -25,6 +25,9 @@ public:
     // Every registered font is removed from the configuration and forgotten.
     void unregisterAll();
     bool isRegistered(const std::string& path) const;
+    // Unregisters every font and lets go of the configuration (fontconfig keeps it while
+    // it is current); the next registration makes a new one. For an orderly FcFini.
+    void releaseConfiguration();
 
     // Family names of the current configuration, system fonts first, each once. Names
     // that do not fit 256 bytes with their terminator are left out.

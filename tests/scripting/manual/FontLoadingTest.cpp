@@ -16,6 +16,19 @@ namespace {
 
 const char* const kFamily = "Kite Fixture Sans";
 
+// fontconfig keeps every configuration it parsed until FcFini; letting go of ours and
+// then of fontconfig after the last test keeps the leak checker's report about our code.
+class FontConfigurationTeardown : public testing::Environment {
+public:
+    void TearDown() override {
+        kite::FontLoader::getInstance().releaseConfiguration();
+        FcFini();
+    }
+};
+
+testing::Environment* const kFontConfigurationTeardown =
+    testing::AddGlobalTestEnvironment(new FontConfigurationTeardown);
+
 class FontLoadingTest : public PlatformModuleFixture {
 protected:
     static std::string fixture() { return (std::filesystem::current_path() / "fixtures/KiteFixtureSans.ttf").string(); }
