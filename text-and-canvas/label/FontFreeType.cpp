@@ -7,15 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kite {
 
 namespace {
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
-// Distance-field glyphs keep their edge vectors in 16 bits.
-constexpr int32_t kMaxDistanceFieldSide = std::numeric_limits<int16_t>::max();
+// No atlas page takes a wider or taller field, so none is computed: at this size one
+// already costs some tens of megabytes of work arrays.
+constexpr int32_t kMaxDistanceFieldSide = 1024;
 
 int32_t toPixels(FT_Pos value) { return static_cast<int32_t>(value >> 6); }
 

@@ -260,3 +260,17 @@ TEST(DistanceFieldTransformTest, ImageWithoutInkIsFarEverywhere) {
 
 }  // namespace
 }  // namespace kite
+
+namespace kite {
+namespace {
+
+// A field wider than any atlas page could never be placed, so it is not computed.
+TEST(DistanceFieldGlyphTest, FieldLargerThanAPageIsNotComputed) {
+    FontFreeType font(test::kSansPath, 1200);
+    ASSERT_TRUE(font.loadFace());
+    EXPECT_NE(font.getGlyphBitmap('W', false), nullptr);
+    EXPECT_EQ(font.getGlyphBitmap('W', true), nullptr);
+}
+
+}  // namespace
+}  // namespace kite
