@@ -48,7 +48,10 @@ void HandleHolder::onWeak(const v8::WeakCallbackInfo<HandleHolder>& info) {
     HandleHolder* holder = info.GetParameter();
     holder->_handle.Reset();
     // The callback may delete the holder's owner: nothing of the holder is read after it.
-    if (holder->_finalizeCb != nullptr) holder->_finalizeCb(holder->_nativeObj);
+    if (holder->_finalizeCb == nullptr) return;
+    ++_dispatchDepth;
+    holder->_finalizeCb(holder->_nativeObj);
+    --_dispatchDepth;
 }
 
 }  // namespace se

@@ -28,8 +28,13 @@ public:
     void unref();
     void release();
 
+    // True while the engine reports collected objects: then another collected object's
+    // report may still be on its way, and its holder must stay where it is.
+    static bool isDispatchingWeakCallbacks() { return _dispatchDepth > 0; }
+
 private:
     static void onWeak(const v8::WeakCallbackInfo<HandleHolder>& info);
+    static inline int _dispatchDepth = 0;
     void makeWeak();
 
     int _refs = 0;

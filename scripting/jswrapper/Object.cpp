@@ -16,6 +16,7 @@ namespace se {
 v8::Isolate* Object::_isolate = nullptr;
 std::unordered_set<Object*>* Object::_liveObjects = nullptr;
 size_t Object::_recordCount = 0;
+std::vector<Object*> Object::_deferredDeletes;
 
 namespace {
 
@@ -76,6 +77,25 @@ Object::~Object() {
     if (_rootCount > 0) _holder.unref();
     if (_liveObjects != nullptr) _liveObjects->erase(this);
     _holder.release();
+}
+
+// A finalizer may let go of objects the same collection found dead; the engine still
+// holds their pending reports, which point at their holders, so those objects are
+// deleted when the collection is over.
+void Object::onLastReference() {
+    if (HandleHolder::isDispatchingWeakCallbacks() && !_holder.isReleased()) {
+        _holder.setFinalizeCallback(nullptr);
+        _deletionDeferred = true;
+        _deferredDeletes.push_back(this);
+        return;
+    }
+    delete this;
+}
+
+void Object::deleteDeferredObjects() {
+    std::vector<Object*> deleting = std::move(_deferredDeletes);
+    _deferredDeletes.clear();
+    for (Object* object : deleting) delete object;
 }
 
 // ---- creation ----
@@ -572,13 +592,15 @@ void Object::cleanup() {
         for (Object* object : *_liveObjects) {
             object->_holder.release();
             object->_rootCount = 0;
-            if (object->_cls != nullptr && object->_cls->getName() == kPrivateDataClassName) {
+            if (!object->_deletionDeferred && object->_cls != nullptr &&
+                object->_cls->getName() == kPrivateDataClassName) {
                 carriers.push_back(object);
             }
         }
     }
     // Every record is gone by now, so the carriers are plain objects.
     for (Object* carrier : carriers) carrier->decRef();
+    deleteDeferredObjects();
     delete _liveObjects;
     _liveObjects = nullptr;
     _recordCount = 0;

@@ -94,12 +94,15 @@ public:
     static int liveObjectCount();
     // False while no hidden carrier exists: then only internal fields can hold pointers.
     static bool hasPrivateDataRecords() { return _recordCount > 0; }
+    // Deletes the objects whose deletion had to wait for the end of a collection.
+    static void deleteDeferredObjects();
     // Called by the carrier class "__PrivateData" when the engine collects a carrier.
     static void privateDataCarrierFinalize(void* record);
 
 private:
     explicit Object(Class* cls);
     ~Object() override;
+    void onLastReference() override;
 
     static void onHolderFinalize(void* nativeObj);
     static void finalizeNativePtr(void* nativeObj, Object* owner);
@@ -113,6 +116,7 @@ private:
     static v8::Isolate* _isolate;
     static std::unordered_set<Object*>* _liveObjects;
     static size_t _recordCount;
+    static std::vector<Object*> _deferredDeletes;
 
     Class* _cls;
     HandleHolder _holder;
@@ -120,6 +124,7 @@ private:
     mutable void* _privateData = nullptr;
     FinalizeCallback _finalizeCb = nullptr;
     PrivateDataRecord* _internalData = nullptr;
+    bool _deletionDeferred = false;
 
 };
 

@@ -4,7 +4,7 @@ namespace se {
 
 void RefCounter::decRef() {
     --_refCount;
-    if (_refCount == 0) delete this;
+    if (_refCount == 0) onLastReference();
 }
 
 }  // namespace se

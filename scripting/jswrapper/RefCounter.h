@@ -15,6 +15,8 @@ public:
 protected:
     RefCounter() = default;
     virtual ~RefCounter() = default;
+    // Called when the count reaches 0; deletes the object unless a subclass must wait.
+    virtual void onLastReference() { delete this; }
     RefCounter(const RefCounter&) = delete;
     RefCounter& operator=(const RefCounter&) = delete;
 

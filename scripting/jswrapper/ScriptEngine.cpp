@@ -97,6 +97,8 @@ void ScriptEngine::createIsolate() {
     _isolate = v8::Isolate::New(params);
     _isolate->Enter();
     ExceptionReporter::install(_isolate);
+    _isolate->AddGCEpilogueCallback(
+        [](v8::Isolate*, v8::GCType, v8::GCCallbackFlags) { Object::deleteDeferredObjects(); });
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Context> context = v8::Context::New(_isolate);
     _context.Reset(_isolate, context);

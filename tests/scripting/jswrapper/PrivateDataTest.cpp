@@ -202,6 +202,34 @@ TEST_F(SharedMemoryTest, ClassInstanceForgetsAClearedPointerForGood) {
     EXPECT_EQ(carrierFinalizeCalls, 0);
 }
 
+// A native object that keeps script objects without rooting them, as caches do.
+struct Keeper {
+    std::vector<se::Value> kept;
+};
+
+void deleteKeeper(void* nativeObj) { delete static_cast<Keeper*>(nativeObj); }
+
+TEST_F(SharedMemoryTest, FinalizerMayReleaseObjectsCollectedInTheSameCollection) {
+    for (int round = 0; round < 4; ++round) {
+        std::vector<se::Object*> owners;
+        for (int i = 0; i < 20; ++i) {
+            auto* keeper = new Keeper();
+            for (int k = 0; k < 5; ++k) {
+                se::Object* kept = se::Object::createPlainObject();
+                keeper->kept.emplace_back(kept);
+                kept->decRef();
+            }
+            se::Object* owner = se::Object::createPlainObject();
+            owner->setFinalizeCallback(deleteKeeper);
+            owner->setPrivateData(keeper);
+        }
+        // Owners and kept objects become garbage together; whichever the engine reports
+        // first, no script object may be used after its native side let go of it.
+        collect();
+        EXPECT_EQ(se::NativePtrToSeObjectMap::size(), 0u);
+    }
+}
+
 class ObjectAccessTest : public SharedMemoryTest {};
 
 TEST_F(ObjectAccessTest, KeysAreOwnEnumerableNamesWithIndicesAsText) {
