@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "foundation/AsyncTaskPool.h"
 #include "foundation/Configuration.h"
 #include "foundation/Scheduler.h"
 #include "host/app/HostApplication.h"
@@ -13,11 +14,13 @@
 #include "host/device/Screen.h"
 #include "host/device/Pasteboard.h"
 #include "host/device/UserDefaults.h"
+#include "host/urlsession/UrlSessionConfiguration.h"
 #include "platform/EventDispatcher.h"
 #include "platform/KiteEAGLView.h"
 #include "platform/MainLoop.h"
 #include "platform/RenderTexture.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "transcoder/ImageTranscoder.h"
 
 namespace kite {
 
@@ -59,8 +62,13 @@ constexpr LanguageEntry kLanguages[] = {
 Application::Application(const std::string& name, int32_t width, int32_t height) {
     _instance = this;
     _scheduler = std::make_shared<Scheduler>();
+    // Worker results of the task pool and the URL sessions come back through this scheduler.
+    AsyncTaskPool::getInstance()->setScheduler(_scheduler);
+    host::UrlSessionConfiguration::setMainScheduler(_scheduler);
     createView(width, height);
     Configuration::getInstance();
+    // Basis textures are transcoded to what this GL takes, as soon as it is known.
+    basis::ImageTranscoder::install();
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     _mainFBO = framebuffer;

@@ -31,6 +31,36 @@
         return [red, green, blue];
     }
 
+    // Squares that bounce across the screen, each drawn as a scissored clear.
+    var scale = global.devicePixelRatio || 2;
+    var squares = [
+        { x: 0.2, y: 0.3, dx: 0.21, dy: 0.17, size: 60, colour: [0.95, 0.95, 0.95] },
+        { x: 0.7, y: 0.6, dx: -0.15, dy: 0.23, size: 90, colour: [0.1, 0.1, 0.15] },
+        { x: 0.5, y: 0.8, dx: 0.11, dy: -0.19, size: 40, colour: [0.9, 0.2, 0.3] },
+    ];
+
+    function bounce(position, speed, seconds) {
+        var travelled = Math.abs((position + speed * seconds) % 2);
+        return travelled > 1 ? 2 - travelled : travelled;
+    }
+
+    function drawSquares(gl, milliseconds) {
+        if (typeof gl.scissor !== 'function' || typeof gl.enable !== 'function') return;
+        var seconds = milliseconds / 1000;
+        var pixelWidth = width * scale;
+        var pixelHeight = height * scale;
+        gl.enable(gl.SCISSOR_TEST);
+        squares.forEach(function (square) {
+            var side = square.size * scale;
+            var left = Math.round(bounce(square.x, square.dx, seconds) * Math.max(0, pixelWidth - side));
+            var bottom = Math.round(bounce(square.y, square.dy, seconds) * Math.max(0, pixelHeight - side));
+            gl.scissor(left, bottom, side, side);
+            gl.clearColor(square.colour[0], square.colour[1], square.colour[2], 1);
+            gl.clear(gl.COLOR_BUFFER_BIT);
+        });
+        gl.disable(gl.SCISSOR_TEST);
+    }
+
     global.gameTick = function (milliseconds) {
         frames += 1;
         var gl = global.gl;
@@ -38,6 +68,7 @@
             var colour = colourAt(milliseconds);
             gl.clearColor(colour[0], colour[1], colour[2], 1);
             gl.clear(gl.COLOR_BUFFER_BIT);
+            drawSquares(gl, milliseconds);
         }
         if (frames % 60 === 0) log('sample: ' + frames + ' frames');
     };
