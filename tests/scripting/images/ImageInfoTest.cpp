@@ -49,6 +49,21 @@ TEST_F(ImageInfoTest, SixteenBitRgbaGoesToGlAsItIs) {
     EXPECT_EQ(info->length, 4u);
 }
 
+TEST_F(ImageInfoTest, JpegPixelsBecomeOpaqueRgba) {
+    const std::vector<uint8_t> rgb(8 * 8 * 3, 120);
+    auto info = describe(TestImages::jpeg(8, 8, rgb));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->freeData);
+    ASSERT_EQ(info->length, 8u * 8u * 4u);
+    for (uint32_t i = 0; i < info->length; ++i) {
+        if (i % 4 == 3) {
+            EXPECT_EQ(info->data[i], 255) << i;
+        } else {
+            EXPECT_NEAR(info->data[i], 120, 3) << i;
+        }
+    }
+}
+
 struct ConvertedCase {
     const char* name;
     std::string file;
