@@ -1,0 +1,66 @@
+#pragma once
+
+#include "renderer/scene/NodeMemPool.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kite {
+namespace renderer {
+class EffectBase;
+class NodeProxy;
+class RenderDataList;
+}  // namespace renderer
+
+namespace tools {
+
+// Builds node trees and sprites in plain memory laid out as script lays out its shared
+// arrays: pool units of node slots, and per sprite its vertices, indices, local
+// rectangle and flag word. Everything lives as long as the builder.
+class SceneBuilder {
+public:
+    struct NodeDesc {
+        float x = 0, y = 0;
+        float scaleX = 1, scaleY = 1;
+        float rotation = 0;  // degrees, counter-clockwise
+        float skewX = 0, skewY = 0;
+        uint8_t opacity = 255;
+    };
+    using Rect = std::array<float, 4>;  // left, bottom, right, top
+    using Color = std::array<uint8_t, 4>;
+
+    SceneBuilder();
+    ~SceneBuilder();
+
+    // A live node under parent (a root for null).
+    renderer::NodeProxy* addNode(renderer::NodeProxy* parent, const NodeDesc& desc);
+    // A quad sprite of rect in local space.
+    void addSprite(renderer::NodeProxy* node, renderer::EffectBase* effect, const Rect& rect, const Color& color);
+    // A mask whose own quad is the stencil shape; clearEffect draws the clear geometry.
+    void addMask(renderer::NodeProxy* node, renderer::EffectBase* shapeEffect, renderer::EffectBase* clearEffect,
+                 const Rect& rect, bool inverted);
+    // Moves a node as script does: new position and the flag asking for a new matrix.
+    void moveNode(renderer::NodeProxy* node, float x, float y);
+
+    size_t getNodeCount() const { return _nodes.size(); }
+
+private:
+    struct Unit;
+    struct Sprite;
+
+    Unit& unitFor(size_t* slot);
+    Sprite& makeSpriteMemory(const Rect& rect, const Color& color);
+    template <typename SpriteAssembler>
+    SpriteAssembler* makeSprite(renderer::EffectBase* effect, const Rect& rect, const Color& color);
+
+    std::unique_ptr<renderer::NodeMemPool> _pool;
+    std::vector<std::unique_ptr<Unit>> _units;
+    std::vector<std::unique_ptr<Sprite>> _sprites;
+    std::vector<renderer::NodeProxy*> _nodes;
+};
+
+}  // namespace tools
+}  // namespace kite
