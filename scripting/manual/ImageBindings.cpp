@@ -131,6 +131,10 @@ se::Object* createScriptTexture(const ImageInfo& info) {
         return nullptr;
     }
     se::Object* object = se::Object::createObjectWithClass(gfxTexture2DClass);
+    if (object == nullptr) {
+        texture->release();
+        return nullptr;
+    }
     object->setPrivateData(texture);
     texture->init(kite::renderer::DeviceGraphics::getInstance(), textureOptions(info));
     return object;
