@@ -109,16 +109,19 @@ Object* Object::_createJSObject(Class* cls, v8::Local<v8::Object> object) {
 }
 
 Object* Object::createPlainObject() {
+    if (_isolate == nullptr) return nullptr;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     return _createJSObject(nullptr, v8::Object::New(_isolate));
 }
 
 Object* Object::createArrayObject(size_t length) {
+    if (_isolate == nullptr) return nullptr;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     return _createJSObject(nullptr, v8::Array::New(_isolate, static_cast<int>(length)));
 }
 
 Object* Object::createArrayBufferObject(const void* data, size_t byteLength) {
+    if (_isolate == nullptr) return nullptr;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     return _createJSObject(nullptr, newFilledArrayBuffer(_isolate, data, byteLength));
 }
@@ -134,6 +137,7 @@ Object* Object::createTypedArray(TypedArrayType type, const void* data, size_t b
         fflush(stderr);
         return nullptr;
     }
+    if (_isolate == nullptr) return nullptr;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::ArrayBuffer> buffer = newFilledArrayBuffer(_isolate, data, byteLength);
     return _createJSObject(nullptr, newTypedArrayView(type, buffer, byteLength / elementSize(type)));
@@ -141,6 +145,7 @@ Object* Object::createTypedArray(TypedArrayType type, const void* data, size_t b
 
 Object* Object::createObjectWithClass(Class* cls) {
     if (cls == nullptr) return nullptr;
+    if (_isolate == nullptr) return nullptr;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> instance = cls->newInstanceHandle();
     if (instance.IsEmpty()) return nullptr;
@@ -148,6 +153,7 @@ Object* Object::createObjectWithClass(Class* cls) {
 }
 
 Object* Object::createJSONObject(const std::string& jsonText) {
+    if (_isolate == nullptr) return nullptr;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::String> text;
     if (!v8::String::NewFromUtf8(_isolate, jsonText.data(), v8::NewStringType::kNormal,
@@ -177,6 +183,7 @@ v8::Local<v8::Object> Object::_getJSObject() const { return _holder.handle(_isol
 
 bool Object::getProperty(const char* name, Value* out) {
     out->setUndefined();
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     v8::Local<v8::String> key;
@@ -190,6 +197,7 @@ bool Object::getProperty(const char* name, Value* out) {
 }
 
 bool Object::setProperty(const char* name, const Value& value) {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     v8::Local<v8::String> key;
@@ -206,6 +214,7 @@ bool Object::setProperty(const char* name, const Value& value) {
 
 bool Object::defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
                             v8::AccessorNameSetterCallback setter) {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     v8::Local<v8::String> key;
@@ -214,6 +223,7 @@ bool Object::defineProperty(const char* name, v8::AccessorNameGetterCallback get
 }
 
 bool Object::defineFunction(const char* name, v8::FunctionCallback callback) {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     v8::Local<v8::String> key;
@@ -228,24 +238,28 @@ bool Object::defineFunction(const char* name, v8::FunctionCallback callback) {
 // ---- type tests, arrays and buffers ----
 
 bool Object::isFunction() const {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     return !object.IsEmpty() && object->IsCallable();
 }
 
 bool Object::isArray() const {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     return !object.IsEmpty() && object->IsArray();
 }
 
 bool Object::isTypedArray() const {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     return !object.IsEmpty() && object->IsTypedArray();
 }
 
 bool Object::isArrayBuffer() const {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     return !object.IsEmpty() && object->IsArrayBuffer();
@@ -263,6 +277,7 @@ bool Object::getArrayLength(uint32_t* length) const {
 
 bool Object::getArrayElement(uint32_t index, Value* out) const {
     out->setUndefined();
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     v8::Local<v8::Value> result;
@@ -272,6 +287,7 @@ bool Object::getArrayElement(uint32_t index, Value* out) const {
 }
 
 bool Object::setArrayElement(uint32_t index, const Value& value) {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     v8::Local<v8::Value> jsval;
@@ -283,6 +299,7 @@ bool Object::setArrayElement(uint32_t index, const Value& value) {
 bool Object::getTypedArrayData(uint8_t** data, size_t* byteLength) const {
     *data = nullptr;
     *byteLength = 0;
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     if (object.IsEmpty() || !object->IsTypedArray()) return true;
@@ -296,6 +313,7 @@ bool Object::getTypedArrayData(uint8_t** data, size_t* byteLength) const {
 bool Object::getArrayBufferData(uint8_t** data, size_t* byteLength) const {
     *data = nullptr;
     *byteLength = 0;
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     if (object.IsEmpty() || !object->IsArrayBuffer()) return true;
@@ -306,6 +324,7 @@ bool Object::getArrayBufferData(uint8_t** data, size_t* byteLength) const {
 }
 
 bool Object::getAllKeys(std::vector<std::string>* keys) const {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     if (object.IsEmpty()) return false;
@@ -338,6 +357,7 @@ bool Object::getAllKeys(std::vector<std::string>* keys) const {
 }
 
 std::string Object::toString() const {
+    if (_isolate == nullptr) return "[object Object]";  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     if (object.IsEmpty()) return "[object Object]";
@@ -353,13 +373,13 @@ std::string Object::toString() const {
 // ---- calls ----
 
 bool Object::call(const ValueArray& args, Object* thisObject, Value* rval) {
-    v8::HandleScope scope(_isolate);
-    v8::Local<v8::Object> function = _getJSObject();
-    if (function.IsEmpty()) {
+    if (_isolate == nullptr || _holder.isReleased()) {
         printf("Function object is released!\n");
         fflush(stdout);
         return false;
     }
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> function = _getJSObject();
     v8::Local<v8::Value> receiver = v8::Undefined(_isolate);
     if (thisObject != nullptr) {
         v8::Local<v8::Object> thisHandle = thisObject->_getJSObject();
@@ -439,7 +459,7 @@ void Object::setPrivateData(void* data) {
 }
 
 void* Object::getPrivateData() const {
-    if (_privateData == nullptr) {
+    if (_privateData == nullptr && _isolate != nullptr) {
         v8::HandleScope scope(_isolate);
         v8::Local<v8::Object> object = _getJSObject();
         if (!object.IsEmpty()) _privateData = internal::nativePtrOfObject(_isolate, object);
@@ -455,6 +475,7 @@ void Object::clearPrivateData(bool clearMapping) {
 }
 
 void Object::attachNativePtr(void* data) {
+    if (_isolate == nullptr) return;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     if (object.IsEmpty()) return;
@@ -482,6 +503,7 @@ void Object::detachNativePtr() {
     // finalize whatever native object then lives at that address.
     _holder.wrap(nullptr);
     if (_internalData == nullptr) return;
+    if (_isolate == nullptr) return;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Object> object = _getJSObject();
     if (!object.IsEmpty()) {

@@ -108,6 +108,22 @@ TEST_F(RestartTest, ObjectsKeptAcrossCleanupFailSoftly) {
     kept->decRef();
 }
 
+TEST_F(RestartTest, ObjectsFailSoftlyWhileNoMachineExists) {
+    se::Value kept;
+    ASSERT_TRUE(run("({ a: 1 })", &kept));
+    ::testing::internal::CaptureStdout();
+    se::ScriptEngine::getInstance()->cleanup();
+    se::Value property;
+    EXPECT_FALSE(kept.toObject()->getProperty("a", &property));
+    EXPECT_FALSE(kept.toObject()->setProperty("a", se::Value(2)));
+    EXPECT_FALSE(kept.toObject()->call(se::EmptyValueArray, nullptr));
+    EXPECT_EQ(se::Object::createPlainObject(), nullptr);
+    EXPECT_EQ(se::Object::getObjectWithPtr(&property), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    kept.setUndefined();
+    startEngine();
+}
+
 TEST_F(RestartTest, ReleasedArgumentOrReceiverIsRefused) {
     se::Value stale;
     ASSERT_TRUE(run("({})", &stale));
