@@ -20,6 +20,11 @@ std::shared_ptr<GlyphBitmap> solidGlyph(int w, int h, uint8_t value = 200) {
 
 class FontAtlasTest : public renderer::test::GfxTest {
 protected:
+    // Atlas pages and mesh buffers go before the device does.
+    void TearDown() override {
+        atlas.reset();
+        GfxTest::TearDown();
+    }
     FontAtlas& atlasOf(int pageSize) {
         atlas = std::make_unique<FontAtlas>(GlyphPixelMode::Gray8, pageSize, pageSize, false);
         atlas->init();

@@ -16,6 +16,11 @@ namespace {
 
 class LabelFillTest : public renderer::test::GfxTest {
 protected:
+    // Atlas pages and mesh buffers go before the device does.
+    void TearDown() override {
+        layout.reset();
+        GfxTest::TearDown();
+    }
     void SetUp() override {
         GfxTest::SetUp();
         assembler = new renderer::CustomAssembler();

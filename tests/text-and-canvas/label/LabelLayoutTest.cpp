@@ -19,6 +19,11 @@ struct ContentSize {
 
 class LabelLayoutTest : public renderer::test::GfxTest {
 protected:
+    // Atlas pages and mesh buffers go before the device does.
+    void TearDown() override {
+        layout.reset();
+        GfxTest::TearDown();
+    }
     LabelLayout& layOut(const std::string& text, float fontSize = 20, float retina = 0) {
         layout = std::make_unique<LabelLayout>();
         reported.reset();
