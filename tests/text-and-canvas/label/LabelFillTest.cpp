@@ -115,6 +115,15 @@ TEST_F(LabelFillTest, ShadowQuadsAreOffsetCopiesOfTheText) {
     EXPECT_FLOAT_EQ(shadow[1] - text[1], -4.0f);
 }
 
+TEST_F(LabelFillTest, ItalicLabelsSlantTheirQuads) {
+    info.italic = 1;
+    layOut("H");
+    fill();
+    const float* v = reinterpret_cast<const float*>(layout->getGroup()->getItems()[0]->getMeshBuffer().getVB().getBuffer());
+    const float height = v[1] - v[11];  // top-left minus bottom-left, in y
+    EXPECT_NEAR(v[0] - v[10], 2 * 0.21255f * height, 1e-4);
+}
+
 TEST_F(LabelFillTest, ClampedQuadsOutsideTheBoxAreNotDrawn) {
     info.overflow = 1;
     info.halign = 0;
