@@ -1,6 +1,7 @@
 #include "text-and-canvas/label/LabelRenderer.h"
 
 #include "renderer/core/EffectVariant.h"
+#include "renderer/gfx/RetainedSlot.h"
 #include "renderer/scene/CustomAssembler.h"
 #include "renderer/scene/NodeProxy.h"
 #include "scripting/jswrapper/Object.h"
@@ -30,18 +31,11 @@ void LabelRenderer::setJsComponent(se::Object* component) {
     _jsComponent = component;
 }
 
-void LabelRenderer::bindNodeProxy(renderer::NodeProxy* proxy) {
-    if (proxy == _nodeProxy) return;
-    if (_nodeProxy != nullptr) _nodeProxy->release();
-    if (proxy != nullptr) proxy->retain();
-    _nodeProxy = proxy;
-}
+void LabelRenderer::bindNodeProxy(renderer::NodeProxy* proxy) { renderer::assignRetained(_nodeProxy, proxy); }
 
 void LabelRenderer::setEffect(renderer::EffectVariant* effect) {
     if (effect == _effect) return;
-    if (_effect != nullptr) _effect->release();
-    if (effect != nullptr) effect->retain();
-    _effect = effect;
+    renderer::assignRetained(_effect, effect);
     if (_config != nullptr) _config->updateFlags |= LabelRendererConfig::EffectChanged;
 }
 
