@@ -1,0 +1,98 @@
+// One frame of the render flow over 1,000 to 50,000 sprites: static or all moving, with
+// one effect or four (each standing for a texture of its own, in runs of 64 sprites).
+// Per frame it reports CPU time, draw calls, batches, bytes uploaded and the heap
+// allocations made after warm-up, which should be none.
+#include "renderer/scene/ModelBatcher.h"
+#include "renderer/scene/NodeProxy.h"
+#include "renderer/scene/RenderFlow.h"
+#include "tools/render-scene/HeadlessStage.h"
+#include "tools/render-scene/SceneBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<size_t> heapAllocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace kite {
+namespace tools {
+namespace {
+
+constexpr int kSize = 512;
+constexpr int kWarmUpFrames = 3;
+constexpr size_t kRunLength = 64;
+
+void BM_RenderFlowFrame(benchmark::State& state) {
+    const size_t sprites = static_cast<size_t>(state.range(0));
+    const bool moving = state.range(1) != 0;
+    const size_t effectCount = static_cast<size_t>(state.range(2));
+    std::unique_ptr<HeadlessStage> stage = HeadlessStage::create(kSize, kSize, {0, 0, 0, 1});
+    if (!stage) {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    std::vector<renderer::EffectBase*> effects;
+    for (size_t i = 0; i < effectCount; ++i) effects.push_back(stage->makeEffect({1, 1, 1, 1}, false));
+    {
+        SceneBuilder builder;
+        renderer::NodeProxy* root = builder.addNode(nullptr, SceneBuilder::NodeDesc());
+        std::vector<renderer::NodeProxy*> nodes;
+        nodes.reserve(sprites);
+        for (size_t i = 0; i < sprites; ++i) {
+            SceneBuilder::NodeDesc desc;
+            desc.x = static_cast<float>(i % kSize);
+            desc.y = static_cast<float>(i / kSize % kSize);
+            renderer::NodeProxy* node = builder.addNode(root, desc);
+            builder.addSprite(node, effects[i / kRunLength % effectCount], {-4, -4, 4, 4}, {255, 255, 255, 255});
+            nodes.push_back(node);
+        }
+        HeadlessStage::FrameStats stats;
+        for (int i = 0; i < kWarmUpFrames; ++i) stats = stage->renderFrame(root);
+
+        size_t frames = 0;
+        const size_t allocationsBefore = heapAllocations.load();
+        for (auto _ : state) {
+            if (moving) {
+                const float offset = static_cast<float>(frames % 2);
+                for (size_t i = 0; i < nodes.size(); ++i) {
+                    builder.moveNode(nodes[i], static_cast<float>(i % kSize) + offset,
+                                     static_cast<float>(i / kSize % kSize));
+                }
+            }
+            stats = stage->renderFrame(root);
+            ++frames;
+        }
+        const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0;
+        state.counters["draws"] = stats.drawCalls;
+        state.counters["batches"] = static_cast<double>(stats.models);
+        state.counters["uploadBytes"] = static_cast<double>(stats.uploadedBytes);
+        state.counters["allocsPerFrame"] = static_cast<double>(heapAllocations.load() - allocationsBefore) * perFrame;
+        // The batcher's models hold nodes: end their batches before the nodes go.
+        stage->getRenderFlow()->getModelBatcher()->startFrame();
+    }
+}
+
+BENCHMARK(BM_RenderFlowFrame)
+    ->ArgNames({"sprites", "moving", "effects"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}, {1, 4}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tools
+}  // namespace kite
+
+BENCHMARK_MAIN();
