@@ -23,8 +23,12 @@ LabelLayoutInfo defaultLayoutInfo() {
 }
 
 std::string scratchDirectory(const std::string& name) {
+    // Font bytes stay cached by path for the whole process, so a repeated test gets a
+    // path of its own.
+    static int made = 0;
     const char* root = getenv("KITE_BINARY_DIR");
-    std::filesystem::path path = std::filesystem::path(root != nullptr ? root : "/tmp") / "label-scratch" / name;
+    std::filesystem::path path = std::filesystem::path(root != nullptr ? root : "/tmp") / "label-scratch" /
+                                 (name + "-" + std::to_string(++made));
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
     std::filesystem::create_directories(path, ignored);

@@ -16,7 +16,7 @@ extern const char* const kFontDirectory;
 // alignment and no shadow.
 LabelLayoutInfo defaultLayoutInfo();
 
-// A fresh directory below the test's binary directory, emptied first.
+// A fresh, empty directory below the binary directory, never the same twice in a run.
 std::string scratchDirectory(const std::string& name);
 bool copyFile(const std::string& from, const std::string& to);
 
