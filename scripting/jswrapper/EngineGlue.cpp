@@ -34,7 +34,12 @@ void rememberGlobalObject(v8::Isolate* isolate, v8::Local<v8::Object> global) {
     GlueState::globalObject.Reset(isolate, global);
 }
 
-void forgetGlobalObject() { GlueState::globalObject.Reset(); }
+void forgetGlobalObject() {
+    GlueState::globalObject.Reset();
+    GlueState::instanceLayout = 0;
+}
+
+void forgetInstanceLayout(v8::Isolate*, v8::GCType, v8::GCCallbackFlags) { GlueState::instanceLayout = 0; }
 
 void resetPrivateDataKey() {
     gPrivateDataKey.Reset();

@@ -63,12 +63,33 @@ inline void storeReturnValue(v8::Isolate* isolate, const Value& value, ReturnVal
     if (returnValueHandle(isolate, value, &jsval)) rv.Set(jsval);
 }
 
+// Forgets the remembered object layout; the engine calls it before every collection,
+// the only time a layout can die or move.
+void forgetInstanceLayout(v8::Isolate*, v8::GCType, v8::GCCallbackFlags);
+
 struct GlueState {
     static inline v8::Global<v8::Object> globalObject;
+    // The layout (the engine's map word) of an object known to have an internal field.
+    // Objects of one layout share their field count, and a layout can only die or move
+    // during a collection, so between two collections this spares the engine call that
+    // counts the fields of every receiver of a class method.
+    static inline v8::internal::Address instanceLayout = 0;
 };
 
+inline v8::internal::Address layoutOf(v8::Local<v8::Object> object) {
+    using Internals = v8::internal::Internals;
+    const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*object);
+    return Internals::ReadTaggedPointerField(word, Internals::kHeapObjectMapOffset);
+}
+
 inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
-    if (!(GlueState::globalObject == object) && object->InternalFieldCount() > 0) {
+    if (GlueState::globalObject == object) {
+        return Object::hasPrivateDataRecords() ? carriedNativePtr(isolate, object) : nullptr;
+    }
+    const v8::internal::Address layout = layoutOf(object);
+    if (layout == GlueState::instanceLayout) return object->GetAlignedPointerFromInternalField(0);
+    if (object->InternalFieldCount() > 0) {
+        GlueState::instanceLayout = layout;
         return object->GetAlignedPointerFromInternalField(0);
     }
     return Object::hasPrivateDataRecords() ? carriedNativePtr(isolate, object) : nullptr;

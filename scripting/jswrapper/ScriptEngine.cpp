@@ -97,6 +97,7 @@ void ScriptEngine::createIsolate() {
     _isolate = v8::Isolate::New(params);
     _isolate->Enter();
     ExceptionReporter::install(_isolate);
+    _isolate->AddGCPrologueCallback(internal::forgetInstanceLayout);
     _isolate->AddGCEpilogueCallback(
         [](v8::Isolate*, v8::GCType, v8::GCCallbackFlags) { Object::deleteDeferredObjects(); });
     v8::HandleScope scope(_isolate);

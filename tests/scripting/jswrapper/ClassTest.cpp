@@ -180,6 +180,16 @@ TEST_F(ClassTest, MethodOnAnObjectWithoutNativePointerReportsInvalidNativeObject
     delete sprite;
 }
 
+TEST_F(ClassTest, MethodOnAForeignReceiverFindsNoNativeObject) {
+    run("var s = new Sprite(2, 2); s.area();");
+    for (const char* receiver : {"{}", "Sprite.prototype", "[]", "function () {}", "Object.create(s)"}) {
+        const std::string printed = stderrOf(std::string("Sprite.prototype.area.call(") + receiver + ")");
+        EXPECT_THAT(printed, HasSubstr("js_test_Sprite_area : Invalid Native Object")) << receiver;
+        run("s.area()");
+    }
+    EXPECT_EQ(number("forceGC(); s.area()"), 4.0);
+}
+
 TEST_F(ClassTest, SetterConversionFailureNamesTheNewValue) {
     run("var s = new Sprite(1, 2);");
     const std::string printed = stderrOf("s.width = 'wide';");
