@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` plays the sample game, `make test` runs every test.
-.PHONY: run test unit setup
+.PHONY: run test unit setup bench
 
 run:
 	./scripts/run.sh
@@ -16,3 +16,7 @@ unit:
 
 setup:
 	./scripts/setup.sh
+
+# Every benchmark, built and run once (see README).
+bench:
+	./scripts/bench.sh
