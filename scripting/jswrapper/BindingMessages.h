@@ -25,3 +25,7 @@
 // The wrong-argument-count line for a method that takes exactly `expected` arguments.
 #define SE_REPORT_WRONG_ARGC(argc, expected) \
     SE_REPORT_ERROR("wrong number of arguments: %d, was expecting %d", static_cast<int>(argc), static_cast<int>(expected))
+
+// The same line for a method that takes a range of counts, named as text (">=2").
+#define SE_REPORT_WRONG_ARGC_RANGE(argc, expectedText) \
+    SE_REPORT_ERROR("wrong number of arguments: %d, was expecting %s", static_cast<int>(argc), expectedText)

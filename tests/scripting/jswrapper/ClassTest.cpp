@@ -24,6 +24,17 @@ bool js_test_sameObject(se::State& s) {
 }
 SE_BIND_FUNC(js_test_sameObject)
 
+// joinAtLeastTwo(a, b, ...): the range form of the argument-count line.
+bool js_test_joinAtLeastTwo(se::State& s) {
+    if (s.args().size() < 2) {
+        SE_REPORT_WRONG_ARGC_RANGE(s.args().size(), ">=2");
+        return false;
+    }
+    s.rval().setNumber(static_cast<double>(s.args().size()));
+    return true;
+}
+SE_BIND_FUNC(js_test_joinAtLeastTwo)
+
 bool js_test_argsOfGetter(se::State& s) {
     s.rval().setBoolean(&s.args() == &se::EmptyValueArray);
     return true;
@@ -44,6 +55,7 @@ protected:
     void registerModule(se::Object* global) override {
         testbindings::registerTestClasses(global);
         global->defineFunction("sameObject", _SE(js_test_sameObject));
+        global->defineFunction("joinAtLeastTwo", _SE(js_test_joinAtLeastTwo));
         global->defineProperty("argsOfGetterAreShared", _SE(js_test_argsOfGetter), nullptr);
     }
     void SetUp() override {
@@ -202,6 +214,13 @@ TEST_F(ClassTest, WrongArgumentCountIsReportedAndNothingIsBound) {
     EXPECT_THAT(printed, HasSubstr("): wrong number of arguments: 1, was expecting 2\n"));
     EXPECT_THAT(printed, HasSubstr("[ERROR] Failed to invoke js_test_Sprite_constructor"));
     EXPECT_EQ(se::NativePtrToSeObjectMap::size(), 0u);
+}
+
+TEST_F(ClassTest, ArgumentCountRangeIsNamedAsText) {
+    const std::string printed = stderrOf("joinAtLeastTwo(1)");
+    EXPECT_THAT(printed, HasSubstr("): wrong number of arguments: 1, was expecting >=2\n"));
+    EXPECT_THAT(printed, HasSubstr("[ERROR] Failed to invoke js_test_joinAtLeastTwo, location: "));
+    EXPECT_EQ(number("joinAtLeastTwo(1, 2, 3)"), 3.0);
 }
 
 TEST_F(ClassTest, ConstructorCalledWithoutNewBindsNothing) {
