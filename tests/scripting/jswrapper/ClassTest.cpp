@@ -113,7 +113,9 @@ TEST_F(ClassTest, FinalizerDeletesScriptCreatedObjectsOnForceGC) {
     run("forceGC()");
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Sprite::alive, 0);
-    EXPECT_THAT(testbindings::events, ElementsAre("Sprite finalize", "Sprite finalize", "Sprite finalize"));
+    EXPECT_THAT(testbindings::events, ElementsAre("Sprite finalize", "Sprite finalize", "Sprite finalize"))
+        << "each finalizer runs with the engine's garbage-collecting flag set";
+    EXPECT_FALSE(se::ScriptEngine::getInstance()->isGarbageCollecting());
     EXPECT_THAT(printed, HasSubstr("GC begin ..., (js->native map) size: 3"));
     EXPECT_THAT(printed, HasSubstr("GC end ..., (js->native map) size: 0"));
 }

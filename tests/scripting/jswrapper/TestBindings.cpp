@@ -13,7 +13,7 @@ std::vector<std::string> events;
 namespace {
 
 bool js_test_Sprite_finalize(se::State& s) {
-    events.push_back("Sprite finalize");
+    events.push_back(se::ScriptEngine::getInstance()->isGarbageCollecting() ? "Sprite finalize" : "Sprite finalize outside GC");
     return se::releaseFinalizedNative<Sprite>(s);
 }
 SE_BIND_FINALIZE_FUNC(js_test_Sprite_finalize)
