@@ -105,6 +105,13 @@ bool InputBox::isShowing() { return showingBox() != nullptr; }
 
 void InputBox::show(const ShowInfo& info) {
     BoxState& s = state();
+    // Only one kind is on screen at a time: the other goes when the kind changes.
+    if (s.isMultiline != info.isMultiline) {
+        if (TextEntryView* previous = currentBox()) {
+            previous->removeFromSuperview();
+            previous->resignFirstResponder();
+        }
+    }
     s.maxLength = info.maxLength;
     s.isMultiline = info.isMultiline;
     s.confirmHold = info.confirmHold;

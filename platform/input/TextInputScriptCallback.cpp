@@ -33,7 +33,9 @@ void TextInputScriptCallback::lookUp() {
 
 void TextInputScriptCallback::send(const char* type, const std::string& text) {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-    if (!engine->isValid() || engine->getGlobalObject() == nullptr) return;
+    // During cleanup the hook has run already: a lookup now would cache an object of
+    // the machine that is going away.
+    if (!engine->isValid() || engine->isInCleanup() || engine->getGlobalObject() == nullptr) return;
     v8::HandleScope scope(engine->getIsolate());
     if (cachedCallback().isUndefined()) lookUp();
     if (!cachedCallback().isObject()) return;

@@ -64,6 +64,15 @@ TEST_F(InputBoxTest, ShowsTheFieldAtTheBottomOfTheViewWithItsDefaultText) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(InputBoxTest, OnlyTheKindOfTheLastShowIsOnScreen) {
+    InputBox::show(field(10));
+    TextEntryView* textField = InputBox::getCurrentBox();
+    InputBox::show(textView(10));
+    EXPECT_FALSE(textField->isOnScreen());
+    EXPECT_EQ(InputBox::getCurrentBox()->getKind(), TextEntryView::Kind::TextView);
+    EXPECT_DOUBLE_EQ(InputBox::getCurrentBox()->getFrame().size.height, InputBox::kTextViewHeight);
+}
+
 TEST_F(InputBoxTest, TypingReportsEveryChange) {
     InputBox::show(field(10));
     InputBox::typeText("a");
