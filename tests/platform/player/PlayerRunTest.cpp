@@ -186,6 +186,17 @@ TEST(PlayerRunTest, ScriptSeesTheTargetPhoneAndThePreferredLanguage) {
     EXPECT_TRUE(inOrder(result.out, {"JS: device: os iOS 14.0 platform 4", "JS: device: language zh-Hans-CN zh"}));
 }
 
+TEST(PlayerRunTest, LanguageNamesFollowTheEngineTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nl-NL", "JS: device: language nl-NL du"}, {"nb-NO", "JS: device: language nb-NO no"},
+        {"fr", "JS: device: language fr fr"},       {"xx", "JS: device: language xx en"}};
+    for (const auto& c : cases) {
+        const PlayerRun result = run("'" + fixture("device") + "' --frames 1 --fps 0 --lang " + c.first);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_GT(count(result.out, c.second), 0u) << c.first << "\n" << result.out;
+    }
+}
+
 TEST(PlayerRunTest, WritesTheLastFrameAsAScreenshot) {
     const std::string path = "/tmp/kite-player-shot-" + std::to_string(getpid()) + ".png";
     const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 2 --fps 0 --screen 320x240@2 --screenshot '" + path + "'");
