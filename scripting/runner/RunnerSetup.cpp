@@ -1,20 +1,19 @@
 #include "scripting/runner/RunnerSetup.h"
 
 #include "scripting/jswrapper/ScriptEngine.h"
-#include "scripting/runner/PlainFileDelegate.h"
+#include "scripting/manual/ModuleRegistration.h"
+#include "scripting/manual/ScriptLoader.h"
 
 namespace kite {
 namespace runner {
 
-namespace {
-// The engine refuses to start without a register callback; this one stands first so
-// the runner starts even before any binding module is registered after it.
-bool registerRunnerModule(se::Object*) { return true; }
-}  // namespace
-
 void prepareEngine(se::ScriptEngine* engine) {
-    engine->setFileOperationDelegate(plainFileDelegate());
-    engine->addRegisterCallback(registerRunnerModule);
+    // As the game starts: no script key, the loader that prefers enciphered companions and
+    // reads through the file utilities (relative names from the working directory), then
+    // every binding module.
+    jsb_set_script_decrypt_key("");
+    jsb_init_file_operation_delegate();
+    jsb_register_all_modules();
 }
 
 }  // namespace runner
