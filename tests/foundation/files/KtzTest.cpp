@@ -18,7 +18,7 @@ void putBigEndian(std::string* s, size_t offset, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) (*s)[offset + i] = char((value >> (8 * (bytes - 1 - i))) & 0xff);
 }
 
-struct KtzSpec {
+struct KtzHeader {
     char mark = '!';
     uint16_t compression = 0;
     uint16_t version = 0;
@@ -26,17 +26,17 @@ struct KtzSpec {
 };
 
 // A KTZ container of `payload`; a KTZp one is enciphered under the current key.
-std::string makeKtz(const std::string& payload, const KtzSpec& spec) {
+std::string makeKtz(const std::string& payload, const KtzHeader& header) {
     std::string ktz(ZipUtils::kKtzHeaderSize, '\0');
     ktz[0] = 'K';
     ktz[1] = 'T';
     ktz[2] = 'Z';
-    ktz[3] = spec.mark;
-    putBigEndian(&ktz, 4, spec.compression, 2);
-    putBigEndian(&ktz, 6, spec.version, 2);
-    putBigEndian(&ktz, 12, static_cast<uint32_t>(int64_t(payload.size()) + spec.lengthAdjustment), 4);
+    ktz[3] = header.mark;
+    putBigEndian(&ktz, 4, header.compression, 2);
+    putBigEndian(&ktz, 6, header.version, 2);
+    putBigEndian(&ktz, 12, static_cast<uint32_t>(int64_t(payload.size()) + header.lengthAdjustment), 4);
     ktz += deflateText(payload, Wrapper::Zlib);
-    if (spec.mark == 'p') {
+    if (header.mark == 'p') {
         // The cipher is an XOR with the key stream, so enciphering is deciphering.
         KtzpCipher::decipher(reinterpret_cast<unsigned char*>(&ktz[12]), (ktz.size() - 12) / 4);
     }
@@ -60,7 +60,7 @@ std::string unpack(const std::string& ktz) {
 
 struct HeaderCase {
     const char* label;
-    KtzSpec spec;
+    KtzHeader header;
     bool accepted;
 };
 
@@ -68,7 +68,7 @@ class KtzHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(KtzHeaderTest, AcceptsOnlyKnownVersionsOfZlibContainers) {
     std::string payload = sampleText(3000);
-    EXPECT_EQ(unpack(makeKtz(payload, GetParam().spec)), GetParam().accepted ? payload : "<null>");
+    EXPECT_EQ(unpack(makeKtz(payload, GetParam().header)), GetParam().accepted ? payload : "<null>");
 }
 
 INSTANTIATE_TEST_SUITE_P(
