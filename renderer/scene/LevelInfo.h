@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kite {
@@ -20,6 +21,9 @@ struct LevelInfo {
     Mat4* worldMat = nullptr;
     const uint8_t* opacity = nullptr;
     uint8_t* realOpacity = nullptr;
+    // Where the record's owner keeps the record's place in its level, kept up to date as
+    // records move, so a node leaves its level without a search (may be null).
+    size_t* place = nullptr;
 };
 
 }  // namespace renderer

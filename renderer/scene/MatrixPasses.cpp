@@ -41,14 +41,27 @@ MatrixPasses::~MatrixPasses() {
 void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info) {
     if (level >= _levels.size()) _levels.resize(level + 1);
     _levels[level].push_back(info);
+    if (info.place != nullptr) *info.place = _levels[level].size() - 1;
+}
+
+void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* worldMat) {
+    if (level >= _levels.size()) return;
+    std::vector<LevelInfo>& records = _levels[level];
+    if (place >= records.size() || records[place].worldMat != worldMat) {
+        auto found = std::find_if(records.begin(), records.end(),
+                                  [worldMat](const LevelInfo& info) { return info.worldMat == worldMat; });
+        if (found == records.end()) return;
+        place = static_cast<size_t>(found - records.begin());
+    }
+    if (place + 1 != records.size()) {
+        records[place] = records.back();
+        if (records[place].place != nullptr) *records[place].place = place;
+    }
+    records.pop_back();
 }
 
 void MatrixPasses::removeNodeLevel(size_t level, const Mat4* worldMat) {
-    if (level >= _levels.size()) return;
-    std::vector<LevelInfo>& records = _levels[level];
-    auto found = std::find_if(records.begin(), records.end(),
-                              [worldMat](const LevelInfo& info) { return info.worldMat == worldMat; });
-    if (found != records.end()) records.erase(found);
+    removeNodeLevelAt(level, SIZE_MAX, worldMat);
 }
 
 void MatrixPasses::run(const NodeMemPool* pool) {

@@ -35,6 +35,10 @@ public:
 
     void insertNodeLevel(size_t level, const LevelInfo& info);
     void removeNodeLevel(size_t level, const Mat4* worldMat);
+    // The record of worldMat, looked for at place first. The last record of the level
+    // takes its place: the order within a level does not matter to the passes, and a
+    // scene of many nodes is torn down without moving every record behind each one.
+    void removeNodeLevelAt(size_t level, size_t place, const Mat4* worldMat);
     const std::vector<std::vector<LevelInfo>>& getLevels() const { return _levels; }
 
     // Both passes of one frame.

@@ -210,6 +210,7 @@ void NodeProxy::recordLevel() {
     info.worldMat = _worldMat;
     info.opacity = _opacity;
     info.realOpacity = &_realOpacity;
+    info.place = &_recordedPlace;
     passes->insertNodeLevel(_level, info);
     _recordedLevel = _level;
     _recordedWorldMat = _worldMat;
@@ -217,7 +218,7 @@ void NodeProxy::recordLevel() {
 
 void NodeProxy::dropLevelRecord() {
     if (_recordedLevel == kNoLevel) return;
-    if (MatrixPasses* passes = MatrixPasses::getInstance()) passes->removeNodeLevel(_recordedLevel, _recordedWorldMat);
+    if (MatrixPasses* passes = MatrixPasses::getInstance()) passes->removeNodeLevelAt(_recordedLevel, _recordedPlace, _recordedWorldMat);
     _recordedLevel = kNoLevel;
     _recordedWorldMat = nullptr;
 }

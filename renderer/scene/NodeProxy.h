@@ -142,6 +142,7 @@ private:
     // Where the render flow holds this node's record, so it can be found again after
     // the slot's arrays moved.
     size_t _recordedLevel = kNoLevel;
+    size_t _recordedPlace = 0;
     const Mat4* _recordedWorldMat = nullptr;
 };
 

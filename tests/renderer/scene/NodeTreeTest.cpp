@@ -132,6 +132,24 @@ TEST_F(NodeTreeTest, UnchangedParentLeavesTheLevelListsAlone) {
     EXPECT_EQ(passes.getLevels()[1].size(), 1u);
 }
 
+TEST_F(NodeTreeTest, NodesLeavingALevelKeepTheOthersRecordsFindable) {
+    NodeProxy* root = builder.addNode(unitID);
+    std::vector<NodeProxy*> kids;
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(builder.addNode(unitID));
+        builder.setParent(kids.back(), root);
+    }
+    kids[1]->destroyImmediately();
+    kids[4]->destroyImmediately();
+    builder.setParent(kids[0], nullptr);
+    builder.setParent(kids[0], root);  // leaves level 1 and joins it again
+    ASSERT_EQ(passes.getLevels()[1].size(), 4u);
+    for (NodeProxy* kid : {kids[0], kids[2], kids[3], kids[5]}) {
+        kid->destroyImmediately();
+    }
+    EXPECT_TRUE(passes.getLevels()[1].empty());
+}
+
 TEST_F(NodeTreeTest, AncestorCannotBecomeAChild) {
     NodeProxy* a = builder.addNode(unitID);
     NodeProxy* b = builder.addNode(unitID);
