@@ -17,6 +17,7 @@ TypedArrayPool::TypedArrayPool() { listenForCleanup(); }
 void TypedArrayPool::listenForCleanup() {
     const ScriptArrayBackend& backend = getScriptArrayBackend();
     if (backend.addAfterCleanupHook == nullptr) return;
+    _listening = true;
     backend.addAfterCleanupHook([this] {
         _allowPush = false;
         clearPool();
@@ -43,7 +44,13 @@ std::vector<se::Object*>& TypedArrayPool::listFor(int arrayType, size_t size) {
     return *list;
 }
 
+void TypedArrayPool::listenOnce() {
+    // The script layer may install its backend after the pool was first used.
+    if (!_listening) listenForCleanup();
+}
+
 se::Object* TypedArrayPool::pop(int arrayType, size_t size) {
+    listenOnce();
     const size_t rounded = roundedSize(size);
     std::vector<se::Object*>& list = listFor(arrayType, rounded);
     if (!list.empty()) {
@@ -57,6 +64,7 @@ se::Object* TypedArrayPool::pop(int arrayType, size_t size) {
 
 void TypedArrayPool::push(int arrayType, size_t size, se::Object* array) {
     if (array == nullptr) return;
+    listenOnce();
     if (_allowPush) {
         std::vector<se::Object*>& list = listFor(arrayType, size);
         if (std::find(list.begin(), list.end(), array) != list.end()) return;

@@ -37,9 +37,12 @@ private:
     std::vector<se::Object*>& listFor(int arrayType, size_t size);
     void listenForCleanup();
     void listenForInit();
+    void listenOnce();
 
     std::map<int, std::unique_ptr<SizeMap>> _pool;
     bool _allowPush = true;
+    // Whether a clean-up hook is registered (or pending behind an init hook).
+    bool _listening = false;
 };
 
 }  // namespace middleware
