@@ -43,6 +43,8 @@ NodeProxy::NodeProxy(size_t unitID, size_t index, const std::string& id, const s
         kite::log("NodeProxy: unit %zu slot %zu is not in the node pool", unitID, index);
         return;
     }
+    // One proxy per slot: two would write the same matrices, maybe from both threads.
+    if (NodeProxy* previous = unit->proxyAt(index)) previous->releaseSlot();
     unit->setProxy(index, this);
     takeSlotElements(*unit);
     *_dirty &= ~NodeFlags::SPRITE_ASSEMBLER;

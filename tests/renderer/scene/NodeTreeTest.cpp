@@ -192,6 +192,16 @@ TEST_F(NodeTreeTest, ProxyOfASlotThePoolDoesNotHoldIsInvalidAndSkipped) {
     noUnit->release();
 }
 
+TEST_F(NodeTreeTest, SecondProxyOfASlotTakesItFromTheFirst) {
+    NodeProxy* first = builder.addNode(unitID);
+    auto* second = new NodeProxy(unitID, first->getIndex(), "again", "again");
+    second->notifyUpdateParent();
+    EXPECT_FALSE(first->isValid());
+    EXPECT_TRUE(second->isValid());
+    EXPECT_EQ(passes.getLevels()[0].size(), 1u);
+    second->release();
+}
+
 TEST_F(NodeTreeTest, RebindingAUnitMovesItsProxiesToTheNewArrays) {
     NodeProxy* root = builder.addNode(unitID);
     NodeProxy* child = builder.addNode(unitID);
