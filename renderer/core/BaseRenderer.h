@@ -40,6 +40,7 @@ public:
         EffectBase* effect = nullptr;
         std::vector<Pass*> passes;  // the effect's passes of this stage, in pass order
         int32_t sortKey = -1;
+        uint32_t order = 0;  // position before sorting, the tie-break that keeps sorts stable
     };
 
     struct StageInfo {

@@ -251,16 +251,20 @@ void ForwardRenderer::drawTransparentStage(const View& view, std::vector<StageIt
     view.getForward(forward);
     uploadLightUniforms();
     uploadShadowReceiverUniforms();
+    uint32_t order = 0;
     for (StageItem& item : items) {
         Vec3 position;
         if (item.model->getNode() != nullptr) item.model->getNode()->getWorldPosition(position);
         item.sortKey = static_cast<int32_t>(-Vec3::dot(position, forward));
+        item.order = order++;
     }
-    // Stable, so items at the same depth (every sprite of a flat 2D scene) keep the order
-    // they were batched in.
-    std::stable_sort(items.begin(), items.end(), [](const StageItem& a, const StageItem& b) {
+    // Items at the same depth (every sprite of a flat 2D scene) keep the order they were
+    // batched in. The tie-break on that order makes the sort stable without the scratch
+    // buffer a stable sort allocates every frame.
+    std::sort(items.begin(), items.end(), [](const StageItem& a, const StageItem& b) {
         if (a.passes.size() != b.passes.size()) return a.passes.size() > b.passes.size();
-        return a.sortKey > b.sortKey;
+        if (a.sortKey != b.sortKey) return a.sortKey > b.sortKey;
+        return a.order < b.order;
     });
     drawStageItems(items);
 }
