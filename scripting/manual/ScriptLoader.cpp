@@ -135,7 +135,9 @@ void jsb_init_file_operation_delegate() {
 }
 
 bool jsb_run_script_file(const std::string& path, se::Value* rval) {
-    v8::HandleScope scope(se::Object::getIsolate());
+    v8::Isolate* isolate = se::Object::getIsolate();
+    if (isolate == nullptr || !se::ScriptEngine::getInstance()->isValid()) return false;
+    v8::HandleScope scope(isolate);
     return se::ScriptEngine::getInstance()->runScript(path, rval);
 }
 
