@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -81,6 +82,18 @@ std::vector<double> tickMilliseconds(const std::string& text) {
         if (std::regex_match(line, match, tick)) milliseconds.push_back(std::stod(match[1]));
     }
     return milliseconds;
+}
+
+// How many different RGBA colours a PNG holds (0 when it cannot be read).
+size_t distinctColours(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
+    std::sort(pixels.begin(), pixels.end());
+    return size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
 }
 
 bool pngSize(const std::string& path, png_uint_32& width, png_uint_32& height) {
@@ -241,6 +254,7 @@ TEST(PlayerRunTest, PlaysTheSampleGameInAnXWindow) {
     ASSERT_TRUE(pngSize(path, width, height));
     EXPECT_EQ(width, 200u);
     EXPECT_EQ(height, 100u);
+    EXPECT_GE(distinctColours(path), 2u) << "the sample game's background and its squares";
     std::remove(path.c_str());
 }
 
