@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
