@@ -184,7 +184,9 @@ TEST_F(LabelFlowTest, MovingTheNodeMovesTheInk) {
         for (int x = 0; x < kSize; ++x) {
             const bool inBox = x >= std::floor(box.x + 94) && x < std::ceil(box.x + box.width + 94) &&
                                y >= std::floor(box.y + 24) && y < std::ceil(box.y + box.height + 24);
-            if (!inBox) ASSERT_FALSE(inked(x, y)) << "ink at " << x << ", " << y;
+            if (!inBox) {
+                ASSERT_FALSE(inked(x, y)) << "ink at " << x << ", " << y;
+            }
         }
     }
     EXPECT_TRUE(inked(int(box.x + 94) + 3, 24 + 2));

@@ -170,12 +170,24 @@ TEST_P(AlignmentTest, TextMeetsTheAlignedEdgesOfTheBox) {
     layOut("Hello");
     const Rect ink = inkBox();
     const float left = -c.anchorX * 300, right = left + 300, bottom = -c.anchorY * 200, top = bottom + 200;
-    if (c.halign == 0) EXPECT_NEAR(ink.x, left, 1e-3);
-    if (c.halign == 2) EXPECT_NEAR(ink.x + ink.width, right, 1e-3);
-    if (c.halign == 1) EXPECT_NEAR(ink.x + ink.width / 2, (left + right) / 2, 1e-3);
-    if (c.valign == 0) EXPECT_NEAR(ink.y + ink.height, top, 1e-3);
-    if (c.valign == 2) EXPECT_NEAR(ink.y, bottom, 1e-3);
-    if (c.valign == 1) EXPECT_NEAR(ink.y + ink.height / 2, (bottom + top) / 2, 1e-3);
+    if (c.halign == 0) {
+        EXPECT_NEAR(ink.x, left, 1e-3);
+    }
+    if (c.halign == 2) {
+        EXPECT_NEAR(ink.x + ink.width, right, 1e-3);
+    }
+    if (c.halign == 1) {
+        EXPECT_NEAR(ink.x + ink.width / 2, (left + right) / 2, 1e-3);
+    }
+    if (c.valign == 0) {
+        EXPECT_NEAR(ink.y + ink.height, top, 1e-3);
+    }
+    if (c.valign == 2) {
+        EXPECT_NEAR(ink.y, bottom, 1e-3);
+    }
+    if (c.valign == 1) {
+        EXPECT_NEAR(ink.y + ink.height / 2, (bottom + top) / 2, 1e-3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, AlignmentTest,

@@ -13,8 +13,7 @@ const char* const kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kSerifPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 LabelLayoutInfo defaultLayoutInfo() {
-    LabelLayoutInfo info;
-    memset(&info, 0, sizeof info);
+    LabelLayoutInfo info{};
     info.anchorX = info.anchorY = 0.5f;
     info.shadowBlur = -1;
     info.valign = 1;
