@@ -5,6 +5,7 @@
 //
 // With OUT_DIR the companions are written to the same relative paths below it; otherwise
 // next to their sources. --gzip compresses each script before enciphering it.
+#include "scripting/manual/ModuleSource.h"
 #include "scripting/manual/XxteaCipher.h"
 
 #include <zlib.h>
@@ -49,13 +50,6 @@ bool parseArguments(int argc, char** argv, Options& options) {
     options.source = positional[0];
     options.output = positional.size() == 2 ? fs::path(positional[1]) : options.source;
     return true;
-}
-
-// The loader looks for the name cut before its last "." with ".jsc" appended.
-std::string companionName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot == 0) return path + ".jsc";
-    return path.substr(0, dot) + ".jsc";
 }
 
 bool gzipBytes(const std::vector<unsigned char>& in, std::vector<unsigned char>& out) {
@@ -110,7 +104,7 @@ bool encipherFile(const Options& options, const fs::path& script) {
     std::vector<unsigned char> cipher =
         XxteaCipher::encrypt(payload.data(), uint32_t(payload.size()), key, uint32_t(options.key.size()));
     const fs::path relative = fs::relative(script, options.source);
-    const fs::path target = companionName((options.output / relative).string());
+    const fs::path target = ModuleSource::companionName((options.output / relative).string());
     if (!writeFile(target, cipher)) {
         fprintf(stderr, "cannot write %s\n", target.c_str());
         return false;
