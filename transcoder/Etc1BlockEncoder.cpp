@@ -1,0 +1,320 @@
+#include "transcoder/Etc1BlockEncoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace kite::basis {
+
+namespace {
+
+// The small and large modifier of each intensity table.
+constexpr int kTables[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
+
+// A 2-bit pixel index picks +small, +large, -small or -large: the high bit is the sign.
+int modifier(int table, int index) {
+    const int magnitude = kTables[table][index & 1];
+    return (index & 2) != 0 ? -magnitude : magnitude;
+}
+
+int expand4(int value) { return value * 17; }
+int expand5(int value) { return (value << 3) | (value >> 2); }
+
+// One half of the block: its eight pixels and where each one's index bits go.
+struct Half {
+    int rgb[8][3];
+    int bit[8];
+    int sum[3] = {0, 0, 0};
+};
+
+// The pixels of half 0 (left, or top when flipped) or half 1 of the block.
+Half gatherHalf(const BlockPixels& pixels, bool flip, int half) {
+    Half h;
+    int n = 0;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            if ((flip ? y : x) / 2 != half) continue;
+            for (int c = 0; c < 3; ++c) {
+                h.rgb[n][c] = pixels[y * 4 + x][c];
+                h.sum[c] += h.rgb[n][c];
+            }
+            h.bit[n++] = x * 4 + y;  // pixels are numbered column by column
+        }
+    }
+    return h;
+}
+
+// A base colour for one half, with its best table and pixel indices.
+struct HalfFit {
+    int error = INT_MAX;
+    int base[3] = {0, 0, 0};  // quantised to 4 or 5 bits
+    int table = 0;
+    uint8_t indices[8] = {};
+};
+
+// Tries the tables firstTable..lastTable on one base colour (already expanded to 8
+// bits), each pixel taking the nearest of the four modifiers. Keeps the result in `fit` when it beats
+// fit.error, so a fit that starts at a limit also drops every table that cannot win as
+// soon as its running error reaches it.
+void fitTables(const Half& half, const int base8[3], const int quantised[3], int firstTable, int lastTable,
+               HalfFit& fit) {
+    // Unclamped, a pixel's error for modifier m is e0 + 2*m*d + 3*m*m with d the summed
+    // difference base - pixel over the channels: the sign of d picks the sign of m, and
+    // only tables that reach past 0 or 255 need the colours themselves.
+    int diff[8], e0[8];
+    for (int p = 0; p < 8; ++p) {
+        diff[p] = 0;
+        e0[p] = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = base8[c] - half.rgb[p][c];
+            diff[p] += d;
+            e0[p] += d * d;
+        }
+    }
+    const int lowest = std::min({base8[0], base8[1], base8[2]});
+    const int highest = std::max({base8[0], base8[1], base8[2]});
+    for (int t = firstTable; t <= lastTable; ++t) {
+        const int small = kTables[t][0], large = kTables[t][1];
+        const bool clamps = lowest - large < 0 || highest + large > 255;
+        int palette[4][3];
+        if (clamps) {
+            for (int i = 0; i < 4; ++i) {
+                for (int c = 0; c < 3; ++c) palette[i][c] = clampToByte(base8[c] + modifier(t, i));
+            }
+        }
+        int error = 0;
+        uint8_t indices[8] = {};
+        for (int p = 0; p < 8 && error < fit.error; ++p) {
+            int pixelError = INT_MAX;
+            if (!clamps) {
+                const int negative = diff[p] > 0 ? 2 : 0;  // the high index bit is the minus sign
+                const int twiceD = 2 * (diff[p] > 0 ? diff[p] : -diff[p]);
+                const int smallError = 3 * small * small - twiceD * small;
+                const int largeError = 3 * large * large - twiceD * large;
+                pixelError = e0[p] + std::min(smallError, largeError);
+                indices[p] = static_cast<uint8_t>(negative | (largeError < smallError ? 1 : 0));
+            } else {
+                for (int i = 0; i < 4; ++i) {
+                    int e = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const int d = palette[i][c] - half.rgb[p][c];
+                        e += d * d;
+                    }
+                    if (e < pixelError) pixelError = e, indices[p] = static_cast<uint8_t>(i);
+                }
+            }
+            error += pixelError;
+        }
+        if (error < fit.error) {
+            fit.error = error;
+            fit.table = t;
+            std::copy(indices, indices + 8, fit.indices);
+            std::copy(quantised, quantised + 3, fit.base);
+        }
+    }
+}
+
+// The 4- or 5-bit value whose expansion is nearest the half's mean, per channel.
+// Expansion replicates the top bits, so it is not exactly value * 255 / max and the
+// plain rounded division can be one step off.
+void nearestBase(const Half& half, int bits, int quantised[3]) {
+    const int max = (1 << bits) - 1;
+    for (int c = 0; c < 3; ++c) {
+        const int rounded = (half.sum[c] * max + 8 * 255 / 2) / (8 * 255);
+        int best = rounded, bestDistance = INT_MAX;
+        for (int q = std::max(0, rounded - 1); q <= std::min(max, rounded + 1); ++q) {
+            const int expanded = bits == 4 ? expand4(q) : expand5(q);
+            const int distance = std::abs(8 * expanded - half.sum[c]);
+            if (distance < bestDistance) bestDistance = distance, best = q;
+        }
+        quantised[c] = best;
+    }
+}
+
+// The neighbours of the rounded mean tried once each mode's best orientation is
+// known: one step in one channel or in all three. The modifiers are not symmetric
+// around the mean once pixels pick them, so the best base is often one step off.
+constexpr int kNeighbours = 8;
+constexpr int kSteps[kNeighbours][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},  {0, -1, 0},
+                                        {0, 0, 1}, {0, 0, -1}, {1, 1, 1}, {-1, -1, -1}};
+
+// The intensity tables a base tries. A step of one quantisation level moves the best
+// table by one at most in practice, so the neighbours only try the table of the
+// rounded mean and the two beside it.
+struct TableRange {
+    int first = 0;
+    int last = 7;
+    static TableRange around(int table) { return {std::max(0, table - 1), std::min(7, table + 1)}; }
+};
+
+// The fit of one quantised base, with INT_MAX error when the base is out of range or
+// cannot beat `limit`.
+HalfFit fitBase(const Half& half, int bits, const int quantised[3], TableRange tables, int limit) {
+    HalfFit fit;
+    int base8[3];
+    for (int c = 0; c < 3; ++c) {
+        if (quantised[c] < 0 || quantised[c] > (1 << bits) - 1) return fit;
+        base8[c] = bits == 4 ? expand4(quantised[c]) : expand5(quantised[c]);
+    }
+    fit.error = limit;
+    fitTables(half, base8, quantised, tables.first, tables.last, fit);
+    if (fit.error >= limit) fit.error = INT_MAX;
+    return fit;
+}
+
+HalfFit fitNeighbour(const Half& half, int bits, const HalfFit& centre, int step, int limit) {
+    const int quantised[3] = {centre.base[0] + kSteps[step][0], centre.base[1] + kSteps[step][1],
+                              centre.base[2] + kSteps[step][2]};
+    return fitBase(half, bits, quantised, TableRange::around(centre.table), limit);
+}
+
+bool deltaFits(const HalfFit& first, const HalfFit& second) {
+    for (int c = 0; c < 3; ++c) {
+        const int delta = second.base[c] - first.base[c];
+        if (delta < -4 || delta > 3) return false;
+    }
+    return true;
+}
+
+struct Encoding {
+    int error = INT_MAX;
+    bool flip = false;
+    bool differential = false;
+    HalfFit halves[2];
+    const Half* layout[2] = {nullptr, nullptr};
+};
+
+// Individual mode: the halves are independent, so each keeps its best neighbour.
+void refineIndividual(Encoding& e) {
+    for (int h = 0; h < 2; ++h) {
+        const HalfFit centre = e.halves[h];
+        for (int k = 0; k < kNeighbours; ++k) {
+            const HalfFit fit = fitNeighbour(*e.layout[h], 4, centre, k, e.halves[h].error);
+            if (fit.error != INT_MAX) e.halves[h] = fit;
+        }
+    }
+    e.error = e.halves[0].error + e.halves[1].error;
+}
+
+// Differential mode: a neighbour worse than its half's rounded mean can still make the
+// better pair, so both halves' neighbours are kept and paired within the delta range.
+void refineDifferential(Encoding& e) {
+    HalfFit fits[2][kNeighbours + 1];
+    fits[0][0] = e.halves[0];
+    fits[1][0] = e.halves[1];
+    int leastFirst = e.halves[0].error;
+    for (int k = 0; k < kNeighbours; ++k) {
+        fits[0][k + 1] = fitNeighbour(*e.layout[0], 5, e.halves[0], k, e.error);
+        leastFirst = std::min(leastFirst, fits[0][k + 1].error);
+    }
+    for (int k = 0; k < kNeighbours; ++k) {
+        fits[1][k + 1] = fitNeighbour(*e.layout[1], 5, e.halves[1], k, e.error - leastFirst);
+    }
+    for (const HalfFit& first : fits[0]) {
+        if (first.error == INT_MAX) continue;
+        for (const HalfFit& second : fits[1]) {
+            if (second.error == INT_MAX || first.error + second.error >= e.error || !deltaFits(first, second)) continue;
+            e.error = first.error + second.error;
+            e.halves[0] = first;
+            e.halves[1] = second;
+        }
+    }
+}
+
+void write(const Encoding& e, uint8_t* out) {
+    for (int c = 0; c < 3; ++c) {
+        const int first = e.halves[0].base[c];
+        const int second = e.halves[1].base[c];
+        out[c] = static_cast<uint8_t>(e.differential ? (first << 3) | ((second - first) & 7) : (first << 4) | second);
+    }
+    out[3] = static_cast<uint8_t>((e.halves[0].table << 5) | (e.halves[1].table << 2) | (e.differential ? 2 : 0) |
+                                  (e.flip ? 1 : 0));
+    uint32_t highBits = 0;
+    uint32_t lowBits = 0;
+    for (int h = 0; h < 2; ++h) {
+        for (int p = 0; p < 8; ++p) {
+            const uint32_t index = e.halves[h].indices[p];
+            const int bit = e.layout[h]->bit[p];
+            highBits |= (index >> 1) << bit;
+            lowBits |= (index & 1) << bit;
+        }
+    }
+    out[4] = static_cast<uint8_t>(highBits >> 8);
+    out[5] = static_cast<uint8_t>(highBits);
+    out[6] = static_cast<uint8_t>(lowBits >> 8);
+    out[7] = static_cast<uint8_t>(lowBits);
+}
+
+}  // namespace
+
+void Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
+    // For each mode, both orientations with each half at its rounded mean, all eight
+    // tables each; every search only looks for what beats the mode's best so far, so a
+    // first half whose error already reaches it ends that option early.
+    Half halves[2][2];  // [flip][half]
+    Encoding best[2];   // [differential]
+    for (int flip = 0; flip < 2; ++flip) {
+        const Half* layout = halves[flip];
+        halves[flip][0] = gatherHalf(pixels, flip != 0, 0);
+        halves[flip][1] = gatherHalf(pixels, flip != 0, 1);
+        for (const bool differential : {true, false}) {
+            Encoding& e = best[differential ? 1 : 0];
+            const int bits = differential ? 5 : 4;
+            HalfFit centres[2];
+            nearestBase(layout[0], bits, centres[0].base);
+            nearestBase(layout[1], bits, centres[1].base);
+            // Differential mode stores the second base as a 3-bit delta from the first.
+            if (differential && !deltaFits(centres[0], centres[1])) continue;
+            const HalfFit first = fitBase(layout[0], bits, centres[0].base, TableRange{}, e.error);
+            if (first.error == INT_MAX) continue;
+            const HalfFit second = fitBase(layout[1], bits, centres[1].base, TableRange{}, e.error - first.error);
+            if (second.error == INT_MAX) continue;
+            e.error = first.error + second.error;
+            e.flip = flip != 0;
+            e.differential = differential;
+            e.halves[0] = first;
+            e.halves[1] = second;
+            e.layout[0] = &layout[0];
+            e.layout[1] = &layout[1];
+        }
+    }
+    // Only each mode's winner is refined: the other orientation rarely overtakes it,
+    // and refining all four options would double the time. Which mode wins, though, is
+    // often decided by the refinement itself, so both modes' winners are refined.
+    refineIndividual(best[0]);
+    if (best[1].error != INT_MAX) refineDifferential(best[1]);
+    write(best[1].error < best[0].error ? best[1] : best[0], out);
+}
+
+void Etc1BlockEncoder::decode(const uint8_t* block, BlockPixels& pixels) {
+    const bool flip = (block[3] & 1) != 0;
+    const bool differential = (block[3] & 2) != 0;
+    const int tables[2] = {block[3] >> 5, (block[3] >> 2) & 7};
+    int bases[2][3];
+    for (int c = 0; c < 3; ++c) {
+        if (differential) {
+            const int first = block[c] >> 3;
+            const int delta = ((block[c] & 7) ^ 4) - 4;  // 3-bit two's complement
+            bases[0][c] = expand5(first);
+            bases[1][c] = expand5((first + delta) & 31);
+        } else {
+            bases[0][c] = expand4(block[c] >> 4);
+            bases[1][c] = expand4(block[c] & 15);
+        }
+    }
+    const int highBits = (block[4] << 8) | block[5];
+    const int lowBits = (block[6] << 8) | block[7];
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            const int bit = x * 4 + y;
+            const int index = (((highBits >> bit) & 1) << 1) | ((lowBits >> bit) & 1);
+            const int half = (flip ? y : x) / 2;
+            const int m = modifier(tables[half], index);
+            Rgba& pixel = pixels[y * 4 + x];
+            for (int c = 0; c < 3; ++c) pixel.set(c, clampToByte(bases[half][c] + m));
+            pixel.a = 255;
+        }
+    }
+}
+
+}  // namespace kite::basis
