@@ -56,3 +56,50 @@ const colour = (x, y) => [
 fs.writeFileSync(path.join(out, 'opaque.png'), png(32, 32, 3, colour));
 fs.writeFileSync(path.join(out, 'alpha.png'), png(32, 32, 4, colour));
 fs.writeFileSync(path.join(out, 'odd.png'), png(30, 22, 4, colour));
+
+// A 64x64 picture of varied 4x4 blocks, so a UASTC encoding of it uses every block
+// mode: flat, smooth and noisy blocks, blocks split into two or three regions along
+// random lines, grey blocks with their own alpha, colour blocks with alpha that does
+// not follow the colour. The top rows are opaque colour, the middle grey, the bottom
+// colour with alpha.
+function mulberry32(seed) {
+  return () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+const random = mulberry32(1234);
+const below = (n) => Math.floor(random() * n);
+const someColour = () => [below(256), below(256), below(256), below(256)];
+const blockPixels = [];
+for (let by = 0; by < 16; by++) {
+  for (let bx = 0; bx < 16; bx++) {
+    const kind = below(8);
+    const colours = [someColour(), someColour(), someColour()];
+    const lines = [0, 1].map(() => ({ a: random() * 2 - 1, b: random() * 2 - 1, c: random() * 3 - 1.5 }));
+    const region = (x, y) => {
+      const side = (l) => (l.a * (x - 1.5) + l.b * (y - 1.5) + l.c > 0 ? 1 : 0);
+      return kind === 6 ? side(lines[0]) + side(lines[1]) : side(lines[0]);
+    };
+    for (let i = 0; i < 16; i++) {
+      const x = i % 4, y = i >> 2, t = (x + y) / 6, s = x / 3;
+      const mix = (k) => colours[0][k] * (1 - t) + colours[1][k] * t;
+      let v;
+      if (kind === 0) v = colours[0];
+      else if (kind === 1) v = [0, 1, 2, 3].map(mix);
+      else if (kind === 2) v = colours[region(x, y)].map((c) => c + below(13) - 6);
+      else if (kind === 3) v = [mix(0), mix(1), mix(2), colours[0][3] * (1 - s) + colours[1][3] * s];
+      else if (kind === 4) v = someColour();
+      else if (kind === 5) v = [mix(0), mix(0), mix(0), colours[0][3] * (1 - s) + colours[1][3] * s];
+      else if (kind === 6) v = colours[region(x, y)];
+      else v = [0, 1, 2, 3].map((k) => mix(k) + below(41) - 20);
+      v = v.map(clamp);
+      if (by >= 6 && by < 11) v[1] = v[2] = v[0];
+      if (by < 6) v[3] = 255;
+      blockPixels[(by * 4 + y) * 64 + bx * 4 + x] = v;
+    }
+  }
+}
+fs.writeFileSync(path.join(out, 'modes.png'), png(64, 64, 4, (x, y) => blockPixels[y * 64 + x]));

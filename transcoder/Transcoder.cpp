@@ -9,7 +9,9 @@
 #include "transcoder/Bc7BlockEncoder.h"
 #include "transcoder/BlockPixels.h"
 #include "transcoder/EacBlockEncoder.h"
+#include "transcoder/Etc1BlockEncoder.h"
 #include "transcoder/Etc1sBlock.h"
+#include "transcoder/UastcBlock.h"
 
 namespace kite::basis {
 
@@ -68,52 +70,49 @@ bool Transcoder::decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks)
                                 file_.endpointCount(), file_.selectorCount(), blocks);
 }
 
-bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderTarget target, uint8_t* output,
-                                     size_t outputSize, uint32_t flags, uint32_t rowPitch, uint32_t rows) {
-    if (!started_) return fail("the transcoder was not started on a valid file");
-    if (output == nullptr) return fail("no output buffer");
-    const int index = file_.findSlice(image, level);
-    if (index < 0) return fail("the file has no such image level");
-    if (file_.format() != TextureFormat::Etc1s) return fail("UASTC data is not supported");
-
-    const SliceDescription& slice = file_.slices()[static_cast<size_t>(index)];
-    const bool alphaAsColour = file_.hasAlphaSlices() && !traitsOf(target).keepsAlpha &&
-                               (flags & kTranscodeAlphaToOpaqueFormats) != 0;
-    if (!decodeSlice(index, colourBlocks_)) return fail("a colour slice is damaged");
-    alphaBlocks_.clear();
-    if (file_.hasAlphaSlices() && !decodeSlice(index + 1, alphaBlocks_)) return fail("an alpha slice is damaged");
-
-    if (traitsOf(target).compressed) return writeBlocks(slice, target, alphaAsColour, output, outputSize);
-    return writePixels(slice, target, alphaAsColour, output, outputSize, rowPitch, rows);
-}
-
 namespace {
 
-// Assembles the pixels of one block from the colour slice and, when there is one, the
+constexpr size_t kUastcBlockBytes = 16;
+
+// The pixels of one ETC1S block from the colour slice and, when there is one, the
 // alpha slice (whose green channel carries the alpha values).
-class BlockSource {
+class Etc1sBlockSource {
 public:
-    BlockSource(const Etc1sCodebook& codebook, const std::vector<Etc1sBlockRef>& colour,
-                const std::vector<Etc1sBlockRef>& alpha, bool alphaAsColour)
+    Etc1sBlockSource(const Etc1sCodebook& codebook, const std::vector<Etc1sBlockRef>& colour,
+                     const std::vector<Etc1sBlockRef>& alpha, bool alphaAsColour)
         : codebook_(codebook), colour_(alphaAsColour ? alpha : colour), alpha_(alphaAsColour ? colour_ : alpha),
           withAlpha_(!alphaAsColour && !alpha.empty()) {}
 
-    Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
-    // Blocks with equal keys have equal pixels.
+    // The same few codebook entries recur all over a slice: blocks with equal keys
+    // have equal pixels.
+    static constexpr bool kHasKeys = true;
     uint64_t key(size_t index) const {
         const Etc1sBlockRef& c = colour_[index];
         const Etc1sBlockRef a = withAlpha_ ? alpha_[index] : Etc1sBlockRef{};
         return uint64_t{c.endpoint} | uint64_t{c.selector} << 16 | uint64_t{a.endpoint} << 32 | uint64_t{a.selector} << 48;
     }
-    Etc1sBlock alphaBlock(size_t index) const { return blockOf(alpha_[index]); }
-    bool hasAlpha() const { return withAlpha_; }
 
-    void pixels(size_t index, BlockPixels& out) const {
+    bool pixels(size_t index, BlockPixels& out) const {
         colourBlock(index).unpack(out);
-        if (withAlpha_) alphaBlock(index).unpackGreenIntoAlpha(out);
+        if (withAlpha_) blockOf(alpha_[index]).unpackGreenIntoAlpha(out);
+        return true;
+    }
+
+    // ETC1S blocks are ETC1 blocks, so they are copied without loss.
+    bool writeEtc1(size_t index, uint8_t* out) const {
+        colourBlock(index).writeEtc1(out);
+        return true;
+    }
+
+    bool writeAstc(size_t index, uint8_t* out) const {
+        BlockPixels block;
+        pixels(index, block);
+        AstcBlockEncoder::encode(block, out);
+        return true;
     }
 
 private:
+    Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
     Etc1sBlock blockOf(const Etc1sBlockRef& ref) const {
         return Etc1sBlock(codebook_.endpoints()[ref.endpoint], codebook_.selectors()[ref.selector]);
     }
@@ -124,76 +123,90 @@ private:
     bool withAlpha_;
 };
 
-void writeBlock(const BlockSource& source, size_t index, TranscoderTarget target, uint8_t* out) {
+// The pixels of one UASTC block of a slice whose length was checked.
+class UastcBlockSource {
+public:
+    UastcBlockSource(const uint8_t* blocks, bool alphaAsColour) : blocks_(blocks), alphaAsColour_(alphaAsColour) {}
+
+    static constexpr bool kHasKeys = false;
+    uint64_t key(size_t) const { return 0; }
+
+    bool pixels(size_t index, BlockPixels& out) const {
+        if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, out)) return false;
+        if (alphaAsColour_) {
+            for (Rgba& pixel : out) pixel.r = pixel.g = pixel.b = pixel.a;
+        }
+        return true;
+    }
+
+    bool writeEtc1(size_t index, uint8_t* out) const {
+        BlockPixels block;
+        if (!pixels(index, block)) return false;
+        Etc1BlockEncoder::encode(block, out);
+        return true;
+    }
+
+    // UASTC blocks are ASTC blocks in another layout, so they are rewritten without loss.
+    bool writeAstc(size_t index, uint8_t* out) const {
+        return UastcBlock::writeAstc(blocks_ + index * kUastcBlockBytes, out);
+    }
+
+private:
+    const uint8_t* blocks_;
+    bool alphaAsColour_;
+};
+
+template <typename Source>
+bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uint8_t* out) {
+    if (target == TranscoderTarget::Etc1Rgb) return source.writeEtc1(index, out);
+    if (target == TranscoderTarget::Astc4x4Rgba) return source.writeAstc(index, out);
     BlockPixels pixels;
+    if (!source.pixels(index, pixels)) return false;
     switch (target) {
-    case TranscoderTarget::Etc1Rgb: source.colourBlock(index).writeEtc1(out); return;
     case TranscoderTarget::Etc2Rgba:
-        source.pixels(index, pixels);
         EacBlockEncoder::encodeAlpha(pixels, out);
-        source.colourBlock(index).writeEtc1(out + 8);
-        return;
-    case TranscoderTarget::Bc1Rgb:
-        source.pixels(index, pixels);
-        Bc1BlockEncoder::encodeColour(pixels, out);
-        return;
+        return source.writeEtc1(index, out + 8);
+    case TranscoderTarget::Bc1Rgb: Bc1BlockEncoder::encodeColour(pixels, out); return true;
     case TranscoderTarget::Bc3Rgba:
-        source.pixels(index, pixels);
         Bc1BlockEncoder::encodeAlpha(pixels, out);
         Bc1BlockEncoder::encodeColour(pixels, out + 8);
-        return;
-    case TranscoderTarget::Bc7Rgba:
-        source.pixels(index, pixels);
-        Bc7BlockEncoder::encode(pixels, out);
-        return;
-    case TranscoderTarget::Astc4x4Rgba:
-        source.pixels(index, pixels);
-        AstcBlockEncoder::encode(pixels, out);
-        return;
-    default: return;
+        return true;
+    case TranscoderTarget::Bc7Rgba: Bc7BlockEncoder::encode(pixels, out); return true;
+    default: return false;
     }
 }
 
-}  // namespace
-
-bool Transcoder::writeBlocks(const SliceDescription& slice, TranscoderTarget target, bool alphaAsColour,
-                             uint8_t* output, size_t outputSize) {
-    const size_t blockCount = size_t{slice.blocksX} * slice.blocksY;
+template <typename Source>
+bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
-    if (outputSize < blockCount * blockBytes) return fail("the output buffer is too small");
-    const BlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
-    if (target == TranscoderTarget::Etc1Rgb) {
-        for (size_t i = 0; i < blockCount; ++i) writeBlock(source, i, target, output + i * blockBytes);
+    if (!Source::kHasKeys || target == TranscoderTarget::Etc1Rgb) {
+        for (size_t i = 0; i < blockCount; ++i) {
+            if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
+        }
         return true;
     }
-    // The same few codebook entries recur all over a slice, so each distinct block is
-    // encoded once and copied wherever it recurs.
+    // Each distinct block is encoded once and copied wherever it recurs.
     std::unordered_map<uint64_t, size_t> firstBlockWithKey;
     firstBlockWithKey.reserve(std::min<size_t>(blockCount, 4096));
     for (size_t i = 0; i < blockCount; ++i) {
         const auto [first, isNew] = firstBlockWithKey.emplace(source.key(i), i);
-        if (isNew) {
-            writeBlock(source, i, target, output + i * blockBytes);
-        } else {
+        if (!isNew) {
             std::memcpy(output + i * blockBytes, output + first->second * blockBytes, blockBytes);
+        } else if (!writeBlock(source, i, target, output + i * blockBytes)) {
+            return false;
         }
     }
     return true;
 }
 
-bool Transcoder::writePixels(const SliceDescription& slice, TranscoderTarget target, bool alphaAsColour,
-                             uint8_t* output, size_t outputSize, uint32_t rowPitch, uint32_t rows) {
-    if (rowPitch == 0) rowPitch = slice.originalWidth;
-    if (rows == 0) rows = slice.originalHeight;
-    if (rowPitch < slice.originalWidth || rows < slice.originalHeight) return fail("the output rows are too small");
+template <typename Source>
+bool writePixels(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
+                 uint32_t rowPitch) {
     const uint32_t pixelBytes = traitsOf(target).bytesPerUnit;
-    if (outputSize < uint64_t{rowPitch} * rows * pixelBytes) return fail("the output buffer is too small");
-
-    const BlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
     BlockPixels pixels;
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
-            source.pixels(size_t{by} * slice.blocksX + bx, pixels);
+            if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return false;
             for (uint32_t y = 0; y < 4 && by * 4 + y < slice.originalHeight; ++y) {
                 for (uint32_t x = 0; x < 4 && bx * 4 + x < slice.originalWidth; ++x) {
                     const Rgba& pixel = pixels[y * 4 + x];
@@ -209,6 +222,47 @@ bool Transcoder::writePixels(const SliceDescription& slice, TranscoderTarget tar
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderTarget target, uint8_t* output,
+                                     size_t outputSize, uint32_t flags, uint32_t rowPitch, uint32_t rows) {
+    if (!started_) return fail("the transcoder was not started on a valid file");
+    if (output == nullptr) return fail("no output buffer");
+    const int index = file_.findSlice(image, level);
+    if (index < 0) return fail("the file has no such image level");
+
+    const SliceDescription& slice = file_.slices()[static_cast<size_t>(index)];
+    const bool alphaAsColour = file_.hasAlphaSlices() && !traitsOf(target).keepsAlpha &&
+                               (flags & kTranscodeAlphaToOpaqueFormats) != 0;
+    if (file_.format() == TextureFormat::Uastc4x4) {
+        if (slice.data.length < uint64_t{slice.blocksX} * slice.blocksY * kUastcBlockBytes)
+            return fail("a UASTC slice is shorter than its blocks");
+        const UastcBlockSource source(sectionBytes(file_, slice.data), alphaAsColour);
+        return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
+    }
+    if (!decodeSlice(index, colourBlocks_)) return fail("a colour slice is damaged");
+    alphaBlocks_.clear();
+    if (file_.hasAlphaSlices() && !decodeSlice(index + 1, alphaBlocks_)) return fail("an alpha slice is damaged");
+    const Etc1sBlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
+    return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
+}
+
+template <typename Source>
+bool Transcoder::writeLevel(const SliceDescription& slice, const Source& source, TranscoderTarget target,
+                            uint8_t* output, size_t outputSize, uint32_t rowPitch, uint32_t rows) {
+    if (traitsOf(target).compressed) {
+        const size_t blockCount = size_t{slice.blocksX} * slice.blocksY;
+        if (outputSize < blockCount * traitsOf(target).bytesPerUnit) return fail("the output buffer is too small");
+        return writeBlocks(source, blockCount, target, output) || fail("a UASTC block is damaged");
+    }
+    if (rowPitch == 0) rowPitch = slice.originalWidth;
+    if (rows == 0) rows = slice.originalHeight;
+    if (rowPitch < slice.originalWidth || rows < slice.originalHeight) return fail("the output rows are too small");
+    if (outputSize < uint64_t{rowPitch} * rows * traitsOf(target).bytesPerUnit)
+        return fail("the output buffer is too small");
+    return writePixels(slice, source, target, output, rowPitch) || fail("a UASTC block is damaged");
 }
 
 }  // namespace kite::basis

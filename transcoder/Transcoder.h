@@ -52,10 +52,9 @@ public:
 private:
     bool fail(const char* reason);
     bool decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks);
-    bool writeBlocks(const SliceDescription& slice, TranscoderTarget target, bool alphaAsColour, uint8_t* output,
-                     size_t outputSize);
-    bool writePixels(const SliceDescription& slice, TranscoderTarget target, bool alphaAsColour, uint8_t* output,
-                     size_t outputSize, uint32_t rowPitch, uint32_t rows);
+    template <typename Source>
+    bool writeLevel(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
+                    size_t outputSize, uint32_t rowPitch, uint32_t rows);
 
     BasisFile file_;
     bool started_ = false;

@@ -1,6 +1,7 @@
 // Transcode throughput per target, in megapixels per second, for the ETC1S test files
-// (one opaque, one with alpha). Each iteration transcodes the top level, including
-// the slice decoding, as an image load does.
+// (one opaque, one with alpha) and the UASTC file that uses every block mode. Each
+// iteration transcodes the top level, including the slice decoding, as an image load
+// does.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -45,9 +46,10 @@ void transcodeTopLevel(benchmark::State& state, const char* fixture, TranscoderT
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#define KITE_TRANSCODE_BENCHMARK(target)                                                            \
-    BENCHMARK_CAPTURE(transcodeTopLevel, target##_opaque, "etc1s_opaque", TranscoderTarget::target); \
-    BENCHMARK_CAPTURE(transcodeTopLevel, target##_alpha, "etc1s_alpha_mips", TranscoderTarget::target)
+#define KITE_TRANSCODE_BENCHMARK(target)                                                                   \
+    BENCHMARK_CAPTURE(transcodeTopLevel, target##_etc1s_opaque, "etc1s_opaque", TranscoderTarget::target);  \
+    BENCHMARK_CAPTURE(transcodeTopLevel, target##_etc1s_alpha, "etc1s_alpha_mips", TranscoderTarget::target); \
+    BENCHMARK_CAPTURE(transcodeTopLevel, target##_uastc_modes, "uastc_modes", TranscoderTarget::target)
 
 KITE_TRANSCODE_BENCHMARK(Rgba32);
 KITE_TRANSCODE_BENCHMARK(Rgb565);

@@ -16,12 +16,15 @@
 namespace kite::basis {
 namespace {
 
-TEST(ConcurrentDecodeTest, ThreadsDecodingTheSameBytesAllSucceed) {
+class ConcurrentDecodeTest : public ::testing::TestWithParam<const char*> {};
+
+// The UASTC file also has the threads build the shared partition tables at once.
+TEST_P(ConcurrentDecodeTest, ThreadsDecodingTheSameBytesAllSucceed) {
     Configuration::Capabilities capabilities;
     capabilities.supportsASTC = true;
     Configuration::setCapabilitiesForTesting(capabilities);
     ImageTranscoder::install();
-    const std::vector<uint8_t> shared = testing::BasisFixture::load("etc1s_alpha_mips").scrambled;
+    const std::vector<uint8_t> shared = testing::BasisFixture::load(GetParam()).scrambled;
 
     std::atomic<int> decoded{0};
     std::vector<std::thread> workers;
@@ -42,6 +45,8 @@ TEST(ConcurrentDecodeTest, ThreadsDecodingTheSameBytesAllSucceed) {
     BasisReader::setTranscoder(nullptr);
     Configuration::setCapabilitiesForTesting(Configuration::Capabilities{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ConcurrentDecodeTest, ::testing::Values("etc1s_alpha_mips", "uastc_modes"));
 
 }  // namespace
 }  // namespace kite::basis

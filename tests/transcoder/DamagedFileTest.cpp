@@ -168,24 +168,71 @@ TEST_F(DamagedFileTest, ASliceClaimingAHugePictureEndsWithItsBits) {
     EXPECT_STREQ(transcoder.error(), "a colour slice is damaged");
 }
 
-class UastcFileTest : public ::testing::TestWithParam<const char*> {};
+struct UastcDamage {
+    const char* name;
+    // Rewrites the first block of the first slice (16 bytes); the CRCs are resealed.
+    void (*damage)(uint8_t* block);
+    const char* error;
+};
 
-// UASTC files with alpha flag every slice as having alpha, without the colour and
-// alpha pairs of ETC1S; both kinds are read, then refused at transcoding.
-TEST_P(UastcFileTest, IsReadButNotTranscoded) {
-    const BasisFixture uastc = BasisFixture::load(GetParam());
+std::ostream& operator<<(std::ostream& out, const UastcDamage& d) { return out << d.name; }
+
+class DamagedUastcTest : public ::testing::TestWithParam<UastcDamage> {};
+
+// A block whose CRCs were recomputed over the damage reaches the block decoder, which
+// must refuse it rather than read tables out of range.
+TEST_P(DamagedUastcTest, IsRefusedWithAReason) {
+    BasisFixture fixture = BasisFixture::load("uastc_alpha_mips");
+    std::vector<uint8_t>& bytes = fixture.restored;
+    ASSERT_TRUE(transcodesEverything(bytes));
+    const uint32_t data = readLittleEndian(bytes, sliceField(bytes, 0, 13), 4);
+    GetParam().damage(bytes.data() + data);
+    sealCrcs(bytes);
+
     Transcoder transcoder;
-    ASSERT_TRUE(Transcoder::validateHeader(uastc.restored.data(), uastc.restored.size()));
-    ASSERT_TRUE(transcoder.start(uastc.restored.data(), uastc.restored.size())) << transcoder.error();
-    ImageLevelInfo info;
-    ASSERT_TRUE(transcoder.imageLevelInfo(0, 0, info));
-    EXPECT_EQ(info.originalWidth, 32u);
-    std::vector<uint8_t> out(32 * 32 * 4);
-    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size()));
-    EXPECT_STREQ(transcoder.error(), "UASTC data is not supported");
+    ASSERT_TRUE(transcoder.start(bytes.data(), bytes.size())) << transcoder.error();
+    for (const TranscoderTarget target : {TranscoderTarget::Rgba32, TranscoderTarget::Astc4x4Rgba,
+                                          TranscoderTarget::Etc1Rgb, TranscoderTarget::Bc7Rgba}) {
+        std::vector<uint8_t> out(32 * 32 * 4);
+        EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, target, out.data(), out.size())) << traitsOf(target).name;
+        EXPECT_STREQ(transcoder.error(), GetParam().error);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UastcFileTest, ::testing::Values("uastc_opaque", "uastc_alpha_mips"));
+void setBits(uint8_t* block, int first, int count, uint32_t value) {
+    for (int i = 0; i < count; ++i) {
+        const int bit = first + i;
+        block[bit / 8] = static_cast<uint8_t>((block[bit / 8] & ~(1u << (bit % 8))) | (((value >> i) & 1) << (bit % 8)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DamagedUastcTest,
+    ::testing::Values(
+        // 7-bit code 0x45 is kept for modes yet to come.
+        UastcDamage{"ReservedModeCode", [](uint8_t* b) { setBits(b, 0, 7, 0x45); }, "a UASTC block is damaged"},
+        // Mode 2 (code 0x1D), 15 hint bits, then a two-subset shape index of 31 (of 30).
+        UastcDamage{"TwoSubsetShapeOutOfRange",
+                    [](uint8_t* b) { setBits(b, 0, 5, 0x1D), setBits(b, 20, 5, 31); }, "a UASTC block is damaged"},
+        // Mode 3 (code 0x03): a three-subset shape index of 15 (of 11).
+        UastcDamage{"ThreeSubsetShapeOutOfRange",
+                    [](uint8_t* b) { setBits(b, 0, 5, 0x03), setBits(b, 20, 4, 15); }, "a UASTC block is damaged"},
+        // Mode 0 (code 0x1): its six endpoint trits start at bit 19; 255 is no group of
+        // five trits (at most 242).
+        UastcDamage{"TritGroupOutOfRange",
+                    [](uint8_t* b) { setBits(b, 0, 4, 0x1), setBits(b, 19, 8, 255); }, "a UASTC block is damaged"}));
+
+TEST(ShortUastcSliceTest, IsRefused) {
+    BasisFixture fixture = BasisFixture::load("uastc_opaque");
+    std::vector<uint8_t>& bytes = fixture.restored;
+    putLittleEndian(bytes, sliceField(bytes, 0, 17), 16 * 63, 4);  // one block short
+    sealCrcs(bytes);
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(bytes.data(), bytes.size())) << transcoder.error();
+    std::vector<uint8_t> out(32 * 32 * 4);
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, out.data(), out.size()));
+    EXPECT_STREQ(transcoder.error(), "a UASTC slice is shorter than its blocks");
+}
 
 }  // namespace
 }  // namespace kite::basis

@@ -192,5 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
                       GpuCase{"etc1s_opaque", TranscoderTarget::Bc1Rgb, kDxt1, 8, 1.0},
                       GpuCase{"etc1s_alpha_mips", TranscoderTarget::Bc3Rgba, kDxt5, 16, 1.0}));
 
+// UASTC becomes ASTC without loss (a driver may round the last bit its own way); the
+// other formats are encoded from its pixels, and the all-modes picture holds noise and
+// sharp three-colour blocks that four-colour formats cannot follow.
+INSTANTIATE_TEST_SUITE_P(
+    Uastc, GpuDecodeTest,
+    ::testing::Values(GpuCase{"uastc_modes", TranscoderTarget::Astc4x4Rgba, kAstc4x4, 1, 0.01},
+                      GpuCase{"uastc_alpha_mips", TranscoderTarget::Astc4x4Rgba, kAstc4x4, 1, 0.01},
+                      GpuCase{"uastc_opaque", TranscoderTarget::Astc4x4Rgba, kAstc4x4, 1, 0.01},
+                      GpuCase{"uastc_modes", TranscoderTarget::Bc7Rgba, kBptc, 200, 4.0},
+                      GpuCase{"uastc_alpha_mips", TranscoderTarget::Bc7Rgba, kBptc, 80, 4.0},
+                      GpuCase{"uastc_modes", TranscoderTarget::Etc2Rgba, kEtc2Rgba, 210, 9.5},
+                      GpuCase{"uastc_alpha_mips", TranscoderTarget::Etc2Rgba, kEtc2Rgba, 80, 5.5},
+                      GpuCase{"uastc_opaque", TranscoderTarget::Etc1Rgb, kEtc2Rgb, 20, 4.0},
+                      GpuCase{"uastc_opaque", TranscoderTarget::Bc1Rgb, kDxt1, 24, 3.5},
+                      GpuCase{"uastc_modes", TranscoderTarget::Bc3Rgba, kDxt5, 200, 6.5}));
+
 }  // namespace
 }  // namespace kite::basis

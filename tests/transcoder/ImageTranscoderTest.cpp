@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"etc1s_odd_mips", &Caps::supportsBPTC, ImagePixelFormat::BC7, 32, 24, 48 * 16},
                       DeviceCase{"etc1s_odd_mips", &Caps::supportsETC2, ImagePixelFormat::ETC2_RGBA, 32, 24, 48 * 16},
                       DeviceCase{"etc1s_odd_mips", nullptr, ImagePixelFormat::RGBA8888, 30, 22, 30 * 22 * 4},
-                      DeviceCase{"etc1s_opaque", nullptr, ImagePixelFormat::RGB565, 32, 32, 32 * 32 * 2}));
+                      DeviceCase{"etc1s_opaque", nullptr, ImagePixelFormat::RGB565, 32, 32, 32 * 32 * 2},
+                      DeviceCase{"uastc_modes", &Caps::supportsASTC, ImagePixelFormat::ASTC_4x4, 64, 64, 256 * 16},
+                      DeviceCase{"uastc_alpha_mips", &Caps::supportsETC2, ImagePixelFormat::ETC2_RGBA, 32, 32, 64 * 16},
+                      DeviceCase{"uastc_opaque", nullptr, ImagePixelFormat::RGB565, 32, 32, 32 * 32 * 2}));
 
 TEST_F(ImageTranscoderTest, RgbaPixelsAreTheReferencePixels) {
     const BasisFixture fixture = BasisFixture::load("etc1s_alpha_mips");

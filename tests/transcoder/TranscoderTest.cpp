@@ -32,7 +32,8 @@ std::vector<uint8_t> expand565(const std::vector<uint8_t>& packed) {
 
 class ReferenceOutputTest : public ::testing::TestWithParam<ReferenceCase> {};
 
-// ETC1S decodes to exact integers, so every level must equal the reference's pixels.
+// ETC1S and UASTC decode to exact integers, so every level must equal the reference's
+// pixels.
 TEST_P(ReferenceOutputTest, EveryLevelMatchesTheReferenceUnpack) {
     const ReferenceCase& c = GetParam();
     const BasisFixture fixture = BasisFixture::load(c.fixture);
@@ -65,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Etc1s, ReferenceOutputTest,
                                            ReferenceCase{"etc1s_opaque", "RGB565", TranscoderTarget::Rgb565},
                                            ReferenceCase{"etc1s_alpha_mips", "RGBA32", TranscoderTarget::Rgba32},
                                            ReferenceCase{"etc1s_odd_mips", "RGBA32", TranscoderTarget::Rgba32}));
+INSTANTIATE_TEST_SUITE_P(Uastc, ReferenceOutputTest,
+                         ::testing::Values(ReferenceCase{"uastc_opaque", "RGBA32", TranscoderTarget::Rgba32},
+                                           ReferenceCase{"uastc_alpha_mips", "RGBA32", TranscoderTarget::Rgba32},
+                                           ReferenceCase{"uastc_modes", "RGBA32", TranscoderTarget::Rgba32}));
 
 class TranscoderOptionsTest : public ::testing::Test {
 protected:

@@ -1,0 +1,399 @@
+#include "transcoder/UastcBlock.h"
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
+#include "transcoder/AstcPartitions.h"
+#include "transcoder/AstcQuantisation.h"
+#include "transcoder/BlockBitWriter.h"
+
+namespace kite::basis {
+
+namespace {
+
+struct ModeLayout {
+    uint8_t code;
+    uint8_t codeLength;
+    uint8_t subsets;
+    uint8_t planes;
+    uint8_t components;  // 2: luminance + alpha, 3: RGB, 4: RGBA
+    uint8_t endpointRange;
+    uint8_t weightBits;
+    uint8_t hintBits;  // transcoding hints between the mode code and the partition
+};
+
+constexpr int kSolidMode = 8;
+constexpr int kThreeSubsetMode = 3;
+constexpr int kSplitThreeSubsetMode = 7;  // two ASTC subsets drawn from three-subset shapes
+constexpr int kLuminanceDualPlaneMode = 17;
+
+constexpr ModeLayout kModes[UastcBlock::kModeCount] = {
+    {0x01, 4, 1, 1, 3, 19, 4, 15}, {0x35, 6, 1, 1, 3, 20, 2, 15}, {0x1D, 5, 2, 1, 3, 8, 3, 15},
+    {0x03, 5, 3, 1, 3, 7, 2, 15},  {0x13, 5, 2, 1, 3, 12, 2, 15}, {0x0B, 5, 1, 1, 3, 20, 3, 15},
+    {0x1B, 5, 1, 2, 3, 18, 2, 15}, {0x07, 5, 2, 1, 3, 12, 2, 15}, {0x17, 5, 0, 0, 4, 0, 0, 0},
+    {0x0F, 5, 2, 1, 4, 8, 2, 23},  {0x02, 3, 1, 1, 4, 13, 4, 17}, {0x00, 2, 1, 2, 4, 13, 2, 17},
+    {0x06, 3, 1, 1, 4, 19, 3, 17}, {0x1F, 5, 1, 2, 4, 20, 1, 23}, {0x0D, 5, 1, 1, 4, 20, 2, 23},
+    {0x05, 7, 1, 1, 2, 20, 4, 23}, {0x15, 6, 2, 1, 2, 20, 2, 23}, {0x25, 6, 1, 2, 2, 20, 2, 23},
+    {0x09, 4, 1, 1, 3, 11, 5, 15},
+};
+
+// The ASTC partition seeds the partition index of a block selects.
+constexpr uint16_t kTwoSubsetSeeds[] = {28,  20,  16,  29,  91,  9,   107, 72,  149, 204, 50,  114, 496, 17,  78,
+                                        39,  252, 828, 43,  156, 116, 210, 476, 273, 684, 359, 246, 195, 694, 524};
+constexpr uint16_t kThreeSubsetSeeds[] = {260, 74, 32, 156, 183, 15, 745, 0, 335, 902, 254};
+constexpr uint16_t kSplitThreeSubsetSeeds[] = {36,  48,  61,  137, 161, 183, 226, 281, 302, 307,
+                                               479, 495, 593, 594, 605, 799, 812, 988, 993};
+
+// A partition with its anchor texels: the first texel of each subset, whose weight is
+// stored with one bit less (its top bit is zero).
+struct Partition {
+    PartitionPattern subsetOf{};
+    uint16_t anchorMask = 1;
+    uint16_t seed = 0;
+};
+
+Partition makePartition(uint32_t seed, int subsets) {
+    Partition partition;
+    partition.subsetOf = astcPartitionPattern(seed, subsets);
+    partition.seed = static_cast<uint16_t>(seed);
+    partition.anchorMask = 0;
+    for (int subset = 0; subset < subsets; ++subset) {
+        for (int i = 0; i < 16; ++i) {
+            if (partition.subsetOf[i] == subset) {
+                partition.anchorMask = static_cast<uint16_t>(partition.anchorMask | (1u << i));
+                break;
+            }
+        }
+    }
+    return partition;
+}
+
+template <size_t N>
+std::array<Partition, N> makePartitions(const uint16_t (&seeds)[N], int subsets) {
+    std::array<Partition, N> partitions;
+    for (size_t i = 0; i < N; ++i) partitions[i] = makePartition(seeds[i], subsets);
+    return partitions;
+}
+
+struct PartitionTables {
+    std::array<Partition, std::size(kTwoSubsetSeeds)> twoSubsets = makePartitions(kTwoSubsetSeeds, 2);
+    std::array<Partition, std::size(kThreeSubsetSeeds)> threeSubsets = makePartitions(kThreeSubsetSeeds, 3);
+    std::array<Partition, std::size(kSplitThreeSubsetSeeds)> splitThreeSubsets =
+        makePartitions(kSplitThreeSubsetSeeds, 2);
+};
+
+const PartitionTables& partitionTables() {
+    static const PartitionTables tables;
+    return tables;
+}
+
+// The block's 128 bits, read from bit 0 up.
+class BlockBits {
+public:
+    explicit BlockBits(const uint8_t* block) {
+        for (int i = 7; i >= 0; --i) {
+            low_ = (low_ << 8) | block[i];
+            high_ = (high_ << 8) | block[i + 8];
+        }
+    }
+    uint32_t peek(int count) const { return static_cast<uint32_t>(low_ & ((uint64_t{1} << count) - 1)); }
+    // Up to 32 bits; bits past the end of the block read as zero.
+    uint32_t get(int count) {
+        const uint64_t mask = (uint64_t{1} << count) - 1;
+        const int at = position_;
+        position_ += count;
+        if (at >= 128) return 0;
+        uint64_t value = at < 64 ? low_ >> at : high_ >> (at - 64);
+        if (at < 64 && at + count > 64) value |= high_ << (64 - at);
+        return static_cast<uint32_t>(value & mask);
+    }
+    void skip(int count) { position_ += count; }
+
+private:
+    uint64_t low_ = 0;
+    uint64_t high_ = 0;
+    int position_ = 0;
+};
+
+constexpr int kMaxEndpointValues = 18;  // three RGB subsets
+
+// The endpoint values of a block, each as stored (plain bits and trit or quint) and
+// spread over 0..255.
+struct Endpoints {
+    int count = 0;
+    uint32_t bits[kMaxEndpointValues] = {};
+    uint32_t extra[kMaxEndpointValues] = {};
+    int values[kMaxEndpointValues] = {};
+};
+
+// Reads the endpoint values: the trits or quints come first, five trits to 8 bits or
+// three quints to 7 bits as plain base-3/base-5 numbers (a shorter last group takes
+// fewer bits), then every value's plain bits.
+bool readEndpoints(BlockBits& bits, int count, int range, Endpoints& endpoints) {
+    const IseRange r = iseRange(range);
+    endpoints.count = count;
+    if (r.trit || r.quint) {
+        static constexpr int kTritGroupBits[6] = {0, 2, 4, 5, 7, 8};
+        static constexpr int kQuintGroupBits[4] = {0, 3, 5, 7};
+        const int groupSize = r.trit ? 5 : 3;
+        const uint32_t base = r.trit ? 3 : 5;
+        for (int first = 0; first < count; first += groupSize) {
+            const int inGroup = count - first < groupSize ? count - first : groupSize;
+            uint32_t packed = bits.get(r.trit ? kTritGroupBits[inGroup] : kQuintGroupBits[inGroup]);
+            for (int i = 0; i < inGroup; ++i) {
+                endpoints.extra[first + i] = packed % base;
+                packed /= base;
+            }
+            if (packed != 0) return false;  // more levels than the group can hold
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        endpoints.bits[i] = bits.get(r.bits);
+        endpoints.values[i] = unquantiseEndpoint(range, endpoints.bits[i], endpoints.extra[i]);
+    }
+    return true;
+}
+
+const Partition* partitionOf(int mode, BlockBits& bits) {
+    static const Partition kSingle{};
+    const ModeLayout& layout = kModes[mode];
+    if (layout.subsets == 1) return &kSingle;
+    const PartitionTables& tables = partitionTables();
+    if (mode == kThreeSubsetMode) {
+        const uint32_t index = bits.get(4);
+        return index < tables.threeSubsets.size() ? &tables.threeSubsets[index] : nullptr;
+    }
+    const uint32_t index = bits.get(5);
+    if (mode == kSplitThreeSubsetMode)
+        return index < tables.splitThreeSubsets.size() ? &tables.splitThreeSubsets[index] : nullptr;
+    return index < tables.twoSubsets.size() ? &tables.twoSubsets[index] : nullptr;
+}
+
+Rgba endpointColour(const ModeLayout& layout, const int* values, int which) {
+    Rgba colour;
+    switch (layout.components) {
+    case 2:
+        colour.r = colour.g = colour.b = static_cast<uint8_t>(values[which]);
+        colour.a = static_cast<uint8_t>(values[2 + which]);
+        break;
+    default:
+        colour.r = static_cast<uint8_t>(values[which]);
+        colour.g = static_cast<uint8_t>(values[2 + which]);
+        colour.b = static_cast<uint8_t>(values[4 + which]);
+        colour.a = layout.components == 4 ? static_cast<uint8_t>(values[6 + which]) : 255;
+        break;
+    }
+    return colour;
+}
+
+// ASTC's LDR interpolation: endpoints widened to 16 bits, the top 8 bits kept.
+uint8_t interpolate(int low, int high, int weight) {
+    const int wide = (low * 257 * (64 - weight) + high * 257 * weight + 32) >> 6;
+    return static_cast<uint8_t>(wide >> 8);
+}
+
+void unpackSolid(BlockBits& bits, BlockPixels& pixels) {
+    Rgba colour;
+    colour.r = static_cast<uint8_t>(bits.get(8));
+    colour.g = static_cast<uint8_t>(bits.get(8));
+    colour.b = static_cast<uint8_t>(bits.get(8));
+    colour.a = static_cast<uint8_t>(bits.get(8));
+    pixels.fill(colour);
+}
+
+}  // namespace
+
+int UastcBlock::modeOf(const uint8_t* block) {
+    const BlockBits bits(block);
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        if (bits.peek(kModes[mode].codeLength) == kModes[mode].code) return mode;
+    }
+    return -1;
+}
+
+namespace {
+
+// Everything a block holds besides its hints.
+struct Fields {
+    int mode = 0;
+    const Partition* partition = nullptr;
+    int secondPlaneChannel = -1;  // the channel the second plane of weights drives
+    Endpoints endpoints;
+    uint32_t weights[16][2] = {};  // as stored, before spreading over 0..64
+};
+
+bool readFields(const uint8_t* block, int mode, Fields& fields) {
+    const ModeLayout& layout = kModes[mode];
+    BlockBits bits(block);
+    bits.skip(layout.codeLength + layout.hintBits);
+    fields.mode = mode;
+    fields.partition = partitionOf(mode, bits);
+    if (fields.partition == nullptr) return false;
+    if (layout.planes == 2) fields.secondPlaneChannel = mode == kLuminanceDualPlaneMode ? 3 : static_cast<int>(bits.get(2));
+    if (!readEndpoints(bits, layout.subsets * 2 * layout.components, layout.endpointRange, fields.endpoints))
+        return false;
+    for (int i = 0; i < 16; ++i) {
+        const int storedBits = (fields.partition->anchorMask >> i) & 1 ? layout.weightBits - 1 : layout.weightBits;
+        for (int plane = 0; plane < layout.planes; ++plane) fields.weights[i][plane] = bits.get(storedBits);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels) {
+    const int mode = modeOf(block);
+    if (mode < 0) return false;
+    if (mode == kSolidMode) {
+        BlockBits bits(block);
+        bits.skip(kModes[mode].codeLength);
+        unpackSolid(bits, pixels);
+        return true;
+    }
+    Fields fields;
+    if (!readFields(block, mode, fields)) return false;
+    const ModeLayout& layout = kModes[mode];
+    const int valuesPerSubset = 2 * layout.components;
+    Rgba low[3], high[3];
+    for (int subset = 0; subset < layout.subsets; ++subset) {
+        low[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 0);
+        high[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 1);
+    }
+    int spread[32];  // each stored weight spread over 0..64
+    for (uint32_t w = 0; w < (1u << layout.weightBits); ++w) spread[w] = unquantiseWeight(w, layout.weightBits);
+    for (int i = 0; i < 16; ++i) {
+        const int subset = fields.partition->subsetOf[i];
+        for (int channel = 0; channel < 4; ++channel) {
+            const int plane = channel == fields.secondPlaneChannel ? 1 : 0;
+            pixels[i].set(channel, interpolate(low[subset][channel], high[subset][channel],
+                                               spread[fields.weights[i][plane]]));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kCemLuminanceAlpha = 4;
+constexpr uint32_t kCemRgb = 8;
+constexpr uint32_t kCemRgba = 12;
+
+// ASTC's 11-bit block mode for a 4x4 weight grid with `weightBits` plain bits per
+// weight: the range goes in bits 4, 0 and 1 with the high-precision flag in bit 9,
+// the grid's height (4 = 2 + 2) in bits 5-6, the dual-plane flag in bit 10.
+uint32_t astcBlockMode(int weightBits, bool dualPlane) {
+    // {range, high precision} of 2, 4, 8, 16 and 32 weight levels.
+    static constexpr uint32_t kRange[6][2] = {{0, 0}, {2, 0}, {4, 0}, {7, 0}, {4, 1}, {7, 1}};
+    const uint32_t range = kRange[weightBits][0];
+    const uint32_t highPrecision = kRange[weightBits][1];
+    return ((range >> 1) & 3) | ((range & 1) << 4) | (2u << 5) | (highPrecision << 9) | (uint32_t{dualPlane} << 10);
+}
+
+// Writes the endpoint values as ASTC's integer sequence: each group's plain bits with
+// the bits of its trit or quint block spread between them.
+void writeAstcEndpoints(BlockBitWriter& writer, int range, const Endpoints& endpoints) {
+    const IseRange r = iseRange(range);
+    if (!r.trit && !r.quint) {
+        for (int i = 0; i < endpoints.count; ++i) writer.put(endpoints.bits[i], r.bits);
+        return;
+    }
+    const int groupSize = r.trit ? 5 : 3;
+    static constexpr unsigned kTritSplit[5] = {2, 2, 1, 2, 1};
+    static constexpr unsigned kQuintSplit[3] = {3, 2, 2};
+    for (int first = 0; first < endpoints.count; first += groupSize) {
+        uint32_t levels[5] = {};
+        for (int i = 0; i < groupSize && first + i < endpoints.count; ++i) levels[i] = endpoints.extra[first + i];
+        // Missing values of a short last group count as zero, which keeps the packed
+        // bits past the group's end zero too (the smallest packing is chosen), so
+        // stopping after the last value's share is exact.
+        uint32_t packed = r.trit ? astcTritBlock(levels) : astcQuintBlock(levels);
+        for (int i = 0; i < groupSize && first + i < endpoints.count; ++i) {
+            const unsigned share = r.trit ? kTritSplit[i] : kQuintSplit[i];
+            writer.put(endpoints.bits[first + i], r.bits);
+            writer.put(packed & ((1u << share) - 1), share);
+            packed >>= share;
+        }
+    }
+}
+
+void writeAstcSolid(const uint8_t* block, uint8_t* out) {
+    BlockBits bits(block);
+    bits.skip(kModes[kSolidMode].codeLength);
+    BlockBitWriter writer(out);
+    // A void-extent block: the LDR marker, then an extent of all ones (the block is
+    // not part of a larger constant area), then the colour as 16-bit values.
+    writer.put(0x1FC, 9);
+    writer.put(0, 1);
+    writer.put(0x3, 2);
+    writer.put(0x1FFF, 13), writer.put(0x1FFF, 13), writer.put(0x1FFF, 13), writer.put(0x1FFF, 13);
+    for (int channel = 0; channel < 4; ++channel) writer.put(bits.get(8) * 257, 16);
+}
+
+}  // namespace
+
+bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
+    const int mode = modeOf(block);
+    if (mode < 0) return false;
+    if (mode == kSolidMode) {
+        writeAstcSolid(block, out);
+        return true;
+    }
+    Fields fields;
+    if (!readFields(block, mode, fields)) return false;
+    const ModeLayout& layout = kModes[mode];
+    const bool dualPlane = layout.planes == 2;
+    const int valuesPerSubset = 2 * layout.components;
+    const uint32_t cem = layout.components == 2 ? kCemLuminanceAlpha : layout.components == 3 ? kCemRgb : kCemRgba;
+
+    // ASTC decodes an RGB(A) pair whose second colour sums lower than the first with
+    // blue contraction; UASTC never does, so such subsets swap their endpoints and
+    // invert their weights, which draws the same colours.
+    bool swapSubset[3] = {};
+    if (cem != kCemLuminanceAlpha) {
+        for (int subset = 0; subset < layout.subsets; ++subset) {
+            const int* v = fields.endpoints.values + subset * valuesPerSubset;
+            swapSubset[subset] = v[1] + v[3] + v[5] < v[0] + v[2] + v[4];
+        }
+    }
+    Endpoints astcEndpoints = fields.endpoints;
+    for (int subset = 0; subset < layout.subsets; ++subset) {
+        if (!swapSubset[subset]) continue;
+        for (int i = subset * valuesPerSubset; i < (subset + 1) * valuesPerSubset; i += 2) {
+            std::swap(astcEndpoints.bits[i], astcEndpoints.bits[i + 1]);
+            std::swap(astcEndpoints.extra[i], astcEndpoints.extra[i + 1]);
+        }
+    }
+
+    BlockBitWriter writer(out);
+    writer.put(astcBlockMode(layout.weightBits, dualPlane), 11);
+    writer.put(static_cast<uint32_t>(layout.subsets - 1), 2);
+    if (layout.subsets == 1) {
+        writer.put(cem, 4);
+    } else {
+        writer.put(fields.partition->seed, 10);
+        writer.put(cem << 2, 6);  // every subset has the same endpoint mode
+    }
+    writeAstcEndpoints(writer, layout.endpointRange, astcEndpoints);
+
+    // The weights run from the top bit of the block down.
+    const uint32_t maxWeight = (1u << layout.weightBits) - 1;
+    unsigned position = 127;
+    for (int i = 0; i < 16; ++i) {
+        const bool invert = swapSubset[fields.partition->subsetOf[i]];
+        for (int plane = 0; plane < layout.planes; ++plane) {
+            const uint32_t weight = invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane];
+            for (int b = 0; b < layout.weightBits; ++b, --position) writer.setBit(position, (weight >> b) & 1);
+        }
+    }
+    if (dualPlane) {
+        // The second plane's channel sits right below the weights.
+        const uint32_t channel = static_cast<uint32_t>(fields.secondPlaneChannel);
+        writer.setBit(position - 1, (channel >> 0) & 1);
+        writer.setBit(position, (channel >> 1) & 1);
+    }
+    return true;
+}
+
+}  // namespace kite::basis

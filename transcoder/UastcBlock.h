@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "transcoder/BlockPixels.h"
+
+namespace kite::basis {
+
+// One 16-byte UASTC block: a 4x4 LDR subset of ASTC in a simpler layout. Its 19
+// modes each fix the subset count, planes, components and ranges; a block holds a
+// prefix-coded mode, hint bits for transcoders to other formats, then the partition,
+// the endpoints and the weights, all read least significant bit first.
+class UastcBlock {
+public:
+    static constexpr int kModeCount = 19;
+
+    // The block's mode, or -1 for a code no mode has.
+    static int modeOf(const uint8_t* block);
+
+    // Decodes the pixels exactly as the equivalent ASTC block decodes. Fails on a mode
+    // or partition that does not exist and on out-of-range trit or quint groups.
+    static bool unpack(const uint8_t* block, BlockPixels& pixels);
+
+    // Writes the 16-byte ASTC 4x4 block that decodes to the same pixels: UASTC keeps
+    // ASTC's partitions, endpoints and weights, so this loses nothing. Fails where
+    // unpack() fails.
+    static bool writeAstc(const uint8_t* block, uint8_t* out);
+};
+
+}  // namespace kite::basis
