@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Joins the reference tool's "-unpack" pictures of one .basis file into the raw
-// expected-pixel file the transcoder tests read: for every mipmap level of image 0,
-// width x height RGBA bytes, levels one after another, largest first.
+// expected-pixel file the transcoder tests read: for every image (the frames of a
+// texture video), every mipmap level, largest first, width x height RGBA bytes.
 // Usage: basis-unpacked-to-rgba.js <unpack folder> <file stem> <format> <output>
 //   <format> names the unpacked target, e.g. RGBA32 or RGB565.
 'use strict';
@@ -81,16 +81,20 @@ function readPng(file) {
 
 const [dir, stem, format, output] = process.argv.slice(2);
 const levels = [];
-for (let level = 0; ; level++) {
-  const rgbFile = path.join(dir, `${stem}_unpacked_rgb_${format}_${level}_0000.png`);
-  if (!fs.existsSync(rgbFile)) break;
-  const picture = readPng(rgbFile);
-  const alphaFile = path.join(dir, `${stem}_unpacked_a_${format}_${level}_0000.png`);
-  if (fs.existsSync(alphaFile)) {
-    const alpha = readPng(alphaFile);
-    for (let i = 0; i < picture.width * picture.height; i++) picture.rgba[i * 4 + 3] = alpha.rgba[i * 4];
+const name = (kind, level, image) =>
+  path.join(dir, `${stem}_unpacked_${kind}_${format}_${level}_${String(image).padStart(4, '0')}.png`);
+for (let image = 0; fs.existsSync(name('rgb', 0, image)); image++) {
+  for (let level = 0; ; level++) {
+    const rgbFile = name('rgb', level, image);
+    if (!fs.existsSync(rgbFile)) break;
+    const picture = readPng(rgbFile);
+    const alphaFile = name('a', level, image);
+    if (fs.existsSync(alphaFile)) {
+      const alpha = readPng(alphaFile);
+      for (let i = 0; i < picture.width * picture.height; i++) picture.rgba[i * 4 + 3] = alpha.rgba[i * 4];
+    }
+    levels.push(picture.rgba);
   }
-  levels.push(picture.rgba);
 }
 if (levels.length === 0) throw new Error(`no unpacked ${format} pictures of ${stem} in ${dir}`);
 fs.writeFileSync(output, Buffer.concat(levels));

@@ -32,12 +32,14 @@ fi
 node "$root/scripts/make-basis-sources.js" "$work"
 mkdir -p "$fixtures"
 
-# name, source picture, encoder options, then the unpacked targets whose pixels
-# become expected output (<name>.<target>.rgba)
+# name, source pictures (several for a video), encoder options, then the unpacked
+# targets whose pixels become expected output (<name>.<target>.rgba)
 make_fixture() {
-  local name="$1" source="$2" options="$3"
+  local name="$1" sources="$2" options="$3"
   shift 3
-  (cd "$work" && "$basisu" -file "$source" $options -output_file "$name.basis" >/dev/null)
+  local inputs=()
+  for source in $sources; do inputs+=(-file "$source"); done
+  (cd "$work" && "$basisu" "${inputs[@]}" $options -output_file "$name.basis" >/dev/null)
   mkdir -p "$work/$name"
   (cd "$work/$name" && "$basisu" -unpack -no_ktx -file "../$name.basis" >/dev/null)
   for format in "$@"; do
@@ -53,4 +55,5 @@ make_fixture uastc_opaque opaque.png "-uastc -no_multithreading" RGBA32
 make_fixture uastc_alpha_mips alpha.png "-uastc -mipmap -no_multithreading" RGBA32
 # The highest UASTC effort tries every block mode, and this picture needs them all.
 make_fixture uastc_modes modes.png "-uastc -uastc_level 4 -no_multithreading" RGBA32
+make_fixture etc1s_video "video0.png video1.png video2.png video3.png" "-tex_type video -no_multithreading" RGBA32
 ls -l "$fixtures"

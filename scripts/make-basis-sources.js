@@ -103,3 +103,20 @@ for (let by = 0; by < 16; by++) {
   }
 }
 fs.writeFileSync(path.join(out, 'modes.png'), png(64, 64, 4, (x, y) => blockPixels[y * 64 + x]));
+
+// Four 32x32 frames of a texture video: each repeats most blocks of the frame before
+// it and repaints some, so the P-frames mix repeated and new blocks.
+let frame = [];
+for (let y = 0; y < 32; y++) for (let x = 0; x < 32; x++) frame[y * 32 + x] = colour(x, y);
+for (let f = 0; f < 4; f++) {
+  frame = frame.slice();
+  if (f > 0) {
+    for (let b = 0; b < 64; b++) {
+      if (random() > 0.3) continue;
+      const paint = someColour();
+      for (let i = 0; i < 16; i++) frame[((b >> 3) * 4 + (i >> 2)) * 32 + (b & 7) * 4 + (i & 3)] = paint;
+    }
+  }
+  const shown = frame;
+  fs.writeFileSync(path.join(out, `video${f}.png`), png(32, 32, 4, (x, y) => shown[y * 32 + x]));
+}

@@ -12,6 +12,7 @@ constexpr uint16_t kLastVersion = 0x13;
 constexpr size_t kSliceDescriptionSize = 23;
 constexpr uint16_t kFlagHasAlphaSlices = 4;
 constexpr uint8_t kSliceFlagHasAlpha = 1;
+constexpr uint8_t kSliceFlagIsIFrame = 2;
 
 uint32_t readLittleEndian(const uint8_t* p, int byteCount) {
     uint32_t value = 0;
@@ -73,6 +74,7 @@ bool BasisFile::parseSlices(uint32_t sliceCount, uint32_t sliceTableOffset) {
         // ETC1S keeps alpha in slices of its own; a UASTC slice flagged with alpha
         // carries it inside its blocks.
         slice.isAlpha = format_ == TextureFormat::Etc1s && (d[4] & kSliceFlagHasAlpha) != 0;
+        slice.isIFrame = (d[4] & kSliceFlagIsIFrame) != 0;
         slice.originalWidth = readLittleEndian(d + 5, 2);
         slice.originalHeight = readLittleEndian(d + 7, 2);
         slice.blocksX = readLittleEndian(d + 9, 2);

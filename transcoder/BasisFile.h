@@ -21,6 +21,9 @@ struct SliceDescription {
     uint32_t imageIndex = 0;
     uint32_t levelIndex = 0;
     bool isAlpha = false;
+    // Texture video: the frame stands alone (a P-frame may repeat blocks of the frame
+    // before it).
+    bool isIFrame = false;
     uint32_t originalWidth = 0;
     uint32_t originalHeight = 0;
     uint32_t blocksX = 0;

@@ -52,7 +52,9 @@ bool Etc1sSliceDecoder::readTables(const uint8_t* bytes, size_t length) {
 }
 
 bool Etc1sSliceDecoder::decode(const uint8_t* bytes, size_t length, uint32_t blocksX, uint32_t blocksY,
-                               uint32_t endpointCount, uint32_t selectorCount, std::vector<Etc1sBlockRef>& blocks) const {
+                               uint32_t endpointCount, uint32_t selectorCount, std::vector<Etc1sBlockRef>& blocks,
+                               const std::vector<Etc1sBlockRef>* previousFrame) const {
+    if (previousFrame != nullptr && previousFrame->size() != size_t{blocksX} * blocksY) return false;
     BitReader bits(bytes, length);
     blocks.assign(size_t{blocksX} * blocksY, Etc1sBlockRef{});
     std::vector<PredictionCell> rows[2] = {std::vector<PredictionCell>(blocksX), std::vector<PredictionCell>(blocksX)};
@@ -98,6 +100,15 @@ bool Etc1sSliceDecoder::decode(const uint8_t* bytes, size_t length, uint32_t blo
             const uint32_t prediction = predictionBits & 3;
             predictionBits >>= 2;
 
+            // In the P-frames of texture video the above-left prediction means: this
+            // block is the previous frame's, selector and all, and no selector follows.
+            if (prediction == FromAboveLeft && previousFrame != nullptr) {
+                const Etc1sBlockRef kept = (*previousFrame)[size_t{y} * blocksX + x];
+                current[x].endpoint = kept.endpoint;
+                previousEndpoint = kept.endpoint;
+                blocks[size_t{y} * blocksX + x] = kept;
+                continue;
+            }
             uint32_t endpoint = 0;
             switch (prediction) {
             case FromLeft: endpoint = previousEndpoint; break;

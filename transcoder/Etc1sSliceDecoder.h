@@ -23,8 +23,11 @@ public:
 
     // Reads the prefix codes shared by all slices.
     bool readTables(const uint8_t* bytes, size_t length);
+    // `previousFrame` is given for the P-frames of texture video, whose blocks may
+    // repeat the frame before them; it must not be `blocks` itself.
     bool decode(const uint8_t* bytes, size_t length, uint32_t blocksX, uint32_t blocksY, uint32_t endpointCount,
-                uint32_t selectorCount, std::vector<Etc1sBlockRef>& blocks) const;
+                uint32_t selectorCount, std::vector<Etc1sBlockRef>& blocks,
+                const std::vector<Etc1sBlockRef>* previousFrame = nullptr) const;
 
 private:
     HuffmanTable endpointPredictionModel_;

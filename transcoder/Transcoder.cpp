@@ -33,9 +33,9 @@ bool Transcoder::fail(const char* reason) {
 
 bool Transcoder::start(const uint8_t* bytes, size_t length) {
     started_ = false;
+    decodedFrame_ = -1;
     if (!file_.parse(bytes, length)) return fail("not a .basis file, or its header or slice table is damaged");
     if (!file_.dataCrcMatches()) return fail("the data CRC does not match");
-    if (file_.type() == TextureType::VideoFrames) return fail("texture video is not supported");
     if (file_.format() == TextureFormat::Etc1s) {
         const FileSection endpoints = file_.endpointCodebook();
         const FileSection selectors = file_.selectorCodebook();
@@ -64,10 +64,56 @@ bool Transcoder::imageLevelInfo(uint32_t image, uint32_t level, ImageLevelInfo& 
     return true;
 }
 
-bool Transcoder::decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks) {
+bool Transcoder::decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks,
+                             const std::vector<Etc1sBlockRef>* previousFrame) {
     const SliceDescription& slice = file_.slices()[static_cast<size_t>(sliceIndex)];
     return sliceDecoder_.decode(sectionBytes(file_, slice.data), slice.data.length, slice.blocksX, slice.blocksY,
-                                file_.endpointCount(), file_.selectorCount(), blocks);
+                                file_.endpointCount(), file_.selectorCount(), blocks, previousFrame);
+}
+
+// Fills colourBlocks_ (and alphaBlocks_) with the ETC1S blocks of a level; the
+// returned reason is left in error().
+bool Transcoder::decodeLevel(uint32_t image, uint32_t level) {
+    if (file_.type() == TextureType::VideoFrames) return decodeVideoFrame(image, level);
+    decodedFrame_ = -1;
+    const int index = file_.findSlice(image, level);
+    if (!decodeSlice(index, colourBlocks_)) return fail("a colour slice is damaged");
+    alphaBlocks_.clear();
+    if (file_.hasAlphaSlices() && !decodeSlice(index + 1, alphaBlocks_)) return fail("an alpha slice is damaged");
+    return true;
+}
+
+// A P-frame repeats blocks of the frame before it, so frames are decoded in order from
+// the last I-frame, or from the frame decoded last when that one comes before.
+bool Transcoder::decodeVideoFrame(uint32_t image, uint32_t level) {
+    uint32_t first = image;
+    while (!file_.slices()[static_cast<size_t>(file_.findSlice(first, level))].isIFrame) {
+        if (first == 0 || file_.findSlice(first - 1, level) < 0) return fail("a P-frame has no I-frame before it");
+        --first;
+    }
+    if (decodedFrame_ >= first && decodedFrame_ < image && decodedFrameLevel_ == level) {
+        first = static_cast<uint32_t>(decodedFrame_) + 1;
+    } else if (!(decodedFrame_ == image && decodedFrameLevel_ == level)) {
+        decodedFrame_ = -1;
+    } else {
+        return true;  // already there
+    }
+    for (uint32_t frame = first; frame <= image; ++frame) {
+        const int index = file_.findSlice(frame, level);
+        const bool repeats = !file_.slices()[static_cast<size_t>(index)].isIFrame;
+        if (repeats && decodedFrame_ < 0) return fail("a P-frame has no I-frame before it");
+        previousColour_.swap(colourBlocks_);
+        previousAlpha_.swap(alphaBlocks_);
+        decodedFrame_ = -1;
+        if (!decodeSlice(index, colourBlocks_, repeats ? &previousColour_ : nullptr))
+            return fail("a colour slice is damaged");
+        alphaBlocks_.clear();
+        if (file_.hasAlphaSlices() && !decodeSlice(index + 1, alphaBlocks_, repeats ? &previousAlpha_ : nullptr))
+            return fail("an alpha slice is damaged");
+        decodedFrame_ = frame;
+        decodedFrameLevel_ = level;
+    }
+    return true;
 }
 
 namespace {
@@ -242,9 +288,7 @@ bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderT
         const UastcBlockSource source(sectionBytes(file_, slice.data), alphaAsColour);
         return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
     }
-    if (!decodeSlice(index, colourBlocks_)) return fail("a colour slice is damaged");
-    alphaBlocks_.clear();
-    if (file_.hasAlphaSlices() && !decodeSlice(index + 1, alphaBlocks_)) return fail("an alpha slice is damaged");
+    if (!decodeLevel(image, level)) return false;
     const Etc1sBlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
     return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
 }

@@ -51,7 +51,10 @@ public:
 
 private:
     bool fail(const char* reason);
-    bool decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks);
+    bool decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks,
+                     const std::vector<Etc1sBlockRef>* previousFrame = nullptr);
+    bool decodeLevel(uint32_t image, uint32_t level);
+    bool decodeVideoFrame(uint32_t image, uint32_t level);
     template <typename Source>
     bool writeLevel(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
                     size_t outputSize, uint32_t rowPitch, uint32_t rows);
@@ -62,6 +65,12 @@ private:
     Etc1sSliceDecoder sliceDecoder_;
     std::vector<Etc1sBlockRef> colourBlocks_;
     std::vector<Etc1sBlockRef> alphaBlocks_;
+    // The texture video frame colourBlocks_/alphaBlocks_ hold, so the next frame can
+    // build on it; -1 when they hold none.
+    int64_t decodedFrame_ = -1;
+    uint32_t decodedFrameLevel_ = 0;
+    std::vector<Etc1sBlockRef> previousColour_;
+    std::vector<Etc1sBlockRef> previousAlpha_;
     const char* error_ = "";
 };
 

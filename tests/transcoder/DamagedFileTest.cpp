@@ -222,6 +222,22 @@ INSTANTIATE_TEST_SUITE_P(
         UastcDamage{"TritGroupOutOfRange",
                     [](uint8_t* b) { setBits(b, 0, 4, 0x1), setBits(b, 19, 8, 255); }, "a UASTC block is damaged"}));
 
+// A video whose first frame lost its I-frame mark has nothing for its P-frames to
+// repeat.
+TEST(DamagedVideoTest, PFramesWithoutAnIFrameAreRefused) {
+    BasisFixture fixture = BasisFixture::load("etc1s_video");
+    std::vector<uint8_t>& bytes = fixture.restored;
+    bytes[sliceField(bytes, 0, 4)] &= static_cast<uint8_t>(~2u);
+    sealCrcs(bytes);
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(bytes.data(), bytes.size())) << transcoder.error();
+    std::vector<uint8_t> out(32 * 32 * 4);
+    for (uint32_t frame = 0; frame < 4; ++frame) {
+        EXPECT_FALSE(transcoder.transcodeImageLevel(frame, 0, TranscoderTarget::Rgba32, out.data(), out.size()));
+        EXPECT_STREQ(transcoder.error(), "a P-frame has no I-frame before it");
+    }
+}
+
 TEST(ShortUastcSliceTest, IsRefused) {
     BasisFixture fixture = BasisFixture::load("uastc_opaque");
     std::vector<uint8_t>& bytes = fixture.restored;

@@ -128,5 +128,31 @@ TEST_F(TranscoderOptionsTest, AlphaCanBeTranscodedIntoOpaqueFormats) {
     for (size_t i = 0; i < 30 * 22; ++i) ASSERT_NEAR(rgba[i * 4 + 1], expected[i * 4 + 3], 2) << "pixel " << i;
 }
 
+// The P-frames of a texture video repeat blocks of the frame before them, so any frame,
+// asked for in any order, must come out as the reference played it.
+class TextureVideoTest : public ::testing::TestWithParam<std::vector<uint32_t>> {};
+
+TEST_P(TextureVideoTest, EveryFrameMatchesTheReference) {
+    const BasisFixture fixture = BasisFixture::load("etc1s_video");
+    const std::vector<uint8_t> expected = fixture.expectedPixels("RGBA32");
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(fixture.restored.data(), fixture.restored.size())) << transcoder.error();
+    ASSERT_EQ(transcoder.imageCount(), 4u);
+    const size_t frameBytes = 32 * 32 * 4;
+    ASSERT_EQ(expected.size(), 4 * frameBytes);
+    for (const uint32_t frame : GetParam()) {
+        std::vector<uint8_t> out(frameBytes);
+        ASSERT_TRUE(transcoder.transcodeImageLevel(frame, 0, TranscoderTarget::Rgba32, out.data(), out.size()))
+            << transcoder.error();
+        const std::vector<uint8_t> reference(expected.begin() + frame * frameBytes,
+                                             expected.begin() + (frame + 1) * frameBytes);
+        EXPECT_EQ(out, reference) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TextureVideoTest,
+                         ::testing::Values(std::vector<uint32_t>{0, 1, 2, 3}, std::vector<uint32_t>{3, 1, 2, 0},
+                                           std::vector<uint32_t>{2, 2, 3}));
+
 }  // namespace
 }  // namespace kite::basis
