@@ -1,16 +1,29 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "transcoder/BlockPixels.h"
 
 namespace kite::basis {
 
-// Real-time BC7 encoding in mode 6: one RGBA line with 7-bit end points plus a
-// p-bit each, and 16 interpolation steps.
+// Real-time BC7 encoding. The single-line modes (6: one RGBA line; 5: an RGB line and
+// a separate alpha line) are always tried; blocks one line cannot describe also try
+// the partitioned modes (1 and 3 for opaque colour in two subsets, 0 and 2 in three,
+// 7 for two RGBA subsets) on the few shapes a cheap estimate ranks best. The block
+// with the least squared error is written.
 class Bc7BlockEncoder {
 public:
     static void encode(const BlockPixels& pixels, uint8_t* out);
+    // As above, for callers that already know how the block splits: `subsetHint` maps
+    // each texel (row by row) to one of `subsetCount` subsets. When a BC7 shape splits
+    // the block the same way (whatever the subsets are numbered) it is tried as well.
+    // A null hint or a count of 1 is the same as no hint.
+    static void encode(const BlockPixels& pixels, const std::array<uint8_t, 16>* subsetHint, int subsetCount,
+                       uint8_t* out);
+    // Decodes a BC7 block of any mode (used by the tests and to measure the encoder's
+    // error). The reserved mode decodes as transparent black.
+    static void decode(const uint8_t* block, BlockPixels& pixels);
 };
 
 }  // namespace kite::basis
