@@ -157,6 +157,13 @@ public:
         return true;
     }
 
+    bool writeBc7(size_t index, uint8_t* out) const {
+        BlockPixels block;
+        pixels(index, block);
+        Bc7BlockEncoder::encode(block, out);
+        return true;
+    }
+
 private:
     Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
     Etc1sBlock blockOf(const Etc1sBlockRef& ref) const {
@@ -197,6 +204,16 @@ public:
         return UastcBlock::writeAstc(blocks_ + index * kUastcBlockBytes, out);
     }
 
+    // The block's own partition is a good guess at the BC7 shape to use.
+    bool writeBc7(size_t index, uint8_t* out) const {
+        BlockPixels block;
+        if (!pixels(index, block)) return false;
+        PartitionPattern subsetOf;
+        const int subsetCount = UastcBlock::subsets(blocks_ + index * kUastcBlockBytes, subsetOf);
+        Bc7BlockEncoder::encode(block, &subsetOf, subsetCount, out);
+        return true;
+    }
+
 private:
     const uint8_t* blocks_;
     bool alphaAsColour_;
@@ -206,6 +223,7 @@ template <typename Source>
 bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uint8_t* out) {
     if (target == TranscoderTarget::Etc1Rgb) return source.writeEtc1(index, out);
     if (target == TranscoderTarget::Astc4x4Rgba) return source.writeAstc(index, out);
+    if (target == TranscoderTarget::Bc7Rgba) return source.writeBc7(index, out);
     BlockPixels pixels;
     if (!source.pixels(index, pixels)) return false;
     switch (target) {
@@ -217,7 +235,6 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
         Bc1BlockEncoder::encodeAlpha(pixels, out);
         Bc1BlockEncoder::encodeColour(pixels, out + 8);
         return true;
-    case TranscoderTarget::Bc7Rgba: Bc7BlockEncoder::encode(pixels, out); return true;
     default: return false;
     }
 }

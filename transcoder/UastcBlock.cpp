@@ -5,7 +5,6 @@
 #include <iterator>
 #include <utility>
 
-#include "transcoder/AstcPartitions.h"
 #include "transcoder/AstcQuantisation.h"
 #include "transcoder/BlockBitWriter.h"
 
@@ -242,6 +241,19 @@ bool readFields(const uint8_t* block, int mode, Fields& fields) {
 }
 
 }  // namespace
+
+int UastcBlock::subsets(const uint8_t* block, PartitionPattern& subsetOf) {
+    subsetOf.fill(0);
+    const int mode = modeOf(block);
+    if (mode < 0) return 0;
+    if (mode == kSolidMode) return 1;
+    BlockBits bits(block);
+    bits.skip(kModes[mode].codeLength + kModes[mode].hintBits);
+    const Partition* partition = partitionOf(mode, bits);
+    if (partition == nullptr) return 0;
+    subsetOf = partition->subsetOf;
+    return kModes[mode].subsets;
+}
 
 bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels) {
     const int mode = modeOf(block);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "transcoder/AstcPartitions.h"
 #include "transcoder/BlockPixels.h"
 
 namespace kite::basis {
@@ -20,6 +21,10 @@ public:
     // Decodes the pixels exactly as the equivalent ASTC block decodes. Fails on a mode
     // or partition that does not exist and on out-of-range trit or quint groups.
     static bool unpack(const uint8_t* block, BlockPixels& pixels);
+
+    // How the block splits into subsets (1 to 3; 1 for solid and single-subset blocks),
+    // which other formats' encoders can use as a hint. 0 where unpack() fails.
+    static int subsets(const uint8_t* block, PartitionPattern& subsetOf);
 
     // Writes the 16-byte ASTC 4x4 block that decodes to the same pixels: UASTC keeps
     // ASTC's partitions, endpoints and weights, so this loses nothing. Fails where
