@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kite::basis {
+
+// PVRTC1 at 4 bits per pixel, for PowerVR GPUs without ASTC or ETC2. Unlike the other
+// block formats a texel here depends on the colours of four neighbouring blocks, so
+// the encoder works on the whole picture at once rather than block by block.
+class PvrtcEncoder {
+public:
+    // Bytes of PVRTC1 4 bpp data for a width x height picture (both powers of two;
+    // the format's smallest unit is 8 x 8, smaller pictures are padded up to it).
+    static size_t encodedSize(uint32_t width, uint32_t height);
+    // `rgba` holds width x height straight RGBA pixels, rows top first. Writes
+    // encodedSize() bytes. withAlpha=false makes every block opaque. Returns false
+    // when a side is not a power of two, or the output is too small.
+    static bool encode(const uint8_t* rgba, uint32_t width, uint32_t height, bool withAlpha, uint8_t* out,
+                       size_t outSize);
+    // Decodes PVRTC1 4 bpp data back to RGBA (used by tests and to measure quality).
+    static bool decode(const uint8_t* data, uint32_t width, uint32_t height, uint8_t* rgba);
+};
+
+}  // namespace kite::basis
