@@ -9,10 +9,11 @@ namespace kite::basis {
 
 namespace {
 
-// Our transcoder's name for each output the reader may ask for; false for the ones
-// it cannot produce (PVRTC).
+// Our transcoder's name for each output the reader may ask for.
 bool targetFor(BasisReader::Target wanted, TranscoderTarget& target) {
     switch (wanted) {
+    case BasisReader::Target::PVRTC1_4_RGBA: target = TranscoderTarget::Pvrtc1Rgba; return true;
+    case BasisReader::Target::PVRTC1_4_RGB: target = TranscoderTarget::Pvrtc1Rgb; return true;
     case BasisReader::Target::ASTC_4x4_RGBA: target = TranscoderTarget::Astc4x4Rgba; return true;
     case BasisReader::Target::BC7_RGBA: target = TranscoderTarget::Bc7Rgba; return true;
     case BasisReader::Target::BC3_RGBA: target = TranscoderTarget::Bc3Rgba; return true;
@@ -25,6 +26,17 @@ bool targetFor(BasisReader::Target wanted, TranscoderTarget& target) {
     }
 }
 
+bool transcodeInto(Transcoder& transcoder, const ImageLevelInfo& info, TranscoderTarget target, uint32_t flags,
+                   std::vector<uint8_t>& pixels) {
+    const TargetTraits traits = traitsOf(target);
+    size_t size = traits.compressed ? size_t{info.totalBlocks} * traits.bytesPerUnit
+                                    : size_t{info.originalWidth} * info.originalHeight * traits.bytesPerUnit;
+    if (target == TranscoderTarget::Pvrtc1Rgb || target == TranscoderTarget::Pvrtc1Rgba)
+        size = Transcoder::pvrtcSize(info.originalWidth, info.originalHeight);
+    pixels.assign(size, 0);
+    return transcoder.transcodeImageLevel(0, 0, target, pixels.data(), pixels.size(), flags);
+}
+
 }  // namespace
 
 void ImageTranscoder::install() { BasisReader::setTranscoder(&ImageTranscoder::transcode); }
@@ -34,26 +46,23 @@ bool ImageTranscoder::transcode(const unsigned char* bytes, size_t length, Image
     ImageLevelInfo info;
     if (!transcoder.start(bytes, length) || !transcoder.imageLevelInfo(0, 0, info)) return false;
 
+    const uint32_t flags = out.premultipliedAlpha ? Transcoder::kTranscodeAlphaToOpaqueFormats : 0;
     BasisReader::TargetChoice choice = BasisReader::chooseTarget(info.hasAlpha);
-    TranscoderTarget target;
-    if (!targetFor(choice.target, target)) {
-        // PVRTC is not produced here; plain pixels are what every device samples.
+    TranscoderTarget target = TranscoderTarget::Rgba32;
+    std::vector<uint8_t> pixels;
+    bool done = targetFor(choice.target, target) && transcodeInto(transcoder, info, target, flags, pixels);
+    if (!done && (target == TranscoderTarget::Pvrtc1Rgb || target == TranscoderTarget::Pvrtc1Rgba)) {
+        // PVRTC1 takes only sides that are powers of two; plain pixels are what every
+        // device samples.
         choice = info.hasAlpha ? BasisReader::TargetChoice{BasisReader::Target::RGBA32, ImagePixelFormat::RGBA8888}
                                : BasisReader::TargetChoice{BasisReader::Target::RGB565, ImagePixelFormat::RGB565};
-        targetFor(choice.target, target);
+        done = targetFor(choice.target, target) && transcodeInto(transcoder, info, target, flags, pixels);
     }
-    const TargetTraits traits = traitsOf(target);
+    if (!done || !out.copyPixels("Basis Universal", pixels.data(), pixels.size())) return false;
     // Block formats cover whole blocks; plain pixels keep the picture's own size.
-    const uint32_t width = traits.compressed ? info.blocksX * 4 : info.originalWidth;
-    const uint32_t height = traits.compressed ? info.blocksY * 4 : info.originalHeight;
-    const size_t units = traits.compressed ? info.totalBlocks : size_t{info.originalWidth} * info.originalHeight;
-
-    std::vector<uint8_t> pixels(units * traits.bytesPerUnit);
-    const uint32_t flags = out.premultipliedAlpha ? Transcoder::kTranscodeAlphaToOpaqueFormats : 0;
-    if (!transcoder.transcodeImageLevel(0, 0, target, pixels.data(), pixels.size(), flags)) return false;
-    if (!out.copyPixels("Basis Universal", pixels.data(), pixels.size())) return false;
-    out.width = static_cast<int32_t>(width);
-    out.height = static_cast<int32_t>(height);
+    const bool compressed = traitsOf(target).compressed;
+    out.width = static_cast<int32_t>(compressed ? info.blocksX * 4 : info.originalWidth);
+    out.height = static_cast<int32_t>(compressed ? info.blocksY * 4 : info.originalHeight);
     out.renderFormat = choice.format;
     out.mipmapCount = 0;
     return true;

@@ -11,6 +11,7 @@
 #include "transcoder/EacBlockEncoder.h"
 #include "transcoder/Etc1BlockEncoder.h"
 #include "transcoder/Etc1sBlock.h"
+#include "transcoder/PvrtcEncoder.h"
 #include "transcoder/UastcBlock.h"
 
 namespace kite::basis {
@@ -310,9 +311,58 @@ bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderT
     return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
 }
 
+namespace {
+
+uint32_t pvrtcSide(uint32_t side) { return std::max<uint32_t>(8, (side + 3) & ~3u); }
+
+bool isPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+}  // namespace
+
+size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
+    return size_t{pvrtcSide(width)} * pvrtcSide(height) / 2 / 8 * 8;
+}
+
+// A PVRTC texel depends on four neighbouring blocks, so the whole level is unpacked
+// first (out to the format's 8 x 8 minimum, repeating the last row and column) and
+// encoded at once.
+template <typename Source>
+bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source, TranscoderTarget target,
+                            uint8_t* output, size_t outputSize) {
+    const uint32_t width = pvrtcSide(slice.originalWidth);
+    const uint32_t height = pvrtcSide(slice.originalHeight);
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return fail("PVRTC1 needs sides that are powers of two");
+    if (outputSize < PvrtcEncoder::encodedSize(width, height)) return fail("the output buffer is too small");
+    std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    BlockPixels pixels;
+    for (uint32_t by = 0; by < slice.blocksY; ++by) {
+        for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
+            if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return fail("a UASTC block is damaged");
+            for (uint32_t i = 0; i < 16; ++i) {
+                const Rgba& pixel = pixels[i];
+                uint8_t* out = rgba.data() + ((size_t{by} * 4 + i / 4) * width + bx * 4 + i % 4) * 4;
+                out[0] = pixel.r, out[1] = pixel.g, out[2] = pixel.b, out[3] = pixel.a;
+            }
+        }
+    }
+    const uint32_t filledWidth = slice.blocksX * 4, filledHeight = slice.blocksY * 4;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = y < filledHeight ? filledWidth : 0; x < width; ++x) {
+            const uint32_t fromX = std::min(x, filledWidth - 1), fromY = std::min(y, filledHeight - 1);
+            std::memcpy(&rgba[(size_t{y} * width + x) * 4], &rgba[(size_t{fromY} * width + fromX) * 4], 4);
+        }
+    }
+    const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
+    if (!PvrtcEncoder::encode(rgba.data(), width, height, withAlpha, output, outputSize))
+        return fail("the PVRTC encoder refused the level");
+    return true;
+}
+
 template <typename Source>
 bool Transcoder::writeLevel(const SliceDescription& slice, const Source& source, TranscoderTarget target,
                             uint8_t* output, size_t outputSize, uint32_t rowPitch, uint32_t rows) {
+    if (target == TranscoderTarget::Pvrtc1Rgb || target == TranscoderTarget::Pvrtc1Rgba)
+        return writePvrtc(slice, source, target, output, outputSize);
     if (traitsOf(target).compressed) {
         const size_t blockCount = size_t{slice.blocksX} * slice.blocksY;
         if (outputSize < blockCount * traitsOf(target).bytesPerUnit) return fail("the output buffer is too small");

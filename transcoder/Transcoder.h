@@ -41,7 +41,8 @@ public:
     bool imageLevelInfo(uint32_t image, uint32_t level, ImageLevelInfo& info) const;
 
     // Compressed targets write blocksX x blocksY blocks in raster order and need
-    // `outputSize` of at least totalBlocks x bytes per block. Uncompressed targets write
+    // `outputSize` of at least totalBlocks x bytes per block; PVRTC covers at least 8 x 8
+    // pixels (see pvrtcSize) and needs sides that are powers of two. Uncompressed targets write
     // the original width x height pixels into rows of `rowPitch` pixels (0: the width),
     // `rows` rows in all (0: the height).
     bool transcodeImageLevel(uint32_t image, uint32_t level, TranscoderTarget target, uint8_t* output,
@@ -49,12 +50,18 @@ public:
 
     const char* error() const { return error_; }
 
+    // Bytes of PVRTC1 4 bpp data for a level of the given original size.
+    static size_t pvrtcSize(uint32_t width, uint32_t height);
+
 private:
     bool fail(const char* reason);
     bool decodeSlice(int sliceIndex, std::vector<Etc1sBlockRef>& blocks,
                      const std::vector<Etc1sBlockRef>* previousFrame = nullptr);
     bool decodeLevel(uint32_t image, uint32_t level);
     bool decodeVideoFrame(uint32_t image, uint32_t level);
+    template <typename Source>
+    bool writePvrtc(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
+                    size_t outputSize);
     template <typename Source>
     bool writeLevel(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
                     size_t outputSize, uint32_t rowPitch, uint32_t rows);

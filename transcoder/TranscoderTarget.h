@@ -12,6 +12,9 @@ enum class TranscoderTarget {
     Bc3Rgba,
     Bc7Rgba,
     Astc4x4Rgba,
+    // PVRTC1 at 4 bits per pixel; both sides must be powers of two.
+    Pvrtc1Rgb,
+    Pvrtc1Rgba,
     Rgba32,
     Rgb565,
 };
@@ -32,6 +35,8 @@ constexpr TargetTraits traitsOf(TranscoderTarget target) {
     case TranscoderTarget::Bc3Rgba: return {"BC3 RGBA", true, 16, true};
     case TranscoderTarget::Bc7Rgba: return {"BC7 RGBA", true, 16, true};
     case TranscoderTarget::Astc4x4Rgba: return {"ASTC 4x4 RGBA", true, 16, true};
+    case TranscoderTarget::Pvrtc1Rgb: return {"PVRTC1 4 bpp RGB", true, 8, false};
+    case TranscoderTarget::Pvrtc1Rgba: return {"PVRTC1 4 bpp RGBA", true, 8, true};
     case TranscoderTarget::Rgba32: return {"RGBA32", false, 4, true};
     case TranscoderTarget::Rgb565: return {"RGB565", false, 2, false};
     }

@@ -34,7 +34,9 @@ void transcodeTopLevel(benchmark::State& state, const char* fixture, TranscoderT
     }
     const kite::basis::TargetTraits traits = kite::basis::traitsOf(target);
     const size_t units = traits.compressed ? info.totalBlocks : size_t{info.originalWidth} * info.originalHeight;
-    std::vector<uint8_t> out(units * traits.bytesPerUnit);
+    const bool pvrtc = target == TranscoderTarget::Pvrtc1Rgb || target == TranscoderTarget::Pvrtc1Rgba;
+    std::vector<uint8_t> out(pvrtc ? kite::basis::Transcoder::pvrtcSize(info.originalWidth, info.originalHeight)
+                                   : units * traits.bytesPerUnit);
     for (auto _ : state) {
         if (!transcoder.transcodeImageLevel(0, 0, target, out.data(), out.size())) {
             state.SkipWithError(transcoder.error());
@@ -59,6 +61,8 @@ KITE_TRANSCODE_BENCHMARK(Bc1Rgb);
 KITE_TRANSCODE_BENCHMARK(Bc3Rgba);
 KITE_TRANSCODE_BENCHMARK(Bc7Rgba);
 KITE_TRANSCODE_BENCHMARK(Astc4x4Rgba);
+KITE_TRANSCODE_BENCHMARK(Pvrtc1Rgb);
+KITE_TRANSCODE_BENCHMARK(Pvrtc1Rgba);
 
 }  // namespace
 

@@ -99,13 +99,26 @@ TEST_F(ImageTranscoderTest, AFileScrambledWithAnotherKeyIsRefused) {
 }
 
 // PVRTC is not produced, so such devices get the plain pixels they can always sample.
-TEST_F(ImageTranscoderTest, PvrtcOnlyDevicesGetPlainPixels) {
+// PVRTC1 needs sides that are powers of two; other pictures fall back to plain pixels
+// on such devices.
+TEST_F(ImageTranscoderTest, PvrtcOnlyDevicesGetPvrtcWherePossible) {
     Configuration::setCapabilitiesForTesting(supporting(&Caps::supportsPVRTC));
-    std::vector<uint8_t> bytes = BasisFixture::load("etc1s_alpha_mips").scrambled;
-    Image image;
-    ASSERT_TRUE(image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size())));
-    EXPECT_EQ(image.getRenderFormat(), ImagePixelFormat::RGBA8888);
-    EXPECT_EQ(image.getDataLen(), 32 * 32 * 4);
+    const struct {
+        const char* fixture;
+        ImagePixelFormat format;
+        int64_t length;
+    } cases[] = {
+        {"etc1s_alpha_mips", ImagePixelFormat::PVRTC4A, 32 * 32 / 2},
+        {"uastc_opaque", ImagePixelFormat::PVRTC4, 32 * 32 / 2},
+        {"etc1s_odd_mips", ImagePixelFormat::RGBA8888, 30 * 22 * 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = BasisFixture::load(c.fixture).scrambled;
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()))) << c.fixture;
+        EXPECT_EQ(image.getRenderFormat(), c.format) << c.fixture;
+        EXPECT_EQ(image.getDataLen(), c.length) << c.fixture;
+    }
 }
 
 }  // namespace

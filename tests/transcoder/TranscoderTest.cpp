@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "tests/transcoder/BasisFixture.h"
+#include "transcoder/PvrtcEncoder.h"
 #include "transcoder/Transcoder.h"
 
 namespace kite::basis {
@@ -126,6 +127,60 @@ TEST_F(TranscoderOptionsTest, AlphaCanBeTranscodedIntoOpaqueFormats) {
                                                Transcoder::kTranscodeAlphaToOpaqueFormats));
     const std::vector<uint8_t> rgba = expand565(out);
     for (size_t i = 0; i < 30 * 22; ++i) ASSERT_NEAR(rgba[i * 4 + 1], expected[i * 4 + 3], 2) << "pixel " << i;
+}
+
+// No driver here samples PVRTC, so its output is checked with the format's decoder.
+// PVRTC1 blends every texel with neighbouring blocks, wrapping around the picture's
+// edges, so small pictures with different colours on opposite edges, and the noise
+// of the all-modes picture, cost it more than the block formats.
+struct PvrtcCase {
+    const char* fixture;
+    TranscoderTarget target;
+    double meanError;  // average difference over the channels the target keeps
+};
+
+std::ostream& operator<<(std::ostream& out, const PvrtcCase& c) { return out << c.fixture << "/" << traitsOf(c.target).name; }
+
+class PvrtcOutputTest : public ::testing::TestWithParam<PvrtcCase> {};
+
+TEST_P(PvrtcOutputTest, DecodesCloseToTheReference) {
+    const PvrtcCase& c = GetParam();
+    const BasisFixture fixture = BasisFixture::load(c.fixture);
+    const std::vector<uint8_t> expected = fixture.expectedPixels("RGBA32");
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(fixture.restored.data(), fixture.restored.size())) << transcoder.error();
+    ImageLevelInfo info;
+    ASSERT_TRUE(transcoder.imageLevelInfo(0, 0, info));
+    std::vector<uint8_t> blocks(Transcoder::pvrtcSize(info.originalWidth, info.originalHeight));
+    ASSERT_TRUE(transcoder.transcodeImageLevel(0, 0, c.target, blocks.data(), blocks.size())) << transcoder.error();
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, c.target, blocks.data(), blocks.size() - 1));
+
+    std::vector<uint8_t> decoded(size_t{info.originalWidth} * info.originalHeight * 4);
+    ASSERT_TRUE(PvrtcEncoder::decode(blocks.data(), info.originalWidth, info.originalHeight, decoded.data()));
+    const int channels = traitsOf(c.target).keepsAlpha ? 4 : 3;
+    double total = 0;
+    for (size_t i = 0; i < size_t{info.originalWidth} * info.originalHeight; ++i) {
+        for (int ch = 0; ch < channels; ++ch) total += std::abs(decoded[i * 4 + ch] - expected[i * 4 + ch]);
+        if (channels == 3) {
+            EXPECT_EQ(decoded[i * 4 + 3], 255) << "pixel " << i;
+        }
+    }
+    EXPECT_LE(total / (double(info.originalWidth) * info.originalHeight * channels), c.meanError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PvrtcOutputTest,
+                         ::testing::Values(PvrtcCase{"etc1s_opaque", TranscoderTarget::Pvrtc1Rgb, 8.5},
+                                           PvrtcCase{"etc1s_alpha_mips", TranscoderTarget::Pvrtc1Rgba, 10.0},
+                                           PvrtcCase{"uastc_opaque", TranscoderTarget::Pvrtc1Rgb, 5.0},
+                                           PvrtcCase{"uastc_modes", TranscoderTarget::Pvrtc1Rgba, 22.0}));
+
+TEST(PvrtcOutputTest, SidesThatAreNotPowersOfTwoAreRefused) {
+    const BasisFixture fixture = BasisFixture::load("etc1s_odd_mips");  // 30 x 22
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(fixture.restored.data(), fixture.restored.size())) << transcoder.error();
+    std::vector<uint8_t> blocks(Transcoder::pvrtcSize(30, 22));
+    EXPECT_FALSE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Pvrtc1Rgba, blocks.data(), blocks.size()));
+    EXPECT_STREQ(transcoder.error(), "PVRTC1 needs sides that are powers of two");
 }
 
 // The P-frames of a texture video repeat blocks of the frame before them, so any frame,
