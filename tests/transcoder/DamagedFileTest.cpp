@@ -238,6 +238,15 @@ TEST(DamagedVideoTest, PFramesWithoutAnIFrameAreRefused) {
     }
 }
 
+TEST(TruncatedUastcFileTest, EveryTruncationIsRefused) {
+    const std::vector<uint8_t> bytes = BasisFixture::load("uastc_alpha_mips").restored;
+    ASSERT_TRUE(transcodesEverything(bytes));
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
+        EXPECT_FALSE(transcodesEverything(cut)) << "cut to " << length << " bytes";
+    }
+}
+
 TEST(ShortUastcSliceTest, IsRefused) {
     BasisFixture fixture = BasisFixture::load("uastc_opaque");
     std::vector<uint8_t>& bytes = fixture.restored;
