@@ -145,8 +145,9 @@ public:
         return true;
     }
 
-    // ETC1S blocks are ETC1 blocks, so they are copied without loss.
-    bool writeEtc1(size_t index, uint8_t* out) const {
+    // ETC1S blocks are ETC1 blocks, so they are copied without loss (the pixels, when
+    // the caller has them, are not needed).
+    bool writeEtc1(size_t index, const BlockPixels*, uint8_t* out) const {
         colourBlock(index).writeEtc1(out);
         return true;
     }
@@ -193,10 +194,14 @@ public:
         return true;
     }
 
-    bool writeEtc1(size_t index, uint8_t* out) const {
+    // `decoded` is the block's pixels when the caller has them already.
+    bool writeEtc1(size_t index, const BlockPixels* decoded, uint8_t* out) const {
         BlockPixels block;
-        if (!pixels(index, block)) return false;
-        Etc1BlockEncoder::encode(block, out);
+        if (decoded == nullptr) {
+            if (!pixels(index, block)) return false;
+            decoded = &block;
+        }
+        Etc1BlockEncoder::encode(*decoded, out);
         return true;
     }
 
@@ -222,7 +227,7 @@ private:
 
 template <typename Source>
 bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uint8_t* out) {
-    if (target == TranscoderTarget::Etc1Rgb) return source.writeEtc1(index, out);
+    if (target == TranscoderTarget::Etc1Rgb) return source.writeEtc1(index, nullptr, out);
     if (target == TranscoderTarget::Astc4x4Rgba) return source.writeAstc(index, out);
     if (target == TranscoderTarget::Bc7Rgba) return source.writeBc7(index, out);
     BlockPixels pixels;
@@ -230,7 +235,7 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
     switch (target) {
     case TranscoderTarget::Etc2Rgba:
         EacBlockEncoder::encodeAlpha(pixels, out);
-        return source.writeEtc1(index, out + 8);
+        return source.writeEtc1(index, &pixels, out + 8);
     case TranscoderTarget::Bc1Rgb: Bc1BlockEncoder::encodeColour(pixels, out); return true;
     case TranscoderTarget::Bc3Rgba:
         Bc1BlockEncoder::encodeAlpha(pixels, out);
