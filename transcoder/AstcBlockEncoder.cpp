@@ -1,9 +1,9 @@
 #include "transcoder/AstcBlockEncoder.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
+#include "transcoder/AstcQuantisation.h"
 #include "transcoder/BlockBitWriter.h"
 #include "transcoder/ColourLine.h"
 
@@ -19,70 +19,6 @@ constexpr uint32_t kBlockModeDualPlaneThreeSteps = 0x451;
 constexpr uint32_t kEndpointModeRgbDirect = 8;
 constexpr uint32_t kEndpointModeRgbaDirect = 12;
 constexpr uint32_t kAlphaOnSecondPlane = 3;
-
-// Five trits packed into 8 bits, the inverse of the decoding the format defines.
-class TritPacking {
-public:
-    TritPacking() {
-        packed_.fill(0xFF);
-        for (int t = 255; t >= 0; --t) packed_[indexOf(unpack(static_cast<uint32_t>(t)))] = static_cast<uint8_t>(t);
-    }
-    uint8_t pack(const int trits[5]) const {
-        std::array<int, 5> values{trits[0], trits[1], trits[2], trits[3], trits[4]};
-        return packed_[indexOf(values)];
-    }
-
-private:
-    static std::array<int, 5> unpack(uint32_t t) {
-        auto bits = [t](int high, int low) { return static_cast<int>((t >> low) & ((1u << (high - low + 1)) - 1)); };
-        std::array<int, 5> trit{};
-        int c = 0;
-        if (bits(4, 2) == 7) {
-            c = (bits(7, 5) << 2) | bits(1, 0);
-            trit[4] = trit[3] = 2;
-        } else {
-            c = bits(4, 0);
-            if (bits(6, 5) == 3) {
-                trit[4] = 2, trit[3] = bits(7, 7);
-            } else {
-                trit[4] = bits(7, 7), trit[3] = bits(6, 5);
-            }
-        }
-        auto cBits = [c](int high, int low) { return (c >> low) & ((1 << (high - low + 1)) - 1); };
-        if (cBits(1, 0) == 3) {
-            trit[2] = 2, trit[1] = cBits(4, 4), trit[0] = (cBits(3, 3) << 1) | (cBits(2, 2) & ~cBits(3, 3) & 1);
-        } else if (cBits(3, 2) == 3) {
-            trit[2] = 2, trit[1] = 2, trit[0] = cBits(1, 0);
-        } else {
-            trit[2] = cBits(4, 4), trit[1] = cBits(3, 2), trit[0] = (cBits(1, 1) << 1) | (cBits(0, 0) & ~cBits(1, 1) & 1);
-        }
-        return trit;
-    }
-    static int indexOf(const std::array<int, 5>& trits) {
-        int index = 0;
-        for (int i = 4; i >= 0; --i) index = index * 3 + trits[static_cast<size_t>(i)];
-        return index;
-    }
-
-    std::array<uint8_t, 243> packed_;
-};
-
-const TritPacking& tritPacking() {
-    static const TritPacking packing;
-    return packing;
-}
-
-// Weights as the decoder unquantises them: bits replicated to 6, then 0..64.
-int unquantisedWeight(int value, int bits) {
-    const int w = bits == 3 ? (value << 3) | value : (value << 4) | (value << 2) | value;
-    return w > 32 ? w + 1 : w;
-}
-
-int interpolate(int e0, int e1, int weight) {
-    return (((e0 * 257) * (64 - weight) + (e1 * 257) * weight + 32) >> 6) >> 8;
-}
-
-
 
 struct Candidate {
     uint8_t block[16];
@@ -101,7 +37,8 @@ Candidate singlePlane(const BlockPixels& pixels, int channels) {
     const int steps = 1 << weightBits;
     Rgba palette[8];
     for (int i = 0; i < steps; ++i) {
-        for (int c = 0; c < 4; ++c) palette[i].set(c, interpolate(e0[c], e1[c], unquantisedWeight(i, weightBits)));
+        const int weight = unquantiseWeight(static_cast<uint32_t>(i), weightBits);
+        for (int c = 0; c < 4; ++c) palette[i].set(c, astcInterpolate(e0[c], e1[c], weight));
     }
     Candidate result;
     BlockBitWriter bits(result.block);
@@ -127,7 +64,8 @@ Candidate singlePlane(const BlockPixels& pixels, int channels) {
 int nearestOfThree(int value, int low, int high) {
     int best = 0;
     for (int k = 1; k < 3; ++k) {
-        if (std::abs(interpolate(low, high, k * 32) - value) < std::abs(interpolate(low, high, best * 32) - value)) best = k;
+        if (std::abs(astcInterpolate(low, high, k * 32) - value) < std::abs(astcInterpolate(low, high, best * 32) - value))
+            best = k;
     }
     return best;
 }
@@ -153,7 +91,7 @@ Candidate dualPlane(const BlockPixels& pixels) {
 
     Rgba palette[3];
     for (int i = 0; i < 3; ++i) {
-        for (int c = 0; c < 3; ++c) palette[i].set(c, interpolate(e0[c], e1[c], i * 32));
+        for (int c = 0; c < 3; ++c) palette[i].set(c, astcInterpolate(e0[c], e1[c], i * 32));
     }
     int weights[32];
     Candidate result;
@@ -163,7 +101,7 @@ Candidate dualPlane(const BlockPixels& pixels) {
         weights[2 * i] = colourIndices[i];
         weights[2 * i + 1] = nearestOfThree(pixels[i].a, e0[3], e1[3]);
         result.decoded[i] = palette[weights[2 * i]];
-        result.decoded[i].a = static_cast<uint8_t>(interpolate(e0[3], e1[3], weights[2 * i + 1] * 32));
+        result.decoded[i].a = static_cast<uint8_t>(astcInterpolate(e0[3], e1[3], weights[2 * i + 1] * 32));
     }
 
     BlockBitWriter bits(result.block);
@@ -179,9 +117,9 @@ Candidate dualPlane(const BlockPixels& pixels) {
     constexpr int kWeightBits = 52;
     int position = 0;
     for (int group = 0; group < 7; ++group) {
-        int trits[5] = {};
-        for (int k = 0; k < 5 && group * 5 + k < 32; ++k) trits[k] = weights[group * 5 + k];
-        const uint8_t packed = tritPacking().pack(trits);
+        uint32_t trits[5] = {};
+        for (int k = 0; k < 5 && group * 5 + k < 32; ++k) trits[k] = static_cast<uint32_t>(weights[group * 5 + k]);
+        const uint32_t packed = astcTritBlock(trits);
         for (int b = 0; b < 8 && position < kWeightBits; ++b, ++position)
             bits.setBit(127u - static_cast<unsigned>(position), (packed >> b) & 1u);
     }

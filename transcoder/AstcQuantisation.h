@@ -22,6 +22,12 @@ int unquantiseEndpoint(int range, uint32_t bits, uint32_t tritOrQuint);
 // A weight stored in `bitCount` plain bits, as ASTC spreads it over 0..64.
 int unquantiseWeight(uint32_t value, int bitCount);
 
+// ASTC's LDR interpolation between two 8-bit endpoint values by a 0..64 weight: the
+// endpoints widened to 16 bits, the top 8 bits of the result kept.
+inline int astcInterpolate(int low, int high, int weight) {
+    return ((low * 257 * (64 - weight) + high * 257 * weight + 32) >> 6) >> 8;
+}
+
 }  // namespace kite::basis
 
 namespace kite::basis {

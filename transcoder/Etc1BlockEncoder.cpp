@@ -4,21 +4,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "transcoder/Etc1Format.h"
+
 namespace kite::basis {
 
 namespace {
 
-// The small and large modifier of each intensity table.
-constexpr int kTables[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
-
 // A 2-bit pixel index picks +small, +large, -small or -large: the high bit is the sign.
 int modifier(int table, int index) {
-    const int magnitude = kTables[table][index & 1];
+    const int magnitude = kEtc1Modifiers[table][index & 1];
     return (index & 2) != 0 ? -magnitude : magnitude;
 }
-
-int expand4(int value) { return value * 17; }
-int expand5(int value) { return (value << 3) | (value >> 2); }
 
 // One half of the block: its eight pixels and where each one's index bits go.
 struct Half {
@@ -74,7 +70,7 @@ void fitTables(const Half& half, const int base8[3], const int quantised[3], int
     const int lowest = std::min({base8[0], base8[1], base8[2]});
     const int highest = std::max({base8[0], base8[1], base8[2]});
     for (int t = firstTable; t <= lastTable; ++t) {
-        const int small = kTables[t][0], large = kTables[t][1];
+        const int small = kEtc1Modifiers[t][0], large = kEtc1Modifiers[t][1];
         const bool clamps = lowest - large < 0 || highest + large > 255;
         int palette[4][3];
         if (clamps) {
@@ -123,7 +119,7 @@ void nearestBase(const Half& half, int bits, int quantised[3]) {
         const int rounded = (half.sum[c] * max + 8 * 255 / 2) / (8 * 255);
         int best = rounded, bestDistance = INT_MAX;
         for (int q = std::max(0, rounded - 1); q <= std::min(max, rounded + 1); ++q) {
-            const int expanded = bits == 4 ? expand4(q) : expand5(q);
+            const int expanded = bits == 4 ? etc1Expand4(q) : etc1Expand5(q);
             const int distance = std::abs(8 * expanded - half.sum[c]);
             if (distance < bestDistance) bestDistance = distance, best = q;
         }
@@ -154,7 +150,7 @@ HalfFit fitBase(const Half& half, int bits, const int quantised[3], TableRange t
     int base8[3];
     for (int c = 0; c < 3; ++c) {
         if (quantised[c] < 0 || quantised[c] > (1 << bits) - 1) return fit;
-        base8[c] = bits == 4 ? expand4(quantised[c]) : expand5(quantised[c]);
+        base8[c] = bits == 4 ? etc1Expand4(quantised[c]) : etc1Expand5(quantised[c]);
     }
     fit.error = limit;
     fitTables(half, base8, quantised, tables.first, tables.last, fit);
@@ -229,20 +225,11 @@ void write(const Encoding& e, uint8_t* out) {
     }
     out[3] = static_cast<uint8_t>((e.halves[0].table << 5) | (e.halves[1].table << 2) | (e.differential ? 2 : 0) |
                                   (e.flip ? 1 : 0));
-    uint32_t highBits = 0;
-    uint32_t lowBits = 0;
+    uint8_t indexAtPixel[16];
     for (int h = 0; h < 2; ++h) {
-        for (int p = 0; p < 8; ++p) {
-            const uint32_t index = e.halves[h].indices[p];
-            const int bit = e.layout[h]->bit[p];
-            highBits |= (index >> 1) << bit;
-            lowBits |= (index & 1) << bit;
-        }
+        for (int p = 0; p < 8; ++p) indexAtPixel[e.layout[h]->bit[p]] = e.halves[h].indices[p];
     }
-    out[4] = static_cast<uint8_t>(highBits >> 8);
-    out[5] = static_cast<uint8_t>(highBits);
-    out[6] = static_cast<uint8_t>(lowBits >> 8);
-    out[7] = static_cast<uint8_t>(lowBits);
+    writeEtc1Indices(indexAtPixel, out);
 }
 
 }  // namespace
@@ -295,11 +282,11 @@ void Etc1BlockEncoder::decode(const uint8_t* block, BlockPixels& pixels) {
         if (differential) {
             const int first = block[c] >> 3;
             const int delta = ((block[c] & 7) ^ 4) - 4;  // 3-bit two's complement
-            bases[0][c] = expand5(first);
-            bases[1][c] = expand5((first + delta) & 31);
+            bases[0][c] = etc1Expand5(first);
+            bases[1][c] = etc1Expand5((first + delta) & 31);
         } else {
-            bases[0][c] = expand4(block[c] >> 4);
-            bases[1][c] = expand4(block[c] & 15);
+            bases[0][c] = etc1Expand4(block[c] >> 4);
+            bases[1][c] = etc1Expand4(block[c] & 15);
         }
     }
     const int highBits = (block[4] << 8) | block[5];

@@ -187,12 +187,6 @@ Rgba endpointColour(const ModeLayout& layout, const int* values, int which) {
     return colour;
 }
 
-// ASTC's LDR interpolation: endpoints widened to 16 bits, the top 8 bits kept.
-uint8_t interpolate(int low, int high, int weight) {
-    const int wide = (low * 257 * (64 - weight) + high * 257 * weight + 32) >> 6;
-    return static_cast<uint8_t>(wide >> 8);
-}
-
 void unpackSolid(BlockBits& bits, BlockPixels& pixels) {
     Rgba colour;
     colour.r = static_cast<uint8_t>(bits.get(8));
@@ -279,7 +273,7 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels) {
         const int subset = fields.partition->subsetOf[i];
         for (int channel = 0; channel < 4; ++channel) {
             const int plane = channel == fields.secondPlaneChannel ? 1 : 0;
-            pixels[i].set(channel, interpolate(low[subset][channel], high[subset][channel],
+            pixels[i].set(channel, astcInterpolate(low[subset][channel], high[subset][channel],
                                                spread[fields.weights[i][plane]]));
         }
     }
