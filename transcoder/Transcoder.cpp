@@ -87,17 +87,17 @@ bool Transcoder::decodeLevel(uint32_t image, uint32_t level) {
 // A P-frame repeats blocks of the frame before it, so frames are decoded in order from
 // the last I-frame, or from the frame decoded last when that one comes before.
 bool Transcoder::decodeVideoFrame(uint32_t image, uint32_t level) {
+    const bool holdsLevel = decodedFrame_ >= 0 && decodedFrameLevel_ == level;
+    if (holdsLevel && decodedFrame_ == image) return true;
     uint32_t first = image;
     while (!file_.slices()[static_cast<size_t>(file_.findSlice(first, level))].isIFrame) {
         if (first == 0 || file_.findSlice(first - 1, level) < 0) return fail("a P-frame has no I-frame before it");
         --first;
     }
-    if (decodedFrame_ >= first && decodedFrame_ < image && decodedFrameLevel_ == level) {
+    if (holdsLevel && decodedFrame_ >= first && decodedFrame_ < image) {
         first = static_cast<uint32_t>(decodedFrame_) + 1;
-    } else if (!(decodedFrame_ == image && decodedFrameLevel_ == level)) {
-        decodedFrame_ = -1;
     } else {
-        return true;  // already there
+        decodedFrame_ = -1;
     }
     for (uint32_t frame = first; frame <= image; ++frame) {
         const int index = file_.findSlice(frame, level);
