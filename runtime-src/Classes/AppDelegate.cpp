@@ -3,8 +3,8 @@
 #include "foundation/Log.h"
 #include "platform/EventDispatcher.h"
 #include "scripting/jswrapper/SeApi.h"
-#include "scripting/manual/ModuleRegistration.h"
-#include "scripting/manual/ScriptLoader.h"
+#include "bindings/core/ModuleRegistration.h"
+#include "bindings/core/ScriptLoader.h"
 
 AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kite Game", width, height) {}
 

@@ -5,8 +5,8 @@
 //
 // With OUT_DIR the companions are written to the same relative paths below it; otherwise
 // next to their sources. --gzip compresses each script before enciphering it.
-#include "scripting/manual/ModuleSource.h"
-#include "scripting/manual/XxteaCipher.h"
+#include "foundation/cipher/ModuleSource.h"
+#include "foundation/cipher/XxteaCipher.h"
 
 #include <zlib.h>
 

@@ -1,0 +1,190 @@
+#include "app/player/EventScript.h"
+
+#include <rapidjson/document.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "host/app/HostApplication.h"
+#include "app/player/ScreenGeometry.h"
+
+namespace kite {
+namespace player {
+
+namespace {
+
+using Type = EventScript::Type;
+
+const std::map<std::string, Type>& typesByName() {
+    static const std::map<std::string, Type> types = {
+        {"touchstart", Type::TouchStart},   {"touchmove", Type::TouchMove},
+        {"touchend", Type::TouchEnd},       {"touchcancel", Type::TouchCancel},
+        {"inactive", Type::Inactive},       {"active", Type::Active},
+        {"background", Type::Background},   {"foreground", Type::Foreground},
+        {"terminate", Type::Terminate},     {"memory-warning", Type::MemoryWarning},
+        {"orientation", Type::Orientation}, {"resize", Type::Resize},
+        {"motion", Type::Motion},           {"text", Type::Text},
+    };
+    return types;
+}
+
+bool isTouch(Type type) {
+    return type == Type::TouchStart || type == Type::TouchMove || type == Type::TouchEnd || type == Type::TouchCancel;
+}
+
+bool readNumber(const rapidjson::Value& object, const char* name, double& value) {
+    auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || !member->value.IsNumber()) return false;
+    value = member->value.GetDouble();
+    return true;
+}
+
+// A missing vector is zero; a present one must be three numbers.
+bool readVector(const rapidjson::Value& object, const char* name, host::MotionManager::Vector3& vector) {
+    auto member = object.FindMember(name);
+    if (member == object.MemberEnd()) return true;
+    const rapidjson::Value& array = member->value;
+    if (!array.IsArray() || array.Size() != 3) return false;
+    for (const auto& component : array.GetArray()) {
+        if (!component.IsNumber()) return false;
+    }
+    vector = host::MotionManager::Vector3{array[0].GetDouble(), array[1].GetDouble(), array[2].GetDouble()};
+    return true;
+}
+
+std::string readTouches(const rapidjson::Value& object, std::vector<TouchInput::Finger>& touches) {
+    auto member = object.FindMember("touches");
+    if (member == object.MemberEnd() || !member->value.IsArray()) return "a touch event needs a \"touches\" array";
+    for (const auto& entry : member->value.GetArray()) {
+        TouchInput::Finger finger;
+        double id = 0;
+        if (!entry.IsObject() || !readNumber(entry, "id", id) || !readNumber(entry, "x", finger.x) ||
+            !readNumber(entry, "y", finger.y)) {
+            return "each touch needs the numbers \"id\", \"x\" and \"y\"";
+        }
+        finger.id = static_cast<int64_t>(id);
+        touches.push_back(finger);
+    }
+    return std::string();
+}
+
+std::string readTextInput(const rapidjson::Value& object, TextInputEvent& text) {
+    auto action = object.FindMember("action");
+    if (action == object.MemberEnd() || !action->value.IsString() ||
+        !TextInputEvent::actionFromName(action->value.GetString(), &text.action)) {
+        return "a text event needs a known \"action\"";
+    }
+    auto typed = object.FindMember("text");
+    if (TextInputEvent::takesText(text.action)) {
+        if (typed == object.MemberEnd() || !typed->value.IsString()) return "this text action needs a \"text\"";
+        text.text.assign(typed->value.GetString(), typed->value.GetStringLength());
+    }
+    if (object.HasMember("height") && (!readNumber(object, "height", text.keyboardHeight) || text.keyboardHeight < 0)) {
+        return "\"height\" must be a number of 0 or more";
+    }
+    auto slides = object.FindMember("slidesDown");
+    if (slides != object.MemberEnd()) {
+        if (!slides->value.IsBool()) return "\"slidesDown\" must be true or false";
+        text.keyboardSlidesDown = slides->value.GetBool();
+    }
+    return std::string();
+}
+
+std::string readEvent(const rapidjson::Value& object, EventScript::Event& event) {
+    double frame = -1;
+    if (!readNumber(object, "frame", frame) || frame < 0) return "\"frame\" must be a number of 0 or more";
+    event.frame = static_cast<uint64_t>(frame);
+    auto typeMember = object.FindMember("type");
+    if (typeMember == object.MemberEnd() || !typeMember->value.IsString()) return "\"type\" must be a text";
+    auto type = typesByName().find(typeMember->value.GetString());
+    if (type == typesByName().end()) return std::string("unknown event type ") + typeMember->value.GetString();
+    event.type = type->second;
+    if (isTouch(event.type)) return readTouches(object, event.touches);
+    if (event.type == Type::Text) return readTextInput(object, event.text);
+    if (event.type == Type::Orientation) {
+        double rotation = -1;
+        if (!readNumber(object, "rotation", rotation) || rotation < 0 || rotation > 3) return "\"rotation\" must be 0 to 3";
+        event.rotation = static_cast<int>(rotation);
+    } else if (event.type == Type::Resize) {
+        if (!readNumber(object, "width", event.width) || !readNumber(object, "height", event.height) ||
+            event.width < 1 || event.height < 1) {
+            return "a resize needs a \"width\" and a \"height\" of 1 or more";
+        }
+    } else if (event.type == Type::Motion) {
+        if (!readVector(object, "userAcceleration", event.motion.userAcceleration) ||
+            !readVector(object, "gravity", event.motion.gravity) ||
+            !readVector(object, "rotationRate", event.motion.rotationRate)) {
+            return "motion vectors must be arrays of three numbers";
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool EventScript::parse(const std::string& text, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        rapidjson::Document document;
+        document.Parse(line.c_str(), line.size());
+        std::string problem;
+        Event event;
+        if (document.HasParseError() || !document.IsObject()) {
+            problem = "not a JSON object";
+        } else {
+            problem = readEvent(document, event);
+        }
+        if (!problem.empty()) {
+            error = "line " + std::to_string(number) + ": " + problem;
+            return false;
+        }
+        _events.push_back(std::move(event));
+    }
+    return true;
+}
+
+bool EventScript::load(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (parse(text, error)) return true;
+    error = path + " " + error;
+    return false;
+}
+
+void EventScript::play(uint64_t frame, TouchInput& touches) const {
+    for (const Event& event : _events) {
+        if (event.frame == frame) playOne(event, touches);
+    }
+}
+
+void EventScript::playOne(const Event& event, TouchInput& touches) {
+    host::HostApplication& application = host::HostApplication::getShared();
+    switch (event.type) {
+        case Type::TouchStart: touches.apply(host::Touch::Phase::Began, event.touches); break;
+        case Type::TouchMove: touches.apply(host::Touch::Phase::Moved, event.touches); break;
+        case Type::TouchEnd: touches.apply(host::Touch::Phase::Ended, event.touches); break;
+        case Type::TouchCancel: touches.apply(host::Touch::Phase::Cancelled, event.touches); break;
+        case Type::Inactive: application.resignActive(); break;
+        case Type::Active: application.becomeActive(); break;
+        case Type::Background: application.enterBackground(); break;
+        case Type::Foreground: application.enterForeground(); break;
+        case Type::Terminate: application.terminate(); break;
+        case Type::MemoryWarning: application.receiveMemoryWarning(); break;
+        case Type::Orientation: ScreenGeometry::rotate(event.rotation); break;
+        case Type::Resize: ScreenGeometry::resize(event.width, event.height); break;
+        case Type::Motion: host::MotionManager::getShared().deliverReading(event.motion); break;
+        case Type::Text: event.text.play(); break;
+    }
+}
+
+}  // namespace player
+}  // namespace kite

@@ -1,0 +1,117 @@
+#include "app/player/Player.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/FileUtilsLinux.h"
+#include "host/app/Bundle.h"
+#include "host/app/HostApplication.h"
+#include "host/app/RunLoop.h"
+#include "host/device/Screen.h"
+#include "host/device/UserDefaults.h"
+#include "host/gl/GLSurface.h"
+#include "platform/Application.h"
+#include "platform/KiteEAGLView.h"
+#include "app/player/PngWriter.h"
+#include "app/player/ScreenGeometry.h"
+
+#ifndef KITE_DEFAULT_GAME_DIR
+#define KITE_DEFAULT_GAME_DIR "games/sample"
+#endif
+
+namespace kite {
+namespace player {
+
+const char* Player::defaultGameDir() { return KITE_DEFAULT_GAME_DIR; }
+
+int Player::configure(int argc, char** argv) {
+    std::string error;
+    if (!PlayerOptions::parse(argc, argv, _options, error)) {
+        std::fprintf(stderr, "kite-player: %s\n%s", error.c_str(), PlayerOptions::usage());
+        return 2;
+    }
+    if (_options.help) {
+        std::fputs(PlayerOptions::usage(), stdout);
+        return 0;
+    }
+    if (!configureHost(error)) {
+        std::fprintf(stderr, "kite-player: %s\n", error.c_str());
+        return 2;
+    }
+    installHooks();
+    return -1;
+}
+
+bool Player::configureHost(std::string& error) {
+    if (_options.gameDir.empty()) _options.gameDir = defaultGameDir();
+    struct stat info {};
+    if (stat(_options.gameDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "no game folder at " + _options.gameDir;
+        return false;
+    }
+    if (!_options.eventsFile.empty() && !_events.load(_options.eventsFile, error)) return false;
+
+    host::Bundle::getMain().setResourcePath(_options.gameDir);
+    FileUtilsLinux::setBundleRoot(_options.gameDir + "/");
+    if (!_options.dataDir.empty()) {
+        std::string dataDir = _options.dataDir;
+        if (dataDir.back() != '/') dataDir += '/';
+        FileUtilsLinux::setDocumentsDirectory(dataDir);
+    }
+    host::UserDefaults::getStandard().setStoragePath(FileUtils::getInstance()->getWritablePath() + "UserDefaults.plist");
+    if (!_options.language.empty()) {
+        host::UserDefaults::getStandard().setStringArray(host::UserDefaults::kLanguagesKey, {_options.language});
+    }
+    host::Screen& screen = host::Screen::getMain();
+    screen.setSize(host::Size{_options.screenWidth, _options.screenHeight});
+    screen.setScale(_options.screenScale);
+    if (_options.window && !GLSurface::isDisplayAvailable()) {
+        std::fprintf(stderr, "kite-player: no X display, playing headless\n");
+    }
+    screen.setWindowed(_options.window && GLSurface::isDisplayAvailable());
+    host::RunLoop::getMain().setRefreshRate(_options.fps);
+    if (!_options.screenshotFile.empty()) {
+        const std::string path = _options.screenshotFile;
+        screen.setLastFrameHandler([path](int width, int height, const std::vector<uint8_t>& pixels) {
+            if (!PngWriter::writeBottomUp(path, width, height, pixels)) {
+                std::fprintf(stderr, "kite-player: cannot write the screenshot %s\n", path.c_str());
+            }
+        });
+    }
+    return true;
+}
+
+void Player::installHooks() {
+    host::RunLoop& loop = host::RunLoop::getMain();
+    loop.addBeforeRefreshHook([this](uint64_t frame) { _events.play(frame, _touches); });
+    const uint64_t frames = static_cast<uint64_t>(_options.frames);
+    if (frames > 0) {
+        loop.addAfterRefreshHook([frames](uint64_t frame) {
+            if (frame + 1 >= frames) host::HostApplication::getShared().terminate();
+        });
+    }
+    if (host::Screen::getMain().isWindowed()) loop.addTurnHook([this] { pumpWindowEvents(); });
+}
+
+void Player::pumpWindowEvents() {
+    Application* application = Application::getInstance();
+    GLSurface* surface = application != nullptr && application->getView() ? application->getView()->getContext() : nullptr;
+    if (surface == nullptr) return;
+    const double scale = host::Screen::getMain().getScale();
+    surface->pumpEvents([this, scale](const GLSurfaceEvent& event) {
+        // The mouse is one finger.
+        const std::vector<TouchInput::Finger> finger = {TouchInput::Finger{1, event.x / scale, event.y / scale}};
+        switch (event.type) {
+            case GLSurfaceEvent::Type::TouchBegan: _touches.apply(host::Touch::Phase::Began, finger); break;
+            case GLSurfaceEvent::Type::TouchMoved: _touches.apply(host::Touch::Phase::Moved, finger); break;
+            case GLSurfaceEvent::Type::TouchEnded: _touches.apply(host::Touch::Phase::Ended, finger); break;
+            case GLSurfaceEvent::Type::Resized: ScreenGeometry::resize(event.width / scale, event.height / scale); break;
+            case GLSurfaceEvent::Type::CloseRequested: host::HostApplication::getShared().terminate(); break;
+        }
+    });
+}
+
+}  // namespace player
+}  // namespace kite

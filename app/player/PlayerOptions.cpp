@@ -1,0 +1,80 @@
+#include "app/player/PlayerOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kite {
+namespace player {
+
+namespace {
+
+bool parseCount(const char* text, int& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < 0 || parsed > 100000000) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// "WxH@S" in points and pixels per point; "@S" may be left out (scale 1).
+bool parseScreen(const char* text, PlayerOptions& options) {
+    double width = 0;
+    double height = 0;
+    double scale = 1;
+    char tail = '\0';
+    const int fields = std::sscanf(text, "%lfx%lf@%lf%c", &width, &height, &scale, &tail);
+    if (fields == 2 && std::strchr(text, '@') != nullptr) return false;
+    if (fields != 2 && fields != 3) return false;
+    if (width < 1 || height < 1 || scale <= 0 || width > 16384 || height > 16384 || scale > 8) return false;
+    options.screenWidth = width;
+    options.screenHeight = height;
+    options.screenScale = scale;
+    return true;
+}
+
+}  // namespace
+
+const char* PlayerOptions::usage() {
+    return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
+           "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n";
+}
+
+bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() -> const char* { return argv[++i]; };
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--window") {
+            options.window = true;
+        } else if (argument.rfind("--", 0) == 0 && !hasValue) {
+            error = "missing value after " + argument;
+            return false;
+        } else if (argument == "--frames") {
+            if (!parseCount(value(), options.frames)) error = "--frames takes a whole number";
+        } else if (argument == "--fps") {
+            if (!parseCount(value(), options.fps)) error = "--fps takes a whole number";
+        } else if (argument == "--screen") {
+            if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2";
+        } else if (argument == "--events") {
+            options.eventsFile = value();
+        } else if (argument == "--screenshot") {
+            options.screenshotFile = value();
+        } else if (argument == "--data-dir") {
+            options.dataDir = value();
+        } else if (argument == "--lang") {
+            options.language = value();
+        } else if (argument.rfind("--", 0) == 0 || !options.gameDir.empty()) {
+            error = "unexpected argument " + argument;
+        } else {
+            options.gameDir = argument;
+        }
+        if (!error.empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace player
+}  // namespace kite

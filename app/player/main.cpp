@@ -1,0 +1,13 @@
+#include "host/app/ApplicationMain.h"
+#include "app/AppController.h"
+#include "app/player/LifecycleLogService.h"
+#include "app/player/Player.h"
+
+int main(int argc, char** argv) {
+    kite::player::Player player;
+    const int status = player.configure(argc, argv);
+    if (status >= 0) return status;
+    AppController::registerClass();
+    kite::player::LifecycleLogService::registerClass();
+    return kite::host::applicationMain(argc, argv, nullptr, AppController::kClassName);
+}

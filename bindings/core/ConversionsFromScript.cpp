@@ -1,0 +1,303 @@
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "scripting/jswrapper/BindingMessages.h"
+#include "bindings/core/ScriptConversions.h"
+
+namespace {
+
+// Scalars accept numbers and booleans (as 1 or 0); anything else refuses with 0.
+template <typename T, typename Read>
+bool numberOrBoolean(const se::Value& v, T* ret, Read read) {
+    if (v.isNumber() || v.isBoolean()) {
+        *ret = read(v);
+        return true;
+    }
+    *ret = 0;
+    return false;
+}
+
+// Reads one number property; false when it is missing or not a number.
+bool readNumber(se::Object* object, const char* name, se::Value* out) {
+    return object->getProperty(name, out) && out->isNumber();
+}
+
+// Fills `count` floats from the named number properties of an object.
+bool readFloats(se::Object* object, const char* const* names, size_t count, float* out) {
+    se::Value property;
+    for (size_t i = 0; i < count; ++i) {
+        if (!readNumber(object, names[i], &property)) return false;
+        out[i] = property.toFloat();
+    }
+    return true;
+}
+
+// The caller has checked that the value is an object.
+template <typename T, size_t N>
+bool floatStructure(const se::Value& v, T* ret, const char* const (&names)[N], float* fields) {
+    float read[N] = {};
+    if (!readFloats(v.toObject(), names, N, read)) {
+        *ret = T();
+        return false;
+    }
+    memcpy(fields, read, sizeof(read));
+    return true;
+}
+
+bool isArrayObject(const se::Value& v) { return v.isObject() && v.toObject()->isArray(); }
+
+}  // namespace
+
+bool seval_to_int32(const se::Value& v, int32_t* ret) {
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toInt32(); });
+}
+
+bool seval_to_uint32(const se::Value& v, uint32_t* ret) {
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toUint32(); });
+}
+
+bool seval_to_int8(const se::Value& v, int8_t* ret) {
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toInt8(); });
+}
+
+bool seval_to_uint8(const se::Value& v, uint8_t* ret) {
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toUint8(); });
+}
+
+bool seval_to_uint16(const se::Value& v, uint16_t* ret) {
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toUint16(); });
+}
+
+bool seval_to_long(const se::Value& v, long* ret) {
+    *ret = v.isNumber() ? long(v.toLong()) : 0;
+    return v.isNumber();
+}
+
+bool seval_to_ulong(const se::Value& v, unsigned long* ret) {
+    *ret = v.isNumber() ? (unsigned long)(v.toUlong()) : 0;
+    return v.isNumber();
+}
+
+bool seval_to_float(const se::Value& v, float* ret) {
+    if (v.isNumber() && !std::isnan(v.toNumber())) {
+        const float f = v.toFloat();
+        if (!std::isnan(f)) {
+            *ret = f;
+            return true;
+        }
+    }
+    *ret = 0;
+    return false;
+}
+
+bool seval_to_double(const se::Value& v, double* ret) {
+    if (v.isNumber() && !std::isnan(v.toNumber())) {
+        *ret = v.toNumber();
+        return true;
+    }
+    *ret = 0;
+    return false;
+}
+
+bool seval_to_boolean(const se::Value& v, bool* ret) {
+    switch (v.getType()) {
+        case se::Value::Type::Number: *ret = v.toInt32() != 0; break;
+        case se::Value::Type::Boolean: *ret = v.toBoolean(); break;
+        case se::Value::Type::String: *ret = !v.toString().empty(); break;
+        case se::Value::Type::Object: *ret = true; break;
+        default: *ret = false; break;
+    }
+    return true;
+}
+
+bool seval_to_std_string(const se::Value& v, std::string* ret) {
+    *ret = v.toStringForce();
+    return true;
+}
+
+bool seval_to_Vec2(const se::Value& v, kite::Vec2* ret) {
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to Vec2 failed!");
+    static const char* const names[] = {"x", "y"};
+    return floatStructure(v, ret, names, &ret->x);
+}
+
+bool seval_to_Vec3(const se::Value& v, kite::Vec3* ret) {
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to Vec3 failed!");
+    static const char* const names[] = {"x", "y", "z"};
+    return floatStructure(v, ret, names, &ret->x);
+}
+
+bool seval_to_Size(const se::Value& v, kite::Size* ret) {
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to Size failed!");
+    static const char* const names[] = {"width", "height"};
+    return floatStructure(v, ret, names, &ret->width);
+}
+
+bool seval_to_Rect(const se::Value& v, kite::Rect* ret) {
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to Rect failed!");
+    static const char* const names[] = {"x", "y", "w", "h"};
+    return floatStructure(v, ret, names, &ret->x);
+}
+
+bool seval_to_Color4B(const se::Value& v, kite::Color4B* ret) {
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to Color4B failed!");
+    static const char* const names[] = {"r", "g", "b", "a"};
+    uint8_t channels[4] = {};
+    se::Value property;
+    for (int i = 0; i < 4; ++i) {
+        if (!readNumber(v.toObject(), names[i], &property)) {
+            *ret = kite::Color4B(0, 0, 0, 255);
+            return false;
+        }
+        channels[i] = static_cast<uint8_t>(property.toUint16() & 0xff);
+    }
+    *ret = kite::Color4B(channels[0], channels[1], channels[2], channels[3]);
+    return true;
+}
+
+bool seval_to_Mat4(const se::Value& v, kite::Mat4* ret) {
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to Matrix4 failed!");
+    se::Object* object = v.toObject();
+    if (object->isTypedArray()) {
+        uint8_t* data = nullptr;
+        size_t length = 0;
+        // A shorter array would be read past its end: it is refused, not copied.
+        const bool complete = object->getTypedArrayData(&data, &length) && length >= sizeof(ret->m);
+        SE_PRECONDITION2(complete, false, "Convert parameter to Matrix4 failed!");
+        memcpy(ret->m, data, sizeof(ret->m));
+        return true;
+    }
+    se::Value property;
+    for (unsigned i = 0; i < 16; ++i) {
+        char name[4];
+        snprintf(name, sizeof(name), "m%02u", i);
+        if (!object->getProperty(name, &property)) {
+            *ret = kite::Mat4::IDENTITY;
+            return false;
+        }
+        if (!property.isNumber()) {
+            fprintf(stderr, "[ERROR] (%s, %d): %u, not supported type in matrix\n", __FILE__, __LINE__, i);
+            *ret = kite::Mat4::IDENTITY;
+            return false;
+        }
+        ret->m[i] = property.toFloat();
+    }
+    return true;
+}
+
+bool seval_to_kitevalue(const se::Value& v, kite::Value* ret) {
+    switch (v.getType()) {
+        case se::Value::Type::Number: *ret = kite::Value(v.toNumber()); return true;
+        case se::Value::Type::Boolean: *ret = kite::Value(v.toBoolean()); return true;
+        case se::Value::Type::String: *ret = kite::Value(v.toString()); return true;
+        case se::Value::Type::Undefined:
+        case se::Value::Type::Null: *ret = kite::Value::Null; return true;
+        case se::Value::Type::Object: {
+            bool ok;
+            if (v.toObject()->isArray()) {
+                kite::ValueVector vector;
+                ok = seval_to_kitevaluevector(v, &vector);
+                if (ok) *ret = kite::Value(std::move(vector));
+            } else {
+                kite::ValueMap map;
+                ok = seval_to_kitevaluemap(v, &map);
+                if (ok) *ret = kite::Value(std::move(map));
+            }
+            if (!ok) *ret = kite::Value::Null;
+            return ok;
+        }
+    }
+    SE_PRECONDITION2(false, false, "type not supported!");
+    return false;
+}
+
+bool seval_to_kitevaluemap(const se::Value& v, kite::ValueMap* ret) {
+    ret->clear();
+    if (v.isNullOrUndefined()) return true;
+    if (!v.isObject()) return false;
+    se::Object* object = v.toObject();
+    std::vector<std::string> keys;
+    if (!object->getAllKeys(&keys)) return false;
+    se::Value property;
+    for (const std::string& key : keys) {
+        kite::Value converted;
+        if (!object->getProperty(key.c_str(), &property) || !seval_to_kitevalue(property, &converted)) {
+            ret->clear();
+            return false;
+        }
+        ret->emplace(key, std::move(converted));
+    }
+    return true;
+}
+
+bool seval_to_kitevaluevector(const se::Value& v, kite::ValueVector* ret) {
+    ret->clear();
+    uint32_t length = 0;
+    if (!isArrayObject(v) || !v.toObject()->getArrayLength(&length)) return false;
+    se::Value element;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!v.toObject()->getArrayElement(i, &element)) continue;
+        kite::Value converted;
+        if (!seval_to_kitevalue(element, &converted)) {
+            ret->clear();
+            return false;
+        }
+        ret->push_back(std::move(converted));
+    }
+    return true;
+}
+
+namespace {
+
+// Arrays whose every element has one type; the first other element empties the output.
+// The caller has checked that the value is an array.
+template <typename T, typename Accept>
+bool homogeneousVector(const se::Value& v, std::vector<T>* ret, Accept accept) {
+    uint32_t length = 0;
+    if (!v.toObject()->getArrayLength(&length)) return true;
+    se::Value element;
+    for (uint32_t i = 0; i < length; ++i) {
+        T converted;
+        if (!v.toObject()->getArrayElement(i, &element) || !accept(element, &converted)) {
+            ret->clear();
+            return false;
+        }
+        ret->push_back(std::move(converted));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool seval_to_std_vector_string(const se::Value& v, std::vector<std::string>* ret) {
+    ret->clear();
+    SE_PRECONDITION2(isArrayObject(v), false, "Convert parameter to vector of String failed!");
+    return homogeneousVector(v, ret,
+                             [](const se::Value& e, std::string* out) {
+                                 if (!e.isString()) return false;
+                                 *out = e.toString();
+                                 return true;
+                             });
+}
+
+bool seval_to_std_vector_float(const se::Value& v, std::vector<float>* ret) {
+    ret->clear();
+    SE_PRECONDITION2(isArrayObject(v), false, "Convert parameter to vector of float failed!");
+    return homogeneousVector(v, ret,
+                             [](const se::Value& e, float* out) {
+                                 if (!e.isNumber()) return false;
+                                 *out = e.toFloat();
+                                 return true;
+                             });
+}
+
+bool seval_to_Data(const se::Value& v, kite::Data* ret) {
+    uint8_t* bytes = nullptr;
+    size_t length = 0;
+    const bool viewed =
+        v.isObject() && v.toObject()->isTypedArray() && v.toObject()->getTypedArrayData(&bytes, &length);
+    SE_PRECONDITION2(viewed, false, "Convert parameter to Data failed!");
+    ret->copyFrom(bytes, int64_t(length));
+    return true;
+}

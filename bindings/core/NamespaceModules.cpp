@@ -1,0 +1,50 @@
+// Register callbacks of the binding modules whose classes are not bound yet. Each makes
+// sure its namespace object exists on the global object (reusing one that script made),
+// so scripts can test for features, and succeeds. A module's own bindings replace its
+// line here when they land.
+#include "scripting/jswrapper/SeApi.h"
+#include "bindings/core/ModuleCallbacks.h"
+
+namespace {
+
+// The namespace object `name` on the global object, created when missing.
+bool ensureNamespace(se::Object* global, const char* name) {
+    se::Value existing;
+    if (global->getProperty(name, &existing) && existing.isObject()) return true;
+    se::RootedObject created(se::Object::createPlainObject());
+    return global->setProperty(name, se::Value(created.get()));
+}
+
+}  // namespace
+
+#define KITE_NAMESPACE_MODULE(callback, namespaceName) \
+    bool callback(se::Object* global) {                                                 \
+        ensureNamespace(global, namespaceName);       \
+        return true;                                  \
+    }
+
+// Modules that only add classes to the global object have no namespace of their own.
+#define KITE_GLOBAL_MODULE(callback) \
+    bool callback(se::Object*) { return true; }
+
+KITE_NAMESPACE_MODULE(registerEngineModule, "jsb")
+KITE_NAMESPACE_MODULE(registerEngineManualBindings, "jsb")
+KITE_NAMESPACE_MODULE(registerNetworkModule, "jsb")
+KITE_NAMESPACE_MODULE(registerNetworkManualModule, "jsb")
+KITE_GLOBAL_MODULE(registerXMLHttpRequestModule)
+KITE_NAMESPACE_MODULE(registerExtensionModule, "jsb")
+KITE_NAMESPACE_MODULE(registerGfxManualBindings, "gfx")
+KITE_NAMESPACE_MODULE(registerRendererModule, "renderer")
+KITE_NAMESPACE_MODULE(registerRendererManualBindings, "renderer")
+KITE_NAMESPACE_MODULE(registerAudioEngineModule, "jsb")
+KITE_GLOBAL_MODULE(registerWebSocketModule)
+KITE_GLOBAL_MODULE(registerSocketIOModule)
+KITE_NAMESPACE_MODULE(registerMiddlewareModule, "middleware")
+KITE_NAMESPACE_MODULE(registerSpineModule, "spine")
+KITE_NAMESPACE_MODULE(register_all_spine_manual, "spine")
+KITE_NAMESPACE_MODULE(registerDragonBonesModule, "dragonBones")
+KITE_NAMESPACE_MODULE(register_all_dragonbones_manual, "dragonBones")
+KITE_NAMESPACE_MODULE(registerParticleModule, "middleware")
+KITE_GLOBAL_MODULE(registerUnzipExtendModule)
+KITE_NAMESPACE_MODULE(registerVideoModule, "jsb")
+KITE_NAMESPACE_MODULE(registerWebViewModule, "jsb")

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/player/PlayerOptions.h"
+
+namespace kite {
+namespace player {
+namespace {
+
+bool parse(std::vector<std::string> words, PlayerOptions& options, std::string& error) {
+    words.insert(words.begin(), "kite-player");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    return PlayerOptions::parse(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(PlayerOptionsTest, ReadsEveryOption) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"game", "--frames", "3", "--fps", "0", "--screen", "375x812@3", "--window", "--events", "e.jsonl",
+                       "--screenshot", "s.png", "--data-dir", "d", "--lang", "zh-Hans"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.gameDir, "game");
+    EXPECT_EQ(options.frames, 3);
+    EXPECT_EQ(options.fps, 0);
+    EXPECT_DOUBLE_EQ(options.screenWidth, 375);
+    EXPECT_DOUBLE_EQ(options.screenHeight, 812);
+    EXPECT_DOUBLE_EQ(options.screenScale, 3);
+    EXPECT_TRUE(options.window);
+    EXPECT_EQ(options.eventsFile, "e.jsonl");
+    EXPECT_EQ(options.screenshotFile, "s.png");
+    EXPECT_EQ(options.dataDir, "d");
+    EXPECT_EQ(options.language, "zh-Hans");
+}
+
+TEST(PlayerOptionsTest, DefaultsStandForThePhoneTheGameTargets) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({}, options, error));
+    EXPECT_TRUE(options.gameDir.empty());
+    EXPECT_EQ(options.frames, 0);
+    EXPECT_EQ(options.fps, 60);
+    EXPECT_DOUBLE_EQ(options.screenWidth, 375);
+    EXPECT_DOUBLE_EQ(options.screenHeight, 667);
+    EXPECT_DOUBLE_EQ(options.screenScale, 2);
+    EXPECT_FALSE(options.window);
+}
+
+TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"},           {"--frames", "-1"},      {"--frames", "3x"},       {"--fps", "fast"},
+        {"--screen", "375"},    {"--screen", "0x10@2"},  {"--screen", "10x10@"},   {"--screen", "10x10@2junk"},
+        {"--bogus", "1"},       {"one", "two"},          {"--lang"},
+    };
+    for (const auto& words : cases) {
+        PlayerOptions options;
+        std::string error;
+        std::string joined;
+        for (const std::string& word : words) joined += word + " ";
+        SCOPED_TRACE(joined);
+        EXPECT_FALSE(parse(words, options, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(PlayerOptionsTest, AScreenWithoutScaleHasOnePixelPerPoint) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--screen", "320x480"}, options, error));
+    EXPECT_DOUBLE_EQ(options.screenScale, 1);
+}
+
+}  // namespace
+}  // namespace player
+}  // namespace kite

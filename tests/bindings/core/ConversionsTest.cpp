@@ -1,0 +1,178 @@
+#include <cmath>
+
+#include "tests/bindings/core/StartupFixture.h"
+#include "bindings/core/ScriptConversions.h"
+
+namespace {
+
+class Conversions : public StartupFixture {
+protected:
+    se::Value value(const std::string& expression) {
+        se::Value out;
+        EXPECT_TRUE(run("(" + expression + ")", &out)) << expression;
+        return out;
+    }
+};
+
+struct IntCase {
+    const char* expression;
+    bool ok;
+    double expected;
+};
+
+TEST_F(Conversions, Scalars) {
+    const IntCase int32Cases[] = {{"-2.9", true, -2},    {"true", true, 1},      {"false", true, 0},
+                                  {"NaN", true, 0},      {"'5'", false, 0},      {"null", false, 0},
+                                  {"({})", false, 0}};
+    for (const IntCase& c : int32Cases) {
+        int32_t out = 99;
+        EXPECT_EQ(seval_to_int32(value(c.expression), &out), c.ok) << c.expression;
+        EXPECT_EQ(out, c.expected) << c.expression;
+    }
+    const IntCase uint8Cases[] = {{"300.7", true, 44}, {"-1", true, 255}, {"true", true, 1}, {"'x'", false, 0}};
+    for (const IntCase& c : uint8Cases) {
+        uint8_t out = 99;
+        EXPECT_EQ(seval_to_uint8(value(c.expression), &out), c.ok) << c.expression;
+        EXPECT_EQ(out, c.expected) << c.expression;
+    }
+    const IntCase floatCases[] = {{"0.5", true, 0.5}, {"NaN", false, 0}, {"true", false, 0}, {"1e39", true, INFINITY}};
+    for (const IntCase& c : floatCases) {
+        float out = 99;
+        EXPECT_EQ(seval_to_float(value(c.expression), &out), c.ok) << c.expression;
+        EXPECT_EQ(out, float(c.expected)) << c.expression;
+    }
+}
+
+TEST_F(Conversions, BooleansAndStringsAlwaysSucceed) {
+    const std::pair<const char*, bool> cases[] = {{"0.5", false}, {"'0'", true},    {"''", false},
+                                                  {"({})", true}, {"undefined", false}, {"null", false}};
+    for (const auto& c : cases) {
+        bool out = !c.second;
+        EXPECT_TRUE(seval_to_boolean(value(c.first), &out));
+        EXPECT_EQ(out, c.second) << c.first;
+    }
+    std::string text;
+    EXPECT_TRUE(seval_to_std_string(value("0.1"), &text));
+    EXPECT_EQ(text, "0.10000000000000001");
+}
+
+TEST_F(Conversions, StructuresReadTheirFieldNames) {
+    kite::Vec2 vec;
+    EXPECT_TRUE(seval_to_Vec2(value("({x: 1, y: 2})"), &vec));
+    EXPECT_EQ(vec.x, 1);
+    EXPECT_EQ(vec.y, 2);
+    EXPECT_FALSE(seval_to_Vec2(value("({x: 1, y: 'a'})"), &vec));
+    EXPECT_EQ(vec.x, 0) << "a field that is not a number gives the default";
+
+    kite::Rect rect(9, 9, 9, 9);
+    EXPECT_FALSE(seval_to_Rect(value("({x: 1, y: 2, width: 3, height: 4})"), &rect));
+    EXPECT_EQ(rect.width, 0);
+    EXPECT_TRUE(seval_to_Rect(value("({x: 1, y: 2, w: 3, h: 4})"), &rect));
+    EXPECT_EQ(rect.height, 4);
+
+    kite::Color4B color;
+    EXPECT_TRUE(seval_to_Color4B(value("({r: 300, g: 0, b: 0, a: 255})"), &color));
+    EXPECT_EQ(color.r, 44);
+    EXPECT_FALSE(seval_to_Color4B(value("({r: 1, g: 2, b: 3})"), &color));
+    EXPECT_EQ(color.a, 255);
+    EXPECT_EQ(color.r, 0);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(seval_to_Size(value("7"), nullptr));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Convert parameter to Size failed!"), std::string::npos);
+}
+
+TEST_F(Conversions, MatrixFromPropertiesAndTypedArrays) {
+    kite::Mat4 matrix;
+    std::string props = "({";
+    for (int i = 0; i < 16; ++i) props += "m" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ": " + std::to_string(i) + ",";
+    props += "})";
+    EXPECT_TRUE(seval_to_Mat4(value(props), &matrix));
+    EXPECT_EQ(matrix.m[15], 15);
+    EXPECT_TRUE(seval_to_Mat4(value("new Float32Array([2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1])"), &matrix));
+    EXPECT_EQ(matrix.m[10], 2);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(seval_to_Mat4(value("new Float32Array(4)"), &matrix)) << "too short to hold a matrix";
+    EXPECT_FALSE(seval_to_Mat4(value("[1, 2, 3]"), &matrix));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(matrix.m[0], 1);
+    EXPECT_EQ(matrix.m[1], 0) << "a refused matrix becomes the identity";
+}
+
+TEST_F(Conversions, VariantsRoundTrip) {
+    kite::Value variant;
+    ASSERT_TRUE(seval_to_kitevalue(value("({a: [1, 'two', true, null], b: {c: 2.5}})"), &variant));
+    se::Value back;
+    ASSERT_TRUE(kitevalue_to_seval(variant, &back));
+    global()->setProperty("back", back);
+    EXPECT_EQ(eval("JSON.stringify(back.a) + JSON.stringify(back.b)"), "[1,\"two\",true,null]{\"c\":2.5}");
+
+    kite::ValueMap map;
+    EXPECT_TRUE(seval_to_kitevaluemap(value("null"), &map));
+    EXPECT_TRUE(map.empty());
+    EXPECT_FALSE(seval_to_kitevaluemap(value("3"), &map));
+
+    kite::ValueMap withEmptyKey{{"", kite::Value(1)}, {"k", kite::Value(2)}};
+    ASSERT_TRUE(kitevaluemap_to_seval(withEmptyKey, &back));
+    global()->setProperty("back", back);
+    EXPECT_EQ(eval("Object.keys(back).join(',')"), "k");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(kitevalue_to_seval(kite::Value(static_cast<unsigned char>(7)), &back));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Could not the way to convert kite::Value::Type (1) type!"),
+              std::string::npos);
+}
+
+TEST_F(Conversions, Vectors) {
+    std::vector<std::string> strings{"stale"};
+    EXPECT_FALSE(seval_to_std_vector_string(value("['a', 1]"), &strings));
+    EXPECT_TRUE(strings.empty());
+    EXPECT_TRUE(seval_to_std_vector_string(value("[]"), &strings));
+    EXPECT_TRUE(seval_to_std_vector_string(value("['a', 'b']"), &strings));
+    EXPECT_EQ(strings, (std::vector<std::string>{"a", "b"}));
+
+    std::vector<float> floats;
+    EXPECT_TRUE(seval_to_std_vector_float(value("[0.5, 2]"), &floats));
+    EXPECT_EQ(floats, (std::vector<float>{0.5f, 2.0f}));
+
+    se::Value back;
+    ASSERT_TRUE(std_vector_int_to_seval({3, -4}, &back));
+    global()->setProperty("back", back);
+    EXPECT_EQ(eval("back.join(',')"), "3,-4");
+}
+
+TEST_F(Conversions, DataAndTypedArrays) {
+    kite::Data data;
+    EXPECT_TRUE(seval_to_Data(value("new Uint8Array([1, 2, 3])"), &data));
+    EXPECT_EQ(data.getSize(), 3);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(seval_to_Data(value("new ArrayBuffer(4)"), &data));
+    ::testing::internal::GetCapturedStderr();
+
+    se::Value back;
+    EXPECT_TRUE(Data_to_seval(kite::Data(), &back));
+    EXPECT_TRUE(back.isNull()) << "empty data is null, not an empty array";
+    EXPECT_TRUE(Data_to_seval(data, &back));
+    global()->setProperty("back", back);
+    EXPECT_EQ(eval("back instanceof Uint8Array && back.join(',')"), "1,2,3");
+}
+
+TEST_F(Conversions, PlainObjectsUseTheirOwnFieldNames) {
+    se::Value back;
+    ASSERT_TRUE(Rect_to_seval(kite::Rect(1, 2, 3, 4), &back));
+    global()->setProperty("back", back);
+    EXPECT_EQ(eval("[back.x, back.y, back.width, back.height].join(',')"), "1,2,3,4");
+    kite::Rect rect;
+    EXPECT_FALSE(seval_to_Rect(back, &rect)) << "the script side reads w and h";
+}
+
+TEST_F(Conversions, NativePointerOfPlainObjectIsNull) {
+    int* pointer = reinterpret_cast<int*>(1);
+    EXPECT_FALSE(scriptToNativePtr(value("({})"), &pointer));
+    EXPECT_EQ(pointer, nullptr);
+    EXPECT_TRUE(scriptToNativePtr(value("undefined"), &pointer));
+    EXPECT_FALSE(scriptToNativePtr(value("5"), &pointer));
+}
+
+}  // namespace

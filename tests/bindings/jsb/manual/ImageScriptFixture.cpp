@@ -1,0 +1,137 @@
+#include "ImageScriptFixture.h"
+
+#include <GLES3/gl3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "foundation/Scheduler.h"
+#include "foundation/files/FileUtils.h"
+#include "host/urlsession/UrlSessionConfiguration.h"
+#include "platform/Application.h"
+#include "renderer/gfx/Texture2D.h"
+#include "bindings/core/ModuleRegistration.h"
+#include "bindings/core/ScriptLoader.h"
+
+namespace kite {
+namespace testing {
+
+namespace {
+
+// One application for the process: it owns the scheduler that worker results and
+// download reports come back through, and its view's GL context is current. It is never
+// destroyed, so the GL driver stays loaded until the leak checker of sanitizer builds
+// has looked at our memory.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static Application* application = new Application("image script tests", 64, 64);
+        (void)application;
+        host::UrlSessionConfiguration::setMainScheduler(Application::getScheduler());
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment());
+
+}  // namespace
+
+void ImageScriptFixture::SetUp() {
+    char pattern[] = "/tmp/kite-image-script-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    FileUtils* files = FileUtils::getInstance();
+    files->setDefaultResourceRootPath(root + "/");
+    files->setSearchPaths({});
+    files->purgeCachedEntries();
+    startEngine();
+}
+
+void ImageScriptFixture::TearDown() {
+    se::ScriptEngine::getInstance()->cleanup();
+    pumpBriefly();
+    std::filesystem::remove_all(root);
+}
+
+void ImageScriptFixture::startEngine() {
+    jsb_set_script_decrypt_key("");
+    jsb_init_file_operation_delegate();
+    jsb_register_all_modules();
+    ASSERT_TRUE(se::ScriptEngine::getInstance()->start());
+}
+
+void ImageScriptFixture::restartEngine() {
+    se::ScriptEngine::getInstance()->cleanup();
+    startEngine();
+}
+
+void ImageScriptFixture::writeFile(const std::string& relative, const std::string& contents) {
+    std::ofstream(pathOf(relative), std::ios::binary) << contents;
+    FileUtils::getInstance()->purgeCachedEntries();
+}
+
+bool ImageScriptFixture::run(const std::string& code) {
+    return se::ScriptEngine::getInstance()->evalString(code.c_str(), ssize_t(code.size()), nullptr, "test.js");
+}
+
+std::string ImageScriptFixture::eval(const std::string& expression) {
+    const std::string code = "(" + expression + ")";
+    se::Value out;
+    if (!se::ScriptEngine::getInstance()->evalString(code.c_str(), ssize_t(code.size()), &out, "test.js")) {
+        return "<failed>";
+    }
+    return out.toStringForce();
+}
+
+std::string ImageScriptFixture::stderrOf(const std::string& code) {
+    ::testing::internal::CaptureStderr();
+    run(code);
+    return ::testing::internal::GetCapturedStderr();
+}
+
+bool ImageScriptFixture::pumpUntil(const std::string& expression) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (eval(expression) != "true") {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Application::getScheduler()->update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void ImageScriptFixture::pumpBriefly() {
+    for (int round = 0; round < 20; ++round) {
+        Application::getScheduler()->update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::vector<uint8_t> ImageScriptFixture::texturePixels(const std::string& expression, int width, int height) {
+    se::Value value;
+    const std::string code = "(" + expression + ")";
+    if (!se::ScriptEngine::getInstance()->evalString(code.c_str(), ssize_t(code.size()), &value, "test.js") ||
+        !value.isObject()) {
+        return {};
+    }
+    auto* texture = static_cast<renderer::Texture2D*>(value.toObject()->getPrivateData());
+    if (texture == nullptr) return {};
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getHandle(), 0);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    } else {
+        pixels.clear();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+}  // namespace testing
+}  // namespace kite

@@ -1,0 +1,246 @@
+// jsb.loadImage as scripts see it: every kind of source, the callback's three forms,
+// the loads that are refused at once, and downloads across a restart of the machine.
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ImageScriptFixture.h"
+#include "TestImages.h"
+#include "bindings/jsb/manual/ImageLoading.h"
+#include "tests/host/urlsession/support/LoopbackHttpServer.h"
+
+namespace kite {
+namespace testing {
+namespace {
+
+// A 2 x 2 RGBA image with four distinct pixels.
+const std::vector<uint8_t> kPixels = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 40};
+
+const char kRecorder[] = R"(
+    var loads = [];
+    function record(name) {
+        return function () { loads.push({ name: name, args: Array.prototype.slice.call(arguments) }); };
+    }
+)";
+
+class LoadImageTest : public ImageScriptFixture {
+protected:
+    void SetUp() override {
+        ImageScriptFixture::SetUp();
+        ASSERT_TRUE(run(kRecorder));
+        png = TestImages::png(2, 2, 4, kPixels);
+        writeFile("four.png", png);
+    }
+
+    // Loads one source and waits for its callback.
+    void loadAndWait(const std::string& source) {
+        ASSERT_TRUE(run("jsb.loadImage(" + quoted(source) + ", record('load'));"));
+        ASSERT_TRUE(pumpUntil("loads.length === 1")) << source;
+    }
+
+    static std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+    void expectFourPixelTexture() {
+        EXPECT_EQ(eval("loads[0].args.length"), "1");
+        EXPECT_EQ(eval("loads[0].args[0].width"), "2");
+        EXPECT_EQ(eval("loads[0].args[0].height"), "2");
+        EXPECT_EQ(eval("loads[0].args[0].texture instanceof gfx.Texture2D"), "true");
+        EXPECT_EQ(texturePixels("loads[0].args[0].texture", 2, 2), kPixels);
+    }
+
+    std::string png;
+};
+
+TEST_F(LoadImageTest, LoadsAFileByNameIntoATextureOfItsPixels) {
+    loadAndWait("four.png");
+    expectFourPixelTexture();
+}
+
+TEST_F(LoadImageTest, LoadsAFileUrl) {
+    loadAndWait("file://" + pathOf("four.png"));
+    expectFourPixelTexture();
+}
+
+TEST_F(LoadImageTest, LoadsABase64DataUrl) {
+    loadAndWait("data:image/png;base64," + TestImages::base64(png));
+    expectFourPixelTexture();
+}
+
+TEST_F(LoadImageTest, AnEmptyPathCallsBackAtOnceWithNoArguments) {
+    EXPECT_EQ(eval("(jsb.loadImage('', record('empty')), loads.length + ':' + loads[0].args.length)"), "1:0");
+}
+
+TEST_F(LoadImageTest, AFileThatDoesNotDecodeCallsBackWithNoArguments) {
+    writeFile("corrupt.png", "\x89PNG\r\n\x1a\n this is not really a PNG");
+    ::testing::internal::CaptureStderr();
+    loadAndWait("corrupt.png");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(eval("loads[0].args.length"), "0");
+    EXPECT_NE(errors.find("initWithImageFile: corrupt.png failed!"), std::string::npos) << errors;
+}
+
+struct RefusedLoad {
+    const char* name;
+    std::string source;
+    const char* report;
+};
+
+class RefusedLoadTest : public LoadImageTest, public ::testing::WithParamInterface<RefusedLoad> {};
+
+TEST_P(RefusedLoadTest, IsReportedAtOnceAndNeverCallsBack) {
+    const std::string errors = stderrOf("jsb.loadImage('" + GetParam().source + "', record('refused'));");
+    EXPECT_NE(errors.find(GetParam().report), std::string::npos) << errors;
+    EXPECT_NE(errors.find("[ERROR] Failed to invoke js_loadImage"), std::string::npos) << errors;
+    pumpBriefly();
+    EXPECT_EQ(eval("loads.length"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RefusedLoadTest,
+    ::testing::Values(RefusedLoad{"MissingFile", "missing.png", "File (missing.png) doesn't exist!"},
+                      RefusedLoad{"MissingFileUrl", "file://missing.png", "File (file://missing.png) doesn't exist!"},
+                      RefusedLoad{"BrokenBase64", "data:image/png;base64,A", "Decode base64 image data failed!"},
+                      RefusedLoad{"EmptyBase64", "data:image/png;base64,", "Decode base64 image data failed!"}),
+    [](const ::testing::TestParamInfo<RefusedLoad>& info) { return std::string(info.param.name); });
+
+TEST_F(LoadImageTest, ADataUrlWithoutBase64IsTakenAsAFileName) {
+    const std::string errors = stderrOf("jsb.loadImage('data:image/png,abc', record('plain'));");
+    EXPECT_NE(errors.find("File (data:image/png,abc) doesn't exist!"), std::string::npos) << errors;
+}
+
+TEST_F(LoadImageTest, TakesExactlyTwoArguments) {
+    const std::string errors = stderrOf("jsb.loadImage('four.png');");
+    EXPECT_NE(errors.find("wrong number of arguments: 1, was expecting 2"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("[ERROR] Failed to invoke js_loadImage"), std::string::npos) << errors;
+}
+
+TEST_F(LoadImageTest, ACallbackThatIsNoFunctionIsNotCalled) {
+    ASSERT_TRUE(run("var done = false; jsb.loadImage('four.png', 42); jsb.loadImage('', {});"
+                    "jsb.loadImage('four.png', function () { done = true; });"));
+    EXPECT_TRUE(pumpUntil("done"));
+}
+
+TEST_F(LoadImageTest, TheCallbackSurvivesGarbageCollectionWhileTheLoadIsPending) {
+    ASSERT_TRUE(run("(function () { jsb.loadImage('four.png', function (r) { loads.push(r.width); }); })();"
+                    "jsb.garbageCollect();"));
+    ASSERT_TRUE(pumpUntil("loads.length === 1"));
+    EXPECT_EQ(eval("loads[0]"), "2");
+}
+
+TEST_F(LoadImageTest, ALoadPendingAcrossARestartIsNotDeliveredToTheNewMachine) {
+    ASSERT_TRUE(run("jsb.loadImage('four.png', function () { globalThis.stale = true; });"));
+    restartEngine();
+    ASSERT_TRUE(run("var stale = false; var fresh = false;"
+                    "jsb.loadImage('four.png', function () { fresh = true; });"));
+    ASSERT_TRUE(pumpUntil("fresh"));
+    pumpBriefly();
+    EXPECT_EQ(eval("stale"), "false");
+}
+
+// Pixel layouts that are not RGBA8888 reach script as RGBA8888 textures.
+struct LayoutCase {
+    const char* name;
+    std::string file;
+    std::vector<uint8_t> expected;  // 2 x 1 pixels
+};
+
+class PixelLayoutTest : public LoadImageTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(PixelLayoutTest, ArrivesAsRgbaTexture) {
+    writeFile("layout.img", GetParam().file);
+    loadAndWait("layout.img");
+    ASSERT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_EQ(eval("loads[0].args[0].width + 'x' + loads[0].args[0].height"), "2x1");
+    EXPECT_EQ(texturePixels("loads[0].args[0].texture", 2, 1), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PixelLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Grey", TestImages::png(2, 1, 1, {10, 200}), {10, 10, 10, 255, 200, 200, 200, 255}},
+        LayoutCase{"GreyAlpha", TestImages::png(2, 1, 2, {10, 20, 30, 40}), {10, 10, 10, 20, 30, 30, 30, 40}},
+        LayoutCase{"Rgb", TestImages::png(2, 1, 3, {1, 2, 3, 4, 5, 6}), {1, 2, 3, 255, 4, 5, 6, 255}},
+        // Red and green 5-6-5 words, little-endian.
+        LayoutCase{"Rgb565", TestImages::pvr3(0x0005060500626772ULL, 2, 1, {0x00, 0xF8, 0xE0, 0x07}),
+                   {255, 0, 0, 255, 0, 255, 0, 255}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Downloads from a server of the test's own on 127.0.0.1.
+class DownloadImageTest : public LoadImageTest {
+protected:
+    void SetUp() override {
+        LoadImageTest::SetUp();
+        server.route("/four.png", [this](LoopbackHttpServer::Exchange& exchange) {
+            exchange.respond(200, {{"Content-Type", "image/png"}}, png);
+        });
+        server.route("/empty", [](LoopbackHttpServer::Exchange& exchange) { exchange.respond(404, {}, ""); });
+        server.route("/slow.png", [this](LoopbackHttpServer::Exchange& exchange) {
+            if (exchange.waitForGate("slow")) exchange.respond(200, {{"Content-Type", "image/png"}}, png);
+        });
+        ASSERT_TRUE(server.start());
+    }
+
+    void TearDown() override {
+        server.openGate("slow");
+        LoadImageTest::TearDown();
+        server.stop();
+    }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(DownloadImageTest, LoadsAnHttpUrl) {
+    loadAndWait(server.url("/four.png"));
+    expectFourPixelTexture();
+}
+
+TEST_F(DownloadImageTest, APageThatIsNoImageCallsBackWithNoArguments) {
+    // The downloader hands over a data task's body whatever the status: here a 404 page.
+    loadAndWait(server.url("/missing.png"));
+    EXPECT_EQ(eval("loads[0].args.length"), "0");
+}
+
+TEST_F(DownloadImageTest, AnEmptyBodyCallsBackWithAnErrorMessage) {
+    loadAndWait(server.url("/empty"));
+    EXPECT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_EQ(eval("typeof loads[0].args[0].errorMsg"), "string");
+    EXPECT_EQ(eval("loads[0].args[0].texture"), "undefined");
+    EXPECT_TRUE(localDownloaderHandlers.empty());
+}
+
+TEST_F(DownloadImageTest, AFailedTransferCallsBackOnceWithTheDownloadersMessage) {
+    LoopbackHttpServer closed;
+    ASSERT_TRUE(closed.start());
+    const std::string url = closed.url("/gone.png");
+    closed.stop();
+    loadAndWait(url);
+    pumpBriefly();
+    EXPECT_EQ(eval("loads.length"), "1");
+    EXPECT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_NE(eval("loads[0].args[0].errorMsg"), "");
+    EXPECT_EQ(eval("typeof loads[0].args[0].errorMsg"), "string");
+}
+
+TEST_F(DownloadImageTest, EachDownloadHasItsOwnIdentifierAndADownloadPendingAcrossARestartIsDropped) {
+    // Other suites of this process download too, so identifiers are compared by order here.
+    ASSERT_TRUE(run("jsb.loadImage('" + server.url("/slow.png") + "', record('a'));"
+                    "jsb.loadImage('" + server.url("/slow.png") + "', record('b'));"));
+    ASSERT_EQ(localDownloaderHandlers.size(), 2u);
+    const std::string first = localDownloaderHandlers.begin()->first;
+    const std::string second = std::next(localDownloaderHandlers.begin())->first;
+    EXPECT_EQ(first.rfind("jsb_loadimage_", 0), 0u);
+    EXPECT_EQ(std::stoull(second.substr(14)), std::stoull(first.substr(14)) + 1);
+    ASSERT_TRUE(server.awaitWaiting("slow", 2));
+    restartEngine();
+    EXPECT_TRUE(localDownloaderHandlers.empty());
+    ASSERT_TRUE(run(kRecorder));
+    server.openGate("slow");
+    loadAndWait(server.url("/four.png"));
+    pumpBriefly();
+    EXPECT_EQ(eval("loads.length"), "1");
+    EXPECT_EQ(eval("loads[0].args[0].width"), "2");
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace kite
