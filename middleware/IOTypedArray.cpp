@@ -1,7 +1,7 @@
 #include "middleware/IOTypedArray.h"
 
-#include "middleware/ScriptArrayBackend.h"
 #include "middleware/TypedArrayPool.h"
+#include "renderer/core/ScriptTypedArrayHooks.h"
 
 namespace kite {
 namespace middleware {
@@ -22,8 +22,8 @@ IOTypedArray::~IOTypedArray() {
 
 se::Object* IOTypedArray::obtainArray(size_t size) const {
     if (_usePool) return TypedArrayPool::getInstance()->pop(_arrayType, size);
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    return backend.create != nullptr ? backend.create(_arrayType, size) : nullptr;
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    return hooks.create != nullptr ? hooks.create(_arrayType, size) : nullptr;
 }
 
 void IOTypedArray::giveBack(se::Object* array, size_t size) const {
@@ -32,15 +32,15 @@ void IOTypedArray::giveBack(se::Object* array, size_t size) const {
         TypedArrayPool::getInstance()->push(_arrayType, size, array);
         return;
     }
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    if (backend.release != nullptr) backend.release(array);
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    if (hooks.detach != nullptr) hooks.detach(array);
 }
 
 void IOTypedArray::takeStorageOf(se::Object* array) {
     uint8_t* bytes = nullptr;
     size_t length = 0;
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    if (array == nullptr || backend.data == nullptr || !backend.data(array, &bytes, &length) || bytes == nullptr) {
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    if (array == nullptr || hooks.data == nullptr || !hooks.data(array, &bytes, &length) || bytes == nullptr) {
         _buffer = nullptr;
         _bufferSize = 0;
         return;

@@ -1,6 +1,6 @@
 #include "middleware/TypedArrayPool.h"
 
-#include "middleware/ScriptArrayBackend.h"
+#include "renderer/core/ScriptTypedArrayHooks.h"
 
 #include <algorithm>
 
@@ -15,10 +15,10 @@ TypedArrayPool* TypedArrayPool::getInstance() {
 TypedArrayPool::TypedArrayPool() { listenForCleanup(); }
 
 void TypedArrayPool::listenForCleanup() {
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    if (backend.addAfterCleanupHook == nullptr) return;
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    if (hooks.addAfterCleanupHook == nullptr) return;
     _listening = true;
-    backend.addAfterCleanupHook([this] {
+    hooks.addAfterCleanupHook([this] {
         _allowPush = false;
         clearPool();
         listenForInit();
@@ -26,9 +26,9 @@ void TypedArrayPool::listenForCleanup() {
 }
 
 void TypedArrayPool::listenForInit() {
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    if (backend.addAfterInitHook == nullptr) return;
-    backend.addAfterInitHook([this] {
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    if (hooks.addAfterInitHook == nullptr) return;
+    hooks.addAfterInitHook([this] {
         _allowPush = true;
         listenForCleanup();
     });
@@ -45,7 +45,7 @@ std::vector<se::Object*>& TypedArrayPool::listFor(int arrayType, size_t size) {
 }
 
 void TypedArrayPool::listenOnce() {
-    // The script layer may install its backend after the pool was first used.
+    // The engine start-up may install the hooks after the pool was first used.
     if (!_listening) listenForCleanup();
 }
 
@@ -58,8 +58,8 @@ se::Object* TypedArrayPool::pop(int arrayType, size_t size) {
         list.pop_back();
         return array;
     }
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    return backend.create != nullptr ? backend.create(arrayType, rounded) : nullptr;
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    return hooks.create != nullptr ? hooks.create(arrayType, rounded) : nullptr;
 }
 
 void TypedArrayPool::push(int arrayType, size_t size, se::Object* array) {
@@ -73,16 +73,16 @@ void TypedArrayPool::push(int arrayType, size_t size, se::Object* array) {
             return;
         }
     }
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
-    if (backend.release != nullptr) backend.release(array);
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
+    if (hooks.detach != nullptr) hooks.detach(array);
 }
 
 void TypedArrayPool::clearPool() {
-    const ScriptArrayBackend& backend = getScriptArrayBackend();
+    const renderer::ScriptTypedArrayHooks& hooks = renderer::getScriptTypedArrayHooks();
     for (auto& type : _pool) {
         for (auto& sized : *type.second) {
             for (se::Object* array : *sized.second) {
-                if (backend.release != nullptr) backend.release(array);
+                if (hooks.detach != nullptr) hooks.detach(array);
             }
         }
     }

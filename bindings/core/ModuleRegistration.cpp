@@ -3,6 +3,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/ModuleCallbacks.h"
+#include "bindings/core/ScriptTypedArrays.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ const se::ScriptEngine::RegisterCallback kModules[] = {
 
 bool jsb_register_all_modules() {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    installScriptTypedArrayHooks();
     engine->addBeforeInitHook([]() { se::ClassRegistry::createClassRegistry(); });
     engine->addBeforeCleanupHook([engine]() {
         engine->garbageCollect();

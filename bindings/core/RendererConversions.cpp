@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "renderer/core/EffectBase.h"
-#include "renderer/core/ScriptTypedArrayHooks.h"
 #include "renderer/gfx/NameHash.h"
 #include "renderer/gfx/Texture2D.h"
 #include "scripting/jswrapper/BindingMessages.h"
@@ -215,21 +214,6 @@ struct ParameterDescription {
 };
 
 }  // namespace
-
-void installRendererTypedArrayHooks() {
-    kite::renderer::ScriptTypedArrayHooks hooks;
-    hooks.attach = [](se::Object* array, uint8_t** data, size_t* length) {
-        if (array == nullptr || !array->isTypedArray()) return false;
-        array->root();
-        array->incRef();
-        return array->getTypedArrayData(data, length);
-    };
-    hooks.detach = [](se::Object* array) {
-        array->unroot();
-        array->decRef();
-    };
-    kite::renderer::setScriptTypedArrayHooks(hooks);
-}
 
 bool seval_to_TextureOptions(const se::Value& v, Texture::Options* ret) {
     SE_PRECONDITION2(v.isObject(), false, "Convert parameter to TextureOption failed!");
@@ -496,7 +480,6 @@ bool propertyValue(const std::string& name, ParameterType type, const se::Value&
         SE_PRECONDITION2(entryCount(length, type, &count), false, "Convert parameter %s: %zu entries exceed 255!",
                          name.c_str(), count);
         if (direct) {
-            installRendererTypedArrayHooks();
             *out = Parameter(name, type, v.toObject(), count);
         } else {
             *out = numbersParameter(name, type, data, count);

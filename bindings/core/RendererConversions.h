@@ -43,5 +43,3 @@ bool seval_to_EffectAsset(const se::Value& v, kite::Vector<kite::renderer::Techn
 bool seval_to_Effect_setProperty(const std::string& name, const se::Value& v, kite::renderer::EffectBase* effect,
                                  int32_t passIdx, bool direct);
 
-// Lets technique parameters hold script typed arrays (root and reference while held).
-void installRendererTypedArrayHooks();

@@ -4,7 +4,7 @@ namespace kite {
 namespace middleware {
 namespace test {
 
-struct BackendFunctions {
+struct HookFunctions {
     static se::Object* create(int type, size_t byteLength) {
         FakeScriptArrays& fake = FakeScriptArrays::instance();
         if (fake.refuseCreation) return nullptr;
@@ -22,10 +22,10 @@ struct BackendFunctions {
         *length = array->bytes.size();
         return true;
     }
-    static void addAfterCleanupHook(const ScriptArrayBackend::Hook& hook) {
+    static void addAfterCleanupHook(const renderer::ScriptTypedArrayHooks::Hook& hook) {
         FakeScriptArrays::instance().afterCleanup.push_back(hook);
     }
-    static void addAfterInitHook(const ScriptArrayBackend::Hook& hook) {
+    static void addAfterInitHook(const renderer::ScriptTypedArrayHooks::Hook& hook) {
         FakeScriptArrays::instance().afterInit.push_back(hook);
     }
 };
@@ -36,20 +36,20 @@ FakeScriptArrays& FakeScriptArrays::instance() {
 }
 
 void FakeScriptArrays::install() {
-    ScriptArrayBackend backend;
-    backend.create = &BackendFunctions::create;
-    backend.release = &BackendFunctions::release;
-    backend.data = &BackendFunctions::data;
-    backend.addAfterCleanupHook = &BackendFunctions::addAfterCleanupHook;
-    backend.addAfterInitHook = &BackendFunctions::addAfterInitHook;
-    setScriptArrayBackend(backend);
+    renderer::ScriptTypedArrayHooks hooks;
+    hooks.create = &HookFunctions::create;
+    hooks.detach = &HookFunctions::release;
+    hooks.data = &HookFunctions::data;
+    hooks.addAfterCleanupHook = &HookFunctions::addAfterCleanupHook;
+    hooks.addAfterInitHook = &HookFunctions::addAfterInitHook;
+    renderer::setScriptTypedArrayHooks(hooks);
 }
 
 void FakeScriptArrays::restartEngine() {
-    std::vector<ScriptArrayBackend::Hook> cleanup;
+    std::vector<renderer::ScriptTypedArrayHooks::Hook> cleanup;
     cleanup.swap(afterCleanup);
     for (const auto& hook : cleanup) hook();
-    std::vector<ScriptArrayBackend::Hook> init;
+    std::vector<renderer::ScriptTypedArrayHooks::Hook> init;
     init.swap(afterInit);
     for (const auto& hook : init) hook();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "middleware/ScriptArrayBackend.h"
+#include "renderer/core/ScriptTypedArrayHooks.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,7 @@ namespace middleware {
 namespace test {
 
 // Script typed arrays in plain memory, with the root counts and engine hooks a real
-// script engine would keep, installed as the middleware's backend.
+// script engine would keep, installed as the script typed-array hooks.
 class FakeScriptArrays {
 public:
     struct Array {
@@ -21,7 +21,7 @@ public:
     };
 
     static FakeScriptArrays& instance();
-    // Installs the backend; call before the typed-array pool is first used.
+    // Installs the hooks; call before the typed-array pool is first used.
     static void install();
 
     static Array* of(se::Object* object) { return reinterpret_cast<Array*>(object); }
@@ -29,14 +29,14 @@ public:
     int created = 0;
     int released = 0;
     bool refuseCreation = false;
-    std::vector<ScriptArrayBackend::Hook> afterCleanup;
-    std::vector<ScriptArrayBackend::Hook> afterInit;
+    std::vector<renderer::ScriptTypedArrayHooks::Hook> afterCleanup;
+    std::vector<renderer::ScriptTypedArrayHooks::Hook> afterInit;
     // Runs and forgets the hooks, as an engine restart does.
     void restartEngine();
 
 private:
     std::vector<std::unique_ptr<Array>> _arrays;
-    friend struct BackendFunctions;
+    friend struct HookFunctions;
 };
 
 }  // namespace test

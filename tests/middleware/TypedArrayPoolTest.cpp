@@ -57,7 +57,7 @@ TEST_F(TypedArrayPoolTest, AfterAnEngineRestartArraysAreReleasedUntilTheNewEngin
     se::Object* pooled = pool->pop(kFloat32, 1024);
     pool->push(kFloat32, 1024, pooled);
     // Only the clean-up half of a restart: the old engine is gone, the new one not up.
-    std::vector<ScriptArrayBackend::Hook> cleanup;
+    std::vector<renderer::ScriptTypedArrayHooks::Hook> cleanup;
     cleanup.swap(fake.afterCleanup);
     for (const auto& hook : cleanup) hook();
     EXPECT_EQ(FakeScriptArrays::of(pooled)->references, 0);
@@ -67,7 +67,7 @@ TEST_F(TypedArrayPoolTest, AfterAnEngineRestartArraysAreReleasedUntilTheNewEngin
     pool->push(kFloat32, 1024, stray);
     EXPECT_EQ(FakeScriptArrays::of(stray)->references, 0);
 
-    std::vector<ScriptArrayBackend::Hook> init;
+    std::vector<renderer::ScriptTypedArrayHooks::Hook> init;
     init.swap(fake.afterInit);
     for (const auto& hook : init) hook();
     se::Object* fresh = pool->pop(kFloat32, 1024);

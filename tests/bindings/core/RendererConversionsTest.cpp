@@ -10,6 +10,7 @@
 #include "renderer/gfx/NameHash.h"
 #include "renderer/gfx/Texture2D.h"
 #include "bindings/core/RendererConversions.h"
+#include "bindings/core/ScriptTypedArrays.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ class EffectPropertyConversionTest : public RendererConversionsTest {
 protected:
     void SetUp() override {
         RendererConversionsTest::SetUp();
+        installScriptTypedArrayHooks();
         kite::Vector<Technique> techniques;
         ASSERT_TRUE(seval_to_EffectAsset(value(kAsset), &techniques));
         effect = new Effect();
