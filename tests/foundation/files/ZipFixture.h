@@ -19,6 +19,8 @@ struct ZipEntry {
     std::string name;
     std::string contents;
     bool deflated = true;
+    // Unix file type and permission bits (for example S_IFLNK | 0777); 0 records none.
+    uint32_t unixMode = 0;
 };
 
 // Writes a zip archive with minizip's own writer.
@@ -28,8 +30,12 @@ inline void writeZip(const std::string& path, const std::vector<ZipEntry>& entri
     for (const ZipEntry& entry : entries) {
         zip_fileinfo info;
         memset(&info, 0, sizeof(info));
-        ASSERT_EQ(zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      entry.deflated ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION),
+        info.external_fa = static_cast<uLong>(entry.unixMode) << 16;
+        // "Made by" Unix (3), so readers take the upper half of the external attributes as a mode.
+        const uLong madeBy = entry.unixMode != 0 ? (3u << 8) | 20u : 0u;
+        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       entry.deflated ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                       DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0),
                   ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(zip, entry.contents.data(), static_cast<unsigned>(entry.contents.size())),
                   ZIP_OK);

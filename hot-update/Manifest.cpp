@@ -1,0 +1,288 @@
+#include "hot-update/Manifest.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+
+#include "foundation/Log.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/FileWriter.h"
+#include "hot-update/VersionText.h"
+
+namespace kite {
+namespace extension {
+
+namespace {
+
+const char* const kDownloadStateKey = "downloadState";
+const char* const kUpdatingKey = "updating";
+
+std::string withTrailingSlash(const std::string& text) {
+    if (text.empty() || text.back() == '/') return text;
+    return text + "/";
+}
+
+const rapidjson::Value* memberOf(const rapidjson::Value& object, const char* name) {
+    auto member = object.FindMember(name);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+bool readString(const rapidjson::Value& object, const char* name, std::string* out) {
+    const rapidjson::Value* value = memberOf(object, name);
+    if (value == nullptr || !value->IsString()) return false;
+    out->assign(value->GetString(), value->GetStringLength());
+    return true;
+}
+
+// Sets `name` whatever it held before (a value of another type would otherwise shadow the
+// one written, and read back as missing), or appends it.
+void setMember(rapidjson::Value& object, const char* name, rapidjson::Value value,
+               rapidjson::Document::AllocatorType& allocator) {
+    auto member = object.FindMember(name);
+    if (member != object.MemberEnd()) {
+        member->value = value;
+        return;
+    }
+    object.AddMember(rapidjson::Value(name, allocator), value, allocator);
+}
+
+}  // namespace
+
+Manifest::Manifest(const std::string& manifestUrl) : _fileUtils(FileUtils::getInstance()) {
+    if (!manifestUrl.empty()) parseFile(manifestUrl);
+}
+
+Manifest::Manifest(const std::string& content, const std::string& manifestRoot)
+    : _fileUtils(FileUtils::getInstance()) {
+    if (!content.empty()) parseJSONString(content, manifestRoot);
+}
+
+Manifest::~Manifest() = default;
+
+// ---- reading ----
+
+void Manifest::parseFile(const std::string& manifestUrl) {
+    readJsonFile(manifestUrl);
+    if (!_document.IsObject()) return;
+    size_t separator = manifestUrl.find_last_of("/\\");
+    if (separator != std::string::npos) _manifestRoot = manifestUrl.substr(0, separator + 1);
+    readWholeManifest(_document);
+}
+
+void Manifest::parseJSONString(const std::string& content, const std::string& manifestRoot) {
+    if (!readJsonText(content) || !_document.IsObject()) return;
+    _manifestRoot = manifestRoot;
+    readWholeManifest(_document);
+}
+
+void Manifest::readVersionFile(const std::string& url) {
+    readJsonFile(url);
+    if (_document.IsObject()) readVersionPart(_document);
+}
+
+void Manifest::resetContents() {
+    if (_versionLoaded || _loaded) {
+        _groupOrder.clear();
+        _groupVersions.clear();
+        _remoteManifestUrl.clear();
+        _remoteVersionUrl.clear();
+        _version.clear();
+        _engineVersion.clear();
+        _versionLoaded = false;
+        if (_loaded) {
+            _assets.clear();
+            _searchPaths.clear();
+            _loaded = false;
+        }
+    }
+    rapidjson::Document fresh;
+    _document.Swap(fresh);
+}
+
+void Manifest::readJsonFile(const std::string& url) {
+    resetContents();
+    if (!_fileUtils->isFileExist(url)) return;
+    std::string content = _fileUtils->getStringFromFile(url);
+    if (!content.empty()) readJsonText(content);
+}
+
+bool Manifest::readJsonText(const std::string& content) {
+    if (content.empty()) return false;
+    rapidjson::Document parsed;
+    parsed.Parse(content.c_str(), content.size());
+    // A syntax error leaves the previous document in place.
+    if (parsed.HasParseError()) return false;
+    _document.Swap(parsed);
+    return true;
+}
+
+void Manifest::readVersionPart(const rapidjson::Value& root) {
+    readString(root, "remoteManifestUrl", &_remoteManifestUrl);
+    readString(root, "remoteVersionUrl", &_remoteVersionUrl);
+    readString(root, "version", &_version);
+    const rapidjson::Value* groups = memberOf(root, "groupVersions");
+    if (groups != nullptr && groups->IsObject()) {
+        for (auto member = groups->MemberBegin(); member != groups->MemberEnd(); ++member) {
+            std::string name(member->name.GetString(), member->name.GetStringLength());
+            std::string version = member->value.IsString()
+                                      ? std::string(member->value.GetString(), member->value.GetStringLength())
+                                      : "0";
+            _groupOrder.push_back(name);
+            _groupVersions.emplace(name, version);
+        }
+    }
+    readString(root, "engineVersion", &_engineVersion);
+    const rapidjson::Value* updating = memberOf(root, kUpdatingKey);
+    if (updating != nullptr && updating->IsBool()) _updating = updating->GetBool();
+    _versionLoaded = true;
+}
+
+void Manifest::readWholeManifest(const rapidjson::Value& root) {
+    readVersionPart(root);
+    if (readString(root, "packageUrl", &_packageUrl)) _packageUrl = withTrailingSlash(_packageUrl);
+    const rapidjson::Value* assets = memberOf(root, "assets");
+    if (assets != nullptr && assets->IsObject()) {
+        for (auto member = assets->MemberBegin(); member != assets->MemberEnd(); ++member) {
+            std::string key(member->name.GetString(), member->name.GetStringLength());
+            if (_assets.count(key) == 0) _assets.emplace(key, readAssetEntry(key, member->value));
+        }
+    }
+    const rapidjson::Value* searchPaths = memberOf(root, "searchPaths");
+    if (searchPaths != nullptr && searchPaths->IsArray()) {
+        for (const rapidjson::Value& entry : searchPaths->GetArray()) {
+            if (entry.IsString()) _searchPaths.emplace_back(entry.GetString(), entry.GetStringLength());
+        }
+    }
+    _loaded = true;
+}
+
+ManifestAsset Manifest::readAssetEntry(const std::string& key, const rapidjson::Value& value) {
+    ManifestAsset asset;
+    asset.path = key;
+    asset.downloadState = static_cast<int32_t>(AssetDownloadState::NotRecorded);
+    if (!value.IsObject()) return asset;
+    readString(value, "md5", &asset.md5);
+    readString(value, "path", &asset.path);
+    const rapidjson::Value* compressed = memberOf(value, "compressed");
+    if (compressed != nullptr && compressed->IsBool()) asset.compressed = compressed->GetBool();
+    const rapidjson::Value* size = memberOf(value, "size");
+    if (size != nullptr && size->IsInt()) asset.size = static_cast<float>(size->GetInt());
+    const rapidjson::Value* state = memberOf(value, kDownloadStateKey);
+    if (state != nullptr && state->IsInt()) asset.downloadState = state->GetInt();
+    return asset;
+}
+
+std::string Manifest::getGroupVersion(const std::string& group) const {
+    auto found = _groupVersions.find(group);
+    return found == _groupVersions.end() ? "" : found->second;
+}
+
+// ---- writing ----
+
+void Manifest::setAssetState(const std::string& key, AssetDownloadState state) {
+    auto asset = _assets.find(key);
+    if (asset == _assets.end()) return;
+    asset->second.downloadState = static_cast<int32_t>(state);
+    if (!_document.IsObject()) return;
+    auto assets = _document.FindMember("assets");
+    if (assets == _document.MemberEnd() || !assets->value.IsObject()) return;
+    auto entry = assets->value.FindMember(rapidjson::StringRef(key.c_str(), key.size()));
+    if (entry == assets->value.MemberEnd() || !entry->value.IsObject()) return;
+    setMember(entry->value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+}
+
+void Manifest::setUpdating(bool updating) {
+    if (!_loaded || !_document.IsObject()) return;
+    setMember(_document, kUpdatingKey, rapidjson::Value(updating), _document.GetAllocator());
+    _updating = updating;
+}
+
+bool Manifest::saveJson(const std::string& path) const {
+    rapidjson::StringBuffer buffer(nullptr, 256);
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    _document.Accept(writer);
+    std::string text(buffer.GetString(), buffer.GetSize());
+    text += '\n';
+    if (FileWriter::writeAtomically(_fileUtils->getSuitableFOpen(path), text.data(), text.size())) return true;
+    log("Manifest: cannot save %s, the previous file is kept", path.c_str());
+    return false;
+}
+
+// ---- versions ----
+
+int Manifest::compareVersionStrings(const std::string& a, const std::string& b) { return VersionText::compare(a, b); }
+
+int Manifest::compareWith(const Manifest& other, const VersionCompareHandle& handle) const {
+    return handle ? handle(_version, other._version) : compareVersionStrings(_version, other._version);
+}
+
+bool Manifest::isNewerThan(const Manifest& other, const VersionCompareHandle& handle) const {
+    return compareWith(other, handle) > 0;
+}
+
+bool Manifest::isAtLeast(const Manifest& other, const VersionCompareHandle& handle) const {
+    return compareWith(other, handle) >= 0;
+}
+
+bool Manifest::sameVersionsAs(const Manifest& other) const {
+    if (_version != other._version || _groupOrder.size() != other._groupOrder.size()) return false;
+    for (size_t i = 0; i < _groupOrder.size(); ++i) {
+        const std::string& group = _groupOrder[i];
+        if (group != other._groupOrder[i] || getGroupVersion(group) != other.getGroupVersion(group)) return false;
+    }
+    return true;
+}
+
+// ---- differences and resuming ----
+
+std::unordered_map<std::string, AssetChange> Manifest::diffAgainst(const Manifest& newer) const {
+    std::unordered_map<std::string, AssetChange> diff;
+    for (const auto& [key, asset] : _assets) {
+        auto counterpart = newer._assets.find(key);
+        if (counterpart == newer._assets.end()) {
+            diff.emplace(key, AssetChange{asset, AssetChangeKind::Deleted});
+        } else if (counterpart->second.md5 != asset.md5) {
+            diff.emplace(key, AssetChange{counterpart->second, AssetChangeKind::Modified});
+        }
+    }
+    for (const auto& [key, asset] : newer._assets) {
+        if (_assets.count(key) == 0) diff.emplace(key, AssetChange{asset, AssetChangeKind::Added});
+    }
+    return diff;
+}
+
+void Manifest::collectResumeUnits(std::unordered_map<std::string, PendingDownload>& units) const {
+    for (const auto& [key, asset] : _assets) {
+        auto state = static_cast<AssetDownloadState>(asset.downloadState);
+        if (state == AssetDownloadState::Downloaded || state == AssetDownloadState::NotRecorded) continue;
+        units.emplace(key, PendingDownload{_packageUrl + asset.path, _manifestRoot + asset.path, key, asset.size});
+    }
+}
+
+// ---- search paths ----
+
+std::string Manifest::withRoot(const std::string& entry) const { return _manifestRoot + withTrailingSlash(entry); }
+
+std::vector<std::string> Manifest::getSearchPaths() const {
+    std::vector<std::string> paths{_manifestRoot};
+    for (auto entry = _searchPaths.rbegin(); entry != _searchPaths.rend(); ++entry) paths.push_back(withRoot(*entry));
+    return paths;
+}
+
+void Manifest::applySearchPaths() const {
+    std::vector<std::string> paths = _fileUtils->getSearchPaths();
+    bool changed = false;
+    if (std::find(paths.begin(), paths.end(), _manifestRoot) == paths.end()) {
+        paths.insert(paths.begin(), _manifestRoot);
+        changed = true;
+    }
+    for (auto entry = _searchPaths.rbegin(); entry != _searchPaths.rend(); ++entry) {
+        paths.insert(paths.begin(), withRoot(*entry));
+        changed = true;
+    }
+    if (changed) _fileUtils->setSearchPaths(paths);
+}
+
+}  // namespace extension
+}  // namespace kite

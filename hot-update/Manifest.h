@@ -1,0 +1,98 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Ref.h"
+#include "hot-update/AssetChange.h"
+#include "hot-update/ManifestAsset.h"
+#include "hot-update/PendingDownload.h"
+#include "hot-update/VersionCompareHandle.h"
+
+namespace kite {
+
+class FileUtils;
+
+namespace extension {
+
+// One version of the game's downloadable content, read from a JSON manifest. The parsed
+// document is kept so download states can be written back into the same file without
+// losing keys this class does not know. Main thread only.
+class Manifest : public Ref {
+public:
+    explicit Manifest(const std::string& manifestUrl = "");
+    Manifest(const std::string& content, const std::string& manifestRoot);
+    ~Manifest() override;
+
+    void parseFile(const std::string& manifestUrl);
+    // Adds to what an earlier parse read: known asset keys and group names keep their values.
+    void parseJSONString(const std::string& content, const std::string& manifestRoot);
+    void readVersionFile(const std::string& url);
+
+    const std::string& getManifestRoot() const { return _manifestRoot; }
+    void setManifestRoot(const std::string& root) { _manifestRoot = root; }
+    const std::string& getPackageUrl() const { return _packageUrl; }
+    const std::string& getManifestFileUrl() const { return _remoteManifestUrl; }
+    const std::string& getVersionFileUrl() const { return _remoteVersionUrl; }
+    const std::string& getVersion() const { return _version; }
+    const std::string& getEngineVersion() const { return _engineVersion; }
+    const std::vector<std::string>& getGroupOrder() const { return _groupOrder; }
+    // "" for a group the manifest does not name.
+    std::string getGroupVersion(const std::string& group) const;
+    bool isVersionLoaded() const { return _versionLoaded; }
+    bool isLoaded() const { return _loaded; }
+    bool isUpdating() const { return _updating; }
+    const std::unordered_map<std::string, ManifestAsset>& assetTable() const { return _assets; }
+    std::vector<std::string> getSearchPaths() const;
+
+    void setUpdating(bool updating);
+    void setAssetState(const std::string& key, AssetDownloadState state);
+    // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
+    // leaves the previous content; false, with a log line, when it could not be written.
+    bool saveJson(const std::string& path) const;
+
+    // Negative, zero or positive; parts beyond the range of int saturate.
+    static int compareVersionStrings(const std::string& a, const std::string& b);
+    bool isNewerThan(const Manifest& other, const VersionCompareHandle& handle) const;
+    bool isAtLeast(const Manifest& other, const VersionCompareHandle& handle) const;
+    bool sameVersionsAs(const Manifest& other) const;
+
+    // This is the older manifest: what changed, by asset key, on the way to `newer`.
+    std::unordered_map<std::string, AssetChange> diffAgainst(const Manifest& newer) const;
+    // Adds the assets of an interrupted update that did not arrive; known keys stay.
+    void collectResumeUnits(std::unordered_map<std::string, PendingDownload>& units) const;
+    void applySearchPaths() const;
+
+private:
+    void resetContents();
+    void readJsonFile(const std::string& url);
+    // False for an empty text or a syntax error.
+    bool readJsonText(const std::string& content);
+    void readVersionPart(const rapidjson::Value& root);
+    void readWholeManifest(const rapidjson::Value& root);
+    static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
+    std::string withRoot(const std::string& entry) const;
+    int compareWith(const Manifest& other, const VersionCompareHandle& handle) const;
+
+    bool _versionLoaded = false;
+    bool _loaded = false;
+    bool _updating = false;
+    FileUtils* _fileUtils;
+    std::string _manifestRoot;
+    std::string _packageUrl;
+    std::string _remoteManifestUrl;
+    std::string _remoteVersionUrl;
+    std::string _version;
+    std::vector<std::string> _groupOrder;
+    std::unordered_map<std::string, std::string> _groupVersions;
+    std::string _engineVersion;
+    std::unordered_map<std::string, ManifestAsset> _assets;
+    std::vector<std::string> _searchPaths;
+    rapidjson::Document _document;
+};
+
+}  // namespace extension
+}  // namespace kite

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "foundation/files/FileUtils.h"
+#include "hot-update/Manifest.h"
+#include "tests/foundation/files/FileUtilsFixture.h"
+
+namespace kite::extension {
+namespace {
+
+using kite::test::readFile;
+using kite::test::writeFile;
+
+class ManifestTest : public kite::test::FileUtilsTest {
+protected:
+    // A manifest parsed from text, owned by the test.
+    struct Parsed {
+        explicit Parsed(const std::string& json, const std::string& root = "/root/")
+            : manifest(new Manifest(json, root)) {}
+        ~Parsed() { manifest->release(); }
+        Manifest* operator->() const { return manifest; }
+        Manifest& operator*() const { return *manifest; }
+        Manifest* manifest;
+    };
+
+    const ManifestAsset& assetOf(const Manifest& manifest, const std::string& key) {
+        static const ManifestAsset missing;
+        auto found = manifest.assetTable().find(key);
+        EXPECT_NE(found, manifest.assetTable().end()) << key;
+        return found == manifest.assetTable().end() ? missing : found->second;
+    }
+};
+
+TEST_F(ManifestTest, PackageUrlGetsOneTrailingSlash) {
+    EXPECT_EQ(Parsed(R"({"packageUrl": "http://h/p"})")->getPackageUrl(), "http://h/p/");
+    EXPECT_EQ(Parsed(R"({"packageUrl": "http://h/p/"})")->getPackageUrl(), "http://h/p/");
+    EXPECT_EQ(Parsed(R"({"packageUrl": ""})")->getPackageUrl(), "");
+}
+
+TEST_F(ManifestTest, ValuesOfAnotherTypeReadAsMissing) {
+    Parsed manifest(R"({"version": 3, "assets": {
+        "half": {"size": 12.5, "downloadState": "2", "md5": 7, "compressed": "yes"},
+        "typed": {"size": 40, "downloadState": 1, "md5": "ab", "compressed": true, "path": "sub/t.bin"},
+        "bare": 5}})");
+    EXPECT_EQ(manifest->getVersion(), "");
+    const ManifestAsset& half = assetOf(*manifest, "half");
+    EXPECT_EQ(half.size, 0.0f);
+    EXPECT_EQ(half.downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
+    EXPECT_EQ(half.md5, "");
+    EXPECT_FALSE(half.compressed);
+    EXPECT_EQ(half.path, "half");
+    const ManifestAsset& typed = assetOf(*manifest, "typed");
+    EXPECT_EQ(typed.size, 40.0f);
+    EXPECT_EQ(typed.downloadState, static_cast<int>(AssetDownloadState::Downloading));
+    EXPECT_TRUE(typed.compressed);
+    EXPECT_EQ(typed.path, "sub/t.bin");
+    EXPECT_EQ(assetOf(*manifest, "bare").path, "bare");
+}
+
+TEST_F(ManifestTest, GroupVersionsKeepFileOrderAndNonStringsReadAsZero) {
+    Parsed manifest(R"({"groupVersions": {"a": 1, "b": "2"}})");
+    EXPECT_EQ(manifest->getGroupOrder(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(manifest->getGroupVersion("a"), "0");
+    EXPECT_EQ(manifest->getGroupVersion("b"), "2");
+}
+
+TEST_F(ManifestTest, SameVersionsNeedsEqualGroupsInTheSameOrder) {
+    Parsed base(R"({"version": "1.0", "groupVersions": {"a": "1", "b": "2"}})");
+    EXPECT_TRUE(base->sameVersionsAs(*Parsed(R"({"version": "1.0", "groupVersions": {"a": "1", "b": "2"}})")));
+    EXPECT_FALSE(base->sameVersionsAs(*Parsed(R"({"version": "1.0", "groupVersions": {"b": "2", "a": "1"}})")));
+    EXPECT_FALSE(base->sameVersionsAs(*Parsed(R"({"version": "1.0", "groupVersions": {"a": "1", "b": "3"}})")));
+    EXPECT_FALSE(base->sameVersionsAs(*Parsed(R"({"version": "1.1", "groupVersions": {"a": "1", "b": "2"}})")));
+}
+
+TEST_F(ManifestTest, VersionHandleReplacesTheDefaultOrder) {
+    Parsed older(R"({"version": "1.9"})");
+    Parsed newer(R"({"version": "1.10"})");
+    EXPECT_TRUE(newer->isNewerThan(*older, nullptr));
+    EXPECT_TRUE(older->isAtLeast(*older, nullptr));
+    // A handle that orders texts by their bytes says the opposite.
+    VersionCompareHandle byBytes = [](const std::string& a, const std::string& b) { return a.compare(b); };
+    EXPECT_FALSE(newer->isNewerThan(*older, byBytes));
+    EXPECT_TRUE(older->isAtLeast(*newer, byBytes));
+}
+
+TEST_F(ManifestTest, DiffComparesOnlyTheMd5) {
+    Parsed local(R"({"assets": {"same": {"md5": "1", "path": "old/p"}, "changed": {"md5": "1"},
+                                  "gone": {"md5": "1"}}})");
+    Parsed remote(R"({"assets": {"same": {"md5": "1", "path": "new/p", "size": 9, "compressed": true},
+                                   "changed": {"md5": "2"}, "new": {"md5": "3"}}})");
+    auto diff = local->diffAgainst(*remote);
+    ASSERT_EQ(diff.size(), 3u);
+    EXPECT_EQ(diff.at("changed").kind, AssetChangeKind::Modified);
+    EXPECT_EQ(diff.at("changed").asset.md5, "2");
+    EXPECT_EQ(diff.at("gone").kind, AssetChangeKind::Deleted);
+    EXPECT_EQ(diff.at("new").kind, AssetChangeKind::Added);
+    EXPECT_EQ(diff.count("same"), 0u);
+}
+
+TEST_F(ManifestTest, SetUpdatingOnAnUnloadedManifestChangesNothing) {
+    Manifest* manifest = new Manifest();
+    manifest->setUpdating(true);
+    EXPECT_FALSE(manifest->isUpdating());
+    manifest->release();
+}
+
+TEST_F(ManifestTest, SavedManifestReadsBackWithItsStatesAndUnknownKeys) {
+    Parsed manifest(R"({"version": "1.0", "custom": {"keep": [1, 2]},
+        "assets": {"a": {"md5": "x", "extra": "y"}, "b": {"md5": "z", "downloadState": 0},
+                   "c": {"downloadState": "2"}}})");
+    manifest->setAssetState("a", AssetDownloadState::Downloaded);
+    manifest->setAssetState("b", AssetDownloadState::Downloading);
+    // A state of the wrong type is replaced, not shadowed by a second member of the same name.
+    manifest->setAssetState("c", AssetDownloadState::Downloaded);
+    manifest->setAssetState("unknown", AssetDownloadState::Downloaded);
+    manifest->setUpdating(true);
+    const std::string path = temp / "saved/project.manifest";
+    kite::test::makeDirectories(temp / "saved/");
+    ASSERT_TRUE(manifest->saveJson(path));
+
+    Manifest* back = new Manifest(path);
+    EXPECT_TRUE(back->isUpdating());
+    EXPECT_EQ(back->getManifestRoot(), temp / "saved/");
+    EXPECT_EQ(assetOf(*back, "a").downloadState, static_cast<int>(AssetDownloadState::Downloaded));
+    EXPECT_EQ(assetOf(*back, "b").downloadState, static_cast<int>(AssetDownloadState::Downloading));
+    EXPECT_EQ(assetOf(*back, "c").downloadState, static_cast<int>(AssetDownloadState::Downloaded));
+    EXPECT_EQ(back->assetTable().size(), 3u);
+    back->release();
+
+    rapidjson::Document written;
+    written.Parse(readFile(path).c_str());
+    ASSERT_TRUE(written.IsObject());
+    EXPECT_EQ(written["custom"]["keep"].Size(), 2u);
+    EXPECT_STREQ(written["assets"]["a"]["extra"].GetString(), "y");
+    EXPECT_EQ(written["assets"]["c"].MemberCount(), 1u);
+}
+
+TEST_F(ManifestTest, SaveThatCannotCompleteKeepsThePreviousFile) {
+    const std::string path = temp / "project.manifest";
+    const std::string previous = R"({"version": "0.9"})";
+    writeFile(path, previous);
+    Parsed manifest(R"({"version": "1.0", "assets": {"a": {"md5": "0123456789abcdef0123456789abcdef"}}})");
+    // A disk that fills up after a few bytes: writes past the limit fail instead of signalling.
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool stored = manifest->saveJson(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(readFile(path), previous);
+}
+
+TEST_F(ManifestTest, SaveIntoAMissingFolderFails) {
+    Parsed manifest(R"({"version": "1.0"})");
+    EXPECT_FALSE(manifest->saveJson(temp / "missing/project.manifest"));
+}
+
+TEST_F(ManifestTest, ParsingAMissingFileEmptiesALoadedManifest) {
+    writeFile(temp / "m/project.manifest", R"({"version": "1.0", "assets": {"a": {}}, "searchPaths": ["s"]})");
+    Manifest* manifest = new Manifest(temp / "m/project.manifest");
+    ASSERT_TRUE(manifest->isLoaded());
+    manifest->parseFile(temp / "m/absent.manifest");
+    EXPECT_FALSE(manifest->isLoaded());
+    EXPECT_FALSE(manifest->isVersionLoaded());
+    EXPECT_TRUE(manifest->assetTable().empty());
+    EXPECT_EQ(manifest->getVersion(), "");
+    EXPECT_EQ(manifest->getSearchPaths().size(), 1u);
+    manifest->release();
+}
+
+TEST_F(ManifestTest, BrokenJsonLeavesTheManifestUnloaded) {
+    writeFile(temp / "broken.manifest", R"({"version": "1.0", )");
+    Manifest* manifest = new Manifest(temp / "broken.manifest");
+    EXPECT_FALSE(manifest->isLoaded());
+    EXPECT_FALSE(manifest->isVersionLoaded());
+    manifest->release();
+    EXPECT_FALSE(Parsed("[1, 2]")->isLoaded());
+}
+
+TEST_F(ManifestTest, VersionFileReadsOnlyTheVersionPart) {
+    writeFile(temp / "version.manifest", R"({"version": "1.2", "packageUrl": "http://p", "assets": {"a": {}}})");
+    Manifest* manifest = new Manifest();
+    manifest->readVersionFile(temp / "version.manifest");
+    EXPECT_TRUE(manifest->isVersionLoaded());
+    EXPECT_FALSE(manifest->isLoaded());
+    EXPECT_EQ(manifest->getVersion(), "1.2");
+    EXPECT_EQ(manifest->getPackageUrl(), "");
+    EXPECT_TRUE(manifest->assetTable().empty());
+    manifest->release();
+}
+
+TEST_F(ManifestTest, SecondJsonStringAddsToTheFirst) {
+    Parsed manifest(R"({"groupVersions": {"g": "1"}, "assets": {"a": {"md5": "1"}}, "searchPaths": ["s1"]})");
+    manifest->parseJSONString(R"({"groupVersions": {"g": "2", "h": "3"}, "assets": {"a": {"md5": "2"},
+                                   "b": {"md5": "3"}}, "searchPaths": ["s2"]})",
+                              "/root/");
+    EXPECT_EQ(assetOf(*manifest, "a").md5, "1");
+    EXPECT_EQ(assetOf(*manifest, "b").md5, "3");
+    EXPECT_EQ(manifest->getGroupOrder(), (std::vector<std::string>{"g", "g", "h"}));
+    EXPECT_EQ(manifest->getGroupVersion("g"), "1");
+    EXPECT_EQ(manifest->getSearchPaths(), (std::vector<std::string>{"/root/", "/root/s2/", "/root/s1/"}));
+}
+
+TEST_F(ManifestTest, ResumeUnitsAreTheUnfinishedAssetsWithoutMd5Query) {
+    Parsed manifest(R"({"packageUrl": "http://h/p", "assets": {
+        "done": {"downloadState": 2}, "unknown": {}, "pending": {"downloadState": 0, "path": "x/p.txt", "size": 7},
+        "running": {"downloadState": 1, "md5": "m"}}})",
+                    "/stage/");
+    std::unordered_map<std::string, PendingDownload> units;
+    units.emplace("running", PendingDownload{"kept", "kept", "running", 1});
+    manifest->collectResumeUnits(units);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units.at("pending").url, "http://h/p/x/p.txt");
+    EXPECT_EQ(units.at("pending").localPath, "/stage/x/p.txt");
+    EXPECT_EQ(units.at("pending").size, 7.0f);
+    EXPECT_EQ(units.at("running").url, "kept");
+}
+
+TEST_F(ManifestTest, SearchPathsListRootFirstButApplyEntriesFirst) {
+    Parsed manifest(R"({"searchPaths": ["one", "two/"]})", "/store/");
+    EXPECT_EQ(manifest->getSearchPaths(), (std::vector<std::string>{"/store/", "/store/two/", "/store/one/"}));
+    utils->setSearchPaths({"/earlier/"});
+    manifest->applySearchPaths();
+    std::vector<std::string> expected{"/store/one/", "/store/two/", "/store/", "/earlier/", bundle};
+    EXPECT_EQ(utils->getSearchPaths(), expected);
+    // A second call adds the entries again, but not the root.
+    manifest->applySearchPaths();
+    expected.insert(expected.begin(), {"/store/one/", "/store/two/"});
+    EXPECT_EQ(utils->getSearchPaths(), expected);
+}
+
+}  // namespace
+}  // namespace kite::extension
