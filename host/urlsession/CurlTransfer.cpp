@@ -46,8 +46,7 @@ CurlTransfer::CurlTransfer(Setup setup) : _setup(std::move(setup)) {}
 CurlTransfer::~CurlTransfer() {
     if (_handle) curl_easy_cleanup(_handle);
     if (_headerList) curl_slist_free_all(_headerList);
-    closePartialFile();
-    if (!_partialKept && !_partialPath.empty()) std::remove(_partialPath.c_str());
+    discardPartialFile();
 }
 
 std::optional<UrlError> CurlTransfer::prepare() {
@@ -289,7 +288,17 @@ void CurlTransfer::keepPartialFile() {
     _partialKept = true;
 }
 
+void CurlTransfer::discardPartialFile() {
+    closePartialFile();
+    if (_partialKept || _partialPath.empty()) return;
+    std::remove(_partialPath.c_str());
+    _partialPath.clear();
+}
+
+// The partial file goes before the completion is published: whoever learns of the
+// failure must not still find its file in the download folder.
 void CurlTransfer::complete(std::optional<UrlError> error) {
+    discardPartialFile();
     TransferEvent event;
     event.type = TransferEvent::Type::Complete;
     event.taskId = _setup.id;

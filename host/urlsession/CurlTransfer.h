@@ -70,6 +70,7 @@ private:
     void closePartialFile();
     // The file outlives the transfer: handed to the session, or left for a later resume.
     void keepPartialFile();
+    void discardPartialFile();
     void complete(std::optional<UrlError> error);
 
     Setup _setup;
