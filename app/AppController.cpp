@@ -7,6 +7,8 @@
 #include "host/device/Screen.h"
 #include "host/runtime/ClassRegistry.h"
 #include "platform/KiteEAGLView.h"
+#include "platform/MainLoop.h"
+#include "renderer/gfx/GLStateCache.h"
 #include "app/RootViewController.h"
 #include "runtime-src/Classes/AppDelegate.h"
 #include "shell/SDKWrapper.h"
@@ -40,6 +42,7 @@ bool AppController::applicationDidFinishLaunchingWithOptions(HostApplication& ap
 
     const auto width = static_cast<int32_t>(bounds.size.width * static_cast<double>(scale));
     const auto height = static_cast<int32_t>(bounds.size.height * static_cast<double>(scale));
+    kite::MainLoop::setGLStateCacheReset(kite::renderer::glStateCache::reset);
     app = new AppDelegate(width, height);
     app->setMultitouch(true);
 

@@ -1,5 +1,7 @@
 #include "middleware/MiddlewareManager.h"
 
+#include "renderer/scene/RenderFlow.h"
+
 #include <algorithm>
 
 namespace kite {
@@ -15,11 +17,18 @@ void eraseFirst(std::vector<IMiddleware*>* list, const IMiddleware* object) {
 }  // namespace
 
 MiddlewareManager* MiddlewareManager::getInstance() {
-    if (instance == nullptr) instance = new MiddlewareManager();
+    if (instance == nullptr) {
+        instance = new MiddlewareManager();
+        renderer::RenderFlow::MiddlewareStage stage;
+        stage.update = [](float dt) { instance->update(dt); };
+        stage.render = [](float dt) { instance->render(dt); };
+        renderer::RenderFlow::setMiddlewareStage(stage);
+    }
     return instance;
 }
 
 void MiddlewareManager::destroyInstance() {
+    renderer::RenderFlow::setMiddlewareStage({});
     delete instance;
     instance = nullptr;
 }

@@ -97,7 +97,7 @@ void EventDispatcher::destroy() {
 void EventDispatcher::dispatchTouchEvent(const TouchEvent& touchEvent) {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
     if (!engine->isValid()) return;
-    v8::HandleScope scope(se::Object::getIsolate());
+    se::AutoHandleScope scope;
     if (touchArray == nullptr) touchArray = createRooted(se::Object::createArrayObject(0));
     touchArray->setProperty("length", se::Value(static_cast<uint32_t>(touchEvent.touches.size())));
     while (touchObjectPool.size() < touchEvent.touches.size()) {
@@ -123,7 +123,7 @@ void EventDispatcher::dispatchTouchEvent(const TouchEvent& touchEvent) {
 void EventDispatcher::dispatchTickEvent(float dt) {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
     if (!engine->isValid()) return;
-    v8::HandleScope scope(se::Object::getIsolate());
+    se::AutoHandleScope scope;
     if (tickFunction.isUndefined()) engine->getGlobalObject()->getProperty("gameTick", &tickFunction);
     const auto elapsed = std::chrono::steady_clock::now() - engine->getStartTime();
     const double milliseconds =
@@ -136,7 +136,7 @@ void EventDispatcher::dispatchTickEvent(float dt) {
 
 void EventDispatcher::dispatchResizeEvent(int32_t width, int32_t height) {
     if (!se::ScriptEngine::getInstance()->isValid()) return;
-    v8::HandleScope scope(se::Object::getIsolate());
+    se::AutoHandleScope scope;
     callWithEventObject("onResize", resizeEventObject, [width, height](se::Object* event) {
         event->setProperty("width", se::Value(width));
         event->setProperty("height", se::Value(height));
@@ -145,7 +145,7 @@ void EventDispatcher::dispatchResizeEvent(int32_t width, int32_t height) {
 
 void EventDispatcher::dispatchOrientationChangeEvent(int32_t rotation) {
     if (!se::ScriptEngine::getInstance()->isValid()) return;
-    v8::HandleScope scope(se::Object::getIsolate());
+    se::AutoHandleScope scope;
     callWithEventObject("onOrientationChanged", orientationEventObject,
                         [rotation](se::Object* event) { event->setProperty("rotation", se::Value(rotation)); });
 }
@@ -153,7 +153,7 @@ void EventDispatcher::dispatchOrientationChangeEvent(int32_t rotation) {
 void EventDispatcher::dispatchLifecycleEvent(const char* nativeName, const char* scriptName) {
     dispatchCustomEvent(CustomEvent(nativeName));
     if (!se::ScriptEngine::getInstance()->isValid()) return;
-    v8::HandleScope scope(se::Object::getIsolate());
+    se::AutoHandleScope scope;
     se::Value function = jsbProperty(scriptName);
     if (!function.isObject() || !function.toObject()->isFunction()) return;
     function.toObject()->call(se::EmptyValueArray, nullptr);

@@ -20,7 +20,6 @@
 #include "platform/KiteEAGLView.h"
 #include "platform/RenderTexture.h"
 #include "platform/device/Device.h"
-#include "renderer/gfx/GLStateCache.h"
 #include "scripting/jswrapper/SeApi.h"
 
 namespace kite {
@@ -29,12 +28,16 @@ using host::NotificationCenter;
 
 namespace {
 
+void (*glStateCacheReset)() = nullptr;
+
 void clearCurrentAutoreleasePool() {
     AutoreleasePoolStack* stack = AutoreleasePoolStack::getInstance();
     if (stack != nullptr && !stack->isEmpty()) stack->getCurrentPool()->clear();
 }
 
 }  // namespace
+
+void MainLoop::setGLStateCacheReset(void (*reset)()) { glStateCacheReset = reset; }
 
 MainLoop::MainLoop(Application* application)
     : _systemVersion(std::strtof(host::HostDevice::getInstance().getSystemVersion().c_str(), nullptr)),
@@ -100,7 +103,7 @@ void MainLoop::firstStart(const std::shared_ptr<KiteEAGLView>& view) {
     se::ScriptEngine::getInstance()->cleanup();
     clearCurrentAutoreleasePool();
     EventDispatcher::init();
-    renderer::glStateCache::reset();
+    if (glStateCacheReset != nullptr) glStateCacheReset();
     se::ScriptEngine::getInstance()->addRegisterCallback(setWindowSize);
     if (_application->applicationDidFinishLaunching()) startMainLoop();
 }

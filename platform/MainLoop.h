@@ -51,6 +51,11 @@ public:
     // The start-up script that tells script the window's size in points.
     static std::string windowSizeScript(const Vec2& viewSize, int32_t devicePixelRatio, uint8_t scaleDivisor);
 
+    // The reset of the graphics layer's GL state cache, which the first start runs once the
+    // event dispatcher is set up again: the old script machine's GL objects are gone. The
+    // graphics layer sits above the platform, so the application's assembly sets it.
+    static void setGLStateCacheReset(void (*reset)());
+
 private:
     static bool setWindowSize(se::Object* global);
     void postFirstStart(const std::shared_ptr<KiteEAGLView>& view);

@@ -8,6 +8,7 @@
 #include "foundation/Data.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ZipUtils.h"
+#include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptEngine.h"
 #include "scripting/jswrapper/BindingMessages.h"
@@ -135,9 +136,8 @@ void jsb_init_file_operation_delegate() {
 }
 
 bool jsb_run_script_file(const std::string& path, se::Value* rval) {
-    v8::Isolate* isolate = se::Object::getIsolate();
-    if (isolate == nullptr || !se::ScriptEngine::getInstance()->isValid()) return false;
-    v8::HandleScope scope(isolate);
+    if (se::Object::getIsolate() == nullptr || !se::ScriptEngine::getInstance()->isValid()) return false;
+    se::AutoHandleScope scope;
     return se::ScriptEngine::getInstance()->runScript(path, rval);
 }
 

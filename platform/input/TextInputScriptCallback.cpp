@@ -1,9 +1,8 @@
 #include "platform/input/TextInputScriptCallback.h"
 
-#include <v8.h>
-
 #include <cstdint>
 
+#include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptEngine.h"
 #include "scripting/jswrapper/Value.h"
@@ -36,7 +35,7 @@ void TextInputScriptCallback::send(const char* type, const std::string& text) {
     // During cleanup the hook has run already: a lookup now would cache an object of
     // the machine that is going away.
     if (!engine->isValid() || engine->isInCleanup() || engine->getGlobalObject() == nullptr) return;
-    v8::HandleScope scope(engine->getIsolate());
+    se::AutoHandleScope scope;
     if (cachedCallback().isUndefined()) lookUp();
     if (!cachedCallback().isObject()) return;
     se::ValueArray args{se::Value(type), se::Value(text)};

@@ -1,6 +1,7 @@
 #include "renderer/gfx/GLStateCache.h"
 
 #include "renderer/gfx/GLDispatch.h"
+#include "renderer/gfx/GLTypeSize.h"
 #include "renderer/gfx/PixelLayout.h"
 
 #include <algorithm>
@@ -101,21 +102,6 @@ int32_t& cachedBinding(GLenum target) {
     return target == GL_ARRAY_BUFFER ? state.arrayBuffer : state.elementArrayBuffer;
 }
 
-uint32_t componentBytes(uint32_t type) {
-    switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-            return 2;
-        case GL_FLOAT:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 void reset() {
@@ -211,7 +197,7 @@ uint32_t getBoundVertexStride() {
         const VertexAttributeRecord& record = state.attributes[i];
         const bool enabled = state.enabledAttributes & (1u << i);
         if (enabled && static_cast<int32_t>(record.buffer) == state.arrayBuffer) {
-            stride += static_cast<uint32_t>(record.size) * componentBytes(record.type);
+            stride += static_cast<uint32_t>(record.size) * glTypeSize(record.type);
         }
     }
     return stride;

@@ -4,6 +4,7 @@
 #include "renderer/gfx/DeviceGraphics.h"
 #include "renderer/gfx/GLDispatch.h"
 #include "renderer/gfx/GLStateCache.h"
+#include "renderer/gfx/GLTypeSize.h"
 #include "renderer/gfx/RendererLog.h"
 
 #include <limits>
@@ -22,16 +23,8 @@ IndexBuffer::~IndexBuffer() {
 }
 
 uint32_t IndexBuffer::bytesPerIndexOf(uint16_t format) {
-    switch (format) {
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_UNSIGNED_SHORT:
-            return 2;
-        case GL_UNSIGNED_INT:
-            return 4;
-        default:
-            return 0;
-    }
+    const bool indexType = format == GL_UNSIGNED_BYTE || format == GL_UNSIGNED_SHORT || format == GL_UNSIGNED_INT;
+    return indexType ? glTypeSize(format) : 0;
 }
 
 bool IndexBuffer::init(DeviceGraphics* device, uint16_t format, uint16_t usage, const void* data,

@@ -1,5 +1,7 @@
 #include "renderer/gfx/PixelLayout.h"
 
+#include "renderer/gfx/GLTypeSize.h"
+
 #include <GLES2/gl2ext.h>
 
 namespace kite {
@@ -32,25 +34,6 @@ uint32_t componentsOf(GLenum format) {
     }
 }
 
-uint32_t bytesPerComponent(GLenum type) {
-    switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-        case GL_HALF_FLOAT:
-        case GL_HALF_FLOAT_OES:
-            return 2;
-        case GL_INT:
-        case GL_UNSIGNED_INT:
-        case GL_FLOAT:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 // Packed types hold a whole pixel in one value, whatever the format's component count.
 uint32_t bytesOfPackedPixel(GLenum type) {
     switch (type) {
@@ -77,7 +60,7 @@ uint32_t bytesPerPixel(GLenum format, GLenum type) {
     if (components == 0) return 0;
     const uint32_t packed = bytesOfPackedPixel(type);
     if (packed != 0) return packed;
-    return components * bytesPerComponent(type);
+    return components * glTypeSize(type);
 }
 
 PixelRows pixelRows(GLenum format, GLenum type, uint32_t width, uint32_t height, int32_t unpackAlignment) {

@@ -1,5 +1,6 @@
 #include "renderer/gfx/VertexFormat.h"
 
+#include "renderer/gfx/GLTypeSize.h"
 #include "renderer/gfx/NameHash.h"
 #include "renderer/gfx/RendererLog.h"
 
@@ -10,22 +11,11 @@ namespace renderer {
 
 namespace {
 
+// Vertex elements take the seven types from GL_BYTE to GL_FLOAT only.
 uint32_t componentSize(uint16_t type) {
-    switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-            return 2;
-        case GL_INT:
-        case GL_UNSIGNED_INT:
-        case GL_FLOAT:
-            return 4;
-        default:
-            rendererLog('W', 47, "Unknown ATTR_TYPE: %u", type);
-            return 0;
-    }
+    const uint32_t size = type >= GL_BYTE && type <= GL_FLOAT ? glTypeSize(type) : 0;
+    if (size == 0) rendererLog('W', 47, "Unknown ATTR_TYPE: %u", type);
+    return size;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "renderer/scene/RenderFlow.h"
 
-#include "middleware/MiddlewareManager.h"
 #include "renderer/core/ForwardRenderer.h"
 #include "renderer/core/Scene.h"
 #include "renderer/scene/NodeMemPool.h"
@@ -11,7 +10,10 @@ namespace renderer {
 
 namespace {
 RenderFlow* currentFlow = nullptr;
-}
+RenderFlow::MiddlewareStage middlewareStage;
+}  // namespace
+
+void RenderFlow::setMiddlewareStage(const MiddlewareStage& stage) { middlewareStage = stage; }
 
 RenderFlow* RenderFlow::getInstance() { return currentFlow; }
 
@@ -27,11 +29,10 @@ RenderFlow::~RenderFlow() {
 
 void RenderFlow::render(NodeProxy* root, float dt, Camera* camera) {
     if (root == nullptr) return;
-    middleware::MiddlewareManager* middleware = middleware::MiddlewareManager::getInstance();
-    middleware->update(dt);
+    if (middlewareStage.update != nullptr) middlewareStage.update(dt);
     _passes.run(NodeMemPool::getInstance());
     _batcher.startFrame();
-    middleware->render(dt);
+    if (middlewareStage.render != nullptr) middlewareStage.render(dt);
     NodeProxy::resetRenderOrder();
     const NodeProxy::TraverseHandle traverse = root->getTraverseHandle();
     traverse(root, &_batcher, _scene);

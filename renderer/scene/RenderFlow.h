@@ -19,6 +19,15 @@ class Scene;
 // batcher, and the forward renderer drawing the scene.
 class RenderFlow {
 public:
+    // The middleware's share of every frame: update runs before the matrix passes, render
+    // once the batcher has started. The middleware sits above the renderer, so its manager
+    // installs the stage while it exists.
+    struct MiddlewareStage {
+        void (*update)(float dt) = nullptr;
+        void (*render)(float dt) = nullptr;
+    };
+    static void setMiddlewareStage(const MiddlewareStage& stage);
+
     static RenderFlow* getInstance();
 
     // Without a forward renderer the frame ends once the batcher has uploaded its buffers.

@@ -21,7 +21,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     jsb_register_all_modules();
     engine->start();
     {
-        v8::HandleScope scope(se::Object::getIsolate());
+        se::AutoHandleScope scope;
         jsb_run_script_file(kBuiltinScript);
         jsb_run_script_file(kMainScript);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 // Everything a binding needs of the script engine layer.
+#include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/BindingMessages.h"
 #include "scripting/jswrapper/BindingWrappers.h"
 #include "scripting/jswrapper/Class.h"

@@ -161,7 +161,7 @@ void callBack(const se::Value& callback, const se::ValueArray& args) {
 
 void completeLoad(const LoadJob& job, DecodedImage decoded, const std::string& errorText) {
     if (!isCurrentMachine(job.vmId)) return;
-    v8::HandleScope scope(se::ScriptEngine::getInstance()->getIsolate());
+    se::AutoHandleScope scope;
     se::ValueArray args;
     if (decoded.info) {
         appendTextureResult(*decoded.info, &args);

@@ -120,13 +120,17 @@ TEST_F(GLStateCacheTest, BoundVertexStrideCountsEnabledAttributesOfTheBoundBuffe
     cache::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 20, 16);
     cache::enableVertexAttribArray(2);
     cache::vertexAttribPointer(2, 3, GL_SHORT, GL_FALSE, 20, 8);
+    cache::enableVertexAttribArray(3);
+    cache::vertexAttribPointer(3, 2, GL_HALF_FLOAT, GL_FALSE, 20, 0);
+    cache::enableVertexAttribArray(6);
+    cache::vertexAttribPointer(6, 1, GL_UNSIGNED_INT, GL_FALSE, 20, 0);
     cache::vertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 16, 0);  // never enabled
     cache::bindBuffer(GL_ARRAY_BUFFER, buffers[1]);
     cache::enableVertexAttribArray(5);
     cache::vertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, 16, 0);  // another buffer
     cache::bindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    EXPECT_EQ(cache::getBoundVertexStride(), 8u + 4u + 6u);
-    for (GLuint i : {0u, 1u, 2u, 5u}) cache::disableVertexAttribArray(i);
+    EXPECT_EQ(cache::getBoundVertexStride(), 8u + 4u + 6u + 4u + 4u);
+    for (GLuint i : {0u, 1u, 2u, 3u, 5u, 6u}) cache::disableVertexAttribArray(i);
 }
 
 TEST_F(GLStateCacheTest, RemembersTexturesPerActiveUnit) {

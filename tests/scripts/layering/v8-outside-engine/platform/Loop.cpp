@@ -1,0 +1,3 @@
+#include "scripting/Engine.h"
+
+void tick(v8::Isolate* isolate) {}

@@ -1,0 +1,3 @@
+#pragma once
+
+#include <v8.h>
