@@ -1,4 +1,5 @@
 #include "host/gl/GLSurface.h"
+#include "host/gl/DriverModules.h"
 
 // gtest first: Xlib defines macros (None, Bool) that collide with gtest's names.
 #include <gtest/gtest.h>
@@ -119,6 +120,17 @@ TEST(GLSurfaceHeadless, SurfacesOutliveEachOther) {
     first.reset();
     ASSERT_TRUE(second->makeCurrent());
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
+// A driver unloaded with the last surface would lose its one-time allocations and make
+// them again on the next load, which leak checkers report as leaks of ours.
+TEST(GLSurfaceHeadless, TheDriverStaysLoadedAfterTheLastSurfaceCloses) {
+    auto surface = GLSurface::create(headless(2, 2));
+    ASSERT_TRUE(surface && surface->makeCurrent());
+    const std::set<std::string> whileOpen = kite::DriverModules::loaded();
+    surface.reset();
+    const std::set<std::string> afterClose = kite::DriverModules::loaded();
+    for (const std::string& module : whileOpen) EXPECT_EQ(afterClose.count(module), 1u) << module << " was unloaded";
 }
 
 TEST(GLSurfaceHeadless, WindowWithoutDisplayFallsBackToHeadless) {
