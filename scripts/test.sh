@@ -14,6 +14,12 @@ configure_and_build() {  # dir sanitizer target
   cmake --build "$1" --target "$3" -j "$jobs"
 }
 
+# What differs between machines comes first, so a failure seen on one machine only can
+# be read against it.
+echo "== this machine"
+configure_and_build build "" kite-machine-facts >/dev/null
+build/bin/kite-machine-facts
+
 echo "== plain build"
 configure_and_build build "" all
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
