@@ -1,5 +1,6 @@
 #include "host/gl/GLSurface.h"
 #include "host/gl/DriverModules.h"
+#include "tests/support/ColorTarget.h"
 
 // gtest first: Xlib defines macros (None, Bool) that collide with gtest's names.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 using kite::GLSurface;
 using kite::GLSurfaceEvent;
+using kite::testing::ColorTarget;
 
 namespace {
 
@@ -42,25 +44,6 @@ GLSurface::Options headless(int width, int height) {
     options.height = height;
     return options;
 }
-
-// An FBO with one RGBA8 colour renderbuffer, since headless contexts have no window.
-struct ColorTarget {
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    ColorTarget(int width, int height) {
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    }
-    ~ColorTarget() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteFramebuffers(1, &framebuffer);
-    }
-};
 
 }  // namespace
 
