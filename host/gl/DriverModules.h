@@ -14,8 +14,11 @@ class DriverModules {
 public:
     // Paths of every shared object mapped into the process now.
     static std::set<std::string> loaded();
-    // Marks each module of `after` that is not in `before` as never to be unloaded.
+    // Marks each Mesa driver module of `after` that is not in `before` as never to be
+    // unloaded; the libraries it needs stay with it.
     static void keepLoaded(const std::set<std::string>& before, const std::set<std::string>& after);
+    // Mesa's drivers live in its "dri" folder (up to version 24.1) or in libgallium (since).
+    static bool isMesaDriver(const std::string& path);
 };
 
 }  // namespace kite
