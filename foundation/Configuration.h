@@ -76,10 +76,10 @@ public:
     bool supportsBPTC() const { return _capabilities.supportsBPTC; }
     bool supportsFloatTexture() const { return _capabilities.supportsFloatTexture; }
     bool supportsStandardDerivatives() const { return _capabilities.supportsStandardDerivatives; }
-    // The devices this runtime targets cannot sample these, whatever the driver claims;
-    // the detected answers stay in the value map.
+    // The devices this runtime targets cannot sample ETC1, whatever the driver claims; the
+    // detected answer stays in the value map.
     bool supportsETC1() const { return false; }
-    bool supportsS3TC() const { return false; }
+    bool supportsS3TC() const { return _capabilities.supportsS3TC; }
 
     const Capabilities& getCapabilities() const { return _capabilities; }
     const char* getGLExtensions() const { return _glExtensions; }

@@ -14,13 +14,20 @@ configure_and_build() {  # dir sanitizer target
   cmake --build "$1" --target "$3" -j "$jobs"
 }
 
+# What differs between machines comes first, so a failure seen on one machine only can
+# be read against it.
+echo "== this machine"
+configure_and_build build "" kite-machine-facts >/dev/null
+build/bin/kite-machine-facts
+
 echo "== plain build"
 configure_and_build build "" all
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 echo "== AddressSanitizer + UBSan"
 configure_and_build build-asan address kite_tests
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
 
 echo "== ThreadSanitizer"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/Configuration.h"
 #include "foundation/Log.h"
 #include "foundation/image/ByteView.h"
 
@@ -18,6 +19,11 @@ bool DdsReader::decode(const unsigned char* bytes, size_t length, ImageContent& 
     if (format == ImagePixelFormat::NONE) {
         // Anything but DXT1/3/5 would reach texture creation without a GL format.
         kite::log("DDS image: compression '%.4s' is not DXT1, DXT3 or DXT5", reinterpret_cast<const char*>(header.at(84)));
+        return false;
+    }
+    if (!Configuration::getInstance()->supportsS3TC()) {
+        // The blocks would reach GL in a format it cannot sample: an empty texture.
+        kite::log("DDS image: this device cannot sample S3TC (%.4s) textures", reinterpret_cast<const char*>(header.at(84)));
         return false;
     }
     const uint32_t height = header.le32(12);

@@ -45,9 +45,8 @@ struct PixelFormatInfo {
     bool alpha;
 };
 
-// The process-wide table of uploadable formats. ETC1 and the DXT formats have no row:
-// the devices this runtime targets cannot sample them, so an image in one of them
-// cannot become a texture.
+// The process-wide table of uploadable formats. ETC1 has no row: the devices this runtime
+// targets cannot sample it, so an ETC1 image cannot become a texture.
 class PixelFormatTable {
 public:
     // The row of `format`, or null when the format has none.

@@ -1,6 +1,7 @@
 #include "host/gl/GLSurface.h"
 
 #include "foundation/Log.h"
+#include "host/gl/DriverModules.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
+#include <string>
 
 namespace kite {
 
@@ -29,10 +32,12 @@ bool initializeDisplay(EGLDisplay display) {
     if (users == 0) {
         EGLint major = 0;
         EGLint minor = 0;
+        const std::set<std::string> modulesBefore = DriverModules::loaded();
         if (!eglInitialize(display, &major, &minor)) {
             displayUsers().erase(display);
             return false;
         }
+        DriverModules::keepLoaded(modulesBefore, DriverModules::loaded());
     }
     ++users;
     return true;

@@ -12,6 +12,7 @@
 #include "host/gl/GLSurface.h"
 #include "tests/transcoder/BasisFixture.h"
 #include "transcoder/Transcoder.h"
+#include "tests/support/GpuRequirement.h"
 
 namespace kite::basis {
 namespace {
@@ -140,8 +141,8 @@ GpuBlockDecoder* GpuDecodeTest::decoder_ = nullptr;
 // own RGBA output matches exactly).
 TEST_P(GpuDecodeTest, DecodedLevelsStayCloseToTheReference) {
     const GpuCase& c = GetParam();
-    if (decoder_ == nullptr) GTEST_SKIP() << "no OpenGL ES 3 context";
-    if (!decoder_->supports(c.format)) GTEST_SKIP() << "the driver cannot sample " << traitsOf(c.target).name;
+    KITE_REQUIRE_GPU(decoder_ != nullptr, "no OpenGL ES 3 context");
+    KITE_REQUIRE_GPU(decoder_->supports(c.format), "the driver cannot sample " << traitsOf(c.target).name);
 
     const BasisFixture fixture = BasisFixture::load(c.fixture);
     const std::vector<uint8_t> expected = fixture.expectedPixels("RGBA32");

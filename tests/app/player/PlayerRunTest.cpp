@@ -180,7 +180,7 @@ TEST(PlayerRunTest, LifeCycleReachesNativeListenersScriptAndServicesInOrder) {
 TEST(PlayerRunTest, RestartingTheMachineRunsBothStartScriptsAgain) {
     const PlayerRun result = run("'" + fixture("restart") + "' --frames 6 --fps 0");
     ASSERT_EQ(result.status, 0) << result.err;
-    if (count(result.out, "JS: main: no __restartVM") > 0) GTEST_SKIP() << "the global functions are not registered";
+    ASSERT_EQ(count(result.out, "JS: main: no __restartVM"), 0u) << "the global functions are not registered";
     EXPECT_TRUE(inOrder(result.out, {"JS: builtin: start", "JS: main: start", "JS: tick 1", "JS: tick 2",
                                      "JS: builtin: start", "JS: main: start", "JS: tick 1"}));
 }
@@ -188,7 +188,7 @@ TEST(PlayerRunTest, RestartingTheMachineRunsBothStartScriptsAgain) {
 TEST(PlayerRunTest, CloseEndsThePlayerWithStatusZero) {
     const PlayerRun result = run("'" + fixture("close") + "' --frames 50 --fps 0");
     EXPECT_EQ(result.status, 0) << result.err;
-    if (count(result.out, "JS: main: no close") > 0) GTEST_SKIP() << "the global functions are not registered";
+    ASSERT_EQ(count(result.out, "JS: main: no close"), 0u) << "the global functions are not registered";
     EXPECT_TRUE(inOrder(result.out, {"JS: main: start", "JS: tick 1", "JS: tick 2"}));
     EXPECT_EQ(result.out.find("JS: tick 3"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/Configuration.h"
 #include "host/gl/GLSurface.h"
+#include "tests/support/GpuRequirement.h"
 
 namespace kite {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // The record as the application takes it: from a real, current OpenGL ES 3 context.
 TEST(ConfigurationLiveContextTest, GathersFromTheCurrentContext) {
     std::unique_ptr<GLSurface> surface = GLSurface::create(GLSurface::Options());
-    if (surface == nullptr || !surface->makeCurrent()) GTEST_SKIP() << "no GL context on this machine";
+    KITE_REQUIRE_GPU(surface != nullptr && surface->makeCurrent(), "no GL context on this machine");
 
     Configuration* configuration = Configuration::getInstance();
     ASSERT_NE(configuration, nullptr);

@@ -109,7 +109,7 @@ TEST(ConfigurationTest, ExtensionFlags) {
     EXPECT_TRUE(configuration.getCapabilities().supportsOESDepth24);
     // Detected, recorded, and still answered false.
     EXPECT_FALSE(configuration.supportsETC1());
-    EXPECT_FALSE(configuration.supportsS3TC());
+    EXPECT_TRUE(configuration.supportsS3TC());
     EXPECT_TRUE(mapBool(configuration, "gl.supports_ETC1"));
     EXPECT_TRUE(mapBool(configuration, "gl.supports_S3TC"));
 }

@@ -89,9 +89,12 @@ std::vector<TargetCase> targetCases() {
          ImagePixelFormat::ETC2_RGBA},
         {"PvrtcWithAlpha", supporting({&C::supportsPVRTC}), true, T::PVRTC1_4_RGBA, ImagePixelFormat::PVRTC4A},
         {"PvrtcWithoutAlpha", supporting({&C::supportsPVRTC}), false, T::PVRTC1_4_RGB, ImagePixelFormat::PVRTC4},
-        // S3TC and ETC1 are never sampled on the target devices, whatever the driver said.
-        {"S3tcAndEtc1AreIgnored", supporting({&C::supportsS3TC, &C::supportsETC1}), true, T::RGBA32,
-         ImagePixelFormat::RGBA8888},
+        {"S3tcBeforeEtc2WithAlpha", supporting({&C::supportsS3TC, &C::supportsETC2}), true, T::BC3_RGBA,
+         ImagePixelFormat::DXT5},
+        {"S3tcBeforeEtc2WithoutAlpha", supporting({&C::supportsS3TC, &C::supportsETC2}), false, T::BC1_RGB,
+         ImagePixelFormat::DXT1},
+        // ETC1 is never sampled on the target devices, whatever the driver said.
+        {"Etc1IsIgnored", supporting({&C::supportsETC1}), true, T::RGBA32, ImagePixelFormat::RGBA8888},
         {"NothingCompressedWithoutAlpha", supporting({}), false, T::RGB565, ImagePixelFormat::RGB565},
     };
 }

@@ -29,6 +29,12 @@ Configuration::Capabilities device(bool pvrtc, bool bgra8888 = false, bool npot 
     return capabilities;
 }
 
+Configuration::Capabilities s3tcDevice() {
+    Configuration::Capabilities capabilities = device(false);
+    capabilities.supportsS3TC = true;
+    return capabilities;
+}
+
 struct ContainerCase {
     const char* name;
     Configuration::Capabilities capabilities;
@@ -71,11 +77,11 @@ std::vector<ContainerCase> acceptedCases() {
          ImageFileType::ETC2, ImagePixelFormat::ETC2_RGB, 4, 4, false, {}},
         {"Pkm20Format3IsEtc2Rgba", device(false), [] { return ContainerFixtures::pkm("20", 3, 6, 5, 64); },
          ImageFileType::ETC2, ImagePixelFormat::ETC2_RGBA, 6, 5, false, {}},
-        {"DdsDxt1MipChain", device(false), [] { return ContainerFixtures::dds("DXT1", 8, 8, 4, 56); },
+        {"DdsDxt1MipChain", s3tcDevice(), [] { return ContainerFixtures::dds("DXT1", 8, 8, 4, 56); },
          ImageFileType::S3TC, ImagePixelFormat::DXT1, 8, 8, false, {32, 8, 8, 8}},
-        {"DdsDxt3SingleLevel", device(false), [] { return ContainerFixtures::dds("DXT3", 4, 4, 0, 16); },
+        {"DdsDxt3SingleLevel", s3tcDevice(), [] { return ContainerFixtures::dds("DXT3", 4, 4, 0, 16); },
          ImageFileType::S3TC, ImagePixelFormat::DXT3, 4, 4, false, {16}},
-        {"DdsDxt5MipChain", device(false), [] { return ContainerFixtures::dds("DXT5", 8, 4, 3, 64); },
+        {"DdsDxt5MipChain", s3tcDevice(), [] { return ContainerFixtures::dds("DXT5", 8, 4, 3, 64); },
          ImageFileType::S3TC, ImagePixelFormat::DXT5, 8, 4, false, {32, 16, 16}},
     };
 }
@@ -141,7 +147,9 @@ std::vector<RefusedCase> refusedCases() {
         {"Pkm20Format2IsNotEtc2", device(false), [] { return ContainerFixtures::pkm("20", 2, 4, 4, 8); },
          ImageFileType::UNKNOWN},
         // Any other compression would reach texture creation without a GL format.
-        {"DdsTwoChannelCompression", device(false), [] { return ContainerFixtures::dds("ATI2", 4, 4, 1, 16); },
+        {"DdsTwoChannelCompression", s3tcDevice(), [] { return ContainerFixtures::dds("ATI2", 4, 4, 1, 16); },
+         ImageFileType::S3TC},
+        {"DdsWithoutDeviceSupport", device(true), [] { return ContainerFixtures::dds("DXT5", 4, 4, 1, 16); },
          ImageFileType::S3TC},
     };
 }

@@ -136,6 +136,7 @@ protected:
         Configuration::Capabilities capabilities;
         capabilities.supportsNPOT = true;
         capabilities.supportsPVRTC = true;
+        capabilities.supportsS3TC = true;
         Configuration::setCapabilitiesForTesting(capabilities);
     }
 };

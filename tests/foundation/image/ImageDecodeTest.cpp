@@ -195,8 +195,7 @@ TEST(ImageRgbaDataTest, RefusesEmptySizesAndShortData) {
 }
 
 TEST(PixelFormatTableTest, FormatsWithoutARowCannotBecomeTextures) {
-    for (ImagePixelFormat format : {ImagePixelFormat::NONE, ImagePixelFormat::ETC1, ImagePixelFormat::DXT1,
-                                    ImagePixelFormat::DXT3, ImagePixelFormat::DXT5}) {
+    for (ImagePixelFormat format : {ImagePixelFormat::NONE, ImagePixelFormat::ETC1}) {
         EXPECT_EQ(PixelFormatTable::find(format), nullptr) << static_cast<int>(format);
     }
     const PixelFormatInfo* bgra = PixelFormatTable::find(ImagePixelFormat::BGRA8888);

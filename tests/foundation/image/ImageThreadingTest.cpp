@@ -20,6 +20,7 @@ using test::FixtureImages;
 TEST(ImageThreadingTest, DecodersRunSideBySide) {
     Configuration::Capabilities capabilities;
     capabilities.supportsNPOT = true;
+    capabilities.supportsS3TC = true;
     Configuration::setCapabilitiesForTesting(capabilities);
     const std::vector<Bytes> files = {
         FixtureImages::png(4, 4, 4, Bytes(64, 9)),

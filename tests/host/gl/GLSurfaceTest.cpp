@@ -1,4 +1,6 @@
 #include "host/gl/GLSurface.h"
+#include "host/gl/DriverModules.h"
+#include "tests/support/ColorTarget.h"
 
 // gtest first: Xlib defines macros (None, Bool) that collide with gtest's names.
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 using kite::GLSurface;
 using kite::GLSurfaceEvent;
+using kite::testing::ColorTarget;
 
 namespace {
 
@@ -41,25 +44,6 @@ GLSurface::Options headless(int width, int height) {
     options.height = height;
     return options;
 }
-
-// An FBO with one RGBA8 colour renderbuffer, since headless contexts have no window.
-struct ColorTarget {
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    ColorTarget(int width, int height) {
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    }
-    ~ColorTarget() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteFramebuffers(1, &framebuffer);
-    }
-};
 
 }  // namespace
 
@@ -119,6 +103,17 @@ TEST(GLSurfaceHeadless, SurfacesOutliveEachOther) {
     first.reset();
     ASSERT_TRUE(second->makeCurrent());
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
+// A driver unloaded with the last surface would lose its one-time allocations and make
+// them again on the next load, which leak checkers report as leaks of ours.
+TEST(GLSurfaceHeadless, TheDriverStaysLoadedAfterTheLastSurfaceCloses) {
+    auto surface = GLSurface::create(headless(2, 2));
+    ASSERT_TRUE(surface && surface->makeCurrent());
+    const std::set<std::string> whileOpen = kite::DriverModules::loaded();
+    surface.reset();
+    const std::set<std::string> afterClose = kite::DriverModules::loaded();
+    for (const std::string& module : whileOpen) EXPECT_EQ(afterClose.count(module), 1u) << module << " was unloaded";
 }
 
 TEST(GLSurfaceHeadless, WindowWithoutDisplayFallsBackToHeadless) {

@@ -2,6 +2,7 @@
 
 #include "renderer/gfx/GLCallRecorder.h"
 #include "renderer/gfx/NameHash.h"
+#include "tests/support/GpuRequirement.h"
 
 #include <gmock/gmock.h>
 
@@ -203,7 +204,7 @@ void main() { fragColor = imageLoad(u_image, ivec2(0)) * u_scale; }
     program.init(device, vertex, withImage);
     test::CapturedLog log;
     program.link();
-    if (!program.isLinked()) GTEST_SKIP() << "this GL has no image uniforms in fragment shaders";
+    KITE_REQUIRE_GPU(program.isLinked(), "this GL has no image uniforms in fragment shaders");
     EXPECT_THAT(log.text(), HasSubstr("W/renderer (380): Unsupported uniform type 0x904d: u_image, it can not be set"));
     std::vector<std::string> names;
     for (const Program::Uniform& u : program.getUniforms()) names.push_back(u.name);

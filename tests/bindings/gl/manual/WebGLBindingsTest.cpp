@@ -2,6 +2,8 @@
 
 #include "tests/bindings/core/StartupFixture.h"
 #include "host/gl/GLSurface.h"
+#include "tests/support/ColorTarget.h"
+#include "tests/support/GpuRequirement.h"
 
 namespace {
 
@@ -10,13 +12,8 @@ class WebGLBindings : public StartupFixture {
 protected:
     void SetUp() override {
         surface = kite::GLSurface::create(kite::GLSurface::Options{});
-        if (!surface || !surface->makeCurrent()) GTEST_SKIP() << "no GL context";
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSide, kSide);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        KITE_REQUIRE_GPU(surface && surface->makeCurrent(), "no GL context");
+        target = std::make_unique<kite::testing::ColorTarget>(kSide, kSide);
         StartupFixture::SetUp();
         run("var gl = __gl; gl.COLOR_BUFFER_BIT = 0x4000; gl.SCISSOR_TEST = 0x0C11;");
     }
@@ -24,16 +21,14 @@ protected:
     void TearDown() override {
         if (!surface) return;
         StartupFixture::TearDown();
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &colour);
+        target.reset();
     }
 
     std::vector<uint8_t> pixel(int x, int y) { return surface->readPixels(x, y, 1, 1); }
 
     static constexpr int kSide = 8;
     std::unique_ptr<kite::GLSurface> surface;
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
+    std::unique_ptr<kite::testing::ColorTarget> target;
 };
 
 TEST_F(WebGLBindings, ClearsTheBoundFramebuffer) {

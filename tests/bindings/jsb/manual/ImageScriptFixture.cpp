@@ -15,6 +15,7 @@
 #include "renderer/gfx/Texture2D.h"
 #include "bindings/core/ModuleRegistration.h"
 #include "bindings/core/ScriptLoader.h"
+#include "tests/support/ColorTarget.h"
 
 namespace kite {
 namespace testing {
@@ -109,14 +110,18 @@ void ImageScriptFixture::pumpBriefly() {
     }
 }
 
-std::vector<uint8_t> ImageScriptFixture::texturePixels(const std::string& expression, int width, int height) {
+renderer::Texture2D* ImageScriptFixture::textureOf(const std::string& expression) {
     se::Value value;
     const std::string code = "(" + expression + ")";
     if (!se::ScriptEngine::getInstance()->evalString(code.c_str(), ssize_t(code.size()), &value, "test.js") ||
         !value.isObject()) {
-        return {};
+        return nullptr;
     }
-    auto* texture = static_cast<renderer::Texture2D*>(value.toObject()->getPrivateData());
+    return static_cast<renderer::Texture2D*>(value.toObject()->getPrivateData());
+}
+
+std::vector<uint8_t> ImageScriptFixture::texturePixels(const std::string& expression, int width, int height) {
+    renderer::Texture2D* texture = textureOf(expression);
     if (texture == nullptr) return {};
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
@@ -130,6 +135,68 @@ std::vector<uint8_t> ImageScriptFixture::texturePixels(const std::string& expres
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+namespace {
+
+GLuint compiledShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// Draws unit 0's texture over the viewport, texel centres on pixel centres.
+GLuint texelCopyProgram() {
+    static const char kVertex[] = R"(#version 300 es
+out vec2 uv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+})";
+    static const char kFragment[] = R"(#version 300 es
+precision highp float;
+uniform sampler2D image;
+in vec2 uv;
+out vec4 colour;
+void main() { colour = texture(image, uv); })";
+    GLuint program = glCreateProgram();
+    GLuint vertex = compiledShader(GL_VERTEX_SHADER, kVertex);
+    GLuint fragment = compiledShader(GL_FRAGMENT_SHADER, kFragment);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return program;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ImageScriptFixture::drawnPixels(const std::string& expression, int width, int height) {
+    renderer::Texture2D* texture = textureOf(expression);
+    if (texture == nullptr) return {};
+    ColorTarget target(width, height);
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    const GLuint program = texelCopyProgram();
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->getHandle());
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR) pixels.clear();
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteVertexArrays(1, &vertexArray);
     return pixels;
 }
 

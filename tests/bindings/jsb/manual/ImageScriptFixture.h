@@ -9,6 +9,9 @@
 #include "scripting/jswrapper/SeApi.h"
 
 namespace kite {
+namespace renderer {
+class Texture2D;
+}
 namespace testing {
 
 // An engine started as the game starts it (loader, every binding module), a folder of
@@ -33,11 +36,15 @@ protected:
     void pumpBriefly();
     // RGBA bytes of the native texture bound to the script object the expression yields.
     std::vector<uint8_t> texturePixels(const std::string& expression, int width, int height);
+    // RGBA bytes of that texture drawn over a width x height target, one texel per pixel:
+    // compressed textures cannot be read back any other way.
+    std::vector<uint8_t> drawnPixels(const std::string& expression, int width, int height);
 
     std::string root;
 
 private:
     void startEngine();
+    renderer::Texture2D* textureOf(const std::string& expression);
 };
 
 }  // namespace testing

@@ -1,5 +1,8 @@
 // jsb.loadImage as scripts see it: every kind of source, the callback's three forms,
 // the loads that are refused at once, and downloads across a restart of the machine.
+#include <array>
+#include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "ImageScriptFixture.h"
 #include "TestImages.h"
 #include "bindings/jsb/manual/ImageLoading.h"
+#include "foundation/Configuration.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 
 namespace kite {
@@ -164,6 +168,84 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Rgb565", TestImages::pvr3(0x0005060500626772ULL, 2, 1, {0x00, 0xF8, 0xE0, 0x07}),
                    {255, 0, 0, 255, 0, 255, 0, 255}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// S3TC files as an image tool writes them: 37 x 23, so the last column and row of blocks
+// are cut, in four flat quarters (16 x 12, 21 x 12, 16 x 11, 21 x 11) that each fill whole
+// blocks. Made by scripts/make-dds-fixtures.sh.
+struct DdsCase {
+    const char* name;
+    const char* fixture;
+    std::array<std::array<int, 4>, 4> quarters;  // RGBA: top-left, top-right, bottom-left, bottom-right
+};
+
+void PrintTo(const DdsCase& c, std::ostream* out) { *out << c.name; }
+
+class DdsLoadTest : public LoadImageTest, public ::testing::WithParamInterface<DdsCase> {
+protected:
+    static constexpr int kWidth = 37;
+    static constexpr int kHeight = 23;
+    // 5-6-5 end points and 8-bit alpha end points, spread by the block's interpolation.
+    static constexpr int kFormatError = 8;
+
+    static std::string fixture(const char* name) {
+        std::ifstream file(std::string("fixtures/") + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    static const std::array<int, 4>& quarterAt(const DdsCase& c, int x, int y) {
+        return c.quarters[(y < 12 ? 0 : 2) + (x < 16 ? 0 : 1)];
+    }
+};
+
+TEST_P(DdsLoadTest, BecomesATextureOfItsSizeThatDrawsItsColours) {
+    const std::string file = fixture(GetParam().fixture);
+    ASSERT_FALSE(file.empty()) << GetParam().fixture;
+    writeFile("quarters.dds", file);
+    loadAndWait("quarters.dds");
+    ASSERT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_EQ(eval("loads[0].args[0].width + 'x' + loads[0].args[0].height"), "37x23");
+    const std::vector<uint8_t> pixels = drawnPixels("loads[0].args[0].texture", kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight * 4);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::array<int, 4>& expected = quarterAt(GetParam(), x, y);
+            for (int channel = 0; channel < 4; ++channel) {
+                const int got = pixels[(size_t(y) * kWidth + x) * 4 + channel];
+                if (std::abs(got - expected[channel]) > kFormatError && wrong++ < 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << channel << ": " << got << ", expected "
+                                  << expected[channel];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DdsLoadTest,
+    ::testing::Values(DdsCase{"Dxt1", "quarters-dxt1.dds",
+                              {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}}},
+                      DdsCase{"Dxt3", "quarters-dxt3.dds",
+                              {{{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 191}, {255, 255, 255, 64}}}},
+                      DdsCase{"Dxt5", "quarters-dxt5.dds",
+                              {{{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 191}, {255, 255, 255, 64}}}}),
+    [](const ::testing::TestParamInfo<DdsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoadImageTest, AnS3tcFileOnADeviceWithoutS3tcIsRefusedWithALogLine) {
+    const Configuration::Capabilities real = Configuration::getInstance()->getCapabilities();
+    Configuration::Capabilities withoutS3tc = real;
+    withoutS3tc.supportsS3TC = false;
+    Configuration::setCapabilitiesForTesting(withoutS3tc);
+    std::ifstream file("fixtures/quarters-dxt1.dds", std::ios::binary);
+    writeFile("quarters.dds", std::string(std::istreambuf_iterator<char>(file), {}));
+    ::testing::internal::CaptureStdout();
+    loadAndWait("quarters.dds");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    Configuration::setCapabilitiesForTesting(real);
+    EXPECT_EQ(eval("loads[0].args.length"), "0");
+    EXPECT_NE(log.find("DDS image: this device cannot sample S3TC (DXT1) textures"), std::string::npos) << log;
+}
 
 // Downloads from a server of the test's own on 127.0.0.1.
 class DownloadImageTest : public LoadImageTest {

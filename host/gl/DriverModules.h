@@ -1,0 +1,24 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace kite {
+
+// The shared objects the GL driver brings in. Mesa unloads its driver when the last
+// display is terminated and loads it afresh on the next eglInitialize; what the driver
+// allocated once per load (inside its pthread_once set-up) is then lost, and each
+// reload allocates it again. Keeping those modules loaded for the life of the process
+// lets the driver reuse its one-time state, however often surfaces come and go.
+class DriverModules {
+public:
+    // Paths of every shared object mapped into the process now.
+    static std::set<std::string> loaded();
+    // Marks each Mesa driver module of `after` that is not in `before` as never to be
+    // unloaded; the libraries it needs stay with it.
+    static void keepLoaded(const std::set<std::string>& before, const std::set<std::string>& after);
+    // Mesa's drivers live in its "dri" folder (up to version 24.1) or in libgallium (since).
+    static bool isMesaDriver(const std::string& path);
+};
+
+}  // namespace kite

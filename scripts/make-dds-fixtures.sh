@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Remakes the DDS test files of tests/scripting/images/fixtures with Debian's ImageMagick,
+# as an artist's tool would write them: 37 x 23 pixels (blocks cut at the right and bottom
+# edges) in four flat quarters whose borders fall on block borders, so every block holds
+# one colour and the decoded pixels stay within the format's own error of it.
+# CI never runs this: the results are committed.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+fixtures="$root/tests/scripting/images/fixtures"
+convert=/usr/bin/convert
+if [ ! -x "$convert" ]; then
+  sudo_cmd=""
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends imagemagick
+fi
+
+# quarters: top-left 16x12, top-right 21x12, bottom-left 16x11, bottom-right 21x11
+quarters() {  # top-left top-right bottom-left bottom-right compression output
+  "$convert" \( -size 16x12 "xc:$1" -size 21x12 "xc:$2" +append \) \
+             \( -size 16x11 "xc:$3" -size 21x11 "xc:$4" +append \) -append \
+             -define dds:compression="$5" -define dds:mipmaps=0 "$6"
+}
+
+mkdir -p "$fixtures"
+quarters 'rgb(255,0,0)' 'rgb(0,255,0)' 'rgb(0,0,255)' 'rgb(255,255,255)' dxt1 "$fixtures/quarters-dxt1.dds"
+for compression in dxt3 dxt5; do
+  quarters 'rgba(255,0,0,1)' 'rgba(0,255,0,0.5)' 'rgba(0,0,255,0.75)' 'rgba(255,255,255,0.25)' "$compression" \
+    "$fixtures/quarters-$compression.dds"
+done
+echo "make-dds-fixtures: wrote quarters-dxt1.dds, quarters-dxt3.dds and quarters-dxt5.dds in $fixtures"
