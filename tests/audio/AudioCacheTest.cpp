@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/audio/WaitFor.h"
+
 #include "audio/AudioWorkerPool.h"
 #include "foundation/Scheduler.h"
 #include "tests/audio/AudioTestFiles.h"
@@ -20,17 +22,10 @@
 namespace kite {
 namespace {
 
+using test::waitFor;
+
 using test::TempDirectory;
 using test::toneSamples;
-
-bool waitFor(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A door a worker waits at until the test opens it.
 class Gate {
