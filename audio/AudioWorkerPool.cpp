@@ -20,11 +20,16 @@ AudioWorkerPool::AudioWorkerPool(int threadCount) {
 }
 
 AudioWorkerPool::~AudioWorkerPool() {
+    std::deque<Task> dropped;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _stop = true;
+        dropped.swap(_taskQueue);
     }
     _taskCondition.notify_all();
+    // Dropped before the joins, so whoever waits for a task learns now that it never
+    // comes, not only after the tasks still running have ended.
+    dropped.clear();
     for (std::thread& worker : _workers) worker.join();
 }
 

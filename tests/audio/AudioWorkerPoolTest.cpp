@@ -11,17 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/audio/WaitFor.h"
+
 namespace kite {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test::waitFor;
 
 TEST(AudioWorkerPoolTest, RunsEveryTaskOnItsOwnThreads) {
     std::atomic<int> done{0};
