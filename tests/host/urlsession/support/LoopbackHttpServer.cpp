@@ -216,6 +216,7 @@ bool LoopbackHttpServer::readRequest(int socket, Request* request) {
     if (firstSpace == std::string::npos || secondSpace == std::string::npos) return false;
     request->method = requestLine.substr(0, firstSpace);
     std::string target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    request->target = target;
     request->path = target.substr(0, target.find('?'));
     size_t position = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
     while (position < head.size()) {

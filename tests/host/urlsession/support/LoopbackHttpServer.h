@@ -23,6 +23,7 @@ public:
     struct Request {
         std::string method;
         std::string path;
+        std::string target;  // the path with its query, as requested
         std::map<std::string, std::string> headers;  // lower-case names
         std::string body;
 

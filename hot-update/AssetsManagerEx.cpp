@@ -1,0 +1,822 @@
+#include "hot-update/AssetsManagerEx.h"
+
+#include <algorithm>
+
+#include "foundation/AsyncTaskPool.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "foundation/files/FileUtils.h"
+#include "hot-update/AssetPathGuard.h"
+#include "hot-update/EventAssetsManagerEx.h"
+#include "hot-update/FileDigest.h"
+#include "hot-update/PackageExtractor.h"
+#include "network/Downloader.h"
+
+namespace kite {
+namespace extension {
+
+namespace {
+
+const char* const kVersionFileName = "version.manifest";
+const char* const kCachedManifestName = "project.manifest";
+const char* const kStagingManifestName = "project.manifest.temp";
+const char* const kTemporarySuffix = ".tmp";
+const char* const kUnzipFailedPrefix = "Unable to decompress file ";
+
+std::string withTrailingSlash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + "/";
+}
+
+}  // namespace
+
+const char* const AssetsManagerEx::kVersionId = "@version";
+const char* const AssetsManagerEx::kManifestId = "@manifest";
+const char* const AssetsManagerEx::kUnsafePathMessage = "Unsafe asset path";
+const char* const AssetsManagerEx::kVerificationFailedMessage = "Asset file verification failed after downloaded";
+
+// What the extraction worker hands back to the main thread.
+struct AssetsManagerEx::UnzipRecord {
+    std::string key;
+    std::string zipPath;
+    bool succeeded = false;
+};
+
+// ---- creation and storage ----
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
+    : _lifeToken(std::make_shared<int>(0)) {
+    init(manifestUrl, storagePath);
+}
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath,
+                                 const VersionCompareHandle& handle)
+    : _versionCompareHandle(handle), _lifeToken(std::make_shared<int>(0)) {
+    init(manifestUrl, storagePath);
+}
+
+AssetsManagerEx::~AssetsManagerEx() {
+    _downloader->onTaskError = nullptr;
+    _downloader->onTaskProgress = nullptr;
+    _downloader->onFileTaskSuccess = nullptr;
+    _lifeToken.reset();
+    if (_stagingManifest != nullptr && _stagingManifest != _localManifest && _stagingManifest != _remoteManifest) {
+        _stagingManifest->release();
+    }
+    if (_localManifest != nullptr) _localManifest->release();
+    if (_remoteManifest != nullptr) _remoteManifest->release();
+}
+
+AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
+    auto* manager = new AssetsManagerEx(manifestUrl, storagePath);
+    manager->autorelease();
+    return manager;
+}
+
+void AssetsManagerEx::init(const std::string& manifestUrl, const std::string& storagePath) {
+    _fileUtils = FileUtils::getInstance();
+    createDownloader();
+    if (!setStorageDirectory(storagePath)) {
+        log("AssetsManagerEx : an empty storage path is refused");
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return;
+    }
+    computeFileNames();
+    if (!manifestUrl.empty()) loadLocalManifest(manifestUrl);
+}
+
+void AssetsManagerEx::createDownloader() {
+    network::DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = static_cast<uint32_t>(std::max(1, _maxConcurrentTask));
+    hints.timeoutInSeconds = kDownloadTimeoutSeconds;
+    hints.tempFileNameSuffix = kTemporarySuffix;
+    _downloader = std::make_shared<network::Downloader>(hints);
+    _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                                      const std::string& errorStr) {
+        onDownloadTaskError(task, errorCode, errorCodeInternal, errorStr);
+    };
+    _downloader->onTaskProgress = [this](const network::DownloadTask& task, int64_t, int64_t totalReceived,
+                                         int64_t totalExpected) {
+        onDownloadTaskProgress(static_cast<double>(totalExpected), static_cast<double>(totalReceived),
+                               task.requestURL, task.identifier);
+    };
+    _downloader->onFileTaskSuccess = [this](const network::DownloadTask& task) {
+        onDownloadTaskSuccess(task.requestURL, task.storagePath, task.identifier);
+    };
+}
+
+bool AssetsManagerEx::setStorageDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    // The downloader puts relative destinations into the writable area; the files must
+    // be looked for there too.
+    std::string absolute = _fileUtils->isAbsolutePath(path) ? path : withTrailingSlash(_fileUtils->getWritablePath()) + path;
+    _storagePath = withTrailingSlash(absolute);
+    _fileUtils->createDirectory(_storagePath);
+    _stagingPath = _storagePath;
+    _stagingPath.insert(_stagingPath.size() - 1, "_temp");
+    _fileUtils->createDirectory(_stagingPath);
+    return true;
+}
+
+void AssetsManagerEx::computeFileNames() {
+    _stagingVersionFile = _stagingPath + kVersionFileName;
+    _cachedManifestFile = _storagePath + kCachedManifestName;
+    _stagingManifestFile = _stagingPath + kStagingManifestName;
+}
+
+// ---- local manifest ----
+
+Manifest* AssetsManagerEx::loadCachedManifest() {
+    if (!_fileUtils->isFileExist(_cachedManifestFile)) return nullptr;
+    auto* cached = new Manifest(_cachedManifestFile);
+    if (cached->isLoaded()) return cached;
+    _fileUtils->removeFile(_cachedManifestFile);
+    cached->release();
+    return nullptr;
+}
+
+bool AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl) {
+    if (manifestUrl.empty() || _state != HotUpdateState::Uninitialised) return false;
+    if (_storagePath.empty()) {
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return false;
+    }
+    _localManifestUrl = manifestUrl;
+    replaceManifest(&_localManifest, new Manifest());
+    _localManifest->release();
+    Manifest* cached = loadCachedManifest();
+    // The bundle's manifest must be found, not the cached one the search paths lead to.
+    const std::vector<std::string> savedSearchPaths = _fileUtils->getSearchPaths();
+    if (cached != nullptr) {
+        std::vector<std::string> withoutCache = savedSearchPaths;
+        for (const std::string& path : cached->getSearchPaths()) {
+            auto found = std::find(withoutCache.begin(), withoutCache.end(), path);
+            if (found != withoutCache.end()) withoutCache.erase(found);
+        }
+        _fileUtils->setSearchPaths(withoutCache);
+    }
+    _localManifest->parseFile(manifestUrl);
+    if (cached != nullptr) _fileUtils->setSearchPaths(savedSearchPaths);
+    if (_localManifest->isLoaded()) {
+        chooseLocalManifest(cached);
+    } else if (cached != nullptr) {
+        cached->release();
+    }
+    if (!_localManifest->isLoaded()) {
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return false;
+    }
+    initTempAndRemoteManifests();
+    _state = HotUpdateState::Unchecked;
+    return true;
+}
+
+void AssetsManagerEx::chooseLocalManifest(Manifest* cached) {
+    if (cached != nullptr) {
+        if (_localManifest->isNewerThan(*cached, _versionCompareHandle)) {
+            // The bundle is newer than the last installed update, which is discarded.
+            _fileUtils->removeDirectory(_storagePath);
+            _fileUtils->createDirectory(_storagePath);
+            cached->release();
+        } else {
+            _localManifest->release();
+            _localManifest = cached;
+        }
+    }
+    _localManifest->applySearchPaths();
+}
+
+bool AssetsManagerEx::loadLocalManifest(Manifest* localManifest, const std::string& storagePath) {
+    if (_state != HotUpdateState::Uninitialised || localManifest == nullptr || !localManifest->isLoaded()) {
+        return false;
+    }
+    if (!storagePath.empty()) {
+        setStorageDirectory(storagePath);
+        computeFileNames();
+    }
+    if (_storagePath.empty()) {
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return false;
+    }
+    _initialised = true;
+    _cancelled = false;
+    replaceManifest(&_localManifest, localManifest);
+    // No search paths are set aside here: the script chose this manifest itself.
+    chooseLocalManifest(loadCachedManifest());
+    initTempAndRemoteManifests();
+    if (_initialised) _state = HotUpdateState::Unchecked;
+    return _initialised;
+}
+
+void AssetsManagerEx::initTempAndRemoteManifests() {
+    _initialised = true;
+    _cancelled = false;
+    if (_stagingManifest != nullptr && _stagingManifest != _localManifest && _stagingManifest != _remoteManifest) {
+        _stagingManifest->release();
+    }
+    _stagingManifest = new Manifest(_stagingManifestFile);
+    if (_fileUtils->isFileExist(_stagingManifestFile) && !_stagingManifest->isLoaded()) {
+        _fileUtils->removeDirectory(_stagingPath);
+        _stagingManifest->release();
+        _stagingManifest = nullptr;
+    }
+    replaceManifest(&_remoteManifest, new Manifest());
+    _remoteManifest->release();
+}
+
+void AssetsManagerEx::replaceManifest(Manifest** slot, Manifest* manifest) {
+    if (manifest != nullptr) manifest->retain();
+    if (*slot != nullptr) (*slot)->release();
+    *slot = manifest;
+}
+
+bool AssetsManagerEx::hasUsableLocalManifest() const {
+    return _initialised && _localManifest != nullptr && _localManifest->isLoaded();
+}
+
+bool AssetsManagerEx::loadRemoteManifest(Manifest* remoteManifest) {
+    if (!_initialised || static_cast<int>(_state) > static_cast<int>(HotUpdateState::Unchecked) ||
+        remoteManifest == nullptr || !remoteManifest->isLoaded()) {
+        return false;
+    }
+    replaceManifest(&_remoteManifest, remoteManifest);
+    if (_localManifest->isAtLeast(*_remoteManifest, _versionCompareHandle)) {
+        reachUpToDate();
+    } else {
+        _state = HotUpdateState::NeedUpdate;
+        sendUpdateEvent(HotUpdateEventCode::NewVersionFound);
+    }
+    return true;
+}
+
+// ---- requests ----
+
+void AssetsManagerEx::checkUpdate() {
+    if (_requestedAction != RequestedAction::None) return;
+    if (!hasUsableLocalManifest()) {
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return;
+    }
+    _requestedAction = RequestedAction::Check;
+    switch (_state) {
+        case HotUpdateState::FailedToUpdate:
+            _state = HotUpdateState::Unchecked;
+            downloadVersionFile();
+            break;
+        case HotUpdateState::Unchecked:
+        case HotUpdateState::VersionToDownload:
+            downloadVersionFile();
+            break;
+        case HotUpdateState::UpToDate:
+            sendUpdateEvent(HotUpdateEventCode::AlreadyUpToDate);
+            break;
+        case HotUpdateState::NeedUpdate:
+            sendUpdateEvent(HotUpdateEventCode::NewVersionFound);
+            break;
+        default:
+            break;
+    }
+}
+
+void AssetsManagerEx::update() {
+    if (_requestedAction != RequestedAction::None) return;
+    if (!hasUsableLocalManifest()) {
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return;
+    }
+    _requestedAction = RequestedAction::Update;
+    switch (_state) {
+        case HotUpdateState::Unchecked:
+            _state = HotUpdateState::VersionToDownload;
+            downloadVersionFile();
+            break;
+        case HotUpdateState::VersionToDownload:
+            downloadVersionFile();
+            break;
+        case HotUpdateState::VersionLoaded:
+            parseVersionFile();
+            break;
+        case HotUpdateState::ManifestToDownload:
+            downloadManifestFile();
+            break;
+        case HotUpdateState::ManifestLoaded:
+            parseRemoteManifest();
+            break;
+        case HotUpdateState::NeedUpdate:
+        case HotUpdateState::ReadyToUpdate:
+        case HotUpdateState::FailedToUpdate:
+            if (!_remoteManifest->isLoaded()) {
+                _state = HotUpdateState::ManifestToDownload;
+                downloadManifestFile();
+            } else {
+                startUpdating();
+            }
+            break;
+        case HotUpdateState::Updating:
+        case HotUpdateState::UpToDate:
+            _requestedAction = RequestedAction::None;
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- version and manifest steps ----
+
+void AssetsManagerEx::downloadVersionFile() {
+    if (static_cast<int>(_state) > static_cast<int>(HotUpdateState::VersionToDownload)) return;
+    const std::string& url = _localManifest->getVersionFileUrl();
+    if (url.empty()) {
+        _state = HotUpdateState::ManifestToDownload;
+        downloadManifestFile();
+        return;
+    }
+    _state = HotUpdateState::DownloadingVersion;
+    // An earlier check may have removed the staging folder; the downloader does not create it.
+    _fileUtils->createDirectory(_stagingPath);
+    _downloader->createDownloadFileTask(url, _stagingVersionFile, kVersionId);
+}
+
+void AssetsManagerEx::parseVersionFile() {
+    if (_state != HotUpdateState::VersionLoaded) return;
+    _remoteManifest->readVersionFile(_stagingVersionFile);
+    if (!_remoteManifest->isVersionLoaded() || !_localManifest->isAtLeast(*_remoteManifest, _versionCompareHandle)) {
+        _state = HotUpdateState::ManifestToDownload;
+        downloadManifestFile();
+        return;
+    }
+    reachUpToDate();
+}
+
+void AssetsManagerEx::downloadManifestFile() {
+    if (_state != HotUpdateState::ManifestToDownload) return;
+    const std::string& url = _localManifest->getManifestFileUrl();
+    if (url.empty()) {
+        sendUpdateEvent(HotUpdateEventCode::ManifestDownloadFailed);
+        _state = HotUpdateState::Unchecked;
+        return;
+    }
+    _state = HotUpdateState::DownloadingManifest;
+    _fileUtils->createDirectory(_stagingPath);
+    _downloader->createDownloadFileTask(url, _stagingManifestFile, kManifestId);
+}
+
+void AssetsManagerEx::parseRemoteManifest() {
+    if (_state != HotUpdateState::ManifestLoaded) return;
+    _remoteManifest->parseFile(_stagingManifestFile);
+    if (!_remoteManifest->isLoaded()) {
+        sendUpdateEvent(HotUpdateEventCode::ManifestParseFailed);
+        _state = HotUpdateState::Unchecked;
+        return;
+    }
+    if (_localManifest->isAtLeast(*_remoteManifest, _versionCompareHandle)) {
+        reachUpToDate();
+        return;
+    }
+    _state = HotUpdateState::NeedUpdate;
+    if (_requestedAction == RequestedAction::Update) {
+        startUpdating();
+    } else if (_requestedAction == RequestedAction::Check) {
+        prepareUpdate();
+    }
+    sendUpdateEvent(HotUpdateEventCode::NewVersionFound);
+}
+
+void AssetsManagerEx::reachUpToDate() {
+    _state = HotUpdateState::UpToDate;
+    _fileUtils->removeDirectory(_stagingPath);
+    sendUpdateEvent(HotUpdateEventCode::AlreadyUpToDate);
+}
+
+// ---- downloader reports ----
+
+bool AssetsManagerEx::isAssetId(const std::string& identifier) {
+    return identifier != kVersionId && identifier != kManifestId;
+}
+
+void AssetsManagerEx::onDownloadTaskSuccess(const std::string& requestUrl, const std::string& storagePath,
+                                            const std::string& identifier) {
+    if (identifier == kVersionId) {
+        _state = HotUpdateState::VersionLoaded;
+        parseVersionFile();
+    } else if (identifier == kManifestId) {
+        _state = HotUpdateState::ManifestLoaded;
+        parseRemoteManifest();
+    } else {
+        onAssetDownloaded(storagePath, identifier);
+    }
+}
+
+void AssetsManagerEx::onDownloadTaskError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                                          const std::string& errorStr) {
+    if (task.identifier == kVersionId) {
+        // Without a version file the manifest itself tells whether there is an update.
+        _state = HotUpdateState::ManifestToDownload;
+        downloadManifestFile();
+    } else if (task.identifier == kManifestId) {
+        sendUpdateEvent(HotUpdateEventCode::ManifestDownloadFailed, kManifestId, errorStr, errorCode,
+                        errorCodeInternal);
+        _state = HotUpdateState::FailedToUpdate;
+    } else {
+        _runningDownloads.erase(task.identifier);
+        onUnitFailed(task.identifier, errorStr, errorCode, errorCodeInternal);
+    }
+}
+
+void AssetsManagerEx::onDownloadTaskProgress(double totalExpected, double totalReceived, const std::string&,
+                                             const std::string& identifier) {
+    if (!isAssetId(identifier)) {
+        _bytePercent = static_cast<float>(100.0 * totalReceived / totalExpected);
+        sendUpdateEvent(HotUpdateEventCode::Progress, identifier);
+        return;
+    }
+    _downloadedBytes = 0;
+    bool known = false;
+    for (auto& [key, received] : _bytesPerUnit) {
+        if (key == identifier) {
+            received = totalReceived;
+            known = true;
+        }
+        _downloadedBytes += received;
+    }
+    if (!known) {
+        setStagingState(identifier, AssetDownloadState::Downloading);
+        _bytesPerUnit.emplace(identifier, totalReceived);
+        if (unitFor(identifier).size == 0) {
+            _totalBytes += totalExpected;
+            ++_sizesCollected;
+            if (_sizesCollected == _totalFiles) _totalBytesKnown = 1;
+        }
+    }
+    if (_totalBytesKnown && _state == HotUpdateState::Updating) {
+        auto percent = static_cast<float>(100.0 * _downloadedBytes / _totalBytes);
+        // Reported once per whole percent.
+        if (static_cast<int>(percent) != static_cast<int>(_bytePercent)) {
+            _bytePercent = percent;
+            sendUpdateEvent(HotUpdateEventCode::Progress, identifier);
+        }
+    }
+}
+
+// ---- events ----
+
+void AssetsManagerEx::sendUpdateEvent(HotUpdateEventCode code, const std::string& assetId,
+                                      const std::string& message, int curleCode, int curlmCode) {
+    switch (code) {
+        case HotUpdateEventCode::NoLocalManifest:
+        case HotUpdateEventCode::ManifestDownloadFailed:
+        case HotUpdateEventCode::ManifestParseFailed:
+        case HotUpdateEventCode::AlreadyUpToDate:
+        case HotUpdateEventCode::AssetFailed:
+        case HotUpdateEventCode::UpdateFinished:
+        case HotUpdateEventCode::UpdateFailed:
+        case HotUpdateEventCode::UnzipFailed:
+            _requestedAction = RequestedAction::None;
+            break;
+        case HotUpdateEventCode::NewVersionFound:
+            if (_requestedAction == RequestedAction::Check) _requestedAction = RequestedAction::None;
+            break;
+        default:
+            break;
+    }
+    if (!_eventCallback) return;
+    auto* event = new EventAssetsManagerEx("", this, code, assetId, message, curleCode, curlmCode);
+    // A copy, so a callback that replaces the callback keeps running.
+    EventCallback callback = _eventCallback;
+    callback(event);
+    event->release();
+}
+
+// ---- listing the files ----
+
+void AssetsManagerEx::resetProgress() {
+    _units.clear();
+    _bytesPerUnit.clear();
+    _totalFiles = 0;
+    _filesRemaining = 0;
+    _sizesCollected = 0;
+    _totalBytes = 0;
+    _downloadedBytes = 0;
+    _bytePercent = 0;
+    _filePercent = 0;
+    _nextSaveFraction = 0;
+    _totalBytesKnown = 0;
+}
+
+void AssetsManagerEx::prepareUpdate() {
+    if (_state != HotUpdateState::NeedUpdate) return;
+    _failedUnits.clear();
+    resetProgress();
+    _resuming = false;
+    if (prepareResume()) return;
+    if (_stagingManifest != nullptr) {
+        // Left by an older or unfinished update of another version.
+        _fileUtils->removeDirectory(_stagingPath);
+        if (_stagingManifest != _localManifest && _stagingManifest != _remoteManifest) _stagingManifest->release();
+        _fileUtils->createDirectory(_stagingPath);
+        _remoteManifest->saveJson(_stagingManifestFile);
+    }
+    _stagingManifest = _remoteManifest;
+    auto diff = _localManifest->diffAgainst(*_remoteManifest);
+    if (diff.empty()) {
+        finishUpdate();
+        return;
+    }
+    const std::string& packageUrl = _remoteManifest->getPackageUrl();
+    for (const auto& [key, change] : diff) {
+        if (change.kind == AssetChangeKind::Deleted) continue;
+        const ManifestAsset& asset = change.asset;
+        PendingDownload unit{packageUrl + asset.path + "?md5=" + asset.md5, _stagingPath + asset.path, key, asset.size};
+        _units.emplace(key, unit);
+        _stagingManifest->setAssetState(key, AssetDownloadState::Pending);
+        _totalBytes += asset.size;
+    }
+    _stagingManifest->setUpdating(true);
+    _stagingManifest->saveJson(_stagingManifestFile);
+    _totalFiles = _filesRemaining = static_cast<int>(_units.size());
+    _state = HotUpdateState::ReadyToUpdate;
+}
+
+bool AssetsManagerEx::prepareResume() {
+    if (_stagingManifest == nullptr || !_stagingManifest->isLoaded() || !_stagingManifest->isUpdating() ||
+        !_stagingManifest->sameVersionsAs(*_remoteManifest)) {
+        return false;
+    }
+    // Puts the recorded states back over the remote manifest just downloaded to the same name.
+    _stagingManifest->saveJson(_stagingManifestFile);
+    _stagingManifest->collectResumeUnits(_units);
+    _totalFiles = _filesRemaining = static_cast<int>(_units.size());
+    _resuming = true;
+    for (const auto& [key, unit] : _units) {
+        if (unit.size > 0) _totalBytes += unit.size;
+    }
+    _state = HotUpdateState::ReadyToUpdate;
+    return true;
+}
+
+// ---- downloading ----
+
+void AssetsManagerEx::startUpdating() {
+    if (_state == HotUpdateState::NeedUpdate) prepareUpdate();
+    if (_state != HotUpdateState::ReadyToUpdate) return;
+    _totalBytes = 0;
+    _state = HotUpdateState::Updating;
+    const char* format = _resuming ? "Resuming from previous unfinished update, %d files remains to be finished."
+                                   : "Start to update %d files from remote package.";
+    sendUpdateEvent(HotUpdateEventCode::Progress, "", formatString(format, _totalFiles));
+    batchDownloadUnits();
+}
+
+void AssetsManagerEx::batchDownloadUnits() {
+    _pendingKeys.clear();
+    for (const auto& [key, unit] : _units) {
+        if (unit.size > 0) {
+            _totalBytes += unit.size;
+            ++_sizesCollected;
+        }
+        _pendingKeys.push_back(key);
+    }
+    if (_sizesCollected == _totalFiles) _totalBytesKnown = 1;
+    dispatchQueuedDownloads();
+}
+
+void AssetsManagerEx::dispatchQueuedDownloads() {
+    if (_filesRemaining == 0 || (_cancelled && _activeTasks == 0)) {
+        onAllUnitsDone();
+        return;
+    }
+    bool refusedAny = false;
+    while (_activeTasks < _maxConcurrentTask && !_pendingKeys.empty() && !_cancelled) {
+        std::string key = _pendingKeys.back();
+        _pendingKeys.pop_back();
+        const std::string& localPath = unitFor(key).localPath;
+        bool insideStaging = localPath.compare(0, _stagingPath.size(), _stagingPath) == 0;
+        if (insideStaging && AssetPathGuard::isSafeAssetPath(localPath.substr(_stagingPath.size()))) {
+            startUnit(key);
+        } else {
+            failUnsafeUnit(key);
+            refusedAny = true;
+        }
+    }
+    if (refusedAny && _filesRemaining == 0 && _activeTasks == 0) {
+        onAllUnitsDone();
+        return;
+    }
+    saveStagingManifestAtMilestone();
+}
+
+void AssetsManagerEx::startUnit(const std::string& key) {
+    ++_activeTasks;
+    const PendingDownload unit = unitFor(key);
+    _fileUtils->createDirectory(directoryOf(unit.localPath));
+    auto task = _downloader->createDownloadFileTask(unit.url, unit.localPath, unit.key);
+    if (task != nullptr) _runningDownloads.emplace(unit.key, task);
+    setStagingState(key, AssetDownloadState::Downloading);
+}
+
+void AssetsManagerEx::failUnsafeUnit(const std::string& key) {
+    log("AssetsManagerEx : refused to download %s to %s", key.c_str(), unitFor(key).localPath.c_str());
+    markUnitFinished(key);
+    sendUpdateEvent(HotUpdateEventCode::AssetFailed, key, kUnsafePathMessage);
+    setStagingState(key, AssetDownloadState::Pending);
+}
+
+void AssetsManagerEx::saveStagingManifestAtMilestone() {
+    // Written once per tenth of the files, not after every file.
+    if (_stagingManifest == nullptr || _filePercent / 100 <= _nextSaveFraction) return;
+    _stagingManifest->saveJson(_stagingManifestFile);
+    _nextSaveFraction = static_cast<float>(static_cast<double>(_nextSaveFraction) + 0.1);
+}
+
+void AssetsManagerEx::onAssetDownloaded(const std::string& storagePath, const std::string& key) {
+    _runningDownloads.erase(key);
+    if (_remoteManifest != nullptr) {
+        const auto& assets = _remoteManifest->assetTable();
+        auto found = assets.find(key);
+        if (found != assets.end()) {
+            const ManifestAsset& asset = found->second;
+            bool md5Matches = !FileDigest::isMd5Text(asset.md5) || FileDigest::matchesMd5(storagePath, asset.md5);
+            if (!md5Matches || (_verifyCallback && !_verifyCallback(storagePath, asset))) {
+                onUnitFailed(key, kVerificationFailedMessage, 0, 0);
+                return;
+            }
+            if (asset.compressed) {
+                decompressDownloadedZip(key, storagePath);
+                return;
+            }
+        }
+    }
+    onUnitSucceeded(key);
+}
+
+bool AssetsManagerEx::markUnitFinished(const std::string& key) {
+    auto unit = _units.find(key);
+    if (unit == _units.end()) return false;
+    --_filesRemaining;
+    _failedUnits.emplace(key, unit->second);
+    return true;
+}
+
+void AssetsManagerEx::onUnitSucceeded(const std::string& key) {
+    setStagingState(key, AssetDownloadState::Downloaded);
+    _failedUnits.erase(key);
+    if (_units.count(key) != 0) {
+        --_filesRemaining;
+        _filePercent = static_cast<float>(_totalFiles - _filesRemaining) * 100 / static_cast<float>(_totalFiles);
+        sendUpdateEvent(HotUpdateEventCode::Progress);
+    }
+    sendUpdateEvent(HotUpdateEventCode::AssetUpdated, key);
+    _activeTasks = std::max(0, _activeTasks - 1);
+    dispatchQueuedDownloads();
+}
+
+void AssetsManagerEx::onUnitFailed(const std::string& key, const std::string& message, int errorCode,
+                                   int errorCodeInternal) {
+    markUnitFinished(key);
+    sendUpdateEvent(HotUpdateEventCode::AssetFailed, key, message, errorCode, errorCodeInternal);
+    setStagingState(key, AssetDownloadState::Pending);
+    _activeTasks = std::max(0, _activeTasks - 1);
+    dispatchQueuedDownloads();
+}
+
+void AssetsManagerEx::onAllUnitsDone() {
+    if (_stagingManifest != nullptr) _stagingManifest->saveJson(_stagingManifestFile);
+    // Files never started (a cancelled update) are as missing as failed ones.
+    if (!_failedUnits.empty() || _filesRemaining > 0) {
+        _state = HotUpdateState::FailedToUpdate;
+        sendUpdateEvent(HotUpdateEventCode::UpdateFailed);
+    } else if (_state == HotUpdateState::Updating) {
+        finishUpdate();
+    }
+}
+
+// ---- installation ----
+
+void AssetsManagerEx::finishUpdate() {
+    if (_stagingManifest != nullptr) _stagingManifest->setUpdating(false);
+    if (_fileUtils->isFileExist(_stagingManifestFile)) {
+        _fileUtils->renameFile(_stagingPath, kStagingManifestName, kCachedManifestName);
+    }
+    auto diff = _localManifest->diffAgainst(*_remoteManifest);
+    if (_fileUtils->isDirectoryExist(_stagingPath)) {
+        installStagedFiles(&diff);
+        removeDeletedAssets(diff);
+    }
+    _localManifest->release();
+    _localManifest = _remoteManifest;
+    _localManifest->setManifestRoot(_storagePath);
+    _remoteManifest = nullptr;
+    _localManifest->applySearchPaths();
+    _state = HotUpdateState::UpToDate;
+    sendUpdateEvent(HotUpdateEventCode::UpdateFinished);
+    _fileUtils->removeDirectory(_stagingPath);
+}
+
+void AssetsManagerEx::installStagedFiles(std::unordered_map<std::string, AssetChange>* diff) {
+    std::vector<std::string> staged;
+    _fileUtils->listFilesRecursively(_stagingPath, &staged);
+    for (const std::string& path : staged) {
+        std::string relative = path.substr(_stagingPath.size());
+        std::string target = _storagePath + relative;
+        if (!path.empty() && path.back() == '/') {
+            _fileUtils->createDirectory(target);
+        } else {
+            if (_fileUtils->isFileExist(target)) _fileUtils->removeFile(target);
+            if (!_fileUtils->renameFile(path, target)) log("AssetsManagerEx : cannot install %s", target.c_str());
+        }
+        diff->erase(relative);
+    }
+}
+
+void AssetsManagerEx::removeDeletedAssets(const std::unordered_map<std::string, AssetChange>& diff) {
+    for (const auto& [key, change] : diff) {
+        if (change.kind != AssetChangeKind::Deleted) continue;
+        if (!AssetPathGuard::isSafeAssetPath(change.asset.path)) {
+            log("AssetsManagerEx : kept %s, its path \"%s\" leaves the storage folder", key.c_str(),
+                change.asset.path.c_str());
+            continue;
+        }
+        _fileUtils->removeFile(_storagePath + change.asset.path);
+    }
+}
+
+// ---- retrying and cancelling ----
+
+void AssetsManagerEx::downloadFailedAssets() { updateUnits(_failedUnits); }
+
+void AssetsManagerEx::updateUnits(const UnitMap& units) {
+    if (!_initialised) {
+        sendUpdateEvent(HotUpdateEventCode::NoLocalManifest);
+        return;
+    }
+    if (_state == HotUpdateState::Updating || _localManifest == nullptr || !_localManifest->isLoaded() ||
+        _remoteManifest == nullptr || !_remoteManifest->isLoaded()) {
+        return;
+    }
+    UnitMap copy = units;
+    _state = HotUpdateState::Updating;
+    resetProgress();
+    _totalFiles = _filesRemaining = static_cast<int>(copy.size());
+    if (copy.empty()) {
+        onAllUnitsDone();
+        return;
+    }
+    _units = std::move(copy);
+    batchDownloadUnits();
+}
+
+void AssetsManagerEx::cancelUpdate() {
+    if (_cancelled) return;
+    _cancelled = true;
+    std::vector<std::shared_ptr<const network::DownloadTask>> running;
+    for (const auto& [key, task] : _runningDownloads) running.push_back(task);
+    for (const auto& task : running) _downloader->abort(task);
+    _runningDownloads.clear();
+}
+
+// ---- packages ----
+
+void AssetsManagerEx::decompressDownloadedZip(const std::string& key, const std::string& zipPath) {
+    auto record = std::make_shared<UnzipRecord>();
+    record->key = key;
+    record->zipPath = zipPath;
+    std::weak_ptr<const void> alive = _lifeToken;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::TASK_OTHER,
+        [this, record, alive](void*) {
+            // A manager destroyed while its package was being extracted takes no report.
+            if (!alive.expired()) onUnzipFinished(*record);
+        },
+        nullptr,
+        [record] {
+            record->succeeded = PackageExtractor::extract(record->zipPath);
+            std::remove(record->zipPath.c_str());
+        });
+}
+
+void AssetsManagerEx::onUnzipFinished(const UnzipRecord& record) {
+    if (record.succeeded) {
+        onUnitSucceeded(record.key);
+        return;
+    }
+    std::string message = kUnzipFailedPrefix + record.zipPath;
+    _fileUtils->removeFile(record.zipPath);
+    sendUpdateEvent(HotUpdateEventCode::UnzipFailed, "", message);
+    onUnitFailed(record.key, message, 0, 0);
+}
+
+// ---- helpers ----
+
+void AssetsManagerEx::setStagingState(const std::string& key, AssetDownloadState state) {
+    if (_stagingManifest != nullptr) _stagingManifest->setAssetState(key, state);
+}
+
+PendingDownload& AssetsManagerEx::unitFor(const std::string& key) { return _units[key]; }
+
+std::string AssetsManagerEx::directoryOf(const std::string& path) {
+    size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(0, separator);
+}
+
+}  // namespace extension
+}  // namespace kite

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/files/FileUtils.h"
+#include "tests/hot-update/HotUpdateFixture.h"
+
+namespace kite::extension {
+namespace {
+
+using kite::test::exists;
+using kite::test::readFile;
+using kite::test::writeFile;
+using Code = HotUpdateEventCode;
+
+std::string name(Code code, const std::string& assetId = "") {
+    std::string text = std::to_string(static_cast<int>(code));
+    return assetId.empty() ? text : text + ":" + assetId;
+}
+
+TEST_F(HotUpdateTest, StorageFolderAndItsStagingFolderAreCreated) {
+    AssetsManagerEx* manager = makeManagerAt("project.manifest", documents + "hotfix");
+    EXPECT_EQ(manager->getStoragePath(), documents + "hotfix/");
+    EXPECT_TRUE(std::filesystem::is_directory(documents + "hotfix/"));
+    EXPECT_TRUE(std::filesystem::is_directory(documents + "hotfix_temp/"));
+    EXPECT_EQ(manager->getState(), HotUpdateState::Unchecked);
+    EXPECT_FALSE(manager->loadLocalManifest("project.manifest"));
+}
+
+TEST_F(HotUpdateTest, RelativeStorageFolderLivesInTheWritableArea) {
+    AssetsManagerEx* manager = makeManagerAt("project.manifest", "relative");
+    EXPECT_EQ(manager->getStoragePath(), utils->getWritablePath() + "relative/");
+    EXPECT_TRUE(std::filesystem::is_directory(utils->getWritablePath() + "relative_temp/"));
+}
+
+TEST_F(HotUpdateTest, EmptyStoragePathIsRefused) {
+    AssetsManagerEx* refused = makeManagerAt("project.manifest", "");
+    EXPECT_EQ(refused->getState(), HotUpdateState::Uninitialised);
+    refused->checkUpdate();
+    refused->update();
+    EXPECT_EQ(trail(), (std::vector<std::string>{name(Code::NoLocalManifest)}));
+    EXPECT_EQ(countOf(Code::NoLocalManifest), 2u);
+    EXPECT_EQ(refused->getState(), HotUpdateState::Uninitialised);
+    EXPECT_FALSE(refused->loadLocalManifest("project.manifest"));
+}
+
+TEST_F(HotUpdateTest, MissingLocalManifestIsReported) {
+    AssetsManagerEx* manager = makeManager("absent.manifest");
+    EXPECT_EQ(manager->getState(), HotUpdateState::Uninitialised);
+    manager->checkUpdate();
+    EXPECT_EQ(countOf(Code::NoLocalManifest), 1u);
+}
+
+struct CachedCase {
+    const char* bundleVersion;
+    bool cacheWins;
+};
+
+class CachedManifestTest : public HotUpdateTest, public ::testing::WithParamInterface<CachedCase> {};
+
+TEST_P(CachedManifestTest, NewerOfBundleAndCacheIsTheLocalManifest) {
+    std::string cached = manifestJson("1.0.1", R"("a.txt": {"md5": "cached"})");
+    cached.pop_back();
+    writeFile(storage + "project.manifest", cached + R"(, "searchPaths": ["res"]})");
+    writeFile(storage + "marker.txt", "x");
+    bundleFile("project.manifest", localManifestJson(GetParam().bundleVersion));
+    AssetsManagerEx* manager = makeManager();
+    ASSERT_EQ(manager->getState(), HotUpdateState::Unchecked);
+    const std::vector<std::string>& searchPaths = utils->getSearchPaths();
+    if (GetParam().cacheWins) {
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0.1");
+        EXPECT_TRUE(exists(storage + "marker.txt"));
+        ASSERT_GE(searchPaths.size(), 2u);
+        EXPECT_EQ(searchPaths[0], storage + "res/");
+        EXPECT_EQ(searchPaths[1], storage);
+    } else {
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), GetParam().bundleVersion);
+        EXPECT_FALSE(exists(storage + "marker.txt"));
+        EXPECT_FALSE(exists(storage + "project.manifest"));
+        EXPECT_TRUE(std::filesystem::is_directory(storage));
+        EXPECT_EQ(std::find(searchPaths.begin(), searchPaths.end(), storage + "res/"), searchPaths.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, CachedManifestTest,
+                         ::testing::Values(CachedCase{"1.0.2", false}, CachedCase{"1.0.0", true}));
+
+TEST_F(HotUpdateTest, CheckThenUpdateInstallsTheNewVersion) {
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(runUntil(Code::NewVersionFound));
+    EXPECT_EQ(trail(), (std::vector<std::string>{name(Code::Progress, "@version"), name(Code::Progress, "@manifest"),
+                                                 name(Code::NewVersionFound)}));
+    EXPECT_EQ(manager->getState(), HotUpdateState::ReadyToUpdate);
+    EXPECT_EQ(manager->getTotalFiles(), 2);
+    // Sizes are unknown until the first reports: 0 over 0.
+    EXPECT_TRUE(std::isnan(firstOf(Code::Progress, "@version")->percent));
+
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(runUntilUpdateEnds());
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(events.front().code, Code::Progress);
+    EXPECT_EQ(events.front().message, "Start to update 2 files from remote package.");
+    EXPECT_EQ(events.front().state, HotUpdateState::Updating);
+    EXPECT_EQ(events.back().code, Code::UpdateFinished);
+    EXPECT_EQ(countOf(Code::AssetUpdated), 2u);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].code != Code::AssetUpdated) continue;
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(events[i - 1].code, Code::Progress);
+        EXPECT_EQ(events[i - 1].assetId, "");
+    }
+    EXPECT_EQ(countOf(Code::AssetUpdated, "a.txt") + countOf(Code::AssetUpdated, "d.zip"), 2u);
+    EXPECT_EQ(manager->getState(), HotUpdateState::UpToDate);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0.1");
+
+    EXPECT_EQ(targetsOf("/a.txt"), (std::vector<std::string>{"/a.txt?md5=" + std::string(kNewAMd5)}));
+    EXPECT_EQ(targetsOf("/d.zip"), (std::vector<std::string>{"/d.zip?md5=zip-v2"}));
+    EXPECT_TRUE(targetsOf("/b.txt").empty());
+    EXPECT_EQ(readFile(storage + "a.txt"), kNewA);
+    EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
+    EXPECT_TRUE(exists(storage + "project.manifest"));
+    EXPECT_FALSE(exists(storage + "d.zip"));
+    EXPECT_FALSE(exists(documents + "hotfix_temp"));
+    EXPECT_EQ(utils->getSearchPaths().front(), storage);
+}
+
+TEST_F(HotUpdateTest, SecondManagerAfterAnUpdateIsUpToDateWithoutTheManifest) {
+    makeManager()->update();
+    ASSERT_TRUE(runUntilUpdateEnds());
+    ASSERT_EQ(countOf(Code::UpdateFinished), 1u);
+    size_t manifestRequests = server.requestCount("/project.manifest");
+    events.clear();
+    AssetsManagerEx* second = makeManager();
+    EXPECT_EQ(second->getLocalManifest()->getVersion(), "1.0.1");
+    second->checkUpdate();
+    ASSERT_TRUE(runUntil(Code::AlreadyUpToDate));
+    EXPECT_EQ(trail(), (std::vector<std::string>{name(Code::Progress, "@version"), name(Code::AlreadyUpToDate)}));
+    EXPECT_EQ(server.requestCount("/project.manifest"), manifestRequests);
+    EXPECT_EQ(second->getState(), HotUpdateState::UpToDate);
+    // A request in UpToDate sends nothing.
+    events.clear();
+    second->update();
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HotUpdateTest, UpdateStoppedAfterOneFileResumesOnlyTheRest) {
+    serve("/d.zip", zip, Mode::Serve, true);
+    AssetsManagerEx* first = makeManager();
+    first->update();
+    ASSERT_TRUE(runUntil(Code::AssetUpdated));
+    ASSERT_EQ(firstOf(Code::AssetUpdated)->assetId, "a.txt");
+    ASSERT_TRUE(server.awaitWaiting("/d.zip", 1));
+    releaseManager(first);
+    pump.settle();
+    EXPECT_FALSE(exists(storage + "a.txt"));
+
+    events.clear();
+    AssetsManagerEx* second = makeManager();
+    second->update();
+    ASSERT_TRUE(runUntilUpdateEnds());
+    ASSERT_EQ(countOf(Code::UpdateFinished), 1u);
+    const EventRecord* start = firstOf(Code::Progress, "");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->message, "Resuming from previous unfinished update, 1 files remains to be finished.");
+    EXPECT_TRUE(start->resuming);
+    EXPECT_EQ(countOf(Code::AssetUpdated), 1u);
+    EXPECT_EQ(countOf(Code::AssetUpdated, "d.zip"), 1u);
+    EXPECT_EQ(server.requestCount("/a.txt"), 1u);
+    std::vector<std::string> zipTargets = targetsOf("/d.zip");
+    ASSERT_EQ(zipTargets.size(), 2u);
+    EXPECT_EQ(zipTargets[1], "/d.zip");
+    EXPECT_EQ(readFile(storage + "a.txt"), kNewA);
+    EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
+    server.openGate("/d.zip");
+}
+
+}  // namespace
+}  // namespace kite::extension
