@@ -1,0 +1,270 @@
+#include "dragonbones/runtime/armature/Armature.h"
+
+#include <algorithm>
+
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/Constraint.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/EventObject.h"
+#include "dragonbones/runtime/armature/IArmatureProxy.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/geom/Point.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "foundation/Log.h"
+
+namespace dragonBones {
+
+void Armature::init(ArmatureData* armatureData, IArmatureProxy* proxy, void* display, DragonBones* dragonBones) {
+    if (_armatureData) {
+        return;
+    }
+    _armatureData = armatureData;
+    _proxy = proxy;
+    _display = display;
+    _dragonBones = dragonBones;
+    if (_proxy) {
+        _proxy->dbInit(this);
+    }
+}
+
+const std::string& Armature::getName() const {
+    static const std::string none;
+    return _armatureData ? _armatureData->name : none;
+}
+
+void Armature::_addBone(Bone* value) {
+    if (std::find(_bones.begin(), _bones.end(), value) == _bones.end()) {
+        _bones.push_back(value);
+    }
+}
+
+void Armature::_addSlot(Slot* value) {
+    if (std::find(_slots.begin(), _slots.end(), value) == _slots.end()) {
+        _slots.push_back(value);
+    }
+}
+
+void Armature::_addConstraint(Constraint* value) {
+    if (std::find(_constraints.begin(), _constraints.end(), value) == _constraints.end()) {
+        _constraints.push_back(value);
+    }
+}
+
+void Armature::_bufferAction(EventObject* action, bool append) {
+    if (std::find(_actions.begin(), _actions.end(), action) != _actions.end()) {
+        return;
+    }
+    if (append) {
+        _actions.push_back(action);
+    } else {
+        _actions.insert(_actions.begin(), action);
+    }
+}
+
+void Armature::_sortSlots() {
+    std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
+}
+
+void Armature::advanceTime(float passedTime) {
+    if (_lockUpdate) {
+        return;
+    }
+    if (!_armatureData) {
+        kite::log("DragonBones: the armature has been disposed.");
+        return;
+    }
+    if (!_armatureData->parent) {
+        kite::log("DragonBones: the armature data has been disposed.");
+        return;
+    }
+    _lockUpdate = true;
+    const int cacheFrameIndex = _cacheFrameIndex;
+    for (Bone* bone : _bones) {
+        bone->update(cacheFrameIndex);
+        for (Constraint* constraint : _constraints) {
+            if (constraint->getBone() == bone) {
+                constraint->update();
+            }
+        }
+    }
+    if (_slotsDirty || _zOrderDirty) {
+        _slotsDirty = _zOrderDirty = false;
+        _sortSlots();
+    }
+    for (Slot* slot : _slots) {
+        slot->update(cacheFrameIndex);
+    }
+    for (Slot* slot : _slots) {
+        if (Armature* child = slot->getChildArmature()) {
+            child->advanceTime(passedTime);
+        }
+    }
+    _lockUpdate = false;
+    if (_proxy) {
+        _proxy->dbUpdate();
+    }
+}
+
+void Armature::setClock(WorldClock* value) {
+    _clock = value;
+}
+
+void Armature::render() {
+    if (_proxy) {
+        _proxy->dbRender();
+    }
+}
+
+void Armature::dispose() {
+    if (!_armatureData) {
+        return;
+    }
+    _lockUpdate = true;
+    if (_dragonBones) {
+        _dragonBones->bufferObject(this);
+    } else {
+        returnToPool();
+    }
+}
+
+void Armature::invalidUpdate(const std::string& boneName, bool updateSlot) {
+    for (Bone* bone : _bones) {
+        if (boneName.empty() || bone->getName() == boneName) {
+            bone->invalidUpdate();
+        }
+    }
+    if (!updateSlot) {
+        return;
+    }
+    for (Slot* slot : _slots) {
+        if (boneName.empty() || (slot->getParent() && slot->getParent()->getName() == boneName)) {
+            slot->invalidUpdate();
+        }
+    }
+}
+
+Slot* Armature::containsPoint(float x, float y) const {
+    for (Slot* slot : _slots) {
+        if (slot->containsPoint(x, y)) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
+Slot* Armature::intersectsSegment(float xA, float yA, float xB, float yB, Point* pointA, Point* pointB,
+                                  Point* normalRadians) const {
+    // The slot whose outline the segment meets first (from its start) wins.
+    Slot* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (Slot* slot : _slots) {
+        Point hitA, hitB, normals;
+        if (slot->intersectsSegment(xA, yA, xB, yB, &hitA, &hitB, &normals) == 0) {
+            continue;
+        }
+        const float dx = hitA.x - xA, dy = hitA.y - yA;
+        const float distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = slot;
+            nearestDistance = distance;
+            if (pointA) *pointA = hitA;
+            if (pointB) *pointB = hitB;
+            if (normalRadians) *normalRadians = normals;
+        }
+    }
+    return nearest;
+}
+
+Bone* Armature::getBone(const std::string& name) const {
+    for (Bone* bone : _bones) {
+        if (bone->getName() == name) {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+Bone* Armature::getBoneByDisplay(void* display) const {
+    Slot* slot = getSlotByDisplay(display);
+    return slot ? slot->getParent() : nullptr;
+}
+
+Slot* Armature::getSlot(const std::string& name) const {
+    for (Slot* slot : _slots) {
+        if (slot->getName() == name) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
+Slot* Armature::getSlotByDisplay(void* display) const {
+    if (!display) {
+        return nullptr;
+    }
+    for (Slot* slot : _slots) {
+        if (slot->getDisplay() == display) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
+IEventDispatcher* Armature::getEventDispatcher() const {
+    return _proxy;
+}
+
+void Armature::setFlipX(bool value) {
+    if (_flipX != value) {
+        _flipX = value;
+        invalidUpdate();
+    }
+}
+
+void Armature::setFlipY(bool value) {
+    if (_flipY != value) {
+        _flipY = value;
+        invalidUpdate();
+    }
+}
+
+unsigned int Armature::getCacheFrameRate() const {
+    return _armatureData ? _armatureData->cacheFrameRate : 0;
+}
+
+void Armature::clearObject() {
+    for (EventObject* action : _actions) {
+        action->returnToPool();
+    }
+    for (Constraint* constraint : _constraints) {
+        constraint->returnToPool();
+    }
+    for (Slot* slot : _slots) {
+        slot->returnToPool();
+    }
+    for (Bone* bone : _bones) {
+        bone->returnToPool();
+    }
+    if (_proxy) {
+        _proxy->dbClear();
+    }
+    inheritAnimation = true;
+    userData = nullptr;
+    _lockUpdate = _slotsDirty = _zOrderDirty = _flipX = _flipY = false;
+    _cacheFrameIndex = -1;
+    _bones.clear();
+    _slots.clear();
+    _constraints.clear();
+    _actions.clear();
+    _armatureData = nullptr;
+    _animation = nullptr;
+    _proxy = nullptr;
+    _display = nullptr;
+    _replaceTextureAtlasData = nullptr;
+    _replacedTexture = nullptr;
+    _dragonBones = nullptr;
+    _clock = nullptr;
+    _parent = nullptr;
+}
+
+}  // namespace dragonBones

@@ -1,0 +1,148 @@
+#include "dragonbones/runtime/armature/Bone.h"
+
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/BoneData.h"
+
+namespace dragonBones {
+
+void Bone::init(const BoneData* boneData, Armature* armatureValue) {
+    if (_boneData) {
+        return;
+    }
+    _boneData = boneData;
+    _armature = armatureValue;
+    origin = &_boneData->transform;
+    _transformDirty = true;
+    if (_boneData->parent) {
+        _parent = _armature->getBone(_boneData->parent->name);
+    }
+    _armature->_addBone(this);
+}
+
+void Bone::composeLocal(Transform& local) const {
+    switch (offsetMode) {
+        case OffsetMode::Override:
+            local = offset;
+            return;
+        case OffsetMode::None:
+            local = *origin;
+            local.add(animationPose);
+            return;
+        case OffsetMode::Additive:
+            local = *origin;
+            local.add(animationPose);
+            local.add(offset);
+            return;
+    }
+}
+
+void Bone::updateGlobalTransformMatrix(const Transform& local) {
+    Matrix& matrix = globalTransformMatrix;
+    if (!_parent) {
+        local.toMatrix(matrix);
+        global = local;
+        _globalDirty = false;
+        return;
+    }
+    const Matrix& parentMatrix = _parent->globalTransformMatrix;
+    if (_boneData->inheritScale) {
+        Transform relative = local;
+        if (!_boneData->inheritRotation) {
+            _parent->updateGlobalTransform();
+            relative.rotation -= _parent->global.rotation;
+        }
+        relative.toMatrix(matrix);
+        matrix.concat(parentMatrix);
+        if (!_boneData->inheritTranslation) {
+            matrix.tx = local.x;
+            matrix.ty = local.y;
+        }
+        _globalDirty = true;
+        return;
+    }
+    // Without scale inheritance the bone keeps its own scale: only the position (and,
+    // when inherited, the parent's rotation) comes from the parent.
+    Transform world = local;
+    if (_boneData->inheritTranslation) {
+        parentMatrix.transformPoint(local.x, local.y, world.x, world.y);
+    }
+    if (_boneData->inheritRotation) {
+        _parent->updateGlobalTransform();
+        world.rotation = Transform::normalizeRadian(world.rotation + _parent->global.rotation);
+    }
+    world.toMatrix(matrix);
+    global = world;
+    _globalDirty = false;
+}
+
+void Bone::update(int cacheFrameIndex) {
+    _cachedFrameIndex = cacheFrameIndex;
+    _childrenTransformDirty = false;
+    if (_parent && _parent->_childrenTransformDirty) {
+        _transformDirty = true;
+    }
+    if (!_transformDirty) {
+        return;
+    }
+    _transformDirty = false;
+    _childrenTransformDirty = true;
+    Transform local;
+    composeLocal(local);
+    updateGlobalTransformMatrix(local);
+}
+
+void Bone::updateByConstraint() {
+    global.toMatrix(globalTransformMatrix);
+    _globalDirty = false;
+    _childrenTransformDirty = true;
+}
+
+void Bone::invalidUpdate() {
+    _transformDirty = true;
+}
+
+bool Bone::contains(const Bone* value) const {
+    if (value == this) {
+        return false;
+    }
+    for (const Bone* ancestor = value; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Bone::setVisible(bool value) {
+    if (_visible == value) {
+        return;
+    }
+    _visible = value;
+    for (Slot* slot : _armature->getSlots()) {
+        if (slot->getParent() == this) {
+            slot->_visibleDirty = true;
+        }
+    }
+}
+
+const std::string& Bone::getName() const {
+    return _boneData->name;
+}
+
+void Bone::clearObject() {
+    TransformObject::clearObject();
+    offsetMode = OffsetMode::Additive;
+    animationPose.identity();
+    _transformDirty = false;
+    _childrenTransformDirty = false;
+    _localDirty = true;
+    _hasConstraint = false;
+    _visible = true;
+    _cachedFrameIndex = -1;
+    _boneData = nullptr;
+    _parent = nullptr;
+    _cachedFrameIndices = nullptr;
+}
+
+}  // namespace dragonBones

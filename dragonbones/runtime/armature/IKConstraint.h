@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dragonbones/runtime/armature/Constraint.h"
+
+namespace dragonBones {
+
+// Turns a bone (chain 0) or a bone and its parent (chain 1) towards a target bone.
+class IKConstraint : public Constraint {
+    DRAGONBONES_POOLED_CLASS(IKConstraint)
+
+public:
+    IKConstraint() = default;
+    ~IKConstraint() override { clearObject(); }
+
+    bool _scaleEnabled = false;
+    bool _bendPositive = true;
+    float _weight = 1.0f;
+
+    void init(const ConstraintData* constraintData, Armature* armatureValue) override;
+    void update() override;
+    void invalidUpdate() override;
+
+protected:
+    void clearObject() override;
+
+private:
+    void aimBone(Bone& bone, float targetX, float targetY, float weight) const;
+    void bendChain(float targetX, float targetY);
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dragonbones/runtime/armature/DeformVertices.h"
+#include "dragonbones/runtime/armature/TransformObject.h"
+#include "dragonbones/runtime/core/DragonBonesTypes.h"
+#include "dragonbones/runtime/geom/ColorTransform.h"
+
+namespace dragonBones {
+
+class Armature;
+class BoundingBoxData;
+class Bone;
+class DisplayData;
+class Point;
+class SlotData;
+class TextureData;
+
+// A place on a bone that shows one of its displays. Engines derive from it: the runtime
+// calls the hooks below whenever the frame, deformation, transform, visibility, blend
+// mode, colour or display changes.
+class Slot : public TransformObject {
+public:
+    using DisplayEntry = std::pair<void*, DisplayType>;
+
+    std::string displayController;
+
+    // Sets the slot up from its data (displays from the build) and adds it to the armature.
+    void init(const SlotData* slotData, Armature* armatureValue, void* rawDisplay, void* meshDisplay);
+    void update(int cacheFrameIndex);
+    void updateTransformAndMatrix();
+    void invalidUpdate();
+    bool containsPoint(float x, float y);
+    int intersectsSegment(float xA, float yA, float xB, float yB, Point* intersectionPointA = nullptr,
+                          Point* intersectionPointB = nullptr, Point* normalRadians = nullptr);
+
+    // The display list (images and meshes show the raw or mesh display, armature
+    // displays their child armature); a change refreshes the current display.
+    void setDisplayList(const std::vector<DisplayEntry>& value);
+    const std::vector<DisplayEntry>& getDisplayList() const { return _displayList; }
+    void setRawDisplayDatas(const std::vector<DisplayData*>* value);
+    void replaceDisplayData(DisplayData* value, int displayIndex = -1);
+    int getDisplayIndex() const { return _displayIndex; }
+    void setDisplayIndex(int value);
+    bool _setDisplayIndex(int value, bool isAnimation = false);
+    bool _setZorder(int value);
+    bool _setColor(const ColorTransform& value);
+    bool getVisible() const { return _visible; }
+    void setVisible(bool value);
+    Armature* getChildArmature() const { return _childArmature; }
+    void setChildArmature(Armature* value);
+    void* getDisplay() const { return _display; }
+    void* getRawDisplay() const { return _rawDisplay; }
+    void* getMeshDisplay() const { return _meshDisplay; }
+    const std::string& getName() const;
+    const SlotData* getSlotData() const { return _slotData; }
+    Bone* getParent() const { return _parent; }
+    BoundingBoxData* getBoundingBoxData() const { return _boundingBoxData; }
+    const std::vector<DisplayData*>& getDisplayDatas() const { return _displayDatas; }
+    const DisplayData* getCurrentDisplayData() const { return _displayData; }
+    TextureData* getTextureData() const { return _textureData; }
+
+    bool _displayDirty = false;
+    bool _zOrderDirty = false;
+    bool _visibleDirty = false;
+    bool _blendModeDirty = false;
+    bool _colorDirty = false;
+    bool _textureDirty = false;
+    bool _transformDirty = false;
+    bool _visible = true;
+    BlendMode _blendMode = BlendMode::Normal;
+    int _displayIndex = -1;
+    int _animationDisplayIndex = -1;
+    int _zOrder = 0;
+    int _cachedFrameIndex = -1;
+    float _pivotX = 0.0f;
+    float _pivotY = 0.0f;
+    Matrix _localMatrix;
+    ColorTransform _colorTransform;
+    std::vector<DisplayData*> _displayDatas;
+    std::vector<DisplayEntry> _displayList;
+    const SlotData* _slotData = nullptr;
+    const std::vector<DisplayData*>* _rawDisplayDatas = nullptr;
+    DisplayData* _displayData = nullptr;
+    BoundingBoxData* _boundingBoxData = nullptr;
+    TextureData* _textureData = nullptr;
+    DeformVertices* _deformVertices = nullptr;
+    void* _rawDisplay = nullptr;
+    void* _meshDisplay = nullptr;
+    void* _display = nullptr;
+    Armature* _childArmature = nullptr;
+    Bone* _parent = nullptr;
+    std::vector<int>* _cachedFrameIndices = nullptr;
+
+    // Engine hooks.
+    virtual void initDisplay(void* value, bool isRetain) = 0;
+    virtual void disposeDisplay(void* value, bool isRelease) = 0;
+    virtual void onUpdateDisplay() = 0;
+    virtual void addDisplay() = 0;
+    virtual void replaceDisplay(void* value, bool isArmatureDisplay) = 0;
+    virtual void removeDisplay() = 0;
+    virtual void updateZOrder() = 0;
+    virtual void rebuildFrame() = 0;
+    virtual void deformMesh() = 0;
+    virtual void updateLocalMatrix() = 0;
+    virtual void setIdentityTransform() = 0;
+    virtual void syncVisible() = 0;
+    virtual void propagateBlendMode() = 0;
+    virtual void _updateColor() = 0;
+
+protected:
+    void clearObject() override;
+
+private:
+    void refreshDisplay();
+    void refreshFrameData();
+    void updateGlobalTransformMatrix();
+    bool isShowingMesh() const;
+};
+
+}  // namespace dragonBones

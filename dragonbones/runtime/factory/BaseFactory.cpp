@@ -1,0 +1,299 @@
+#include "dragonbones/runtime/factory/BaseFactory.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/IKConstraint.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/ArmatureDisplayData.h"
+#include "dragonbones/runtime/model/BoneData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/ImageDisplayData.h"
+#include "dragonbones/runtime/model/MeshDisplayData.h"
+#include "dragonbones/runtime/model/SkinData.h"
+#include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/TextureAtlasData.h"
+#include "dragonbones/runtime/model/TextureData.h"
+#include "foundation/Log.h"
+
+namespace dragonBones {
+
+namespace {
+
+// Armatures being built on this thread, outermost first: an armature that shows itself
+// as a child (directly or through others) would otherwise be built without end.
+std::vector<const ArmatureData*>& buildChain() {
+    static thread_local std::vector<const ArmatureData*> chain;
+    return chain;
+}
+
+void dispose(BaseObject* object, DragonBones* dragonBones) {
+    if (dragonBones) {
+        dragonBones->bufferObject(object);
+    } else {
+        object->returnToPool();
+    }
+}
+
+}  // namespace
+
+DragonBonesData* BaseFactory::parseDragonBonesData(const char* rawData, const std::string& name, float scale) {
+    return parseDragonBonesData(rawData, rawData ? std::strlen(rawData) : 0, name, scale);
+}
+
+DragonBonesData* BaseFactory::parseDragonBonesData(const char* rawData, std::size_t length, const std::string& name,
+                                                   float scale) {
+    DragonBonesData* data = _dataParser.parseDragonBonesData(rawData, length, scale);
+    if (!data) {
+        return nullptr;
+    }
+    if (!addDragonBonesData(data, name)) {
+        data->returnToPool();
+        return nullptr;
+    }
+    return data;
+}
+
+TextureAtlasData* BaseFactory::parseTextureAtlasData(const char* rawData, void* textureAtlas,
+                                                     const std::string& name, float scale) {
+    TextureAtlasData* atlas = makeTextureAtlasData(nullptr, nullptr);
+    if (!atlas) {
+        return nullptr;
+    }
+    if (!_dataParser.parseTextureAtlasData(rawData, rawData ? std::strlen(rawData) : 0, *atlas, scale)) {
+        atlas->returnToPool();
+        return nullptr;
+    }
+    makeTextureAtlasData(atlas, textureAtlas);
+    addTextureAtlasData(atlas, name);
+    return atlas;
+}
+
+DragonBonesData* BaseFactory::getDragonBonesData(const std::string& name) const {
+    auto found = _dragonBonesDataMap.find(name);
+    return found == _dragonBonesDataMap.end() ? nullptr : found->second;
+}
+
+bool BaseFactory::addDragonBonesData(DragonBonesData* data, const std::string& name) {
+    if (!data) {
+        return false;
+    }
+    const std::string& key = name.empty() ? data->name : name;
+    auto found = _dragonBonesDataMap.find(key);
+    if (found != _dragonBonesDataMap.end()) {
+        if (found->second == data) {
+            return true;
+        }
+        kite::log("DragonBones: can not add the same name data: %s", key.c_str());
+        return false;
+    }
+    _dragonBonesDataMap[key] = data;
+    return true;
+}
+
+void BaseFactory::removeDragonBonesData(const std::string& name, bool disposeData) {
+    auto found = _dragonBonesDataMap.find(name);
+    if (found == _dragonBonesDataMap.end()) {
+        return;
+    }
+    if (disposeData) {
+        dispose(found->second, _dragonBones);
+    }
+    _dragonBonesDataMap.erase(found);
+}
+
+const std::vector<TextureAtlasData*>* BaseFactory::getTextureAtlasData(const std::string& name) const {
+    auto found = _textureAtlasDataMap.find(name);
+    return found == _textureAtlasDataMap.end() ? nullptr : &found->second;
+}
+
+void BaseFactory::addTextureAtlasData(TextureAtlasData* data, const std::string& name) {
+    if (!data) {
+        return;
+    }
+    auto& list = _textureAtlasDataMap[name.empty() ? data->name : name];
+    if (std::find(list.begin(), list.end(), data) == list.end()) {
+        list.push_back(data);
+    }
+}
+
+void BaseFactory::removeTextureAtlasData(const std::string& name, bool disposeData) {
+    auto found = _textureAtlasDataMap.find(name);
+    if (found == _textureAtlasDataMap.end()) {
+        return;
+    }
+    if (disposeData) {
+        for (TextureAtlasData* atlas : found->second) {
+            dispose(atlas, _dragonBones);
+        }
+    }
+    _textureAtlasDataMap.erase(found);
+}
+
+void BaseFactory::clear(bool disposeData) {
+    if (disposeData) {
+        for (auto& entry : _dragonBonesDataMap) {
+            dispose(entry.second, _dragonBones);
+        }
+        for (auto& entry : _textureAtlasDataMap) {
+            for (TextureAtlasData* atlas : entry.second) {
+                dispose(atlas, _dragonBones);
+            }
+        }
+    }
+    _dragonBonesDataMap.clear();
+    _textureAtlasDataMap.clear();
+}
+
+bool BaseFactory::fillBuildArmaturePackage(BuildArmaturePackage& dataPackage, const std::string& dragonBonesName,
+                                           const std::string& armatureName, const std::string& skinName,
+                                           const std::string& textureAtlasName) const {
+    DragonBonesData* data = nullptr;
+    ArmatureData* armatureData = nullptr;
+    std::string dataName = dragonBonesName;
+    if (!dataName.empty()) {
+        data = getDragonBonesData(dataName);
+        armatureData = data ? data->getArmature(armatureName) : nullptr;
+    }
+    if (!armatureData && (dataName.empty() || autoSearch)) {
+        for (const auto& entry : _dragonBonesDataMap) {
+            if (ArmatureData* found = entry.second->getArmature(armatureName)) {
+                data = entry.second;
+                armatureData = found;
+                dataName = entry.first;
+                break;
+            }
+        }
+    }
+    if (!armatureData) {
+        return false;
+    }
+    dataPackage.dataName = dataName;
+    dataPackage.textureAtlasName = textureAtlasName.empty() ? dataName : textureAtlasName;
+    dataPackage.data = data;
+    dataPackage.armature = armatureData;
+    dataPackage.skin = skinName.empty() ? nullptr : armatureData->getSkin(skinName);
+    if (!dataPackage.skin) {
+        dataPackage.skin = armatureData->defaultSkin;
+    }
+    return true;
+}
+
+Armature* BaseFactory::buildArmature(const std::string& armatureName, const std::string& dragonBonesName,
+                                     const std::string& skinName, const std::string& textureAtlasName) {
+    BuildArmaturePackage dataPackage;
+    if (!fillBuildArmaturePackage(dataPackage, dragonBonesName, armatureName, skinName, textureAtlasName)) {
+        kite::log("DragonBones: no armature data: %s, %s", armatureName.c_str(), dragonBonesName.c_str());
+        return nullptr;
+    }
+    auto& chain = buildChain();
+    if (std::find(chain.begin(), chain.end(), dataPackage.armature) != chain.end()) {
+        kite::log("DragonBones: armature \"%s\" shows itself as a child armature", armatureName.c_str());
+        return nullptr;
+    }
+    chain.push_back(dataPackage.armature);
+    Armature* armature = makeArmature(dataPackage);
+    if (armature) {
+        buildBones(dataPackage, armature);
+        buildSlots(dataPackage, armature);
+        buildConstraints(dataPackage, armature);
+        armature->invalidUpdate("", true);
+    }
+    chain.pop_back();
+    return armature;
+}
+
+void BaseFactory::buildBones(const BuildArmaturePackage& dataPackage, Armature* armature) const {
+    for (const BoneData* boneData : dataPackage.armature->sortedBones) {
+        Bone* bone = BaseObject::borrowObject<Bone>();
+        bone->init(boneData, armature);
+    }
+}
+
+void BaseFactory::buildSlots(const BuildArmaturePackage& dataPackage, Armature* armature) const {
+    const SkinData* skin = dataPackage.skin;
+    const SkinData* defaultSkin = dataPackage.armature->defaultSkin;
+    for (const SlotData* slotData : dataPackage.armature->sortedSlots) {
+        const std::vector<DisplayData*>* displays = skin ? skin->getDisplays(slotData->name) : nullptr;
+        if (!displays && defaultSkin && defaultSkin != skin) {
+            displays = defaultSkin->getDisplays(slotData->name);
+        }
+        Slot* slot = makeSlot(dataPackage, slotData, armature);
+        if (!slot) {
+            continue;
+        }
+        slot->setRawDisplayDatas(displays);
+        std::vector<Slot::DisplayEntry> displayList;
+        if (displays) {
+            for (DisplayData* displayData : *displays) {
+                displayList.push_back(getSlotDisplay(&dataPackage, displayData, nullptr, slot));
+            }
+        }
+        slot->setDisplayList(displayList);
+    }
+}
+
+void BaseFactory::buildConstraints(const BuildArmaturePackage& dataPackage, Armature* armature) const {
+    for (const auto& entry : dataPackage.armature->constraints) {
+        IKConstraint* constraint = BaseObject::borrowObject<IKConstraint>();
+        constraint->init(entry.second, armature);
+    }
+}
+
+Armature* BaseFactory::buildChildArmature(const BuildArmaturePackage* dataPackage, Slot* slot,
+                                          DisplayData* displayData) const {
+    auto* self = const_cast<BaseFactory*>(this);
+    return self->buildArmature(displayData->path, dataPackage ? dataPackage->dataName : "", "",
+                               dataPackage ? dataPackage->textureAtlasName : "");
+}
+
+Slot::DisplayEntry BaseFactory::getSlotDisplay(const BuildArmaturePackage* dataPackage, DisplayData* displayData,
+                                               DisplayData* rawDisplayData, Slot* slot) const {
+    const std::string atlasName = dataPackage ? dataPackage->textureAtlasName : "";
+    if (!displayData) {
+        return Slot::DisplayEntry(nullptr, DisplayType::Image);
+    }
+    switch (displayData->type) {
+        case DisplayType::Image: {
+            auto* image = static_cast<ImageDisplayData*>(displayData);
+            if (!image->texture) {
+                image->texture = getTextureData(atlasName, image->path);
+            }
+            return Slot::DisplayEntry(slot->getRawDisplay(), DisplayType::Image);
+        }
+        case DisplayType::Mesh: {
+            auto* mesh = static_cast<MeshDisplayData*>(displayData);
+            if (!mesh->texture) {
+                mesh->texture = getTextureData(atlasName, mesh->path);
+            }
+            return Slot::DisplayEntry(slot->getMeshDisplay(), DisplayType::Mesh);
+        }
+        case DisplayType::Armature:
+            return Slot::DisplayEntry(buildChildArmature(dataPackage, slot, displayData), DisplayType::Armature);
+        default:
+            return Slot::DisplayEntry(nullptr, displayData->type);
+    }
+}
+
+TextureData* BaseFactory::getTextureData(const std::string& textureAtlasName, const std::string& textureName) const {
+    if (const auto* atlases = getTextureAtlasData(textureAtlasName)) {
+        for (const TextureAtlasData* atlas : *atlases) {
+            if (TextureData* texture = atlas->getTexture(textureName)) {
+                return texture;
+            }
+        }
+    }
+    for (const auto& entry : _textureAtlasDataMap) {
+        for (const TextureAtlasData* atlas : entry.second) {
+            if (TextureData* texture = atlas->getTexture(textureName)) {
+                return texture;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace dragonBones

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dragonbones/runtime/core/BaseObject.h"
+
+namespace dragonBones {
+
+class ArmatureData;
+class ConstraintData;
+class TimelineData;
+
+class AnimationData : public BaseObject {
+    DRAGONBONES_POOLED_CLASS(AnimationData)
+
+public:
+    AnimationData() = default;
+    ~AnimationData() override { clearObject(); }
+
+    unsigned int frameIntOffset = 0;
+    unsigned int frameFloatOffset = 0;
+    unsigned int frameOffset = 0;
+    unsigned int frameCount = 0;
+    unsigned int playTimes = 1;
+    float duration = 0.0f;
+    float scale = 1.0f;
+    float fadeInTime = 0.0f;
+    float cacheFrameRate = 0.0f;
+    std::string name;
+    std::vector<bool> cachedFrames;
+    std::map<std::string, std::vector<TimelineData*>> boneTimelines;
+    std::map<std::string, std::vector<TimelineData*>> slotTimelines;
+    std::map<std::string, std::vector<TimelineData*>> constraintTimelines;
+    std::map<std::string, std::vector<int>> boneCachedFrameIndices;
+    std::map<std::string, std::vector<int>> slotCachedFrameIndices;
+    TimelineData* actionTimeline = nullptr;
+    TimelineData* zOrderTimeline = nullptr;
+    ArmatureData* parent = nullptr;
+
+    void addBoneTimeline(const std::string& boneName, TimelineData* value) { boneTimelines[boneName].push_back(value); }
+    void addSlotTimeline(const std::string& slotName, TimelineData* value) { slotTimelines[slotName].push_back(value); }
+    void addConstraintTimeline(const ConstraintData* constraint, TimelineData* value);
+    const std::vector<TimelineData*>* getBoneTimelines(const std::string& boneName) const;
+    const std::vector<TimelineData*>* getSlotTimelines(const std::string& slotName) const;
+    std::vector<int>* getBoneCachedFrameIndices(const std::string& boneName);
+    std::vector<int>* getSlotCachedFrameIndices(const std::string& slotName);
+    TimelineData* getActionTimeline() const { return actionTimeline; }
+    TimelineData* getZOrderTimeline() const { return zOrderTimeline; }
+    ArmatureData* getParent() const { return parent; }
+    void setParent(ArmatureData* value) { parent = value; }
+
+protected:
+    void clearObject() override;
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,959 @@
+#include "dragonbones/runtime/parser/JSONDataParser.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "dragonbones/runtime/core/DragonBonesTypes.h"
+#include "dragonbones/runtime/geom/Matrix.h"
+#include "dragonbones/runtime/model/ActionData.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/ArmatureDisplayData.h"
+#include "dragonbones/runtime/model/BoneData.h"
+#include "dragonbones/runtime/model/BoundingBoxDisplayData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/EllipseBoundingBoxData.h"
+#include "dragonbones/runtime/model/IKConstraintData.h"
+#include "dragonbones/runtime/model/ImageDisplayData.h"
+#include "dragonbones/runtime/model/MeshDisplayData.h"
+#include "dragonbones/runtime/model/PathDisplayData.h"
+#include "dragonbones/runtime/model/PolygonBoundingBoxData.h"
+#include "dragonbones/runtime/model/RectangleBoundingBoxData.h"
+#include "dragonbones/runtime/model/SkinData.h"
+#include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/TextureAtlasData.h"
+#include "dragonbones/runtime/model/TextureData.h"
+#include "dragonbones/runtime/model/TimelineData.h"
+#include "dragonbones/runtime/model/UserData.h"
+#include "dragonbones/runtime/model/WeightData.h"
+#include "dragonbones/runtime/parser/JsonFields.h"
+#include "foundation/Log.h"
+
+namespace dragonBones {
+
+namespace {
+
+using rapidjson::SizeType;
+using rapidjson::Value;
+
+// 16-bit fields hold counts and offsets; float offsets may use the whole unsigned range.
+constexpr int MaxInt16 = 32767;
+constexpr std::size_t MaxFloatOffset = 65535;
+
+BlendMode blendModeNamed(const std::string& name, bool& known) {
+    static const std::map<std::string, BlendMode> modes = {
+        {"normal", BlendMode::Normal},     {"add", BlendMode::Add},           {"alpha", BlendMode::Alpha},
+        {"darken", BlendMode::Darken},     {"difference", BlendMode::Difference},
+        {"erase", BlendMode::Erase},       {"hardlight", BlendMode::HardLight},
+        {"invert", BlendMode::Invert},     {"layer", BlendMode::Layer},       {"lighten", BlendMode::Lighten},
+        {"multiply", BlendMode::Multiply}, {"overlay", BlendMode::Overlay},   {"screen", BlendMode::Screen},
+        {"subtract", BlendMode::Subtract}};
+    auto found = modes.find(name);
+    known = found != modes.end();
+    return known ? found->second : BlendMode::Normal;
+}
+
+// Accepted data versions, as "major.minor" numbers.
+bool isSupportedVersion(const std::string& version) {
+    char* end = nullptr;
+    const double value = std::strtod(version.c_str(), &end);
+    if (end == version.c_str()) {
+        return false;
+    }
+    return value >= 4.0 - 1e-9 && value <= 5.6 + 1e-9;
+}
+
+class Reader {
+public:
+    Reader(DragonBonesData& data, float scale) : _data(data), _scale(scale) {}
+
+    JsonFields fields;
+
+    void readData(const Value& root);
+
+private:
+    void readArmature(const Value& json);
+    void readBones(const Value& json, ArmatureData& armature);
+    void readSlots(const Value& json, ArmatureData& armature);
+    void readSkins(const Value& json, ArmatureData& armature);
+    DisplayData* readDisplay(const Value& json, ArmatureData& armature, SkinData& skin, const std::string& slotName);
+    bool readMesh(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
+    bool readWeights(const Value& json, ArmatureData& armature, unsigned int vertexCount,
+                     const std::vector<float>& vertices, VerticesData& target);
+    BoundingBoxData* readBoundingBox(const Value& json, ArmatureData& armature);
+    void readConstraints(const Value& json, ArmatureData& armature);
+    void readActions(const Value* json, ArmatureData& armature, std::vector<ActionData*>& into);
+    ActionData* readAction(const Value& json, ArmatureData& armature);
+    void readAnimation(const Value& json, ArmatureData& armature);
+    void readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
+                       AnimationData& animation, bool slotTarget, const char* nameKey = "name");
+    UserData* readUserData(const Value& json);
+    void readTransform(const Value* json, Transform& transform, float scale);
+    void readColor(const Value& json, ColorTransform& color);
+    void resolveSharedMeshes(ArmatureData& armature);
+    void resolveChildArmatures();
+    bool hasParentLoop(const ArmatureData& armature);
+    void checkVertexArrays();
+
+    DragonBonesData& _data;
+    float _scale;
+    std::string _version;
+    std::vector<std::pair<MeshDisplayData*, std::string>> _sharedMeshes;
+    std::vector<ArmatureDisplayData*> _childArmatures;
+    std::vector<const Value*> _boneJson;
+    std::vector<std::string> _boneOrder;  // file order: weights index bones by it
+};
+
+void Reader::readData(const Value& root) {
+    if (!root.IsObject()) {
+        fields.fail("the data is not a JSON object");
+        return;
+    }
+    _version = fields.text(root, "version");
+    const std::string compatible = fields.text(root, "compatibleVersion");
+    if (fields.failed()) return;
+    if (!isSupportedVersion(_version) && !(compatible.size() && isSupportedVersion(compatible))) {
+        fields.fail("nonsupport data version: " + (_version.empty() ? std::string("(none)") : _version));
+        return;
+    }
+    _data.version = _version;
+    _data.name = fields.text(root, "name");
+    const int frameRate = fields.integer(root, "frameRate", 24);
+    if (frameRate <= 0 || frameRate > 1000) {
+        fields.fail("frame rate out of range");
+        return;
+    }
+    _data.frameRate = static_cast<unsigned int>(frameRate);
+    if (const Value* userData = fields.object(root, "userData")) {
+        _data.userData = readUserData(*userData);
+    }
+    const Value* armatures = fields.array(root, "armature");
+    if (!armatures || fields.failed()) {
+        fields.fail("no armature list");
+        return;
+    }
+    for (SizeType i = 0; i < armatures->Size() && !fields.failed(); ++i) {
+        readArmature((*armatures)[i]);
+    }
+    if (!fields.failed()) resolveChildArmatures();
+    if (!fields.failed()) checkVertexArrays();
+}
+
+void Reader::readArmature(const Value& json) {
+    if (!json.IsObject()) {
+        fields.fail("an armature is not an object");
+        return;
+    }
+    ArmatureData* armature = BaseObject::borrowObject<ArmatureData>();
+    armature->name = fields.text(json, "name");
+    armature->scale = _scale;
+    const int frameRate = fields.integer(json, "frameRate", static_cast<int>(_data.frameRate));
+    armature->frameRate = frameRate > 0 && frameRate <= 1000 ? static_cast<unsigned int>(frameRate) : 0;
+    const std::string type = fields.text(json, "type", "Armature");
+    armature->type = type == "MovieClip" ? ArmatureType::MovieClip
+                     : type == "Stage"   ? ArmatureType::Stage
+                                         : ArmatureType::Armature;
+    if (armature->name.empty() || armature->frameRate == 0) {
+        fields.fail(armature->name.empty() ? "an armature has no name" : "frame rate out of range");
+    }
+    if (!fields.failed() && !_data.addArmature(armature)) {
+        fields.fail("duplicate armature \"" + armature->name + "\"");
+    }
+    if (fields.failed()) {
+        if (!armature->parent) armature->returnToPool();
+        return;
+    }
+    if (const Value* aabb = fields.object(json, "aabb")) {
+        armature->aabb.x = fields.number(*aabb, "x", 0.0f) * _scale;
+        armature->aabb.y = fields.number(*aabb, "y", 0.0f) * _scale;
+        armature->aabb.width = fields.number(*aabb, "width", 0.0f) * _scale;
+        armature->aabb.height = fields.number(*aabb, "height", 0.0f) * _scale;
+    }
+    if (const Value* userData = fields.object(json, "userData")) {
+        armature->userData = readUserData(*userData);
+    }
+    readBones(json, *armature);
+    if (!fields.failed()) readSlots(json, *armature);
+    if (!fields.failed()) readConstraints(json, *armature);
+    if (!fields.failed()) readSkins(json, *armature);
+    if (!fields.failed()) resolveSharedMeshes(*armature);
+    if (!fields.failed()) readActions(fields.array(json, "defaultActions"), *armature, armature->defaultActions);
+    if (!fields.failed()) readActions(fields.array(json, "actions"), *armature, armature->actions);
+    if (const Value* animations = fields.array(json, "animation")) {
+        for (SizeType i = 0; i < animations->Size() && !fields.failed(); ++i) {
+            readAnimation((*animations)[i], *armature);
+        }
+    }
+    if (!fields.failed()) armature->sortBones();
+}
+
+void Reader::readTransform(const Value* json, Transform& transform, float scale) {
+    transform.identity();
+    if (!json) {
+        return;
+    }
+    transform.x = fields.number(*json, "x", 0.0f) * scale;
+    transform.y = fields.number(*json, "y", 0.0f) * scale;
+    const float skewX = fields.number(*json, "skX", 0.0f) * Transform::DEG_RAD;
+    const float skewY = fields.number(*json, "skY", 0.0f) * Transform::DEG_RAD;
+    transform.rotation = Transform::normalizeRadian(skewY);
+    transform.skew = Transform::normalizeRadian(skewX - skewY);
+    transform.scaleX = fields.number(*json, "scX", 1.0f);
+    transform.scaleY = fields.number(*json, "scY", 1.0f);
+}
+
+void Reader::readColor(const Value& json, ColorTransform& color) {
+    color.alphaMultiplier = fields.number(json, "aM", 100.0f) * 0.01f;
+    color.redMultiplier = fields.number(json, "rM", 100.0f) * 0.01f;
+    color.greenMultiplier = fields.number(json, "gM", 100.0f) * 0.01f;
+    color.blueMultiplier = fields.number(json, "bM", 100.0f) * 0.01f;
+    color.alphaOffset = fields.integer(json, "aO", 0);
+    color.redOffset = fields.integer(json, "rO", 0);
+    color.greenOffset = fields.integer(json, "gO", 0);
+    color.blueOffset = fields.integer(json, "bO", 0);
+}
+
+UserData* Reader::readUserData(const Value& json) {
+    UserData* userData = BaseObject::borrowObject<UserData>();
+    if (const Value* ints = fields.array(json, "ints")) {
+        for (SizeType i = 0; i < ints->Size(); ++i) userData->addInt(fields.integerAt(*ints, i));
+    }
+    if (const Value* floats = fields.array(json, "floats")) {
+        for (SizeType i = 0; i < floats->Size(); ++i) userData->addFloat(fields.numberAt(*floats, i));
+    }
+    if (const Value* strings = fields.array(json, "strings")) {
+        for (SizeType i = 0; i < strings->Size(); ++i) {
+            if (!(*strings)[i].IsString()) {
+                fields.fail("user data strings hold something other than text");
+                break;
+            }
+            userData->addString((*strings)[i].GetString());
+        }
+    }
+    return userData;
+}
+
+void Reader::readBones(const Value& json, ArmatureData& armature) {
+    _boneOrder.clear();
+    const Value* bones = fields.array(json, "bone");
+    if (!bones) {
+        return;
+    }
+    std::vector<std::pair<BoneData*, std::string>> parents;
+    for (SizeType i = 0; i < bones->Size() && !fields.failed(); ++i) {
+        const Value& boneJson = (*bones)[i];
+        if (!boneJson.IsObject()) {
+            fields.fail("a bone is not an object");
+            return;
+        }
+        BoneData* bone = BaseObject::borrowObject<BoneData>();
+        bone->name = fields.text(boneJson, "name");
+        bone->inheritTranslation = fields.boolean(boneJson, "inheritTranslation", true);
+        bone->inheritRotation = fields.boolean(boneJson, "inheritRotation", true);
+        bone->inheritScale = fields.boolean(boneJson, "inheritScale", true);
+        bone->inheritReflection = fields.boolean(boneJson, "inheritReflection", true);
+        bone->length = fields.number(boneJson, "length", 0.0f) * _scale;
+        readTransform(fields.object(boneJson, "transform"), bone->transform, _scale);
+        if (const Value* userData = fields.object(boneJson, "userData")) {
+            bone->userData = readUserData(*userData);
+        }
+        const std::string parent = fields.text(boneJson, "parent");
+        if (!fields.failed() && bone->name.empty()) fields.fail("a bone has no name");
+        if (!fields.failed() && !armature.addBone(bone)) fields.fail("duplicate bone \"" + bone->name + "\"");
+        if (fields.failed()) {
+            if (!armature.getBone(bone->name) || armature.getBone(bone->name) != bone) bone->returnToPool();
+            return;
+        }
+        _boneOrder.push_back(bone->name);
+        if (!parent.empty()) parents.emplace_back(bone, parent);
+    }
+    for (auto& entry : parents) {
+        entry.first->parent = armature.getBone(entry.second);
+        if (!entry.first->parent) {
+            fields.fail("bone \"" + entry.first->name + "\" names a missing parent \"" + entry.second + "\"");
+            return;
+        }
+    }
+    if (hasParentLoop(armature)) {
+        fields.fail("a bone of armature \"" + armature.name + "\" is its own ancestor");
+    }
+}
+
+bool Reader::hasParentLoop(const ArmatureData& armature) {
+    const std::size_t limit = armature.bones.size();
+    for (const auto& entry : armature.bones) {
+        std::size_t steps = 0;
+        for (const BoneData* bone = entry.second->parent; bone; bone = bone->parent) {
+            if (bone == entry.second || ++steps > limit) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Reader::readSlots(const Value& json, ArmatureData& armature) {
+    const Value* slots = fields.array(json, "slot");
+    if (!slots) {
+        return;
+    }
+    for (SizeType i = 0; i < slots->Size() && !fields.failed(); ++i) {
+        const Value& slotJson = (*slots)[i];
+        if (!slotJson.IsObject()) {
+            fields.fail("a slot is not an object");
+            return;
+        }
+        SlotData* slot = BaseObject::borrowObject<SlotData>();
+        slot->name = fields.text(slotJson, "name");
+        slot->displayIndex = fields.integer(slotJson, "displayIndex", 0);
+        slot->zOrder = static_cast<int>(i);
+        const std::string parent = fields.text(slotJson, "parent");
+        const std::string blendMode = fields.text(slotJson, "blendMode", "normal");
+        bool knownMode = false;
+        slot->blendMode = blendModeNamed(blendMode, knownMode);
+        if (const Value* color = fields.object(slotJson, "color")) {
+            ColorTransform* own = SlotData::createColor();
+            readColor(*color, *own);
+            slot->setColor(own);
+        } else {
+            slot->setColor(SlotData::getDefaultColor());
+        }
+        if (const Value* userData = fields.object(slotJson, "userData")) {
+            slot->userData = readUserData(*userData);
+        }
+        slot->parent = armature.getBone(parent);
+        if (!fields.failed()) {
+            if (slot->name.empty()) fields.fail("a slot has no name");
+            else if (!knownMode) fields.fail("slot \"" + slot->name + "\" has an unknown blend mode");
+            else if (slot->displayIndex < -1 || slot->displayIndex > MaxInt16)
+                fields.fail("slot \"" + slot->name + "\" has a display index out of range");
+            else if (!slot->parent)
+                fields.fail("slot \"" + slot->name + "\" names a missing bone \"" + parent + "\"");
+            else if (!armature.addSlot(slot)) fields.fail("duplicate slot \"" + slot->name + "\"");
+        }
+        if (fields.failed()) {
+            if (armature.getSlot(slot->name) != slot) slot->returnToPool();
+            return;
+        }
+    }
+}
+
+void Reader::readConstraints(const Value& json, ArmatureData& armature) {
+    const Value* constraints = fields.array(json, "ik");
+    if (!constraints) {
+        return;
+    }
+    for (SizeType i = 0; i < constraints->Size() && !fields.failed(); ++i) {
+        const Value& ikJson = (*constraints)[i];
+        if (!ikJson.IsObject()) {
+            fields.fail("an IK constraint is not an object");
+            return;
+        }
+        IKConstraintData* ik = BaseObject::borrowObject<IKConstraintData>();
+        const std::string boneName = fields.text(ikJson, "bone");
+        const std::string targetName = fields.text(ikJson, "target");
+        ik->name = fields.text(ikJson, "name", boneName);
+        ik->order = static_cast<int>(i);
+        ik->bendPositive = fields.boolean(ikJson, "bendPositive", true);
+        ik->scaleEnabled = fields.boolean(ikJson, "scale", false);
+        ik->weight = fields.number(ikJson, "weight", 1.0f);
+        const int chain = fields.integer(ikJson, "chain", 0);
+        ik->bone = armature.getBone(boneName);
+        ik->target = armature.getBone(targetName);
+        if (!fields.failed()) {
+            if (!ik->bone) fields.fail("IK \"" + ik->name + "\" names a missing bone \"" + boneName + "\"");
+            else if (!ik->target) fields.fail("IK \"" + ik->name + "\" names a missing target \"" + targetName + "\"");
+            else if (chain < 0 || chain > 1) fields.fail("IK \"" + ik->name + "\" has an unsupported chain length");
+            else if (chain == 1 && !ik->bone->parent) fields.fail("IK \"" + ik->name + "\" has no parent to bend");
+        }
+        if (!fields.failed()) {
+            ik->root = chain == 1 ? ik->bone->parent : ik->bone;
+            if (!armature.addConstraint(ik)) fields.fail("duplicate constraint \"" + ik->name + "\"");
+        }
+        if (fields.failed()) {
+            if (armature.getConstraint(ik->name) != ik) ik->returnToPool();
+            return;
+        }
+    }
+}
+
+void Reader::readSkins(const Value& json, ArmatureData& armature) {
+    const Value* skins = fields.array(json, "skin");
+    if (!skins) {
+        return;
+    }
+    for (SizeType i = 0; i < skins->Size() && !fields.failed(); ++i) {
+        const Value& skinJson = (*skins)[i];
+        if (!skinJson.IsObject()) {
+            fields.fail("a skin is not an object");
+            return;
+        }
+        SkinData* skin = BaseObject::borrowObject<SkinData>();
+        skin->name = fields.text(skinJson, "name", "default");
+        if (skin->name.empty()) skin->name = "default";
+        if (!armature.addSkin(skin)) {
+            fields.fail("duplicate skin \"" + skin->name + "\"");
+            skin->returnToPool();
+            return;
+        }
+        const Value* slots = fields.array(skinJson, "slot");
+        for (SizeType s = 0; slots && s < slots->Size() && !fields.failed(); ++s) {
+            const Value& slotJson = (*slots)[s];
+            const std::string slotName = fields.text(slotJson, "name");
+            if (!slotJson.IsObject() || !armature.getSlot(slotName)) {
+                fields.fail("skin \"" + skin->name + "\" names a missing slot \"" + slotName + "\"");
+                return;
+            }
+            if (skin->getDisplays(slotName)) {
+                fields.fail("skin \"" + skin->name + "\" lists slot \"" + slotName + "\" twice");
+                return;
+            }
+            skin->displays[slotName];
+            const Value* displays = fields.array(slotJson, "display");
+            for (SizeType d = 0; displays && d < displays->Size() && !fields.failed(); ++d) {
+                DisplayData* display = readDisplay((*displays)[d], armature, *skin, slotName);
+                if (!fields.failed()) {
+                    skin->addDisplay(slotName, display);
+                } else if (display) {
+                    display->returnToPool();
+                }
+            }
+        }
+    }
+}
+
+DisplayData* Reader::readDisplay(const Value& json, ArmatureData& armature, SkinData& skin,
+                                 const std::string& slotName) {
+    if (json.IsNull()) {
+        return nullptr;
+    }
+    if (!json.IsObject()) {
+        fields.fail("a display is not an object");
+        return nullptr;
+    }
+    const std::string type = fields.text(json, "type", "image");
+    DisplayData* display = nullptr;
+    if (type == "image") {
+        auto* image = BaseObject::borrowObject<ImageDisplayData>();
+        if (const Value* pivot = fields.object(json, "pivot")) {
+            image->pivot.x = fields.number(*pivot, "x", 0.5f);
+            image->pivot.y = fields.number(*pivot, "y", 0.5f);
+        }
+        display = image;
+    } else if (type == "armature") {
+        auto* child = BaseObject::borrowObject<ArmatureDisplayData>();
+        child->inheritAnimation = fields.boolean(json, "inheritAnimation", true);
+        readActions(fields.array(json, "actions"), armature, child->actions);
+        _childArmatures.push_back(child);
+        display = child;
+    } else if (type == "mesh") {
+        auto* mesh = BaseObject::borrowObject<MeshDisplayData>();
+        display = mesh;
+        mesh->vertices.inheritDeform = fields.boolean(json, "inheritDeform", fields.boolean(json, "inheritFFD", true));
+        mesh->vertices.data = &_data;
+        const std::string share = fields.text(json, "share");
+        if (!share.empty()) {
+            _sharedMeshes.emplace_back(mesh, share);
+        } else {
+            readMesh(json, armature, *mesh);
+        }
+    } else if (type == "boundingBox") {
+        auto* box = BaseObject::borrowObject<BoundingBoxDisplayData>();
+        display = box;
+        box->boundingBox = readBoundingBox(json, armature);
+    } else if (type == "path") {
+        auto* path = BaseObject::borrowObject<PathDisplayData>();
+        display = path;
+        path->closed = fields.boolean(json, "closed", false);
+        path->constantSpeed = fields.boolean(json, "constantSpeed", false);
+        fields.fail("path displays are not supported");
+    } else {
+        fields.fail("display of unknown type \"" + type + "\"");
+        return nullptr;
+    }
+    display->name = fields.text(json, "name");
+    display->path = fields.text(json, "path", display->name);
+    readTransform(fields.object(json, "transform"), display->transform, _scale);
+    if (display->type == DisplayType::Armature && display->path.empty() && !fields.failed()) {
+        fields.fail("an armature display in slot \"" + slotName + "\" names no armature");
+    }
+    return display;
+}
+
+bool Reader::readMesh(const Value& json, ArmatureData& armature, MeshDisplayData& mesh) {
+    const Value* vertices = fields.array(json, "vertices");
+    const Value* uvs = fields.array(json, "uvs");
+    const Value* triangles = fields.array(json, "triangles");
+    if (fields.failed()) return false;
+    if (!vertices || !uvs || !triangles) {
+        fields.fail("a mesh lacks vertices, uvs or triangles");
+        return false;
+    }
+    const SizeType vertexCount = vertices->Size() / 2;
+    const SizeType triangleCount = triangles->Size() / 3;
+    if (vertices->Size() % 2 || vertexCount == 0 || uvs->Size() != vertices->Size() || triangles->Size() % 3 ||
+        vertexCount > MaxInt16 || triangleCount > MaxInt16) {
+        fields.fail("mesh \"" + fields.text(json, "name") + "\" has inconsistent vertex, uv or triangle counts");
+        return false;
+    }
+    std::vector<float> positions(vertices->Size());
+    for (SizeType i = 0; i < vertices->Size(); ++i) positions[i] = fields.numberAt(*vertices, i);
+    const std::size_t floatOffset = _data.floatArray.size();
+    const std::size_t intOffset = _data.intArray.size();
+    if (floatOffset > MaxFloatOffset) {
+        fields.fail("too much mesh data for one file");
+        return false;
+    }
+    mesh.vertices.offset = static_cast<unsigned int>(intOffset);
+    _data.intArray.push_back(static_cast<int16_t>(vertexCount));
+    _data.intArray.push_back(static_cast<int16_t>(triangleCount));
+    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
+    _data.intArray.push_back(-1);
+    for (SizeType i = 0; i < triangles->Size(); ++i) {
+        const int index = fields.integerAt(*triangles, i);
+        if (index < 0 || static_cast<SizeType>(index) >= vertexCount) {
+            fields.fail("mesh \"" + fields.text(json, "name") + "\" has a triangle index outside its vertices");
+            return false;
+        }
+        _data.intArray.push_back(static_cast<int16_t>(index));
+    }
+    // The arrays keep file units; readers apply the armature's scale.
+    for (float value : positions) _data.floatArray.push_back(value);
+    for (SizeType i = 0; i < uvs->Size(); ++i) _data.floatArray.push_back(fields.numberAt(*uvs, i));
+    if (const Value* weights = fields.array(json, "weights")) {
+        if (!readWeights(json, armature, vertexCount, positions, mesh.vertices)) return false;
+        _data.intArray[intOffset + MeshLayout::WeightOffset] = static_cast<int16_t>(mesh.vertices.weight->offset);
+        (void)weights;
+    }
+    return !fields.failed();
+}
+
+bool Reader::readWeights(const Value& json, ArmatureData& armature, unsigned int vertexCount,
+                         const std::vector<float>& vertices, VerticesData& target) {
+    const Value& weights = *fields.array(json, "weights");
+    const Value* slotPose = fields.array(json, "slotPose");
+    const Value* bonePose = fields.array(json, "bonePose");
+    Matrix slotMatrix;
+    if (slotPose && slotPose->Size() >= 6) {
+        slotMatrix.a = fields.numberAt(*slotPose, 0);
+        slotMatrix.b = fields.numberAt(*slotPose, 1);
+        slotMatrix.c = fields.numberAt(*slotPose, 2);
+        slotMatrix.d = fields.numberAt(*slotPose, 3);
+        slotMatrix.tx = fields.numberAt(*slotPose, 4);
+        slotMatrix.ty = fields.numberAt(*slotPose, 5);
+    }
+    std::map<int, Matrix> inverseBonePoses;
+    if (bonePose) {
+        if (bonePose->Size() % 7) {
+            fields.fail("a mesh's bone poses are not groups of seven numbers");
+            return false;
+        }
+        for (SizeType i = 0; i + 6 < bonePose->Size(); i += 7) {
+            Matrix pose;
+            const int boneIndex = fields.integerAt(*bonePose, i);
+            pose.a = fields.numberAt(*bonePose, i + 1);
+            pose.b = fields.numberAt(*bonePose, i + 2);
+            pose.c = fields.numberAt(*bonePose, i + 3);
+            pose.d = fields.numberAt(*bonePose, i + 4);
+            pose.tx = fields.numberAt(*bonePose, i + 5);
+            pose.ty = fields.numberAt(*bonePose, i + 6);
+            pose.invert();
+            inverseBonePoses[boneIndex] = pose;
+        }
+    }
+    // First pass: which bones weigh the mesh, in order of first use.
+    std::vector<int> usedBones;
+    std::map<int, int> weightIndexOf;
+    std::vector<int> entries;  // per vertex: count, then (bone, weight-position) pairs
+    SizeType cursor = 0;
+    for (unsigned int v = 0; v < vertexCount; ++v) {
+        if (cursor >= weights.Size()) {
+            fields.fail("a mesh's weights end early");
+            return false;
+        }
+        const int count = fields.integerAt(weights, cursor++);
+        if (count <= 0 || count > MaxInt16 || cursor + 2 * static_cast<SizeType>(count) > weights.Size()) {
+            fields.fail("a mesh's weights hold a bone count out of range");
+            return false;
+        }
+        for (int k = 0; k < count; ++k) {
+            const int boneIndex = fields.integerAt(weights, cursor);
+            if (boneIndex < 0 || static_cast<std::size_t>(boneIndex) >= _boneOrder.size()) {
+                fields.fail("a mesh's weights name a missing bone");
+                return false;
+            }
+            if (!weightIndexOf.count(boneIndex)) {
+                weightIndexOf[boneIndex] = static_cast<int>(usedBones.size());
+                usedBones.push_back(boneIndex);
+            }
+            cursor += 2;
+        }
+    }
+    if (cursor != weights.Size() || fields.failed()) {
+        fields.fail("a mesh's weights do not match its vertices");
+        return false;
+    }
+    const std::size_t intOffset = _data.intArray.size();
+    const std::size_t floatOffset = _data.floatArray.size();
+    if (intOffset > MaxInt16 || floatOffset > MaxFloatOffset) {
+        fields.fail("too much mesh data for one file");
+        return false;
+    }
+    WeightData* weight = BaseObject::borrowObject<WeightData>();
+    weight->offset = static_cast<unsigned int>(intOffset);
+    target.weight = weight;
+    _data.intArray.push_back(static_cast<int16_t>(usedBones.size()));
+    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
+    for (int boneIndex : usedBones) {
+        _data.intArray.push_back(static_cast<int16_t>(boneIndex));
+        weight->addBone(armature.getBone(_boneOrder[static_cast<std::size_t>(boneIndex)]));
+    }
+    cursor = 0;
+    for (unsigned int v = 0; v < vertexCount; ++v) {
+        const int count = fields.integerAt(weights, cursor++);
+        _data.intArray.push_back(static_cast<int16_t>(count));
+        float x = 0.0f, y = 0.0f;
+        slotMatrix.transformPoint(vertices[v * 2], vertices[v * 2 + 1], x, y);
+        for (int k = 0; k < count; ++k) {
+            const int boneIndex = fields.integerAt(weights, cursor++);
+            const float boneWeight = fields.numberAt(weights, cursor++);
+            _data.intArray.push_back(static_cast<int16_t>(weightIndexOf[boneIndex]));
+            float localX = x, localY = y;
+            auto pose = inverseBonePoses.find(boneIndex);
+            if (pose != inverseBonePoses.end()) {
+                pose->second.transformPoint(x, y, localX, localY);
+            }
+            _data.floatArray.push_back(boneWeight);
+            _data.floatArray.push_back(localX);
+            _data.floatArray.push_back(localY);
+            ++weight->count;
+        }
+    }
+    return !fields.failed();
+}
+
+BoundingBoxData* Reader::readBoundingBox(const Value& json, ArmatureData& armature) {
+    const std::string subType = fields.text(json, "subType", "rectangle");
+    BoundingBoxData* box = nullptr;
+    if (subType == "rectangle") {
+        box = BaseObject::borrowObject<RectangleBoundingBoxData>();
+    } else if (subType == "ellipse") {
+        box = BaseObject::borrowObject<EllipseBoundingBoxData>();
+    } else if (subType == "polygon") {
+        auto* polygon = BaseObject::borrowObject<PolygonBoundingBoxData>();
+        box = polygon;
+        const Value* vertices = fields.array(json, "vertices");
+        if (!vertices || vertices->Size() < 6 || vertices->Size() % 2) {
+            fields.fail("a polygon bounding box needs at least three vertex pairs");
+            return box;
+        }
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        for (SizeType i = 0; i < vertices->Size(); i += 2) {
+            const float x = fields.numberAt(*vertices, i) * _scale;
+            const float y = fields.numberAt(*vertices, i + 1) * _scale;
+            polygon->vertices.push_back(x);
+            polygon->vertices.push_back(y);
+            if (i == 0 || x < minX) minX = x;
+            if (i == 0 || x > maxX) maxX = x;
+            if (i == 0 || y < minY) minY = y;
+            if (i == 0 || y > maxY) maxY = y;
+        }
+        polygon->x = minX;
+        polygon->y = minY;
+        polygon->width = maxX - minX;
+        polygon->height = maxY - minY;
+        return box;
+    } else {
+        fields.fail("bounding box of unknown type \"" + subType + "\"");
+        return nullptr;
+    }
+    box->width = fields.number(json, "width", 0.0f) * _scale;
+    box->height = fields.number(json, "height", 0.0f) * _scale;
+    return box;
+}
+
+void Reader::readActions(const Value* json, ArmatureData& armature, std::vector<ActionData*>& into) {
+    if (!json) {
+        return;
+    }
+    for (SizeType i = 0; i < json->Size() && !fields.failed(); ++i) {
+        if (ActionData* action = readAction((*json)[i], armature)) {
+            into.push_back(action);
+        }
+    }
+}
+
+ActionData* Reader::readAction(const Value& json, ArmatureData& armature) {
+    if (!json.IsObject()) {
+        fields.fail("an action is not an object");
+        return nullptr;
+    }
+    ActionData* action = BaseObject::borrowObject<ActionData>();
+    if (fields.has(json, "gotoAndPlay")) {
+        action->type = ActionType::Play;
+        action->name = fields.text(json, "gotoAndPlay");
+    } else {
+        const Value& typeValue = json.HasMember("type") ? json["type"] : json;
+        if (typeValue.IsString()) {
+            const std::string type = typeValue.GetString();
+            action->type = type == "frame" ? ActionType::Frame : type == "sound" ? ActionType::Sound : ActionType::Play;
+        } else {
+            const int type = fields.integer(json, "type", 0);
+            if (type != 0 && type != 10 && type != 11) fields.fail("an action has an unknown type");
+            action->type = static_cast<ActionType>(type);
+        }
+        action->name = fields.text(json, "name");
+    }
+    const std::string boneName = fields.text(json, "bone");
+    const std::string slotName = fields.text(json, "slot");
+    if (!boneName.empty() && !(action->bone = armature.getBone(boneName))) {
+        fields.fail("an action names a missing bone \"" + boneName + "\"");
+    }
+    if (!slotName.empty() && !(action->slot = armature.getSlot(slotName))) {
+        fields.fail("an action names a missing slot \"" + slotName + "\"");
+    }
+    if (fields.has(json, "ints") || fields.has(json, "floats") || fields.has(json, "strings")) {
+        action->data = readUserData(json);
+    }
+    if (fields.failed()) {
+        action->returnToPool();
+        return nullptr;
+    }
+    return action;
+}
+
+void Reader::readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
+                           AnimationData& animation, bool slotTarget, const char* nameKey) {
+    const Value* frames = fields.array(json, key);
+    if (!frames || fields.failed()) {
+        return;
+    }
+    const std::string target = fields.text(json, nameKey);
+    if (slotTarget ? !armature.getSlot(target) : !armature.getBone(target)) {
+        fields.fail(std::string("animation \"") + animation.name + "\" has a timeline for a missing " +
+                    (slotTarget ? "slot" : "bone") + " \"" + target + "\"");
+        return;
+    }
+    TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+    timeline->type = type;
+    timeline->keyFrameCount = frames->Size();
+    if (slotTarget) {
+        animation.addSlotTimeline(target, timeline);
+    } else {
+        animation.addBoneTimeline(target, timeline);
+    }
+}
+
+void Reader::readAnimation(const Value& json, ArmatureData& armature) {
+    if (!json.IsObject()) {
+        fields.fail("an animation is not an object");
+        return;
+    }
+    AnimationData* animation = BaseObject::borrowObject<AnimationData>();
+    animation->name = fields.text(json, "name", "default");
+    const int duration = fields.integer(json, "duration", 1);
+    const int playTimes = fields.integer(json, "playTimes", 1);
+    animation->fadeInTime = fields.number(json, "fadeInTime", 0.0f);
+    animation->scale = fields.number(json, "scale", 1.0f);
+    if (!fields.failed() && (duration < 0 || duration > 10000000 || playTimes < 0)) {
+        fields.fail("animation \"" + animation->name + "\" has a duration or play count out of range");
+    }
+    if (!fields.failed() && !armature.addAnimation(animation)) {
+        fields.fail("duplicate animation \"" + animation->name + "\"");
+    }
+    if (fields.failed()) {
+        if (armature.getAnimation(animation->name) != animation) animation->returnToPool();
+        return;
+    }
+    animation->frameCount = static_cast<unsigned int>(duration);
+    animation->playTimes = static_cast<unsigned int>(playTimes);
+    animation->duration = static_cast<float>(duration) / static_cast<float>(armature.frameRate);
+    if (const Value* frames = fields.array(json, "frame")) {
+        animation->actionTimeline = BaseObject::borrowObject<TimelineData>();
+        animation->actionTimeline->type = TimelineType::Action;
+        animation->actionTimeline->keyFrameCount = frames->Size();
+    }
+    if (const Value* zOrder = fields.object(json, "zOrder")) {
+        if (const Value* frames = fields.array(*zOrder, "frame")) {
+            animation->zOrderTimeline = BaseObject::borrowObject<TimelineData>();
+            animation->zOrderTimeline->type = TimelineType::ZOrder;
+            animation->zOrderTimeline->keyFrameCount = frames->Size();
+        }
+    }
+    if (const Value* bones = fields.array(json, "bone")) {
+        for (SizeType i = 0; i < bones->Size() && !fields.failed(); ++i) {
+            const Value& bone = (*bones)[i];
+            readTimelines(bone, "frame", TimelineType::BoneAll, armature, *animation, false);
+            readTimelines(bone, "translateFrame", TimelineType::BoneTranslate, armature, *animation, false);
+            readTimelines(bone, "rotateFrame", TimelineType::BoneRotate, armature, *animation, false);
+            readTimelines(bone, "scaleFrame", TimelineType::BoneScale, armature, *animation, false);
+        }
+    }
+    if (const Value* slots = fields.array(json, "slot")) {
+        for (SizeType i = 0; i < slots->Size() && !fields.failed(); ++i) {
+            const Value& slot = (*slots)[i];
+            readTimelines(slot, "displayFrame", TimelineType::SlotDisplay, armature, *animation, true);
+            readTimelines(slot, "colorFrame", TimelineType::SlotColor, armature, *animation, true);
+            readTimelines(slot, "frame", TimelineType::SlotColor, armature, *animation, true);
+        }
+    }
+    const char* deformKeys[] = {"ffd", "deform"};
+    for (const char* key : deformKeys) {
+        if (const Value* deforms = fields.array(json, key)) {
+            for (SizeType i = 0; i < deforms->Size() && !fields.failed(); ++i) {
+                readTimelines((*deforms)[i], "frame", TimelineType::SlotDeform, armature, *animation, true, "slot");
+            }
+        }
+    }
+    if (const Value* iks = fields.array(json, "ik")) {
+        for (SizeType i = 0; i < iks->Size() && !fields.failed(); ++i) {
+            const std::string name = fields.text((*iks)[i], "name");
+            ConstraintData* constraint = armature.getConstraint(name);
+            const Value* frames = fields.array((*iks)[i], "frame");
+            if (!constraint) {
+                fields.fail("animation \"" + animation->name + "\" has a timeline for a missing constraint \"" +
+                            name + "\"");
+            } else if (frames) {
+                TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+                timeline->type = TimelineType::IKConstraint;
+                timeline->keyFrameCount = frames->Size();
+                animation->addConstraintTimeline(constraint, timeline);
+            }
+        }
+    }
+}
+
+void Reader::resolveSharedMeshes(ArmatureData& armature) {
+    for (auto& entry : _sharedMeshes) {
+        const MeshDisplayData* source = nullptr;
+        for (const auto& skin : armature.skins) {
+            for (const auto& slot : skin.second->displays) {
+                for (const DisplayData* display : slot.second) {
+                    if (!source && display && display->type == DisplayType::Mesh && display->name == entry.second &&
+                        !static_cast<const MeshDisplayData*>(display)->vertices.isShared &&
+                        display != entry.first) {
+                        source = static_cast<const MeshDisplayData*>(display);
+                    }
+                }
+            }
+        }
+        if (!source || source->vertices.data != &_data ||
+            (source->vertices.offset == 0 && _data.intArray.empty())) {
+            fields.fail("a mesh shares a missing mesh \"" + entry.second + "\"");
+            return;
+        }
+        entry.first->vertices.shareFrom(source->vertices);
+    }
+    _sharedMeshes.clear();
+}
+
+void Reader::resolveChildArmatures() {
+    for (ArmatureDisplayData* child : _childArmatures) {
+        child->armature = _data.getArmature(child->path);
+        if (!child->armature) {
+            fields.fail("an armature display names a missing armature \"" + child->path + "\"");
+            return;
+        }
+    }
+}
+
+// Every mesh record must lie inside the arrays, so readers of the layout never look past them.
+void Reader::checkVertexArrays() {
+    if (_data.floatArray.size() > MaxFloatOffset + 1 + 4 * MaxInt16) {
+        fields.fail("too much mesh data for one file");
+    }
+}
+
+}  // namespace
+
+DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::size_t length, float scale) {
+    if (!rawData || length == 0) {
+        kite::log("DragonBones: no data to parse");
+        return nullptr;
+    }
+    if (!(scale > 0.0f) || !std::isfinite(scale)) {
+        kite::log("DragonBones: scale must be a positive number");
+        return nullptr;
+    }
+    rapidjson::Document document;
+    document.Parse(rawData, length);
+    if (document.HasParseError()) {
+        kite::log("DragonBones: the data is not valid JSON (at byte %zu)", document.GetErrorOffset());
+        return nullptr;
+    }
+    DragonBonesData* data = BaseObject::borrowObject<DragonBonesData>();
+    Reader reader(*data, scale);
+    reader.readData(document);
+    if (reader.fields.failed()) {
+        kite::log("DragonBones: data refused: %s", reader.fields.error().c_str());
+        data->returnToPool();
+        return nullptr;
+    }
+    return data;
+}
+
+bool JSONDataParser::parseTextureAtlasData(const char* rawData, std::size_t length, TextureAtlasData& atlas,
+                                           float scale) {
+    rapidjson::Document document;
+    if (!rawData || length == 0) {
+        kite::log("DragonBones: no texture atlas data to parse");
+        return false;
+    }
+    document.Parse(rawData, length);
+    if (document.HasParseError() || !document.IsObject()) {
+        kite::log("DragonBones: the texture atlas data is not a JSON object");
+        return false;
+    }
+    JsonFields fields;
+    atlas.name = fields.text(document, "name");
+    atlas.imagePath = fields.text(document, "imagePath");
+    const int width = fields.integer(document, "width", 0);
+    const int height = fields.integer(document, "height", 0);
+    const float ownScale = fields.number(document, "scale", 1.0f);
+    atlas.width = width > 0 ? static_cast<unsigned int>(width) : 0;
+    atlas.height = height > 0 ? static_cast<unsigned int>(height) : 0;
+    atlas.scale = scale > 0.0f && scale != 1.0f ? scale : (ownScale > 0.0f ? ownScale : 1.0f);
+    const Value* textures = fields.array(document, "SubTexture");
+    for (SizeType i = 0; textures && i < textures->Size() && !fields.failed(); ++i) {
+        const Value& json = (*textures)[i];
+        const std::string name = fields.text(json, "name");
+        if (!json.IsObject() || name.empty()) {
+            fields.fail("a region has no name");
+            break;
+        }
+        if (atlas.getTexture(name)) {
+            fields.fail("duplicate region \"" + name + "\"");
+            break;
+        }
+        TextureData* texture = atlas.createTexture();
+        texture->name = name;
+        texture->rotated = fields.boolean(json, "rotated", false);
+        texture->region.x = fields.number(json, "x", 0.0f);
+        texture->region.y = fields.number(json, "y", 0.0f);
+        texture->region.width = fields.number(json, "width", 0.0f);
+        texture->region.height = fields.number(json, "height", 0.0f);
+        const float frameWidth = fields.number(json, "frameWidth", -1.0f);
+        const float frameHeight = fields.number(json, "frameHeight", -1.0f);
+        if (frameWidth > 0.0f && frameHeight > 0.0f) {
+            Rectangle* frame = TextureData::createRectangle();
+            frame->x = fields.number(json, "frameX", 0.0f);
+            frame->y = fields.number(json, "frameY", 0.0f);
+            frame->width = frameWidth;
+            frame->height = frameHeight;
+            texture->setFrame(frame);
+        }
+        atlas.addTexture(texture);
+    }
+    if (fields.failed()) {
+        kite::log("DragonBones: texture atlas refused: %s", fields.error().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dragonBones

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace dragonBones {
+
+class Armature;
+
+// The pose of an armature and its child armatures as text: bones and slots sorted by
+// name, numbers with six decimals (the form the oracle prints, so the two compare).
+class PoseWriter {
+public:
+    static std::string write(const Armature& armature);
+    static std::string number(float value);
+
+private:
+    static void writeArmature(const Armature& armature, const std::string& prefix, std::string& out);
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,69 @@
+// kite-dragonbones: what the DragonBones runtime reads and poses, as text.
+//   kite-dragonbones dump SKE [TEX]        the parsed data
+//   kite-dragonbones pose SKE ARMATURE [TEX] the set-up pose after the first advanceTime(0)
+#include <cstdio>
+#include <string>
+
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/ActionData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "tools/dragonbones/DataDumper.h"
+#include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PoseWriter.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX]\n");
+    return 2;
+}
+
+int dump(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
+    if (argc < 3 || !factory.loadDragonBonesFile(argv[2], "data")) {
+        return argc < 3 ? usage() : 1;
+    }
+    if (argc > 3 && !factory.loadTextureAtlasFile(argv[3], "data")) {
+        return 1;
+    }
+    const auto* atlases = factory.getTextureAtlasData("data");
+    const std::string text = dragonBones::DataDumper::write(*factory.getDragonBonesData("data"),
+                                                            atlases && !atlases->empty() ? atlases->front() : nullptr);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+int pose(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
+    if (argc < 4 || !factory.loadDragonBonesFile(argv[2], "data")) {
+        return argc < 4 ? usage() : 1;
+    }
+    if (argc > 4 && !factory.loadTextureAtlasFile(argv[4], "data")) {
+        return 1;
+    }
+    dragonBones::Armature* armature = factory.buildArmature(argv[3], "data");
+    if (!armature) {
+        return 1;
+    }
+    armature->advanceTime(0.0f);
+    const std::string text = dragonBones::PoseWriter::write(*armature);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    armature->returnToPool();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage();
+    }
+    dragonBones::HeadlessFactory factory;
+    const std::string command = argv[1];
+    if (command == "dump") {
+        return dump(factory, argc, argv);
+    }
+    if (command == "pose") {
+        return pose(factory, argc, argv);
+    }
+    return usage();
+}
