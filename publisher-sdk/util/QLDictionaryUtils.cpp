@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "publisher-sdk/util/QLJson.h"
+#include "publisher-sdk/util/QLStringUtils.h"
 
 namespace kite {
 namespace sdk {
@@ -49,6 +50,20 @@ std::string QLDictionaryUtils::toSortedKeyValueString(const Value& dictionary) {
     for (const std::string& key : sortedKeys(map)) {
         if (!text.empty()) text += "&";
         text += key + "=" + describe(map.at(key));
+    }
+    return text;
+}
+
+std::string QLDictionaryUtils::toHttpParameterString(const Value& dictionary) {
+    if (dictionary.getType() != Value::Type::MAP) return "";
+    const ValueMap& map = dictionary.getMap();
+    std::string text;
+    for (const std::string& key : sortedKeys(map)) {
+        const Value& value = map.at(key);
+        if (!text.empty()) text += "&";
+        text += key + "=" +
+                (value.getType() == Value::Type::MAP ? toHttpParameterString(value)
+                                                     : QLStringUtils::encodeString(describe(value)));
     }
     return text;
 }
