@@ -35,6 +35,9 @@ public:
     const std::string& getSystemVersion() const { return _systemVersion; }
     void setSystemVersion(const std::string& version) { _systemVersion = version; }
     const std::string& getModel() const { return _model; }
+    // The device's name as the user set it.
+    const std::string& getName() const { return _name; }
+    void setName(const std::string& name) { _name = name; }
     // The machine field of uname.
     std::string getMachine() const;
 
@@ -65,6 +68,7 @@ private:
     std::string _systemName = "iOS";
     std::string _systemVersion = "14.0";
     std::string _model = "iPhone";
+    std::string _name = "iPhone";
     int _orientation = kOrientationPortrait;
     int _statusBarOrientation = kOrientationPortrait;
     int _orientationNotifications = 0;

@@ -19,25 +19,36 @@ UserDefaults::UserDefaults() {
 }
 
 Value UserDefaults::getValue(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
     auto found = _values.find(key);
     return found != _values.end() ? found->second : Value();
 }
 
 void UserDefaults::setValue(const std::string& key, const Value& value) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
     _values[key] = value;
     if (key != kLanguagesKey) save();
 }
 
 void UserDefaults::removeValue(const std::string& key) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (_values.erase(key) != 0 && key != kLanguagesKey) save();
 }
 
 void UserDefaults::setStoragePath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
     _storagePath = path;
     if (path.empty() || !FileUtils::getInstance()->isFileExist(path)) return;
     for (auto& entry : FileUtils::getInstance()->getValueMapFromFile(path)) {
         if (entry.first != kLanguagesKey) _values[entry.first] = std::move(entry.second);
     }
+}
+
+void UserDefaults::forgetValues() {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    Value languages = _values[kLanguagesKey];
+    _values.clear();
+    _values[kLanguagesKey] = languages;
 }
 
 void UserDefaults::save() const {
@@ -48,6 +59,7 @@ void UserDefaults::save() const {
 }
 
 std::vector<std::string> UserDefaults::getStringArray(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
     std::vector<std::string> texts;
     auto found = _values.find(key);
     if (found == _values.end() || found->second.getType() != Value::Type::VECTOR) return texts;

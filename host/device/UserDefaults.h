@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace host {
 // The standard user defaults: small values by key. "AppleLanguages" holds the user's
 // preferred languages, most preferred first; it is the system's, never stored. The
 // application's own values are kept in a property list once a storage file is set, so
-// they outlive the process, as on the device.
+// they outlive the process, as on the device. Any thread: the platform's defaults are
+// thread-safe, and the SDK reads them from its request queue.
 class UserDefaults {
 public:
     static constexpr const char* kLanguagesKey = "AppleLanguages";
@@ -31,6 +33,9 @@ public:
     // to it. The folder must exist.
     void setStoragePath(const std::string& path);
     const std::string& getStoragePath() const { return _storagePath; }
+    // Drops the application's values from memory (not from the file), as a new process
+    // starts before it reads its storage file.
+    void forgetValues();
 
     // The languages of a POSIX locale name ("en_US.UTF-8" gives "en-US"); "en" when none.
     static std::string languageFromLocale(const char* locale);
@@ -39,6 +44,7 @@ private:
     UserDefaults();
     void save() const;
 
+    mutable std::recursive_mutex _mutex;
     ValueMap _values;
     std::string _storagePath;
 };

@@ -11,6 +11,7 @@
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/SessionInbox.h"
 #include "host/urlsession/TransferEvent.h"
+#include "host/urlsession/TransportSettings.h"
 
 namespace kite {
 namespace host {
@@ -46,6 +47,8 @@ CurlTransfer::CurlTransfer(Setup setup) : _setup(std::move(setup)) {}
 CurlTransfer::~CurlTransfer() {
     if (_handle) curl_easy_cleanup(_handle);
     if (_headerList) curl_slist_free_all(_headerList);
+    if (_resolveList) curl_slist_free_all(_resolveList);
+    if (_connectToList) curl_slist_free_all(_connectToList);
     discardPartialFile();
 }
 
@@ -56,7 +59,48 @@ std::optional<UrlError> CurlTransfer::prepare() {
     _handle = curl_easy_init();
     if (!_handle) return UrlError(UrlErrorCode::Unknown);
     configureHandle();
-    return std::nullopt;
+    return configureRouting();
+}
+
+std::optional<UrlError> CurlTransfer::configureRouting() {
+    const TransportSettings& settings = TransportSettings::getShared();
+    const std::string anchors = settings.getExtraTrustAnchorsFile();
+    if (!anchors.empty()) {
+        // The file joins the system's anchors instead of replacing them.
+        curl_easy_setopt(_handle, CURLOPT_CAINFO, anchors.c_str());
+        curl_easy_setopt(_handle, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    const UrlRequest& request = _setup.request;
+    if (!request.followRedirects) curl_easy_setopt(_handle, CURLOPT_FOLLOWLOCATION, 0L);
+    if (!request.connectToAddress.empty()) {
+        const std::string address = request.connectToAddress.find(':') != std::string::npos
+                                        ? "[" + request.connectToAddress + "]"
+                                        : request.connectToAddress;
+        _connectToList = curl_slist_append(nullptr, ("::" + address + ":").c_str());
+        curl_easy_setopt(_handle, CURLOPT_CONNECT_TO, _connectToList);
+        return std::nullopt;
+    }
+    if (!settings.hasHostTable()) return std::nullopt;
+    CURLU* parsed = curl_url();
+    char* host = nullptr;
+    char* port = nullptr;
+    std::optional<UrlError> error;
+    if (curl_url_set(parsed, CURLUPART_URL, request.url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        std::string name = host;
+        if (name.size() > 2 && name.front() == '[') name = name.substr(1, name.size() - 2);
+        if (std::optional<std::string> address = settings.lookUp(name)) {
+            _resolveList = curl_slist_append(nullptr, (name + ":" + port + ":" + *address).c_str());
+            curl_easy_setopt(_handle, CURLOPT_RESOLVE, _resolveList);
+        } else if (!TransportSettings::isNumericAddress(name)) {
+            error = UrlError(UrlErrorCode::CannotFindHost);
+        }
+    }
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return error;
 }
 
 std::optional<UrlError> CurlTransfer::openPartialFile() {

@@ -61,6 +61,9 @@ private:
     void configureHandle();
     void configureMethod();
     void configureHeaders();
+    // Trust anchors, the host table and the connect-to address; the error when the host
+    // table cannot answer the URL's name.
+    std::optional<UrlError> configureRouting();
     void publishResponse();
     // A resumed download goes on only when the server answered the range; otherwise it starts over.
     bool placeDownloadOffset();
@@ -76,6 +79,8 @@ private:
     Setup _setup;
     CURL* _handle = nullptr;
     curl_slist* _headerList = nullptr;
+    curl_slist* _resolveList = nullptr;
+    curl_slist* _connectToList = nullptr;
     UrlResponse _response;
     std::vector<UrlResponse::Header> _headerLines;
     bool _responsePublished = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,13 @@ struct UrlRequest {
     // Seconds the transfer may stay idle (no connection, no bytes) before it fails as timed
     // out; 0 takes the session's timeoutIntervalForRequest.
     double timeoutInterval = 0;
+    // The numeric address the connection goes to while the URL keeps its host name (for
+    // the TLS server name, the certificate check and the Host field); "" for the URL's own.
+    std::string connectToAddress;
+    // False: a redirect is the answer, for a caller that follows it itself.
+    bool followRedirects = true;
+    // Marks that URL-protocol handlers set on the requests they take; never sent.
+    std::map<std::string, std::string> protocolProperties;
 
     UrlRequest() = default;
     explicit UrlRequest(std::string requestUrl) : url(std::move(requestUrl)) {}

@@ -1,0 +1,53 @@
+#include "host/app/GameFolderSettings.h"
+
+#include "foundation/files/FileUtils.h"
+#include "host/app/Bundle.h"
+#include "host/app/SettingsFile.h"
+#include "host/app/SystemLog.h"
+#include "host/device/HostDevice.h"
+#include "host/device/TelephonyNetworkInfo.h"
+#include "host/device/TrackingManager.h"
+
+namespace kite {
+namespace host {
+
+void GameFolderSettings::apply(const std::string& gameFolder) {
+    const std::string folder = gameFolder.empty() || gameFolder.back() == '/' ? gameFolder : gameFolder + "/";
+    applyHostFile(folder + kHostFile);
+    applyInfoFile(folder + kInfoFile);
+}
+
+void GameFolderSettings::applyHostFile(const std::string& path) {
+    SettingsFile settings(path);
+    const std::string tracking = settings.getString("tracking", "denied");
+    TrackingManager::Status answer = TrackingManager::Status::Denied;
+    if (tracking == "authorized") {
+        answer = TrackingManager::Status::Authorized;
+    } else if (tracking != "denied") {
+        systemLog("%s: \"tracking\" is neither \"authorized\" nor \"denied\"; using its default", path.c_str());
+    }
+    TrackingManager::getShared().configure(answer, settings.getString("idfa", TrackingManager::kZeroIdentifier));
+
+    std::optional<TelephonyNetworkInfo::Carrier> carrier;
+    if (settings.has("carrier")) {
+        carrier = TelephonyNetworkInfo::Carrier{settings.getNestedString("carrier", "mcc", ""),
+                                                settings.getNestedString("carrier", "mnc", "")};
+    }
+    TelephonyNetworkInfo::getShared().setCarrier(carrier);
+
+    HostDevice& device = HostDevice::getInstance();
+    device.setName(settings.getString("deviceName", device.getName()));
+}
+
+void GameFolderSettings::applyInfoFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(path)) return;
+    for (const auto& entry : files->getValueMapFromFile(path)) {
+        const Value::Type type = entry.second.getType();
+        if (type == Value::Type::MAP || type == Value::Type::VECTOR || type == Value::Type::NONE) continue;
+        Bundle::getMain().setInfoValue(entry.first, entry.second.toString());
+    }
+}
+
+}  // namespace host
+}  // namespace kite

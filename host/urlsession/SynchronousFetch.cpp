@@ -1,0 +1,41 @@
+#include "host/urlsession/SynchronousFetch.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace kite {
+namespace host {
+
+namespace {
+size_t appendBody(char* bytes, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(bytes, size * count);
+    return size * count;
+}
+
+struct EasyFree {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+}  // namespace
+
+std::optional<SynchronousFetch::Answer> SynchronousFetch::get(const std::string& url, double timeoutSeconds) {
+    std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
+    if (!handle) return std::nullopt;
+    Answer answer;
+    const long timeoutMs = static_cast<long>(timeoutSeconds * 1000.0);
+    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer.body);
+    if (curl_easy_perform(handle.get()) != CURLE_OK) return std::nullopt;
+    long status = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    answer.statusCode = static_cast<int>(status);
+    return answer;
+}
+
+}  // namespace host
+}  // namespace kite

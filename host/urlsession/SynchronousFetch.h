@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kite {
+namespace host {
+
+// One GET that the calling thread waits for, never longer than the time-out: what a
+// semaphore-waited data task of a default session gives a background thread. Not for
+// the main thread.
+class SynchronousFetch {
+public:
+    struct Answer {
+        int statusCode = 0;
+        std::string body;
+    };
+
+    // None on a transport error or time-out.
+    static std::optional<Answer> get(const std::string& url, double timeoutSeconds);
+};
+
+}  // namespace host
+}  // namespace kite

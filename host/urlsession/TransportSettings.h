@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kite {
+namespace host {
+
+// Process settings of every URL session: trust anchors added to the system's, and a host
+// table that answers name look-ups itself. While the table holds a name, every other
+// non-numeric name fails at once as "cannot find host", so no name query leaves the
+// machine. Any thread.
+class TransportSettings {
+public:
+    static TransportSettings& getShared();
+
+    // A PEM file of certificates trusted besides the system's; "" for none.
+    void setExtraTrustAnchorsFile(const std::string& path);
+    std::string getExtraTrustAnchorsFile() const;
+
+    void addHost(const std::string& name, const std::string& address);
+    void clearHosts();
+    bool hasHostTable() const;
+    // The table's address of the name; none when the table does not hold it.
+    std::optional<std::string> lookUp(const std::string& name) const;
+
+    // "NAME=ADDRESS" of the command line; false when malformed.
+    bool addHostMapping(const std::string& mapping);
+
+    static bool isNumericAddress(const std::string& host);
+
+private:
+    TransportSettings() = default;
+
+    mutable std::mutex _mutex;
+    std::string _trustAnchorsFile;
+    std::map<std::string, std::string> _hosts;
+};
+
+}  // namespace host
+}  // namespace kite

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "host/urlsession/TransportSettings.h"
+#include "host/urlsession/UrlSessionConfiguration.h"
+#include "publisher-sdk/config/QLSdkBuildSettings.h"
+#include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/network/QLDnsServer.h"
+#include "publisher-sdk/network/QLNetTransporter.h"
+#include "publisher-sdk/user/QLUserInfo.h"
+#include "publisher-sdk/util/QLDictionaryUtils.h"
+#include "publisher-sdk/util/QLStringUtils.h"
+#include "tests/host/urlsession/support/SchedulerPump.h"
+#include "tests/publisher-sdk/support/FixtureServer.h"
+#include "tests/publisher-sdk/support/SdkScratch.h"
+#include "tests/publisher-sdk/support/TestCertificates.h"
+
+namespace kite {
+namespace sdk {
+namespace {
+
+using testing::FixtureServer;
+
+constexpr const char* kAppKey = "app-key-5ecret";
+constexpr const char* kDesKey = "k1teDes8";
+constexpr const char* kToken = "t0ken-of-the-player";
+
+TEST(QLNetTransporterSigningTest, ParameterStringsAndSignatures) {
+    const ValueMap parameters{{"ts", Value("1700000000")}, {"b", Value("x y")}, {"a", Value("1&2")}};
+    EXPECT_EQ(QLDictionaryUtils::toHttpParameterString(Value(parameters)), "a=1%262&b=x+y&ts=1700000000");
+    const std::string signature = QLStringUtils::md5Str("a=1%262&b=x+y&ts=1700000000&key=k");
+    EXPECT_EQ(QLNetTransporter::signatureOf(parameters, "k"), signature);
+    QLSdkConfig::instance().appKey = "k";
+    const ValueMap signedParameters = QLNetTransporter::signParameters(parameters, std::nullopt);
+    EXPECT_EQ(QLDictionaryUtils::toHttpParameterString(Value(signedParameters)),
+              "a=1%262&b=x+y&sign=" + signature + "&ts=1700000000");
+    const ValueMap rsa = QLNetTransporter::signParameters(parameters, std::string("rsa"));
+    EXPECT_EQ(rsa.at("sign").toString(), signature);
+    EXPECT_EQ(rsa.at("signType").toString(), "rsa");
+
+    EXPECT_EQ(QLDictionaryUtils::toHttpParameterString(Value(ValueMap{{"a", Value("1")}, {"Z", Value("2")}})), "Z=2&a=1");
+    EXPECT_EQ(QLDictionaryUtils::toHttpParameterString(
+                  Value(ValueMap{{"o", Value(ValueMap{{"y", Value("2")}, {"x", Value("a b")}})}})),
+              "o=x=a+b&y=2");
+    EXPECT_EQ(QLNetTransporter::signatureOf(ValueMap(), "k"), QLStringUtils::md5Str("&key=k"));
+    QLSdkConfig::instance().appKey.clear();
+}
+
+class QLNetTransporterTest : public testing::SdkScratch {
+protected:
+    static void SetUpTestSuite() {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern = std::string(temporary != nullptr && *temporary ? temporary : "/tmp") + "/kite-tls-XXXXXX";
+        tlsFolder = mkdtemp(pattern.data());
+        certificatesMade = testing::TestCertificates::make(tlsFolder);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(tlsFolder); }
+
+    void SetUp() override {
+        SdkScratch::SetUp();
+        ASSERT_TRUE(certificatesMade) << "the openssl command could not make the test certificates";
+        fixture = std::make_unique<FixtureServer>(
+            std::vector<std::string>{"--des-key", kDesKey, "--tls-dir", tlsFolder, "--app-key", kAppKey});
+        ASSERT_TRUE(fixture->isRunning());
+        host::UrlSessionConfiguration::setMainScheduler(pump.scheduler());
+        host::TransportSettings& transport = host::TransportSettings::getShared();
+        transport.setExtraTrustAnchorsFile(tlsFolder + "/ca.pem");
+        transport.clearHosts();
+        transport.addHost("sdk.kite.test", "127.0.0.1");
+        transport.addHost("other.kite.test", "127.0.0.1");
+        std::ofstream(folder + "/publisher-sdk.json")
+            << "{\"dnsServer\": \"127.0.0.1:" << fixture->port("resolver") << "\", \"dnsDesKey\": \"" << kDesKey << "\"}";
+        QLSdkBuildSettings::reload(folder);
+        QLDnsServer::shareIns().setParameterWithDesKey(kDesKey, 7);
+        QLDnsServer::shareIns().clearCache();
+        QLSdkConfig& config = QLSdkConfig::instance();
+        config.appKey = kAppKey;
+        config.appID = "100";
+        config.dnsDomain = "sdk.kite.test";
+        config.ua = "KiteTest/1.0";
+        QLUserInfo::instance().userID = "";
+    }
+
+    void TearDown() override {
+        host::TransportSettings::getShared().clearHosts();
+        host::TransportSettings::getShared().setExtraTrustAnchorsFile("");
+        QLSdkConfig::instance().appKey.clear();
+        QLDnsServer::shareIns().clearCache();
+        QLSdkBuildSettings::reload(folder + "/none");
+        fixture.reset();
+        SdkScratch::TearDown();
+    }
+
+    std::string sdkUrl(const std::string& path, const char* listener = "sdk", const char* host = "sdk.kite.test") {
+        return "https://" + std::string(host) + ":" + std::to_string(fixture->port(listener)) + path;
+    }
+
+    struct Outcome {
+        bool done = false;
+        std::optional<Value> answer;
+        bool failed = false;
+        std::optional<int> errorCode;
+    };
+
+    Outcome post(const std::string& url, const ValueMap& parameters) {
+        auto outcome = std::make_shared<Outcome>();
+        QLNetTransporter::postWithUrl(
+            url, parameters, std::nullopt,
+            [outcome](const Value& answer) {
+                outcome->answer = answer;
+                outcome->done = true;
+            },
+            [outcome](const host::UrlError* error) {
+                outcome->failed = true;
+                if (error != nullptr) outcome->errorCode = error->getCodeValue();
+                outcome->done = true;
+            });
+        EXPECT_TRUE(pump.until([&] { return outcome->done; }));
+        return *outcome;
+    }
+
+    ValueVector requests() {
+        const Value recorded = fixture->controlJson("/sdk-requests");
+        return recorded.getType() == Value::Type::VECTOR ? recorded.getVector() : ValueVector();
+    }
+
+    void scriptSdk(const std::string& path, int status, const std::string& body, const std::string& type,
+                   const std::string& location = "") {
+        fixture->control("/sdk-script?path=" + FixtureServer::encode(path) + "&status=" + std::to_string(status) +
+                         "&body=" + FixtureServer::encode(body) + "&type=" + FixtureServer::encode(type) +
+                         "&location=" + FixtureServer::encode(location));
+    }
+
+    static std::string tlsFolder;
+    static bool certificatesMade;
+    // One main loop for the suite: the SDK's shared session reports to the scheduler it met first.
+    static testing::SchedulerPump pump;
+    std::unique_ptr<FixtureServer> fixture;
+};
+
+std::string QLNetTransporterTest::tlsFolder;
+bool QLNetTransporterTest::certificatesMade = false;
+testing::SchedulerPump QLNetTransporterTest::pump;
+
+TEST_F(QLNetTransporterTest, SignedRequestsCarryTheIdentificationHeaders) {
+    Outcome anonymous = post(sdkUrl("/api/config/100"), ValueMap{{"b", Value("x y")}, {"a", Value("1&2")}});
+    ASSERT_TRUE(anonymous.answer);
+    EXPECT_EQ(anonymous.answer->getMap().at("ret").toInt(), 0);
+    QLUserInfo::instance().setToken(std::string(kToken));
+    QLUserInfo::instance().userID = "u42";
+    post(sdkUrl("/api/login/100"), ValueMap{{"ts", Value("1700000000")}});
+    const ValueVector recorded = requests();
+    ASSERT_EQ(recorded.size(), 2u);
+    for (const Value& request : recorded) {
+        EXPECT_TRUE(request.getMap().at("signValid").toBool()) << request.getMap().at("path").toString();
+        EXPECT_TRUE(request.getMap().at("sorted").toBool());
+        const ValueMap& headers = request.getMap().at("headers").getMap();
+        EXPECT_EQ(headers.at("w-sdk-app").toString(), "100");
+        EXPECT_EQ(headers.at("w-sdk-ver").toString(), "3.7.0.i");
+        EXPECT_EQ(headers.at("w-os").toString(), "2");
+        EXPECT_EQ(headers.at("user-agent").toString(), "KiteTest/1.0");
+        EXPECT_EQ(headers.at("content-type").toString(), "application/x-www-form-urlencoded");
+    }
+    const ValueMap& first = recorded[0].getMap().at("headers").getMap();
+    // The trailing blank of "bearer " is optional white space to the server's HTTP parser.
+    EXPECT_EQ(first.at("authorization").toString(), "bearer");
+    EXPECT_EQ(first.at("w-sdk-uid").toString(), "");
+    EXPECT_EQ(recorded[0].getMap().at("body").toString().substr(0, 17), "a=1%262&b=x+y&sig");
+    const ValueMap& second = recorded[1].getMap().at("headers").getMap();
+    EXPECT_EQ(second.at("authorization").toString(), std::string("bearer ") + kToken);
+    EXPECT_EQ(second.at("w-sdk-uid").toString(), "u42");
+    QLUserInfo::instance().setToken(std::nullopt);
+}
+
+TEST_F(QLNetTransporterTest, OnlyJsonBodiesReachTheSuccessBlock) {
+    scriptSdk("/api/broken", 500, "{\"ret\":1,\"msg\":\"server error\"}", "application/json");
+    scriptSdk("/api/empty", 200, "", "text/plain");
+    scriptSdk("/api/html", 200, "<html><body>maintenance</body></html>", "text/html");
+    Outcome broken = post(sdkUrl("/api/broken"), {});
+    ASSERT_TRUE(broken.answer);
+    EXPECT_EQ(broken.answer->getMap().at("msg").toString(), "server error");
+    for (const char* path : {"/api/empty", "/api/html"}) {
+        Outcome outcome = post(sdkUrl(path), {});
+        EXPECT_TRUE(outcome.failed) << path;
+        EXPECT_FALSE(outcome.errorCode) << path;
+    }
+    EXPECT_FALSE(QLSdkConfig::instance().getDnsEnable());
+}
+
+TEST_F(QLNetTransporterTest, AFailedConnectionRoutesLaterRequestsThroughTheResolver) {
+    // The system's route leads where nothing listens; the resolver knows the real address.
+    host::TransportSettings::getShared().addHost("sdk.kite.test", "127.0.0.2");
+    fixture->control("/script?host=sdk.kite.test&answer=" + FixtureServer::encode("127.0.0.1-0"));
+    Outcome refused = post(sdkUrl("/api/config/100"), {});
+    ASSERT_TRUE(refused.errorCode);
+    EXPECT_EQ(*refused.errorCode, static_cast<int>(host::UrlErrorCode::CannotConnectToHost));
+    EXPECT_TRUE(QLSdkConfig::instance().getDnsEnable());
+
+    Outcome routed = post(sdkUrl("/api/config/100"), {{"a", Value("1")}});
+    ASSERT_TRUE(routed.answer);
+    const ValueVector recorded = requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].getMap().at("sni").toString(), "sdk.kite.test");
+    EXPECT_EQ(recorded[0].getMap().at("headers").getMap().at("host").toString(), "sdk.kite.test");
+    EXPECT_TRUE(recorded[0].getMap().at("signValid").toBool());
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
+TEST_F(QLNetTransporterTest, ACertificateForAnotherNameFails) {
+    Outcome outcome = post(sdkUrl("/api/config/100", "wrongName"), {});
+    ASSERT_TRUE(outcome.errorCode);
+    EXPECT_TRUE(requests().empty());
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
+TEST_F(QLNetTransporterTest, ARoutedPostThatIsRedirectedArrivesAsGetAtTheNewHost) {
+    QLSdkConfig::instance().setDnsEnable(true);
+    fixture->control("/script?host=sdk.kite.test&answer=" + FixtureServer::encode("127.0.0.1-0"));
+    fixture->control("/script?host=uc.kite.test&answer=" + FixtureServer::encode("127.0.0.1-0"));
+    scriptSdk("/api/old", 302, "", "text/plain", sdkUrl("/api/new", "sdk", "uc.kite.test"));
+    Outcome outcome = post(sdkUrl("/api/old"), {{"a", Value("1")}});
+    ASSERT_TRUE(outcome.answer);
+    const ValueVector recorded = requests();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].getMap().at("method").toString(), "POST");
+    const ValueMap& redirected = recorded[1].getMap();
+    EXPECT_EQ(redirected.at("method").toString(), "GET");
+    EXPECT_EQ(redirected.at("path").toString(), "/api/new");
+    EXPECT_EQ(redirected.at("body").toString(), "");
+    EXPECT_EQ(redirected.at("sni").toString(), "uc.kite.test");
+    EXPECT_EQ(redirected.at("headers").getMap().at("host").toString(), "uc.kite.test");
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
+TEST_F(QLNetTransporterTest, EndlessRedirectsStopAfterSixteen) {
+    QLSdkConfig::instance().setDnsEnable(true);
+    fixture->control("/script?host=sdk.kite.test&answer=" + FixtureServer::encode("127.0.0.1-0"));
+    scriptSdk("/api/loop", 302, "", "text/plain", "/api/loop");
+    Outcome outcome = post(sdkUrl("/api/loop"), {});
+    ASSERT_TRUE(outcome.errorCode);
+    EXPECT_EQ(*outcome.errorCode, static_cast<int>(host::UrlErrorCode::TooManyRedirects));
+    EXPECT_EQ(requests().size(), 17u);
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
+TEST_F(QLNetTransporterTest, NamesOutsideTheHostTableAreNotLookedUp) {
+    Outcome outcome = post("https://elsewhere.kite.test/api", {});
+    ASSERT_TRUE(outcome.errorCode);
+    EXPECT_EQ(*outcome.errorCode, static_cast<int>(host::UrlErrorCode::CannotFindHost));
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
+}  // namespace
+}  // namespace sdk
+}  // namespace kite
