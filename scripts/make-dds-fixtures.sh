@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the DDS test files of tests/scripting/images/fixtures with Debian's ImageMagick,
+# Remakes the DDS test files of tests/bindings/jsb/manual/fixtures with Debian's ImageMagick,
 # as an artist's tool would write them: 37 x 23 pixels (blocks cut at the right and bottom
 # edges) in four flat quarters whose borders fall on block borders, so every block holds
 # one colour and the decoded pixels stay within the format's own error of it.
@@ -7,7 +7,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-fixtures="$root/tests/scripting/images/fixtures"
+fixtures="$root/tests/bindings/jsb/manual/fixtures"
 convert=/usr/bin/convert
 if [ ! -x "$convert" ]; then
   sudo_cmd=""

@@ -56,6 +56,8 @@ ScriptEngine::~ScriptEngine() {
     _platform.reset();
 }
 
+const char* ScriptEngine::getEngineVersion() { return v8::V8::GetVersion(); }
+
 void ScriptEngine::runHooks(std::vector<Hook>* hooks) {
     // Hooks may add hooks of their own (class clean-up does): those wait for the next run.
     std::vector<Hook> running = std::move(*hooks);

@@ -40,6 +40,8 @@ public:
     static ScriptEngine* getInstance();
     // V8 cannot be initialised twice in a process: after this no machine can be made.
     static void destroyInstance();
+    // The version of the engine underneath, as it reports it; no machine needs to run.
+    static const char* getEngineVersion();
 
     bool init();
     bool start();

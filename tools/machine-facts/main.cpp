@@ -2,7 +2,6 @@
 // read against these lines first. Exits 0 also without GL, so the run goes on to say why.
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
-#include <v8.h>
 
 #include <clocale>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "host/gl/GLSurface.h"
+#include "scripting/jswrapper/ScriptEngine.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ int main() {
     std::printf("locale: %s (LANG=%s, LC_ALL=%s)\n", textOr(locale, "(unusable, C)").c_str(),
                 textOr(std::getenv("LANG"), "").c_str(), textOr(std::getenv("LC_ALL"), "").c_str());
     std::setlocale(LC_ALL, "C");
-    std::printf("V8: %s\n", v8::V8::GetVersion());
+    std::printf("V8: %s\n", se::ScriptEngine::getEngineVersion());
     printGraphicsFacts();
     return 0;
 }
