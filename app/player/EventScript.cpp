@@ -26,6 +26,7 @@ const std::map<std::string, Type>& typesByName() {
         {"terminate", Type::Terminate},     {"memory-warning", Type::MemoryWarning},
         {"orientation", Type::Orientation}, {"resize", Type::Resize},
         {"motion", Type::Motion},           {"text", Type::Text},
+        {"network", Type::Network},
     };
     return types;
 }
@@ -112,6 +113,14 @@ std::string readEvent(const rapidjson::Value& object, EventScript::Event& event)
             event.width < 1 || event.height < 1) {
             return "a resize needs a \"width\" and a \"height\" of 1 or more";
         }
+    } else if (event.type == Type::Network) {
+        auto status = object.FindMember("status");
+        std::optional<host::ReachabilityMonitor::Status> known;
+        if (status != object.MemberEnd() && status->value.IsString()) {
+            known = host::ReachabilityMonitor::statusFromName(status->value.GetString());
+        }
+        if (!known) return "a network event needs a \"status\" of none, wwan or wifi";
+        event.networkStatus = *known;
     } else if (event.type == Type::Motion) {
         if (!readVector(object, "userAcceleration", event.motion.userAcceleration) ||
             !readVector(object, "gravity", event.motion.gravity) ||
@@ -183,6 +192,7 @@ void EventScript::playOne(const Event& event, TouchInput& touches) {
         case Type::Resize: ScreenGeometry::resize(event.width, event.height); break;
         case Type::Motion: host::MotionManager::getShared().deliverReading(event.motion); break;
         case Type::Text: event.text.play(); break;
+        case Type::Network: host::ReachabilityMonitor::getShared().changeStatus(event.networkStatus); break;
     }
 }
 

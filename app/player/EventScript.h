@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/device/MotionManager.h"
+#include "host/device/ReachabilityMonitor.h"
 #include "platform/input/TextInputEvent.h"
 #include "app/player/TouchInput.h"
 
@@ -25,12 +26,13 @@ namespace player {
 //    "return" | "confirm" | "keyboard-show" | "keyboard-hide", "text": "...",
 //    "height": H, "slidesDown": true}                     (text input box; "text" for
 //    type and compose, keyboard "height" in points, "slidesDown" for keyboard-hide)
+//   {"frame": N, "type": "network", "status": "none" | "wwan" | "wifi"}
 // Blank lines and lines starting with "#" are skipped.
 class EventScript {
 public:
     enum class Type {
         TouchStart, TouchMove, TouchEnd, TouchCancel, Inactive, Active, Background, Foreground,
-        Terminate, MemoryWarning, Orientation, Resize, Motion, Text,
+        Terminate, MemoryWarning, Orientation, Resize, Motion, Text, Network,
     };
 
     struct Event {
@@ -42,6 +44,7 @@ public:
         double height = 0.0;
         host::MotionManager::DeviceMotion motion;
         TextInputEvent text;
+        host::ReachabilityMonitor::Status networkStatus = host::ReachabilityMonitor::Status::Unknown;
     };
 
     // False with a message naming the line when the text is not a valid event list.

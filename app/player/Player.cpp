@@ -7,11 +7,15 @@
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileUtilsLinux.h"
 #include "host/app/Bundle.h"
+#include "host/app/GameFolderSettings.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
+#include "host/device/ReachabilityMonitor.h"
 #include "host/device/Screen.h"
 #include "host/device/UserDefaults.h"
 #include "host/gl/GLSurface.h"
+#include "host/security/Keychain.h"
+#include "host/urlsession/TransportSettings.h"
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
 #include "app/player/PngWriter.h"
@@ -61,6 +65,14 @@ bool Player::configureHost(std::string& error) {
         FileUtilsLinux::setDocumentsDirectory(dataDir);
     }
     host::UserDefaults::getStandard().setStoragePath(FileUtils::getInstance()->getWritablePath() + "UserDefaults.plist");
+    host::Keychain::getDefault().setFolder(FileUtils::getInstance()->getWritablePath());
+    host::GameFolderSettings::apply(_options.gameDir);
+    if (!_options.network.empty()) {
+        host::ReachabilityMonitor::getShared().setStartStatus(host::ReachabilityMonitor::statusFromName(_options.network));
+    }
+    host::TransportSettings& transport = host::TransportSettings::getShared();
+    transport.setExtraTrustAnchorsFile(_options.caFile);
+    for (const std::string& mapping : _options.hosts) transport.addHostMapping(mapping);
     if (!_options.language.empty()) {
         host::UserDefaults::getStandard().setStringArray(host::UserDefaults::kLanguagesKey, {_options.language});
     }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/device/ReachabilityMonitor.h"
+#include "host/urlsession/TransportSettings.h"
+
 namespace kite {
 namespace player {
 
@@ -37,7 +40,8 @@ bool parseScreen(const char* text, PlayerOptions& options) {
 
 const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
-           "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n";
+           "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
+           "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n";
 }
 
 bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
@@ -66,6 +70,19 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             options.dataDir = value();
         } else if (argument == "--lang") {
             options.language = value();
+        } else if (argument == "--network") {
+            options.network = value();
+            if (!host::ReachabilityMonitor::statusFromName(options.network)) error = "--network takes none, wwan or wifi";
+        } else if (argument == "--ca-file") {
+            options.caFile = value();
+        } else if (argument == "--host") {
+            options.hosts.push_back(value());
+            const std::string& mapping = options.hosts.back();
+            const size_t equals = mapping.find('=');
+            if (equals == std::string::npos || equals == 0 ||
+                !host::TransportSettings::isNumericAddress(mapping.substr(equals + 1))) {
+                error = "--host takes NAME=ADDRESS with a numeric address";
+            }
         } else if (argument.rfind("--", 0) == 0 || !options.gameDir.empty()) {
             error = "unexpected argument " + argument;
         } else {

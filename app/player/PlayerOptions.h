@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kite {
 namespace player {
@@ -8,6 +9,7 @@ namespace player {
 // The player's command line:
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
+//               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -20,6 +22,12 @@ struct PlayerOptions {
     std::string screenshotFile;
     std::string dataDir;
     std::string language;
+    // The network the reachability monitor starts with; "" for the machine's.
+    std::string network;
+    // Trust anchors added to the system's for HTTPS.
+    std::string caFile;
+    // NAME=ADDRESS entries of the host table.
+    std::vector<std::string> hosts;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.

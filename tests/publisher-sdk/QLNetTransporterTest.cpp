@@ -246,6 +246,28 @@ TEST_F(QLNetTransporterTest, EndlessRedirectsStopAfterSixteen) {
     QLSdkConfig::instance().setDnsEnable(false);
 }
 
+TEST_F(QLNetTransporterTest, NoSecretReachesTheLog) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    QLUserInfo& user = QLUserInfo::instance();
+    user.setToken(std::string(kToken));
+    user.setGamePwd(std::string("passw0rd"));
+    QLSdkConfig::instance().setDnsEnable(true);
+    fixture->control("/script?host=sdk.kite.test&answer=" + FixtureServer::encode("127.0.0.1-0"));
+    post(sdkUrl("/api/login/100"), {{"pwd", Value(user.getGamePwd())}, {"token", Value(kToken)}});
+    scriptSdk("/api/html", 200, "<html>" + std::string(kToken) + "</html>", "text/html");
+    post(sdkUrl("/api/html"), {{"pwd", Value(user.getGamePwd())}});
+    user.description();
+    const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    for (const std::string& secret : {std::string(kToken), std::string(kAppKey), QLStringUtils::md5Str("passw0rd")}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(requests().size(), 2u);
+    user.setToken(std::nullopt);
+    user.setGamePwd(std::nullopt);
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
 TEST_F(QLNetTransporterTest, NamesOutsideTheHostTableAreNotLookedUp) {
     Outcome outcome = post("https://elsewhere.kite.test/api", {});
     ASSERT_TRUE(outcome.errorCode);

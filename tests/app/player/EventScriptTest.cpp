@@ -70,6 +70,7 @@ TEST(EventScriptTest, NamesTheLineOfAMalformedEvent) {
         {"{\"frame\": 1, \"type\": \"text\", \"action\": \"paste\"}", "\"action\""},
         {"{\"frame\": 1, \"type\": \"text\", \"action\": \"type\"}", "\"text\""},
         {"{\"frame\": 1, \"type\": \"text\", \"action\": \"keyboard-show\", \"height\": -1}", "\"height\""},
+        {"{\"frame\": 1, \"type\": \"network\", \"status\": \"lte\"}", "\"status\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -79,6 +80,20 @@ TEST(EventScriptTest, NamesTheLineOfAMalformedEvent) {
         EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(EventScriptTest, ANetworkEventChangesTheMonitorsStatus) {
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("{\"frame\": 2, \"type\": \"network\", \"status\": \"wwan\"}\n", error)) << error;
+    host::ReachabilityMonitor& monitor = host::ReachabilityMonitor::getShared();
+    monitor.setStartStatus(host::ReachabilityMonitor::Status::ReachableViaWiFi);
+    monitor.startMonitoring();
+    TouchInput touches;
+    script.play(2, touches);
+    EXPECT_EQ(monitor.getStatus(), host::ReachabilityMonitor::Status::ReachableViaWWAN);
+    monitor.stopMonitoring();
+    monitor.setStartStatus(std::nullopt);
 }
 
 }  // namespace

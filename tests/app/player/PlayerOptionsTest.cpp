@@ -36,6 +36,18 @@ TEST(PlayerOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.language, "zh-Hans");
 }
 
+TEST(PlayerOptionsTest, ReadsTheNetworkOptions) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--network", "wwan", "--ca-file", "ca.pem", "--host", "sdk.kite.test=127.0.0.1", "--host",
+                       "uc.kite.test=::1"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.network, "wwan");
+    EXPECT_EQ(options.caFile, "ca.pem");
+    EXPECT_EQ(options.hosts, (std::vector<std::string>{"sdk.kite.test=127.0.0.1", "uc.kite.test=::1"}));
+}
+
 TEST(PlayerOptionsTest, DefaultsStandForThePhoneTheGameTargets) {
     PlayerOptions options;
     std::string error;
@@ -54,6 +66,7 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--frames"},           {"--frames", "-1"},      {"--frames", "3x"},       {"--fps", "fast"},
         {"--screen", "375"},    {"--screen", "0x10@2"},  {"--screen", "10x10@"},   {"--screen", "10x10@2junk"},
         {"--bogus", "1"},       {"one", "two"},          {"--lang"},
+        {"--network", "lte"},   {"--host", "sdk.kite.test"}, {"--host", "a=not-an-address"}, {"--ca-file"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;
