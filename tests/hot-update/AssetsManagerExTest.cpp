@@ -136,6 +136,21 @@ TEST_F(HotUpdateTest, CheckThenUpdateInstallsTheNewVersion) {
     EXPECT_EQ(utils->getSearchPaths().front(), storage);
 }
 
+TEST_F(HotUpdateTest, ExtractionSharesNoLookupStateWithTheMainThread) {
+    // A relative storage folder, while the main thread keeps filling and clearing the
+    // file utilities' lookup cache: the extraction worker must not touch it.
+    AssetsManagerEx* manager = makeManagerAt("project.manifest", "hotfix");
+    manager->update();
+    ASSERT_TRUE(pump.until([&] {
+        utils->fullPathForFilename("project.manifest");
+        utils->isDirectoryExist("d");
+        utils->purgeCachedEntries();
+        return countOf(Code::UpdateFinished) + countOf(Code::UpdateFailed) > 0;
+    }));
+    EXPECT_EQ(events.back().code, Code::UpdateFinished);
+    EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
+}
+
 TEST_F(HotUpdateTest, SecondManagerAfterAnUpdateIsUpToDateWithoutTheManifest) {
     makeManager()->update();
     ASSERT_TRUE(runUntilUpdateEnds());
