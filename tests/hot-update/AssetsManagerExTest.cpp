@@ -98,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Versions, CachedManifestTest,
 TEST_F(HotUpdateTest, CheckThenUpdateInstallsTheNewVersion) {
     AssetsManagerEx* manager = makeManager();
     manager->checkUpdate();
+    // A second request while the first runs is ignored.
+    manager->checkUpdate();
     ASSERT_TRUE(runUntil(Code::NewVersionFound));
+    EXPECT_EQ(server.requestCount("/version.manifest"), 1u);
+    EXPECT_EQ(firstOf(Code::Progress, "@version")->state, HotUpdateState::DownloadingVersion);
+    EXPECT_EQ(firstOf(Code::Progress, "@manifest")->state, HotUpdateState::DownloadingManifest);
+    EXPECT_EQ(firstOf(Code::NewVersionFound)->state, HotUpdateState::ReadyToUpdate);
     EXPECT_EQ(trail(), (std::vector<std::string>{name(Code::Progress, "@version"), name(Code::Progress, "@manifest"),
                                                  name(Code::NewVersionFound)}));
     EXPECT_EQ(manager->getState(), HotUpdateState::ReadyToUpdate);
@@ -150,6 +156,39 @@ TEST_F(HotUpdateTest, ExtractionSharesNoLookupStateWithTheMainThread) {
     EXPECT_EQ(events.back().code, Code::UpdateFinished);
     EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
 }
+
+struct ManifestFailureCase {
+    const char* name;
+    bool notFound;
+    Code code;
+    const char* assetId;
+    HotUpdateState stateDuring;
+    HotUpdateState stateAfter;
+};
+
+class ManifestStepFailureTest : public HotUpdateTest, public ::testing::WithParamInterface<ManifestFailureCase> {};
+
+TEST_P(ManifestStepFailureTest, IsReportedBeforeTheStateChanges) {
+    const ManifestFailureCase& c = GetParam();
+    serve("/project.manifest", c.notFound ? "" : "{\"version\": ", c.notFound ? Mode::NotFound : Mode::Serve);
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(runUntil(c.code));
+    const EventRecord* failed = firstOf(c.code);
+    EXPECT_EQ(failed->assetId, c.assetId);
+    EXPECT_EQ(failed->state, c.stateDuring);
+    EXPECT_EQ(failed->curleCode, c.notFound ? -3 : 0);
+    EXPECT_EQ(manager->getState(), c.stateAfter);
+    EXPECT_TRUE(filesBelow(storage).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ManifestStepFailureTest,
+    ::testing::Values(ManifestFailureCase{"DownloadFails", true, Code::ManifestDownloadFailed, "@manifest",
+                                          HotUpdateState::DownloadingManifest, HotUpdateState::FailedToUpdate},
+                      ManifestFailureCase{"ParseFails", false, Code::ManifestParseFailed, "",
+                                          HotUpdateState::ManifestLoaded, HotUpdateState::Unchecked}),
+    [](const ::testing::TestParamInfo<ManifestFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HotUpdateTest, SecondManagerAfterAnUpdateIsUpToDateWithoutTheManifest) {
     makeManager()->update();
