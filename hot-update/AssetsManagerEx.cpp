@@ -448,7 +448,8 @@ void AssetsManagerEx::onDownloadTaskProgress(double totalExpected, double totalR
             if (_sizesCollected == _totalFiles) _totalBytesKnown = 1;
         }
     }
-    if (_totalBytesKnown && _state == HotUpdateState::Updating) {
+    // Files that all declare size 0 leave nothing to divide by.
+    if (_totalBytesKnown && _state == HotUpdateState::Updating && _totalBytes > 0) {
         auto percent = static_cast<float>(100.0 * _downloadedBytes / _totalBytes);
         // Reported once per whole percent.
         if (static_cast<int>(percent) != static_cast<int>(_bytePercent)) {

@@ -164,6 +164,38 @@ TEST_F(HotUpdateTest, CancelledUpdateFailsAndStaysFailed) {
     server.openGate("/d.zip");
 }
 
+TEST_F(HotUpdateTest, UpdateCancelledBeforeEveryFileStartedIsNotInstalled) {
+    AssetsManagerEx* manager = makeManager();
+    manager->setMaxConcurrentTask(1);
+    // The first file arrives intact, but the player cancels before the second one starts.
+    manager->setVerifyCallback([manager](const std::string&, ManifestAsset) {
+        manager->cancelUpdate();
+        return true;
+    });
+    manager->update();
+    ASSERT_TRUE(runUntilUpdateEnds());
+    EXPECT_EQ(events.back().code, Code::UpdateFailed);
+    EXPECT_EQ(countOf(Code::AssetUpdated), 1u);
+    EXPECT_EQ(manager->getState(), HotUpdateState::FailedToUpdate);
+    EXPECT_TRUE(filesBelow(storage).empty());
+}
+
+TEST_F(HotUpdateTest, DeletedAssetsLeavingTheStorageFolderAreKept) {
+    // An earlier update (as new as the bundle, so it stays the local manifest) lists two
+    // files the new version drops; one of them points outside the storage folder.
+    kite::test::writeFile(storage + "project.manifest",
+                          manifestJson("1.0.0", R"("a.txt": {"md5": "a-v1"}, "b.txt": {"md5": "b-v1"},
+                                                   "old.txt": {"md5": "o"}, "victim": {"path": "../victim.txt"})"));
+    kite::test::writeFile(storage + "old.txt", "old");
+    kite::test::writeFile(documents + "victim.txt", "precious");
+    AssetsManagerEx* manager = makeManager();
+    manager->update();
+    ASSERT_TRUE(runUntilUpdateEnds());
+    ASSERT_EQ(events.back().code, Code::UpdateFinished);
+    EXPECT_FALSE(exists(storage + "old.txt"));
+    EXPECT_EQ(kite::test::readFile(documents + "victim.txt"), "precious");
+}
+
 TEST_F(HotUpdateTest, EventKeptAfterItsManagerIsGoneAnswersNothing) {
     AssetsManagerEx* manager = makeManager();
     EventAssetsManagerEx* kept = nullptr;

@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <string>
@@ -90,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Versions, CachedManifestTest,
 TEST_F(HotUpdateTest, CheckThenUpdateInstallsTheNewVersion) {
     AssetsManagerEx* manager = makeManager();
     manager->checkUpdate();
+    // A second request while the first runs is ignored.
+    manager->checkUpdate();
     ASSERT_TRUE(runUntil(Code::NewVersionFound));
+    EXPECT_EQ(server.requestCount("/version.manifest"), 1u);
+    EXPECT_EQ(firstOf(Code::Progress, "@version")->state, HotUpdateState::DownloadingVersion);
+    EXPECT_EQ(firstOf(Code::Progress, "@manifest")->state, HotUpdateState::DownloadingManifest);
+    EXPECT_EQ(firstOf(Code::NewVersionFound)->state, HotUpdateState::ReadyToUpdate);
     EXPECT_EQ(trail(), (std::vector<std::string>{name(Code::Progress, "@version"), name(Code::Progress, "@manifest"),
                                                  name(Code::NewVersionFound)}));
     EXPECT_EQ(manager->getState(), HotUpdateState::ReadyToUpdate);
@@ -128,6 +142,54 @@ TEST_F(HotUpdateTest, CheckThenUpdateInstallsTheNewVersion) {
     EXPECT_EQ(utils->getSearchPaths().front(), storage);
 }
 
+TEST_F(HotUpdateTest, ExtractionSharesNoLookupStateWithTheMainThread) {
+    // A relative storage folder, while the main thread keeps filling and clearing the
+    // file utilities' lookup cache: the extraction worker must not touch it.
+    AssetsManagerEx* manager = makeManagerAt("project.manifest", "hotfix");
+    manager->update();
+    ASSERT_TRUE(pump.until([&] {
+        utils->fullPathForFilename("project.manifest");
+        utils->isDirectoryExist("d");
+        utils->purgeCachedEntries();
+        return countOf(Code::UpdateFinished) + countOf(Code::UpdateFailed) > 0;
+    }));
+    EXPECT_EQ(events.back().code, Code::UpdateFinished);
+    EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
+}
+
+struct ManifestFailureCase {
+    const char* name;
+    bool notFound;
+    Code code;
+    const char* assetId;
+    HotUpdateState stateDuring;
+    HotUpdateState stateAfter;
+};
+
+class ManifestStepFailureTest : public HotUpdateTest, public ::testing::WithParamInterface<ManifestFailureCase> {};
+
+TEST_P(ManifestStepFailureTest, IsReportedBeforeTheStateChanges) {
+    const ManifestFailureCase& c = GetParam();
+    serve("/project.manifest", c.notFound ? "" : "{\"version\": ", c.notFound ? Mode::NotFound : Mode::Serve);
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(runUntil(c.code));
+    const EventRecord* failed = firstOf(c.code);
+    EXPECT_EQ(failed->assetId, c.assetId);
+    EXPECT_EQ(failed->state, c.stateDuring);
+    EXPECT_EQ(failed->curleCode, c.notFound ? -3 : 0);
+    EXPECT_EQ(manager->getState(), c.stateAfter);
+    EXPECT_TRUE(filesBelow(storage).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ManifestStepFailureTest,
+    ::testing::Values(ManifestFailureCase{"DownloadFails", true, Code::ManifestDownloadFailed, "@manifest",
+                                          HotUpdateState::DownloadingManifest, HotUpdateState::FailedToUpdate},
+                      ManifestFailureCase{"ParseFails", false, Code::ManifestParseFailed, "",
+                                          HotUpdateState::ManifestLoaded, HotUpdateState::Unchecked}),
+    [](const ::testing::TestParamInfo<ManifestFailureCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HotUpdateTest, SecondManagerAfterAnUpdateIsUpToDateWithoutTheManifest) {
     makeManager()->update();
     ASSERT_TRUE(runUntilUpdateEnds());
@@ -147,35 +209,84 @@ TEST_F(HotUpdateTest, SecondManagerAfterAnUpdateIsUpToDateWithoutTheManifest) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(HotUpdateTest, UpdateStoppedAfterOneFileResumesOnlyTheRest) {
-    serve("/d.zip", zip, Mode::Serve, true);
+// Staging manifest of the interrupted update records a.txt as arrived.
+bool aTxtRecordedAsDownloaded(const std::string& stagingManifest) {
+    rapidjson::Document document;
+    document.Parse(readFile(stagingManifest).c_str());
+    if (!document.IsObject() || !document.HasMember("assets")) return false;
+    const rapidjson::Value& assets = document["assets"];
+    if (!assets.IsObject() || !assets.HasMember("a.txt") || !assets["a.txt"].IsObject()) return false;
+    const rapidjson::Value& a = assets["a.txt"];
+    return a.HasMember("downloadState") && a["downloadState"].IsInt() && a["downloadState"].GetInt() == 2;
+}
+
+class ResumeTest : public HotUpdateTest {
+protected:
+    void SetUp() override {
+        HotUpdateTest::SetUp();
+        serve("/d.zip", zip, Mode::Serve, true);
+    }
+
+    void TearDown() override {
+        server.openGate("/d.zip");
+        HotUpdateTest::TearDown();
+    }
+
+    // A new manager finishes what the stopped one left: d.zip only, as a plain URL.
+    void expectOnlyTheRestIsDownloaded() {
+        events.clear();
+        makeManager()->update();
+        ASSERT_TRUE(runUntilUpdateEnds());
+        ASSERT_EQ(countOf(Code::UpdateFinished), 1u);
+        const EventRecord* start = firstOf(Code::Progress, "");
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->message, "Resuming from previous unfinished update, 1 files remains to be finished.");
+        EXPECT_TRUE(start->resuming);
+        EXPECT_EQ(countOf(Code::AssetUpdated), 1u);
+        EXPECT_EQ(countOf(Code::AssetUpdated, "d.zip"), 1u);
+        EXPECT_EQ(server.requestCount("/a.txt"), 1u);
+        std::vector<std::string> zipTargets = targetsOf("/d.zip");
+        ASSERT_EQ(zipTargets.size(), 2u);
+        EXPECT_EQ(zipTargets[0], "/d.zip?md5=zip-v2");
+        EXPECT_EQ(zipTargets[1], "/d.zip");
+        EXPECT_EQ(readFile(storage + "a.txt"), kNewA);
+        EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
+    }
+};
+
+TEST_F(ResumeTest, ManagerDestroyedAfterOneFile) {
     AssetsManagerEx* first = makeManager();
     first->update();
     ASSERT_TRUE(runUntil(Code::AssetUpdated));
     ASSERT_EQ(firstOf(Code::AssetUpdated)->assetId, "a.txt");
-    ASSERT_TRUE(server.awaitWaiting("/d.zip", 1));
+    ASSERT_TRUE(pump.until([&] { return server.waitingAt("/d.zip") == 1; }));
     releaseManager(first);
     pump.settle();
     EXPECT_FALSE(exists(storage + "a.txt"));
+    expectOnlyTheRestIsDownloaded();
+}
 
-    events.clear();
-    AssetsManagerEx* second = makeManager();
-    second->update();
-    ASSERT_TRUE(runUntilUpdateEnds());
-    ASSERT_EQ(countOf(Code::UpdateFinished), 1u);
-    const EventRecord* start = firstOf(Code::Progress, "");
-    ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->message, "Resuming from previous unfinished update, 1 files remains to be finished.");
-    EXPECT_TRUE(start->resuming);
-    EXPECT_EQ(countOf(Code::AssetUpdated), 1u);
-    EXPECT_EQ(countOf(Code::AssetUpdated, "d.zip"), 1u);
-    EXPECT_EQ(server.requestCount("/a.txt"), 1u);
-    std::vector<std::string> zipTargets = targetsOf("/d.zip");
-    ASSERT_EQ(zipTargets.size(), 2u);
-    EXPECT_EQ(zipTargets[1], "/d.zip");
-    EXPECT_EQ(readFile(storage + "a.txt"), kNewA);
-    EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
-    server.openGate("/d.zip");
+TEST_F(ResumeTest, ProcessKilledAfterOneFile) {
+    const std::string stagingManifest = documents + "hotfix_temp/project.manifest.temp";
+    pid_t child = 0;
+    std::vector<std::string> arguments{KITE_INTERRUPTED_UPDATE_CHILD, bundle, documents, storage};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool recorded = false;
+    while (!(recorded = aTxtRecordedAsDownloaded(stagingManifest)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(recorded);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(server.waitingAt("/d.zip"), 1u);
+    EXPECT_FALSE(exists(storage + "a.txt"));
+    expectOnlyTheRestIsDownloaded();
 }
 
 }  // namespace
