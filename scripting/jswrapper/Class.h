@@ -29,6 +29,8 @@ public:
 
     const std::string& getName() const { return _name; }
     Object* getProto() const { return _proto; }
+    // The class whose prototype this one inherits from; null for a root class.
+    Class* getParentClass() const;
     FinalizeFunction getFinalizeFunction() const { return _finalizeFunc; }
     // A new engine object of this class; empty only when the machine is gone.
     v8::Local<v8::Object> newInstanceHandle();
