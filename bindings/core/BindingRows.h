@@ -54,7 +54,7 @@ struct Operation<R (C::*)(A...), true> {
     using Result = R;
     using Params = std::tuple<A...>;
     template <typename... V>
-    static R call(R (C::*fn)(A...), void* self, V&&... values) {
+    __attribute__((always_inline)) static R call(R (C::*fn)(A...), void* self, V&&... values) {
         return (static_cast<C*>(self)->*fn)(static_cast<V&&>(values)...);
     }
 };
@@ -64,7 +64,7 @@ struct Operation<R (C::*)(A...) const, true> {
     using Result = R;
     using Params = std::tuple<A...>;
     template <typename... V>
-    static R call(R (C::*fn)(A...) const, void* self, V&&... values) {
+    __attribute__((always_inline)) static R call(R (C::*fn)(A...) const, void* self, V&&... values) {
         return (static_cast<const C*>(self)->*fn)(static_cast<V&&>(values)...);
     }
 };
@@ -74,7 +74,7 @@ struct Operation<R (*)(S*, A...), true> {
     using Result = R;
     using Params = std::tuple<A...>;
     template <typename... V>
-    static R call(R (*fn)(S*, A...), void* self, V&&... values) {
+    __attribute__((always_inline)) static R call(R (*fn)(S*, A...), void* self, V&&... values) {
         return fn(static_cast<S*>(self), static_cast<V&&>(values)...);
     }
 };
@@ -84,7 +84,7 @@ struct Operation<R (*)(A...), false> {
     using Result = R;
     using Params = std::tuple<A...>;
     template <typename... V>
-    static R call(R (*fn)(A...), void*, V&&... values) {
+    __attribute__((always_inline)) static R call(R (*fn)(A...), void*, V&&... values) {
         return fn(static_cast<V&&>(values)...);
     }
 };

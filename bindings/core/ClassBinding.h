@@ -108,6 +108,27 @@ WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* op
 template <const auto& Spec>
 using SpecOf = std::decay_t<decltype(Spec)>;
 
+// The native operations of row I as constants.
+template <const auto& Spec, size_t I>
+struct RowFn {
+    static constexpr auto value = std::get<I>(Spec.rows).fn;
+};
+template <const auto& Spec, size_t I>
+struct GetterFn {
+    static constexpr auto value = std::get<I>(Spec.rows).getter;
+};
+template <const auto& Spec, size_t I>
+struct SetterFn {
+    static constexpr auto value = std::get<I>(Spec.rows).setter;
+};
+template <const auto& Spec, size_t I>
+struct OverloadFns {
+    template <size_t K>
+    struct Form {
+        static constexpr auto value = std::get<K>(std::get<I>(Spec.rows).forms).fn;
+    };
+};
+
 template <const auto& Spec, size_t I>
 void rowCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
     using S = SpecOf<Spec>;
@@ -127,9 +148,10 @@ void rowCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
     const auto site = [&] { return siteOf(Spec, "", row.nativeName, row.file, row.line); };
     bool ok;
     if constexpr (IsOverloadRow<Row>::value) {
-        ok = runOverloadRow<Module>(row, state, site);
+        ok = runOverloadRow<Module, OverloadFns<Spec, I>::template Form>(
+            row, state, site, std::make_index_sequence<std::tuple_size<decltype(row.forms)>::value>());
     } else {
-        ok = runOperationRow<Module, isMethod>(row, state, site);
+        ok = runOperationRow<Module, isMethod, RowFn<Spec, I>>(row, state, site);
     }
     if (!ok) site().reportInvokeFailure();
     se::internal::setCallReturnValue(state.rval(), info);
@@ -146,7 +168,7 @@ void getterCallback(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
     const auto site = [&] { return siteOf(Spec, "prop_get", row.nativeSuffix, row.file, row.line); };
     const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
         row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
-    if (!runOperationRow<Module, true>(getter, state, site)) site().reportInvokeFailure();
+    if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
     se::internal::setPropertyReturnValue(state.rval(), info);
 }
 
@@ -162,7 +184,7 @@ void setterCallback(v8::Local<v8::Name>, v8::Local<v8::Value> value, const v8::P
     const auto site = [&] { return siteOf(Spec, "prop_set", row.nativeSuffix, row.file, row.line); };
     const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact> setter{
         row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
-    if (!runOperationRow<Module, true>(setter, state, site)) site().reportInvokeFailure();
+    if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
 }
 
 template <typename T>

@@ -14,6 +14,10 @@
 #include "bindings/core/WrapperSite.h"
 #include "scripting/jswrapper/State.h"
 
+// The bodies are inlined into each row's engine callback, as a wrapper written by hand
+// would be; only the failure messages are calls.
+#define KITE_ROW_INLINE inline __attribute__((always_inline))
+
 namespace kite {
 namespace bindings {
 
@@ -26,7 +30,7 @@ struct LocalsOf<std::tuple<P...>> {
 
 // Every conversion runs, also after one failed; the results are and-ed.
 template <typename ArgConvs, typename Locals, size_t... I>
-bool convertAll(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
+KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
     bool ok = true;
     ((ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
     return ok;
@@ -34,7 +38,7 @@ bool convertAll(const se::ValueArray& args, Locals& locals, std::index_sequence<
 
 // Overload forms stop at the first conversion that fails.
 template <typename ArgConvs, typename Locals, size_t... I>
-bool convertUntilFailure(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
+KITE_ROW_INLINE bool convertUntilFailure(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
     bool ok = true;
     ((ok = ok && ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
     return ok;
@@ -47,7 +51,7 @@ void assignDefault(Local& local, const DefaultValues& values) {
 
 // The arguments given are converted; the trailing ones not given take their defaults.
 template <typename ArgConvs, size_t Min, typename Locals, typename DefaultValues, size_t... I>
-bool convertGiven(const se::ValueArray& args, Locals& locals, const DefaultValues& values,
+KITE_ROW_INLINE bool convertGiven(const se::ValueArray& args, Locals& locals, const DefaultValues& values,
                   std::index_sequence<I...>) {
     bool ok = true;
     ((I < args.size() ? void(ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals)))
@@ -56,16 +60,20 @@ bool convertGiven(const se::ValueArray& args, Locals& locals, const DefaultValue
     return ok;
 }
 
-template <bool IsMethod, typename F, typename Locals, size_t... I>
-decltype(auto) callWith(F fn, void* self, Locals& locals, std::index_sequence<I...>) {
+// FnTag::value is the native operation as a constant, so the call is a direct one the
+// compiler can inline like a hand-written wrapper's.
+template <bool IsMethod, typename FnTag, typename Locals, size_t... I>
+KITE_ROW_INLINE decltype(auto) callWith(void* self, Locals& locals, std::index_sequence<I...>) {
+    using F = std::remove_cv_t<decltype(FnTag::value)>;
     using Params = typename Operation<F, IsMethod>::Params;
-    return Operation<F, IsMethod>::call(fn, self, LocalOf<std::tuple_element_t<I, Params>>::pass(std::get<I>(locals))...);
+    return Operation<F, IsMethod>::call(FnTag::value, self,
+                                        LocalOf<std::tuple_element_t<I, Params>>::pass(std::get<I>(locals))...);
 }
 
 // The result conversion: the row's, with the module's pairing for the standard
 // conversion of a bound object.
 template <typename Module, typename ResultConv, typename R>
-bool convertResult(const R& value, se::Value* out) {
+KITE_ROW_INLINE bool convertResult(const R& value, se::Value* out) {
     if constexpr (std::is_same<ResultConv, Std>::value && std::is_pointer<R>::value &&
                   std::is_class<std::remove_pointer_t<R>>::value) {
         return nativeToScriptObject(value, out, Module::pairing);
@@ -75,40 +83,40 @@ bool convertResult(const R& value, se::Value* out) {
 }
 
 // Calls with the converted locals and converts the result into the return value.
-template <typename Module, bool IsMethod, typename F, typename ResultConv, typename Locals>
-bool callAndConvert(F fn, se::State& s, Locals& locals) {
-    using Op = Operation<F, IsMethod>;
+template <typename Module, bool IsMethod, typename FnTag, typename ResultConv, typename Locals>
+KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals) {
+    using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
     using Result = typename Op::Result;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if constexpr (std::is_void<Result>::value) {
-        callWith<IsMethod>(fn, s.nativeThisObject(), locals, std::make_index_sequence<arity>());
+        callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
         return true;
     } else {
-        decltype(auto) result = callWith<IsMethod>(fn, s.nativeThisObject(), locals, std::make_index_sequence<arity>());
+        decltype(auto) result = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
         return convertResult<Module, ResultConv, std::remove_cv_t<std::remove_reference_t<Result>>>(result, &s.rval());
     }
 }
 
 template <typename Module>
-bool refusesNativeThis(bool isMethod, se::State& s) {
+KITE_ROW_INLINE bool refusesNativeThis(bool isMethod, se::State& s) {
     return isMethod && Module::style->checksNativeThis && s.nativeThisObject() == nullptr;
 }
 
 template <size_t Min, typename... D>
-bool acceptsCount(const Defaults<Min, D...>&, size_t argc, size_t arity) {
+KITE_ROW_INLINE bool acceptsCount(const Defaults<Min, D...>&, size_t argc, size_t arity) {
     return argc >= Min && argc <= arity;
 }
 
 template <size_t Min, typename... D, typename Locals, size_t... I, typename ArgConvs>
-bool convertGivenFor(const Defaults<Min, D...>& form, const se::ValueArray& args, Locals& locals,
+KITE_ROW_INLINE bool convertGivenFor(const Defaults<Min, D...>& form, const se::ValueArray& args, Locals& locals,
                      std::index_sequence<I...> indices, ArgConvs*) {
     return convertGiven<ArgConvs, Min>(args, locals, form.values, indices);
 }
 
 // A method or static function with an exact count or trailing defaults.
 // site() makes the WrapperSite the messages name, only when one is written.
-template <typename Module, bool IsMethod, typename Row, typename SiteFn>
-bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
     using Op = Operation<typename Row::Fn, IsMethod>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     using Form = typename Row::CountForm;
@@ -137,7 +145,7 @@ bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
         site().reportBadArguments();
         return false;
     }
-    if (!callAndConvert<Module, IsMethod, typename Row::Fn, typename Row::ResultConversion>(row.fn, s, locals)) {
+    if (!callAndConvert<Module, IsMethod, FnTag, typename Row::ResultConversion>(s, locals)) {
         site().reportBadArguments();
         return false;
     }
@@ -145,27 +153,28 @@ bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
 }
 
 // Tries one overload form; true once a form was called (then *status holds its outcome).
-template <typename Module, typename Form>
-bool tryOverloadForm(const Form& form, se::State& s, bool* status) {
+template <typename Module, typename FnTag, typename Form>
+KITE_ROW_INLINE bool tryOverloadForm(const Form&, se::State& s, bool* status) {
     using Op = Operation<typename Form::Fn, true>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (s.args().size() != arity) return false;
     Locals locals{};
     if (!convertUntilFailure<typename Form::Args>(s.args(), locals, std::make_index_sequence<arity>())) return false;
-    *status = callAndConvert<Module, true, typename Form::Fn, typename Form::ResultConversion>(form.fn, s, locals);
+    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals);
     return true;
 }
 
-template <typename Module, typename SiteFn, typename... Forms>
-bool runOverloadRow(const OverloadRow<Forms...>& row, se::State& s, const SiteFn& site) {
+// FormFn<K>::value is form K's native operation as a constant.
+template <typename Module, template <size_t> class FormFn, typename SiteFn, size_t... K, typename... Forms>
+KITE_ROW_INLINE bool runOverloadRow(const OverloadRow<Forms...>& row, se::State& s, const SiteFn& site,
+                                    std::index_sequence<K...>) {
     if (refusesNativeThis<Module>(true, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
     bool status = true;
-    const bool called = std::apply(
-        [&](const auto&... forms) { return (tryOverloadForm<Module>(forms, s, &status) || ...); }, row.forms);
+    const bool called = (tryOverloadForm<Module, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
     if (!called) {
         site().reportWrongOverloadCount(s.args().size());
         return false;

@@ -87,7 +87,7 @@ inline v8::internal::Address layoutOf(v8::Local<v8::Object> object) {
     return Internals::ReadTaggedPointerField(word, Internals::kHeapObjectMapOffset);
 }
 
-inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+__attribute__((always_inline)) inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
     if (GlueState::globalObject == object) {
         return Object::hasPrivateDataRecords() ? carriedNativePtr(isolate, object) : nullptr;
     }

@@ -93,12 +93,14 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("gfx", kb::noCons
           kb::staticFunction("useTexture", &useTexture),
           kb::staticFunction("clearColour", &clearColour));
 
+// Never destroyed: tearing the context down at exit would unload the GL driver before
+// the leak checker of sanitizer builds could tell its memory apart from ours.
 kite::GLSurface& surface() {
-    static std::unique_ptr<kite::GLSurface> made = [] {
+    static kite::GLSurface* made = [] {
         kite::GLSurface::Options options;
         options.width = 8;
         options.height = 8;
-        return kite::GLSurface::create(options);
+        return kite::GLSurface::create(options).release();
     }();
     return *made;
 }
