@@ -5,11 +5,11 @@
 // the ratios table/se and table/raw. Goal: table_over_se at most 1.05.
 //
 //   cmake --build build --target gfx_call_bench && build/bench/gfx_call_bench
-#include <chrono>
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/scripting/ScriptLoops.h"
 #include "bindings/gfx/auto/jsb_gfx_auto.h"
 #include "renderer/gfx/VertexBuffer.h"
 #include "scripting/jswrapper/SeApi.h"
@@ -110,46 +110,13 @@ const char* const kLoops =
     "var loops = { tableSet: setLoop(table), handSet: setLoop(hand), rawSet: setLoop(raw),"
     "              tableGet: getLoop(table), handGet: getLoop(hand), rawGet: getLoop(raw) };";
 
-se::Object* startEngineOnce() {
-    static se::Object* loops = nullptr;
-    if (loops != nullptr) return loops;
-    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-    engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
-    engine->addRegisterCallback(registerGfxModule);
-    engine->addRegisterCallback(registerComparisons);
-    if (!engine->start() || !engine->evalString(kLoops)) {
-        fprintf(stderr, "gfx_call_bench: the script engine did not start\n");
-        return nullptr;
-    }
-    se::Value value;
-    engine->getGlobalObject()->getProperty("loops", &value);
-    loops = value.toObject();
-    loops->incRef();
-    loops->root();
-    return loops;
-}
-
-se::Object* loopFunction(se::Object* loops, const char* name) {
-    se::Value function;
-    if (loops == nullptr || !loops->getProperty(name, &function) || !function.isObject()) return nullptr;
-    se::Object* object = function.toObject();
-    object->incRef();
-    return object;
-}
-
-double secondsOf(se::Object* loop, se::Object* loops, const se::ValueArray& args) {
-    const auto start = std::chrono::steady_clock::now();
-    loop->call(args, loops);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The three loops run alternately in every iteration, so clock and load changes of a
 // shared machine fall on all of them alike.
 void compare(benchmark::State& state, const char* tableName, const char* handName, const char* rawName) {
-    se::Object* loops = startEngineOnce();
-    se::Object* table = loopFunction(loops, tableName);
-    se::Object* hand = loopFunction(loops, handName);
-    se::Object* raw = loopFunction(loops, rawName);
+    se::Object* loops = kite::bench::startLoopsOnce({registerGfxModule, registerComparisons}, kLoops);
+    se::Object* table = kite::bench::loopFunction(loops, tableName);
+    se::Object* hand = kite::bench::loopFunction(loops, handName);
+    se::Object* raw = kite::bench::loopFunction(loops, rawName);
     if (table == nullptr || hand == nullptr || raw == nullptr) {
         state.SkipWithError("no loop");
         return;
@@ -161,19 +128,19 @@ void compare(benchmark::State& state, const char* tableName, const char* handNam
         // Each loop goes first in turn: whichever runs first pays for the others' caches.
         switch (turn++ % 3) {
             case 0:
-                tableSeconds += secondsOf(table, loops, args);
-                handSeconds += secondsOf(hand, loops, args);
-                rawSeconds += secondsOf(raw, loops, args);
+                tableSeconds += kite::bench::secondsOf(table, loops, args);
+                handSeconds += kite::bench::secondsOf(hand, loops, args);
+                rawSeconds += kite::bench::secondsOf(raw, loops, args);
                 break;
             case 1:
-                handSeconds += secondsOf(hand, loops, args);
-                rawSeconds += secondsOf(raw, loops, args);
-                tableSeconds += secondsOf(table, loops, args);
+                handSeconds += kite::bench::secondsOf(hand, loops, args);
+                rawSeconds += kite::bench::secondsOf(raw, loops, args);
+                tableSeconds += kite::bench::secondsOf(table, loops, args);
                 break;
             default:
-                rawSeconds += secondsOf(raw, loops, args);
-                tableSeconds += secondsOf(table, loops, args);
-                handSeconds += secondsOf(hand, loops, args);
+                rawSeconds += kite::bench::secondsOf(raw, loops, args);
+                tableSeconds += kite::bench::secondsOf(table, loops, args);
+                handSeconds += kite::bench::secondsOf(hand, loops, args);
                 break;
         }
     }
