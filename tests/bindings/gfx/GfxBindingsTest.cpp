@@ -160,6 +160,9 @@ const GfxCase kCases[] = {
     {"default argument", "gfx.Device.getInstance().setVertexBuffer(0, null)", "undefined", ""},
     {"default argument, too many", "gfx.Device.getInstance().setVertexBuffer(0, null, 0, 1)", "undefined",
      "wrong number of arguments: 4, was expecting 3\n\\[ERROR\\] Failed to invoke js_gfx_DeviceGraphics_setVertexBuffer"},
+    {"stream past the device's streams", "var d = gfx.Device.getInstance(); d.setVertexBuffer(33, null);"
+                                         " d.setVertexBuffer(-1, null)",
+     "undefined", ""},
     {"draw refuses a boolean base", "gfx.Device.getInstance().draw(true, 6)", "undefined",
      "js_gfx_DeviceGraphics_draw : Error processing arguments"},
     {"draw refuses a negative count", "gfx.Device.getInstance().draw(0, -6)", "undefined",
