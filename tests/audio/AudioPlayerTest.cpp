@@ -6,10 +6,13 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "audio/AudioCache.h"
 #include "audio/AudioWorkerPool.h"
+#include "tests/audio/AddressSpaceLimit.h"
 #include "tests/audio/AudioTestFiles.h"
 #include "tests/audio/OpenAlTestDevice.h"
 #include "tests/audio/WaitFor.h"
@@ -257,6 +260,24 @@ TEST_F(AudioPlayerTest, DestroyWaitsForLoadingAndThePlayerNeverStarts) {
     EXPECT_TRUE(loadedWhenDestroyed);
     EXPECT_FALSE(player->isReady());
     EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+}
+
+using AudioPlayerDeathTest = AudioPlayerTest;
+
+TEST_F(AudioPlayerDeathTest, AStreamWhoseFeedingThreadCannotStartFailsAlone) {
+    if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "sanitizers reserve the address space this test limits";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    prepare(3.0f);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);  // the log line goes where the check reads
+            test::limitAddressSpaceToThreads(0);
+            bool failedAlone = !player->play2d() && player->isPendingRemoval() &&
+                               sourceValue(AL_SOURCE_STATE) != AL_PLAYING && sourceValue(AL_BUFFERS_QUEUED) == 0;
+            _exit(failedAlone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "E/AudioPlayer \\(206\\): bool kite::AudioPlayer::play2d\\(\\):feeding thread could not start");
 }
 
 }  // namespace
