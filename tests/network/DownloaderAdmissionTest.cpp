@@ -55,10 +55,6 @@ protected:
         return counts;
     }
 
-    bool awaitRequests(size_t count) {
-        return pump.until([&] { return server.requests().size() >= count; });
-    }
-
     std::atomic<int> opened{0};
     std::mutex arrivalsMutex;
     std::map<std::string, int> openedBeforeArrival;
@@ -111,7 +107,8 @@ TEST_F(DownloaderAdmissionTest, AnAbortedWaitingTaskGivesUpItsTurn) {
 TEST_F(DownloaderAdmissionTest, ADefaultDownloaderRunsSixAtOnce) {
     Downloader& downloader = makeDownloader();
     for (const std::string& name : kNames) create(downloader, name);
-    ASSERT_TRUE(awaitRequests(6));
+    // Waiting at its gate, a request has noted its arrival.
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) ASSERT_TRUE(server.awaitWaiting(name, 1)) << name;
     for (const std::string& name : kNames) release(name);
     ASSERT_TRUE(pump.until([&] { return finished("g") && finished("h"); }));
     EXPECT_EQ(openedBefore({"a", "b", "c", "d", "e", "f"}), (std::vector<int>(6, 0)));
