@@ -50,23 +50,27 @@ void MeshAttachment::setParentMesh(MeshAttachment* parent) {
     _edges.clearAndAddAll(parent->_edges);
 }
 
+void MeshAttachment::copyRegionTo(MeshAttachment& copy) {
+    copy.setRendererObject(getRendererObject());
+    copy._regionU = _regionU;
+    copy._regionV = _regionV;
+    copy._regionU2 = _regionU2;
+    copy._regionV2 = _regionV2;
+    copy._regionDegrees = _regionDegrees;
+    copy._regionOffsetX = _regionOffsetX;
+    copy._regionOffsetY = _regionOffsetY;
+    copy._regionWidth = _regionWidth;
+    copy._regionHeight = _regionHeight;
+    copy._regionOriginalWidth = _regionOriginalWidth;
+    copy._regionOriginalHeight = _regionOriginalHeight;
+    copy._path = _path;
+    copy._color.set(_color);
+}
+
 Attachment* MeshAttachment::copy() {
     if (_parentMesh) return newLinkedMesh();
     MeshAttachment* copy = new (__FILE__, __LINE__) MeshAttachment(getName());
-    copy->setRendererObject(getRendererObject());
-    copy->_regionU = _regionU;
-    copy->_regionV = _regionV;
-    copy->_regionU2 = _regionU2;
-    copy->_regionV2 = _regionV2;
-    copy->_regionDegrees = _regionDegrees;
-    copy->_regionOffsetX = _regionOffsetX;
-    copy->_regionOffsetY = _regionOffsetY;
-    copy->_regionWidth = _regionWidth;
-    copy->_regionHeight = _regionHeight;
-    copy->_regionOriginalWidth = _regionOriginalWidth;
-    copy->_regionOriginalHeight = _regionOriginalHeight;
-    copy->_path = _path;
-    copy->_color.set(_color);
+    copyRegionTo(*copy);
     copyTo(copy);
     copy->_regionUVs.clearAndAddAll(_regionUVs);
     copy->_uvs.clearAndAddAll(_uvs);
@@ -80,20 +84,7 @@ Attachment* MeshAttachment::copy() {
 
 MeshAttachment* MeshAttachment::newLinkedMesh() {
     MeshAttachment* copy = new (__FILE__, __LINE__) MeshAttachment(getName());
-    copy->setRendererObject(getRendererObject());
-    copy->_regionU = _regionU;
-    copy->_regionV = _regionV;
-    copy->_regionU2 = _regionU2;
-    copy->_regionV2 = _regionV2;
-    copy->_regionDegrees = _regionDegrees;
-    copy->_regionOffsetX = _regionOffsetX;
-    copy->_regionOffsetY = _regionOffsetY;
-    copy->_regionWidth = _regionWidth;
-    copy->_regionHeight = _regionHeight;
-    copy->_regionOriginalWidth = _regionOriginalWidth;
-    copy->_regionOriginalHeight = _regionOriginalHeight;
-    copy->_path = _path;
-    copy->_color.set(_color);
+    copyRegionTo(*copy);
     copy->_deformAttachment = _deformAttachment;
     copy->setParentMesh(_parentMesh ? _parentMesh : this);
     copy->updateUVs();

@@ -62,6 +62,9 @@ public:
     MeshAttachment* newLinkedMesh();
 
 private:
+    // The region, path and colour: what a copy and a linked mesh both keep of their own.
+    void copyRegionTo(MeshAttachment& copy);
+
     MeshAttachment* _parentMesh;
     Vector<float> _uvs;
     Vector<float> _regionUVs;

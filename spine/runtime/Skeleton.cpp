@@ -220,7 +220,7 @@ void Skeleton::sortReset(Vector<Bone*>& bones) {
     }
 }
 
-void Skeleton::updateWorldTransform() {
+void Skeleton::resetAppliedPoses() {
     for (size_t i = 0; i < _updateCacheReset.size(); ++i) {
         Bone* bone = _updateCacheReset[i];
         bone->setAX(bone->getX());
@@ -232,6 +232,10 @@ void Skeleton::updateWorldTransform() {
         bone->setAShearY(bone->getShearY());
         bone->setAppliedValid(true);
     }
+}
+
+void Skeleton::updateWorldTransform() {
+    resetAppliedPoses();
     for (size_t i = 0; i < _updateCache.size(); ++i) _updateCache[i]->update();
 }
 
@@ -242,17 +246,7 @@ void Skeleton::updateWorldTransform(Bone* parent) {
     }
     Bone* root = getRootBone();
     if (!root) return;
-    for (size_t i = 0; i < _updateCacheReset.size(); ++i) {
-        Bone* bone = _updateCacheReset[i];
-        bone->setAX(bone->getX());
-        bone->setAY(bone->getY());
-        bone->setAppliedRotation(bone->getRotation());
-        bone->setAScaleX(bone->getScaleX());
-        bone->setAScaleY(bone->getScaleY());
-        bone->setAShearX(bone->getShearX());
-        bone->setAShearY(bone->getShearY());
-        bone->setAppliedValid(true);
-    }
+    resetAppliedPoses();
     float pa = parent->getA(), pb = parent->getB(), pc = parent->getC(), pd = parent->getD();
     root->setWorldX(pa * _x + pb * _y + parent->getWorldX());
     root->setWorldY(pc * _x + pd * _y + parent->getWorldY());

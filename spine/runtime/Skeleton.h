@@ -89,6 +89,8 @@ private:
     void sortPathConstraintAttachment(Skin* skin, size_t slotIndex, Bone& slotBone);
     void sortPathConstraintAttachment(Attachment* attachment, Bone& slotBone);
     void sortBone(Bone* bone);
+    // Bones a constraint poses from their local values start each update from those values.
+    void resetAppliedPoses();
     static void sortReset(Vector<Bone*>& bones);
     bool skinHasConstraint(void* constraintData);
 

@@ -806,33 +806,45 @@ bool JsonSkeletonReader::readAnimations(const Json& root) {
     return true;
 }
 
+// Sections are read in one fixed order whatever order the file lists them in, so the
+// timeline order (and what wins when two key the same property) does not depend on it.
 bool JsonSkeletonReader::readAnimation(const Json& map, const String& name) {
+    static const char* sections[] = {"slots", "bones", "ik", "transform", "path", "deform", "drawOrder", "draworder",
+                                     "events"};
+    for (Json::ConstMemberIterator it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        bool known = false;
+        for (const char* section : sections) known = known || std::strcmp(it->name.GetString(), section) == 0;
+        if (!known) return fail("Unknown animation section", it->name.GetString());
+    }
     Vector<Timeline*> timelines;
     float duration = 0;
     bool ok = true;
-    for (Json::ConstMemberIterator it = map.MemberBegin(); ok && it != map.MemberEnd(); ++it) {
-        const char* section = it->name.GetString();
+    for (const char* section : sections) {
+        Json::ConstMemberIterator it = map.FindMember(section);
+        if (!ok || it == map.MemberEnd()) continue;
         const Json& value = it->value;
-        bool isObject = value.IsObject();
+        bool keyList = std::strcmp(section, "events") == 0 || std::strncmp(section, "draw", 4) == 0;
+        if (!keyList && !value.IsObject()) {
+            ok = fail("Expected an object for", section);
+            continue;
+        }
+        bool isObject = !keyList;
         if (std::strcmp(section, "slots") == 0) {
-            ok = (isObject || fail("Expected an object for", section)) && readSlotTimelines(value, timelines, duration);
+            ok = isObject && readSlotTimelines(value, timelines, duration);
         } else if (std::strcmp(section, "bones") == 0) {
-            ok = (isObject || fail("Expected an object for", section)) && readBoneTimelines(value, timelines, duration);
+            ok = isObject && readBoneTimelines(value, timelines, duration);
         } else if (std::strcmp(section, "ik") == 0) {
-            ok = (isObject || fail("Expected an object for", section)) && readIkTimelines(value, timelines, duration);
+            ok = isObject && readIkTimelines(value, timelines, duration);
         } else if (std::strcmp(section, "transform") == 0) {
-            ok = (isObject || fail("Expected an object for", section)) &&
-                 readTransformTimelines(value, timelines, duration);
+            ok = isObject && readTransformTimelines(value, timelines, duration);
         } else if (std::strcmp(section, "path") == 0) {
-            ok = (isObject || fail("Expected an object for", section)) && readPathTimelines(value, timelines, duration);
+            ok = isObject && readPathTimelines(value, timelines, duration);
         } else if (std::strcmp(section, "deform") == 0) {
-            ok = (isObject || fail("Expected an object for", section)) && readDeformTimelines(value, timelines, duration);
-        } else if (std::strcmp(section, "drawOrder") == 0 || std::strcmp(section, "draworder") == 0) {
-            ok = readDrawOrderTimeline(value, timelines, duration);
+            ok = isObject && readDeformTimelines(value, timelines, duration);
         } else if (std::strcmp(section, "events") == 0) {
             ok = readEventTimeline(value, timelines, duration);
         } else {
-            ok = fail("Unknown animation section", section);
+            ok = readDrawOrderTimeline(value, timelines, duration);
         }
     }
     if (!ok) {

@@ -66,14 +66,18 @@ void Skin::findAttachmentsForSlot(size_t slotIndex, Vector<Attachment*>& attachm
     for (size_t i = 0; i < _entries[slotIndex].size(); ++i) attachments.add(_entries[slotIndex][i].attachment);
 }
 
+void Skin::addBonesAndConstraints(Skin& other) {
+    for (size_t i = 0; i < other._bones.size(); ++i) {
+        if (!_bones.contains(other._bones[i])) _bones.add(other._bones[i]);
+    }
+    for (size_t i = 0; i < other._constraints.size(); ++i) {
+        if (!_constraints.contains(other._constraints[i])) _constraints.add(other._constraints[i]);
+    }
+}
+
 void Skin::addSkin(Skin* other) {
     if (!other || other == this) return;
-    for (size_t i = 0; i < other->_bones.size(); ++i) {
-        if (!_bones.contains(other->_bones[i])) _bones.add(other->_bones[i]);
-    }
-    for (size_t i = 0; i < other->_constraints.size(); ++i) {
-        if (!_constraints.contains(other->_constraints[i])) _constraints.add(other->_constraints[i]);
-    }
+    addBonesAndConstraints(*other);
     for (size_t i = 0; i < other->_entries.size(); ++i) {
         for (size_t j = 0; j < other->_entries[i].size(); ++j) {
             AttachmentEntry& entry = other->_entries[i][j];
@@ -84,12 +88,7 @@ void Skin::addSkin(Skin* other) {
 
 void Skin::copySkin(Skin* other) {
     if (!other || other == this) return;
-    for (size_t i = 0; i < other->_bones.size(); ++i) {
-        if (!_bones.contains(other->_bones[i])) _bones.add(other->_bones[i]);
-    }
-    for (size_t i = 0; i < other->_constraints.size(); ++i) {
-        if (!_constraints.contains(other->_constraints[i])) _constraints.add(other->_constraints[i]);
-    }
+    addBonesAndConstraints(*other);
     for (size_t i = 0; i < other->_entries.size(); ++i) {
         for (size_t j = 0; j < other->_entries[i].size(); ++j) {
             AttachmentEntry& entry = other->_entries[i][j];

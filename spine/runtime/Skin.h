@@ -52,6 +52,7 @@ public:
 
 private:
     AttachmentEntry* find(size_t slotIndex, const String& name);
+    void addBonesAndConstraints(Skin& other);
 
     const String _name;
     Vector<Vector<AttachmentEntry>> _entries;

@@ -46,18 +46,20 @@ void TranslateTimeline::valuesAt(float time, float& x, float& y) {
     y += (_frames[frame + Y] - y) * percent;
 }
 
-void TranslateTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
-                              MixDirection) {
+void TranslateTimeline::applyOffsets(Skeleton& skeleton, float time, float alpha, MixBlend blend,
+                                     const OffsetPair& pair) {
     Bone* bone = targetBone(skeleton);
     if (!bone) return;
     BoneData& data = bone->getData();
+    float setupX = (data.*pair.setupX)(), setupY = (data.*pair.setupY)();
+    float currentX = (bone->*pair.getX)(), currentY = (bone->*pair.getY)();
     if (time < _frames[0]) {
         if (blend == MixBlend_Setup) {
-            bone->setX(data.getX());
-            bone->setY(data.getY());
+            (bone->*pair.setX)(setupX);
+            (bone->*pair.setY)(setupY);
         } else if (blend == MixBlend_First) {
-            bone->setX(bone->getX() + (data.getX() - bone->getX()) * alpha);
-            bone->setY(bone->getY() + (data.getY() - bone->getY()) * alpha);
+            (bone->*pair.setX)(currentX + (setupX - currentX) * alpha);
+            (bone->*pair.setY)(currentY + (setupY - currentY) * alpha);
         }
         return;
     }
@@ -65,18 +67,25 @@ void TranslateTimeline::apply(Skeleton& skeleton, float, float time, Vector<Even
     valuesAt(time, x, y);
     switch (blend) {
         case MixBlend_Setup:
-            bone->setX(data.getX() + x * alpha);
-            bone->setY(data.getY() + y * alpha);
+            (bone->*pair.setX)(setupX + x * alpha);
+            (bone->*pair.setY)(setupY + y * alpha);
             break;
         case MixBlend_Add:
-            bone->setX(bone->getX() + x * alpha);
-            bone->setY(bone->getY() + y * alpha);
+            (bone->*pair.setX)(currentX + x * alpha);
+            (bone->*pair.setY)(currentY + y * alpha);
             break;
         default:
-            bone->setX(bone->getX() + (data.getX() + x - bone->getX()) * alpha);
-            bone->setY(bone->getY() + (data.getY() + y - bone->getY()) * alpha);
+            (bone->*pair.setX)(currentX + (setupX + x - currentX) * alpha);
+            (bone->*pair.setY)(currentY + (setupY + y - currentY) * alpha);
             break;
     }
+}
+
+void TranslateTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
+                              MixDirection) {
+    static const OffsetPair position = {&BoneData::getX, &BoneData::getY, &Bone::getX,
+                                        &Bone::getY,     &Bone::setX,     &Bone::setY};
+    applyOffsets(skeleton, time, alpha, blend, position);
 }
 
 }  // namespace spine

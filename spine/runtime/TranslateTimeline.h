@@ -5,6 +5,7 @@
 namespace spine {
 
 class Bone;
+class BoneData;
 
 // Keys of a bone's position: (time, x, y). Scale and shear keys share the layout.
 class TranslateTimeline : public CurveTimeline {
@@ -28,6 +29,17 @@ protected:
     Bone* targetBone(Skeleton& skeleton);
     // The keyed pair at `time`, which is at or after the first key.
     void valuesAt(float time, float& x, float& y);
+
+    // A pair of bone properties keyed as offsets from their set-up values (position, shear).
+    struct OffsetPair {
+        float (BoneData::*setupX)() const;
+        float (BoneData::*setupY)() const;
+        float (Bone::*getX)() const;
+        float (Bone::*getY)() const;
+        void (Bone::*setX)(float);
+        void (Bone::*setY)(float);
+    };
+    void applyOffsets(Skeleton& skeleton, float time, float alpha, MixBlend blend, const OffsetPair& pair);
 
     int _boneIndex;
     Vector<float> _frames;
