@@ -264,13 +264,8 @@ Vector<float>& PathConstraint::computeWorldPositions(PathAttachment& path, int s
         out.clear();
         return out;
     }
-    if (percentPosition) {
-        position *= pathLength;
-    } else {
-        Vector<float>& lengths = path.getLengths();
-        float total = (size_t)curveCount - 1 < lengths.size() ? lengths[curveCount - 1] : 0;
-        position *= total != 0 ? pathLength / total : 0;
-    }
+    // A fixed position stays a distance along the measured path.
+    if (percentPosition) position *= pathLength;
     if (percentSpacing) {
         for (int i = 1; i < spacesCount; ++i) _spaces[i] *= pathLength;
     }

@@ -43,14 +43,14 @@ void RegionAttachment::updateOffset() {
 
 void RegionAttachment::setUVs(float u, float v, float u2, float v2, bool rotate) { setUVs(u, v, u2, v2, rotate ? 90 : 0); }
 
-// UV pairs follow the corner order computeWorldVertices writes: bottom-right, bottom-left,
-// upper-left, upper-right. v grows downwards in the page, so bottom corners take v2; a
+// UV pairs follow the corner order computeWorldVertices writes: bottom-left, upper-left,
+// upper-right, bottom-right. v grows downwards in the page, so bottom corners take v2; a
 // region packed turned by 90 degrees has its top edge along the page area's left side.
 void RegionAttachment::setUVs(float u, float v, float u2, float v2, int degrees) {
-    float upright[8] = {u2, v2, u, v2, u, v, u2, v};
-    float turned90[8] = {u2, v, u2, v2, u, v2, u, v};
-    float turned180[8] = {u, v, u2, v, u2, v2, u, v2};
-    float turned270[8] = {u, v2, u, v, u2, v, u2, v2};
+    float upright[8] = {u, v2, u, v, u2, v, u2, v2};
+    float turned90[8] = {u2, v2, u, v2, u, v, u2, v};
+    float turned180[8] = {u2, v, u2, v2, u, v2, u, v};
+    float turned270[8] = {u, v, u2, v, u2, v2, u, v2};
     const float* corners = degrees == 90 ? turned90 : degrees == 180 ? turned180 : degrees == 270 ? turned270 : upright;
     for (int i = 0; i < 8; ++i) _uvs[i] = corners[i];
 }
@@ -63,7 +63,7 @@ void RegionAttachment::computeWorldVertices(Bone& bone, Vector<float>& worldVert
 void RegionAttachment::computeWorldVertices(Bone& bone, float* worldVertices, size_t offset, size_t stride) {
     float x = bone.getWorldX(), y = bone.getWorldY();
     float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-    const int order[4] = {BRX, BLX, ULX, URX};
+    const int order[4] = {BLX, ULX, URX, BRX};
     for (int i = 0; i < 4; ++i) {
         float ox = _vertexOffset[order[i]], oy = _vertexOffset[order[i] + 1];
         worldVertices[offset] = ox * a + oy * b + x;

@@ -33,7 +33,7 @@ class Lines {
 }
 
 // ---- loading ----
-function loadAtlas(atlasPath) {
+export function loadAtlas(atlasPath) {
   const atlasText = fs.readFileSync(atlasPath, 'utf8');
   return new base.TextureAtlas(atlasText, (line, callback) => {
     // Dumps need no pixels: a blank page of the size the atlas text gives.
@@ -43,10 +43,17 @@ function loadAtlas(atlasPath) {
   }, () => {});
 }
 
-function loadSkeleton(skeletonPath, atlas) {
+export function loadSkeleton(skeletonPath, atlas) {
   const loader = new spine.AtlasAttachmentLoader(atlas);
   const json = new spine.SkeletonJson(loader);
-  return json.readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  const data = json.readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  // The runtime leaves region offsets to the renderer; posing needs them.
+  for (const skin of data.skins) {
+    for (const entry of skin.getAttachments()) {
+      if (className(entry.attachment) === 'RegionAttachment') entry.attachment.updateOffset();
+    }
+  }
+  return data;
 }
 
 // The region's corner coordinates in its page, as the exporter's format describes them:
@@ -68,10 +75,10 @@ function regionAttachmentUVs(atlas, a) {
   if (!r) return a.uvs;
   const { u, v, u2, v2, degrees } = regionUVs(r);
   const tables = {
-    0: [u2, v2, u, v2, u, v, u2, v],
-    90: [u2, v, u2, v2, u, v2, u, v],
-    180: [u, v, u2, v, u2, v2, u, v2],
-    270: [u, v2, u, v, u2, v, u2, v2],
+    0: [u, v2, u, v, u2, v, u2, v2],
+    90: [u2, v2, u, v2, u, v, u2, v],
+    180: [u2, v, u2, v2, u, v2, u, v],
+    270: [u, v, u2, v, u2, v2, u, v2],
   };
   return tables[degrees] || tables[0];
 }
@@ -106,7 +113,6 @@ function vertexFields(a) {
 function attachmentFields(atlas, a) {
   const kind = className(a);
   if (kind === 'RegionAttachment') {
-    a.updateOffset();
     return ['region', 'path=' + text(a.path), 'x=' + num(a.x), 'y=' + num(a.y), 'scaleX=' + num(a.scaleX),
       'scaleY=' + num(a.scaleY), 'rotation=' + num(a.rotation), 'width=' + num(a.width), 'height=' + num(a.height),
       'color=' + color(a.color), 'offset=' + list(a.offset), 'uvs=' + list(regionAttachmentUVs(atlas, a))];
@@ -219,6 +225,93 @@ export function dumpSkeletonData(data, atlas) {
   return out.toString();
 }
 
+// ---- pose dump ----
+function applyEdit(skeleton, text) {
+  const match = /^(.*)\.([^.=]+)=(.*)$/.exec(text);
+  if (!match) throw new Error('bad --set ' + text);
+  const [, target, property, valueText] = match;
+  const value = Number(valueText);
+  if (target === 'skeleton') { skeleton[property] = value; return; }
+  const colon = target.indexOf(':');
+  if (colon >= 0) {
+    const kind = target.slice(0, colon), name = target.slice(colon + 1);
+    const c = kind === 'ik' ? skeleton.findIkConstraint(name)
+      : kind === 'transform' ? skeleton.findTransformConstraint(name) : skeleton.findPathConstraint(name);
+    c[property] = property === 'compress' || property === 'stretch' ? value !== 0 : value;
+    return;
+  }
+  const bone = skeleton.findBone(target);
+  if (property === 'transform') bone.data.transformMode = value;
+  else bone[property] = value;
+}
+
+export function dumpPose(skeleton) {
+  const out = new Lines();
+  skeleton.bones.forEach((b, i) => out.add('bone', int(i), text(b.data.name), 'active=' + flag(b.active), 'a=' + num(b.matrix.a),
+    'b=' + num(b.matrix.c), 'c=' + num(b.matrix.b), 'd=' + num(b.matrix.d), 'worldX=' + num(b.worldX), 'worldY=' + num(b.worldY)));
+  for (const slot of skeleton.drawOrder) {
+    const a = slot.getAttachment();
+    if (!a || !slot.bone.active) continue;
+    const head = ['attachment', int(slot.data.index), text(slot.data.name), text(a.name)];
+    const kind = className(a);
+    if (kind === 'RegionAttachment') {
+      const world = new Float32Array(8);
+      a.computeWorldVertices(slot.bone, world, 0, 2);
+      out.add(...head, 'world=' + list(world));
+    } else if (kind === 'PointAttachment') {
+      const v = new base.Vector2();
+      a.computeWorldPosition(slot.bone, v);
+      out.add(...head, 'world=' + list([v.x, v.y]), 'rotation=' + num(a.computeWorldRotation(slot.bone)));
+    } else {
+      const world = new Float32Array(a.worldVerticesLength);
+      a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+      out.add(...head, 'world=' + list(world));
+    }
+  }
+  const bounds = new spine.SkeletonBounds();
+  bounds.update(skeleton, true);
+  const none = bounds.polygons.length === 0;
+  const minX = none ? 0 : bounds.minX, minY = none ? 0 : bounds.minY, maxX = none ? 0 : bounds.maxX, maxY = none ? 0 : bounds.maxY;
+  out.add('bounds', 'polygons=' + int(bounds.polygons.length), 'min=' + list([minX, minY]), 'max=' + list([maxX, maxY]));
+  if (!none) {
+    const steps = 8, width = maxX - minX, height = maxY - minY;
+    for (let row = 0; row <= steps + 2; row++) {
+      const y = Math.fround(Math.fround(minY + Math.fround(height * (row - 1)) / steps) + 0.0137);
+      const hits = [];
+      for (let column = 0; column <= steps + 2; column++) {
+        const x = Math.fround(Math.fround(minX + Math.fround(width * (column - 1)) / steps) + 0.0173);
+        const hit = bounds.containsPoint(x, y);
+        hits.push(hit ? hit.name : '-');
+      }
+      out.add('hits', int(row), list(hits, text));
+    }
+  }
+  return out.toString();
+}
+
+export function poseSkeleton(data, options) {
+  base.settings.yDown = !!options.ydown;
+  const skeleton = new spine.Skeleton(data);
+  if (options.skin) {
+    skeleton.setSkinByName(options.skin);
+    skeleton.setSlotsToSetupPose();
+  }
+  for (const edit of options.edits) applyEdit(skeleton, edit);
+  skeleton.updateWorldTransform();
+  return skeleton;
+}
+
+function parseOptions(args) {
+  const options = { edits: [], ydown: false, skin: null };
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] === '--ydown') options.ydown = true;
+    else if (args[i] === '--skin') options.skin = args[++i];
+    else if (args[i] === '--set') options.edits.push(args[++i]);
+    else throw new Error('unknown option ' + args[i]);
+  }
+  return options;
+}
+
 function main(argv) {
   const [command, ...args] = argv;
   if (command === 'dump' && args.length === 2) {
@@ -227,7 +320,13 @@ function main(argv) {
     process.stdout.write(dumpSkeletonData(data, atlas));
     return 0;
   }
-  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n');
+  if (command === 'pose' && args.length >= 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    process.stdout.write(dumpPose(poseSkeleton(data, parseOptions(args.slice(2)))));
+    return 0;
+  }
+  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
   return 2;
 }
 
