@@ -74,7 +74,8 @@ function pose(skePath, armatureName, texPath) {
   }
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
-  armature.advanceTime(0);
+  // Building already ran the first advanceTime(0); another one would re-apply partial IK
+  // weights to the already constrained pose.
   poseArmature(armature, '');
 }
 

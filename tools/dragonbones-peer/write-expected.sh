@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the pinned oracle and writes the outputs the runtime's tests compare against.
+# Run after changing a fixture; the outputs are committed, so tests never need npm.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+fixtures="$root/tests/dragonbones/runtime/fixtures"
+expected="$root/tests/dragonbones/runtime/expected"
+cd "$here"
+[ -d node_modules/@eva/plugin-renderer-dragonbone ] || npm ci --no-audit --no-fund --ignore-scripts
+python3 "$fixtures/generate.py"
+mkdir -p "$expected"
+# Each line of poses.txt: skeleton file, atlas file, armature name (paths under fixtures/).
+while read -r ske tex armature; do
+  case "$ske" in ''|'#'*) continue ;; esac
+  node peer.mjs pose "$fixtures/$ske" "$armature" "$fixtures/$tex" > "$expected/$armature.pose.txt"
+done < "$fixtures/poses.txt"
