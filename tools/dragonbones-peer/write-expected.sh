@@ -15,3 +15,8 @@ while read -r ske tex armature; do
   case "$ske" in ''|'#'*) continue ;; esac
   node peer.mjs pose "$fixtures/$ske" "$armature" "$fixtures/$tex" > "$expected/$armature.pose.txt"
 done < "$fixtures/poses.txt"
+# Each line of dumps.txt: skeleton file, atlas file, output name.
+while read -r ske tex name; do
+  case "$ske" in ''|'#'*) continue ;; esac
+  node peer.mjs dump "$fixtures/$ske" "$fixtures/$tex" > "$expected/$name.dump.txt"
+done < "$fixtures/dumps.txt"

@@ -90,6 +90,7 @@ private:
     void readActions(const Value* json, ArmatureData& armature, std::vector<ActionData*>& into);
     ActionData* readAction(const Value& json, ArmatureData& armature);
     void readAnimation(const Value& json, ArmatureData& armature);
+    void collectActionPositions(const Value* frames, std::set<int>& positions);
     void readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                        AnimationData& animation, bool slotTarget, const char* nameKey = "name");
     UserData* readUserData(const Value& json);
@@ -727,11 +728,38 @@ ActionData* Reader::readAction(const Value& json, ArmatureData& armature) {
     return action;
 }
 
+void Reader::collectActionPositions(const Value* frames, std::set<int>& positions) {
+    if (!frames) {
+        return;
+    }
+    int position = 0;
+    for (SizeType i = 0; i < frames->Size(); ++i) {
+        const Value& frame = (*frames)[i];
+        if (!frame.IsObject()) {
+            fields.fail("a frame is not an object");
+            return;
+        }
+        for (const char* key : {"actions", "events", "action", "event", "sound"}) {
+            const Value* list = frame.HasMember(key) ? &frame[key] : nullptr;
+            if (list && ((list->IsArray() && !list->Empty()) || (list->IsString() && list->GetStringLength()))) {
+                positions.insert(position);
+                break;
+            }
+        }
+        const int duration = fields.integer(frame, "duration", 1);
+        if (duration < 0 || duration > 10000000) {
+            fields.fail("a frame has a duration out of range");
+            return;
+        }
+        position += duration;
+    }
+}
+
 void Reader::readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                            AnimationData& animation, bool slotTarget, const char* nameKey) {
     const Value* frames = fields.array(json, key);
-    if (!frames || fields.failed()) {
-        return;
+    if (!frames || frames->Empty() || fields.failed()) {
+        return;  // a timeline without key frames changes nothing
     }
     const std::string target = fields.text(json, nameKey);
     if (slotTarget ? !armature.getSlot(target) : !armature.getBone(target)) {
@@ -773,13 +801,24 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     animation->frameCount = static_cast<unsigned int>(duration);
     animation->playTimes = static_cast<unsigned int>(playTimes);
     animation->duration = static_cast<float>(duration) / static_cast<float>(armature.frameRate);
-    if (const Value* frames = fields.array(json, "frame")) {
+    // The action timeline gathers the animation's own action and event frames and the
+    // actions of slot display frames, one key frame per position, with one at the start.
+    std::set<int> actionPositions;
+    collectActionPositions(fields.array(json, "frame"), actionPositions);
+    if (const Value* slots = fields.array(json, "slot")) {
+        for (SizeType i = 0; i < slots->Size(); ++i) {
+            if ((*slots)[i].IsObject()) collectActionPositions(fields.array((*slots)[i], "displayFrame"), actionPositions);
+        }
+    }
+    if (!actionPositions.empty()) {
+        actionPositions.insert(0);
         animation->actionTimeline = BaseObject::borrowObject<TimelineData>();
         animation->actionTimeline->type = TimelineType::Action;
-        animation->actionTimeline->keyFrameCount = frames->Size();
+        animation->actionTimeline->keyFrameCount = static_cast<unsigned int>(actionPositions.size());
     }
     if (const Value* zOrder = fields.object(json, "zOrder")) {
-        if (const Value* frames = fields.array(*zOrder, "frame")) {
+        const Value* frames = fields.array(*zOrder, "frame");
+        if (frames && !frames->Empty()) {
             animation->zOrderTimeline = BaseObject::borrowObject<TimelineData>();
             animation->zOrderTimeline->type = TimelineType::ZOrder;
             animation->zOrderTimeline->keyFrameCount = frames->Size();
@@ -818,7 +857,7 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
             if (!constraint) {
                 fields.fail("animation \"" + animation->name + "\" has a timeline for a missing constraint \"" +
                             name + "\"");
-            } else if (frames) {
+            } else if (frames && !frames->Empty()) {
                 TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
                 timeline->type = TimelineType::IKConstraint;
                 timeline->keyFrameCount = frames->Size();

@@ -9,6 +9,7 @@
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/IKConstraint.h"
 #include "tests/dragonbones/runtime/FixturePaths.h"
+#include "tools/dragonbones/DataDumper.h"
 #include "tools/dragonbones/HeadlessFactory.h"
 #include "tools/dragonbones/PoseWriter.h"
 
@@ -21,9 +22,10 @@ struct PoseCase {
     std::string armature;
 };
 
-std::vector<PoseCase> poseCases() {
+// Lines of "skeleton atlas name" in a list under fixtures/.
+std::vector<PoseCase> fixtureList(const std::string& list) {
     std::vector<PoseCase> cases;
-    std::istringstream lines(readFixture("fixtures/poses.txt"));
+    std::istringstream lines(readFixture("fixtures/" + list));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
@@ -64,20 +66,37 @@ void expectSameText(const std::string& actual, const std::string& expected, doub
     }
 }
 
-TEST(PoseTest, EveryFixtureMatchesTheOracle) {
-    const auto cases = poseCases();
-    ASSERT_GE(cases.size(), 8u);
+// Runs check on a factory loaded with each case of a fixture list (skeleton and atlas
+// under "data").
+template <class Check>
+void forEachCase(const std::string& list, std::size_t minimum, Check check) {
+    const auto cases = fixtureList(list);
+    ASSERT_GE(cases.size(), minimum);
     for (const PoseCase& entry : cases) {
         SCOPED_TRACE(entry.armature);
         HeadlessFactory factory;
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + entry.skeleton), "data"));
         ASSERT_TRUE(factory.loadTextureAtlasFile(fixturePath("fixtures/" + entry.atlas), "data"));
-        Armature* armature = factory.buildArmature(entry.armature, "data");
+        check(factory, entry.armature);
+    }
+}
+
+TEST(PoseTest, EveryFixtureMatchesTheOracle) {
+    forEachCase("poses.txt", 8, [](HeadlessFactory& factory, const std::string& name) {
+        Armature* armature = factory.buildArmature(name, "data");
         ASSERT_NE(armature, nullptr);
         armature->advanceTime(0.0f);
-        expectSameText(PoseWriter::write(*armature), readFixture("expected/" + entry.armature + ".pose.txt"), 1e-4);
+        expectSameText(PoseWriter::write(*armature), readFixture("expected/" + name + ".pose.txt"), 1e-4);
         armature->returnToPool();
-    }
+    });
+}
+
+TEST(PoseTest, EveryFixtureReadsAsTheOracleReadsIt) {
+    forEachCase("dumps.txt", 6, [](HeadlessFactory& factory, const std::string& name) {
+        const std::string dump =
+            DataDumper::write(*factory.getDragonBonesData("data"), factory.getTextureAtlasData("data")->front());
+        expectSameText(dump, readFixture("expected/" + name + ".dump.txt"), 1e-4);
+    });
 }
 
 TEST(PoseTest, StandingStillKeepsAPartlyWeightedConstraintWhereItIs) {
