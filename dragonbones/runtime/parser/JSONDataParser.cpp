@@ -70,7 +70,9 @@ bool isSupportedVersion(const std::string& version) {
 
 class Reader {
 public:
-    Reader(DragonBonesData& data, float scale) : _data(data), _scale(scale) {}
+    // In binary mode meshes and timelines name records in the data's arrays (filled
+    // beforehand from the file's blocks) instead of listing their values.
+    Reader(DragonBonesData& data, float scale, bool binary) : _data(data), _scale(scale), _binary(binary) {}
 
     JsonFields fields;
 
@@ -101,8 +103,13 @@ private:
     bool hasParentLoop(const ArmatureData& armature);
     void checkVertexArrays();
 
+    bool readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
+    void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
+    TimelineData* timelineAt(int type, int offset, const std::string& animationName);
+
     DragonBonesData& _data;
     float _scale;
+    bool _binary;
     std::string _version;
     std::vector<std::pair<MeshDisplayData*, std::string>> _sharedMeshes;
     std::vector<ArmatureDisplayData*> _childArmatures;
@@ -460,6 +467,8 @@ DisplayData* Reader::readDisplay(const Value& json, ArmatureData& armature, Skin
         const std::string share = fields.text(json, "share");
         if (!share.empty()) {
             _sharedMeshes.emplace_back(mesh, share);
+        } else if (_binary) {
+            readMeshRecord(json, armature, *mesh);
         } else {
             readMesh(json, armature, *mesh);
         }
@@ -784,7 +793,8 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     }
     AnimationData* animation = BaseObject::borrowObject<AnimationData>();
     animation->name = fields.text(json, "name", "default");
-    const int duration = fields.integer(json, "duration", 1);
+    // The binary form leaves out a zero duration; JSON leaves out a duration of one frame.
+    const int duration = fields.integer(json, "duration", _binary ? 0 : 1);
     const int playTimes = fields.integer(json, "playTimes", 1);
     animation->fadeInTime = fields.number(json, "fadeInTime", 0.0f);
     animation->scale = fields.number(json, "scale", 1.0f);
@@ -801,6 +811,18 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     animation->frameCount = static_cast<unsigned int>(duration);
     animation->playTimes = static_cast<unsigned int>(playTimes);
     animation->duration = static_cast<float>(duration) / static_cast<float>(armature.frameRate);
+    if (_binary) {
+        readTimelineOffsets(fields.object(json, "bone"), armature, *animation, 0);
+        readTimelineOffsets(fields.object(json, "slot"), armature, *animation, 1);
+        readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
+        if (fields.has(json, "action")) {
+            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), animation->name);
+        }
+        if (fields.has(json, "zOrder")) {
+            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), animation->name);
+        }
+        return;
+    }
     // The action timeline gathers the animation's own action and event frames and the
     // actions of slot display frames, one key frame per position, with one at the start.
     std::set<int> actionPositions;
@@ -867,6 +889,111 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     }
 }
 
+TimelineData* Reader::timelineAt(int type, int offset, const std::string& animationName) {
+    const auto& timelines = _data.timelineArray;
+    // Scale, offset, key frame count, value count, value offset, then one frame offset per key frame.
+    if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + 5 > timelines.size() ||
+        static_cast<std::size_t>(offset) + 5 + timelines[static_cast<std::size_t>(offset) + 2] > timelines.size()) {
+        fields.fail("animation \"" + animationName + "\" has a timeline outside the timeline block");
+        return nullptr;
+    }
+    TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+    timeline->type = static_cast<TimelineType>(type);
+    timeline->offset = static_cast<unsigned int>(offset);
+    timeline->keyFrameCount = timelines[static_cast<std::size_t>(offset) + 2];
+    return timeline;
+}
+
+// target: 0 bones, 1 slots, 2 constraints; each lists [type, offset, type, offset, ...].
+void Reader::readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target) {
+    if (!json) {
+        return;
+    }
+    for (auto member = json->MemberBegin(); member != json->MemberEnd() && !fields.failed(); ++member) {
+        const std::string name(member->name.GetString(), member->name.GetStringLength());
+        const bool known = target == 0 ? armature.getBone(name) != nullptr
+                           : target == 1 ? armature.getSlot(name) != nullptr
+                                         : armature.getConstraint(name) != nullptr;
+        if (!known) {
+            fields.fail("animation \"" + animation.name + "\" has a timeline for a missing target \"" + name + "\"");
+            return;
+        }
+        if (!member->value.IsArray() || member->value.Size() % 2) {
+            fields.fail("animation \"" + animation.name + "\" lists timelines wrongly");
+            return;
+        }
+        for (SizeType i = 0; i + 1 < member->value.Size() && !fields.failed(); i += 2) {
+            const int type = fields.integerAt(member->value, i);
+            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation.name);
+            if (!timeline) return;
+            if (target == 0) animation.addBoneTimeline(name, timeline);
+            else if (target == 1) animation.addSlotTimeline(name, timeline);
+            else animation.addConstraintTimeline(armature.getConstraint(name), timeline);
+        }
+    }
+}
+
+// A mesh of the binary form: its record must lie inside the arrays, and so must
+// everything the record points to.
+bool Reader::readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh) {
+    const auto& ints = _data.intArray;
+    const std::size_t floatCount = _data.floatArray.size();
+    const int offset = fields.integer(json, "offset", -1);
+    auto refuse = [this]() {
+        fields.fail("a mesh record lies outside the data's arrays");
+        return false;
+    };
+    if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + MeshLayout::VertexIndices > ints.size()) {
+        return refuse();
+    }
+    const std::size_t o = static_cast<std::size_t>(offset);
+    const int n = ints[o + MeshLayout::VertexCount];
+    const int t = ints[o + MeshLayout::TriangleCount];
+    const std::size_t f = static_cast<std::size_t>(unsignedOffset(ints[o + MeshLayout::FloatOffset]));
+    const int w = ints[o + MeshLayout::WeightOffset];
+    if (n <= 0 || t < 0 || f + 4 * static_cast<std::size_t>(n) > floatCount ||
+        o + MeshLayout::VertexIndices + 3 * static_cast<std::size_t>(t) > ints.size()) {
+        return refuse();
+    }
+    for (int i = 0; i < 3 * t; ++i) {
+        const int index = ints[o + MeshLayout::VertexIndices + static_cast<std::size_t>(i)];
+        if (index < 0 || index >= n) return refuse();
+    }
+    mesh.vertices.offset = static_cast<unsigned int>(o);
+    if (w < 0) {
+        return true;
+    }
+    const std::size_t wo = static_cast<std::size_t>(w);
+    if (wo + WeightLayout::BoneIndices > ints.size()) return refuse();
+    const int boneCount = ints[wo + WeightLayout::BoneCount];
+    std::size_t p = static_cast<std::size_t>(unsignedOffset(ints[wo + WeightLayout::FloatOffset]));
+    std::size_t q = wo + WeightLayout::BoneIndices + static_cast<std::size_t>(boneCount < 0 ? 0 : boneCount);
+    if (boneCount <= 0 || q > ints.size()) return refuse();
+    WeightData* weight = BaseObject::borrowObject<WeightData>();
+    weight->offset = static_cast<unsigned int>(wo);
+    mesh.vertices.weight = weight;
+    for (int i = 0; i < boneCount; ++i) {
+        const int boneIndex = ints[wo + WeightLayout::BoneIndices + static_cast<std::size_t>(i)];
+        if (boneIndex < 0 || static_cast<std::size_t>(boneIndex) >= _boneOrder.size()) return refuse();
+        weight->addBone(armature.getBone(_boneOrder[static_cast<std::size_t>(boneIndex)]));
+    }
+    for (int v = 0; v < n; ++v) {
+        if (q >= ints.size()) return refuse();
+        const int count = ints[q++];
+        if (count <= 0 || q + static_cast<std::size_t>(count) > ints.size() ||
+            p + 3 * static_cast<std::size_t>(count) > floatCount) {
+            return refuse();
+        }
+        for (int k = 0; k < count; ++k) {
+            const int entry = ints[q++];
+            if (entry < 0 || entry >= boneCount) return refuse();
+        }
+        p += 3 * static_cast<std::size_t>(count);
+        weight->count += static_cast<unsigned int>(count);
+    }
+    return true;
+}
+
 void Reader::resolveSharedMeshes(ArmatureData& armature) {
     for (auto& entry : _sharedMeshes) {
         const MeshDisplayData* source = nullptr;
@@ -926,7 +1053,26 @@ DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::
         return nullptr;
     }
     DragonBonesData* data = BaseObject::borrowObject<DragonBonesData>();
-    Reader reader(*data, scale);
+    Reader reader(*data, scale, false);
+    reader.readData(document);
+    if (reader.fields.failed()) {
+        kite::log("DragonBones: data refused: %s", reader.fields.error().c_str());
+        data->returnToPool();
+        return nullptr;
+    }
+    return data;
+}
+
+DragonBonesData* JSONDataParser::parseBinaryHeader(const char* header, std::size_t length, DragonBonesData* data,
+                                                  float scale) {
+    rapidjson::Document document;
+    document.Parse(header, length);
+    if (document.HasParseError()) {
+        kite::log("DragonBones: the binary data's header is not valid JSON (at byte %zu)", document.GetErrorOffset());
+        data->returnToPool();
+        return nullptr;
+    }
+    Reader reader(*data, scale, true);
     reader.readData(document);
     if (reader.fields.failed()) {
         kite::log("DragonBones: data refused: %s", reader.fields.error().c_str());

@@ -224,5 +224,80 @@ TEST(BadInputTest, SeededMutationsFailCleanly) {
     EXPECT_GT(loaded, 0);  // some damage (inside numbers) leaves a loadable file
 }
 
+const char* const binaryFixtures[] = {"fixtures/real/mecha_1406_ske.dbbin",
+                                      "fixtures/real/mecha_1002_101d_show_ske.dbbin"};
+
+TEST(BadInputTest, EveryTruncationOfABinaryFileIsRefused) {
+    for (const char* fixture : binaryFixtures) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = readFixture(fixture);
+        ASSERT_GT(bytes.size(), 100u);
+        {
+            HeadlessFactory factory;
+            ASSERT_NE(factory.parseDragonBonesData(bytes.data(), bytes.size(), "whole"), nullptr);
+        }
+        for (std::size_t length = 0; length < bytes.size(); ++length) {
+            // A copy of exactly that length, so reading past it is caught.
+            const std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            HeadlessFactory factory;
+            testing::internal::CaptureStdout();
+            DragonBonesData* data = factory.parseDragonBonesData(cut.data(), cut.size(), "cut");
+            const std::string output = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(data, nullptr) << "length " << length;
+            ASSERT_EQ(countLines(output), 1) << "length " << length << ": " << output;
+        }
+    }
+}
+
+TEST(BadInputTest, LyingBinaryHeadersAreRefused) {
+    const std::string bytes = readFixture(binaryFixtures[1]);
+    ASSERT_GT(bytes.size(), 12u);
+    const auto withHeaderLength = [&bytes](uint32_t value) {
+        std::string copy = bytes;
+        for (int i = 0; i < 4; ++i) copy[8 + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        return copy;
+    };
+    const std::string blockList = "\"offset\":[0,0,0,0,0,0,0,1520";
+    const std::size_t offsets = bytes.find(blockList);
+    ASSERT_NE(offsets, std::string::npos);
+    std::string blockPastEnd = bytes;
+    blockPastEnd.replace(offsets, blockList.size(), "\"offset\":[0,0,0,0,0,0,0,9520");
+    std::string oddLength = bytes;
+    oddLength.replace(offsets, blockList.size(), "\"offset\":[0,0,0,0,0,0,0,1521");
+    const std::string cases[] = {withHeaderLength(0xffffffffu), withHeaderLength(static_cast<uint32_t>(bytes.size())),
+                                 withHeaderLength(3), blockPastEnd, oddLength};
+    for (const std::string& text : cases) {
+        HeadlessFactory factory;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(factory.parseDragonBonesData(text.data(), text.size(), "lie"), nullptr);
+        EXPECT_EQ(countLines(testing::internal::GetCapturedStdout()), 1);
+    }
+}
+
+TEST(BadInputTest, SeededBinaryMutationsFailCleanly) {
+    for (const char* fixture : binaryFixtures) {
+        const std::string original = readFixture(fixture);
+        std::mt19937 random(3205);
+        for (int round = 0; round < 400; ++round) {
+            std::vector<char> bytes(original.begin(), original.end());
+            const int edits = 1 + static_cast<int>(random() % 8);
+            for (int e = 0; e < edits; ++e) {
+                bytes[random() % bytes.size()] = static_cast<char>(random() & 0xff);
+            }
+            HeadlessFactory factory;
+            testing::internal::CaptureStdout();
+            if (DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "m")) {
+                for (const std::string& name : data->armatureNames) {
+                    if (Armature* armature = factory.buildArmature(name, "m")) {
+                        armature->advanceTime(0.0f);
+                        armature->returnToPool();
+                    }
+                }
+            }
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dragonBones
