@@ -1037,23 +1037,28 @@ void Reader::checkVertexArrays() {
 
 }  // namespace
 
-DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::size_t length, float scale) {
-    if (!rawData || length == 0) {
-        kite::log("DragonBones: no data to parse");
-        return nullptr;
-    }
-    if (!(scale > 0.0f) || !std::isfinite(scale)) {
-        kite::log("DragonBones: scale must be a positive number");
-        return nullptr;
-    }
+namespace {
+
+// Reads one JSON document into data; on failure logs one line and returns data to its pool.
+DragonBonesData* readDocument(const char* text, std::size_t length, DragonBonesData* data, float scale,
+                              bool binary) {
+    const char* refusal = nullptr;
     rapidjson::Document document;
-    document.Parse(rawData, length);
-    if (document.HasParseError()) {
+    if (!text || length == 0) {
+        refusal = "no data to parse";
+    } else if (!(scale > 0.0f) || !std::isfinite(scale)) {
+        refusal = "scale must be a positive number";
+    } else if (document.Parse(text, length).HasParseError()) {
         kite::log("DragonBones: the data is not valid JSON (at byte %zu)", document.GetErrorOffset());
+        data->returnToPool();
         return nullptr;
     }
-    DragonBonesData* data = BaseObject::borrowObject<DragonBonesData>();
-    Reader reader(*data, scale, false);
+    if (refusal) {
+        kite::log("DragonBones: %s", refusal);
+        data->returnToPool();
+        return nullptr;
+    }
+    Reader reader(*data, scale, binary);
     reader.readData(document);
     if (reader.fields.failed()) {
         kite::log("DragonBones: data refused: %s", reader.fields.error().c_str());
@@ -1063,23 +1068,15 @@ DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::
     return data;
 }
 
+}  // namespace
+
+DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::size_t length, float scale) {
+    return readDocument(rawData, length, BaseObject::borrowObject<DragonBonesData>(), scale, false);
+}
+
 DragonBonesData* JSONDataParser::parseBinaryHeader(const char* header, std::size_t length, DragonBonesData* data,
                                                   float scale) {
-    rapidjson::Document document;
-    document.Parse(header, length);
-    if (document.HasParseError()) {
-        kite::log("DragonBones: the binary data's header is not valid JSON (at byte %zu)", document.GetErrorOffset());
-        data->returnToPool();
-        return nullptr;
-    }
-    Reader reader(*data, scale, true);
-    reader.readData(document);
-    if (reader.fields.failed()) {
-        kite::log("DragonBones: data refused: %s", reader.fields.error().c_str());
-        data->returnToPool();
-        return nullptr;
-    }
-    return data;
+    return readDocument(header, length, data, scale, true);
 }
 
 bool JSONDataParser::parseTextureAtlasData(const char* rawData, std::size_t length, TextureAtlasData& atlas,
