@@ -123,7 +123,14 @@ function dumpDisplay(key, display, lines) {
   if (display.type === 0) line += ` pivot ${nums([display.pivot.x, display.pivot.y])}`;
   else if (display.type === 1) line += ` armature ${display.path}`;
   else if (display.type === 2) dumpMesh(key, display.geometry, lines);
-  else if (display.type === 3) {
+  else if (display.type === 4) {
+    const ints = display.geometry.data.intArray;
+    const floats = display.geometry.data.floatArray;
+    const o = display.geometry.offset;
+    const n = ints[o], f = unsignedOffset(ints[o + 2]);
+    line += ` closed ${display.closed ? 1 : 0} constantSpeed ${display.constantSpeed ? 1 : 0}`
+      + ` lengths ${nums(Array.from(display.curveLengths))} vertices ${nums(Array.from(floats.slice(f, f + 2 * n)))}`;
+  } else if (display.type === 3) {
     const box = display.boundingBox;
     line += ` box ${box.type} ${nums([box.width, box.height])}`;
     if (box.type === 2) line += ` vertices ${nums(Array.from(box.vertices))}`;

@@ -15,6 +15,7 @@
 #include "dragonbones/runtime/model/IKConstraintData.h"
 #include "dragonbones/runtime/model/ImageDisplayData.h"
 #include "dragonbones/runtime/model/MeshDisplayData.h"
+#include "dragonbones/runtime/model/PathDisplayData.h"
 #include "dragonbones/runtime/model/PolygonBoundingBoxData.h"
 #include "dragonbones/runtime/model/SkinData.h"
 #include "dragonbones/runtime/model/SlotData.h"
@@ -106,6 +107,18 @@ void dumpDisplay(const std::string& key, const DisplayData& display, std::vector
         case DisplayType::Mesh:
             dumpMesh(key, static_cast<const MeshDisplayData&>(display).vertices, lines);
             break;
+        case DisplayType::Path: {
+            const auto& path = static_cast<const PathDisplayData&>(display);
+            const auto& ints = path.vertices.data->intArray;
+            const auto& floats = path.vertices.data->floatArray;
+            const unsigned int o = path.vertices.offset;
+            const int n = ints[o + MeshLayout::VertexCount];
+            const int f = unsignedOffset(ints[o + MeshLayout::FloatOffset]);
+            line += std::string(" closed ") + (path.closed ? "1" : "0") + " constantSpeed " +
+                    (path.constantSpeed ? "1" : "0") + " lengths" + nums(path.curveLengths) + " vertices" +
+                    nums(std::vector<float>(floats.begin() + f, floats.begin() + f + 2 * n));
+            break;
+        }
         case DisplayType::BoundingBox: {
             const BoundingBoxData* box = static_cast<const BoundingBoxDisplayData&>(display).boundingBox;
             line += " box " + std::to_string(box->getType()) + nums({box->width, box->height});

@@ -85,6 +85,7 @@ private:
     void readSkins(const Value& json, ArmatureData& armature);
     DisplayData* readDisplay(const Value& json, ArmatureData& armature, SkinData& skin, const std::string& slotName);
     bool readMesh(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
+    bool readPath(const Value& json, ArmatureData& armature, PathDisplayData& path);
     bool readWeights(const Value& json, ArmatureData& armature, unsigned int vertexCount,
                      const std::vector<float>& vertices, VerticesData& target);
     BoundingBoxData* readBoundingBox(const Value& json, ArmatureData& armature);
@@ -481,7 +482,11 @@ DisplayData* Reader::readDisplay(const Value& json, ArmatureData& armature, Skin
         display = path;
         path->closed = fields.boolean(json, "closed", false);
         path->constantSpeed = fields.boolean(json, "constantSpeed", false);
-        fields.fail("path displays are not supported");
+        path->vertices.data = &_data;
+        if (const Value* lengths = fields.array(json, "lengths")) {
+            for (SizeType i = 0; i < lengths->Size(); ++i) path->curveLengths.push_back(fields.numberAt(*lengths, i) * _scale);
+        }
+        readPath(json, armature, *path);
     } else {
         fields.fail("display of unknown type \"" + type + "\"");
         return nullptr;
@@ -539,6 +544,35 @@ bool Reader::readMesh(const Value& json, ArmatureData& armature, MeshDisplayData
         if (!readWeights(json, armature, vertexCount, positions, mesh.vertices)) return false;
         _data.intArray[intOffset + MeshLayout::WeightOffset] = static_cast<int16_t>(mesh.vertices.weight->offset);
         (void)weights;
+    }
+    return !fields.failed();
+}
+
+bool Reader::readPath(const Value& json, ArmatureData& armature, PathDisplayData& path) {
+    const Value* vertices = fields.array(json, "vertices");
+    if (fields.failed()) return false;
+    if (!vertices || vertices->Empty() || vertices->Size() % 2 || vertices->Size() / 2 > MaxInt16) {
+        fields.fail("path \"" + fields.text(json, "name") + "\" has no vertex pairs");
+        return false;
+    }
+    const SizeType vertexCount = vertices->Size() / 2;
+    std::vector<float> positions(vertices->Size());
+    for (SizeType i = 0; i < vertices->Size(); ++i) positions[i] = fields.numberAt(*vertices, i);
+    const std::size_t floatOffset = _data.floatArray.size();
+    const std::size_t intOffset = _data.intArray.size();
+    if (floatOffset > MaxFloatOffset) {
+        fields.fail("too much path data for one file");
+        return false;
+    }
+    path.vertices.offset = static_cast<unsigned int>(intOffset);
+    _data.intArray.push_back(static_cast<int16_t>(vertexCount));
+    _data.intArray.push_back(0);
+    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
+    _data.intArray.push_back(-1);
+    for (float value : positions) _data.floatArray.push_back(value);
+    if (fields.array(json, "weights")) {
+        if (!readWeights(json, armature, vertexCount, positions, path.vertices)) return false;
+        _data.intArray[intOffset + MeshLayout::WeightOffset] = static_cast<int16_t>(path.vertices.weight->offset);
     }
     return !fields.failed();
 }
