@@ -86,6 +86,8 @@ private:
     DisplayData* readDisplay(const Value& json, ArmatureData& armature, SkinData& skin, const std::string& slotName);
     bool readMesh(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
     bool readPath(const Value& json, ArmatureData& armature, PathDisplayData& path);
+    bool beginVerticesRecord(const Value& vertices, SizeType triangleCount, VerticesData& target,
+                             std::vector<float>& positions);
     bool readWeights(const Value& json, ArmatureData& armature, unsigned int vertexCount,
                      const std::vector<float>& vertices, VerticesData& target);
     BoundingBoxData* readBoundingBox(const Value& json, ArmatureData& armature);
@@ -516,19 +518,9 @@ bool Reader::readMesh(const Value& json, ArmatureData& armature, MeshDisplayData
         fields.fail("mesh \"" + fields.text(json, "name") + "\" has inconsistent vertex, uv or triangle counts");
         return false;
     }
-    std::vector<float> positions(vertices->Size());
-    for (SizeType i = 0; i < vertices->Size(); ++i) positions[i] = fields.numberAt(*vertices, i);
-    const std::size_t floatOffset = _data.floatArray.size();
-    const std::size_t intOffset = _data.intArray.size();
-    if (floatOffset > MaxFloatOffset) {
-        fields.fail("too much mesh data for one file");
-        return false;
-    }
-    mesh.vertices.offset = static_cast<unsigned int>(intOffset);
-    _data.intArray.push_back(static_cast<int16_t>(vertexCount));
-    _data.intArray.push_back(static_cast<int16_t>(triangleCount));
-    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
-    _data.intArray.push_back(-1);
+    std::vector<float> positions;
+    if (!beginVerticesRecord(*vertices, triangleCount, mesh.vertices, positions)) return false;
+    const std::size_t intOffset = mesh.vertices.offset;
     for (SizeType i = 0; i < triangles->Size(); ++i) {
         const int index = fields.integerAt(*triangles, i);
         if (index < 0 || static_cast<SizeType>(index) >= vertexCount) {
@@ -548,6 +540,25 @@ bool Reader::readMesh(const Value& json, ArmatureData& armature, MeshDisplayData
     return !fields.failed();
 }
 
+// Writes a record's head (vertex count, triangle count, float offset, no weights yet) and
+// reads the vertex positions; the caller appends indices and floats.
+bool Reader::beginVerticesRecord(const Value& vertices, SizeType triangleCount, VerticesData& target,
+                                 std::vector<float>& positions) {
+    positions.resize(vertices.Size());
+    for (SizeType i = 0; i < vertices.Size(); ++i) positions[i] = fields.numberAt(vertices, i);
+    const std::size_t floatOffset = _data.floatArray.size();
+    if (floatOffset > MaxFloatOffset || fields.failed()) {
+        fields.fail("too much vertex data for one file");
+        return false;
+    }
+    target.offset = static_cast<unsigned int>(_data.intArray.size());
+    _data.intArray.push_back(static_cast<int16_t>(vertices.Size() / 2));
+    _data.intArray.push_back(static_cast<int16_t>(triangleCount));
+    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
+    _data.intArray.push_back(-1);
+    return true;
+}
+
 bool Reader::readPath(const Value& json, ArmatureData& armature, PathDisplayData& path) {
     const Value* vertices = fields.array(json, "vertices");
     if (fields.failed()) return false;
@@ -556,20 +567,10 @@ bool Reader::readPath(const Value& json, ArmatureData& armature, PathDisplayData
         return false;
     }
     const SizeType vertexCount = vertices->Size() / 2;
-    std::vector<float> positions(vertices->Size());
-    for (SizeType i = 0; i < vertices->Size(); ++i) positions[i] = fields.numberAt(*vertices, i);
-    const std::size_t floatOffset = _data.floatArray.size();
-    const std::size_t intOffset = _data.intArray.size();
-    if (floatOffset > MaxFloatOffset) {
-        fields.fail("too much path data for one file");
-        return false;
-    }
-    path.vertices.offset = static_cast<unsigned int>(intOffset);
-    _data.intArray.push_back(static_cast<int16_t>(vertexCount));
-    _data.intArray.push_back(0);
-    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
-    _data.intArray.push_back(-1);
+    std::vector<float> positions;
+    if (!beginVerticesRecord(*vertices, 0, path.vertices, positions)) return false;
     for (float value : positions) _data.floatArray.push_back(value);
+    const std::size_t intOffset = path.vertices.offset;
     if (fields.array(json, "weights")) {
         if (!readWeights(json, armature, vertexCount, positions, path.vertices)) return false;
         _data.intArray[intOffset + MeshLayout::WeightOffset] = static_cast<int16_t>(path.vertices.weight->offset);
