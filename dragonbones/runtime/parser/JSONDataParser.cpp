@@ -1,5 +1,6 @@
 #include "dragonbones/runtime/parser/JSONDataParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -96,6 +97,10 @@ private:
     ActionData* readAction(const Value& json, ArmatureData& armature);
     void readAnimation(const Value& json, ArmatureData& armature);
     void collectActionPositions(const Value* frames, std::set<int>& positions);
+    void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
+                           TimelineData& timeline);
+    void writeTweenFrame(const Value& frame, bool isLast, int position);
+    static float sampleBezier(const std::vector<float>& points, float x);
     void readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                        AnimationData& animation, bool slotTarget, const char* nameKey = "name");
     UserData* readUserData(const Value& json);
@@ -799,6 +804,116 @@ void Reader::collectActionPositions(const Value* frames, std::set<int>& position
     }
 }
 
+// A tween frame in the frame array: position, tween type and, for eased and curved
+// tweens, the easing or the curve's samples (both in ten-thousandths).
+void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
+    auto& frameArray = _data.frameArray;
+    frameArray.push_back(static_cast<int16_t>(position));
+    const Value* curve = fields.array(frame, "curve");
+    const bool hasEasing = frame.IsObject() && frame.HasMember("tweenEasing") && !frame["tweenEasing"].IsNull();
+    if (isLast || (!curve && !hasEasing)) {
+        frameArray.push_back(static_cast<int16_t>(TweenType::None));
+        return;
+    }
+    if (curve) {
+        // Samples of the curve's y at even steps of x between its end points.
+        constexpr int sampleCount = 20;
+        std::vector<float> points = {0.0f, 0.0f};
+        for (SizeType i = 0; i < curve->Size(); ++i) points.push_back(fields.numberAt(*curve, i));
+        points.push_back(1.0f);
+        points.push_back(1.0f);
+        frameArray.push_back(static_cast<int16_t>(TweenType::Curve));
+        frameArray.push_back(static_cast<int16_t>(sampleCount));
+        for (int i = 0; i < sampleCount; ++i) {
+            const float x = static_cast<float>(i + 1) / static_cast<float>(sampleCount + 1);
+            frameArray.push_back(static_cast<int16_t>(std::lround(sampleBezier(points, x) * 10000.0f)));
+        }
+        return;
+    }
+    const float easing = fields.number(frame, "tweenEasing", 0.0f);
+    if (easing == 0.0f) {
+        frameArray.push_back(static_cast<int16_t>(TweenType::Line));
+        return;
+    }
+    const TweenType eased = easing > 1.0f ? TweenType::QuadInOut : easing < 0.0f ? TweenType::QuadIn : TweenType::QuadOut;
+    frameArray.push_back(static_cast<int16_t>(eased));
+    const float amount = eased == TweenType::QuadInOut ? easing - 1.0f : std::fabs(easing);
+    frameArray.push_back(static_cast<int16_t>(std::lround(std::min(1.0f, amount) * 10000.0f)));
+}
+
+float Reader::sampleBezier(const std::vector<float>& points, float x) {
+    // points: x0 y0 x1 y1 x2 y2 x3 y3 of a cubic curve; find t with curve.x(t) = x by bisection.
+    auto at = [](float a, float b, float c, float d, float t) {
+        const float u = 1.0f - t;
+        return u * u * u * a + 3.0f * u * u * t * b + 3.0f * u * t * t * c + t * t * t * d;
+    };
+    if (points.size() < 8) {
+        return x;
+    }
+    float low = 0.0f, high = 1.0f, t = x;
+    for (int i = 0; i < 30; ++i) {
+        t = (low + high) * 0.5f;
+        (at(points[0], points[2], points[4], points[6], t) < x ? low : high) = t;
+    }
+    return at(points[1], points[3], points[5], points[7], t);
+}
+
+// Bone translate, rotate and scale timelines as the binary form lays them out: a record in
+// the timeline array (scale and offset in hundredths, key frame count, value count, value
+// offset, frame offsets), tween frames in the frame array and two floats per key frame.
+void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
+                               TimelineData& timeline) {
+    auto& timelines = _data.timelineArray;
+    const std::size_t frameCount = frames.Size();
+    if (frameCount > MaxInt16 || _data.frameArray.size() - animation.frameOffset > 65535 ||
+        _data.frameFloatArray.size() - animation.frameFloatOffset > 65535) {
+        fields.fail("animation \"" + animation.name + "\" has too many frames");
+        return;
+    }
+    timeline.offset = static_cast<unsigned int>(timelines.size());
+    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "scale", 1.0f) * 100.0f)));
+    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "offset", 0.0f) * 100.0f)));
+    timelines.push_back(static_cast<uint16_t>(frameCount));
+    timelines.push_back(2);
+    timelines.push_back(static_cast<uint16_t>(_data.frameFloatArray.size() - animation.frameFloatOffset));
+    const std::size_t frameOffsets = timelines.size();
+    timelines.resize(timelines.size() + frameCount, 0);
+    int position = 0;
+    float previousRotation = 0.0f;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!frame.IsObject()) {
+            fields.fail("a frame is not an object");
+            return;
+        }
+        timelines[frameOffsets + i] = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+        writeTweenFrame(frame, i + 1 == frames.Size(), position);
+        auto& values = _data.frameFloatArray;
+        if (type == TimelineType::BoneTranslate) {
+            values.push_back(fields.number(frame, "x", 0.0f) * _scale);
+            values.push_back(fields.number(frame, "y", 0.0f) * _scale);
+        } else if (type == TimelineType::BoneRotate) {
+            // Each key frame turns the shortest way from the one before.
+            float rotation = Transform::normalizeRadian(fields.number(frame, "rotate", 0.0f) * Transform::DEG_RAD);
+            if (i > 0) {
+                rotation = previousRotation + Transform::normalizeRadian(rotation - previousRotation);
+            }
+            previousRotation = rotation;
+            values.push_back(rotation);
+            values.push_back(Transform::normalizeRadian(fields.number(frame, "skew", 0.0f) * Transform::DEG_RAD));
+        } else {
+            values.push_back(fields.number(frame, "x", 1.0f));
+            values.push_back(fields.number(frame, "y", 1.0f));
+        }
+        const int duration = fields.integer(frame, "duration", 1);
+        if (duration < 0 || duration > 10000000) {
+            fields.fail("a frame has a duration out of range");
+            return;
+        }
+        position += duration;
+    }
+}
+
 void Reader::readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                            AnimationData& animation, bool slotTarget, const char* nameKey) {
     const Value* frames = fields.array(json, key);
@@ -814,6 +929,9 @@ void Reader::readTimelines(const Value& json, const char* key, TimelineType type
     TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
     timeline->type = type;
     timeline->keyFrameCount = frames->Size();
+    if (type == TimelineType::BoneTranslate || type == TimelineType::BoneRotate || type == TimelineType::BoneScale) {
+        writeBoneTimeline(json, *frames, type, animation, *timeline);
+    }
     if (slotTarget) {
         animation.addSlotTimeline(target, timeline);
     } else {
@@ -843,10 +961,22 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         if (armature.getAnimation(animation->name) != animation) animation->returnToPool();
         return;
     }
+    animation->frameIntOffset = static_cast<unsigned int>(_data.frameIntArray.size());
+    animation->frameFloatOffset = static_cast<unsigned int>(_data.frameFloatArray.size());
+    animation->frameOffset = static_cast<unsigned int>(_data.frameArray.size());
     animation->frameCount = static_cast<unsigned int>(duration);
     animation->playTimes = static_cast<unsigned int>(playTimes);
     animation->duration = static_cast<float>(duration) / static_cast<float>(armature.frameRate);
     if (_binary) {
+        if (const Value* offsets = fields.array(json, "offset")) {
+            if (offsets->Size() < 3) {
+                fields.fail("animation \"" + animation->name + "\" has a short block offset list");
+                return;
+            }
+            animation->frameIntOffset = static_cast<unsigned int>(std::max(0, fields.integerAt(*offsets, 0)));
+            animation->frameFloatOffset = static_cast<unsigned int>(std::max(0, fields.integerAt(*offsets, 1)));
+            animation->frameOffset = static_cast<unsigned int>(std::max(0, fields.integerAt(*offsets, 2)));
+        }
         readTimelineOffsets(fields.object(json, "bone"), armature, *animation, 0);
         readTimelineOffsets(fields.object(json, "slot"), armature, *animation, 1);
         readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
