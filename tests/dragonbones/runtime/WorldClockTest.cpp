@@ -28,8 +28,8 @@ public:
 };
 
 TEST(WorldClockTest, AdvancesWhatItHoldsByScaledTime) {
+    Recorder a, b;  // outlive the clock that holds them
     WorldClock clock;
-    Recorder a, b;
     EXPECT_TRUE(clock.add(&a));
     EXPECT_TRUE(clock.add(&a));  // held once
     clock.add(&b);
@@ -50,8 +50,8 @@ TEST(WorldClockTest, AdvancesWhatItHoldsByScaledTime) {
 }
 
 TEST(WorldClockTest, NestedClocksMultiplyTheirScales) {
-    WorldClock outer, inner;
     Recorder leaf;
+    WorldClock outer, inner;
     outer.timeScale = 2.0f;
     inner.timeScale = 0.25f;
     ASSERT_TRUE(outer.add(&inner));
@@ -80,8 +80,8 @@ TEST(WorldClockTest, AClockNeverHoldsItself) {
 }
 
 TEST(WorldClockTest, RemovingDuringAnAdvanceSkipsTheRemoved) {
-    WorldClock clock;
     Recorder first, second;
+    WorldClock clock;
     first.onAdvance = [&]() { clock.remove(&second); };
     clock.add(&first);
     clock.add(&second);
