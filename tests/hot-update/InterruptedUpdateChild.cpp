@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         scheduler->update(0.01f);
-        if (argc == 6 && outcome >= 0) return outcome;
+        if (argc == 6 && outcome >= 0) {
+            manager->release();
+            return outcome;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return 1;
