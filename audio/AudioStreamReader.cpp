@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
@@ -34,7 +35,14 @@ AudioStreamReader::~AudioStreamReader() { close(); }
 int AudioStreamReader::open(const std::string& path) {
     close();
     quietLibraryLog();
-    int error = avformat_open_input(&_format, path.c_str(), nullptr, nullptr);
+    // Paths come from game scripts and downloads: read them as files only, never as the
+    // library's network, pipe or concatenation URLs that a name like "http:..." or
+    // "concat:..." would otherwise select.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    std::string url = "file:" + path;
+    int error = avformat_open_input(&_format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (error < 0) return error;
     error = avformat_find_stream_info(_format, nullptr);
     if (error >= 0) error = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

@@ -2,12 +2,12 @@
 // bound with raw V8 in the same machine. Each benchmark iteration runs a script loop of
 // kCallsPerLoop calls of each; the counters give the time of one call of each and how
 // much more the se call takes. Goal: se_over_raw_pct at most 10.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/scripting/ScriptLoops.h"
 #include "scripting/jswrapper/SeApi.h"
 
 namespace {
@@ -112,43 +112,12 @@ const char* const kLoops =
     "  emptyLoop(n) { var s = 0; for (var i = 0; i < n; ++i) s += i; return s; },"
     "};";
 
-se::Object* startEngineOnce() {
-    static se::Object* loops = nullptr;
-    if (loops != nullptr) return loops;
-    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-    engine->addRegisterCallback(registerBenchModule);
-    if (!engine->start() || !engine->evalString(kLoops)) {
-        fprintf(stderr, "se_call_bench: the script engine did not start\n");
-        return nullptr;
-    }
-    se::Value value;
-    engine->getGlobalObject()->getProperty("loops", &value);
-    loops = value.toObject();
-    loops->incRef();
-    loops->root();
-    return loops;
-}
-
-se::Object* loopFunction(se::Object* loops, const char* name) {
-    se::Value function;
-    if (loops == nullptr || !loops->getProperty(name, &function) || !function.isObject()) return nullptr;
-    se::Object* object = function.toObject();
-    object->incRef();
-    return object;
-}
-
-double secondsOf(se::Object* loop, se::Object* loops, const se::ValueArray& args) {
-    const auto start = std::chrono::steady_clock::now();
-    loop->call(args, loops);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Runs the raw and the se loop alternately within every iteration, so that changes of
 // clock speed and load on a shared machine fall on both alike.
 void compareLoops(benchmark::State& state, const char* rawName, const char* seName) {
-    se::Object* loops = startEngineOnce();
-    se::Object* rawLoop = loopFunction(loops, rawName);
-    se::Object* seLoop = loopFunction(loops, seName);
+    se::Object* loops = kite::bench::startLoopsOnce({registerBenchModule}, kLoops);
+    se::Object* rawLoop = kite::bench::loopFunction(loops, rawName);
+    se::Object* seLoop = kite::bench::loopFunction(loops, seName);
     if (rawLoop == nullptr || seLoop == nullptr) {
         state.SkipWithError("no loop");
         return;
@@ -157,8 +126,8 @@ void compareLoops(benchmark::State& state, const char* rawName, const char* seNa
     double rawSeconds = 0;
     double seSeconds = 0;
     for (auto _ : state) {
-        rawSeconds += secondsOf(rawLoop, loops, args);
-        seSeconds += secondsOf(seLoop, loops, args);
+        rawSeconds += kite::bench::secondsOf(rawLoop, loops, args);
+        seSeconds += kite::bench::secondsOf(seLoop, loops, args);
     }
     const double calls = static_cast<double>(state.iterations()) * kCallsPerLoop;
     state.counters["raw_ns_per_call"] = rawSeconds * 1e9 / calls;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "scripting/jswrapper/BindingMessages.h"
 #include "bindings/core/ScriptConversions.h"
@@ -45,37 +46,53 @@ bool floatStructure(const se::Value& v, T* ret, const char* const (&names)[N], f
     return true;
 }
 
+// Toward zero, held at the type's limits; NaN gives 0.
+template <typename T>
+T saturated(double v) {
+    if (std::isnan(v)) return 0;
+    const double t = std::trunc(v);
+    if (t <= static_cast<double>(std::numeric_limits<T>::lowest())) return std::numeric_limits<T>::lowest();
+    if (t >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(t);
+}
+
+// The narrow integer conversions keep the low bits of the saturated 32-bit one.
+template <typename T>
+T lowBitsOfInt32(const se::Value& v) {
+    return static_cast<T>(saturated<int32_t>(v.toNumber()));
+}
+
 bool isArrayObject(const se::Value& v) { return v.isObject() && v.toObject()->isArray(); }
 
 }  // namespace
 
 bool seval_to_int32(const se::Value& v, int32_t* ret) {
-    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toInt32(); });
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return saturated<int32_t>(x.toNumber()); });
 }
 
 bool seval_to_uint32(const se::Value& v, uint32_t* ret) {
-    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toUint32(); });
+    return numberOrBoolean(v, ret, [](const se::Value& x) { return saturated<uint32_t>(x.toNumber()); });
 }
 
 bool seval_to_int8(const se::Value& v, int8_t* ret) {
-    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toInt8(); });
+    return numberOrBoolean(v, ret, lowBitsOfInt32<int8_t>);
 }
 
 bool seval_to_uint8(const se::Value& v, uint8_t* ret) {
-    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toUint8(); });
+    return numberOrBoolean(v, ret, lowBitsOfInt32<uint8_t>);
 }
 
 bool seval_to_uint16(const se::Value& v, uint16_t* ret) {
-    return numberOrBoolean(v, ret, [](const se::Value& x) { return x.toUint16(); });
+    return numberOrBoolean(v, ret, lowBitsOfInt32<uint16_t>);
 }
 
 bool seval_to_long(const se::Value& v, long* ret) {
-    *ret = v.isNumber() ? long(v.toLong()) : 0;
+    *ret = v.isNumber() ? long(saturated<int64_t>(v.toNumber())) : 0;
     return v.isNumber();
 }
 
 bool seval_to_ulong(const se::Value& v, unsigned long* ret) {
-    *ret = v.isNumber() ? (unsigned long)(v.toUlong()) : 0;
+    *ret = v.isNumber() ? (unsigned long)(saturated<uint64_t>(v.toNumber())) : 0;
     return v.isNumber();
 }
 

@@ -142,6 +142,8 @@ void Class::destroy() {
     _ctorTemplate.Reset();
 }
 
+Class* Class::getParentClass() const { return _parentProto != nullptr ? _parentProto->getClass() : nullptr; }
+
 void Class::setIsolate(v8::Isolate* isolate) { _isolate = isolate; }
 
 void Class::cleanup() {

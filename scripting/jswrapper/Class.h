@@ -14,6 +14,10 @@ class Object;
 class Class {
 public:
     using FinalizeFunction = void (*)(void*);
+    // The engine callbacks a class's members are made of.
+    using FunctionCallback = v8::FunctionCallback;
+    using GetterCallback = v8::AccessorNameGetterCallback;
+    using SetterCallback = v8::AccessorNameSetterCallback;
 
     // Null when the name cannot be made into an engine string.
     static Class* create(const std::string& name, Object* namespaceObject, Object* parentProto,
@@ -29,6 +33,8 @@ public:
 
     const std::string& getName() const { return _name; }
     Object* getProto() const { return _proto; }
+    // The class whose prototype this one inherits from; null for a root class.
+    Class* getParentClass() const;
     FinalizeFunction getFinalizeFunction() const { return _finalizeFunc; }
     // A new engine object of this class; empty only when the machine is gone.
     v8::Local<v8::Object> newInstanceHandle();

@@ -37,9 +37,13 @@ void rememberGlobalObject(v8::Isolate* isolate, v8::Local<v8::Object> global) {
 void forgetGlobalObject() {
     GlueState::globalObject.Reset();
     GlueState::instanceLayout = 0;
+    ++GlueState::layoutEpoch;  // the machine's layouts die with it
 }
 
-void forgetInstanceLayout(v8::Isolate*, v8::GCType, v8::GCCallbackFlags) { GlueState::instanceLayout = 0; }
+void forgetInstanceLayout(v8::Isolate*, v8::GCType, v8::GCCallbackFlags) {
+    GlueState::instanceLayout = 0;
+    ++GlueState::layoutEpoch;
+}
 
 void resetPrivateDataKey() {
     gPrivateDataKey.Reset();

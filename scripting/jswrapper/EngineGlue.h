@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <v8.h>
 
 #include "scripting/jswrapper/Value.h"
@@ -74,6 +76,9 @@ struct GlueState {
     // during a collection, so between two collections this spares the engine call that
     // counts the fields of every receiver of a class method.
     static inline v8::internal::Address instanceLayout = 0;
+    // Counts the times layouts were forgotten, so caches of layouts kept elsewhere can
+    // tell that theirs may be stale.
+    static inline uint32_t layoutEpoch = 1;
 };
 
 inline v8::internal::Address layoutOf(v8::Local<v8::Object> object) {
@@ -82,7 +87,7 @@ inline v8::internal::Address layoutOf(v8::Local<v8::Object> object) {
     return Internals::ReadTaggedPointerField(word, Internals::kHeapObjectMapOffset);
 }
 
-inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+__attribute__((always_inline)) inline void* nativePtrOfObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
     if (GlueState::globalObject == object) {
         return Object::hasPrivateDataRecords() ? carriedNativePtr(isolate, object) : nullptr;
     }

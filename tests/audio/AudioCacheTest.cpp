@@ -130,9 +130,17 @@ TEST_F(AudioCacheTest, FramesPastTheAnnouncedEndAreKeptWithinTheWholeFileLimit) 
     EXPECT_TRUE(std::equal(first, first + 4410, samples.begin()));
 }
 
-TEST_F(AudioCacheTest, FailedLoadsEndFailedWithTheirLine) {
+TEST_F(AudioCacheTest, BadFilesEndInAFailedCacheWithTheirLine) {
     std::string low = monoFile("low.wav", 8, 530000);
     test::writeFile(dir / "noise.mp3", std::string(3000, '\x5a'));
+    test::writeFile(dir / "empty.ogg", "");
+    test::writeFile(dir / "cut.mp3", test::readFile(test::audioFixture("tone-mono-44100.mp3")).substr(0, 40));
+    test::writeWav(dir / "six.wav", 6, 44100, toneSamples(44100, 6, 4410, 440, 1000));
+    test::writeWav(dir / "zero.wav", 1, 44100, {});
+    test::writeWav(dir / "absurd.wav", 1, 44100, toneSamples(44100, 1, 100, 440, 1000));
+    std::string absurd = test::readFile(dir / "absurd.wav");
+    absurd.replace(24, 4, std::string("\xff\xff\xff\x7f", 4));  // sample rate 2^31 - 1
+    test::writeFile(dir / "absurd.wav", absurd);
     struct Case {
         std::string path;
         std::string line;
@@ -141,6 +149,11 @@ TEST_F(AudioCacheTest, FailedLoadsEndFailedWithTheirLine) {
         {low, "E/AudioCache (283): (_queBufferFrames == 0) failed, message: _queBufferFrames == 0\n"},
         {dir / "noise.mp3", "E/AudioDecoder (65): "},
         {dir / "missing.ogg", "E/AudioDecoder (65): "},
+        {dir / "empty.ogg", "E/AudioDecoder (65): "},
+        {dir / "cut.mp3", "E/AudioDecoder ("},
+        {dir / "six.wav", "E/AudioDecoder (73): "},
+        {dir / "zero.wav", "E/AudioDecoder (99): "},
+        {dir / "absurd.wav", "E/AudioDecoder (65): "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -222,6 +222,17 @@ TEST(AudioDecoderFailureTest, FilesItCannotDecodeFailToOpenWithTheirLine) {
         EXPECT_FALSE(decoder.isOpened());
         EXPECT_EQ(decoder.getTotalFrames(), 0u);
     }
+    // A path is a file: the library's URL schemes stay out of reach of a script's names.
+    writeWav(dir / "ok.wav", 1, 8000, toneSamples(8000, 1, 800, 440, 1000));
+    const std::vector<std::string> urls = {"concat:" + dir / "ok.wav" + "|" + dir / "ok.wav", "pipe:0",
+                                           "http://127.0.0.1:9/tone.mp3"};
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        AudioDecoder decoder;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(decoder.open(url.c_str()));
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("(65)"), std::string::npos);
+    }
     AudioDecoder null;
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(null.open(nullptr));

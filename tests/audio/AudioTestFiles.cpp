@@ -45,6 +45,15 @@ std::vector<int16_t> toneSamples(uint32_t rate, uint32_t channels, uint32_t fram
     return samples;
 }
 
+std::vector<int16_t> sweepSamples(uint32_t rate, uint32_t frames) {
+    std::vector<int16_t> samples(frames);
+    for (uint32_t n = 0; n < frames; ++n) {
+        double t = static_cast<double>(n) / rate;
+        samples[n] = static_cast<int16_t>(std::lround(9000 * std::sin(2 * M_PI * (200 * t + 200 * t * t)) + 12000));
+    }
+    return samples;
+}
+
 void writeWav(const std::string& path, uint32_t channels, uint32_t rate, const std::vector<int16_t>& samples,
               int64_t announcedFrames) {
     uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);

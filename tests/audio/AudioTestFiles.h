@@ -12,6 +12,11 @@ namespace kite::test {
 std::vector<int16_t> toneSamples(uint32_t rate, uint32_t channels, uint32_t frames, double frequency,
                                  double amplitude, double offset = 0);
 
+// Mono frames of a sine sweeping from 200 Hz up by 400 Hz a second, over an offset that
+// keeps every sample off zero: no two stretches of it are alike, so a dropped, repeated
+// or misplaced stretch shows.
+std::vector<int16_t> sweepSamples(uint32_t rate, uint32_t frames);
+
 // A 16-bit PCM WAV. announcedFrames, when given, is written into the header instead of
 // the real count (a falsified header).
 void writeWav(const std::string& path, uint32_t channels, uint32_t rate, const std::vector<int16_t>& samples,

@@ -1,16 +1,15 @@
 #include "audio/AudioWorkerPool.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "tests/audio/AddressSpaceLimit.h"
 #include "tests/audio/WaitFor.h"
 
 namespace kite {
@@ -54,35 +53,13 @@ TEST(AudioWorkerPoolTest, TasksStillQueuedAtTheEndAreDestroyedUnrun) {
     EXPECT_FALSE(ran);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KITE_SANITIZED_BUILD 1
-#endif
-
-size_t addressSpaceBytes() {
-    size_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Keeps room for about one more thread stack, so the rest of the threads cannot start.
-void limitAddressSpaceToOneMoreThread() {
-    rlimit stack{};
-    getrlimit(RLIMIT_STACK, &stack);
-    size_t stackBytes = stack.rlim_cur == RLIM_INFINITY ? 8u << 20 : stack.rlim_cur;
-    rlim_t limit = addressSpaceBytes() + stackBytes + (4u << 20);
-    rlimit space{limit, limit};
-    setrlimit(RLIMIT_AS, &space);
-}
-
 TEST(AudioWorkerPoolDeathTest, ThreadsThatCannotStartLeaveThePoolWorkingWithTheRest) {
-#ifdef KITE_SANITIZED_BUILD
-    GTEST_SKIP() << "sanitizers reserve the address space this test limits";
-#else
+    if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "sanitizers reserve the address space this test limits";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);  // the log line goes where the check reads
-            limitAddressSpaceToOneMoreThread();
+            test::limitAddressSpaceToThreads(1);
             AudioWorkerPool pool(4);
             std::atomic<bool> ran{false};
             pool.addTask([&] { ran = true; });
@@ -90,7 +67,6 @@ TEST(AudioWorkerPoolDeathTest, ThreadsThatCannotStartLeaveThePoolWorkingWithTheR
             _exit(started && waitFor([&] { return ran.load(); }) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "could not start");
-#endif
 }
 
 }  // namespace

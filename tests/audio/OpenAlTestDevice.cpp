@@ -14,7 +14,7 @@ LPALCRENDERSAMPLESSOFT renderSamples() {
 
 }  // namespace
 
-OpenAlTestDevice::OpenAlTestDevice() {
+OpenAlTestDevice::OpenAlTestDevice(int rate) {
     // Nothing of the machine's sound setup may reach the tests.
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("ALSOFT_CONF", "/dev/null", 1);
@@ -24,7 +24,7 @@ OpenAlTestDevice::OpenAlTestDevice() {
     _device = openLoopback(nullptr);
     if (_device == nullptr) return;
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, kRate, 0};
+                                 ALC_FREQUENCY, rate, 0};
     _context = alcCreateContext(_device, attributes);
     if (_context != nullptr) alcMakeContextCurrent(_context);
 }

@@ -9,12 +9,10 @@ namespace kite::test {
 
 // An OpenAL context made current for the whole process, on OpenAL Soft's loopback device:
 // the test itself pulls the mixed sound out, frame-exact and without a sound card. The
-// device mixes one channel of floats at 44,100 Hz.
+// device mixes one channel of floats at the given rate.
 class OpenAlTestDevice {
 public:
-    static constexpr int kRate = 44100;
-
-    OpenAlTestDevice();
+    explicit OpenAlTestDevice(int rate = 44100);
     ~OpenAlTestDevice();
     OpenAlTestDevice(const OpenAlTestDevice&) = delete;
     OpenAlTestDevice& operator=(const OpenAlTestDevice&) = delete;

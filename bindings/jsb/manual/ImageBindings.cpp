@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,6 @@
 #include "renderer/gfx/DeviceGraphics.h"
 #include "renderer/gfx/Texture2D.h"
 #include "scripting/jswrapper/SeApi.h"
-#include "bindings/gfx/manual/GfxTextureBinding.h"
 #include "bindings/core/GlobalFunctions.h"
 #include "bindings/jsb/manual/ImageInfo.h"
 #include "bindings/core/ScriptConversions.h"
@@ -126,11 +126,15 @@ kite::renderer::Texture::Options textureOptions(const ImageInfo& info) {
 se::Object* createScriptTexture(const ImageInfo& info) {
     auto* texture = new (std::nothrow) kite::renderer::Texture2D();
     if (texture == nullptr) return nullptr;
-    if (gfxTexture2DClass == nullptr) {
+    // The `gfx` class of 2D textures, registered with the engine's modules.
+    se::Class* textureClass = se::ClassRegistry::exists()
+                                  ? se::ClassRegistry::find(typeid(kite::renderer::Texture2D).name())
+                                  : nullptr;
+    if (textureClass == nullptr) {
         texture->release();
         return nullptr;
     }
-    se::Object* object = se::Object::createObjectWithClass(gfxTexture2DClass);
+    se::Object* object = se::Object::createObjectWithClass(textureClass);
     if (object == nullptr) {
         texture->release();
         return nullptr;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ std::string player() { return env("KITE_BINARY_DIR") + "/bin/kite-player"; }
 std::string fixture(const std::string& name) { return env("KITE_SOURCE_DIR") + "/tests/app/player/fixtures/" + name; }
 
 PlayerRun run(const std::string& arguments, const std::string& prefix = "") {
-    char folder[] = "/tmp/kite-player-run-XXXXXX";
-    const std::string dir = mkdtemp(folder);
+    const std::string dir = kite::testing::makeScratchFolder("kite-player-run");
     const std::string command = prefix + "'" + player() + "' " + arguments + " > '" + dir + "/out' 2> '" + dir + "/err'";
     PlayerRun result;
     const int status = std::system(command.c_str());
@@ -211,7 +211,7 @@ TEST(PlayerRunTest, LanguageNamesFollowTheEngineTable) {
 }
 
 TEST(PlayerRunTest, WritesTheLastFrameAsAScreenshot) {
-    const std::string path = "/tmp/kite-player-shot-" + std::to_string(getpid()) + ".png";
+    const std::string path = kite::testing::temporaryRoot() + "/kite-player-shot-" + std::to_string(getpid()) + ".png";
     const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 2 --fps 0 --screen 320x240@2 --screenshot '" + path + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     png_uint_32 width = 0;
@@ -243,7 +243,7 @@ TEST(PlayerRunTest, RefusesBadCommandLines) {
 
 TEST(PlayerRunTest, PlaysTheSampleGameInAnXWindow) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string path = "/tmp/kite-player-window-" + std::to_string(getpid()) + ".png";
+    const std::string path = kite::testing::temporaryRoot() + "/kite-player-window-" + std::to_string(getpid()) + ".png";
     const PlayerRun result = run("--window --frames 30 --screen 200x100@1 --screenshot '" + path + "'",
                            "xvfb-run -a -s '-screen 0 640x480x24' ");
     ASSERT_EQ(result.status, 0) << result.err;

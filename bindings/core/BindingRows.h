@@ -1,0 +1,272 @@
+#pragma once
+
+// The rows of a binding table: one per script-visible member, each naming the script
+// name, the native operation, its count form and, where they differ from the standard
+// ones, its conversions. See README.md for how a class binding is written.
+
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+
+#include "bindings/core/StandardConversions.h"
+
+namespace kite {
+namespace bindings {
+
+enum class RowKind { Method, Static, Property, ScriptCtor };
+
+// Conversions of a row's arguments in parameter order; missing entries are `Std`.
+template <typename... C>
+struct Convs {};
+
+template <size_t I, typename List>
+struct ConvAtImpl;
+template <size_t I>
+struct ConvAtImpl<I, Convs<>> {
+    using type = Std;
+};
+template <typename First, typename... Rest>
+struct ConvAtImpl<0, Convs<First, Rest...>> {
+    using type = First;
+};
+template <size_t I, typename First, typename... Rest>
+struct ConvAtImpl<I, Convs<First, Rest...>> {
+    using type = typename ConvAtImpl<I - 1, Convs<Rest...>>::type;
+};
+template <size_t I, typename List>
+using ConvAt = typename ConvAtImpl<I, List>::type;
+
+// Count forms. Exact: argc must equal the native parameter count. Defaults: every count
+// from Min up to the parameter count; the trailing parameters not given take the values.
+struct Exact {};
+template <size_t Min, typename... D>
+struct Defaults {
+    std::tuple<D...> values;
+};
+
+// The native operation of a row: a member function, a free function taking the native
+// `this` first (for operations that are not one member call), or a static function.
+template <typename F, bool IsMethod>
+struct Operation;
+
+template <typename R, typename C, typename... A>
+struct Operation<R (C::*)(A...), true> {
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <typename... V>
+    __attribute__((always_inline)) static R call(R (C::*fn)(A...), void* self, V&&... values) {
+        return (static_cast<C*>(self)->*fn)(static_cast<V&&>(values)...);
+    }
+};
+
+template <typename R, typename C, typename... A>
+struct Operation<R (C::*)(A...) const, true> {
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <typename... V>
+    __attribute__((always_inline)) static R call(R (C::*fn)(A...) const, void* self, V&&... values) {
+        return (static_cast<const C*>(self)->*fn)(static_cast<V&&>(values)...);
+    }
+};
+
+template <typename R, typename S, typename... A>
+struct Operation<R (*)(S*, A...), true> {
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <typename... V>
+    __attribute__((always_inline)) static R call(R (*fn)(S*, A...), void* self, V&&... values) {
+        return fn(static_cast<S*>(self), static_cast<V&&>(values)...);
+    }
+};
+
+template <typename R, typename... A>
+struct Operation<R (*)(A...), false> {
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <typename... V>
+    __attribute__((always_inline)) static R call(R (*fn)(A...), void*, V&&... values) {
+        return fn(static_cast<V&&>(values)...);
+    }
+};
+
+// Where an argument is converted to before the call: the parameter's plain type, or a
+// string for a character pointer (which points into it during the call).
+template <typename P>
+struct LocalOf {
+    using type = std::remove_cv_t<std::remove_reference_t<P>>;
+    static type& pass(type& value) { return value; }
+};
+template <>
+struct LocalOf<const char*> {
+    using type = std::string;
+    static const char* pass(std::string& value) { return value.c_str(); }
+};
+
+// A method or static function.
+template <RowKind K, typename F, typename ArgConvs, typename ResultConv, typename Form>
+struct OperationRow {
+    static constexpr RowKind kind = K;
+    using Fn = F;
+    using Args = ArgConvs;
+    using ResultConversion = ResultConv;
+    using CountForm = Form;
+
+    const char* scriptName;
+    const char* nativeName;
+    F fn;
+    Form form;
+    const char* file;
+    int line;
+
+    // Conversions of the arguments, first to last (`Std` for a standard one).
+    template <typename... C>
+    constexpr OperationRow<K, F, Convs<C...>, ResultConv, Form> args() const {
+        return {scriptName, nativeName, fn, form, file, line};
+    }
+    template <typename R>
+    constexpr OperationRow<K, F, ArgConvs, R, Form> result() const {
+        return {scriptName, nativeName, fn, form, file, line};
+    }
+    // Accepts Min arguments and more; the values stand for the trailing ones not given.
+    template <size_t Min, typename... D>
+    constexpr OperationRow<K, F, ArgConvs, ResultConv, Defaults<Min, D...>> defaults(D... values) const {
+        return {scriptName, nativeName, fn, Defaults<Min, D...>{std::tuple<D...>(values...)}, file, line};
+    }
+};
+
+// One native form of an overloaded method.
+template <typename F, typename ArgConvs, typename ResultConv>
+struct OverloadForm {
+    using Fn = F;
+    using Args = ArgConvs;
+    using ResultConversion = ResultConv;
+    F fn;
+
+    template <typename... C>
+    constexpr OverloadForm<F, Convs<C...>, ResultConv> args() const {
+        return {fn};
+    }
+    template <typename R>
+    constexpr OverloadForm<F, ArgConvs, R> result() const {
+        return {fn};
+    }
+};
+
+// Several native forms under one script name, tried in order by their counts.
+template <typename... Forms>
+struct OverloadRow {
+    static constexpr RowKind kind = RowKind::Method;
+    const char* scriptName;
+    const char* nativeName;
+    std::tuple<Forms...> forms;
+    const char* file;
+    int line;
+};
+
+template <typename... Forms>
+struct IsOverloadRow : std::false_type {};
+template <typename... Forms>
+struct IsOverloadRow<OverloadRow<Forms...>> : std::true_type {};
+
+struct OverloadHead {
+    const char* scriptName;
+    const char* nativeName;
+    const char* file;
+    int line;
+
+    template <typename... Forms>
+    constexpr OverloadRow<Forms...> of(Forms... forms) const {
+        return {scriptName, nativeName, std::tuple<Forms...>(forms...), file, line};
+    }
+};
+
+// An accessor property; getter or setter may be null.
+template <typename G, typename S, typename GetConv, typename SetConv>
+struct PropertyRow {
+    static constexpr RowKind kind = RowKind::Property;
+    using Getter = G;
+    using Setter = S;
+    using GetConversion = GetConv;
+    using SetConversion = SetConv;
+
+    const char* scriptName;
+    const char* nativeSuffix;  // "Usage" names js_..._prop_getUsage and js_..._prop_setUsage
+    G getter;
+    S setter;
+    const char* file;
+    int line;
+
+    template <typename C>
+    constexpr PropertyRow<G, S, C, C> convert() const {
+        return {scriptName, nativeSuffix, getter, setter, file, line};
+    }
+};
+
+// The script method "ctor" of a class that script extends.
+struct ScriptCtorRow {
+    static constexpr RowKind kind = RowKind::ScriptCtor;
+    const char* file;
+    int line;
+};
+
+template <typename F>
+using NotText = std::enable_if_t<!std::is_convertible<F, const char*>::value>;
+
+template <typename F, typename = NotText<F>>
+constexpr OperationRow<RowKind::Method, F, Convs<>, Std, Exact> method(const char* scriptName, F fn,
+                                                                      const char* file = __builtin_FILE(),
+                                                                      int line = __builtin_LINE()) {
+    return {scriptName, scriptName, fn, Exact{}, file, line};
+}
+
+// A script name that differs from the native operation's (which names the wrapper).
+template <typename F>
+constexpr OperationRow<RowKind::Method, F, Convs<>, Std, Exact> method(const char* scriptName, const char* nativeName,
+                                                                      F fn, const char* file = __builtin_FILE(),
+                                                                      int line = __builtin_LINE()) {
+    return {scriptName, nativeName, fn, Exact{}, file, line};
+}
+
+template <typename F, typename = NotText<F>>
+constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> staticFunction(const char* scriptName, F fn,
+                                                                              const char* file = __builtin_FILE(),
+                                                                              int line = __builtin_LINE()) {
+    return {scriptName, scriptName, fn, Exact{}, file, line};
+}
+
+template <typename F>
+constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> staticFunction(const char* scriptName,
+                                                                              const char* nativeName, F fn,
+                                                                              const char* file = __builtin_FILE(),
+                                                                              int line = __builtin_LINE()) {
+    return {scriptName, nativeName, fn, Exact{}, file, line};
+}
+
+constexpr OverloadHead overloads(const char* scriptName, const char* nativeName, const char* file = __builtin_FILE(),
+                                 int line = __builtin_LINE()) {
+    return {scriptName, nativeName, file, line};
+}
+
+template <typename F>
+constexpr OverloadForm<F, Convs<>, Std> form(F fn) {
+    return {fn};
+}
+
+// One overload of a member function, chosen by its signature: pick<void(uint32_t)>(&X::f).
+template <typename Signature, typename C>
+constexpr Signature C::*pick(Signature C::*fn) {
+    return fn;
+}
+
+template <typename G, typename S>
+constexpr PropertyRow<G, S, Std, Std> property(const char* scriptName, const char* nativeSuffix, G getter, S setter,
+                                              const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return {scriptName, nativeSuffix, getter, setter, file, line};
+}
+
+constexpr ScriptCtorRow scriptCtor(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return {file, line};
+}
+
+}  // namespace bindings
+}  // namespace kite

@@ -1,0 +1,359 @@
+#pragma once
+
+// A script class bound to a native class, written as a table (see README.md):
+//
+//   constexpr auto kProgram = kb::bindClass<Gfx, Program, GraphicsHandle>("Program", kb::constructor<>,
+//                                                                         kb::finalizer)
+//       .rows(kb::method("getID", &Program::getID),
+//             kb::method("init", &Program::init),
+//             kb::method("link", &Program::link));
+//   ...
+//   kb::registerClass<kProgram>(gfxNamespace);
+//
+// Every wrapper's callback is a template instance over its row, so a bound call is the
+// row's conversions and native call inlined into the engine callback.
+
+#include <cstddef>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "bindings/core/BindingRows.h"
+#include "bindings/core/KeptClass.h"
+#include "bindings/core/RowBodies.h"
+#include "bindings/core/WrapperSite.h"
+#include "scripting/jswrapper/ArgumentPool.h"
+#include "scripting/jswrapper/BindingWrappers.h"
+#include "scripting/jswrapper/Class.h"
+#include "scripting/jswrapper/ClassRegistry.h"
+#include "scripting/jswrapper/EngineGlue.h"
+#include "scripting/jswrapper/NativeLifetime.h"
+#include "scripting/jswrapper/RowCallbacks.h"
+#include "scripting/jswrapper/ScriptEngine.h"
+#include "scripting/jswrapper/State.h"
+#include "bindings/core/GlobalFunctions.h"
+
+namespace kite {
+namespace bindings {
+
+// A class without a bound parent.
+struct NoParent {};
+
+// Script `new` makes a Made (the native class itself unless named) with no arguments.
+template <typename Made = void>
+struct Constructor {};
+struct NoConstructor {};
+template <typename Made = void>
+inline constexpr Constructor<Made> constructor{};
+inline constexpr NoConstructor noConstructor{};
+
+// The finalizer gives back the script object's reference (kite::Ref) or deletes what a
+// script constructor made (any other class).
+enum class Finalizer { None, Standard };
+inline constexpr Finalizer finalizer = Finalizer::Standard;
+inline constexpr Finalizer noFinalizer = Finalizer::None;
+
+template <typename Module, typename T, typename Parent, typename Ctor, typename RowTuple>
+struct ClassSpec {
+    using ModuleT = Module;
+    using Native = T;
+    using ParentNative = Parent;
+    using CtorT = Ctor;
+    const char* scriptName;
+    Finalizer finalizes;
+    const char* file;
+    int line;
+    RowTuple rows;
+};
+
+template <typename Module, typename T, typename Parent, typename Ctor>
+struct ClassHead {
+    const char* scriptName;
+    Finalizer finalizes;
+    const char* file;
+    int line;
+
+    template <typename... Rows>
+    constexpr ClassSpec<Module, T, Parent, Ctor, std::tuple<Rows...>> rows(Rows... rowValues) const {
+        return {scriptName, finalizes, file, line, std::tuple<Rows...>(rowValues...)};
+    }
+};
+
+template <typename Module, typename T, typename Parent = NoParent, typename Ctor>
+constexpr ClassHead<Module, T, Parent, Ctor> bindClass(const char* scriptName, Ctor, Finalizer finalizes,
+                                                       const char* file = __builtin_FILE(),
+                                                       int line = __builtin_LINE()) {
+    return {scriptName, finalizes, file, line};
+}
+
+namespace detail {
+
+// Modules name the class in wrapper names unless they say otherwise (the `gl` functions).
+template <typename Module, typename = void>
+struct NamesClass : std::true_type {};
+template <typename Module>
+struct NamesClass<Module, std::void_t<decltype(Module::namesClass)>> : std::bool_constant<Module::namesClass> {};
+
+template <typename Spec>
+WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* operation, const char* file, int line) {
+    using Module = typename Spec::ModuleT;
+    const char* nativeClass = NamesClass<Module>::value ? typeid(typename Spec::Native).name() : "";
+    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, file, line};
+}
+
+template <const auto& Spec>
+using SpecOf = std::decay_t<decltype(Spec)>;
+
+// The native operations of row I as constants.
+template <const auto& Spec, size_t I>
+struct RowFn {
+    static constexpr auto value = std::get<I>(Spec.rows).fn;
+};
+template <const auto& Spec, size_t I>
+struct GetterFn {
+    static constexpr auto value = std::get<I>(Spec.rows).getter;
+};
+template <const auto& Spec, size_t I>
+struct SetterFn {
+    static constexpr auto value = std::get<I>(Spec.rows).setter;
+};
+template <const auto& Spec, size_t I>
+struct OverloadFns {
+    template <size_t K>
+    struct Form {
+        static constexpr auto value = std::get<K>(std::get<I>(Spec.rows).forms).fn;
+    };
+};
+
+template <const auto& Spec, size_t I>
+struct RowBody {
+    using S = SpecOf<Spec>;
+    using Module = typename S::ModuleT;
+    static constexpr const auto& row = std::get<I>(Spec.rows);
+    using Row = std::decay_t<decltype(row)>;
+    static constexpr bool isMethod = Row::kind == RowKind::Method;
+
+    __attribute__((always_inline)) static void* nativeThis(const se::CallReceiver& receiver) {
+        if constexpr (isMethod) {
+            return Module::style->checksNativeThis ? receiver.nativeOfClass(KeptClass<typename S::Native>::cls)
+                                                   : receiver.native();
+        } else {
+            return nullptr;
+        }
+    }
+
+    __attribute__((always_inline)) static void call(se::State& state) {
+        const auto site = [&] { return siteOf(Spec, "", row.nativeName, row.file, row.line); };
+        bool ok;
+        if constexpr (IsOverloadRow<Row>::value) {
+            ok = runOverloadRow<Module, OverloadFns<Spec, I>::template Form>(
+                row, state, site, std::make_index_sequence<std::tuple_size<decltype(row.forms)>::value>());
+        } else {
+            ok = runOperationRow<Module, isMethod, RowFn<Spec, I>>(row, state, site);
+        }
+        if (!ok) site().reportInvokeFailure();
+    }
+};
+
+template <const auto& Spec, size_t I>
+struct PropertyBody {
+    using S = SpecOf<Spec>;
+    static constexpr const auto& row = std::get<I>(Spec.rows);
+    using Row = std::decay_t<decltype(row)>;
+
+    __attribute__((always_inline)) static void* nativeThis(const se::CallReceiver& receiver) {
+        return receiver.nativeOfClass(KeptClass<typename S::Native>::cls);
+    }
+};
+
+template <const auto& Spec, size_t I>
+struct GetterBody : PropertyBody<Spec, I> {
+    using Base = PropertyBody<Spec, I>;
+    using Row = typename Base::Row;
+    __attribute__((always_inline)) static void call(se::State& state) {
+        constexpr const auto& row = Base::row;
+        using Module = typename Base::S::ModuleT;
+        const auto site = [&] { return siteOf(Spec, "prop_get", row.nativeSuffix, row.file, row.line); };
+        const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
+            row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
+        if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
+    }
+};
+
+template <const auto& Spec, size_t I>
+struct SetterBody : PropertyBody<Spec, I> {
+    using Base = PropertyBody<Spec, I>;
+    using Row = typename Base::Row;
+    __attribute__((always_inline)) static void call(se::State& state) {
+        constexpr const auto& row = Base::row;
+        using Module = typename Base::S::ModuleT;
+        const auto site = [&] { return siteOf(Spec, "prop_set", row.nativeSuffix, row.file, row.line); };
+        const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
+            setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
+        if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
+    }
+};
+
+template <typename T>
+void finalizeNative(void* native) {
+    se::internal::invokeFinalizer(native, &se::releaseFinalizedNative<T>, "finalize", __FILE__, __LINE__);
+}
+
+template <const auto& Spec>
+constexpr se::Class::FinalizeFunction finalizerOf() {
+    if (Spec.finalizes == Finalizer::Standard) return &finalizeNative<typename SpecOf<Spec>::Native>;
+    return nullptr;
+}
+
+template <typename T, typename Made>
+bool constructNative(se::State& s) {
+    using Type = std::conditional_t<std::is_void<Made>::value, T, Made>;
+    Type* native = new (std::nothrow) Type();
+    // An allocation failure leaves the object without a native object: its methods then
+    // refuse with "Invalid Native Object".
+    if (native != nullptr) se::adoptConstructedNative(s, native);
+    return true;
+}
+
+template <const auto& Spec, typename Made>
+bool constructBody(se::State& s, Constructor<Made>) {
+    return constructNative<typename SpecOf<Spec>::Native, Made>(s);
+}
+
+// The constructor's steps on the script object of the kept class made on the engine's
+// fresh instance: the finalizer, a new native object bound to it, then "_ctor" with the
+// arguments.
+template <const auto& Spec, typename SiteFn>
+void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& site) {
+    object->setFinalizeCallback(finalizerOf<Spec>());
+    {
+        se::State state(object, args);
+        if (!constructBody<Spec>(state, typename SpecOf<Spec>::CtorT{})) site().reportInvokeFailure();
+    }
+    se::Value ctorFunction;
+    if (object->getProperty("_ctor", &ctorFunction) && ctorFunction.isObject() &&
+        ctorFunction.toObject()->isFunction()) {
+        ctorFunction.toObject()->call(args, object);
+    }
+    // A bound object's creation reference belongs to its pairing; an object left unbound
+    // has no other owner.
+    if (object->getPrivateData() == nullptr) object->decRef();
+}
+
+// Script `new` of the class.
+template <const auto& Spec>
+struct ConstructorBody {
+    static auto site() { return siteOf(Spec, "", "constructor", Spec.file, Spec.line); }
+    static se::Class* cls() { return KeptClass<typename SpecOf<Spec>::Native>::cls; }
+    static void refuse() { site().reportInvokeFailure(); }
+    static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
+};
+
+// The "ctor" row, for subclasses made in script.
+template <const auto& Spec, size_t I>
+struct ScriptCtorBody {
+    static constexpr const auto& row = std::get<I>(Spec.rows);
+    static auto site() { return siteOf(Spec, "", "ctor", row.file, row.line); }
+    static se::Class* cls() { return KeptClass<typename SpecOf<Spec>::Native>::cls; }
+    static void refuse() { site().reportInvokeFailure(); }
+    static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
+};
+
+template <const auto& Spec, size_t I>
+void defineRow(se::Class* cls) {
+    constexpr const auto& row = std::get<I>(Spec.rows);
+    using Row = std::decay_t<decltype(row)>;
+    if constexpr (Row::kind == RowKind::Method) {
+        cls->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+    } else if constexpr (Row::kind == RowKind::Static) {
+        cls->defineStaticFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+    } else if constexpr (Row::kind == RowKind::Property) {
+        se::Class::GetterCallback getter = nullptr;
+        se::Class::SetterCallback setter = nullptr;
+        if constexpr (!std::is_null_pointer<typename Row::Getter>::value) {
+            getter = &se::callbacks::getter<GetterBody<Spec, I>>;
+        }
+        if constexpr (!std::is_null_pointer<typename Row::Setter>::value) {
+            setter = &se::callbacks::setter<SetterBody<Spec, I>>;
+        }
+        cls->defineProperty(row.scriptName, getter, setter);
+    } else {
+        cls->defineFunction("ctor", &se::callbacks::scriptConstructor<ScriptCtorBody<Spec, I>>);
+    }
+}
+
+template <const auto& Spec, size_t... I>
+void defineRows([[maybe_unused]] se::Class* cls, std::index_sequence<I...>) {
+    (defineRow<Spec, I>(cls), ...);
+}
+
+template <typename RowTuple, size_t... I>
+constexpr bool hasScriptCtor(std::index_sequence<I...>) {
+    return ((std::tuple_element_t<I, RowTuple>::kind == RowKind::ScriptCtor) || ... || false);
+}
+
+template <typename Parent>
+se::Object* parentProtoOf() {
+    if constexpr (std::is_same<Parent, NoParent>::value) {
+        return nullptr;
+    } else {
+        return KeptClass<Parent>::proto;
+    }
+}
+
+}  // namespace detail
+
+// Registers the class in the namespace object: create (with the parent's kept prototype
+// and the constructor), define the rows in table order, the finalizer, install, enter
+// the class registry without replacing, keep class and prototype, "extend" for classes
+// with "ctor". Always true, as the engine's module callbacks expect.
+template <const auto& Spec>
+bool registerClass(se::Object* namespaceObject) {
+    using S = detail::SpecOf<Spec>;
+    using T = typename S::Native;
+    using Rows = std::decay_t<decltype(Spec.rows)>;
+    constexpr size_t rowCount = std::tuple_size<Rows>::value;
+    se::Class::FunctionCallback ctor = nullptr;
+    if constexpr (!std::is_same<typename S::CtorT, NoConstructor>::value) {
+        ctor = &se::callbacks::constructor<detail::ConstructorBody<Spec>>;
+    }
+    se::Class* cls =
+        se::Class::create(Spec.scriptName, namespaceObject, detail::parentProtoOf<typename S::ParentNative>(), ctor);
+    if (cls == nullptr) return true;
+    detail::defineRows<Spec>(cls, std::make_index_sequence<rowCount>());
+    if (Spec.finalizes == Finalizer::Standard) cls->defineFinalizeFunction(detail::finalizerOf<Spec>());
+    cls->install();
+    se::ClassRegistry::registerClass<T>(cls);
+    KeptClass<T>::cls = cls;
+    KeptClass<T>::proto = cls->getProto();
+    // The class dies with the machine; nothing may use it afterwards.
+    se::ScriptEngine::getInstance()->addAfterCleanupHook([] {
+        KeptClass<T>::cls = nullptr;
+        KeptClass<T>::proto = nullptr;
+    });
+    if constexpr (detail::hasScriptCtor<Rows>(std::make_index_sequence<rowCount>())) {
+        jsb_set_class_extend(S::ModuleT::name, Spec.scriptName);
+    }
+    se::ScriptEngine::getInstance()->clearException();
+    return true;
+}
+
+// The module's namespace object on the global object; one that exists is reused, a
+// missing one is created (and held by the global object). Null only without a machine.
+se::Object* namespaceObject(se::Object* global, const char* name, se::Value* holder);
+
+// A module register callback: the namespace object, then the classes in order (each
+// parent before its subclasses). Always true.
+template <typename Module, const auto&... Specs>
+bool registerModule(se::Object* global) {
+    se::Value holder;
+    se::Object* ns = namespaceObject(global, Module::name, &holder);
+    if (ns == nullptr) return true;
+    (registerClass<Specs>(ns), ...);
+    return true;
+}
+
+}  // namespace bindings
+}  // namespace kite

@@ -1,0 +1,187 @@
+#pragma once
+
+// What every wrapper does between the engine's call and the native operation: the
+// native-this check, the count form, the conversions with their ok flag, the call and the
+// result conversion, with the failure messages of the module's style.
+
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "bindings/core/BindingRows.h"
+#include "bindings/core/NativeObjects.h"
+#include "bindings/core/WrapperSite.h"
+#include "scripting/jswrapper/State.h"
+
+// The bodies are inlined into each row's engine callback, as a wrapper written by hand
+// would be; only the failure messages are calls.
+#define KITE_ROW_INLINE inline __attribute__((always_inline))
+
+namespace kite {
+namespace bindings {
+
+template <typename Params>
+struct LocalsOf;
+template <typename... P>
+struct LocalsOf<std::tuple<P...>> {
+    using type = std::tuple<typename LocalOf<P>::type...>;
+};
+
+// Every conversion runs, also after one failed; the results are and-ed.
+template <typename ArgConvs, typename Locals, size_t... I>
+KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
+    bool ok = true;
+    ((ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
+    return ok;
+}
+
+// Overload forms stop at the first conversion that fails.
+template <typename ArgConvs, typename Locals, size_t... I>
+KITE_ROW_INLINE bool convertUntilFailure(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
+    bool ok = true;
+    ((ok = ok && ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
+    return ok;
+}
+
+template <size_t I, size_t Min, typename Local, typename DefaultValues>
+void assignDefault(Local& local, const DefaultValues& values) {
+    if constexpr (I >= Min) local = static_cast<Local>(std::get<I - Min>(values));
+}
+
+// The arguments given are converted; the trailing ones not given take their defaults.
+template <typename ArgConvs, size_t Min, typename Locals, typename DefaultValues, size_t... I>
+KITE_ROW_INLINE bool convertGiven(const se::ValueArray& args, Locals& locals, const DefaultValues& values,
+                  std::index_sequence<I...>) {
+    bool ok = true;
+    ((I < args.size() ? void(ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals)))
+                      : assignDefault<I, Min>(std::get<I>(locals), values)),
+     ...);
+    return ok;
+}
+
+// FnTag::value is the native operation as a constant, so the call is a direct one the
+// compiler can inline like a hand-written wrapper's.
+template <bool IsMethod, typename FnTag, typename Locals, size_t... I>
+KITE_ROW_INLINE decltype(auto) callWith(void* self, Locals& locals, std::index_sequence<I...>) {
+    using F = std::remove_cv_t<decltype(FnTag::value)>;
+    using Params = typename Operation<F, IsMethod>::Params;
+    return Operation<F, IsMethod>::call(FnTag::value, self,
+                                        LocalOf<std::tuple_element_t<I, Params>>::pass(std::get<I>(locals))...);
+}
+
+// The result conversion: the row's, with the module's pairing for the standard
+// conversion of a bound object.
+template <typename Module, typename ResultConv, typename R>
+KITE_ROW_INLINE bool convertResult(const R& value, se::Value* out) {
+    if constexpr (std::is_same<ResultConv, Std>::value && std::is_pointer<R>::value &&
+                  std::is_class<std::remove_pointer_t<R>>::value) {
+        return nativeToScriptObject(value, out, Module::pairing);
+    } else {
+        return ResultConv::to(value, out);
+    }
+}
+
+// Calls with the converted locals and converts the result into the return value.
+template <typename Module, bool IsMethod, typename FnTag, typename ResultConv, typename Locals>
+KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals) {
+    using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
+    using Result = typename Op::Result;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
+    if constexpr (std::is_void<Result>::value) {
+        callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
+        return true;
+    } else {
+        decltype(auto) result = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
+        return convertResult<Module, ResultConv, std::remove_cv_t<std::remove_reference_t<Result>>>(result, &s.rval());
+    }
+}
+
+template <typename Module>
+KITE_ROW_INLINE bool refusesNativeThis(bool isMethod, se::State& s) {
+    return isMethod && Module::style->checksNativeThis && s.nativeThisObject() == nullptr;
+}
+
+template <size_t Min, typename... D>
+KITE_ROW_INLINE bool acceptsCount(const Defaults<Min, D...>&, size_t argc, size_t arity) {
+    return argc >= Min && argc <= arity;
+}
+
+template <size_t Min, typename... D, typename Locals, size_t... I, typename ArgConvs>
+KITE_ROW_INLINE bool convertGivenFor(const Defaults<Min, D...>& form, const se::ValueArray& args, Locals& locals,
+                     std::index_sequence<I...> indices, ArgConvs*) {
+    return convertGiven<ArgConvs, Min>(args, locals, form.values, indices);
+}
+
+// A method or static function with an exact count or trailing defaults.
+// site() makes the WrapperSite the messages name, only when one is written.
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
+    using Op = Operation<typename Row::Fn, IsMethod>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    using Form = typename Row::CountForm;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
+    if (refusesNativeThis<Module>(IsMethod, s)) {
+        site().reportInvalidNativeObject();
+        return false;
+    }
+    const se::ValueArray& args = s.args();
+    Locals locals{};
+    bool ok = true;
+    if constexpr (std::is_same<Form, Exact>::value) {
+        if (args.size() != arity) {
+            site().reportWrongCount(args.size(), arity);
+            return false;
+        }
+        ok = convertAll<typename Row::Args>(args, locals, std::make_index_sequence<arity>());
+    } else {
+        if (!acceptsCount(row.form, args.size(), arity)) {
+            site().reportWrongCount(args.size(), arity);
+            return false;
+        }
+        ok = convertGivenFor(row.form, args, locals, std::make_index_sequence<arity>(), (typename Row::Args*)nullptr);
+    }
+    if (!ok) {
+        site().reportBadArguments();
+        return false;
+    }
+    if (!callAndConvert<Module, IsMethod, FnTag, typename Row::ResultConversion>(s, locals)) {
+        site().reportBadArguments();
+        return false;
+    }
+    return true;
+}
+
+// Tries one overload form; true once a form was called (then *status holds its outcome).
+template <typename Module, typename FnTag, typename Form>
+KITE_ROW_INLINE bool tryOverloadForm(const Form&, se::State& s, bool* status) {
+    using Op = Operation<typename Form::Fn, true>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
+    if (s.args().size() != arity) return false;
+    Locals locals{};
+    if (!convertUntilFailure<typename Form::Args>(s.args(), locals, std::make_index_sequence<arity>())) return false;
+    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals);
+    return true;
+}
+
+// FormFn<K>::value is form K's native operation as a constant.
+template <typename Module, template <size_t> class FormFn, typename SiteFn, size_t... K, typename... Forms>
+KITE_ROW_INLINE bool runOverloadRow(const OverloadRow<Forms...>& row, se::State& s, const SiteFn& site,
+                                    std::index_sequence<K...>) {
+    if (refusesNativeThis<Module>(true, s)) {
+        site().reportInvalidNativeObject();
+        return false;
+    }
+    bool status = true;
+    const bool called = (tryOverloadForm<Module, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
+    if (!called) {
+        site().reportWrongOverloadCount(s.args().size());
+        return false;
+    }
+    if (!status) site().reportBadArguments();
+    return status;
+}
+
+}  // namespace bindings
+}  // namespace kite

@@ -1,0 +1,97 @@
+#include "bindings/core/WrapperSite.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kite {
+namespace bindings {
+
+namespace {
+
+constexpr size_t kNameCapacity = 256;
+
+void copyText(const char* text, size_t length, char* out, size_t capacity) {
+    const size_t kept = length < capacity - 1 ? length : capacity - 1;
+    memcpy(out, text, kept);
+    out[kept] = '\0';
+}
+
+}  // namespace
+
+void simpleClassName(const char* mangled, char* out, size_t capacity) {
+    if (capacity == 0) return;
+    const char* cursor = mangled;
+    if (*cursor == 'N') ++cursor;
+    const char* last = nullptr;
+    size_t lastLength = 0;
+    while (isdigit(static_cast<unsigned char>(*cursor))) {
+        char* end = nullptr;
+        const unsigned long length = strtoul(cursor, &end, 10);
+        if (strnlen(end, length) < length) break;  // not a length-prefixed component after all
+        last = end;
+        lastLength = length;
+        cursor = end + length;
+    }
+    if (last == nullptr) {
+        copyText(mangled, strlen(mangled), out, capacity);
+        return;
+    }
+    copyText(last, lastLength, out, capacity);
+}
+
+void WrapperSite::name(char* out, size_t capacity) const {
+    char cls[128];
+    simpleClassName(nativeClass, cls, sizeof(cls));
+    snprintf(out, capacity, "%s%s%s%s%s", prefix, cls, cls[0] != '\0' ? "_" : "", operationPrefix, operation);
+}
+
+void WrapperSite::reportPrecondition(const char* text) const {
+    char wrapper[kNameCapacity];
+    name(wrapper, sizeof(wrapper));
+    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", file, line, wrapper);
+    fflush(stderr);
+    if (style->namedMessages) {
+        fprintf(stderr, "%s : %s", wrapper, text);
+    } else {
+        fputs(text, stderr);
+    }
+    fflush(stderr);
+}
+
+void WrapperSite::reportInvalidNativeObject() const { reportPrecondition("Invalid Native Object"); }
+
+void WrapperSite::reportBadArguments() const { reportPrecondition("Error processing arguments"); }
+
+void WrapperSite::reportWrongCount(size_t argc, size_t expected) const {
+    if (style->countPreconditionText != nullptr) {
+        reportPrecondition(style->countPreconditionText);
+        return;
+    }
+    char message[kNameCapacity];
+    snprintf(message, sizeof(message), style->countFormat, static_cast<int>(argc), static_cast<int>(expected));
+    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, message);
+    fflush(stderr);
+}
+
+void WrapperSite::reportWrongOverloadCount(size_t argc) const {
+    if (style->countPreconditionText != nullptr) {
+        reportPrecondition(style->countPreconditionText);
+        return;
+    }
+    char message[kNameCapacity];
+    snprintf(message, sizeof(message), style->overloadCountFormat, static_cast<int>(argc));
+    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, message);
+    fflush(stderr);
+}
+
+void WrapperSite::reportInvokeFailure() const {
+    char wrapper[kNameCapacity];
+    name(wrapper, sizeof(wrapper));
+    fprintf(stderr, "[ERROR] Failed to invoke %s, location: %s:%d\n", wrapper, file, line);
+    fflush(stderr);
+}
+
+}  // namespace bindings
+}  // namespace kite

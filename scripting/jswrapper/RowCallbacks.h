@@ -1,0 +1,104 @@
+#pragma once
+
+// Engine callbacks around a binding body, for bindings written as tables: the table
+// mechanism above this layer supplies a Body type per row, and these templates turn it
+// into the engine's callback, so a bound call stays one inlined function and no layer
+// above this one sees engine types.
+//
+// A Body provides, as needed by the callback it is used with:
+//   static void* nativeThis(const se::CallReceiver&);   // function, getter, setter
+//   static void call(se::State&);                       // function, getter, setter
+//   static void construct(se::Object*, const se::ValueArray&);  // constructors
+//   static void refuse();                               // constructors: a call that cannot construct
+
+#include <v8.h>
+
+#include "scripting/jswrapper/ArgumentPool.h"
+#include "scripting/jswrapper/Class.h"
+#include "scripting/jswrapper/EngineGlue.h"
+#include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/ReceiverCheck.h"
+#include "scripting/jswrapper/State.h"
+
+namespace se {
+
+// The object a bound call was made on, as a binding body sees it.
+class CallReceiver {
+public:
+    CallReceiver(v8::Isolate* isolate, v8::Local<v8::Object> object, internal::ReceiverCache* cache)
+        : _isolate(isolate), _object(object), _cache(cache) {}
+
+    // The native object it carries, whatever its class.
+    void* native() const { return internal::nativePtrOfObject(_isolate, _object); }
+    // The native object when the receiver is of class expected or a subclass, else null.
+    __attribute__((always_inline)) void* nativeOfClass(const Class* expected) const {
+        return internal::nativeThisOfClass(_isolate, _object, expected, _cache);
+    }
+
+private:
+    v8::Isolate* _isolate;
+    v8::Local<v8::Object> _object;
+    internal::ReceiverCache* _cache;
+};
+
+namespace callbacks {
+
+template <typename Body>
+void function(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    static internal::ReceiverCache receivers;
+    internal::ScopedArguments args(info);
+    State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)), args.values());
+    Body::call(state);
+    internal::setCallReturnValue(state.rval(), info);
+}
+
+template <typename Body>
+void getter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    static internal::ReceiverCache receivers;
+    State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)));
+    Body::call(state);
+    internal::setPropertyReturnValue(state.rval(), info);
+}
+
+template <typename Body>
+void setter(v8::Local<v8::Name>, v8::Local<v8::Value> value, const v8::PropertyCallbackInfo<void>& info) {
+    static internal::ReceiverCache receivers;
+    internal::ScopedArguments args(info.GetIsolate(), value);
+    State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)), args.values());
+    Body::call(state);
+}
+
+// The script object of class cls made on the engine's fresh instance.
+inline Object* adoptInstance(Class* cls, v8::Local<v8::Object> self) {
+    // A fresh internal field holds undefined, which must not read as a native pointer.
+    if (self->InternalFieldCount() > 0) self->SetAlignedPointerInInternalField(0, nullptr);
+    return Object::_createJSObject(cls, self);
+}
+
+// Script `new`.
+template <typename Body>
+void constructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    // Called without `new`, `this` is not a fresh instance (it may be the global object).
+    if (!info.IsConstructCall()) {
+        Body::refuse();
+        return;
+    }
+    internal::ScopedArguments args(info);
+    Body::construct(adoptInstance(Body::cls(), info.This()), args.values());
+}
+
+// The "ctor" of classes extended from script: `this` is the subclass instance.
+template <typename Body>
+void scriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    internal::ScopedArguments args(info);
+    // An object that carries a native object already keeps it; binding a second one would
+    // orphan the first.
+    if (internal::nativePtrOfObject(info.GetIsolate(), info.This()) != nullptr) {
+        Body::refuse();
+        return;
+    }
+    Body::construct(adoptInstance(Body::cls(), info.This()), args.values());
+}
+
+}  // namespace callbacks
+}  // namespace se

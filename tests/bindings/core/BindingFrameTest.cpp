@@ -1,0 +1,345 @@
+// The binding frame seen from script: one engine for the suite, a small class family
+// bound through table rows, and a table of cases (script, result, standard error).
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bindings/core/ClassBinding.h"
+#include "foundation/Ref.h"
+#include "scripting/jswrapper/SeApi.h"
+
+namespace {
+
+namespace kb = kite::bindings;
+
+// ---- the natives ----
+
+struct Shape : kite::Ref {
+    static inline int destroyed = 0;
+    ~Shape() override { ++destroyed; }
+    int32_t level = 0;
+    int32_t getLevel() const { return level; }
+    void setLevel(int32_t value) { level = value; }
+    std::string kind() const { return "shape"; }
+};
+
+struct Probe : Shape {
+    int32_t echoInt(int32_t v) { return v; }
+    uint32_t echoUint(uint32_t v) { return v; }
+    uint16_t echoU16(uint16_t v) { return v; }
+    uint8_t echoU8(uint8_t v) { return v; }
+    long echoLong(long v) { return v; }
+    size_t echoSize(size_t v) { return v; }
+    bool echoBool(bool v) { return v; }
+    float echoFloat(float v) { return v; }
+    std::string echoText(const std::string& v) { return v; }
+    std::string pick(uint32_t) { return "one"; }
+    std::string pick(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        return "four:" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + "," + std::to_string(a);
+    }
+    int32_t sum3(int32_t a, int32_t b, int32_t c = 7) { return a + b + c; }
+    std::string take(Shape* shape) { return shape == nullptr ? "null" : shape->kind(); }
+    static inline Shape* kept = nullptr;
+    Shape* keptShape() { return kept; }
+    static int32_t twice(int32_t v) { return 2 * v; }
+};
+
+struct Other : kite::Ref {
+    int32_t answer() { return 42; }
+};
+
+// Not reference counted: deleted only when script made it.
+struct Plain {
+    static inline int deleted = 0;
+    ~Plain() { ++deleted; }
+    int32_t value() { return 5; }
+};
+
+// ---- the bindings ----
+
+struct TestModule {
+    static constexpr const char* name = "frame";
+    static constexpr const char* prefix = "js_frame_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+
+// Wordings of the other families, on the same mechanism.
+struct SpineLike {
+    static constexpr const char* name = "spineLike";
+    static constexpr const char* prefix = "js_kite_spine_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Root;
+};
+struct GLLike {
+    static constexpr const char* name = "glLike";
+    static constexpr const char* prefix = "JSB_gl";
+    static constexpr bool namesClass = false;
+    static constexpr const kb::BindingStyle* style = &kb::kGLStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+struct SocketLike {
+    static constexpr const char* name = "socketLike";
+    static constexpr const char* prefix = "js_";
+    static constexpr const kb::BindingStyle* style = &kb::kSocketIOStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+
+constexpr auto kShape = kb::bindClass<TestModule, Shape>("Shape", kb::constructor<>, kb::finalizer)
+    .rows(kb::method("kind", &Shape::kind),
+          kb::property("level", "Level", &Shape::getLevel, &Shape::setLevel),
+          kb::scriptCtor());
+
+constexpr auto kProbe = kb::bindClass<TestModule, Probe, Shape>("Probe", kb::constructor<>, kb::finalizer)
+    .rows(kb::method("echoInt", &Probe::echoInt),
+          kb::method("echoUint", &Probe::echoUint),
+          kb::method("echoU16", &Probe::echoU16),
+          kb::method("echoU8", &Probe::echoU8),
+          kb::method("echoLong", &Probe::echoLong),
+          kb::method("echoSize", &Probe::echoSize),
+          kb::method("echoBool", &Probe::echoBool),
+          kb::method("echoFloat", &Probe::echoFloat),
+          kb::method("echoText", &Probe::echoText),
+          kb::overloads("pick", "pick")
+              .of(kb::form(kb::pick<std::string(uint32_t)>(&Probe::pick)),
+                  kb::form(kb::pick<std::string(uint8_t, uint8_t, uint8_t, uint8_t)>(&Probe::pick))),
+          kb::method("sum", "sum3", &Probe::sum3).defaults<2>(7),
+          kb::method("take", &Probe::take),
+          kb::method("keptShape", &Probe::keptShape),
+          kb::staticFunction("twice", &Probe::twice),
+          kb::scriptCtor());
+
+constexpr auto kOther =
+    kb::bindClass<TestModule, Other>("Other", kb::constructor<>, kb::finalizer).rows(kb::method("answer", &Other::answer));
+
+// Registered under Other's type name too: the first registration must stay.
+constexpr auto kOtherAgain =
+    kb::bindClass<TestModule, Other>("OtherAgain", kb::constructor<>, kb::finalizer).rows();
+
+constexpr auto kPlain =
+    kb::bindClass<TestModule, Plain>("Plain", kb::constructor<>, kb::finalizer).rows(kb::method("value", &Plain::value));
+
+// A class script cannot construct.
+constexpr auto kSealed =
+    kb::bindClass<TestModule, Other>("Sealed", kb::noConstructor, kb::noFinalizer).rows(kb::method("answer", &Other::answer));
+
+struct Bone {
+    float x = 0;
+    void setX(float v) { x = v; }
+};
+constexpr auto kSpineBone =
+    kb::bindClass<SpineLike, Bone>("Bone", kb::noConstructor, kb::noFinalizer).rows(kb::method("setX", &Bone::setX));
+
+int32_t glViewportCalls = 0;
+void glLikeViewport(int32_t, int32_t, int32_t, int32_t) { ++glViewportCalls; }
+struct GLHolder {};
+constexpr auto kGLFunctions = kb::bindClass<GLLike, GLHolder>("gl", kb::noConstructor, kb::noFinalizer)
+    .rows(kb::staticFunction("viewport", "Viewport", &glLikeViewport));
+
+struct SocketClient : kite::Ref {
+    void send(const std::string&) {}
+};
+constexpr auto kSocket = kb::bindClass<SocketLike, SocketClient>("SocketIO", kb::constructor<>, kb::finalizer)
+    .rows(kb::method("send", &SocketClient::send));
+
+// The script side of class extension: kt.Class.extend makes a script subclass whose
+// constructor runs "ctor".
+const char* const kExtendScript = R"(
+var kt = { Class: { extend: function (members) {
+    var Base = this;
+    function Sub() { this.ctor.apply(this, arguments); }
+    Sub.prototype = Object.create(Base.prototype);
+    for (var key in members) Sub.prototype[key] = members[key];
+    return Sub;
+} } };
+var frame = { marker: 'kept' };
+)";
+
+bool registerTestModules(se::Object* global) {
+    se::ScriptEngine::getInstance()->evalString(kExtendScript);
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed>(global);
+    kb::registerModule<SpineLike, kSpineBone>(global);
+    kb::registerModule<GLLike, kGLFunctions>(global);
+    kb::registerModule<SocketLike, kSocket>(global);
+    return true;
+}
+
+// ---- the suite ----
+
+class BindingFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+        engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
+        engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
+        engine->addRegisterCallback(registerTestModules);
+        ASSERT_TRUE(engine->start());
+    }
+    static void TearDownTestSuite() { se::ScriptEngine::getInstance()->cleanup(); }
+
+    static std::string eval(const std::string& code, std::string* errors) {
+        ::testing::internal::CaptureStderr();
+        se::Value out;
+        const bool ran = se::ScriptEngine::getInstance()->evalString(code.c_str(), -1, &out, "frame.js");
+        *errors = ::testing::internal::GetCapturedStderr();
+        return ran ? out.toStringForce() : "<exception>";
+    }
+
+    static void collect() {
+        se::ScriptEngine::getInstance()->garbageCollect();
+        se::ScriptEngine::getInstance()->garbageCollect();
+    }
+};
+
+struct FrameCase {
+    const char* name;
+    const char* script;
+    const char* result;
+    const char* stderrPattern;  // regular expression searched in standard error; "" for none written
+};
+
+const FrameCase kCases[] = {
+    // shapes
+    {"method", "new frame.Probe().echoInt(3)", "3", ""},
+    {"static function", "frame.Probe.twice(21)", "42", ""},
+    {"inherited method", "new frame.Probe().kind()", "shape", ""},
+    {"property read and write", "var p = new frame.Probe(); p.level = 9; p.level", "9", ""},
+    {"property on plain object",
+     "Object.create(frame.Shape.prototype).level", "undefined",
+     "js_frame_Shape_prop_getLevel : Invalid Native Object\\[ERROR\\] Failed to invoke js_frame_Shape_prop_getLevel"},
+    // counts
+    {"exact count", "new frame.Probe().echoInt(1, 2)", "undefined",
+     "^\\[ERROR\\] \\(.*BindingFrameTest.cpp, [0-9]+\\): wrong number of arguments: 2, was expecting 1\n"
+     "\\[ERROR\\] Failed to invoke js_frame_Probe_echoInt, location: .*BindingFrameTest.cpp:[0-9]+\n$"},
+    {"defaults, fewest", "new frame.Probe().sum(1, 2)", "10", ""},
+    {"defaults, all", "new frame.Probe().sum(1, 2, 3)", "6", ""},
+    {"defaults, too many", "new frame.Probe().sum(1, 2, 3, 4)", "undefined",
+     "wrong number of arguments: 4, was expecting 3\n\\[ERROR\\] Failed to invoke js_frame_Probe_sum3"},
+    {"defaults, too few", "new frame.Probe().sum(1)", "undefined", "wrong number of arguments: 1, was expecting 3"},
+    {"overload, one", "new frame.Probe().pick(7)", "one", ""},
+    {"overload, four", "new frame.Probe().pick(255, 0, 256, -1)", "four:255,0,0,255", ""},
+    {"overload, no form converts", "new frame.Probe().pick('red')", "undefined",
+     "wrong number of arguments: 1\n\\[ERROR\\] Failed to invoke js_frame_Probe_pick"},
+    {"overload, no form counts", "new frame.Probe().pick(1, 2)", "undefined", "wrong number of arguments: 2\n"},
+    // receivers
+    {"plain object as this", "frame.Probe.prototype.echoInt.call({}, 1)", "undefined",
+     "jsb: ERROR: File .*BindingFrameTest.cpp: Line: [0-9]+, Function: js_frame_Probe_echoInt\n"
+     "js_frame_Probe_echoInt : Invalid Native Object\\[ERROR\\] Failed to invoke js_frame_Probe_echoInt, location: "},
+    {"prototype as this", "frame.Probe.prototype.echoInt(1)", "undefined", "Invalid Native Object"},
+    {"another class's object as this", "frame.Probe.prototype.echoInt.call(new frame.Other(), 1)", "undefined",
+     "js_frame_Probe_echoInt : Invalid Native Object"},
+    {"parent's object as this", "frame.Probe.prototype.echoInt.call(new frame.Shape(), 1)", "undefined",
+     "Invalid Native Object"},
+    {"subclass object as parent's this", "frame.Shape.prototype.kind.call(new frame.Probe())", "shape", ""},
+    {"class without constructor", "new frame.Sealed().answer()", "undefined",
+     "js_frame_Other_answer : Invalid Native Object"},
+    // pointers
+    {"pointer from undefined", "new frame.Probe().take(undefined)", "null", ""},
+    {"pointer from null", "new frame.Probe().take(null)", "null", ""},
+    {"pointer from subclass", "new frame.Probe().take(new frame.Probe())", "shape", ""},
+    {"pointer from number", "new frame.Probe().take(3)", "undefined",
+     "js_frame_Probe_take : Error processing arguments\\[ERROR\\] Failed to invoke js_frame_Probe_take"},
+    {"pointer from plain object", "new frame.Probe().take({})", "undefined", "Error processing arguments"},
+    {"pointer from another class", "new frame.Probe().take(new frame.Other())", "undefined",
+     "js_frame_Probe_take : Error processing arguments"},
+    // numbers
+    {"int32 truncates", "[new frame.Probe().echoInt(1.9), new frame.Probe().echoInt(-1.9)].join()", "1,-1", ""},
+    {"int32 from boolean", "new frame.Probe().echoInt(true)", "1", ""},
+    {"int32 from string", "new frame.Probe().echoInt('5')", "undefined", "Error processing arguments"},
+    {"int32 edges",
+     "var p = new frame.Probe(); [p.echoInt(NaN), p.echoInt(Infinity), p.echoInt(-Infinity), p.echoInt(2147483648)].join()",
+     "0,2147483647,-2147483648,2147483647", ""},
+    {"uint32 clamps",
+     "var p = new frame.Probe(); [p.echoUint(-1), p.echoUint(4294967296), p.echoUint(NaN), p.echoUint(2147483648)].join()",
+     "0,4294967295,0,2147483648", ""},
+    {"uint16 keeps low bits", "var p = new frame.Probe(); [p.echoU16(-1), p.echoU16(65536), p.echoU16(65537)].join()",
+     "65535,0,1", ""},
+    {"uint8 keeps low bits", "var p = new frame.Probe(); [p.echoU8(-1), p.echoU8(256), p.echoU8(Infinity)].join()",
+     "255,0,255", ""},
+    {"long saturates", "var p = new frame.Probe(); [p.echoLong(-Infinity) < -9e18, p.echoLong(2.5)].join()", "true,2",
+     ""},
+    {"long refuses boolean", "new frame.Probe().echoLong(true)", "undefined", "Error processing arguments"},
+    {"size refuses negative", "new frame.Probe().echoSize(-1)", "undefined", "js_frame_Probe_echoSize : Error processing"},
+    {"bool", "var p = new frame.Probe(); [p.echoBool(0.5), p.echoBool('x'), p.echoBool(null), p.echoBool({})].join()",
+     "false,true,false,true", ""},
+    {"float refuses NaN", "new frame.Probe().echoFloat(NaN)", "undefined", "Error processing arguments"},
+    {"text of anything", "var p = new frame.Probe(); [p.echoText(42), p.echoText(undefined)].join()", "42,undefined",
+     ""},
+    // constructors
+    {"_ctor after binding",
+     "var seen; frame.Probe.prototype._ctor = function (a, b) { seen = [this.echoInt(a), b, arguments.length]; };"
+     "new frame.Probe(4, 'x'); delete frame.Probe.prototype._ctor; seen.join()",
+     "4,x,2", ""},
+    {"_ctor that is no function", "frame.Probe.prototype._ctor = 3; var v = new frame.Probe().echoInt(1);"
+                                  "delete frame.Probe.prototype._ctor; v",
+     "1", ""},
+    {"constructor without new", "try { frame.Probe(); 'called' } catch (e) { 'threw' }", "called",
+     "^\\[ERROR\\] Failed to invoke js_frame_Probe_constructor"},
+    {"extend made by the class", "typeof frame.Probe.extend + typeof frame.Other.extend", "functionundefined", ""},
+    {"subclass made with extend",
+     "var Sub = frame.Probe.extend({ triple: function (v) { return 3 * this.echoInt(v); } });"
+     "var s = new Sub(); [s.triple(2), s.kind(), new frame.Probe().take(s)].join()",
+     "6,shape,shape", ""},
+    {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
+     "Failed to invoke js_frame_Probe_ctor"},
+    // modules
+    {"existing namespace object reused", "frame.marker", "kept", ""},
+    {"wrapper names of another module", "new spineLike.Bone()", "[object Object]", ""},
+    {"spine wording", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
+     "Function: js_kite_spine_Bone_setX\njs_kite_spine_Bone_setX : Invalid Native Object"},
+    {"gl wording, count", "glLike.gl.viewport(1)", "undefined",
+     "Function: JSB_glViewport\nInvalid number of arguments\\[ERROR\\] Failed to invoke JSB_glViewport"},
+    {"gl wording, conversion", "glLike.gl.viewport(1, 2, 3, 'x')", "undefined",
+     "Function: JSB_glViewport\nError processing arguments\\[ERROR\\]"},
+    {"socket.io wording", "new socketLike.SocketIO().send()", "undefined",
+     "\\): Wrong number of arguments: 0, expected: 1\n\\[ERROR\\] Failed to invoke js_SocketClient_send"},
+};
+
+TEST_F(BindingFrameTest, ScriptSeesEachShapeFormAndConversion) {
+    for (const FrameCase& c : kCases) {
+        std::string errors;
+        EXPECT_EQ(eval(c.script, &errors), c.result) << c.name;
+        if (c.stderrPattern[0] == '\0') {
+            EXPECT_EQ(errors, "") << c.name;
+        } else {
+            EXPECT_TRUE(std::regex_search(errors, std::regex(c.stderrPattern))) << c.name << "\nstderr: " << errors;
+        }
+    }
+}
+
+TEST_F(BindingFrameTest, ScriptObjectsHoldExactlyOneReference) {
+    std::string errors;
+    collect();
+    // Made by a script constructor: the finalizer's release deletes it.
+    const int destroyedBefore = Shape::destroyed;
+    eval("(function () { for (var i = 0; i < 3; ++i) new frame.Probe(); })()", &errors);
+    collect();
+    EXPECT_EQ(Shape::destroyed - destroyedBefore, 3);
+
+    // Wrapped by a result: one reference while script holds it, none after.
+    auto* kept = new Shape();
+    Probe::kept = kept;
+    eval("var k1 = new frame.Probe().keptShape(); var k2 = new frame.Probe().keptShape(); k1 === k2", &errors);
+    EXPECT_EQ(kept->referenceCount(), 2);
+    eval("k1 = k2 = undefined", &errors);
+    collect();
+    EXPECT_EQ(kept->referenceCount(), 1);
+    Probe::kept = nullptr;
+    kept->release();
+
+    // Not reference counted: deleted only because script made it.
+    const int deletedBefore = Plain::deleted;
+    eval("(function () { new frame.Plain().value(); })()", &errors);
+    collect();
+    EXPECT_EQ(Plain::deleted - deletedBefore, 1);
+}
+
+TEST_F(BindingFrameTest, FirstRegistrationOfATypeStays) {
+    se::Class* registered = se::ClassRegistry::find(typeid(Other).name());
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered->getName(), "Other");
+}
+
+}  // namespace
