@@ -12,6 +12,7 @@
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLDictionaryUtils.h"
 #include "publisher-sdk/util/QLJson.h"
+#include "publisher-sdk/util/QLServerUrl.h"
 #include "publisher-sdk/util/QLStringUtils.h"
 
 namespace kite {
@@ -97,9 +98,6 @@ std::string absoluteLocation(const std::string& location, const std::string& bas
     return origin + path.substr(0, path.rfind('/') + 1) + location;
 }
 
-// Only http and https locations are followed.
-bool isWebUrl(const std::string& url) { return url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0; }
-
 // Resolves the new host again, as the first request was: on the request queue.
 void followRedirect(std::shared_ptr<Exchange> exchange, const std::string& location) {
     host::UrlRequest& request = exchange->request;
@@ -133,7 +131,7 @@ void complete(std::shared_ptr<Exchange> exchange, const host::UrlResponse* respo
     if (response != nullptr && !exchange->request.followRedirects && response->statusCode >= 300 &&
         response->statusCode <= 399) {
         std::string location = response->headerValue("Location");
-        if (!location.empty() && isWebUrl(absoluteLocation(location, exchange->request.url))) {
+        if (!location.empty() && QLServerUrl::isWebAddress(absoluteLocation(location, exchange->request.url))) {
             if (++exchange->redirects > QLNetTransporter::kMaximumRedirects) {
                 const host::UrlError tooMany(host::UrlErrorCode::TooManyRedirects);
                 if (exchange->failure) exchange->failure(&tooMany);
@@ -215,6 +213,13 @@ void QLNetTransporter::route(host::UrlRequest& request) {
     request.followRedirects = false;
     // Before the body's content type, where the request names its host.
     request.headers.insert(request.headers.end() - 1, {"host", config.dnsDomain});
+}
+
+void QLNetTransporter::refuse(Failure failure, host::UrlErrorCode code) {
+    onMainThread([failure, code] {
+        const host::UrlError error(code);
+        if (failure) failure(&error);
+    });
 }
 
 void QLNetTransporter::send(host::UrlRequest request, Success success, Failure failure) {

@@ -44,6 +44,10 @@ public:
     // Blocks for the resolver, so not on the main thread.
     static void route(host::UrlRequest& request);
 
+    // A request the SDK will not send: the failure block gets an error of that code on the
+    // main thread; HTTP-DNS stays as it is, since no network was involved.
+    static void refuse(Failure failure, host::UrlErrorCode code);
+
     // Hands a prepared request to the shared session from the main thread.
     static void send(host::UrlRequest request, Success success, Failure failure);
 };
