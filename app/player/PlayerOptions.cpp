@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/player/ScreenGeometry.h"
+
 namespace kite {
 namespace player {
 
@@ -26,7 +28,12 @@ bool parseScreen(const char* text, PlayerOptions& options) {
     const int fields = std::sscanf(text, "%lfx%lf@%lf%c", &width, &height, &scale, &tail);
     if (fields == 2 && std::strchr(text, '@') != nullptr) return false;
     if (fields != 2 && fields != 3) return false;
-    if (width < 1 || height < 1 || scale <= 0 || width > 16384 || height > 16384 || scale > 8) return false;
+    // Written so that NaN fails every test. A scale below 1 has no whole device pixel
+    // ratio, and a side beyond the pixel limit no drawable.
+    const bool inRange = width >= 1 && width <= ScreenGeometry::kMaxPoints && height >= 1 &&
+                         height <= ScreenGeometry::kMaxPoints && scale >= 1 && scale <= 8 &&
+                         width * scale <= ScreenGeometry::kMaxPixels && height * scale <= ScreenGeometry::kMaxPixels;
+    if (!inRange) return false;
     options.screenWidth = width;
     options.screenHeight = height;
     options.screenScale = scale;
@@ -57,7 +64,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
         } else if (argument == "--fps") {
             if (!parseCount(value(), options.fps)) error = "--fps takes a whole number";
         } else if (argument == "--screen") {
-            if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2";
+            if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2, with W and H from 1 to 16384 points, "
+                        "S from 1 to 8 and at most 16384 pixels a side";
         } else if (argument == "--events") {
             options.eventsFile = value();
         } else if (argument == "--screenshot") {
