@@ -3,11 +3,10 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
+#include "foundation/files/FileReader.h"
 #include "host/app/HostApplication.h"
 #include "app/player/ScreenGeometry.h"
 
@@ -167,12 +166,8 @@ bool EventScript::parse(const std::string& text, std::string& error) {
 }
 
 bool EventScript::load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!FileReader::read(path, text, error)) return false;
     if (parse(text, error)) return true;
     error = path + " " + error;
     return false;

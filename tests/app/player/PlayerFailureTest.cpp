@@ -60,6 +60,10 @@ const FailureCase kCases[] = {
      "cannot write the screenshot /nonexistent/shot.png"},
     {"a window without a display", "@lifecycle --frames 2 --fps 0 --window", "DISPLAY= ", 4,
      "--window: no X display"},
+    // A folder where a file is expected is a failure with a message, not an abort.
+    {"an events file that is a folder", "@lifecycle --events @events", "", 2, "events: it is a folder, not a file"},
+    {"a project.json that is a folder", "@broken/project-is-folder --frames 2 --fps 0", "", 0,
+     "project.json: it is a folder, not a file"},
     {"help", "--help", "", 0, "usage: kite-player"},
 };
 
