@@ -16,6 +16,7 @@
 #include "host/gl/GLSurface.h"
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
+#include "runtime-src/Classes/AppDelegate.h"
 #include "app/player/PlayerOutcome.h"
 #include "app/player/PngWriter.h"
 #include "app/player/ScreenGeometry.h"
@@ -67,6 +68,7 @@ bool Player::configureHost(std::string& error, int& status) {
     }
     if (!_options.eventsFile.empty() && !_events.load(_options.eventsFile, error)) return false;
 
+    if (_options.hasScriptKey) AppDelegate::setScriptKey(_options.scriptKey);
     host::Bundle::getMain().setResourcePath(_options.gameDir);
     FileUtilsLinux::setBundleRoot(_options.gameDir + "/");
     if (!_options.dataDir.empty()) {

@@ -44,7 +44,12 @@ bool parseScreen(const char* text, PlayerOptions& options) {
 
 const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
-           "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n";
+           "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
+           "                   [--script-key KEY]\n"
+           "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
+           "command line, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
+           "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
+           "(the screenshot) could not be written.\n";
 }
 
 bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
@@ -74,6 +79,9 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             options.dataDir = value();
         } else if (argument == "--lang") {
             options.language = value();
+        } else if (argument == "--script-key") {
+            options.hasScriptKey = true;
+            options.scriptKey = value();
         } else if (argument.rfind("--", 0) == 0 || !options.gameDir.empty()) {
             error = "unexpected argument " + argument;
         } else {

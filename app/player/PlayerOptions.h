@@ -8,6 +8,7 @@ namespace player {
 // The player's command line:
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
+//               [--script-key KEY]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -20,6 +21,9 @@ struct PlayerOptions {
     std::string screenshotFile;
     std::string dataDir;
     std::string language;
+    // The key of the game's enciphered scripts, as the app would be built with it.
+    bool hasScriptKey = false;
+    std::string scriptKey;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.
