@@ -22,7 +22,7 @@ namespace kite {
 namespace sdk {
 namespace {
 
-using Call = std::function<void(QLNetBusiness::Success, QLNetBusiness::Failure)>;
+using Call = testing::SdkServersTest::Call;
 
 TEST(QLServerUrlTest, OnlyWebAddressesAreOpened) {
     const std::pair<const char*, bool> cases[] = {
@@ -74,13 +74,6 @@ protected:
         user.wrenID.clear();
         user.gameRoleReportID.clear();
         SdkServersTest::TearDown();
-    }
-
-    Outcome call(const Call& request) {
-        auto outcome = std::make_shared<Outcome>();
-        auto both = blocks(outcome);
-        request(both.first, both.second);
-        return wait(outcome);
     }
 
     // The decoded pairs of the last request the SDK server received.
