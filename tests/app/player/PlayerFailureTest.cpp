@@ -67,6 +67,7 @@ const FailureCase kCases[] = {
     {"an events file that is a folder", "@lifecycle --events @events", "", 2, "events: it is a folder, not a file"},
     {"a project.json that is a folder", "@broken/project-is-folder --frames 2 --fps 0", "", 0,
      "project.json: it is a folder, not a file"},
+    {"modules that require each other", "@broken/cyclic-modules --frames 2 --fps 0", "", 0, "JS: main: b of a"},
     {"help", "--help", "", 0, "usage: kite-player"},
 };
 
