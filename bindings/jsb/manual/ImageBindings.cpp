@@ -123,10 +123,18 @@ kite::renderer::Texture::Options textureOptions(const ImageInfo& info) {
 
 // A new script texture of the decoded pixels; the script object owns the texture, and
 // its creation reference belongs to the native binding, given back when it is finalized.
-se::Object* createScriptTexture(const ImageInfo& info) {
+// Null also when GL refused the pixels (`refused` set): the load fails there, not with
+// an error GL reports frames later.
+se::Object* createScriptTexture(const ImageInfo& info, bool* refused) {
+    *refused = false;
     auto* texture = new (std::nothrow) kite::renderer::Texture2D();
     if (texture == nullptr) return nullptr;
     if (gfxTexture2DClass == nullptr) {
+        texture->release();
+        return nullptr;
+    }
+    if (!texture->init(kite::renderer::DeviceGraphics::getInstance(), textureOptions(info))) {
+        *refused = true;
         texture->release();
         return nullptr;
     }
@@ -136,17 +144,20 @@ se::Object* createScriptTexture(const ImageInfo& info) {
         return nullptr;
     }
     object->setPrivateData(texture);
-    texture->init(kite::renderer::DeviceGraphics::getInstance(), textureOptions(info));
     return object;
 }
 
-void appendTextureResult(const ImageInfo& info, se::ValueArray* args) {
+// False when GL refused the texture; nothing is appended then.
+bool appendTextureResult(const ImageInfo& info, se::ValueArray* args) {
+    bool refused = false;
+    se::Object* texture = createScriptTexture(info, &refused);
+    if (refused) return false;
     se::RootedObject result(se::Object::createPlainObject());
-    se::Object* texture = createScriptTexture(info);
     result->setProperty("texture", texture != nullptr ? se::Value(texture) : se::Value::Null);
     result->setProperty("width", se::Value(info.width));
     result->setProperty("height", se::Value(info.height));
     args->push_back(se::Value(result, true));
+    return true;
 }
 
 void appendErrorResult(const std::string& errorText, se::ValueArray* args) {
@@ -164,7 +175,9 @@ void completeLoad(const LoadJob& job, DecodedImage decoded, const std::string& e
     se::AutoHandleScope scope;
     se::ValueArray args;
     if (decoded.info) {
-        appendTextureResult(*decoded.info, &args);
+        if (!appendTextureResult(*decoded.info, &args)) {
+            appendErrorResult("Failed to upload the texture of " + job.requestedPath, &args);
+        }
         decoded.info.reset();
     } else {
         SE_REPORT_ERROR("initWithImageFile: %s failed!", job.requestedPath.c_str());
