@@ -346,7 +346,10 @@ bool js_saveImageData(se::State& s) {
     ok &= seval_to_uint32(args[2], &height);
     ok &= seval_to_std_string(args[3], &path);
     SE_PRECONDITION2(ok, false, "js_saveImageData : Error processing arguments");
-    const bool saved = saveRgbaPixels(data, width, height, path);
+    // The device's sandbox: a relative path is in the writable folder, and nothing is
+    // written outside it and the temporary folder.
+    const std::string target = kite::FileUtils::getInstance()->sandboxedWritePath(path, "saveImageData");
+    const bool saved = !target.empty() && saveRgbaPixels(data, width, height, target);
     s.rval().setBoolean(saved);
     return saved;
 }
