@@ -64,7 +64,7 @@ KITE_ROW_INLINE bool convertOne(const se::Value& v, T* out, Refusal* refusal) {
 
 // Every conversion runs, also after one failed; the results are and-ed.
 template <typename ArgConvs, typename Locals, size_t... I>
-KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, Refusal* refusal,
+KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, [[maybe_unused]] Refusal* refusal,
                                 std::index_sequence<I...>) {
     bool ok = true;
     ((ok &= convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), refusal)), ...);

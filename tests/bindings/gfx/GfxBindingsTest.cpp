@@ -13,6 +13,7 @@
 
 #include "bindings/core/ClassBinding.h"
 #include "bindings/gfx/auto/jsb_gfx_auto.h"
+#include "bindings/gfx/manual/jsb_gfx_manual.h"
 #include "bindings/gfx/manual/GfxModule.h"
 #include "host/gl/GLSurface.h"
 #include "renderer/gfx/DeviceGraphics.h"
@@ -29,37 +30,12 @@ namespace {
 namespace kb = kite::bindings;
 using namespace kite::renderer;
 
-// What the hand-written `gfx` members will give script (buffer uploads, frame-buffer
-// attachments, textures and clearing), as the least the quad needs; bound through the
-// same rows.
+// Textures reach the device's units through the renderer's own bindings; the quads
+// here bind theirs through this one.
 struct Helpers {};
-
-void uploadVertices(VertexBuffer* buffer, DeviceGraphics* device, se::Object* data, uint32_t count) {
-    uint8_t* bytes = nullptr;
-    size_t length = 0;
-    data->getTypedArrayData(&bytes, &length);
-    buffer->init(device, VertexFormat::PosUvColor, 35044, bytes, length, count);
-}
-
-void uploadIndices(IndexBuffer* buffer, DeviceGraphics* device, se::Object* data, uint32_t count) {
-    uint8_t* bytes = nullptr;
-    size_t length = 0;
-    data->getTypedArrayData(&bytes, &length);
-    buffer->init(device, 5123, 35044, bytes, length, count);
-}
-
-void attachColour(FrameBuffer* frameBuffer, DeviceGraphics* device, Texture2D* colour, uint16_t width, uint16_t height) {
-    frameBuffer->init(device, width, height);
-    frameBuffer->setColorBuffer(colour, 0);
-}
 
 void useTexture(DeviceGraphics* device, const std::string& name, Texture2D* texture, int32_t unit) {
     device->setTexture(hashName(name), texture, unit);
-}
-
-void clearColour(DeviceGraphics* device) {
-    const float black[4] = {0, 0, 0, 1};
-    device->clear(DeviceGraphics::kClearColor, black, 1, 0);
 }
 
 struct HelperModule {
@@ -71,27 +47,10 @@ struct HelperModule {
 
 }  // namespace
 
-namespace kite {
-namespace bindings {
-// Typed arrays reach the helpers as the script objects themselves.
-template <>
-struct StdArg<se::Object*> {
-    static bool from(const se::Value& v, se::Object** out) {
-        *out = v.isObject() ? v.toObject() : nullptr;
-        return *out != nullptr && (*out)->isTypedArray();
-    }
-};
-}  // namespace bindings
-}  // namespace kite
-
 namespace {
 
 constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("gfx", kb::noConstructor, kb::noFinalizer)
-    .rows(kb::staticFunction("uploadVertices", &uploadVertices),
-          kb::staticFunction("uploadIndices", &uploadIndices),
-          kb::staticFunction("attachColour", &attachColour),
-          kb::staticFunction("useTexture", &useTexture),
-          kb::staticFunction("clearColour", &clearColour));
+    .rows(kb::staticFunction("useTexture", &useTexture));
 
 // Never destroyed: tearing the context down at exit would unload the GL driver before
 // the leak checker of sanitizer builds could tell its memory apart from ours.
@@ -113,6 +72,7 @@ protected:
         engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
         engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
         engine->addRegisterCallback(registerGfxModule);
+        engine->addRegisterCallback(registerGfxManualBindings);
         engine->addRegisterCallback(kb::registerModule<HelperModule, kHelpers>);
         ASSERT_TRUE(engine->start());
     }
@@ -239,7 +199,7 @@ texture.init(device, { width: 2, height: 2, glInternalFormat: 6408, glFormat: 64
 var target = new gfx.Texture2D();
 target.init(device, { width: 4, height: 4, glInternalFormat: 6408, glFormat: 6408, images: [null] });
 var frame = new gfx.FrameBuffer();
-helpers.gfx.attachColour(frame, device, target, 4, 4);
+frame.init(device, 4, 4, { colors: [target] });
 
 var vertices = new ArrayBuffer(4 * 20);
 var floats = new Float32Array(vertices), bytes = new Uint8Array(vertices);
@@ -247,10 +207,12 @@ var floats = new Float32Array(vertices), bytes = new Uint8Array(vertices);
     floats.set(v, i * 5);
     bytes.set([255, 255, 255, 255], i * 20 + 16);
 });
+var format = new gfx.VertexFormatNative([{ name: 'a_position', type: 5126, num: 2 }, { name: 'a_uv0', type: 5126, num: 2 },
+                                          { name: 'a_color', type: 5121, num: 4, normalize: true }]);
 var vb = new gfx.VertexBuffer();
-helpers.gfx.uploadVertices(vb, device, bytes, 4);
+vb.init(device, format, 35044, bytes, 4);
 var ib = new gfx.IndexBuffer();
-helpers.gfx.uploadIndices(ib, device, new Uint16Array([0, 1, 2, 0, 2, 3]), 6);
+ib.init(device, 5123, 35044, new Uint16Array([0, 1, 2, 0, 2, 3]), 6);
 
 var program = new gfx.Program();
 program.init(device,
@@ -262,7 +224,7 @@ program.link();
 
 device.setFrameBuffer(frame);
 device.setViewport(0, 0, 4, 4);
-helpers.gfx.clearColour(device);
+device.clear({ color: [0, 0, 0, 1] });
 device.setVertexBuffer(0, vb);
 device.setIndexBuffer(ib);
 device.setProgram(program);
