@@ -1,13 +1,12 @@
 // The `middleware` namespace seen from script: module ids, the manager's single instance
 // and script-made managers, the texture records and their texture-parameter callback.
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "bindings/gfx/auto/jsb_gfx_auto.h"
 #include "bindings/middleware/auto/jsb_kite_editor_support_auto.h"
-#include "host/gl/GLSurface.h"
+#include "tests/bindings/core/ScriptCaseTable.h"
 #include "middleware/MiddlewareManager.h"
 #include "middleware/Texture2D.h"
 #include "renderer/gfx/DeviceGraphics.h"
@@ -25,28 +24,11 @@ var jsb = { ties: 0,
             unregisterNativeRef: function (owner, target) { jsb.ties--; } };
 )";
 
-// Never destroyed, as in the gfx suite: the GL driver must outlive the leak checker.
-kite::GLSurface& surface() {
-    static kite::GLSurface* made = [] {
-        kite::GLSurface::Options options;
-        options.width = 4;
-        options.height = 4;
-        return kite::GLSurface::create(options).release();
-    }();
-    return *made;
-}
-
 class MiddlewareBindingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(surface().makeCurrent());
-        se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-        engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
-        engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
-        engine->addRegisterCallback(registerGfxModule);
-        engine->addRegisterCallback(registerMiddlewareModule);
-        ASSERT_TRUE(engine->start());
-        ASSERT_TRUE(engine->evalString(kJsbScript));
+        ASSERT_TRUE(kite::testing::startEngineWith(registerGfxModule, registerMiddlewareModule));
+        ASSERT_TRUE(se::ScriptEngine::getInstance()->evalString(kJsbScript));
     }
     static void TearDownTestSuite() {
         se::ScriptEngine::getInstance()->cleanup();
@@ -54,15 +36,8 @@ protected:
         kite::renderer::DeviceGraphics::destroy();
     }
 
-    static std::string eval(const std::string& code, std::string* errors, std::string* output = nullptr) {
-        ::testing::internal::CaptureStderr();
-        ::testing::internal::CaptureStdout();
-        se::Value out;
-        const bool ran = se::ScriptEngine::getInstance()->evalString(code.c_str(), -1, &out, "middleware.js");
-        const std::string printed = ::testing::internal::GetCapturedStdout();
-        if (output != nullptr) *output = printed;
-        *errors = ::testing::internal::GetCapturedStderr();
-        return ran ? out.toStringForce() : "<exception>";
+    static std::string eval(const std::string& code, std::string* errors) {
+        return kite::testing::evalCapturing(code, "middleware.js", errors);
     }
 
     static void collect() {
@@ -82,14 +57,7 @@ protected:
     static Texture2D::TexParams linearClamp() { return {9729, 9729, 33071, 33071}; }
 };
 
-struct MiddlewareCase {
-    const char* name;
-    const char* script;
-    const char* result;
-    const char* stderrPattern;  // "" when nothing may be written
-};
-
-const MiddlewareCase kCases[] = {
+const kite::testing::ScriptCase kCases[] = {
     // First: no module id was drawn before in this process.
     {"first module id", "middleware.MiddlewareManager.generateModuleID()", "1", ""},
     {"module ids advance", "var M = middleware.MiddlewareManager; M.generateModuleID() + 1 === M.generateModuleID()",
@@ -130,17 +98,7 @@ const MiddlewareCase kCases[] = {
      "js_kite_editor_support_Texture2D_getPixelsWide : Invalid Native Object"},
 };
 
-TEST_F(MiddlewareBindingsTest, ScriptCallsReachTheMiddlewareLayer) {
-    for (const MiddlewareCase& c : kCases) {
-        std::string errors;
-        EXPECT_EQ(eval(c.script, &errors), c.result) << c.name;
-        if (c.stderrPattern[0] == '\0') {
-            EXPECT_EQ(errors, "") << c.name;
-        } else {
-            EXPECT_TRUE(std::regex_search(errors, std::regex(c.stderrPattern))) << c.name << "\nstderr: " << errors;
-        }
-    }
-}
+TEST_F(MiddlewareBindingsTest, ScriptCallsReachTheMiddlewareLayer) { kite::testing::expectCases(kCases, "middleware.js"); }
 
 TEST_F(MiddlewareBindingsTest, ScriptMadeManagerIsDeletedWithItsObject) {
     std::string errors;
@@ -189,11 +147,9 @@ TEST_F(MiddlewareBindingsTest, TexParamCallbackAfterItsTextureObjectWasCollected
     ASSERT_NE(texture, nullptr);
     eval("tex = undefined", &errors);
     collect();
-    std::string output;
-    eval("0", &errors);
     ::testing::internal::CaptureStdout();
     texture->setTexParameters(linearClamp());
-    output = ::testing::internal::GetCapturedStdout();
+    const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(eval("called", &errors), "0");
     EXPECT_EQ(output, "This object is released!\n");
     texture->release();
