@@ -13,6 +13,7 @@
 
 #include "bindings/core/ClassBinding.h"
 #include "bindings/gfx/auto/jsb_gfx_auto.h"
+#include "bindings/gfx/manual/DeviceArguments.h"
 #include "bindings/gfx/manual/jsb_gfx_manual.h"
 #include "bindings/gfx/manual/GfxModule.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
@@ -240,6 +241,44 @@ TEST_F(GfxBindingsTest, ManualMembersTakeScriptStructures) {
     kite::testing::expectCases(kManualCases, "gfx.js");
 }
 
+struct ClearCase {
+    const char* options;
+    uint8_t flags;
+    std::array<float, 4> color;
+    double depth;
+    int32_t stencil;
+    const char* stderrText;
+};
+
+// The presence of a key requests its clear; only numbers replace the defaults.
+const ClearCase kClearCases[] = {
+    {"({})", 0, {0, 0, 0, 1}, 1.0, 0, ""},
+    {"({ color: [1, 1, 1] })", 1, {0, 0, 0, 1}, 1.0, 0, ""},
+    {"({ color: 5 })", 1, {0, 0, 0, 1}, 1.0, 0, "Invalid clear color flag!\n"},
+    {"({ color: undefined })", 1, {0, 0, 0, 1}, 1.0, 0, "Invalid clear color flag!\n"},
+    {"({ color: [1, 'x', 0, 0.5] })", 1, {1, 0, 0, 0.5f}, 1.0, 0, ""},
+    {"({ depth: true, stencil: 2.9 })", 6, {0, 0, 0, 1}, 1.0, 2, ""},
+    {"({ depth: 0.25, stencil: -1.5 })", 6, {0, 0, 0, 1}, 0.25, -1, ""},
+    {"Object.create({ stencil: 3 })", 4, {0, 0, 0, 1}, 1.0, 3, ""},
+};
+
+TEST_F(GfxBindingsTest, ClearOptionsAsTheDeviceGetsThem) {
+    for (const ClearCase& c : kClearCases) {
+        ::testing::internal::CaptureStderr();
+        se::Value options;
+        ASSERT_TRUE(se::ScriptEngine::getInstance()->evalString(c.options, -1, &options)) << c.options;
+        kb::ClearOptions converted;
+        EXPECT_TRUE(kb::StdArg<kb::ClearOptions>::from(options, &converted)) << c.options;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderrText) << c.options;
+        EXPECT_EQ(converted.flags, c.flags) << c.options;
+        EXPECT_EQ((std::array<float, 4>{converted.color[0], converted.color[1], converted.color[2], converted.color[3]}),
+                  c.color)
+            << c.options;
+        EXPECT_EQ(converted.depth, c.depth) << c.options;
+        EXPECT_EQ(converted.stencil, c.stencil) << c.options;
+    }
+}
+
 // The native object bound to the script value of a global variable, retained.
 template <typename T>
 T* retainedNative(const char* variable) {
@@ -380,6 +419,78 @@ TEST_F(GfxBindingsTest, ScriptDrawsATexturedQuad) {
     EXPECT_EQ(at(3, 0), green);
     EXPECT_EQ(at(0, 3), blue);
     EXPECT_EQ(at(3, 3), white);
+    eval("device.setFrameBuffer(null)", &errors);
+}
+
+// A grid of 1,000 quads over the whole 8 x 8 target, refilled from one typed array and
+// drawn every frame; each frame's red byte is its number, tinted by a uniform.
+const char* const kQuadsScript = R"(
+var device = gfx.Device.getInstance();
+var quadTarget = new gfx.Texture2D();
+quadTarget.init(device, { width: 8, height: 8, glInternalFormat: 6408, glFormat: 6408, images: [null] });
+var quadFrame = new gfx.FrameBuffer();
+quadFrame.init(device, 8, 8, { colors: [quadTarget] });
+var quadFormat = new gfx.VertexFormatNative([{ name: 'a_position', type: 5126, num: 2 },
+    { name: 'a_uv0', type: 5126, num: 2 }, { name: 'a_color', type: 5121, num: 4, normalize: true }]);
+var QUADS = 1000, COLUMNS = 40, ROWS = 25;
+var store = new ArrayBuffer(QUADS * 4 * 20);
+var floats = new Float32Array(store), bytes = new Uint8Array(store);
+var quadVertices = new gfx.VertexBuffer();
+quadVertices.init(device, quadFormat, 35048, undefined, QUADS * 4);
+var indices = new Uint16Array(QUADS * 6);
+for (var q = 0; q < QUADS; ++q) indices.set([0, 1, 2, 0, 2, 3].map(function (k) { return q * 4 + k; }), q * 6);
+var quadIndices = new gfx.IndexBuffer();
+quadIndices.init(device, 5123, 35044, indices, QUADS * 6);
+var quadProgram = new gfx.Program();
+quadProgram.init(device,
+    'attribute vec2 a_position; attribute vec2 a_uv0; attribute vec4 a_color; varying vec4 v_color;' +
+    'void main() { v_color = a_color; gl_Position = vec4(a_position, 0.0, 1.0); }',
+    'precision mediump float; uniform vec4 u_tint; varying vec4 v_color;' +
+    'void main() { gl_FragColor = v_color * u_tint; }');
+quadProgram.link();
+var corners = [[0, 0], [1, 0], [1, 1], [0, 1]];
+function drawQuads(frameNumber) {
+    for (var q = 0; q < QUADS; ++q) {
+        var x = -1 + 2 * (q % COLUMNS) / COLUMNS, y = -1 + 2 * Math.floor(q / COLUMNS) / ROWS;
+        for (var c = 0; c < 4; ++c) {
+            var v = q * 4 + c;
+            floats[v * 5] = x + corners[c][0] * 2 / COLUMNS;
+            floats[v * 5 + 1] = y + corners[c][1] * 2 / ROWS;
+            bytes.set([frameNumber & 255, 255, 255, 255], v * 20 + 16);
+        }
+    }
+    quadVertices.update(0, bytes);
+    device.setFrameBuffer(quadFrame);
+    device.setViewport(0, 0, 8, 8);
+    device.clear({ color: [0, 0, 0, 0] });
+    device.setVertexBuffer(0, quadVertices);
+    device.setIndexBuffer(quadIndices);
+    device.setProgram(quadProgram);
+    device.setUniform('u_tint', new Float32Array([1, 0.5, 1, 1]));
+    device.draw(0, QUADS * 6);
+}
+)";
+
+TEST_F(GfxBindingsTest, ScriptDrawsAThousandQuadsForSixHundredFrames) {
+    std::string errors;
+    eval(kQuadsScript, &errors);
+    ASSERT_EQ(errors, "");
+    constexpr int kFrames = 600;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        eval("drawQuads(" + std::to_string(frame) + ")", &errors);
+        ASSERT_EQ(errors, "") << "frame " << frame;
+    }
+    EXPECT_EQ(eval("quadVertices._bytes", &errors), "80000");
+    const GLuint frameHandle = static_cast<GLuint>(std::stoul(eval("quadFrame.getHandle()", &errors)));
+    glBindFramebuffer(GL_FRAMEBUFFER, frameHandle);
+    std::array<uint8_t, 8 * 8 * 4> pixels{};
+    glReadPixels(0, 0, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const int lastRed = (kFrames - 1) & 255;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        EXPECT_NEAR(pixels[i], lastRed, 1) << "pixel " << i / 4;
+        EXPECT_NEAR(pixels[i + 1], 128, 1) << "pixel " << i / 4;
+        EXPECT_EQ(pixels[i + 3], 255) << "pixel " << i / 4;
+    }
     eval("device.setFrameBuffer(null)", &errors);
 }
 
