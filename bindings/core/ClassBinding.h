@@ -49,6 +49,17 @@ template <typename Made = void>
 inline constexpr Constructor<Made> constructor{};
 inline constexpr NoConstructor noConstructor{};
 
+struct WrapperSite;
+// Script `new` runs a constructor written for the class, for natives made from arguments:
+// it reads the state's arguments, binds what it makes with se::adoptConstructedNative (or
+// binds nothing when the arguments do not fit, reporting through the site) and returns
+// false for the failure line.
+using ConstructorFunction = bool (*)(se::State& state, const WrapperSite& site);
+template <ConstructorFunction Make>
+struct ConstructedBy {};
+template <ConstructorFunction Make>
+inline constexpr ConstructedBy<Make> constructedBy{};
+
 // The finalizer gives back the script object's reference (kite::Ref) or deletes what a
 // script constructor made (any other class).
 enum class Finalizer { None, Standard };
@@ -220,6 +231,11 @@ bool constructNative(se::State& s) {
 template <const auto& Spec, typename Made>
 bool constructBody(se::State& s, Constructor<Made>) {
     return constructNative<typename SpecOf<Spec>::Native, Made>(s);
+}
+
+template <const auto& Spec, ConstructorFunction Make>
+bool constructBody(se::State& s, ConstructedBy<Make>) {
+    return Make(s, siteOf(Spec, "", "constructor", Spec.file, Spec.line));
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's
