@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/app/player/support/PlayerProcess.h"
+
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,37 +19,11 @@
 
 namespace {
 
-struct PlayerRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::string player() { return env("KITE_BINARY_DIR") + "/bin/kite-player"; }
-std::string fixture(const std::string& name) { return env("KITE_SOURCE_DIR") + "/tests/app/player/fixtures/" + name; }
+using kite::player::testing::fixture;
+using kite::player::testing::PlayerRun;
 
 PlayerRun run(const std::string& arguments, const std::string& prefix = "") {
-    const std::string dir = kite::testing::makeScratchFolder("kite-player-run");
-    const std::string command = prefix + "'" + player() + "' " + arguments + " > '" + dir + "/out' 2> '" + dir + "/err'";
-    PlayerRun result;
-    const int status = std::system(command.c_str());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(dir + "/out");
-    result.err = slurp(dir + "/err");
-    std::remove((dir + "/out").c_str());
-    std::remove((dir + "/err").c_str());
-    rmdir(dir.c_str());
-    return result;
+    return kite::player::testing::runPlayer(arguments, prefix);
 }
 
 std::vector<std::string> lines(const std::string& text) {
