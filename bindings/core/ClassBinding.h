@@ -56,6 +56,17 @@ template <auto Factory>
 inline constexpr MadeBy<Factory> madeBy{};
 inline constexpr NoConstructor noConstructor{};
 
+struct WrapperSite;
+// Script `new` runs a constructor written for the class, for natives made from arguments:
+// it reads the state's arguments, binds what it makes with se::adoptConstructedNative (or
+// binds nothing when the arguments do not fit, reporting through the site) and returns
+// false for the failure line.
+using ConstructorFunction = bool (*)(se::State& state, const WrapperSite& site);
+template <ConstructorFunction Make>
+struct ConstructedBy {};
+template <ConstructorFunction Make>
+inline constexpr ConstructedBy<Make> constructedBy{};
+
 // The finalizer gives back the script object's reference (kite::Ref) or deletes what a
 // script constructor made (any other class).
 enum class Finalizer { None, Standard };
@@ -261,6 +272,11 @@ bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
     auto* native = callWith<false, FactoryFn<Factory>>(nullptr, locals, std::make_index_sequence<arity>());
     if (native != nullptr) se::adoptConstructedNative(s, native);
     return true;
+}
+
+template <const auto& Spec, ConstructorFunction Make, typename SiteFn>
+bool constructBody(se::State& s, ConstructedBy<Make>, const SiteFn& site) {
+    return Make(s, site());
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's
