@@ -245,6 +245,132 @@ function applyEdit(skeleton, text) {
   else bone[property] = value;
 }
 
+// ---- clipping, computed here on its own: area and box of what a clip polygon leaves ----
+function polygonArea(points) {
+  let area = 0;
+  for (let i = 0, j = points.length / 2 - 1; i < points.length / 2; j = i++) {
+    area += points[j * 2] * points[i * 2 + 1] - points[i * 2] * points[j * 2 + 1];
+  }
+  return area / 2;
+}
+// Ear clipping of a simple polygon into triangles (lists of six numbers).
+function earClip(points) {
+  const corners = [];
+  for (let i = 0; i < points.length / 2; i++) {
+    const last = corners[corners.length - 1];
+    if (last !== undefined && points[last * 2] === points[i * 2] && points[last * 2 + 1] === points[i * 2 + 1]) continue;
+    corners.push(i);
+  }
+  if (corners.length > 1) {
+    const f = corners[0], l = corners[corners.length - 1];
+    if (points[f * 2] === points[l * 2] && points[f * 2 + 1] === points[l * 2 + 1]) corners.pop();
+  }
+  const area = polygonArea(points);
+  if (corners.length < 3 || area === 0) return [];
+  const sign = Math.sign(area);
+  const p = (i) => [points[i * 2], points[i * 2 + 1]];
+  const cross = (a, b, c) => (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  const triangles = [];
+  let guard = corners.length * corners.length + 8;
+  while (corners.length > 3 && guard-- > 0) {
+    let cut = false;
+    for (let i = 0; i < corners.length && !cut; i++) {
+      const n = corners.length;
+      const a = p(corners[(i + n - 1) % n]), b = p(corners[i]), c = p(corners[(i + 1) % n]);
+      if (cross(a, b, c) * sign <= 0) continue;
+      const blocked = corners.some((k) => {
+        if (k === corners[(i + n - 1) % n] || k === corners[i] || k === corners[(i + 1) % n]) return false;
+        const q = p(k);
+        return cross(a, b, q) * sign >= 0 && cross(b, c, q) * sign >= 0 && cross(c, a, q) * sign >= 0;
+      });
+      if (blocked) continue;
+      triangles.push([...a, ...b, ...c]);
+      corners.splice(i, 1);
+      cut = true;
+    }
+    if (!cut) corners.shift();
+  }
+  if (corners.length === 3) triangles.push([...p(corners[0]), ...p(corners[1]), ...p(corners[2])]);
+  return triangles.filter((t) => polygonArea(t) !== 0);
+}
+// The part of a polygon on the inner side of each edge of a convex polygon.
+function clipConvex(subject, convex) {
+  const sign = Math.sign(polygonArea(convex));
+  let output = subject;
+  const n = convex.length / 2;
+  for (let e = 0; e < n && output.length; e++) {
+    const ex = convex[e * 2], ey = convex[e * 2 + 1];
+    const dx = convex[((e + 1) % n) * 2] - ex, dy = convex[((e + 1) % n) * 2 + 1] - ey;
+    const side = (x, y) => (dx * (y - ey) - dy * (x - ex)) * sign;
+    const input = output;
+    output = [];
+    for (let i = 0; i < input.length / 2; i++) {
+      const px = input[i * 2], py = input[i * 2 + 1];
+      const j = (i + 1) % (input.length / 2);
+      const qx = input[j * 2], qy = input[j * 2 + 1];
+      const sp = side(px, py), sq = side(qx, qy);
+      if (sp >= 0) output.push(px, py);
+      if ((sp >= 0) !== (sq >= 0)) {
+        const t = sp / (sp - sq);
+        output.push(px + (qx - px) * t, py + (qy - py) * t);
+      }
+    }
+  }
+  return output;
+}
+function clippedSummary(world, triangles, clipPolygon) {
+  const parts = earClip(clipPolygon);
+  let area = 0, minX = 0, minY = 0, maxX = 0, maxY = 0, first = true;
+  for (let i = 0; i + 2 < triangles.length; i += 3) {
+    const tri = [];
+    for (const k of [triangles[i], triangles[i + 1], triangles[i + 2]]) tri.push(world[k * 2], world[k * 2 + 1]);
+    for (const part of parts) {
+      const piece = clipConvex(tri, part);
+      if (piece.length < 6) continue;
+      area += Math.abs(polygonArea(piece));
+      for (let k = 0; k < piece.length; k += 2) {
+        if (first || piece[k] < minX) minX = piece[k];
+        if (first || piece[k] > maxX) maxX = piece[k];
+        if (first || piece[k + 1] < minY) minY = piece[k + 1];
+        if (first || piece[k + 1] > maxY) maxY = piece[k + 1];
+        first = false;
+      }
+    }
+  }
+  return { area, minX, minY, maxX, maxY };
+}
+
+function dumpClipping(out, skeleton) {
+  let clip = null, polygon = null;
+  for (const slot of skeleton.drawOrder) {
+    const a = slot.getAttachment();
+    if (slot.bone.active && a) {
+      const kind = className(a);
+      if (kind === 'ClippingAttachment' && !clip) {
+        clip = a;
+        polygon = new Float32Array(a.worldVerticesLength);
+        a.computeWorldVertices(slot, 0, a.worldVerticesLength, polygon, 0, 2);
+        polygon = Array.from(polygon);
+      } else if (clip && (kind === 'RegionAttachment' || kind === 'MeshAttachment')) {
+        let world, triangles;
+        if (kind === 'RegionAttachment') {
+          world = new Float32Array(8);
+          a.computeWorldVertices(slot.bone, world, 0, 2);
+          triangles = [0, 1, 2, 2, 3, 0];
+        } else {
+          world = new Float32Array(a.worldVerticesLength);
+          a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+          triangles = a.triangles;
+        }
+        const s = clippedSummary(world, triangles, polygon);
+        out.add('clip', int(slot.data.index), text(slot.data.name), 'area=' + num(s.area), 'min=' + list([s.minX, s.minY]),
+          'max=' + list([s.maxX, s.maxY]));
+      }
+    }
+    if (clip && clip.endSlot === slot.data) { clip = null; polygon = null; }
+  }
+}
+
 export function dumpPose(skeleton) {
   const out = new Lines();
   skeleton.bones.forEach((b, i) => out.add('bone', int(i), text(b.data.name), 'active=' + flag(b.active), 'a=' + num(b.matrix.a),
@@ -268,6 +394,7 @@ export function dumpPose(skeleton) {
       out.add(...head, 'world=' + list(world));
     }
   }
+  dumpClipping(out, skeleton);
   const bounds = new spine.SkeletonBounds();
   bounds.update(skeleton, true);
   const none = bounds.polygons.length === 0;
