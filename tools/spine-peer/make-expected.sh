@@ -2,7 +2,9 @@
 # Installs the pinned reference runtime (npm ci), regenerates the generated fixtures and
 # writes the reference runtime's dumps of every fixture pair in
 # tests/spine/runtime/fixtures/pairs.txt and every pose of poses.txt (name|skeleton|atlas|
-# options|names the reference runtime poses wrongly) to tests/spine/runtime/expected/. Run it after
+# options|names the reference runtime poses wrongly) and every playback of plays.txt
+# (name|skeleton|atlas|sequence|frames|bone indexes it poses wrongly) to
+# tests/spine/runtime/expected/. Run it after
 # changing a fixture or the dump format, and commit what it writes: tests and CI only read
 # the committed files and need no npm.
 set -euo pipefail
@@ -23,4 +25,8 @@ while IFS='|' read -r name skeleton atlas options faults; do
   # shellcheck disable=SC2086
   node peer.mjs pose "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" $options > "$expected/pose-$name.dump"
 done < "$fixtures/poses.txt"
+while IFS='|' read -r name skeleton atlas sequence frames faults; do
+  [ -n "$name" ] || continue
+  node peer.mjs play "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" --seq "$sequence" --frames "$frames" > "$expected/play-$name.dump"
+done < "$fixtures/plays.txt"
 echo "expected outputs written to $expected"

@@ -428,6 +428,97 @@ export function poseSkeleton(data, options) {
   return skeleton;
 }
 
+// ---- playback dump: the same sequence language as tools/spine/SkeletonPlay.h ----
+function parseSequence(sequence) {
+  const commands = [];
+  let time = 0;
+  for (const item of sequence.split(';')) {
+    const words = item.trim().split(/\s+/).filter((w) => w.length);
+    if (!words.length) continue;
+    if (words[0][0] === '+') {
+      time += Math.fround(parseFloat(words[0].slice(1)));
+      time = Math.fround(time);
+      words.shift();
+    }
+    commands.push({ time, words });
+  }
+  return commands;
+}
+const option = (words, key, fallback) => {
+  const w = words.find((x) => x.startsWith(key + '='));
+  return w === undefined ? fallback : parseFloat(w.slice(key.length + 1));
+};
+function parseTarget(textValue) {
+  const colon = textValue.indexOf(':');
+  let rest = textValue.slice(colon + 1), loop = false;
+  if (rest.endsWith(':loop')) { loop = true; rest = rest.slice(0, -5); }
+  return { track: parseInt(textValue, 10), animation: rest, loop };
+}
+function configure(entry, words) {
+  entry.mixDuration = option(words, 'mix', entry.mixDuration);
+  entry.alpha = option(words, 'alpha', entry.alpha);
+  entry.trackEnd = option(words, 'end', entry.trackEnd);
+  if (words.includes('hold')) entry.holdPrevious = true;
+  if (words.includes('additive')) entry.mixBlend = base.MixBlend.add;
+}
+function runCommand(state, stateData, words) {
+  const verb = words[0];
+  const track = words.length > 1 ? parseInt(words[1], 10) : 0;
+  if (verb === 'clear') { if (words.length > 1) state.clearTrack(track); else state.clearTracks(); }
+  else if (verb === 'empty') state.setEmptyAnimation(track, option(words, 'mix', 0));
+  else if (verb === 'add-empty') state.addEmptyAnimation(track, option(words, 'mix', 0), option(words, 'delay', 0));
+  else if (verb === 'empties') state.setEmptyAnimations(option(words, 'mix', 0));
+  else if (verb.startsWith('defaultMix=')) stateData.defaultMix = parseFloat(verb.slice(11));
+  else if (verb === 'mix') stateData.setMix(words[1], words[2], parseFloat(words[3]));
+  else {
+    const adding = verb === 'add';
+    const t = parseTarget(adding ? words[1] : verb);
+    const entry = adding ? state.addAnimation(t.track, t.animation, t.loop, option(words, 'delay', 0))
+      : state.setAnimation(t.track, t.animation, t.loop);
+    configure(entry, words);
+  }
+}
+
+export function play(data, sequence, frames) {
+  const out = new Lines();
+  base.settings.yDown = false;
+  const skeleton = new spine.Skeleton(data);
+  skeleton.setToSetupPose();
+  skeleton.updateWorldTransform();
+  const stateData = new spine.AnimationStateData(data);
+  const state = new spine.AnimationState(stateData);
+  const log = (kind) => (entry, event) => {
+    const parts = ['event', int(kind), int(entry.trackIndex), text(entry.animation.name)];
+    if (event) {
+      parts.push(text(event.data.name), 'int=' + int(event.intValue), 'float=' + num(event.floatValue),
+        'string=' + text(event.stringValue), 'volume=' + num(event.volume === undefined ? 1 : event.volume),
+        'balance=' + num(event.balance === undefined ? 0 : event.balance));
+    }
+    out.add(...parts);
+  };
+  state.addListener({ start: log(0), interrupt: log(1), end: log(2), complete: log(3), dispose: log(4), event: log(5) });
+  const commands = parseSequence(sequence);
+  const delta = Math.fround(1 / 60);
+  let next = 0;
+  for (let frame = 0; frame < frames; frame++) {
+    const now = Math.fround(frame * delta);
+    while (next < commands.length && commands[next].time <= now + 1e-6) runCommand(state, stateData, commands[next++].words);
+    state.update(delta);
+    state.apply(skeleton);
+    skeleton.updateWorldTransform();
+    out.add('frame', int(frame));
+    skeleton.bones.forEach((b, i) => out.add('b', int(i), list([b.matrix.a, b.matrix.c, b.matrix.b, b.matrix.d, b.worldX, b.worldY])));
+    skeleton.slots.forEach((s, i) => {
+      const c = s.color, d = s.darkColor;
+      const a = s.getAttachment();
+      out.add('s', int(i), list([c.r, c.g, c.b, c.a]), d ? list([d.r, d.g, d.b]) : '-', text(a ? a.name : null), list(s.deform));
+    });
+    out.add('order', list(skeleton.drawOrder.map((s) => s.data.index), int));
+  }
+  state.clearTracks();
+  return out.toString();
+}
+
 function parseOptions(args) {
   const options = { edits: [], ydown: false, skin: null };
   for (let i = 0; i < args.length; i++) {
@@ -453,7 +544,18 @@ function main(argv) {
     process.stdout.write(dumpPose(poseSkeleton(data, parseOptions(args.slice(2)))));
     return 0;
   }
-  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
+  if (command === 'play' && args.length >= 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    let sequence = '', frames = 600;
+    for (let i = 2; i + 1 < args.length; i += 2) {
+      if (args[i] === '--seq') sequence = args[i + 1];
+      else if (args[i] === '--frames') frames = parseInt(args[i + 1], 10);
+    }
+    process.stdout.write(play(data, sequence, frames));
+    return 0;
+  }
+  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs play SKELETON ATLAS --seq SEQUENCE [--frames N]\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
   return 2;
 }
 
