@@ -19,8 +19,17 @@
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
+#include "spine/runtime/TimelineType.h"
 
 namespace spine {
+
+namespace {
+
+// A timeline's kind from its property id, without a cast per timeline per frame (deform ids
+// lie above every kind asked for here).
+bool isKind(Timeline* timeline, TimelineType kind) { return (timeline->getPropertyId() >> 24) == (int)kind; }
+
+}  // namespace
 
 Animation* AnimationState::getEmptyAnimation() {
     static Vector<Timeline*> noTimelines;
@@ -159,8 +168,8 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
             for (size_t ii = 0; ii < timelineCount; ++ii) {
                 Timeline* timeline = timelines[ii];
-                if (AttachmentTimeline* attachments = dynamic_cast<AttachmentTimeline*>(timeline)) {
-                    applyAttachmentTimeline(attachments, skeleton, animationTime, blend, true);
+                if (isKind(timeline, TimelineType_Attachment)) {
+                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
                     timeline->apply(skeleton, animationLast, animationTime, &_events, mix, blend, MixDirection_In);
                 }
@@ -174,11 +183,11 @@ bool AnimationState::apply(Skeleton& skeleton) {
                 Timeline* timeline = timelines[ii];
                 MixBlend timelineBlend =
                     ii < timelineMode.size() && timelineMode[ii] == Subsequent ? blend : MixBlend_Setup;
-                if (RotateTimeline* rotate = dynamic_cast<RotateTimeline*>(timeline)) {
-                    applyRotateTimeline(rotate, skeleton, animationTime, mix, timelineBlend, timelinesRotation, ii << 1,
-                                        firstFrame);
-                } else if (AttachmentTimeline* attachments = dynamic_cast<AttachmentTimeline*>(timeline)) {
-                    applyAttachmentTimeline(attachments, skeleton, animationTime, blend, true);
+                if (isKind(timeline, TimelineType_Rotate)) {
+                    applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, animationTime, mix, timelineBlend,
+                                        timelinesRotation, ii << 1, firstFrame);
+                } else if (isKind(timeline, TimelineType_Attachment)) {
+                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
                     timeline->apply(skeleton, animationLast, animationTime, &_events, mix, timelineBlend, MixDirection_In);
                 }

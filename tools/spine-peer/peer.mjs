@@ -519,6 +519,41 @@ export function play(data, sequence, frames) {
   return out.toString();
 }
 
+// ---- benchmark: the same frame as bench/spine/SpineWorkload ----
+export function bench(data, skeletons = 100, frames = 600, rounds = 3) {
+  base.settings.yDown = false;
+  const stateData = new spine.AnimationStateData(data);
+  const items = [];
+  for (let i = 0; i < skeletons; i++) {
+    const skeleton = new spine.Skeleton(data);
+    const state = new spine.AnimationState(stateData);
+    state.setAnimation(0, 'loop', true);
+    items.push({ skeleton, state });
+  }
+  const world = new Float32Array(4096);
+  const frame = () => {
+    for (const { skeleton, state } of items) {
+      state.update(1 / 60);
+      state.apply(skeleton);
+      skeleton.updateWorldTransform();
+      for (const slot of skeleton.drawOrder) {
+        const a = slot.getAttachment();
+        if (!a) continue;
+        if (a instanceof spine.RegionAttachment) a.computeWorldVertices(slot.bone, world, 0, 2);
+        else if (a instanceof spine.MeshAttachment) a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+      }
+    }
+  };
+  for (let i = 0; i < 60; i++) frame();
+  let best = Infinity;
+  for (let r = 0; r < rounds; r++) {
+    const start = performance.now();
+    for (let i = 0; i < frames; i++) frame();
+    best = Math.min(best, (performance.now() - start) * 1000 / (frames * skeletons));
+  }
+  return best;
+}
+
 function parseOptions(args) {
   const options = { edits: [], ydown: false, skin: null };
   for (let i = 0; i < args.length; i++) {
@@ -555,7 +590,13 @@ function main(argv) {
     process.stdout.write(play(data, sequence, frames));
     return 0;
   }
-  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs play SKELETON ATLAS --seq SEQUENCE [--frames N]\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
+  if (command === 'bench' && args.length >= 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    process.stdout.write(`us_per_skeleton_frame ${bench(data).toFixed(3)}\n`);
+    return 0;
+  }
+  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs bench SKELETON ATLAS\n       node peer.mjs play SKELETON ATLAS --seq SEQUENCE [--frames N]\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
   return 2;
 }
 
