@@ -29,4 +29,16 @@ while IFS='|' read -r name skeleton atlas sequence frames faults; do
   [ -n "$name" ] || continue
   node peer.mjs play "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" --seq "$sequence" --frames "$frames" > "$expected/play-$name.dump"
 done < "$fixtures/plays.txt"
+# Binary fixtures come from our own converter (kite-spine skel, built in build/); the
+# reference runtime's binary reader must read them to what its JSON reader reads.
+tool="$root/build/bin/kite-spine"
+if [ -x "$tool" ]; then
+  while read -r skeleton atlas; do
+    [ -n "$skeleton" ] || continue
+    [ -f "$fixtures/$skeleton.skel" ] || "$tool" skel "$fixtures/$skeleton.json" "$fixtures/$skeleton.skel"
+    [ -f "$fixtures/$skeleton-essential.skel" ] || "$tool" skel "$fixtures/$skeleton.json" "$fixtures/$skeleton-essential.skel" --essential
+    node peer.mjs dump "$fixtures/$skeleton.skel" "$fixtures/$atlas.atlas" > "$expected/binary-$skeleton--$atlas.dump"
+    node peer.mjs dump "$fixtures/$skeleton-essential.skel" "$fixtures/$atlas.atlas" > "$expected/binary-$skeleton-essential--$atlas.dump"
+  done < "$fixtures/pairs.txt"
+fi
 echo "expected outputs written to $expected"

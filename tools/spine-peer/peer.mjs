@@ -45,8 +45,12 @@ export function loadAtlas(atlasPath) {
 
 export function loadSkeleton(skeletonPath, atlas) {
   const loader = new spine.AtlasAttachmentLoader(atlas);
-  const json = new spine.SkeletonJson(loader);
-  const data = json.readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  let data;
+  if (skeletonPath.endsWith('.skel')) {
+    data = new spine.SkeletonBinary(loader).readSkeletonData(new Uint8Array(fs.readFileSync(skeletonPath)));
+  } else {
+    data = new spine.SkeletonJson(loader).readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  }
   // The runtime leaves region offsets to the renderer; posing needs them.
   for (const skin of data.skins) {
     for (const entry of skin.getAttachments()) {
@@ -162,7 +166,8 @@ function timelineLines(out, t) {
       break;
     case 'DrawOrderTimeline':
       out.add(...head, 'frames=' + list(t.frames));
-      t.drawOrders.forEach((o, i) => out.add('order', int(i), list(o || [], int)));
+      // The set-up order reads the same whether kept as no list or as every index in turn.
+      t.drawOrders.forEach((o, i) => out.add('order', int(i), list(o && o.some((v, k) => v !== k) ? o : [], int)));
       break;
     case 'IkConstraintTimeline':
       out.add(...head, 'constraint=' + int(t.ikConstraintIndex), 'frames=' + list(t.frames), curves()); break;
@@ -185,7 +190,7 @@ export function dumpSkeletonData(data, atlas) {
   }
   for (const s of data.slots) {
     out.add('slot', int(s.index), text(s.name), 'bone=' + text(s.boneData.name), 'color=' + color(s.color),
-      'dark=' + color(s.darkColor), 'attachment=' + text(s.attachmentName), 'blend=' + int(s.blendMode));
+      'dark=' + (s.darkColor ? list([s.darkColor.r, s.darkColor.g, s.darkColor.b]) : 'null'), 'attachment=' + text(s.attachmentName), 'blend=' + int(s.blendMode));
   }
   for (const c of data.ikConstraints) {
     out.add('ik', text(c.name), 'order=' + int(c.order), 'skin=' + flag(c.skinRequired), 'bones=' + names(c.bones),

@@ -89,6 +89,25 @@ unsigned int channel(float value) { return (unsigned int)std::lround(value * 255
 unsigned int rgba(const Color& c) { return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a); }
 unsigned int rgb(const Color& c) { return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b); }
 
+// Timelines grouped by the index they key, groups in the order they first appear (the
+// order the JSON listed them, which a reader of the binary then keeps).
+class OrderedGroups {
+public:
+    std::vector<Timeline*>& at(int key) {
+        for (auto& group : _groups) {
+            if (group.first == key) return group.second;
+        }
+        _groups.push_back({key, {}});
+        return _groups.back().second;
+    }
+    size_t size() const { return _groups.size(); }
+    std::vector<std::pair<int, std::vector<Timeline*>>>::iterator begin() { return _groups.begin(); }
+    std::vector<std::pair<int, std::vector<Timeline*>>>::iterator end() { return _groups.end(); }
+
+private:
+    std::vector<std::pair<int, std::vector<Timeline*>>> _groups;
+};
+
 class Writer {
 public:
     Writer(SkeletonData& data, bool nonessential, Output& out) : _data(data), _nonessential(nonessential), _out(out) {}
@@ -157,6 +176,7 @@ void Writer::collectStrings() {
             }
         }
     }
+    for (size_t i = 0; i < _data.getEvents().size(); ++i) addRef(_data.getEvents()[i]->getName());
     for (size_t a = 0; a < _data.getAnimations().size(); ++a) {
         Vector<Timeline*>& timelines = _data.getAnimations()[a]->getTimelines();
         for (size_t t = 0; t < timelines.size(); ++t) {
@@ -420,7 +440,7 @@ void Writer::events() {
     _out.varint((unsigned int)events.size());
     for (size_t i = 0; i < events.size(); ++i) {
         EventData& e = *events[i];
-        _out.string(e.getName());
+        stringRef(e.getName());
         _out.varint(e.getIntValue(), false);
         _out.float32(e.getFloatValue());
         _out.string(e.getStringValue());
@@ -467,19 +487,19 @@ void Writer::animations() {
         _out.string(animation.getName());
         Vector<Timeline*>& timelines = animation.getTimelines();
         // Timelines grouped by what they key, in the order the binary lists them.
-        std::map<int, std::vector<Timeline*>> slotTimelines, boneTimelines, pathTimelines;
+        OrderedGroups slotTimelines, boneTimelines, pathTimelines;
         std::vector<Timeline*> ikTimelines, transformTimelines, deformTimelines, drawOrder, events;
         for (size_t t = 0; t < timelines.size(); ++t) {
             Timeline* tl = timelines[t];
-            if (auto* at = dynamic_cast<AttachmentTimeline*>(tl)) slotTimelines[at->getSlotIndex()].push_back(tl);
-            else if (auto* ct = dynamic_cast<ColorTimeline*>(tl)) slotTimelines[ct->getSlotIndex()].push_back(tl);
-            else if (auto* tc = dynamic_cast<TwoColorTimeline*>(tl)) slotTimelines[tc->getSlotIndex()].push_back(tl);
-            else if (auto* rt = dynamic_cast<RotateTimeline*>(tl)) boneTimelines[rt->getBoneIndex()].push_back(tl);
-            else if (auto* tt = dynamic_cast<TranslateTimeline*>(tl)) boneTimelines[tt->getBoneIndex()].push_back(tl);
+            if (auto* at = dynamic_cast<AttachmentTimeline*>(tl)) slotTimelines.at(at->getSlotIndex()).push_back(tl);
+            else if (auto* ct = dynamic_cast<ColorTimeline*>(tl)) slotTimelines.at(ct->getSlotIndex()).push_back(tl);
+            else if (auto* tc = dynamic_cast<TwoColorTimeline*>(tl)) slotTimelines.at(tc->getSlotIndex()).push_back(tl);
+            else if (auto* rt = dynamic_cast<RotateTimeline*>(tl)) boneTimelines.at(rt->getBoneIndex()).push_back(tl);
+            else if (auto* tt = dynamic_cast<TranslateTimeline*>(tl)) boneTimelines.at(tt->getBoneIndex()).push_back(tl);
             else if (dynamic_cast<IkConstraintTimeline*>(tl)) ikTimelines.push_back(tl);
             else if (dynamic_cast<TransformConstraintTimeline*>(tl)) transformTimelines.push_back(tl);
-            else if (auto* pp = dynamic_cast<PathConstraintPositionTimeline*>(tl)) pathTimelines[pp->getPathConstraintIndex()].push_back(tl);
-            else if (auto* pm = dynamic_cast<PathConstraintMixTimeline*>(tl)) pathTimelines[pm->getPathConstraintIndex()].push_back(tl);
+            else if (auto* pp = dynamic_cast<PathConstraintPositionTimeline*>(tl)) pathTimelines.at(pp->getPathConstraintIndex()).push_back(tl);
+            else if (auto* pm = dynamic_cast<PathConstraintMixTimeline*>(tl)) pathTimelines.at(pm->getPathConstraintIndex()).push_back(tl);
             else if (dynamic_cast<DeformTimeline*>(tl)) deformTimelines.push_back(tl);
             else if (dynamic_cast<DrawOrderTimeline*>(tl)) drawOrder.push_back(tl);
             else if (dynamic_cast<EventTimeline*>(tl)) events.push_back(tl);
