@@ -244,6 +244,8 @@ SkeletonData* JsonSkeletonReader::read(const char* json, size_t length) {
         return nullptr;
     }
     _data = new (__FILE__, __LINE__) SkeletonData();
+    // The format's fps when a file gives none.
+    _data->setFps(30);
     bool ok = readSkeleton(document) && readBones(document) && readSlots(document) && readIk(document) &&
               readTransforms(document) && readPaths(document) && readSkins(document) && resolveLinkedMeshes() &&
               readEvents(document) && readAnimations(document);
