@@ -4,7 +4,15 @@
 // prints the ratio.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "bench/spine/SpineWorkload.h"
+#include "spine/runtime/Atlas.h"
+#include "spine/runtime/SkeletonBinary.h"
+#include "spine/runtime/SkeletonData.h"
+#include "spine/runtime/SkeletonJson.h"
 #include "spine/runtime/SpineExtension.h"
 
 namespace {
@@ -51,6 +59,41 @@ void SpineFrames(benchmark::State& state) {
 }
 
 BENCHMARK(SpineFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(KITE_SPINE_FIXTURES) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Loading from memory: JSON text parsed and read, or the binary read, into skeleton data.
+void SpineLoad(benchmark::State& state, const char* skeleton, const char* atlasName, bool binary) {
+    std::string atlasText = fixture(atlasName);
+    spine::Atlas atlas(atlasText.data(), (int)atlasText.size(), "", nullptr);
+    std::string bytes = fixture(std::string(skeleton) + (binary ? ".skel" : ".json"));
+    for (auto _ : state) {
+        spine::SkeletonData* data;
+        if (binary) {
+            spine::SkeletonBinary reader(&atlas);
+            data = reader.readSkeletonData((const unsigned char*)bytes.data(), (int)bytes.size());
+        } else {
+            spine::SkeletonJson reader(&atlas);
+            data = reader.readSkeletonData(bytes.data(), bytes.size());
+        }
+        if (!data) {
+            state.SkipWithError("fixture did not load");
+            return;
+        }
+        delete data;
+    }
+    state.counters["us_per_load"] = benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(SpineLoad, benchmark_json, "benchmark", "benchmark.atlas", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineLoad, benchmark_skel, "benchmark", "benchmark.atlas", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineLoad, generated_json, "generated", "showcase.atlas", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineLoad, generated_skel, "generated", "showcase.atlas", true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -559,6 +559,24 @@ export function bench(data, skeletons = 100, frames = 600, rounds = 3) {
   return best;
 }
 
+// Loading from memory: JSON text parsed and read, and the binary read.
+export function benchLoad(skeletonBase, atlasPath, rounds = 200) {
+  const atlas = loadAtlas(atlasPath);
+  const text = fs.readFileSync(skeletonBase + '.json', 'utf8');
+  const bytes = new Uint8Array(fs.readFileSync(skeletonBase + '.skel'));
+  const loader = new spine.AtlasAttachmentLoader(atlas);
+  const time = (fn) => {
+    for (let i = 0; i < 20; i++) fn();
+    const start = performance.now();
+    for (let i = 0; i < rounds; i++) fn();
+    return (performance.now() - start) * 1000 / rounds;
+  };
+  return {
+    json: time(() => new spine.SkeletonJson(loader).readSkeletonData(JSON.parse(text))),
+    skel: time(() => new spine.SkeletonBinary(loader).readSkeletonData(bytes)),
+  };
+}
+
 function parseOptions(args) {
   const options = { edits: [], ydown: false, skin: null };
   for (let i = 0; i < args.length; i++) {
@@ -593,6 +611,11 @@ function main(argv) {
       else if (args[i] === '--frames') frames = parseInt(args[i + 1], 10);
     }
     process.stdout.write(play(data, sequence, frames));
+    return 0;
+  }
+  if (command === 'bench-load' && args.length >= 2) {
+    const result = benchLoad(args[0], args[1]);
+    process.stdout.write(`json_us ${result.json.toFixed(3)}\nskel_us ${result.skel.toFixed(3)}\n`);
     return 0;
   }
   if (command === 'bench' && args.length >= 2) {
