@@ -10,6 +10,7 @@
 #include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/Polygon.h"
 #include "spine/runtime/PowInterpolation.h"
+#include "spine/runtime/RegionAttachment.h"
 #include "spine/runtime/PowOutInterpolation.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonBounds.h"
@@ -84,6 +85,45 @@ TEST(RuntimePieces, JitterStaysWithinItsAmounts) {
     }
     EXPECT_LT(minX, -1);
     EXPECT_GT(maxX, 1);
+}
+
+// Corners in the order world vertices come out: bottom-left, upper-left, upper-right,
+// bottom-right; v grows downwards in the page.
+TEST(RuntimePieces, RegionUVsFollowTheCornersForEachTurn) {
+    struct Case {
+        int degrees;
+        float uvs[8];
+    } cases[] = {
+        {0, {0.1f, 0.6f, 0.1f, 0.2f, 0.5f, 0.2f, 0.5f, 0.6f}},
+        {90, {0.5f, 0.6f, 0.1f, 0.6f, 0.1f, 0.2f, 0.5f, 0.2f}},
+        {180, {0.5f, 0.2f, 0.5f, 0.6f, 0.1f, 0.6f, 0.1f, 0.2f}},
+        {270, {0.1f, 0.2f, 0.5f, 0.2f, 0.5f, 0.6f, 0.1f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        RegionAttachment region("r");
+        region.setUVs(0.1f, 0.2f, 0.5f, 0.6f, c.degrees);
+        for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(c.uvs[i], region.getUVs()[i]) << c.degrees << " " << i;
+    }
+}
+
+TEST(RuntimePieces, MeshUVsMapIntoTheRegionForEachTurn) {
+    struct Case {
+        int degrees;
+        float u, v;  // of the image point (0.25, 0.5)
+    } cases[] = {{0, 0.2f, 0.4f}, {90, 0.3f, 0.5f}, {180, 0.4f, 0.4f}, {270, 0.3f, 0.3f}};
+    for (const Case& c : cases) {
+        MeshAttachment mesh("m");
+        mesh.setRegionU(0.1f);
+        mesh.setRegionV(0.2f);
+        mesh.setRegionU2(0.5f);
+        mesh.setRegionV2(0.6f);
+        mesh.setRegionDegrees(c.degrees);
+        mesh.getRegionUVs().add(0.25f);
+        mesh.getRegionUVs().add(0.5f);
+        mesh.updateUVs();
+        EXPECT_NEAR(c.u, mesh.getUVs()[0], 1e-6) << c.degrees;
+        EXPECT_NEAR(c.v, mesh.getUVs()[1], 1e-6) << c.degrees;
+    }
 }
 
 class ShowcaseTest : public ::testing::Test {
