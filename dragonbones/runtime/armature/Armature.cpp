@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/Constraint.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
@@ -23,6 +24,8 @@ void Armature::init(ArmatureData* armatureData, IArmatureProxy* proxy, void* dis
     _proxy = proxy;
     _display = display;
     _dragonBones = dragonBones;
+    _animation = BaseObject::borrowObject<Animation>();
+    _animation->init(this);
     if (_proxy) {
         _proxy->dbInit(this);
     }
@@ -79,6 +82,9 @@ void Armature::advanceTime(float passedTime) {
         return;
     }
     _lockUpdate = true;
+    if (_animation) {
+        _animation->advanceTime(passedTime);
+    }
     const int cacheFrameIndex = _cacheFrameIndex;
     for (Bone* bone : _bones) {
         bone->update(cacheFrameIndex);
@@ -242,6 +248,9 @@ void Armature::clearObject() {
     }
     for (EventObject* action : _actions) {
         action->returnToPool();
+    }
+    if (_animation) {
+        _animation->returnToPool();
     }
     for (Constraint* constraint : _constraints) {
         constraint->returnToPool();

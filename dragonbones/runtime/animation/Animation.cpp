@@ -1,0 +1,284 @@
+#include "dragonbones/runtime/animation/Animation.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+#include "dragonbones/runtime/animation/AnimationState.h"
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "foundation/Log.h"
+
+namespace dragonBones {
+
+void Animation::init(Armature* armature) {
+    _armature = armature;
+    _animationConfig = BaseObject::borrowObject<AnimationConfig>();
+}
+
+AnimationConfig* Animation::getAnimationConfig() {
+    _animationConfig->clear();
+    return _animationConfig;
+}
+
+const std::vector<std::string>& Animation::getAnimationNames() const {
+    static const std::vector<std::string> none;
+    return _armature && _armature->getArmatureData() ? _armature->getArmatureData()->animationNames : none;
+}
+
+void Animation::advanceTime(float passedTime) {
+    passedTime *= timeScale;
+    for (AnimationState* state : _retiring) {
+        if (_armature->_dragonBones) _armature->_dragonBones->bufferObject(state);
+        else state->returnToPool();
+    }
+    _retiring.clear();
+    const std::vector<AnimationState*> states = _animationStates;
+    for (AnimationState* state : states) {
+        state->advanceTime(passedTime, 0.0f);
+    }
+    blendBones();
+    retireFinishedStates();
+}
+
+void Animation::retireFinishedStates() {
+    for (auto it = _animationStates.begin(); it != _animationStates.end();) {
+        if ((*it)->_fadeOutComplete()) {
+            if (*it == _lastAnimationState) _lastAnimationState = nullptr;
+            _retiring.push_back(*it);
+            it = _animationStates.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+namespace {
+
+// One bone's blend over all states of a frame.
+struct BoneBlend {
+    float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
+    float leftWeight = 1.0f;
+    float layerWeight = 0.0f;
+    int layer = INT_MAX;
+    const AnimationState* lastState = nullptr;
+    bool touched = false;
+};
+
+}  // namespace
+
+void Animation::blendBones() {
+    std::map<Bone*, BoneBlend> blends;
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
+            BoneBlend& blend = blends[channel.bone];
+            if (blend.lastState != state) {
+                // A lower layer gets what the layers above left over.
+                if (state->layer != blend.layer) {
+                    blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
+                    blend.layer = state->layer;
+                    blend.layerWeight = 0.0f;
+                }
+                if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
+                blend.lastState = state;
+            }
+            const float share = state->additiveBlending ? weight : weight * blend.leftWeight;
+            if (share <= 0.0f) continue;
+            float values[2] = {0.0f, 0.0f};
+            channel.sampler.sample(state->getPreciseTime(), values);
+            blend.touched = true;
+            switch (channel.type) {
+                case TimelineType::BoneTranslate:
+                    blend.x += values[0] * share;
+                    blend.y += values[1] * share;
+                    break;
+                case TimelineType::BoneRotate:
+                    blend.rotation += values[0] * share;
+                    blend.skew += values[1] * share;
+                    break;
+                default:
+                    blend.scaleX += (values[0] - 1.0f) * share;
+                    blend.scaleY += (values[1] - 1.0f) * share;
+                    break;
+            }
+        }
+    }
+    for (auto& entry : blends) {
+        if (!entry.second.touched) continue;
+        Transform& pose = entry.first->animationPose;
+        pose.x = entry.second.x;
+        pose.y = entry.second.y;
+        pose.rotation = entry.second.rotation;
+        pose.skew = entry.second.skew;
+        pose.scaleX = 1.0f + entry.second.scaleX;
+        pose.scaleY = 1.0f + entry.second.scaleY;
+        entry.first->invalidUpdate();
+    }
+}
+
+void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) {
+    for (AnimationState* state : _animationStates) {
+        bool fades = false;
+        switch (config.fadeOutMode) {
+            case AnimationFadeOutMode::SameLayer: fades = state->layer == config.layer; break;
+            case AnimationFadeOutMode::SameGroup: fades = state->group == config.group; break;
+            case AnimationFadeOutMode::SameLayerAndGroup:
+                fades = state->layer == config.layer && state->group == config.group;
+                break;
+            case AnimationFadeOutMode::All:
+            case AnimationFadeOutMode::Single: fades = true; break;
+            case AnimationFadeOutMode::None: break;
+        }
+        if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
+    }
+}
+
+AnimationState* Animation::playConfig(AnimationConfig* config) {
+    if (!_armature || !_armature->getArmatureData()) {
+        return nullptr;
+    }
+    AnimationData* animationData = _armature->getArmatureData()->getAnimation(config->animation);
+    if (!animationData) {
+        kite::log("DragonBones: non-existent animation: %s, armature: %s", config->animation.c_str(),
+                  _armature->getName().c_str());
+        return nullptr;
+    }
+    const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
+    fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);
+    retireFinishedStates();
+    AnimationState* state = BaseObject::borrowObject<AnimationState>();
+    state->init(_armature, animationData, config);
+    auto place = std::find_if(_animationStates.begin(), _animationStates.end(),
+                              [state](const AnimationState* other) { return other->layer < state->layer; });
+    _animationStates.insert(place, state);
+    _lastAnimationState = state;
+    return state;
+}
+
+AnimationState* Animation::play(const std::string& animationName, int playTimes) {
+    AnimationConfig* config = getAnimationConfig();
+    config->playTimes = playTimes;
+    config->fadeInTime = 0.0f;
+    config->animation = animationName;
+    if (config->animation.empty()) {
+        if (_lastAnimationState) {
+            _lastAnimationState->play();
+            return _lastAnimationState;
+        }
+        const ArmatureData* data = _armature ? _armature->getArmatureData() : nullptr;
+        if (!data || !data->defaultAnimation) return nullptr;
+        config->animation = data->defaultAnimation->name;
+    }
+    return playConfig(config);
+}
+
+AnimationState* Animation::fadeIn(const std::string& animationName, float fadeInTime, int playTimes, int layer,
+                                  const std::string& group, AnimationFadeOutMode fadeOutMode) {
+    AnimationConfig* config = getAnimationConfig();
+    config->fadeOutMode = fadeOutMode;
+    config->playTimes = playTimes;
+    config->layer = layer;
+    config->fadeInTime = fadeInTime;
+    config->animation = animationName;
+    config->group = group;
+    return playConfig(config);
+}
+
+AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, float time, int playTimes) {
+    AnimationConfig* config = getAnimationConfig();
+    config->playTimes = playTimes;
+    config->position = time;
+    config->fadeInTime = 0.0f;
+    config->animation = animationName;
+    return playConfig(config);
+}
+
+AnimationState* Animation::gotoAndPlayByFrame(const std::string& animationName, unsigned int frame, int playTimes) {
+    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    const float time = data && data->frameCount ? data->duration * frame / data->frameCount : 0.0f;
+    return gotoAndPlayByTime(animationName, time, playTimes);
+}
+
+AnimationState* Animation::gotoAndPlayByProgress(const std::string& animationName, float progress, int playTimes) {
+    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    return gotoAndPlayByTime(animationName, data ? data->duration * std::max(0.0f, progress) : 0.0f, playTimes);
+}
+
+AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, float time) {
+    AnimationState* state = gotoAndPlayByTime(animationName, time, 1);
+    if (state) state->stop();
+    return state;
+}
+
+AnimationState* Animation::gotoAndStopByFrame(const std::string& animationName, unsigned int frame) {
+    AnimationState* state = gotoAndPlayByFrame(animationName, frame, 1);
+    if (state) state->stop();
+    return state;
+}
+
+AnimationState* Animation::gotoAndStopByProgress(const std::string& animationName, float progress) {
+    AnimationState* state = gotoAndPlayByProgress(animationName, progress, 1);
+    if (state) state->stop();
+    return state;
+}
+
+void Animation::stop(const std::string& animationName) {
+    for (AnimationState* state : _animationStates) {
+        if (animationName.empty() || state->name == animationName) state->stop();
+    }
+}
+
+void Animation::reset() {
+    for (AnimationState* state : _animationStates) state->returnToPool();
+    _animationStates.clear();
+    _lastAnimationState = nullptr;
+}
+
+AnimationState* Animation::getState(const std::string& animationName) const {
+    for (AnimationState* state : _animationStates) {
+        if (state->name == animationName) return state;
+    }
+    return nullptr;
+}
+
+bool Animation::hasAnimation(const std::string& animationName) const {
+    return _armature && _armature->getArmatureData() && _armature->getArmatureData()->getAnimation(animationName);
+}
+
+bool Animation::isPlaying() const {
+    for (const AnimationState* state : _animationStates) {
+        if (state->isPlaying()) return true;
+    }
+    return false;
+}
+
+bool Animation::isCompleted() const {
+    if (_animationStates.empty()) return false;
+    for (const AnimationState* state : _animationStates) {
+        if (!state->isCompleted()) return false;
+    }
+    return true;
+}
+
+const std::string& Animation::getLastAnimationName() const {
+    static const std::string none;
+    return _lastAnimationState ? _lastAnimationState->name : none;
+}
+
+void Animation::clearObject() {
+    for (AnimationState* state : _animationStates) state->returnToPool();
+    for (AnimationState* state : _retiring) state->returnToPool();
+    if (_animationConfig) _animationConfig->returnToPool();
+    timeScale = 1.0f;
+    _armature = nullptr;
+    _animationConfig = nullptr;
+    _lastAnimationState = nullptr;
+    _animationStates.clear();
+    _retiring.clear();
+}
+
+}  // namespace dragonBones

@@ -1,0 +1,244 @@
+#include "dragonbones/runtime/animation/AnimationState.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/EventObject.h"
+#include "dragonbones/runtime/armature/IArmatureProxy.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/BoneData.h"
+#include "dragonbones/runtime/model/TimelineData.h"
+
+namespace dragonBones {
+
+void AnimationState::init(Armature* armature, AnimationData* animationData, AnimationConfig* config) {
+    _armature = armature;
+    _animationData = animationData;
+    name = config->name.empty() ? config->animation : config->name;
+    group = config->group;
+    actionEnabled = config->actionEnabled;
+    additiveBlending = config->additive;
+    displayControl = config->displayControl;
+    resetToPose = config->resetToPose;
+    layer = config->layer;
+    weight = config->weight;
+    playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
+    timeScale = config->timeScale == -100.0f ? animationData->scale : config->timeScale;
+    _duration = config->duration < 0.0f ? animationData->duration : config->duration;
+    _position = std::max(0.0f, std::min(config->position, _duration));
+    autoFadeOutTime = config->autoFadeOutTime;
+    fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
+    _fadeState = -1;
+    _fadeEventsPending = true;
+    _fadeTime = 0.0f;
+    _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : 0.0f;
+    _time = 0.0;
+    _boneMask = config->boneMask;
+    buildChannels();
+}
+
+void AnimationState::buildChannels() {
+    _boneChannels.clear();
+    const DragonBonesData* data = _armature->getArmatureData()->parent;
+    const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
+    for (const auto& entry : _animationData->boneTimelines) {
+        Bone* bone = _armature->getBone(entry.first);
+        if (!bone || !containsBoneMask(entry.first)) {
+            continue;
+        }
+        for (const TimelineData* timeline : entry.second) {
+            if (timeline->type != TimelineType::BoneTranslate && timeline->type != TimelineType::BoneRotate &&
+                timeline->type != TimelineType::BoneScale) {
+                continue;
+            }
+            BoneChannel channel;
+            channel.bone = bone;
+            channel.type = timeline->type;
+            channel.sampler.init(data, _animationData, timeline, frameRate);
+            _boneChannels.push_back(channel);
+        }
+    }
+}
+
+void AnimationState::queueEvent(const char* type) {
+    IArmatureProxy* proxy = _armature->getProxy();
+    DragonBones* runtime = _armature->_dragonBones;
+    if (!proxy || !runtime || !proxy->hasDBEventListener(type)) {
+        return;
+    }
+    EventObject* event = BaseObject::borrowObject<EventObject>();
+    event->type = type;
+    event->armature = _armature;
+    event->animationState = this;
+    event->time = static_cast<float>(_currentTime);
+    runtime->bufferEvent(event);
+}
+
+void AnimationState::advanceFade(float passedTime) {
+    if (_fadeEventsPending) {
+        _fadeEventsPending = false;
+        queueEvent(_fadeState < 0 ? EventObject::FADE_IN : EventObject::FADE_OUT);
+    }
+    if (_fadeState == 0) {
+        return;
+    }
+    _fadeTime += passedTime;
+    if (_fadeState < 0) {
+        _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
+        if (_fadeProgress >= 1.0f) {
+            _fadeState = 0;
+            queueEvent(EventObject::FADE_IN_COMPLETE);
+        }
+        return;
+    }
+    const float progress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
+    _fadeProgress = _fadeStartWeight * (1.0f - progress);
+    if (progress >= 1.0f) {
+        _fadeProgress = 0.0f;
+        queueEvent(EventObject::FADE_OUT_COMPLETE);
+    }
+}
+
+void AnimationState::advanceTime(float passedTime, float) {
+    passedTime *= timeScale;
+    const bool wasFadingOut = _fadeState > 0;
+    advanceFade(passedTime);
+    if (_playing && !(wasFadingOut && _pauseFadeOutPlayhead)) {
+        _time += passedTime;
+    }
+    const unsigned int previousPlayTimes = _currentPlayTimes;
+    const double time = std::max(0.0, _time + _position);
+    const double duration = _duration;
+    if (duration <= 0.0) {
+        _currentTime = 0.0;
+        _currentPlayTimes = playTimes > 0 ? playTimes : 0;
+    } else if (playTimes > 0 && time >= duration * playTimes) {
+        _currentTime = duration;
+        _currentPlayTimes = playTimes;
+    } else {
+        _currentPlayTimes = static_cast<unsigned int>(time / duration);
+        _currentTime = std::fmod(time, duration);
+    }
+    if (!_started) {
+        _started = true;
+        queueEvent(EventObject::START);
+    }
+    if (_currentPlayTimes > previousPlayTimes && _duration > 0.0f) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+    }
+    if (isCompleted() && !_completeSent) {
+        _completeSent = true;
+        queueEvent(EventObject::COMPLETE);
+    }
+}
+
+bool AnimationState::isCompleted() const {
+    return playTimes > 0 && _currentPlayTimes >= playTimes;
+}
+
+void AnimationState::setCurrentTime(float value) {
+    const float total = _duration * static_cast<float>(playTimes == 0 ? 1 : playTimes);
+    _time = static_cast<double>(std::max(0.0f, std::min(value, playTimes == 0 ? value : total))) - _position;
+    _completeSent = false;
+}
+
+void AnimationState::play() {
+    _playing = true;
+}
+
+void AnimationState::stop() {
+    _playing = false;
+}
+
+void AnimationState::fadeOut(float fadeOutTime, bool pausePlayhead) {
+    if (_fadeState > 0) {
+        return;
+    }
+    _fadeStartWeight = _fadeProgress;
+    _fadeState = 1;
+    _fadeEventsPending = true;
+    _fadeTime = 0.0f;
+    fadeTotalTime = std::max(0.0f, fadeOutTime);
+    _pauseFadeOutPlayhead = pausePlayhead;
+    if (fadeTotalTime <= 0.0f) {
+        _fadeProgress = 0.0f;
+    }
+}
+
+bool AnimationState::containsBoneMask(const std::string& boneName) const {
+    return _boneMask.empty() || std::find(_boneMask.begin(), _boneMask.end(), boneName) != _boneMask.end();
+}
+
+void AnimationState::addBoneMask(const std::string& boneName, bool recursive) {
+    Bone* root = _armature->getBone(boneName);
+    if (!root) {
+        return;
+    }
+    auto add = [this](const std::string& value) {
+        if (std::find(_boneMask.begin(), _boneMask.end(), value) == _boneMask.end()) _boneMask.push_back(value);
+    };
+    add(boneName);
+    if (recursive) {
+        for (Bone* bone : _armature->getBones()) {
+            if (root->contains(bone)) add(bone->getName());
+        }
+    }
+    buildChannels();
+}
+
+void AnimationState::removeBoneMask(const std::string& boneName, bool recursive) {
+    Bone* root = _armature->getBone(boneName);
+    _boneMask.erase(std::remove_if(_boneMask.begin(), _boneMask.end(),
+                                   [&](const std::string& value) {
+                                       if (value == boneName) return true;
+                                       Bone* bone = _armature->getBone(value);
+                                       return recursive && root && bone && root->contains(bone);
+                                   }),
+                    _boneMask.end());
+    buildChannels();
+}
+
+void AnimationState::removeAllBoneMask() {
+    _boneMask.clear();
+    buildChannels();
+}
+
+void AnimationState::clearObject() {
+    actionEnabled = true;
+    additiveBlending = false;
+    displayControl = true;
+    resetToPose = true;
+    playTimes = 1;
+    layer = 0;
+    timeScale = 1.0f;
+    weight = 1.0f;
+    autoFadeOutTime = -1.0f;
+    fadeTotalTime = 0.0f;
+    name.clear();
+    group.clear();
+    _hasPlayedOnce = false;
+    _armature = nullptr;
+    _animationData = nullptr;
+    _boneMask.clear();
+    _boneChannels.clear();
+    _playing = true;
+    _pauseFadeOutPlayhead = false;
+    _fadeState = -1;
+    _fadeEventsPending = true;
+    _fadeTime = 0.0f;
+    _fadeProgress = 0.0f;
+    _fadeStartWeight = 1.0f;
+    _time = 0.0;
+    _position = 0.0f;
+    _duration = 0.0f;
+    _currentTime = 0.0;
+    _currentPlayTimes = 0;
+    _started = false;
+    _completeSent = false;
+}
+
+}  // namespace dragonBones
