@@ -72,21 +72,29 @@ struct BoneBlend {
 
 void Animation::blendBones() {
     std::map<Bone*, BoneBlend> blends;
+    // The share of a state in a bone: a lower layer gets what the layers above left over.
+    auto shareOf = [](BoneBlend& blend, const AnimationState* state, float weight) {
+        if (blend.lastState != state) {
+            if (state->layer != blend.layer) {
+                blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
+                blend.layer = state->layer;
+                blend.layerWeight = 0.0f;
+            }
+            if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
+            blend.lastState = state;
+        }
+        return state->additiveBlending ? weight : weight * blend.leftWeight;
+    };
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
+        for (Bone* bone : state->getPoseBones()) {
+            BoneBlend& blend = blends[bone];
+            shareOf(blend, state, weight);
+            blend.touched = true;  // the set-up pose adds nothing to the blend
+        }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.bone];
-            if (blend.lastState != state) {
-                // A lower layer gets what the layers above left over.
-                if (state->layer != blend.layer) {
-                    blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
-                    blend.layer = state->layer;
-                    blend.layerWeight = 0.0f;
-                }
-                if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
-                blend.lastState = state;
-            }
-            const float share = state->additiveBlending ? weight : weight * blend.leftWeight;
+            const float share = shareOf(blend, state, weight);
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
             channel.sampler.sample(state->getPreciseTime(), values);
@@ -147,9 +155,12 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
                   _armature->getName().c_str());
         return nullptr;
     }
+    // With nothing playing there is nothing to fade from: the state starts at full weight.
+    if (_animationStates.empty()) {
+        config->fadeInTime = 0.0f;
+    }
     const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);
-    retireFinishedStates();
     AnimationState* state = BaseObject::borrowObject<AnimationState>();
     state->init(_armature, animationData, config);
     auto place = std::find_if(_animationStates.begin(), _animationStates.end(),

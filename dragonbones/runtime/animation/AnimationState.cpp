@@ -32,6 +32,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     _position = std::max(0.0f, std::min(config->position, _duration));
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
+    _pauseFadeInPlayhead = config->pauseFadeIn;
     _fadeState = -1;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
@@ -43,6 +44,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
 
 void AnimationState::buildChannels() {
     _boneChannels.clear();
+    _poseBones.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
     for (const auto& entry : _animationData->boneTimelines) {
@@ -60,6 +62,15 @@ void AnimationState::buildChannels() {
             channel.type = timeline->type;
             channel.sampler.init(data, _animationData, timeline, frameRate);
             _boneChannels.push_back(channel);
+        }
+    }
+    // While it fades in, a state that resets to the pose draws the bones it does not
+    // animate towards their set-up pose with its weight.
+    if (resetToPose && _fadeState < 0) {
+        for (Bone* bone : _armature->getBones()) {
+            if (containsBoneMask(bone->getName()) && !_animationData->getBoneTimelines(bone->getName())) {
+                _poseBones.push_back(bone);
+            }
         }
     }
 }
@@ -91,6 +102,7 @@ void AnimationState::advanceFade(float passedTime) {
         _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
         if (_fadeProgress >= 1.0f) {
             _fadeState = 0;
+            _dropPoseBones = true;  // they still draw this frame, at full weight
             queueEvent(EventObject::FADE_IN_COMPLETE);
         }
         return;
@@ -105,9 +117,16 @@ void AnimationState::advanceFade(float passedTime) {
 
 void AnimationState::advanceTime(float passedTime, float) {
     passedTime *= timeScale;
+    if (_dropPoseBones) {
+        _dropPoseBones = false;
+        _poseBones.clear();
+    }
     const bool wasFadingOut = _fadeState > 0;
     advanceFade(passedTime);
-    if (_playing && !(wasFadingOut && _pauseFadeOutPlayhead)) {
+    // The playhead rests while the state fades in (and, when asked, while it fades out).
+    const bool playheadMoves = _playing && !(_fadeState < 0 && _pauseFadeInPlayhead) &&
+                               !(wasFadingOut && _pauseFadeOutPlayhead);
+    if (playheadMoves) {
         _time += passedTime;
     }
     const unsigned int previousPlayTimes = _currentPlayTimes;
@@ -123,7 +142,7 @@ void AnimationState::advanceTime(float passedTime, float) {
         _currentPlayTimes = static_cast<unsigned int>(time / duration);
         _currentTime = std::fmod(time, duration);
     }
-    if (!_started) {
+    if (!_started && playheadMoves) {
         _started = true;
         queueEvent(EventObject::START);
     }
@@ -225,8 +244,11 @@ void AnimationState::clearObject() {
     _animationData = nullptr;
     _boneMask.clear();
     _boneChannels.clear();
+    _poseBones.clear();
+    _dropPoseBones = false;
     _playing = true;
     _pauseFadeOutPlayhead = false;
+    _pauseFadeInPlayhead = true;
     _fadeState = -1;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;

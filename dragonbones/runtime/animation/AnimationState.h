@@ -68,6 +68,7 @@ public:
         TimelineSampler sampler;
     };
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
+    const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -83,8 +84,11 @@ private:
     AnimationData* _animationData = nullptr;
     std::vector<std::string> _boneMask;
     std::vector<BoneChannel> _boneChannels;
+    std::vector<Bone*> _poseBones;
+    bool _dropPoseBones = false;
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
+    bool _pauseFadeInPlayhead = true;
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
     bool _fadeEventsPending = true;
     float _fadeTime = 0.0f;
