@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 
 #include "dragonbones/runtime/animation/AnimationState.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
@@ -41,6 +45,7 @@ void Animation::advanceTime(float passedTime) {
         state->advanceTime(passedTime, 0.0f);
     }
     blendBones();
+    blendSlots();
     retireFinishedStates();
 }
 
@@ -125,6 +130,96 @@ void Animation::blendBones() {
         pose.scaleX = 1.0f + entry.second.scaleX;
         pose.scaleY = 1.0f + entry.second.scaleY;
         entry.first->invalidUpdate();
+    }
+}
+
+namespace {
+
+// A colour record of the integer array: multipliers in hundredths, then offsets.
+ColorTransform colourAt(const DragonBonesData& data, int offset) {
+    ColorTransform colour;
+    if (offset < 0 || static_cast<std::size_t>(offset) + 8 > data.intArray.size()) {
+        return colour;
+    }
+    const int16_t* record = &data.intArray[static_cast<std::size_t>(offset)];
+    colour.alphaMultiplier = record[0] * 0.01f;
+    colour.redMultiplier = record[1] * 0.01f;
+    colour.greenMultiplier = record[2] * 0.01f;
+    colour.blueMultiplier = record[3] * 0.01f;
+    colour.alphaOffset = record[4];
+    colour.redOffset = record[5];
+    colour.greenOffset = record[6];
+    colour.blueOffset = record[7];
+    return colour;
+}
+
+struct ColourBlend {
+    float values[8] = {};
+    float weight = 0.0f;
+    void add(const ColorTransform& c, float share) {
+        const float parts[8] = {c.alphaMultiplier, c.redMultiplier, c.greenMultiplier, c.blueMultiplier,
+                                static_cast<float>(c.alphaOffset), static_cast<float>(c.redOffset),
+                                static_cast<float>(c.greenOffset), static_cast<float>(c.blueOffset)};
+        for (int i = 0; i < 8; ++i) values[i] += parts[i] * share;
+        weight += share;
+    }
+};
+
+}  // namespace
+
+void Animation::blendSlots() {
+    std::map<Slot*, ColourBlend> colours;
+    std::map<Slot*, bool> displayed;
+    const DragonBonesData* data = _armature->getArmatureData()->parent;
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
+            float progress = 0.0f;
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
+            if (channel.type == TimelineType::SlotDisplay) {
+                // The first state in charge of displays that shows this slot picks its display.
+                if (state->displayControl && weight > 0.0f && !displayed[channel.slot]) {
+                    displayed[channel.slot] = true;
+                    channel.slot->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
+                }
+                continue;
+            }
+            ColourBlend& blend = colours[channel.slot];
+            const float share = std::min(weight, 1.0f - blend.weight);
+            if (share <= 0.0f) continue;
+            ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
+            if (progress > 0.0f) {
+                const ColorTransform next = colourAt(*data, channel.sampler.frameInteger(keyFrame + 1));
+                auto mix = [progress](float a, float b) { return a + (b - a) * progress; };
+                colour.alphaMultiplier = mix(colour.alphaMultiplier, next.alphaMultiplier);
+                colour.redMultiplier = mix(colour.redMultiplier, next.redMultiplier);
+                colour.greenMultiplier = mix(colour.greenMultiplier, next.greenMultiplier);
+                colour.blueMultiplier = mix(colour.blueMultiplier, next.blueMultiplier);
+                colour.alphaOffset = static_cast<int>(mix(static_cast<float>(colour.alphaOffset), static_cast<float>(next.alphaOffset)));
+                colour.redOffset = static_cast<int>(mix(static_cast<float>(colour.redOffset), static_cast<float>(next.redOffset)));
+                colour.greenOffset = static_cast<int>(mix(static_cast<float>(colour.greenOffset), static_cast<float>(next.greenOffset)));
+                colour.blueOffset = static_cast<int>(mix(static_cast<float>(colour.blueOffset), static_cast<float>(next.blueOffset)));
+            }
+            blend.add(colour, share);
+        }
+    }
+    for (auto& entry : colours) {
+        ColourBlend& blend = entry.second;
+        if (blend.weight < 1.0f) {
+            // What the states leave over keeps the slot's own colour.
+            const SlotData* slotData = entry.first->getSlotData();
+            blend.add(slotData && slotData->color ? *slotData->color : ColorTransform(), 1.0f - blend.weight);
+        }
+        ColorTransform result;
+        result.alphaMultiplier = blend.values[0];
+        result.redMultiplier = blend.values[1];
+        result.greenMultiplier = blend.values[2];
+        result.blueMultiplier = blend.values[3];
+        result.alphaOffset = static_cast<int>(std::lround(blend.values[4]));
+        result.redOffset = static_cast<int>(std::lround(blend.values[5]));
+        result.greenOffset = static_cast<int>(std::lround(blend.values[6]));
+        result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
+        entry.first->_setColor(result);
     }
 }
 

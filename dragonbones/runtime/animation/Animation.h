@@ -55,6 +55,7 @@ private:
     void fadeOutOthers(const AnimationConfig& config, float fadeOutTime);
     void retireFinishedStates();
     void blendBones();
+    void blendSlots();
 
     Armature* _armature = nullptr;
     AnimationConfig* _animationConfig = nullptr;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/ActionData.h"
+#include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
 #include "dragonbones/runtime/armature/EventObject.h"
@@ -44,6 +48,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
 
 void AnimationState::buildChannels() {
     _boneChannels.clear();
+    _slotChannels.clear();
     _poseBones.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
@@ -62,6 +67,22 @@ void AnimationState::buildChannels() {
             channel.type = timeline->type;
             channel.sampler.init(data, _animationData, timeline, frameRate);
             _boneChannels.push_back(channel);
+        }
+    }
+    for (const auto& entry : _animationData->slotTimelines) {
+        Slot* slot = _armature->getSlot(entry.first);
+        if (!slot || (slot->getParent() && !containsBoneMask(slot->getParent()->getName()))) {
+            continue;
+        }
+        for (const TimelineData* timeline : entry.second) {
+            if (timeline->type != TimelineType::SlotDisplay && timeline->type != TimelineType::SlotColor) {
+                continue;
+            }
+            SlotChannel channel;
+            channel.slot = slot;
+            channel.type = timeline->type;
+            channel.sampler.init(data, _animationData, timeline, frameRate);
+            _slotChannels.push_back(channel);
         }
     }
     // While it fades in, a state that resets to the pose draws the bones it does not
@@ -146,13 +167,93 @@ void AnimationState::advanceTime(float passedTime, float) {
         _started = true;
         queueEvent(EventObject::START);
     }
-    if (_currentPlayTimes > previousPlayTimes && _duration > 0.0f) {
+    // Actions between the last run and now. A loop runs to the animation's end and goes on
+    // from the start (the last loop ends at the end). The loop is reported before the new
+    // loop's first actions, or after them when actions at the old loop's end came first.
+    const bool looped = _currentPlayTimes > previousPlayTimes && _duration > 0.0f;
+    const double frameRate = _armature->getArmatureData()->frameRate;
+    const bool first = _lastActionTime < 0.0;
+    const bool runsActions = playheadMoves && actionEnabled;
+    bool endActions = false;
+    if (runsActions && looped && !first) {
+        // The end in whole frames: the duration in seconds is rounded and would fall short of it.
+        const double end = std::round(static_cast<double>(_duration) * frameRate * 1000.0) / 1000.0;
+        endActions = runActions(_lastActionTime * frameRate, end, false) > 0;
+    }
+    if (looped && !endActions) {
         queueEvent(EventObject::LOOP_COMPLETE);
+    }
+    if (runsActions && !(looped && isCompleted() && !first)) {
+        const double from = first || looped ? 0.0 : _lastActionTime * frameRate;
+        runActions(from, _currentTime * frameRate, first || looped);
+    }
+    if (looped && endActions) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+    }
+    if (runsActions) {
+        _lastActionTime = _currentTime;
     }
     if (isCompleted() && !_completeSent) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }
+}
+
+int AnimationState::runActions(double fromFrame, double toFrame, bool includeStart) {
+    const TimelineData* timeline = _animationData->actionTimeline;
+    const ArmatureData* armatureData = _armature->getArmatureData();
+    if (!timeline || !armatureData) {
+        return 0;
+    }
+    int run = 0;
+    TimelineSampler frames;
+    frames.init(armatureData->parent, _animationData, timeline, static_cast<float>(armatureData->frameRate));
+    for (unsigned int k = 0; k < frames.keyFrameCount(); ++k) {
+        const double position = frames.frameField(k, 0);
+        const bool inside = includeStart ? position >= fromFrame && position <= toFrame
+                                         : position > fromFrame && position <= toFrame;
+        if (!inside) continue;
+        const int count = frames.frameField(k, 1);
+        for (int i = 0; i < count; ++i) {
+            const int index = frames.frameField(k, 2 + static_cast<unsigned int>(i));
+            if (index >= 0 && static_cast<std::size_t>(index) < armatureData->actions.size()) {
+                runAction(*armatureData->actions[static_cast<std::size_t>(index)]);
+                ++run;
+            }
+        }
+    }
+    return run;
+}
+
+void AnimationState::runAction(const ActionData& action) {
+    if (action.type == ActionType::Play) {
+        Slot* slot = action.slot ? _armature->getSlot(action.slot->name) : nullptr;
+        Armature* target = slot ? slot->getChildArmature() : _armature;
+        if (target && target->getAnimation()) {
+            target->getAnimation()->fadeIn(action.name);
+        }
+        return;
+    }
+    const char* type = action.type == ActionType::Sound ? EventObject::SOUND_EVENT : EventObject::FRAME_EVENT;
+    IArmatureProxy* proxy = _armature->getProxy();
+    DragonBones* runtime = _armature->_dragonBones;
+    const bool heard = proxy && proxy->hasDBEventListener(type);
+    const bool managerHears = action.type == ActionType::Sound && runtime && runtime->getEventManager() &&
+                              runtime->getEventManager()->hasDBEventListener(type);
+    if (!runtime || (!heard && !managerHears)) {
+        return;
+    }
+    EventObject* event = BaseObject::borrowObject<EventObject>();
+    event->type = type;
+    event->name = action.name;
+    event->armature = _armature;
+    event->animationState = this;
+    event->actionData = &action;
+    event->data = action.data;
+    event->time = static_cast<float>(_currentTime);
+    event->bone = action.bone ? _armature->getBone(action.bone->name) : nullptr;
+    event->slot = action.slot ? _armature->getSlot(action.slot->name) : nullptr;
+    runtime->bufferEvent(event);
 }
 
 bool AnimationState::isCompleted() const {
@@ -244,6 +345,7 @@ void AnimationState::clearObject() {
     _animationData = nullptr;
     _boneMask.clear();
     _boneChannels.clear();
+    _slotChannels.clear();
     _poseBones.clear();
     _dropPoseBones = false;
     _playing = true;
@@ -261,6 +363,7 @@ void AnimationState::clearObject() {
     _currentPlayTimes = 0;
     _started = false;
     _completeSent = false;
+    _lastActionTime = -1.0;
 }
 
 }  // namespace dragonBones

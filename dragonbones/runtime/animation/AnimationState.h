@@ -10,9 +10,11 @@
 
 namespace dragonBones {
 
+class ActionData;
 class AnimationData;
 class Armature;
 class Bone;
+class Slot;
 
 // One playing (or fading) instance of an animation on an armature.
 class AnimationState : public BaseObject {
@@ -68,6 +70,13 @@ public:
         TimelineSampler sampler;
     };
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
+    // Slot display and colour timelines.
+    struct SlotChannel {
+        Slot* slot = nullptr;
+        TimelineType type = TimelineType::SlotDisplay;
+        TimelineSampler sampler;
+    };
+    const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
@@ -79,11 +88,15 @@ private:
     void buildChannels();
     void advanceFade(float passedTime);
     void queueEvent(const char* type);
+    // How many actions ran.
+    int runActions(double fromFrame, double toFrame, bool includeStart);
+    void runAction(const ActionData& action);
 
     Armature* _armature = nullptr;
     AnimationData* _animationData = nullptr;
     std::vector<std::string> _boneMask;
     std::vector<BoneChannel> _boneChannels;
+    std::vector<SlotChannel> _slotChannels;
     std::vector<Bone*> _poseBones;
     bool _dropPoseBones = false;
     bool _playing = true;
@@ -101,6 +114,7 @@ private:
     unsigned int _currentPlayTimes = 0;
     bool _started = false;
     bool _completeSent = false;
+    double _lastActionTime = -1.0;  // play time the action timeline has run up to
 };
 
 }  // namespace dragonBones

@@ -79,11 +79,11 @@ float TimelineSampler::tweenProgress(unsigned int keyFrame, float progress) cons
     }
 }
 
-void TimelineSampler::sample(double time, float* out) const {
+unsigned int TimelineSampler::keyFrameAt(double time, float& progress) const {
     const unsigned int keyFrames = header(KeyFrameCount);
-    const unsigned int count = valueCount();
+    progress = 0.0f;
     if (keyFrames == 0) {
-        return;
+        return 0;
     }
     const double position = time * _frameRate;
     // The last key frame at or before the position.
@@ -93,16 +93,33 @@ void TimelineSampler::sample(double time, float* out) const {
         if (framePosition(middle) <= position) low = middle;
         else high = middle - 1;
     }
-    const unsigned int keyFrame = low;
-    float progress = 0.0f;
-    if (keyFrame + 1 < keyFrames) {
-        const double start = framePosition(keyFrame);
-        const double length = framePosition(keyFrame + 1) - start;
+    if (low + 1 < keyFrames) {
+        const double start = framePosition(low);
+        const double length = framePosition(low + 1) - start;
         if (length > 0.0) {
-            progress = tweenProgress(keyFrame, static_cast<float>(std::min(1.0, std::max(0.0, (position - start) / length))));
+            progress = tweenProgress(low, static_cast<float>(std::min(1.0, std::max(0.0, (position - start) / length))));
         }
     }
-    for (unsigned int i = 0; i < count; ++i) {
+    return low;
+}
+
+int TimelineSampler::frameField(unsigned int keyFrame, unsigned int field) const {
+    const std::size_t frame = _animation->frameOffset + header(FrameOffsets + keyFrame) + field;
+    return frame < _data->frameArray.size() ? _data->frameArray[frame] : 0;
+}
+
+int TimelineSampler::frameInteger(unsigned int keyFrame) const {
+    const std::size_t index = _animation->frameIntOffset + header(ValueOffset) + keyFrame;
+    return index < _data->frameIntArray.size() ? _data->frameIntArray[index] : 0;
+}
+
+void TimelineSampler::sample(double time, float* out) const {
+    if (header(KeyFrameCount) == 0) {
+        return;
+    }
+    float progress = 0.0f;
+    const unsigned int keyFrame = keyFrameAt(time, progress);
+    for (unsigned int i = 0; i < valueCount(); ++i) {
         const float from = value(keyFrame, i);
         out[i] = progress == 0.0f ? from : from + (value(keyFrame + 1, i) - from) * progress;
     }

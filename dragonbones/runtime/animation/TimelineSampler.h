@@ -16,6 +16,13 @@ public:
     unsigned int valueCount() const;
     // The values at `time` seconds (valueCount floats into out).
     void sample(double time, float* out) const;
+    // The key frame at `time` and, for tweened integer values, the progress towards the next.
+    unsigned int keyFrameAt(double time, float& progress) const;
+    unsigned int keyFrameCount() const { return header(2); }
+    // Field of a key frame's record in the frame array (0 position, 1 value or tween type).
+    int frameField(unsigned int keyFrame, unsigned int field) const;
+    // Integer value of a key frame among the frame integers.
+    int frameInteger(unsigned int keyFrame) const;
 
     // Records of a timeline outside the arrays would make sampling read past them.
     static bool fitsArrays(const DragonBonesData& data, const AnimationData& animation, const TimelineData& timeline);

@@ -96,7 +96,10 @@ private:
     void readActions(const Value* json, ArmatureData& armature, std::vector<ActionData*>& into);
     ActionData* readAction(const Value& json, ArmatureData& armature);
     void readAnimation(const Value& json, ArmatureData& armature);
-    void collectActionPositions(const Value* frames, std::set<int>& positions);
+    void collectActions(const Value* frames, ArmatureData& armature, const std::string& slotName,
+                        std::map<int, std::vector<int>>& byPosition);
+    void writeActionTimeline(const std::map<int, std::vector<int>>& byPosition, AnimationData& animation);
+    void writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation, TimelineData& timeline);
     void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
                            TimelineData& timeline);
     void writeTweenFrame(const Value& frame, bool isLast, int position);
@@ -777,23 +780,122 @@ ActionData* Reader::readAction(const Value& json, ArmatureData& armature) {
     return action;
 }
 
-void Reader::collectActionPositions(const Value* frames, std::set<int>& positions) {
+// The actions of a list of frames (the animation's own, or a slot's display frames), made
+// into the armature's action list and filed by the position of their frame.
+void Reader::collectActions(const Value* frames, ArmatureData& armature, const std::string& slotName,
+                            std::map<int, std::vector<int>>& byPosition) {
     if (!frames) {
         return;
     }
     int position = 0;
-    for (SizeType i = 0; i < frames->Size(); ++i) {
+    for (SizeType i = 0; i < frames->Size() && !fields.failed(); ++i) {
         const Value& frame = (*frames)[i];
         if (!frame.IsObject()) {
             fields.fail("a frame is not an object");
             return;
         }
-        for (const char* key : {"actions", "events", "action", "event", "sound"}) {
-            const Value* list = frame.HasMember(key) ? &frame[key] : nullptr;
-            if (list && ((list->IsArray() && !list->Empty()) || (list->IsString() && list->GetStringLength()))) {
-                positions.insert(position);
-                break;
+        auto file = [&](ActionData* action) {
+            if (!action) return;
+            if (!slotName.empty() && !action->slot) action->slot = armature.getSlot(slotName);
+            if (armature.actions.size() >= static_cast<std::size_t>(MaxInt16)) {
+                fields.fail("too many actions in one armature");
+                action->returnToPool();
+                return;
             }
+            byPosition[position].push_back(static_cast<int>(armature.actions.size()));
+            armature.addAction(action, false);
+        };
+        auto named = [&](const char* key, ActionType type) {
+            const std::string name = fields.text(frame, key);
+            if (name.empty()) return;
+            ActionData* action = BaseObject::borrowObject<ActionData>();
+            action->type = type;
+            action->name = name;
+            file(action);
+        };
+        named("action", ActionType::Play);
+        named("event", ActionType::Frame);
+        named("sound", ActionType::Sound);
+        if (const Value* events = fields.array(frame, "events")) {
+            for (SizeType e = 0; e < events->Size() && !fields.failed(); ++e) {
+                ActionData* action = readAction((*events)[e], armature);
+                if (action && !(*events)[e].HasMember("type")) action->type = ActionType::Frame;
+                file(action);
+            }
+        }
+        if (const Value* actions = fields.array(frame, "actions")) {
+            for (SizeType e = 0; e < actions->Size() && !fields.failed(); ++e) {
+                file(readAction((*actions)[e], armature));
+            }
+        }
+        const int duration = fields.integer(frame, "duration", 1);
+        if (duration < 0 || duration > 10000000) {
+            fields.fail("a frame has a duration out of range");
+            return;
+        }
+        position += duration;
+    }
+}
+
+// The action timeline: one key frame per position with actions (and one at the start),
+// each listing its actions by index: position, count, indices.
+void Reader::writeActionTimeline(const std::map<int, std::vector<int>>& byPosition, AnimationData& animation) {
+    std::map<int, std::vector<int>> frames = byPosition;
+    frames[0];
+    auto& timelines = _data.timelineArray;
+    TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+    timeline->type = TimelineType::Action;
+    timeline->keyFrameCount = static_cast<unsigned int>(frames.size());
+    timeline->offset = static_cast<unsigned int>(timelines.size());
+    animation.actionTimeline = timeline;
+    timelines.insert(timelines.end(), {100, 0, static_cast<uint16_t>(frames.size()), 0, 0});
+    for (const auto& frame : frames) {
+        timelines.push_back(static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset));
+        _data.frameArray.push_back(static_cast<int16_t>(frame.first));
+        _data.frameArray.push_back(static_cast<int16_t>(frame.second.size()));
+        for (int index : frame.second) _data.frameArray.push_back(static_cast<int16_t>(index));
+    }
+}
+
+// Slot display frames (position, display index) and colour frames (a tween frame each,
+// with the colour record's place in the integer array among the frame integers).
+void Reader::writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation,
+                               TimelineData& timeline) {
+    auto& timelines = _data.timelineArray;
+    const bool colour = type == TimelineType::SlotColor;
+    timeline.offset = static_cast<unsigned int>(timelines.size());
+    timelines.insert(timelines.end(), {100, 0, static_cast<uint16_t>(frames.Size()), static_cast<uint16_t>(colour ? 1 : 0),
+                                       static_cast<uint16_t>(_data.frameIntArray.size() - animation.frameIntOffset)});
+    const std::size_t frameOffsets = timelines.size();
+    timelines.resize(timelines.size() + frames.Size(), 0);
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!frame.IsObject()) {
+            fields.fail("a frame is not an object");
+            return;
+        }
+        timelines[frameOffsets + i] = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+        if (colour) {
+            writeTweenFrame(frame, i + 1 == frames.Size(), position);
+            ColorTransform color;
+            if (const Value* value = fields.object(frame, "value")) readColor(*value, color);
+            else if (const Value* value = fields.object(frame, "color")) readColor(*value, color);
+            if (_data.intArray.size() > MaxInt16) {
+                fields.fail("too many colours for one file");
+                return;
+            }
+            _data.frameIntArray.push_back(static_cast<int16_t>(_data.intArray.size()));
+            for (float multiplier : {color.alphaMultiplier, color.redMultiplier, color.greenMultiplier, color.blueMultiplier}) {
+                _data.intArray.push_back(static_cast<int16_t>(std::lround(multiplier * 100.0f)));
+            }
+            for (int offset : {color.alphaOffset, color.redOffset, color.greenOffset, color.blueOffset}) {
+                _data.intArray.push_back(static_cast<int16_t>(std::max(-32768, std::min(32767, offset))));
+            }
+        } else {
+            _data.frameArray.push_back(static_cast<int16_t>(position));
+            const int value = fields.integer(frame, "value", fields.integer(frame, "displayIndex", 0));
+            _data.frameArray.push_back(static_cast<int16_t>(std::max(-1, std::min(MaxInt16, value))));
         }
         const int duration = fields.integer(frame, "duration", 1);
         if (duration < 0 || duration > 10000000) {
@@ -931,6 +1033,8 @@ void Reader::readTimelines(const Value& json, const char* key, TimelineType type
     timeline->keyFrameCount = frames->Size();
     if (type == TimelineType::BoneTranslate || type == TimelineType::BoneRotate || type == TimelineType::BoneScale) {
         writeBoneTimeline(json, *frames, type, animation, *timeline);
+    } else if (type == TimelineType::SlotDisplay || type == TimelineType::SlotColor) {
+        writeSlotTimeline(*frames, type, animation, *timeline);
     }
     if (slotTarget) {
         animation.addSlotTimeline(target, timeline);
@@ -989,19 +1093,19 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         return;
     }
     // The action timeline gathers the animation's own action and event frames and the
-    // actions of slot display frames, one key frame per position, with one at the start.
-    std::set<int> actionPositions;
-    collectActionPositions(fields.array(json, "frame"), actionPositions);
+    // actions of slot display frames.
+    std::map<int, std::vector<int>> actions;
+    collectActions(fields.array(json, "frame"), armature, "", actions);
     if (const Value* slots = fields.array(json, "slot")) {
-        for (SizeType i = 0; i < slots->Size(); ++i) {
-            if ((*slots)[i].IsObject()) collectActionPositions(fields.array((*slots)[i], "displayFrame"), actionPositions);
+        for (SizeType i = 0; i < slots->Size() && !fields.failed(); ++i) {
+            if ((*slots)[i].IsObject()) {
+                collectActions(fields.array((*slots)[i], "displayFrame"), armature, fields.text((*slots)[i], "name"),
+                               actions);
+            }
         }
     }
-    if (!actionPositions.empty()) {
-        actionPositions.insert(0);
-        animation->actionTimeline = BaseObject::borrowObject<TimelineData>();
-        animation->actionTimeline->type = TimelineType::Action;
-        animation->actionTimeline->keyFrameCount = static_cast<unsigned int>(actionPositions.size());
+    if (!actions.empty() && !fields.failed()) {
+        writeActionTimeline(actions, *animation);
     }
     if (const Value* zOrder = fields.object(json, "zOrder")) {
         const Value* frames = fields.array(*zOrder, "frame");
