@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <type_traits>
 
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
@@ -52,39 +54,30 @@ void AnimationState::buildChannels() {
     _poseBones.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
-    for (const auto& entry : _animationData->boneTimelines) {
-        Bone* bone = _armature->getBone(entry.first);
-        if (!bone || !containsBoneMask(entry.first)) {
-            continue;
-        }
-        for (const TimelineData* timeline : entry.second) {
-            if (timeline->type != TimelineType::BoneTranslate && timeline->type != TimelineType::BoneRotate &&
-                timeline->type != TimelineType::BoneScale) {
-                continue;
+    // One channel per timeline of the kinds asked for, on targets the mask lets through.
+    auto collect = [&](const auto& timelines, auto findTarget, std::initializer_list<TimelineType> kinds, auto& into) {
+        for (const auto& entry : timelines) {
+            auto* target = findTarget(entry.first);
+            if (!target) continue;
+            for (const TimelineData* timeline : entry.second) {
+                if (std::find(kinds.begin(), kinds.end(), timeline->type) == kinds.end()) continue;
+                typename std::decay_t<decltype(into)>::value_type channel;
+                channel.type = timeline->type;
+                channel.sampler.init(data, _animationData, timeline, frameRate);
+                channel.setTarget(target);
+                into.push_back(channel);
             }
-            BoneChannel channel;
-            channel.bone = bone;
-            channel.type = timeline->type;
-            channel.sampler.init(data, _animationData, timeline, frameRate);
-            _boneChannels.push_back(channel);
         }
-    }
-    for (const auto& entry : _animationData->slotTimelines) {
-        Slot* slot = _armature->getSlot(entry.first);
-        if (!slot || (slot->getParent() && !containsBoneMask(slot->getParent()->getName()))) {
-            continue;
-        }
-        for (const TimelineData* timeline : entry.second) {
-            if (timeline->type != TimelineType::SlotDisplay && timeline->type != TimelineType::SlotColor) {
-                continue;
-            }
-            SlotChannel channel;
-            channel.slot = slot;
-            channel.type = timeline->type;
-            channel.sampler.init(data, _animationData, timeline, frameRate);
-            _slotChannels.push_back(channel);
-        }
-    }
+    };
+    collect(_animationData->boneTimelines,
+            [this](const std::string& name) { return containsBoneMask(name) ? _armature->getBone(name) : nullptr; },
+            {TimelineType::BoneTranslate, TimelineType::BoneRotate, TimelineType::BoneScale}, _boneChannels);
+    collect(_animationData->slotTimelines,
+            [this](const std::string& name) {
+                Slot* slot = _armature->getSlot(name);
+                return slot && (!slot->getParent() || containsBoneMask(slot->getParent()->getName())) ? slot : nullptr;
+            },
+            {TimelineType::SlotDisplay, TimelineType::SlotColor}, _slotChannels);
     // While it fades in, a state that resets to the pose draws the bones it does not
     // animate towards their set-up pose with its weight.
     if (resetToPose && _fadeState < 0) {

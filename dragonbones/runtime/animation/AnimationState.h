@@ -68,6 +68,7 @@ public:
         Bone* bone = nullptr;
         TimelineType type = TimelineType::BoneAll;
         TimelineSampler sampler;
+        void setTarget(Bone* value) { bone = value; }
     };
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
     // Slot display and colour timelines.
@@ -75,6 +76,7 @@ public:
         Slot* slot = nullptr;
         TimelineType type = TimelineType::SlotDisplay;
         TimelineSampler sampler;
+        void setTarget(Slot* value) { slot = value; }
     };
     const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }

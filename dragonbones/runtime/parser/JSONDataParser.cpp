@@ -100,6 +100,9 @@ private:
                         std::map<int, std::vector<int>>& byPosition);
     void writeActionTimeline(const std::map<int, std::vector<int>>& byPosition, AnimationData& animation);
     void writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation, TimelineData& timeline);
+    std::size_t beginTimelineRecord(TimelineData& timeline, std::size_t keyFrames, unsigned int valueCount,
+                                    std::size_t valueOffset, float scale = 1.0f, float offset = 0.0f);
+    bool beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset);
     void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
                            TimelineData& timeline);
     void writeTweenFrame(const Value& frame, bool isLast, int position);
@@ -857,25 +860,43 @@ void Reader::writeActionTimeline(const std::map<int, std::vector<int>>& byPositi
     }
 }
 
+// A timeline record's head: scale and offset in hundredths, key frame count, value count,
+// value offset; then room for the key frames' offsets. Returns where those offsets start.
+std::size_t Reader::beginTimelineRecord(TimelineData& timeline, std::size_t keyFrames, unsigned int valueCount,
+                                        std::size_t valueOffset, float scale, float offset) {
+    auto& timelines = _data.timelineArray;
+    timeline.offset = static_cast<unsigned int>(timelines.size());
+    timelines.insert(timelines.end(), {static_cast<uint16_t>(std::lround(scale * 100.0f)),
+                                       static_cast<uint16_t>(std::lround(offset * 100.0f)),
+                                       static_cast<uint16_t>(keyFrames), static_cast<uint16_t>(valueCount),
+                                       static_cast<uint16_t>(valueOffset)});
+    const std::size_t frameOffsets = timelines.size();
+    timelines.resize(timelines.size() + keyFrames, 0);
+    return frameOffsets;
+}
+
+// Notes where a key frame's record starts; false (and the file refused) for a non-object.
+bool Reader::beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset) {
+    if (!frame.IsObject()) {
+        fields.fail("a frame is not an object");
+        return false;
+    }
+    frameOffset = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+    return true;
+}
+
 // Slot display frames (position, display index) and colour frames (a tween frame each,
 // with the colour record's place in the integer array among the frame integers).
 void Reader::writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation,
                                TimelineData& timeline) {
-    auto& timelines = _data.timelineArray;
+    auto& timelines = _data.timelineArray;  // (grows only in beginTimelineRecord)
     const bool colour = type == TimelineType::SlotColor;
-    timeline.offset = static_cast<unsigned int>(timelines.size());
-    timelines.insert(timelines.end(), {100, 0, static_cast<uint16_t>(frames.Size()), static_cast<uint16_t>(colour ? 1 : 0),
-                                       static_cast<uint16_t>(_data.frameIntArray.size() - animation.frameIntOffset)});
-    const std::size_t frameOffsets = timelines.size();
-    timelines.resize(timelines.size() + frames.Size(), 0);
+    const std::size_t frameOffsets = beginTimelineRecord(
+        timeline, frames.Size(), colour ? 1 : 0, _data.frameIntArray.size() - animation.frameIntOffset);
     int position = 0;
     for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
         const Value& frame = frames[i];
-        if (!frame.IsObject()) {
-            fields.fail("a frame is not an object");
-            return;
-        }
-        timelines[frameOffsets + i] = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
         if (colour) {
             writeTweenFrame(frame, i + 1 == frames.Size(), position);
             ColorTransform color;
@@ -972,23 +993,15 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
         fields.fail("animation \"" + animation.name + "\" has too many frames");
         return;
     }
-    timeline.offset = static_cast<unsigned int>(timelines.size());
-    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "scale", 1.0f) * 100.0f)));
-    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "offset", 0.0f) * 100.0f)));
-    timelines.push_back(static_cast<uint16_t>(frameCount));
-    timelines.push_back(2);
-    timelines.push_back(static_cast<uint16_t>(_data.frameFloatArray.size() - animation.frameFloatOffset));
-    const std::size_t frameOffsets = timelines.size();
-    timelines.resize(timelines.size() + frameCount, 0);
+    const std::size_t frameOffsets = beginTimelineRecord(timeline, frameCount, 2,
+                                                         _data.frameFloatArray.size() - animation.frameFloatOffset,
+                                                         fields.number(json, "scale", 1.0f),
+                                                         fields.number(json, "offset", 0.0f));
     int position = 0;
     float previousRotation = 0.0f;
     for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
         const Value& frame = frames[i];
-        if (!frame.IsObject()) {
-            fields.fail("a frame is not an object");
-            return;
-        }
-        timelines[frameOffsets + i] = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
         writeTweenFrame(frame, i + 1 == frames.Size(), position);
         auto& values = _data.frameFloatArray;
         if (type == TimelineType::BoneTranslate) {
