@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dragonbones/runtime/core/DragonBonesTypes.h"
+#include "dragonbones/runtime/geom/Transform.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "dragonbones/runtime/model/TimelineData.h"
@@ -68,12 +69,11 @@ float TimelineSampler::tweenProgress(unsigned int keyFrame, float progress) cons
             return lowValue + (highValue - lowValue) * (x - static_cast<float>(below));
         }
         default: {
-            const float easing = _data->frameArray[frame + 2] * 0.0001f;
+            const float easing = _data->frameArray[frame + 2] * 0.01f;
             float eased = progress;
             if (tween == TweenType::QuadIn) eased = progress * progress;
             else if (tween == TweenType::QuadOut) eased = 1.0f - (1.0f - progress) * (1.0f - progress);
-            else if (tween == TweenType::QuadInOut) eased = progress < 0.5f ? 2.0f * progress * progress
-                                                                          : 1.0f - 2.0f * (1.0f - progress) * (1.0f - progress);
+            else if (tween == TweenType::QuadInOut) eased = 0.5f * (1.0f - std::cos(progress * Transform::PI));
             return progress + (eased - progress) * easing;
         }
     }

@@ -106,7 +106,7 @@ private:
     void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
                            TimelineData& timeline);
     void writeTweenFrame(const Value& frame, bool isLast, int position);
-    static float sampleBezier(const std::vector<float>& points, float x);
+    static double sampleBezier(const std::vector<double>& points, double x);
     void readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                        AnimationData& animation, bool slotTarget, const char* nameKey = "name");
     UserData* readUserData(const Value& json);
@@ -930,6 +930,7 @@ void Reader::writeSlotTimeline(const Value& frames, TimelineType type, Animation
 // A tween frame in the frame array: position, tween type and, for eased and curved
 // tweens, the easing or the curve's samples (both in ten-thousandths).
 void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
+    const int duration = fields.integer(frame, "duration", 1);
     auto& frameArray = _data.frameArray;
     frameArray.push_back(static_cast<int16_t>(position));
     const Value* curve = fields.array(frame, "curve");
@@ -939,17 +940,20 @@ void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
         return;
     }
     if (curve) {
-        // Samples of the curve's y at even steps of x between its end points.
-        constexpr int sampleCount = 20;
-        std::vector<float> points = {0.0f, 0.0f};
-        for (SizeType i = 0; i < curve->Size(); ++i) points.push_back(fields.numberAt(*curve, i));
-        points.push_back(1.0f);
-        points.push_back(1.0f);
+        // One sample of the curve's y per frame of the tween and one more, at even steps of x
+        // strictly between its end points.
+        const int sampleCount = std::max(0, std::min(MaxInt16 - 1, duration)) + 1;
+        std::vector<double> points = {0.0, 0.0};
+        for (SizeType i = 0; i < curve->Size(); ++i) {
+            points.push_back((*curve)[i].IsNumber() ? (*curve)[i].GetDouble() : (fields.numberAt(*curve, i), 0.0));
+        }
+        points.push_back(1.0);
+        points.push_back(1.0);
         frameArray.push_back(static_cast<int16_t>(TweenType::Curve));
         frameArray.push_back(static_cast<int16_t>(sampleCount));
         for (int i = 0; i < sampleCount; ++i) {
-            const float x = static_cast<float>(i + 1) / static_cast<float>(sampleCount + 1);
-            frameArray.push_back(static_cast<int16_t>(std::lround(sampleBezier(points, x) * 10000.0f)));
+            const double x = static_cast<double>(i + 1) / static_cast<double>(sampleCount + 1);
+            frameArray.push_back(static_cast<int16_t>(std::lround(sampleBezier(points, x) * 10000.0)));
         }
         return;
     }
@@ -958,27 +962,30 @@ void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
         frameArray.push_back(static_cast<int16_t>(TweenType::Line));
         return;
     }
+    // Negative easing eases in, up to one eases out, above one eases both ways; the amount
+    // is kept in hundredths.
     const TweenType eased = easing > 1.0f ? TweenType::QuadInOut : easing < 0.0f ? TweenType::QuadIn : TweenType::QuadOut;
     frameArray.push_back(static_cast<int16_t>(eased));
     const float amount = eased == TweenType::QuadInOut ? easing - 1.0f : std::fabs(easing);
-    frameArray.push_back(static_cast<int16_t>(std::lround(std::min(1.0f, amount) * 10000.0f)));
+    frameArray.push_back(static_cast<int16_t>(std::lround(std::min(1.0f, amount) * 100.0f)));
 }
 
-float Reader::sampleBezier(const std::vector<float>& points, float x) {
-    // points: x0 y0 x1 y1 x2 y2 x3 y3 of a cubic curve; find t with curve.x(t) = x by bisection.
-    auto at = [](float a, float b, float c, float d, float t) {
-        const float u = 1.0f - t;
-        return u * u * u * a + 3.0f * u * u * t * b + 3.0f * u * t * t * c + t * t * t * d;
+double Reader::sampleBezier(const std::vector<double>& points, double x) {
+    // points: x0 y0 x1 y1 x2 y2 x3 y3 of a cubic curve; t with curve.x(t) = x by thirteen
+    // halvings, which is as exact as the curve's samples are kept.
+    auto at = [](double a, double b, double c, double d, double t) {
+        const double u = 1.0 - t;
+        return u * u * u * a + 3.0 * u * u * t * b + 3.0 * u * t * t * c + t * t * t * d;
     };
     if (points.size() < 8) {
         return x;
     }
-    float low = 0.0f, high = 1.0f, t = x;
-    for (int i = 0; i < 30; ++i) {
-        t = (low + high) * 0.5f;
-        (at(points[0], points[2], points[4], points[6], t) < x ? low : high) = t;
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 13; ++i) {
+        const double middle = (low + high) * 0.5;
+        (at(points[0], points[2], points[4], points[6], middle) < x ? low : high) = middle;
     }
-    return at(points[1], points[3], points[5], points[7], t);
+    return at(points[1], points[3], points[5], points[7], (low + high) * 0.5);
 }
 
 // Bone translate, rotate and scale timelines as the binary form lays them out: a record in
