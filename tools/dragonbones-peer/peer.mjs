@@ -284,9 +284,28 @@ function play(skePath, armatureName, sequence, frames) {
   }
 }
 
+// Microseconds per armature per advanceTime: COUNT armatures playing ANIMATION, FRAMES steps.
+function bench(skePath, armatureName, animationName, count, frames) {
+  const { factory } = loadFactory(skePath, null);
+  const armatures = [];
+  for (let i = 0; i < count; ++i) {
+    const armature = factory.buildArmature(armatureName, 'data');
+    armature.animation.play(animationName, 0);
+    factory.clock.add(armature);
+    armatures.push(armature);
+  }
+  const step = Math.fround(1 / 60);
+  for (let i = 0; i < 60; ++i) factory.dragonBones.advanceTime(step);
+  const start = process.hrtime.bigint();
+  for (let i = 0; i < frames; ++i) factory.dragonBones.advanceTime(step);
+  const elapsed = Number(process.hrtime.bigint() - start) / 1000;
+  print((elapsed / (frames * count)).toFixed(3));
+}
+
 const [command, ...args] = process.argv.slice(2);
 if (command === 'pose') pose(args[0], args[1], args[2]);
 else if (command === 'dump') dump(args[0], args[1]);
+else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600));
 else if (command === 'play') play(args[0], args[1], args[3] || '', Number(args[5] || 60));
 else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');

@@ -40,9 +40,10 @@ void Animation::advanceTime(float passedTime) {
         else state->returnToPool();
     }
     _retiring.clear();
-    const std::vector<AnimationState*> states = _animationStates;
-    for (AnimationState* state : states) {
-        state->advanceTime(passedTime, 0.0f);
+    // States started by actions during this loop wait for the next advance.
+    const std::size_t count = _animationStates.size();
+    for (std::size_t i = 0; i < count && i < _animationStates.size(); ++i) {
+        _animationStates[i]->advanceTime(passedTime, 0.0f);
     }
     blendBones();
     blendSlots();
@@ -61,22 +62,12 @@ void Animation::retireFinishedStates() {
     }
 }
 
-namespace {
-
-// One bone's blend over all states of a frame.
-struct BoneBlend {
-    float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
-    float leftWeight = 1.0f;
-    float layerWeight = 0.0f;
-    int layer = INT_MAX;
-    const AnimationState* lastState = nullptr;
-    bool touched = false;
-};
-
-}  // namespace
 
 void Animation::blendBones() {
-    std::map<Bone*, BoneBlend> blends;
+    // Kept between frames so a frame allocates nothing.
+    const auto& bones = _armature->getBones();
+    _boneBlends.assign(bones.size(), BoneBlend());
+    auto& blends = _boneBlends;
     // The share of a state in a bone: a lower layer gets what the layers above left over.
     auto shareOf = [](BoneBlend& blend, const AnimationState* state, float weight) {
         if (blend.lastState != state) {
@@ -93,12 +84,12 @@ void Animation::blendBones() {
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
         for (Bone* bone : state->getPoseBones()) {
-            BoneBlend& blend = blends[bone];
+            BoneBlend& blend = blends[bone->_index];
             shareOf(blend, state, weight);
             blend.touched = true;  // the set-up pose adds nothing to the blend
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
-            BoneBlend& blend = blends[channel.bone];
+            BoneBlend& blend = blends[channel.bone->_index];
             const float share = shareOf(blend, state, weight);
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
@@ -120,16 +111,17 @@ void Animation::blendBones() {
             }
         }
     }
-    for (auto& entry : blends) {
-        if (!entry.second.touched) continue;
-        Transform& pose = entry.first->animationPose;
-        pose.x = entry.second.x;
-        pose.y = entry.second.y;
-        pose.rotation = entry.second.rotation;
-        pose.skew = entry.second.skew;
-        pose.scaleX = 1.0f + entry.second.scaleX;
-        pose.scaleY = 1.0f + entry.second.scaleY;
-        entry.first->invalidUpdate();
+    for (std::size_t i = 0; i < blends.size(); ++i) {
+        const BoneBlend& blend = blends[i];
+        if (!blend.touched) continue;
+        Transform& pose = bones[i]->animationPose;
+        pose.x = blend.x;
+        pose.y = blend.y;
+        pose.rotation = blend.rotation;
+        pose.skew = blend.skew;
+        pose.scaleX = 1.0f + blend.scaleX;
+        pose.scaleY = 1.0f + blend.scaleY;
+        bones[i]->invalidUpdate();
     }
 }
 
@@ -153,23 +145,16 @@ ColorTransform colourAt(const DragonBonesData& data, int offset) {
     return colour;
 }
 
-struct ColourBlend {
-    float values[8] = {};
-    float weight = 0.0f;
-    void add(const ColorTransform& c, float share) {
-        const float parts[8] = {c.alphaMultiplier, c.redMultiplier, c.greenMultiplier, c.blueMultiplier,
-                                static_cast<float>(c.alphaOffset), static_cast<float>(c.redOffset),
-                                static_cast<float>(c.greenOffset), static_cast<float>(c.blueOffset)};
-        for (int i = 0; i < 8; ++i) values[i] += parts[i] * share;
-        weight += share;
-    }
-};
-
 }  // namespace
 
 void Animation::blendSlots() {
-    std::map<Slot*, ColourBlend> colours;
-    std::map<Slot*, bool> displayed;
+    const auto& slots = _armature->getSlots();
+    std::size_t slotCount = 0;
+    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    _colourBlends.assign(slotCount, ColourBlend());
+    _displayed.assign(slotCount, 0);
+    auto& colours = _colourBlends;
+    auto& displayed = _displayed;
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
@@ -178,13 +163,13 @@ void Animation::blendSlots() {
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
-                if (state->displayControl && weight > 0.0f && !displayed[channel.slot]) {
-                    displayed[channel.slot] = true;
+                if (state->displayControl && weight > 0.0f && !displayed[channel.slot->_index]) {
+                    displayed[channel.slot->_index] = 1;
                     channel.slot->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 }
                 continue;
             }
-            ColourBlend& blend = colours[channel.slot];
+            ColourBlend& blend = colours[channel.slot->_index];
             const float share = std::min(weight, 1.0f - blend.weight);
             if (share <= 0.0f) continue;
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
@@ -203,11 +188,12 @@ void Animation::blendSlots() {
             blend.add(colour, share);
         }
     }
-    for (auto& entry : colours) {
-        ColourBlend& blend = entry.second;
+    for (Slot* slot : slots) {
+        ColourBlend& blend = colours[slot->_index];
+        if (blend.weight <= 0.0f) continue;
         if (blend.weight < 1.0f) {
             // What the states leave over keeps the slot's own colour.
-            const SlotData* slotData = entry.first->getSlotData();
+            const SlotData* slotData = slot->getSlotData();
             blend.add(slotData && slotData->color ? *slotData->color : ColorTransform(), 1.0f - blend.weight);
         }
         ColorTransform result;
@@ -219,7 +205,7 @@ void Animation::blendSlots() {
         result.redOffset = static_cast<int>(std::lround(blend.values[5]));
         result.greenOffset = static_cast<int>(std::lround(blend.values[6]));
         result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
-        entry.first->_setColor(result);
+        slot->_setColor(result);
     }
 }
 

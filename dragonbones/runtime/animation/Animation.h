@@ -1,10 +1,12 @@
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "dragonbones/runtime/animation/AnimationConfig.h"
 #include "dragonbones/runtime/core/BaseObject.h"
+#include "dragonbones/runtime/geom/ColorTransform.h"
 
 namespace dragonBones {
 
@@ -57,6 +59,31 @@ private:
     void blendBones();
     void blendSlots();
 
+    // One bone's blend over all states of a frame.
+    struct BoneBlend {
+        float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
+        float leftWeight = 1.0f;
+        float layerWeight = 0.0f;
+        int layer = INT_MAX;
+        const AnimationState* lastState = nullptr;
+        bool touched = false;
+    };
+    // One slot's colour blend over all states of a frame.
+    struct ColourBlend {
+        float values[8] = {};
+        float weight = 0.0f;
+        void add(const ColorTransform& c, float share) {
+            const float parts[8] = {c.alphaMultiplier, c.redMultiplier, c.greenMultiplier, c.blueMultiplier,
+                                    static_cast<float>(c.alphaOffset), static_cast<float>(c.redOffset),
+                                    static_cast<float>(c.greenOffset), static_cast<float>(c.blueOffset)};
+            for (int i = 0; i < 8; ++i) values[i] += parts[i] * share;
+            weight += share;
+        }
+    };
+
+    std::vector<BoneBlend> _boneBlends;
+    std::vector<ColourBlend> _colourBlends;
+    std::vector<char> _displayed;
     Armature* _armature = nullptr;
     AnimationConfig* _animationConfig = nullptr;
     AnimationState* _lastAnimationState = nullptr;

@@ -38,12 +38,14 @@ const std::string& Armature::getName() const {
 
 void Armature::_addBone(Bone* value) {
     if (std::find(_bones.begin(), _bones.end(), value) == _bones.end()) {
+        value->_index = static_cast<unsigned int>(_bones.size());
         _bones.push_back(value);
     }
 }
 
 void Armature::_addSlot(Slot* value) {
     if (std::find(_slots.begin(), _slots.end(), value) == _slots.end()) {
+        value->_index = static_cast<unsigned int>(_slots.size());
         _slots.push_back(value);
     }
 }

@@ -8,19 +8,18 @@ void Matrix::identity() {
 }
 
 void Matrix::concat(const Matrix& value) {
-    // In double precision: long bone chains would otherwise gather single-precision error.
-    const double na = static_cast<double>(a) * value.a + static_cast<double>(b) * value.c;
-    const double nb = static_cast<double>(a) * value.b + static_cast<double>(b) * value.d;
-    const double nc = static_cast<double>(c) * value.a + static_cast<double>(d) * value.c;
-    const double nd = static_cast<double>(c) * value.b + static_cast<double>(d) * value.d;
-    const double ntx = static_cast<double>(value.a) * tx + static_cast<double>(value.c) * ty + value.tx;
-    const double nty = static_cast<double>(value.b) * tx + static_cast<double>(value.d) * ty + value.ty;
-    a = static_cast<float>(na);
-    b = static_cast<float>(nb);
-    c = static_cast<float>(nc);
-    d = static_cast<float>(nd);
-    tx = static_cast<float>(ntx);
-    ty = static_cast<float>(nty);
+    const float na = a * value.a + b * value.c;
+    const float nb = a * value.b + b * value.d;
+    const float nc = c * value.a + d * value.c;
+    const float nd = c * value.b + d * value.d;
+    const float ntx = value.a * tx + value.c * ty + value.tx;
+    const float nty = value.b * tx + value.d * ty + value.ty;
+    a = na;
+    b = nb;
+    c = nc;
+    d = nd;
+    tx = ntx;
+    ty = nty;
 }
 
 void Matrix::invert() {

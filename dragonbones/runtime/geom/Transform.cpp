@@ -35,7 +35,16 @@ void Transform::minus(const Transform& value) {
 }
 
 void Transform::toMatrix(Matrix& matrix) const {
-    composeMatrix(rotation, skew, scaleX, scaleY, x, y, matrix);
+    const float cosine = rotation == 0.0f ? 1.0f : std::cos(rotation);
+    const float sine = rotation == 0.0f ? 0.0f : std::sin(rotation);
+    const float skewCosine = skew == 0.0f ? cosine : std::cos(skew + rotation);
+    const float skewSine = skew == 0.0f ? sine : std::sin(skew + rotation);
+    matrix.a = cosine * scaleX;
+    matrix.b = sine * scaleX;
+    matrix.c = -skewSine * scaleY;
+    matrix.d = skewCosine * scaleY;
+    matrix.tx = x;
+    matrix.ty = y;
 }
 
 void Transform::composeMatrix(double rotation, double skew, float scaleX, float scaleY, float x, float y,
