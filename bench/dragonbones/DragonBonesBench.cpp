@@ -14,25 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/HeapAllocationCounter.h"
 #include "bench/dragonbones/BenchArmature.h"
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "tools/dragonbones/HeadlessFactory.h"
-
-namespace {
-std::atomic<size_t> heapAllocations{0};
-}  // namespace
-
-// Counts allocations so the benchmark can show that a frame makes none after warm-up.
-void* operator new(size_t size) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -79,7 +67,7 @@ void BM_AdvanceTime(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) runtime.advanceTime(1.0f / 60.0f);  // warm-up
     using Clock = std::chrono::steady_clock;
     Clock::duration spent{};
-    const size_t allocationsBefore = heapAllocations.load();
+    const size_t allocationsBefore = kite::bench::heapAllocationCount();
     for (auto _ : state) {
         const auto start = Clock::now();
         runtime.advanceTime(1.0f / 60.0f);
@@ -88,7 +76,7 @@ void BM_AdvanceTime(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     const double ours = std::chrono::duration<double, std::micro>(spent).count() / (frames * armatureCount);
     state.counters["us_per_armature"] = ours;
-    state.counters["allocations_per_frame"] = static_cast<double>(heapAllocations.load() - allocationsBefore) / frames;
+    state.counters["allocations_per_frame"] = static_cast<double>(kite::bench::heapAllocationCount() - allocationsBefore) / frames;
     const double peer = peerMicroseconds();
     if (peer > 0.0) {
         state.counters["peer_us_per_armature"] = peer;
