@@ -1,7 +1,9 @@
 // kite-dragonbones: what the DragonBones runtime reads and poses, as text.
 //   kite-dragonbones dump SKE [TEX]        the parsed data
 //   kite-dragonbones pose SKE ARMATURE [TEX] the set-up pose after the first advanceTime(0)
+//   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N]   per-frame poses and events
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dragonbones/runtime/armature/Armature.h"
@@ -10,6 +12,7 @@
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "tools/dragonbones/DataDumper.h"
 #include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PlayScript.h"
 #include "tools/dragonbones/PoseWriter.h"
 
 namespace {
@@ -17,7 +20,7 @@ namespace {
 // Asked for, the usage goes to standard output with status 0; as a complaint, to
 // standard error with status 2.
 int usage(bool asked = false) {
-    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX]\n");
+    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX] | play SKE ARMATURE --seq S [--frames N]\n");
     return asked ? 0 : 2;
 }
 
@@ -53,6 +56,29 @@ int pose(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     return 0;
 }
 
+// play SKE ARMATURE --seq "0:play walk 0; ..." --frames N
+int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
+    if (argc < 4 || !factory.loadDragonBonesFile(argv[2], "data")) {
+        return argc < 4 ? usage() : 1;
+    }
+    std::string sequence;
+    int frames = 60;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--seq") sequence = argv[i + 1];
+        else if (flag == "--frames") frames = std::atoi(argv[i + 1]);
+        else return usage();
+    }
+    const dragonBones::PlayScript script(sequence);
+    dragonBones::Armature* armature = factory.buildArmature(argv[3], "data");
+    if (!script.isValid() || !armature) {
+        return 1;
+    }
+    const std::string text = script.run(factory, *armature, frames);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +93,9 @@ int main(int argc, char** argv) {
     }
     if (command == "pose") {
         return pose(factory, argc, argv);
+    }
+    if (command == "play") {
+        return play(factory, argc, argv);
     }
     return usage();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/Constraint.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
@@ -23,6 +24,8 @@ void Armature::init(ArmatureData* armatureData, IArmatureProxy* proxy, void* dis
     _proxy = proxy;
     _display = display;
     _dragonBones = dragonBones;
+    _animation = BaseObject::borrowObject<Animation>();
+    _animation->init(this);
     if (_proxy) {
         _proxy->dbInit(this);
     }
@@ -35,12 +38,14 @@ const std::string& Armature::getName() const {
 
 void Armature::_addBone(Bone* value) {
     if (std::find(_bones.begin(), _bones.end(), value) == _bones.end()) {
+        value->_index = static_cast<unsigned int>(_bones.size());
         _bones.push_back(value);
     }
 }
 
 void Armature::_addSlot(Slot* value) {
     if (std::find(_slots.begin(), _slots.end(), value) == _slots.end()) {
+        value->_index = static_cast<unsigned int>(_slots.size());
         _slots.push_back(value);
     }
 }
@@ -79,6 +84,9 @@ void Armature::advanceTime(float passedTime) {
         return;
     }
     _lockUpdate = true;
+    if (_animation) {
+        _animation->advanceTime(passedTime);
+    }
     const int cacheFrameIndex = _cacheFrameIndex;
     for (Bone* bone : _bones) {
         bone->update(cacheFrameIndex);
@@ -242,6 +250,9 @@ void Armature::clearObject() {
     }
     for (EventObject* action : _actions) {
         action->returnToPool();
+    }
+    if (_animation) {
+        _animation->returnToPool();
     }
     for (Constraint* constraint : _constraints) {
         constraint->returnToPool();

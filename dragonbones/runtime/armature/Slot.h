@@ -76,6 +76,7 @@ public:
     int _animationDisplayIndex = -1;
     int _zOrder = 0;
     int _cachedFrameIndex = -1;
+    unsigned int _index = 0;  // place in its armature's slot list when added
     float _pivotX = 0.0f;
     float _pivotY = 0.0f;
     Matrix _localMatrix;

@@ -1,0 +1,376 @@
+#include "dragonbones/runtime/animation/Animation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
+#include "dragonbones/runtime/animation/AnimationState.h"
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "foundation/Log.h"
+
+namespace dragonBones {
+
+void Animation::init(Armature* armature) {
+    _armature = armature;
+    _animationConfig = BaseObject::borrowObject<AnimationConfig>();
+}
+
+AnimationConfig* Animation::getAnimationConfig() {
+    _animationConfig->clear();
+    return _animationConfig;
+}
+
+const std::vector<std::string>& Animation::getAnimationNames() const {
+    static const std::vector<std::string> none;
+    return _armature && _armature->getArmatureData() ? _armature->getArmatureData()->animationNames : none;
+}
+
+void Animation::advanceTime(float passedTime) {
+    passedTime *= timeScale;
+    for (AnimationState* state : _retiring) {
+        if (_armature->_dragonBones) _armature->_dragonBones->bufferObject(state);
+        else state->returnToPool();
+    }
+    _retiring.clear();
+    // States started by actions during this loop wait for the next advance.
+    const std::size_t count = _animationStates.size();
+    for (std::size_t i = 0; i < count && i < _animationStates.size(); ++i) {
+        _animationStates[i]->advanceTime(passedTime, 0.0f);
+    }
+    blendBones();
+    blendSlots();
+    retireFinishedStates();
+}
+
+void Animation::retireFinishedStates() {
+    for (auto it = _animationStates.begin(); it != _animationStates.end();) {
+        if ((*it)->_fadeOutComplete()) {
+            if (*it == _lastAnimationState) _lastAnimationState = nullptr;
+            _retiring.push_back(*it);
+            it = _animationStates.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+
+void Animation::blendBones() {
+    // Kept between frames so a frame allocates nothing.
+    const auto& bones = _armature->getBones();
+    _boneBlends.assign(bones.size(), BoneBlend());
+    auto& blends = _boneBlends;
+    // The share of a state in a bone: a lower layer gets what the layers above left over.
+    auto shareOf = [](BoneBlend& blend, const AnimationState* state, float weight) {
+        if (blend.lastState != state) {
+            if (state->layer != blend.layer) {
+                blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
+                blend.layer = state->layer;
+                blend.layerWeight = 0.0f;
+            }
+            if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
+            blend.lastState = state;
+        }
+        return state->additiveBlending ? weight : weight * blend.leftWeight;
+    };
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (Bone* bone : state->getPoseBones()) {
+            BoneBlend& blend = blends[bone->_index];
+            shareOf(blend, state, weight);
+            blend.touched = true;  // the set-up pose adds nothing to the blend
+        }
+        for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
+            BoneBlend& blend = blends[channel.bone->_index];
+            const float share = shareOf(blend, state, weight);
+            if (share <= 0.0f) continue;
+            float values[2] = {0.0f, 0.0f};
+            channel.sampler.sample(state->getPreciseTime(), values);
+            blend.touched = true;
+            switch (channel.type) {
+                case TimelineType::BoneTranslate:
+                    blend.x += values[0] * share;
+                    blend.y += values[1] * share;
+                    break;
+                case TimelineType::BoneRotate:
+                    blend.rotation += values[0] * share;
+                    blend.skew += values[1] * share;
+                    break;
+                default:
+                    blend.scaleX += (values[0] - 1.0f) * share;
+                    blend.scaleY += (values[1] - 1.0f) * share;
+                    break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < blends.size(); ++i) {
+        const BoneBlend& blend = blends[i];
+        if (!blend.touched) continue;
+        Transform& pose = bones[i]->animationPose;
+        pose.x = blend.x;
+        pose.y = blend.y;
+        pose.rotation = blend.rotation;
+        pose.skew = blend.skew;
+        pose.scaleX = 1.0f + blend.scaleX;
+        pose.scaleY = 1.0f + blend.scaleY;
+        bones[i]->invalidUpdate();
+    }
+}
+
+namespace {
+
+// A colour record of the integer array: multipliers in hundredths, then offsets.
+ColorTransform colourAt(const DragonBonesData& data, int offset) {
+    ColorTransform colour;
+    if (offset < 0 || static_cast<std::size_t>(offset) + 8 > data.intArray.size()) {
+        return colour;
+    }
+    const int16_t* record = &data.intArray[static_cast<std::size_t>(offset)];
+    colour.alphaMultiplier = record[0] * 0.01f;
+    colour.redMultiplier = record[1] * 0.01f;
+    colour.greenMultiplier = record[2] * 0.01f;
+    colour.blueMultiplier = record[3] * 0.01f;
+    colour.alphaOffset = record[4];
+    colour.redOffset = record[5];
+    colour.greenOffset = record[6];
+    colour.blueOffset = record[7];
+    return colour;
+}
+
+}  // namespace
+
+void Animation::blendSlots() {
+    const auto& slots = _armature->getSlots();
+    std::size_t slotCount = 0;
+    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    _colourBlends.assign(slotCount, ColourBlend());
+    _displayed.assign(slotCount, 0);
+    auto& colours = _colourBlends;
+    auto& displayed = _displayed;
+    const DragonBonesData* data = _armature->getArmatureData()->parent;
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
+            float progress = 0.0f;
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
+            if (channel.type == TimelineType::SlotDisplay) {
+                // The first state in charge of displays that shows this slot picks its display.
+                if (state->displayControl && weight > 0.0f && !displayed[channel.slot->_index]) {
+                    displayed[channel.slot->_index] = 1;
+                    channel.slot->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
+                }
+                continue;
+            }
+            ColourBlend& blend = colours[channel.slot->_index];
+            const float share = std::min(weight, 1.0f - blend.weight);
+            if (share <= 0.0f) continue;
+            ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
+            if (progress > 0.0f) {
+                const ColorTransform next = colourAt(*data, channel.sampler.frameInteger(keyFrame + 1));
+                auto mix = [progress](float a, float b) { return a + (b - a) * progress; };
+                colour.alphaMultiplier = mix(colour.alphaMultiplier, next.alphaMultiplier);
+                colour.redMultiplier = mix(colour.redMultiplier, next.redMultiplier);
+                colour.greenMultiplier = mix(colour.greenMultiplier, next.greenMultiplier);
+                colour.blueMultiplier = mix(colour.blueMultiplier, next.blueMultiplier);
+                colour.alphaOffset = static_cast<int>(mix(static_cast<float>(colour.alphaOffset), static_cast<float>(next.alphaOffset)));
+                colour.redOffset = static_cast<int>(mix(static_cast<float>(colour.redOffset), static_cast<float>(next.redOffset)));
+                colour.greenOffset = static_cast<int>(mix(static_cast<float>(colour.greenOffset), static_cast<float>(next.greenOffset)));
+                colour.blueOffset = static_cast<int>(mix(static_cast<float>(colour.blueOffset), static_cast<float>(next.blueOffset)));
+            }
+            blend.add(colour, share);
+        }
+    }
+    for (Slot* slot : slots) {
+        ColourBlend& blend = colours[slot->_index];
+        if (blend.weight <= 0.0f) continue;
+        if (blend.weight < 1.0f) {
+            // What the states leave over keeps the slot's own colour.
+            const SlotData* slotData = slot->getSlotData();
+            blend.add(slotData && slotData->color ? *slotData->color : ColorTransform(), 1.0f - blend.weight);
+        }
+        ColorTransform result;
+        result.alphaMultiplier = blend.values[0];
+        result.redMultiplier = blend.values[1];
+        result.greenMultiplier = blend.values[2];
+        result.blueMultiplier = blend.values[3];
+        result.alphaOffset = static_cast<int>(std::lround(blend.values[4]));
+        result.redOffset = static_cast<int>(std::lround(blend.values[5]));
+        result.greenOffset = static_cast<int>(std::lround(blend.values[6]));
+        result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
+        slot->_setColor(result);
+    }
+}
+
+void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) {
+    for (AnimationState* state : _animationStates) {
+        bool fades = false;
+        switch (config.fadeOutMode) {
+            case AnimationFadeOutMode::SameLayer: fades = state->layer == config.layer; break;
+            case AnimationFadeOutMode::SameGroup: fades = state->group == config.group; break;
+            case AnimationFadeOutMode::SameLayerAndGroup:
+                fades = state->layer == config.layer && state->group == config.group;
+                break;
+            case AnimationFadeOutMode::All:
+            case AnimationFadeOutMode::Single: fades = true; break;
+            case AnimationFadeOutMode::None: break;
+        }
+        if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
+    }
+}
+
+AnimationState* Animation::playConfig(AnimationConfig* config) {
+    if (!_armature || !_armature->getArmatureData()) {
+        return nullptr;
+    }
+    AnimationData* animationData = _armature->getArmatureData()->getAnimation(config->animation);
+    if (!animationData) {
+        kite::log("DragonBones: non-existent animation: %s, armature: %s", config->animation.c_str(),
+                  _armature->getName().c_str());
+        return nullptr;
+    }
+    // With nothing playing there is nothing to fade from: the state starts at full weight.
+    if (_animationStates.empty()) {
+        config->fadeInTime = 0.0f;
+    }
+    const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
+    fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);
+    AnimationState* state = BaseObject::borrowObject<AnimationState>();
+    state->init(_armature, animationData, config);
+    auto place = std::find_if(_animationStates.begin(), _animationStates.end(),
+                              [state](const AnimationState* other) { return other->layer < state->layer; });
+    _animationStates.insert(place, state);
+    _lastAnimationState = state;
+    return state;
+}
+
+AnimationState* Animation::play(const std::string& animationName, int playTimes) {
+    AnimationConfig* config = getAnimationConfig();
+    config->playTimes = playTimes;
+    config->fadeInTime = 0.0f;
+    config->animation = animationName;
+    if (config->animation.empty()) {
+        if (_lastAnimationState) {
+            _lastAnimationState->play();
+            return _lastAnimationState;
+        }
+        const ArmatureData* data = _armature ? _armature->getArmatureData() : nullptr;
+        if (!data || !data->defaultAnimation) return nullptr;
+        config->animation = data->defaultAnimation->name;
+    }
+    return playConfig(config);
+}
+
+AnimationState* Animation::fadeIn(const std::string& animationName, float fadeInTime, int playTimes, int layer,
+                                  const std::string& group, AnimationFadeOutMode fadeOutMode) {
+    AnimationConfig* config = getAnimationConfig();
+    config->fadeOutMode = fadeOutMode;
+    config->playTimes = playTimes;
+    config->layer = layer;
+    config->fadeInTime = fadeInTime;
+    config->animation = animationName;
+    config->group = group;
+    return playConfig(config);
+}
+
+AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, float time, int playTimes) {
+    AnimationConfig* config = getAnimationConfig();
+    config->playTimes = playTimes;
+    config->position = time;
+    config->fadeInTime = 0.0f;
+    config->animation = animationName;
+    return playConfig(config);
+}
+
+AnimationState* Animation::gotoAndPlayByFrame(const std::string& animationName, unsigned int frame, int playTimes) {
+    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    const float time = data && data->frameCount ? data->duration * frame / data->frameCount : 0.0f;
+    return gotoAndPlayByTime(animationName, time, playTimes);
+}
+
+AnimationState* Animation::gotoAndPlayByProgress(const std::string& animationName, float progress, int playTimes) {
+    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    return gotoAndPlayByTime(animationName, data ? data->duration * std::max(0.0f, progress) : 0.0f, playTimes);
+}
+
+AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, float time) {
+    AnimationState* state = gotoAndPlayByTime(animationName, time, 1);
+    if (state) state->stop();
+    return state;
+}
+
+AnimationState* Animation::gotoAndStopByFrame(const std::string& animationName, unsigned int frame) {
+    AnimationState* state = gotoAndPlayByFrame(animationName, frame, 1);
+    if (state) state->stop();
+    return state;
+}
+
+AnimationState* Animation::gotoAndStopByProgress(const std::string& animationName, float progress) {
+    AnimationState* state = gotoAndPlayByProgress(animationName, progress, 1);
+    if (state) state->stop();
+    return state;
+}
+
+void Animation::stop(const std::string& animationName) {
+    for (AnimationState* state : _animationStates) {
+        if (animationName.empty() || state->name == animationName) state->stop();
+    }
+}
+
+void Animation::reset() {
+    for (AnimationState* state : _animationStates) state->returnToPool();
+    _animationStates.clear();
+    _lastAnimationState = nullptr;
+}
+
+AnimationState* Animation::getState(const std::string& animationName) const {
+    for (AnimationState* state : _animationStates) {
+        if (state->name == animationName) return state;
+    }
+    return nullptr;
+}
+
+bool Animation::hasAnimation(const std::string& animationName) const {
+    return _armature && _armature->getArmatureData() && _armature->getArmatureData()->getAnimation(animationName);
+}
+
+bool Animation::isPlaying() const {
+    for (const AnimationState* state : _animationStates) {
+        if (state->isPlaying()) return true;
+    }
+    return false;
+}
+
+bool Animation::isCompleted() const {
+    if (_animationStates.empty()) return false;
+    for (const AnimationState* state : _animationStates) {
+        if (!state->isCompleted()) return false;
+    }
+    return true;
+}
+
+const std::string& Animation::getLastAnimationName() const {
+    static const std::string none;
+    return _lastAnimationState ? _lastAnimationState->name : none;
+}
+
+void Animation::clearObject() {
+    for (AnimationState* state : _animationStates) state->returnToPool();
+    for (AnimationState* state : _retiring) state->returnToPool();
+    if (_animationConfig) _animationConfig->returnToPool();
+    timeScale = 1.0f;
+    _armature = nullptr;
+    _animationConfig = nullptr;
+    _lastAnimationState = nullptr;
+    _animationStates.clear();
+    _retiring.clear();
+}
+
+}  // namespace dragonBones
