@@ -1,5 +1,7 @@
 #include "app/player/Player.h"
 
+#include "app/player/AudioOutput.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -83,6 +85,7 @@ bool Player::configureHost(std::string& error) {
         std::fprintf(stderr, "kite-player: no X display, playing headless\n");
     }
     screen.setWindowed(_options.window && GLSurface::isDisplayAvailable());
+    if (!AudioOutput::apply(_options.audio, screen.isWindowed(), error)) return false;
     host::RunLoop::getMain().setRefreshRate(_options.fps);
     if (!_options.screenshotFile.empty()) {
         const std::string path = _options.screenshotFile;

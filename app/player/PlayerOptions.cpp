@@ -1,5 +1,7 @@
 #include "app/player/PlayerOptions.h"
 
+#include "app/player/AudioOutput.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,8 @@ bool parseScreen(const char* text, PlayerOptions& options) {
 const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
-           "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n";
+           "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
+           "                   [--audio null|wave:FILE|system]\n";
 }
 
 bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
@@ -73,6 +76,9 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
         } else if (argument == "--network") {
             options.network = value();
             if (!host::ReachabilityMonitor::statusFromName(options.network)) error = "--network takes none, wwan or wifi";
+        } else if (argument == "--audio") {
+            options.audio = value();
+            if (!AudioOutput::isValidChoice(options.audio)) error = "--audio takes null, wave:FILE or system";
         } else if (argument == "--ca-file") {
             options.caFile = value();
         } else if (argument == "--host") {

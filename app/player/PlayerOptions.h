@@ -10,6 +10,7 @@ namespace player {
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
+//               [--audio null|wave:FILE|system]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -28,6 +29,8 @@ struct PlayerOptions {
     std::string caFile;
     // NAME=ADDRESS entries of the host table.
     std::vector<std::string> hosts;
+    // Where the sound goes (see AudioOutput); "" for the default.
+    std::string audio;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.

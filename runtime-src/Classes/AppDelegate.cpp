@@ -1,5 +1,6 @@
 #include "runtime-src/Classes/AppDelegate.h"
 
+#include "audio/AudioEngine.h"
 #include "foundation/Log.h"
 #include "platform/EventDispatcher.h"
 #include "scripting/jswrapper/SeApi.h"
@@ -8,7 +9,9 @@
 
 AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kite Game", width, height) {}
 
-AppDelegate::~AppDelegate() = default;
+// Sounds end before the script engine goes: their callbacks must not outlive it, and the
+// sound device is closed cleanly (a wave writer finishes its file).
+AppDelegate::~AppDelegate() { kite::AudioEngine::end(); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
