@@ -89,7 +89,7 @@ const ScriptCase kCases[] = {
     {"getProfile without arguments names no count", "jsb.AudioEngine.getProfile()", "undefined",
      "wrong number of arguments: 0\n"},
     {"getProfile of an unknown name", "jsb.AudioEngine.getProfile('none')", "null", ""},
-    {"a new profile", "var p = new jsb.AudioProfile(); JSON.stringify([p.name, p.maxInstances, p.minDelay])",
+    {"a new profile", "var p = new jsb.AudioProfile('x', 3); JSON.stringify([p.name, p.maxInstances, p.minDelay])",
      "[\"\",0,0]", ""},
     {"a new value that does not convert", "var p = new jsb.AudioProfile(); p.maxInstances = 'many'; p.maxInstances",
      "0", "js_audioengine_AudioProfile_set_maxInstances : Error processing new value\\[ERROR\\] Failed to invoke "
