@@ -137,6 +137,16 @@ TEST_F(AudioEngineBindingsTest, PreloadCallsBackOnceOnTheMainThread) {
     EXPECT_EQ(eval("answers.join()"), "false,true");
 }
 
+// A callback that uncaches its file destroys the cache whose callbacks are being called.
+TEST_F(AudioEngineBindingsTest, APreloadCallbackMayUncacheItsFile) {
+    run("var answers = [];"
+        "jsb.AudioEngine.preload('tone.wav', function(ok) { answers.push(ok); jsb.AudioEngine.uncache('tone.wav'); });"
+        "jsb.AudioEngine.preload('tone.wav', function(ok) { answers.push(ok); });");
+    ASSERT_TRUE(pumpUntil("answers.length == 2"));
+    EXPECT_EQ(eval("answers.join()"), "true,true");
+    EXPECT_EQ(eval("jsb.AudioEngine.play2d('tone.wav')"), "0") << "loaded anew";
+}
+
 TEST_F(AudioEngineBindingsTest, FinishCallbackGetsTheIdAndThePath) {
     run("var finished = [];"
         "var id = jsb.AudioEngine.play2d('tone.wav');"
