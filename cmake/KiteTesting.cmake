@@ -1,3 +1,10 @@
+# Tests see only the fonts committed under tests/fixtures/fonts, through a fontconfig
+# set-up of their own; KITE_TEST_FONT_DIR names that folder (with a trailing slash).
+set(KITE_TEST_FONT_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures/fonts")
+set(KITE_TEST_FONT_CACHE "${PROJECT_BINARY_DIR}/tests/fontconfig-cache")
+set(KITE_TEST_FONTCONFIG_FILE "${PROJECT_BINARY_DIR}/tests/fonts.conf")
+configure_file("${KITE_TEST_FONT_DIR}/fonts.conf.in" "${KITE_TEST_FONTCONFIG_FILE}" @ONLY)
+
 # kite_add_test(<name> SOURCES <files...> LIBS <targets...> [SANITIZE] [THREADS] [LABELS <labels...>])
 #   SANITIZE: the suite parses outside input or shares memory with script, so it also
 #             runs in the AddressSanitizer/UBSan build.
@@ -35,10 +42,11 @@ function(kite_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE KITE_TEST_FONT_DIR="${KITE_TEST_FONT_DIR}/")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   set_tests_properties(${name} PROPERTIES
     LABELS "${labels}"
-    ENVIRONMENT "KITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};KITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "KITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};KITE_BINARY_DIR=${PROJECT_BINARY_DIR};FONTCONFIG_FILE=${KITE_TEST_FONTCONFIG_FILE}")
   set_property(GLOBAL APPEND PROPERTY KITE_TEST_TARGETS ${name})
 endfunction()
 

@@ -10,6 +10,7 @@
 #include "hot-update/EventAssetsManagerEx.h"
 #include "hot-update/FileDigest.h"
 #include "hot-update/PackageExtractor.h"
+#include "hot-update/StagedInstallation.h"
 #include "network/Downloader.h"
 
 namespace kite {
@@ -126,7 +127,17 @@ void AssetsManagerEx::computeFileNames() {
 
 // ---- local manifest ----
 
+void AssetsManagerEx::recoverInterruptedInstallation() {
+    StagedInstallation installation(_fileUtils, _storagePath, _stagingPath);
+    // Finished from the staging folder, whose files were all verified; the staging folder
+    // goes as after any installation.
+    if (installation.recover() == StagedInstallation::Recovery::Completed) _fileUtils->removeDirectory(_stagingPath);
+}
+
 Manifest* AssetsManagerEx::loadCachedManifest() {
+    // Whatever the last run left half-installed becomes one whole version before the
+    // cached manifest is read.
+    recoverInterruptedInstallation();
     if (!_fileUtils->isFileExist(_cachedManifestFile)) return nullptr;
     auto* cached = new Manifest(_cachedManifestFile);
     if (cached->isLoaded()) return cached;
@@ -695,13 +706,10 @@ void AssetsManagerEx::onAllUnitsDone() {
 
 void AssetsManagerEx::finishUpdate() {
     if (_stagingManifest != nullptr) _stagingManifest->setUpdating(false);
-    if (_fileUtils->isFileExist(_stagingManifestFile)) {
-        _fileUtils->renameFile(_stagingPath, kStagingManifestName, kCachedManifestName);
-    }
-    auto diff = _localManifest->diffAgainst(*_remoteManifest);
-    if (_fileUtils->isDirectoryExist(_stagingPath)) {
-        installStagedFiles(&diff);
-        removeDeletedAssets(diff);
+    if (!installStagedFiles()) {
+        _state = HotUpdateState::FailedToUpdate;
+        sendUpdateEvent(HotUpdateEventCode::UpdateFailed);
+        return;
     }
     _localManifest->release();
     _localManifest = _remoteManifest;
@@ -713,32 +721,30 @@ void AssetsManagerEx::finishUpdate() {
     _fileUtils->removeDirectory(_stagingPath);
 }
 
-void AssetsManagerEx::installStagedFiles(std::unordered_map<std::string, AssetChange>* diff) {
-    std::vector<std::string> staged;
-    _fileUtils->listFilesRecursively(_stagingPath, &staged);
-    for (const std::string& path : staged) {
-        std::string relative = path.substr(_stagingPath.size());
-        std::string target = _storagePath + relative;
-        if (!path.empty() && path.back() == '/') {
-            _fileUtils->createDirectory(target);
-        } else {
-            if (_fileUtils->isFileExist(target)) _fileUtils->removeFile(target);
-            if (!_fileUtils->renameFile(path, target)) log("AssetsManagerEx : cannot install %s", target.c_str());
-        }
-        diff->erase(relative);
+bool AssetsManagerEx::installStagedFiles() {
+    // Without its manifest the installed files would run under the old one.
+    if (!_fileUtils->isFileExist(_stagingManifestFile) &&
+        (_stagingManifest == nullptr || !_fileUtils->createDirectory(_stagingPath) ||
+         !_stagingManifest->saveJson(_stagingManifestFile))) {
+        log("AssetsManagerEx : the new manifest cannot be staged, nothing installed");
+        return false;
     }
+    StagedInstallation installation(_fileUtils, _storagePath, _stagingPath);
+    return installation.install(installation.plan(kStagingManifestName, kCachedManifestName, deletedAssetPaths()));
 }
 
-void AssetsManagerEx::removeDeletedAssets(const std::unordered_map<std::string, AssetChange>& diff) {
-    for (const auto& [key, change] : diff) {
+std::vector<std::string> AssetsManagerEx::deletedAssetPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [key, change] : _localManifest->diffAgainst(*_remoteManifest)) {
         if (change.kind != AssetChangeKind::Deleted) continue;
         if (!AssetPathGuard::isSafeAssetPath(change.asset.path)) {
             log("AssetsManagerEx : kept %s, its path \"%s\" leaves the storage folder", key.c_str(),
                 change.asset.path.c_str());
             continue;
         }
-        _fileUtils->removeFile(_storagePath + change.asset.path);
+        paths.push_back(change.asset.path);
     }
+    return paths;
 }
 
 // ---- retrying and cancelling ----

@@ -101,6 +101,7 @@ private:
     void createDownloader();
     bool setStorageDirectory(const std::string& path);
     void computeFileNames();
+    void recoverInterruptedInstallation();
     Manifest* loadCachedManifest();
     void chooseLocalManifest(Manifest* cached);
     void initTempAndRemoteManifests();
@@ -127,8 +128,9 @@ private:
     bool markUnitFinished(const std::string& key);
     void onAllUnitsDone();
     void finishUpdate();
-    void installStagedFiles(std::unordered_map<std::string, AssetChange>* diff);
-    void removeDeletedAssets(const std::unordered_map<std::string, AssetChange>& diff);
+    // False, with nothing of the update in the storage folder, when it could not be installed.
+    bool installStagedFiles();
+    std::vector<std::string> deletedAssetPaths() const;
     void updateUnits(const UnitMap& units);
     void decompressDownloadedZip(const std::string& key, const std::string& zipPath);
     void onUnzipFinished(const UnzipRecord& record);

@@ -7,7 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/Log.h"
 #include "foundation/StringUtils.h"
+#include "foundation/files/FileReader.h"
 #include "foundation/files/FileWriter.h"
 #include "host/urlsession/ResumeData.h"
 #include "network/DetachedCall.h"
@@ -23,9 +25,13 @@ namespace {
 constexpr const char* kAbortMessage = "downloadFile:fail abort";
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string contents;
+    std::string error;
+    if (!FileReader::read(path, contents, error)) {
+        log("Downloader: %s", error.c_str());
+        return {};
+    }
+    return std::vector<uint8_t>(contents.begin(), contents.end());
 }
 
 int statusOf(const host::UrlSessionTask& task) {

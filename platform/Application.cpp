@@ -9,6 +9,7 @@
 #include "foundation/Scheduler.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
+#include "host/app/RunOutcome.h"
 #include "host/app/SystemLog.h"
 #include "host/device/HostDevice.h"
 #include "host/device/Screen.h"
@@ -135,7 +136,8 @@ void Application::restart() {
 
 void Application::quit() {
     delete _instance;
-    std::exit(0);
+    // 0 on the device; a host that tells how the run went decides.
+    std::exit(host::RunOutcome::getShared().finish(0));
 }
 
 void Application::setPreferredFramesPerSecond(int32_t fps) {

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "host/app/HostApplication.h"
+#include "host/app/RunOutcome.h"
 #include "host/app/SystemLog.h"
 #include "host/device/Screen.h"
 #include "host/gl/GLSurface.h"
@@ -22,6 +24,10 @@ constexpr const char* kSwapBuffersName = "-[KiteEAGLView swapBuffers]";
 constexpr const char* kLayoutName = "-[KiteEAGLView layoutSubviews]";
 constexpr const char* kColorBufferName = "-[KiteEAGLView createAndAttachColorBuffer]";
 constexpr const char* kDepthBufferName = "-[KiteEAGLView createAndAttachDepthBuffer]";
+
+void reportNoDrawable(const std::string& message) {
+    host::RunOutcome::getShared().report(host::RunOutcome::Failure::NoDrawable, message);
+}
 
 bool attachesStencil(uint32_t depthFormat) {
     return depthFormat == KiteEAGLView::kGLDepth24Stencil8 || depthFormat == KiteEAGLView::kGLDepthStencil;
@@ -92,8 +98,12 @@ bool KiteEAGLView::setupGLContext() {
     _context = GLSurface::create(options);
     if (!_context || !_context->makeCurrent()) {
         systemLog("Can not crate GL context.");
+        reportNoDrawable("no OpenGL ES context could be made");
         _context.reset();
         return false;
+    }
+    if (options.mode == GLSurface::Mode::Window && _context->isHeadless()) {
+        reportNoDrawable("the window could not be opened");
     }
     if (createFrameBuffer() && createAndAttachColorBuffer()) createAndAttachDepthBuffer();
     return true;
@@ -191,6 +201,9 @@ void KiteEAGLView::layoutSubviews() {
         glBindRenderbuffer(GL_RENDERBUFFER, _defaultColorBuffer);
         if (!allocateColorStorage()) {
             systemLog("failed to call context");
+            reportNoDrawable("no drawable of " + std::to_string(static_cast<long long>(getBounds().size.width)) + "x" +
+                             std::to_string(static_cast<long long>(getBounds().size.height)) + " points at scale " +
+                             std::to_string(getContentScaleFactor()));
             return;
         }
     }
@@ -217,6 +230,7 @@ void KiteEAGLView::layoutSubviews() {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         systemLog("Failed to make complete framebuffer object 0x%X", status);
+        reportNoDrawable("the drawable's framebuffer is incomplete");
         // Drawing into an incomplete framebuffer shows nothing, so start-up keeps
         // waiting for a layout that completes it.
         _isReady = false;

@@ -51,7 +51,7 @@ make_fixture() {
 make_fixture etc1s_opaque opaque.png "-no_multithreading" RGBA32 RGB565
 make_fixture etc1s_alpha_mips alpha.png "-mipmap -no_multithreading" RGBA32
 make_fixture etc1s_odd_mips odd.png "-mipmap -no_multithreading" RGBA32
-make_fixture uastc_opaque opaque.png "-uastc -no_multithreading" RGBA32
+make_fixture uastc_opaque opaque.png "-uastc -no_multithreading" RGBA32 RGB565
 make_fixture uastc_alpha_mips alpha.png "-uastc -mipmap -no_multithreading" RGBA32
 # The highest UASTC effort tries every block mode, and this picture needs them all.
 make_fixture uastc_modes modes.png "-uastc -uastc_level 4 -no_multithreading" RGBA32

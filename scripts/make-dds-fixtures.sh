@@ -2,7 +2,8 @@
 # Remakes the DDS test files of tests/bindings/jsb/manual/fixtures with Debian's ImageMagick,
 # as an artist's tool would write them: 37 x 23 pixels (blocks cut at the right and bottom
 # edges) in four flat quarters whose borders fall on block borders, so every block holds
-# one colour and the decoded pixels stay within the format's own error of it.
+# one colour and the decoded pixels stay within the format's own error of it; and a
+# file with mip levels, as the tool writes for a square of a power of two.
 # CI never runs this: the results are committed.
 set -euo pipefail
 
@@ -28,4 +29,6 @@ for compression in dxt3 dxt5; do
   quarters 'rgba(255,0,0,1)' 'rgba(0,255,0,0.5)' 'rgba(0,0,255,0.75)' 'rgba(255,255,255,0.25)' "$compression" \
     "$fixtures/quarters-$compression.dds"
 done
-echo "make-dds-fixtures: wrote quarters-dxt1.dds, quarters-dxt3.dds and quarters-dxt5.dds in $fixtures"
+# A square of a power of two gets the tool's default full mip chain (32 x 32 down to 1 x 1).
+"$convert" -size 32x32 'xc:rgb(0,0,255)' -define dds:compression=dxt1 "$fixtures/mipmapped-dxt1.dds"
+echo "make-dds-fixtures: wrote quarters-dxt1.dds, quarters-dxt3.dds, quarters-dxt5.dds and mipmapped-dxt1.dds in $fixtures"

@@ -18,6 +18,8 @@ packages=(
   libfreetype-dev libfontconfig-dev libcairo2-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libssl-dev uthash-dev
+  # the tools the hot-update benchmark runs next to, and packs its package with
+  curl zip unzip
   # runtime libraries of the unpacked libnode108
   libuv1 libicu72 libc-ares2 libnghttp2-14 libbrotli1
 )

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/files/FileReader.h"
 #include "host/app/Bundle.h"
 #include "host/app/SystemLog.h"
 #include "host/runtime/ClassRegistry.h"
@@ -47,9 +48,12 @@ std::string SDKWrapper::classNameOfEntry(const std::string& entry) {
 
 std::vector<std::string> SDKWrapper::readServiceClassPath() const {
     std::vector<std::string> entries;
-    std::ifstream file(kite::host::Bundle::getMain().getResourcePath() + "/project.json", std::ios::binary);
-    if (!file) return entries;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::string error;
+    if (!kite::FileReader::read(kite::host::Bundle::getMain().getResourcePath() + "/project.json", text, error)) {
+        systemLog("SDKWrapper: %s; no service classes", error.c_str());
+        return entries;
+    }
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject()) return entries;

@@ -2,11 +2,11 @@
 
 #include <rapidjson/document.h>
 
-#include <fstream>
-#include <iterator>
+#include <cmath>
 #include <map>
 #include <sstream>
 
+#include "foundation/files/FileReader.h"
 #include "host/app/HostApplication.h"
 #include "app/player/ScreenGeometry.h"
 
@@ -35,11 +35,23 @@ bool isTouch(Type type) {
     return type == Type::TouchStart || type == Type::TouchMove || type == Type::TouchEnd || type == Type::TouchCancel;
 }
 
+// The largest whole number a JSON number holds exactly.
+constexpr double kMaxWholeNumber = 9007199254740991.0;
+// Touches may land off screen, but not so far that points stop being numbers a view
+// can scale.
+constexpr double kMaxTouchPoints = 100000.0;
+
 bool readNumber(const rapidjson::Value& object, const char* name, double& value) {
     auto member = object.FindMember(name);
     if (member == object.MemberEnd() || !member->value.IsNumber()) return false;
     value = member->value.GetDouble();
     return true;
+}
+
+// Values outside their range are refused before they are converted: a frame of 1e30
+// has no whole-number counterpart, and a size of 1e9 points no drawable.
+bool readNumberIn(const rapidjson::Value& object, const char* name, double low, double high, double& value) {
+    return readNumber(object, name, value) && value >= low && value <= high;
 }
 
 // A missing vector is zero; a present one must be three numbers.
@@ -64,6 +76,10 @@ std::string readTouches(const rapidjson::Value& object, std::vector<TouchInput::
         if (!entry.IsObject() || !readNumber(entry, "id", id) || !readNumber(entry, "x", finger.x) ||
             !readNumber(entry, "y", finger.y)) {
             return "each touch needs the numbers \"id\", \"x\" and \"y\"";
+        }
+        if (id < -kMaxWholeNumber || id > kMaxWholeNumber) return "a touch \"id\" must be from -2^53 to 2^53";
+        if (std::fabs(finger.x) > kMaxTouchPoints || std::fabs(finger.y) > kMaxTouchPoints) {
+            return "touch \"x\" and \"y\" must be from -100000 to 100000 points";
         }
         finger.id = static_cast<int64_t>(id);
         touches.push_back(finger);
@@ -95,8 +111,9 @@ std::string readTextInput(const rapidjson::Value& object, TextInputEvent& text) 
         if (typed == object.MemberEnd() || !typed->value.IsString()) return "this text action needs a \"text\"";
         text.text.assign(typed->value.GetString(), typed->value.GetStringLength());
     }
-    if (object.HasMember("height") && (!readNumber(object, "height", text.keyboardHeight) || text.keyboardHeight < 0)) {
-        return "\"height\" must be a number of 0 or more";
+    if (object.HasMember("height") &&
+        !readNumberIn(object, "height", 0, ScreenGeometry::kMaxPoints, text.keyboardHeight)) {
+        return "\"height\" must be a number from 0 to 16384";
     }
     auto slides = object.FindMember("slidesDown");
     if (slides != object.MemberEnd()) {
@@ -108,7 +125,7 @@ std::string readTextInput(const rapidjson::Value& object, TextInputEvent& text) 
 
 std::string readEvent(const rapidjson::Value& object, EventScript::Event& event) {
     double frame = -1;
-    if (!readNumber(object, "frame", frame) || frame < 0) return "\"frame\" must be a number of 0 or more";
+    if (!readNumberIn(object, "frame", 0, kMaxWholeNumber, frame)) return "\"frame\" must be a number from 0 to 2^53";
     event.frame = static_cast<uint64_t>(frame);
     auto typeMember = object.FindMember("type");
     if (typeMember == object.MemberEnd() || !typeMember->value.IsString()) return "\"type\" must be a text";
@@ -122,9 +139,9 @@ std::string readEvent(const rapidjson::Value& object, EventScript::Event& event)
         if (!readNumber(object, "rotation", rotation) || rotation < 0 || rotation > 3) return "\"rotation\" must be 0 to 3";
         event.rotation = static_cast<int>(rotation);
     } else if (event.type == Type::Resize) {
-        if (!readNumber(object, "width", event.width) || !readNumber(object, "height", event.height) ||
-            event.width < 1 || event.height < 1) {
-            return "a resize needs a \"width\" and a \"height\" of 1 or more";
+        if (!readNumberIn(object, "width", 1, ScreenGeometry::kMaxPoints, event.width) ||
+            !readNumberIn(object, "height", 1, ScreenGeometry::kMaxPoints, event.height)) {
+            return "a resize needs a \"width\" and a \"height\" from 1 to 16384 points";
         }
     } else if (event.type == Type::Network) {
         auto status = object.FindMember("status");
@@ -173,12 +190,8 @@ bool EventScript::parse(const std::string& text, std::string& error) {
 }
 
 bool EventScript::load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!FileReader::read(path, text, error)) return false;
     if (parse(text, error)) return true;
     error = path + " " + error;
     return false;

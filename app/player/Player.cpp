@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileUtilsLinux.h"
@@ -13,6 +14,7 @@
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
 #include "host/device/ReachabilityMonitor.h"
+#include "host/app/RunOutcome.h"
 #include "host/device/Screen.h"
 #include "host/device/UserDefaults.h"
 #include "host/gl/GLSurface.h"
@@ -20,6 +22,8 @@
 #include "host/urlsession/TransportSettings.h"
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
+#include "runtime-src/Classes/AppDelegate.h"
+#include "app/player/PlayerOutcome.h"
 #include "app/player/PngWriter.h"
 #include "app/player/ScreenGeometry.h"
 
@@ -30,27 +34,38 @@
 namespace kite {
 namespace player {
 
+namespace {
+
+std::string displayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr ? name : "";
+}
+
+}  // namespace
+
 const char* Player::defaultGameDir() { return KITE_DEFAULT_GAME_DIR; }
 
 int Player::configure(int argc, char** argv) {
     std::string error;
     if (!PlayerOptions::parse(argc, argv, _options, error)) {
         std::fprintf(stderr, "kite-player: %s\n%s", error.c_str(), PlayerOptions::usage());
-        return 2;
+        return PlayerOutcome::kBadCommandLine;
     }
     if (_options.help) {
         std::fputs(PlayerOptions::usage(), stdout);
         return 0;
     }
-    if (!configureHost(error)) {
+    int status = PlayerOutcome::kBadCommandLine;
+    if (!configureHost(error, status)) {
         std::fprintf(stderr, "kite-player: %s\n", error.c_str());
-        return 2;
+        return status;
     }
+    PlayerOutcome::install();
     installHooks();
     return -1;
 }
 
-bool Player::configureHost(std::string& error) {
+bool Player::configureHost(std::string& error, int& status) {
     if (_options.gameDir.empty()) _options.gameDir = defaultGameDir();
     struct stat info {};
     if (stat(_options.gameDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -59,6 +74,7 @@ bool Player::configureHost(std::string& error) {
     }
     if (!_options.eventsFile.empty() && !_events.load(_options.eventsFile, error)) return false;
 
+    if (_options.hasScriptKey) AppDelegate::setScriptKey(_options.scriptKey);
     host::Bundle::getMain().setResourcePath(_options.gameDir);
     FileUtilsLinux::setBundleRoot(_options.gameDir + "/");
     if (!_options.dataDir.empty()) {
@@ -82,16 +98,20 @@ bool Player::configureHost(std::string& error) {
     screen.setSize(host::Size{_options.screenWidth, _options.screenHeight});
     screen.setScale(_options.screenScale);
     if (_options.window && !GLSurface::isDisplayAvailable()) {
-        std::fprintf(stderr, "kite-player: no X display, playing headless\n");
+        // Playing headless instead would pass for a run in the window that was asked for.
+        error = "--window: no X display can be opened (DISPLAY=" + displayName() + ")";
+        status = PlayerOutcome::kNoDrawable;
+        return false;
     }
-    screen.setWindowed(_options.window && GLSurface::isDisplayAvailable());
+    screen.setWindowed(_options.window);
     if (!AudioOutput::apply(_options.audio, screen.isWindowed(), error)) return false;
     host::RunLoop::getMain().setRefreshRate(_options.fps);
     if (!_options.screenshotFile.empty()) {
         const std::string path = _options.screenshotFile;
         screen.setLastFrameHandler([path](int width, int height, const std::vector<uint8_t>& pixels) {
             if (!PngWriter::writeBottomUp(path, width, height, pixels)) {
-                std::fprintf(stderr, "kite-player: cannot write the screenshot %s\n", path.c_str());
+                host::RunOutcome::getShared().report(host::RunOutcome::Failure::OutputNotWritten,
+                                                     "cannot write the screenshot " + path);
             }
         });
     }

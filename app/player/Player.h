@@ -22,7 +22,8 @@ public:
     int configure(int argc, char** argv);
 
 private:
-    bool configureHost(std::string& error);
+    // False with the message and the exit status when the host cannot be set up so.
+    bool configureHost(std::string& error, int& status);
     void installHooks();
     void pumpWindowEvents();
 

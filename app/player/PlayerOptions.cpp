@@ -8,6 +8,7 @@
 
 #include "host/device/ReachabilityMonitor.h"
 #include "host/urlsession/TransportSettings.h"
+#include "app/player/ScreenGeometry.h"
 
 namespace kite {
 namespace player {
@@ -31,7 +32,12 @@ bool parseScreen(const char* text, PlayerOptions& options) {
     const int fields = std::sscanf(text, "%lfx%lf@%lf%c", &width, &height, &scale, &tail);
     if (fields == 2 && std::strchr(text, '@') != nullptr) return false;
     if (fields != 2 && fields != 3) return false;
-    if (width < 1 || height < 1 || scale <= 0 || width > 16384 || height > 16384 || scale > 8) return false;
+    // Written so that NaN fails every test. A scale below 1 has no whole device pixel
+    // ratio, and a side beyond the pixel limit no drawable.
+    const bool inRange = width >= 1 && width <= ScreenGeometry::kMaxPoints && height >= 1 &&
+                         height <= ScreenGeometry::kMaxPoints && scale >= 1 && scale <= 8 &&
+                         width * scale <= ScreenGeometry::kMaxPixels && height * scale <= ScreenGeometry::kMaxPixels;
+    if (!inRange) return false;
     options.screenWidth = width;
     options.screenHeight = height;
     options.screenScale = scale;
@@ -44,7 +50,11 @@ const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
-           "                   [--audio null|wave:FILE|system]\n";
+           "                   [--script-key KEY] [--audio null|wave:FILE|system]\n"
+           "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
+           "command line, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
+           "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
+           "(the screenshot) could not be written.\n";
 }
 
 bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
@@ -64,7 +74,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
         } else if (argument == "--fps") {
             if (!parseCount(value(), options.fps)) error = "--fps takes a whole number";
         } else if (argument == "--screen") {
-            if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2";
+            if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2, with W and H from 1 to 16384 points, "
+                        "S from 1 to 8 and at most 16384 pixels a side";
         } else if (argument == "--events") {
             options.eventsFile = value();
         } else if (argument == "--screenshot") {
@@ -89,6 +100,9 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
                 !host::TransportSettings::isNumericAddress(mapping.substr(equals + 1))) {
                 error = "--host takes NAME=ADDRESS with a numeric address";
             }
+        } else if (argument == "--script-key") {
+            options.hasScriptKey = true;
+            options.scriptKey = value();
         } else if (argument.rfind("--", 0) == 0 || !options.gameDir.empty()) {
             error = "unexpected argument " + argument;
         } else {

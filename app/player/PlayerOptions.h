@@ -10,7 +10,7 @@ namespace player {
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
-//               [--audio null|wave:FILE|system]
+//               [--script-key KEY] [--audio null|wave:FILE|system]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -29,6 +29,9 @@ struct PlayerOptions {
     std::string caFile;
     // NAME=ADDRESS entries of the host table.
     std::vector<std::string> hosts;
+    // The key of the game's enciphered scripts, as the app would be built with it.
+    bool hasScriptKey = false;
+    std::string scriptKey;
     // Where the sound goes (see AudioOutput); "" for the default.
     std::string audio;
     bool help = false;

@@ -8,6 +8,10 @@ namespace player {
 // and tell the application as the platform does.
 class ScreenGeometry {
 public:
+    // The largest screen side, in points and in pixels, that the player takes.
+    static constexpr double kMaxPoints = 16384.0;
+    static constexpr double kMaxPixels = 16384.0;
+
     // rotation 0..3: portrait, landscape left, upside down, landscape right.
     static void rotate(int rotation);
     // In points.

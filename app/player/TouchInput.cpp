@@ -1,5 +1,7 @@
 #include "app/player/TouchInput.h"
 
+#include <set>
+
 #include "host/ui/Window.h"
 
 namespace kite {
@@ -10,7 +12,11 @@ void TouchInput::apply(host::Touch::Phase phase, const std::vector<Finger>& fing
     host::View* view = window != nullptr ? window->getRootView() : nullptr;
     if (view == nullptr) return;
     host::View::TouchSet touches;
+    // One finger is in one place at a time: a later entry of an id already listed is
+    // dropped, so an ending touch is delivered and released exactly once.
+    std::set<int64_t> listed;
     for (const Finger& finger : fingers) {
+        if (!listed.insert(finger.id).second) continue;
         auto found = _touches.find(finger.id);
         if (phase == host::Touch::Phase::Began) {
             // A finger that is already down cannot land again.
@@ -25,7 +31,7 @@ void TouchInput::apply(host::Touch::Phase phase, const std::vector<Finger>& fing
     }
     window->deliverTouches(phase, touches);
     if (phase == host::Touch::Phase::Ended || phase == host::Touch::Phase::Cancelled) {
-        for (host::Touch* touch : touches) _touches.erase(touch->getIdentifier());
+        for (const int64_t id : listed) _touches.erase(id);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
+#include "host/app/RunOutcome.h"
 #include "host/runtime/ClassRegistry.h"
 
 namespace kite {
@@ -19,7 +20,7 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
     HostApplication& application = HostApplication::getShared();
     application.launch(*delegate);
     if (!application.isTerminated()) RunLoop::getMain().run();
-    return 0;
+    return RunOutcome::getShared().finish(0);
 }
 
 }  // namespace host

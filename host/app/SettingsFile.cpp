@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "foundation/files/FileReader.h"
 #include "host/app/SystemLog.h"
 
 namespace kite {
@@ -15,14 +16,12 @@ struct SettingsFile::Document {
 };
 
 SettingsFile::SettingsFile(std::string path) : _path(std::move(path)), _document(new Document) {
-    std::ifstream file(_path, std::ios::binary);
-    if (!file) {
-        systemLog("%s: no such file, every setting takes its default", _path.c_str());
+    std::string content;
+    std::string error;
+    if (!FileReader::read(_path, content, error)) {
+        systemLog("%s, every setting takes its default", error.c_str());
         return;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string content = text.str();
     _document->json.Parse(content.c_str(), content.size());
     if (_document->json.HasParseError() || !_document->json.IsObject()) {
         systemLog("%s: not a JSON object, every setting takes its default", _path.c_str());

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "host/gl/DriverModules.h"
+#include "host/gl/XConnection.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -105,7 +106,8 @@ struct GLSurface::Native {
         if (xDisplay != nullptr) {
             if (xWindow != 0) XDestroyWindow(xDisplay, xWindow);
             if (xColormap != 0) XFreeColormap(xDisplay, xColormap);
-            XCloseDisplay(xDisplay);
+            // The connection is the process's (XConnection): closing it could reset the server.
+            XFlush(xDisplay);
         }
     }
 };
@@ -127,14 +129,7 @@ std::unique_ptr<GLSurface> GLSurface::create(const Options& options) {
         new GLSurface(mode, options.width, options.height, std::move(native)));
 }
 
-bool GLSurface::isDisplayAvailable() {
-    const char* name = getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-    return true;
-}
+bool GLSurface::isDisplayAvailable() { return XConnection::get() != nullptr; }
 
 GLSurface::GLSurface(Mode mode, int width, int height, std::unique_ptr<Native> native)
     : _mode(mode), _width(width), _height(height), _native(std::move(native)) {}
@@ -163,7 +158,7 @@ std::unique_ptr<GLSurface::Native> GLSurface::createHeadless() {
 
 std::unique_ptr<GLSurface::Native> GLSurface::createWindow(const Options& options) {
     auto native = std::make_unique<Native>();
-    native->xDisplay = XOpenDisplay(nullptr);
+    native->xDisplay = XConnection::get();
     if (native->xDisplay == nullptr) return nullptr;
     EGLDisplay display = platformDisplay(EGL_PLATFORM_X11_KHR, native->xDisplay);
     if (!initializeDisplay(display)) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <rapidjson/writer.h>
 
 #include "foundation/Base64.h"
+#include "foundation/files/FileReader.h"
 #include "host/app/SystemLog.h"
 
 namespace kite {
@@ -94,12 +96,17 @@ bool Keychain::deleteItem(const std::string& service, const std::string& account
 
 void Keychain::load() {
     const std::string path = getFilePath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text;
+    std::string error;
+    struct stat info {};
+    // No file yet is a keychain with nothing in it.
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
+    if (!FileReader::read(path, text, error)) {
+        systemLog("Keychain: %s", error.c_str());
+        return;
+    }
     rapidjson::Document document;
-    document.Parse(text.str().c_str(), text.str().size());
+    document.Parse(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject() || !document.HasMember("items") ||
         !document["items"].IsArray()) {
         setAside(path, "not a keychain");

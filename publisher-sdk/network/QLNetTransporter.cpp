@@ -6,12 +6,14 @@
 #include "host/app/DispatchQueue.h"
 #include "host/urlsession/UrlSession.h"
 #include "host/urlsession/UrlSessionConfiguration.h"
+#include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/network/QLURLProtocol.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLDictionaryUtils.h"
 #include "publisher-sdk/util/QLJson.h"
+#include "publisher-sdk/util/QLServerUrl.h"
 #include "publisher-sdk/util/QLStringUtils.h"
 
 namespace kite {
@@ -97,9 +99,6 @@ std::string absoluteLocation(const std::string& location, const std::string& bas
     return origin + path.substr(0, path.rfind('/') + 1) + location;
 }
 
-// Only http and https locations are followed.
-bool isWebUrl(const std::string& url) { return url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0; }
-
 // Resolves the new host again, as the first request was: on the request queue.
 void followRedirect(std::shared_ptr<Exchange> exchange, const std::string& location) {
     host::UrlRequest& request = exchange->request;
@@ -133,7 +132,7 @@ void complete(std::shared_ptr<Exchange> exchange, const host::UrlResponse* respo
     if (response != nullptr && !exchange->request.followRedirects && response->statusCode >= 300 &&
         response->statusCode <= 399) {
         std::string location = response->headerValue("Location");
-        if (!location.empty() && isWebUrl(absoluteLocation(location, exchange->request.url))) {
+        if (!location.empty() && QLServerUrl::isWebAddress(absoluteLocation(location, exchange->request.url))) {
             if (++exchange->redirects > QLNetTransporter::kMaximumRedirects) {
                 const host::UrlError tooMany(host::UrlErrorCode::TooManyRedirects);
                 if (exchange->failure) exchange->failure(&tooMany);
@@ -185,6 +184,24 @@ void QLNetTransporter::postByUrl(const std::string& url, const std::optional<Val
     });
 }
 
+std::string QLNetTransporter::userCenterSignatureOf(const std::string& body, const std::string& key) {
+    return QLStringUtils::md5Str(body + "&key=" + key);
+}
+
+void QLNetTransporter::userCenterPostByUrl(const std::string& url, const std::optional<ValueMap>& parameters,
+                                           Success success, Failure failure) {
+    if (!parameters) return;
+    const std::string body = QLJson::write(Value(*parameters));
+    const std::string& key = QLSdkBuildSettings::getShared().userCenterKey;
+    host::UrlRequest request(url + "?sign=" + userCenterSignatureOf(body, key));
+    request.httpMethod = "POST";
+    request.timeoutInterval = kTimeoutSeconds;
+    request.body.assign(body.begin(), body.end());
+    // The server expects this type although the body is JSON.
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    send(std::move(request), std::move(success), std::move(failure));
+}
+
 host::UrlRequest QLNetTransporter::makeRequest(const std::string& url, const ValueMap& parameters) {
     QLSdkConfig& config = QLSdkConfig::instance();
     QLUserInfo& user = QLUserInfo::instance();
@@ -215,6 +232,13 @@ void QLNetTransporter::route(host::UrlRequest& request) {
     request.followRedirects = false;
     // Before the body's content type, where the request names its host.
     request.headers.insert(request.headers.end() - 1, {"host", config.dnsDomain});
+}
+
+void QLNetTransporter::refuse(Failure failure, host::UrlErrorCode code) {
+    onMainThread([failure, code] {
+        const host::UrlError error(code);
+        if (failure) failure(&error);
+    });
 }
 
 void QLNetTransporter::send(host::UrlRequest request, Success success, Failure failure) {

@@ -44,7 +44,9 @@ void ScriptEngine::destroyInstance() {
 ScriptEngine::ScriptEngine() {
     _platform = v8::platform::NewDefaultPlatform();
     v8::V8::InitializePlatform(_platform.get());
-    const std::string flags = std::string(" --expose-gc-as=__jsb_gc__") + " --jitless";
+    // Without code generation there is no WebAssembly either; saying so keeps V8 from
+    // warning that it turned the exposure off by itself on every start.
+    const std::string flags = std::string(" --expose-gc-as=__jsb_gc__") + " --jitless" + " --no-expose-wasm";
     v8::V8::SetFlagsFromString(flags.c_str(), flags.size());
     v8::V8::Initialize();
 }

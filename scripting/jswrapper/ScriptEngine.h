@@ -70,6 +70,8 @@ public:
 
     void setExceptionCallback(const ExceptionCallback& cb) { _nativeExceptionCallback = cb; }
     void setJSExceptionCallback(const ExceptionCallback& cb) { _jsExceptionCallback = cb; }
+    // Whether the game's scripts handle uncaught exceptions themselves.
+    bool hasJSExceptionCallback() const { return static_cast<bool>(_jsExceptionCallback); }
     // Calls the native callback, then the script's, when set.
     void callExceptionCallbacks(const char* location, const char* message, const char* stack);
 

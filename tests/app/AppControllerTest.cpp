@@ -13,6 +13,7 @@
 #include "platform/KiteEAGLView.h"
 #include "app/AppController.h"
 #include "shell/SDKWrapper.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ kite::host::RuntimeObjectPtr publisherSdk() {
 
 // One launch per process: the application owns the process's script engine.
 TEST(AppControllerTest, LaunchesTheGameAndHandsTheLifeCycleOnInOrder) {
-    char folder[] = "/tmp/kite-appcontroller-XXXXXX";
-    const std::string bundle = mkdtemp(folder);
+    const std::string bundle = kite::testing::makeScratchFolder("kite-appcontroller");
+    ASSERT_FALSE(bundle.empty());
     std::ofstream(bundle + "/project.json") << R"({"serviceClassPath": ["test.TestService"]})";
     kite::host::Bundle::getMain().setResourcePath(bundle);
     ClassRegistry::getInstance().registerClass("TestService").setInstanceType<TestService>();

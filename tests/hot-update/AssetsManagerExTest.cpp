@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,12 +267,8 @@ TEST_F(ResumeTest, ManagerDestroyedAfterOneFile) {
 
 TEST_F(ResumeTest, ProcessKilledAfterOneFile) {
     const std::string stagingManifest = documents + "hotfix_temp/project.manifest.temp";
-    pid_t child = 0;
-    std::vector<std::string> arguments{KITE_INTERRUPTED_UPDATE_CHILD, bundle, documents, storage};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    pid_t child = spawnChild({KITE_INTERRUPTED_UPDATE_CHILD, bundle, documents, storage});
+    ASSERT_GT(child, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool recorded = false;
     while (!(recorded = aTxtRecordedAsDownloaded(stagingManifest)) && std::chrono::steady_clock::now() < deadline) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "host/urlsession/UrlSessionConfiguration.h"
 #include "hot-update/AssetsManagerEx.h"
 #include "hot-update/EventAssetsManagerEx.h"
+#include "hot-update/StagedInstallation.h"
 #include "tests/foundation/files/FileUtilsFixture.h"
 #include "tests/foundation/files/ZipFixture.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
@@ -223,6 +226,15 @@ protected:
         }
         std::sort(found.begin(), found.end());
         return found;
+    }
+
+    // Starts a program with these arguments (the first is its path); 0 when it cannot start.
+    static pid_t spawnChild(std::vector<std::string> arguments) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        return posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : 0;
     }
 
     testing::LoopbackHttpServer server;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "hot-update/AssetPathGuard.h"
 #include "hot-update/PackageExtractor.h"
+#include "tests/foundation/files/FileSizeLimit.h"
 #include "tests/foundation/files/ZipFixture.h"
 
 namespace kite::extension {
@@ -71,15 +70,11 @@ TEST_F(PackageExtractorTest, WriteThatDoesNotFitFailsThePackage) {
     std::string zip = packageOf({{"big.bin", std::string(4000, '\0')}});
     // A disk that fills up after 1000 bytes; the package itself is far smaller.
     ASSERT_LT(readFile(zip).size(), 1000u);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool extracted = PackageExtractor::extract(zip);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool extracted = false;
+    {
+        kite::test::FileSizeLimit full(1000);
+        extracted = PackageExtractor::extract(zip);
+    }
     EXPECT_FALSE(extracted);
 }
 

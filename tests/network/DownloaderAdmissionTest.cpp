@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,12 +17,19 @@ using testing::LoopbackHttpServer;
 
 const std::vector<std::string> kNames = {"a", "b", "c", "d", "e", "f", "g", "h"};
 
-// Each /hold/<name> answers <name> once its gate opens.
+// Each /hold/<name> answers <name> once its gate opens. Every request notes how many gates
+// the test had opened when it arrived: a task that must wait for another to finish
+// shows it by arriving after that gate opened, which needs no waiting for something
+// not to happen.
 class DownloaderAdmissionTest : public DownloaderFixture {
 protected:
     void addRoutes() override {
         for (const std::string& name : kNames) {
-            server.route("/hold/" + name, [name](LoopbackHttpServer::Exchange& exchange) {
+            server.route("/hold/" + name, [this, name](LoopbackHttpServer::Exchange& exchange) {
+                {
+                    std::lock_guard<std::mutex> lock(arrivalsMutex);
+                    openedBeforeArrival[name] = opened.load();
+                }
                 if (exchange.waitForGate(name)) exchange.respond(200, {}, name);
             });
         }
@@ -29,18 +39,25 @@ protected:
         downloader.createDownloadDataTask(server.url("/hold/" + name), name);
     }
 
-    // The names in the order their requests arrived; the first `startedTogether` were
-    // started at once, so their order among themselves is the network's, and they are sorted.
-    std::vector<std::string> requested(size_t startedTogether = 1) const {
-        std::vector<std::string> names;
-        for (const auto& request : server.requests()) names.push_back(request.path.substr(6));
-        std::sort(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(startedTogether, names.size())));
-        return names;
+    void release(const std::string& name) {
+        ++opened;
+        server.openGate(name);
     }
 
-    bool awaitRequests(size_t count) {
-        return pump.until([&] { return server.requests().size() >= count; });
+    // Gates opened before each named request arrived, in the order of the names.
+    std::vector<int> openedBefore(const std::vector<std::string>& names) {
+        std::lock_guard<std::mutex> lock(arrivalsMutex);
+        std::vector<int> counts;
+        for (const std::string& name : names) {
+            auto found = openedBeforeArrival.find(name);
+            counts.push_back(found == openedBeforeArrival.end() ? -1 : found->second);
+        }
+        return counts;
     }
+
+    std::atomic<int> opened{0};
+    std::mutex arrivalsMutex;
+    std::map<std::string, int> openedBeforeArrival;
 };
 
 TEST_F(DownloaderAdmissionTest, NoMoreThanTheLimitRunAndTheWaitingStartInOrder) {
@@ -50,26 +67,22 @@ TEST_F(DownloaderAdmissionTest, NoMoreThanTheLimitRunAndTheWaitingStartInOrder) 
     for (const char* name : {"a", "b", "c", "d"}) create(downloader, name);
     ASSERT_TRUE(server.awaitWaiting("a", 1));
     ASSERT_TRUE(server.awaitWaiting("b", 1));
-    pump.settle();
-    EXPECT_EQ(server.requests().size(), 2u);
 
-    server.openGate("a");
+    release("a");
     ASSERT_TRUE(runUntilFinished("a"));
     ASSERT_TRUE(server.awaitWaiting("c", 1));
     // b and c run: a task made now waits behind d instead of running as a third.
     create(downloader, "e");
-    pump.settle();
-    EXPECT_EQ(requested(2), (std::vector<std::string>{"a", "b", "c"}));
 
-    server.openGate("b");
+    release("b");
     ASSERT_TRUE(runUntilFinished("b"));
     ASSERT_TRUE(server.awaitWaiting("d", 1));
-    pump.settle();
-    EXPECT_EQ(requested(2), (std::vector<std::string>{"a", "b", "c", "d"}));
 
-    for (const char* name : {"c", "d", "e"}) server.openGate(name);
+    for (const char* name : {"c", "d", "e"}) release(name);
     ASSERT_TRUE(pump.until([&] { return finished("c") && finished("d") && finished("e"); }));
-    EXPECT_EQ(requested(2), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    // c only after a was let go, d only after b, e only after d had started.
+    EXPECT_EQ(openedBefore({"a", "b", "c", "d"}), (std::vector<int>{0, 0, 1, 2}));
+    EXPECT_GE(openedBefore({"e"})[0], 3);
     EXPECT_EQ(outcomes["e"].body, "e");
 }
 
@@ -82,22 +95,24 @@ TEST_F(DownloaderAdmissionTest, AnAbortedWaitingTaskGivesUpItsTurn) {
     create(downloader, "c");
     downloader.abort(waiting);
     ASSERT_TRUE(runUntilFinished("b"));
+    ASSERT_TRUE(server.awaitWaiting("a", 1));
     EXPECT_EQ(outcomes["b"].internalCode, -4);
-    server.openGate("a");
-    server.openGate("c");
+    release("a");
+    release("c");
     ASSERT_TRUE(pump.until([&] { return finished("a") && finished("c"); }));
-    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(openedBefore({"a", "b"}), (std::vector<int>{0, -1}));
+    EXPECT_GE(openedBefore({"c"})[0], 1);
 }
 
 TEST_F(DownloaderAdmissionTest, ADefaultDownloaderRunsSixAtOnce) {
     Downloader& downloader = makeDownloader();
     for (const std::string& name : kNames) create(downloader, name);
-    ASSERT_TRUE(awaitRequests(6));
-    ASSERT_TRUE(server.awaitWaiting("f", 1));
-    pump.settle();
-    EXPECT_EQ(server.requests().size(), 6u);
-    for (const std::string& name : kNames) server.openGate(name);
-    ASSERT_TRUE(pump.until([&] { return finished("h"); }));
+    // Waiting at its gate, a request has noted its arrival.
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) ASSERT_TRUE(server.awaitWaiting(name, 1)) << name;
+    for (const std::string& name : kNames) release(name);
+    ASSERT_TRUE(pump.until([&] { return finished("g") && finished("h"); }));
+    EXPECT_EQ(openedBefore({"a", "b", "c", "d", "e", "f"}), (std::vector<int>(6, 0)));
+    for (int count : openedBefore({"g", "h"})) EXPECT_GE(count, 1);
 }
 
 TEST_F(DownloaderAdmissionTest, ALimitOfZeroStillRunsOneAtATime) {
@@ -107,11 +122,11 @@ TEST_F(DownloaderAdmissionTest, ALimitOfZeroStillRunsOneAtATime) {
     create(downloader, "a");
     create(downloader, "b");
     ASSERT_TRUE(server.awaitWaiting("a", 1));
-    pump.settle();
-    EXPECT_EQ(server.requests().size(), 1u);
-    server.openGate("a");
-    server.openGate("b");
+    release("a");
+    release("b");
     ASSERT_TRUE(pump.until([&] { return finished("b"); }));
+    EXPECT_EQ(openedBefore({"a"})[0], 0);
+    EXPECT_GE(openedBefore({"b"})[0], 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "network/Downloader.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "tests/host/urlsession/support/SchedulerPump.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace network {
@@ -51,9 +52,8 @@ protected:
     }
 
     void SetUp() override {
-        char pattern[] = "/tmp/kite-downloader-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = kite::testing::makeScratchFolder("kite-downloader-test");
+        ASSERT_FALSE(root.empty());
         documents = root + "/documents/";
         std::filesystem::create_directories(documents);
         FileUtilsLinux::setDocumentsDirectory(documents);

@@ -128,6 +128,26 @@ TEST_F(ApplicationTest, TimersSeeTheTimeBetweenFrames) {
     EXPECT_GE(dts.back(), 0.03f);
 }
 
+// Time spent in the background is no time of the game's: timers must not jump by it.
+TEST_F(ApplicationTest, TheFirstFrameAfterAResumeHasNoTimeBetweenFrames) {
+    std::vector<float> dts;
+    int target = 0;
+    Application::getScheduler()->schedule([&dts](float dt) { dts.push_back(dt); }, &target, 0.0f, false, "dt");
+    NotificationCenter::getDefault().post(NotificationCenter::kDidBecomeActive);
+    frame();  // the timer's first update only starts its count
+    frame();
+    NotificationCenter::getDefault().post(NotificationCenter::kWillResignActive);
+    // Clock time passes while the game is away (not a wait for something to not happen).
+    const auto away = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (std::chrono::steady_clock::now() < away) std::this_thread::yield();
+    frame();  // inactive: no tick
+    NotificationCenter::getDefault().post(NotificationCenter::kDidBecomeActive);
+    frame();
+    Application::getScheduler()->unscheduleAll();
+    ASSERT_EQ(dts.size(), 2u);
+    EXPECT_EQ(dts[1], 0.0f);
+}
+
 TEST_F(ApplicationTest, PreferredFramesPerSecondReachTheDisplayLink) {
     mainLoop()->setPreferredFPS(30);
     ASSERT_TRUE(mainLoop()->getDisplayLink());

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "host/urlsession/TransportSettings.h"
@@ -13,20 +11,18 @@
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLDictionaryUtils.h"
 #include "publisher-sdk/util/QLStringUtils.h"
-#include "tests/host/urlsession/support/SchedulerPump.h"
 #include "tests/publisher-sdk/support/FixtureServer.h"
-#include "tests/publisher-sdk/support/SdkScratch.h"
-#include "tests/publisher-sdk/support/TestCertificates.h"
+#include "tests/publisher-sdk/support/SdkServersTest.h"
 
 namespace kite {
 namespace sdk {
 namespace {
 
 using testing::FixtureServer;
+using testing::SdkServersTest;
 
-constexpr const char* kAppKey = "app-key-5ecret";
-constexpr const char* kDesKey = "k1teDes8";
-constexpr const char* kToken = "t0ken-of-the-player";
+constexpr const char* kAppKey = SdkServersTest::kAppKey;
+constexpr const char* kToken = SdkServersTest::kToken;
 
 TEST(QLNetTransporterSigningTest, ParameterStringsAndSignatures) {
     const ValueMap parameters{{"ts", Value("1700000000")}, {"b", Value("x y")}, {"a", Value("1&2")}};
@@ -49,101 +45,13 @@ TEST(QLNetTransporterSigningTest, ParameterStringsAndSignatures) {
     QLSdkConfig::instance().appKey.clear();
 }
 
-class QLNetTransporterTest : public testing::SdkScratch {
+class QLNetTransporterTest : public testing::SdkServersTest {
 protected:
-    static void SetUpTestSuite() {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern = std::string(temporary != nullptr && *temporary ? temporary : "/tmp") + "/kite-tls-XXXXXX";
-        tlsFolder = mkdtemp(pattern.data());
-        certificatesMade = testing::TestCertificates::make(tlsFolder);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(tlsFolder); }
-
-    void SetUp() override {
-        SdkScratch::SetUp();
-        ASSERT_TRUE(certificatesMade) << "the openssl command could not make the test certificates";
-        fixture = std::make_unique<FixtureServer>(
-            std::vector<std::string>{"--des-key", kDesKey, "--tls-dir", tlsFolder, "--app-key", kAppKey});
-        ASSERT_TRUE(fixture->isRunning());
-        host::UrlSessionConfiguration::setMainScheduler(pump.scheduler());
-        host::TransportSettings& transport = host::TransportSettings::getShared();
-        transport.setExtraTrustAnchorsFile(tlsFolder + "/ca.pem");
-        transport.clearHosts();
-        transport.addHost("sdk.kite.test", "127.0.0.1");
-        transport.addHost("other.kite.test", "127.0.0.1");
-        std::ofstream(folder + "/publisher-sdk.json")
-            << "{\"dnsServer\": \"127.0.0.1:" << fixture->port("resolver") << "\", \"dnsDesKey\": \"" << kDesKey << "\"}";
-        QLSdkBuildSettings::reload(folder);
-        QLDnsServer::shareIns().setParameterWithDesKey(kDesKey, 7);
-        QLDnsServer::shareIns().clearCache();
-        QLSdkConfig& config = QLSdkConfig::instance();
-        config.appKey = kAppKey;
-        config.appID = "100";
-        config.dnsDomain = "sdk.kite.test";
-        config.ua = "KiteTest/1.0";
-        QLUserInfo::instance().userID = "";
-    }
-
-    void TearDown() override {
-        host::TransportSettings::getShared().clearHosts();
-        host::TransportSettings::getShared().setExtraTrustAnchorsFile("");
-        QLSdkConfig::instance().appKey.clear();
-        QLDnsServer::shareIns().clearCache();
-        QLSdkBuildSettings::reload(folder + "/none");
-        fixture.reset();
-        SdkScratch::TearDown();
-    }
-
     std::string sdkUrl(const std::string& path, const char* listener = "sdk", const char* host = "sdk.kite.test") {
-        return "https://" + std::string(host) + ":" + std::to_string(fixture->port(listener)) + path;
+        return serverUrl(path, listener, host);
     }
-
-    struct Outcome {
-        bool done = false;
-        std::optional<Value> answer;
-        bool failed = false;
-        std::optional<int> errorCode;
-    };
-
-    Outcome post(const std::string& url, const ValueMap& parameters) {
-        auto outcome = std::make_shared<Outcome>();
-        QLNetTransporter::postWithUrl(
-            url, parameters, std::nullopt,
-            [outcome](const Value& answer) {
-                outcome->answer = answer;
-                outcome->done = true;
-            },
-            [outcome](const host::UrlError* error) {
-                outcome->failed = true;
-                if (error != nullptr) outcome->errorCode = error->getCodeValue();
-                outcome->done = true;
-            });
-        EXPECT_TRUE(pump.until([&] { return outcome->done; }));
-        return *outcome;
-    }
-
-    ValueVector requests() {
-        const Value recorded = fixture->controlJson("/sdk-requests");
-        return recorded.getType() == Value::Type::VECTOR ? recorded.getVector() : ValueVector();
-    }
-
-    void scriptSdk(const std::string& path, int status, const std::string& body, const std::string& type,
-                   const std::string& location = "") {
-        fixture->control("/sdk-script?path=" + FixtureServer::encode(path) + "&status=" + std::to_string(status) +
-                         "&body=" + FixtureServer::encode(body) + "&type=" + FixtureServer::encode(type) +
-                         "&location=" + FixtureServer::encode(location));
-    }
-
-    static std::string tlsFolder;
-    static bool certificatesMade;
-    // One main loop for the suite: the SDK's shared session reports to the scheduler it met first.
-    static testing::SchedulerPump pump;
-    std::unique_ptr<FixtureServer> fixture;
+    ValueVector requests() { return sdkRequests(); }
 };
-
-std::string QLNetTransporterTest::tlsFolder;
-bool QLNetTransporterTest::certificatesMade = false;
-testing::SchedulerPump QLNetTransporterTest::pump;
 
 TEST_F(QLNetTransporterTest, SignedRequestsCarryTheIdentificationHeaders) {
     Outcome anonymous = post(sdkUrl("/api/config/100"), ValueMap{{"b", Value("x y")}, {"a", Value("1&2")}});

@@ -9,6 +9,7 @@
 #include "host/app/HostApplication.h"
 #include "host/runtime/ClassRegistry.h"
 #include "shell/SDKWrapper.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ protected:
         calls.clear();
         ClassRegistry::getInstance().registerClass("Foo").setInstanceType<Foo>();
         ClassRegistry::getInstance().registerClass("Bar").setInstanceType<Bar>();
-        char pattern[] = "/tmp/kite-sdkwrapper-XXXXXX";
-        bundle = mkdtemp(pattern);
+        bundle = kite::testing::makeScratchFolder("kite-sdkwrapper");
         kite::host::Bundle::getMain().setResourcePath(bundle);
         SDKWrapper::destroyInstance();
     }

@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Etc1s, ReferenceOutputTest,
                                            ReferenceCase{"etc1s_odd_mips", "RGBA32", TranscoderTarget::Rgba32}));
 INSTANTIATE_TEST_SUITE_P(Uastc, ReferenceOutputTest,
                          ::testing::Values(ReferenceCase{"uastc_opaque", "RGBA32", TranscoderTarget::Rgba32},
+                                           ReferenceCase{"uastc_opaque", "RGB565", TranscoderTarget::Rgb565},
                                            ReferenceCase{"uastc_alpha_mips", "RGBA32", TranscoderTarget::Rgba32},
                                            ReferenceCase{"uastc_modes", "RGBA32", TranscoderTarget::Rgba32}));
 

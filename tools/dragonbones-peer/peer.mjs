@@ -74,12 +74,146 @@ function pose(skePath, armatureName, texPath) {
   }
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
-  armature.advanceTime(0);
+  // Building already ran the first advanceTime(0); another one would re-apply partial IK
+  // weights to the already constrained pose.
   poseArmature(armature, '');
+}
+
+
+function transformText(t) {
+  const m = new dragonBones.Matrix();
+  t.toMatrix(m);
+  return nums([m.a, m.b, m.c, m.d, m.tx, m.ty]);
+}
+const displayTypeNames = ['image', 'armature', 'mesh', 'boundingBox', 'path'];
+const unsignedOffset = (value) => (value < 0 ? value + 65536 : value);
+
+function dumpMesh(key, geometry, lines) {
+  const ints = geometry.data.intArray;
+  const floats = geometry.data.floatArray;
+  const o = geometry.offset;
+  const n = ints[o], t = ints[o + 1], f = unsignedOffset(ints[o + 2]);
+  lines.push(`meshsize ${key} vertices ${n} triangles ${t} weighted ${geometry.weight ? 1 : 0}`
+    + ` inheritDeform ${geometry.inheritDeform ? 1 : 0}`);
+  lines.push(`positions ${key} ${nums(Array.from(floats.slice(f, f + 2 * n)))}`.trimEnd());
+  lines.push(`uvs ${key} ${nums(Array.from(floats.slice(f + 2 * n, f + 4 * n)))}`.trimEnd());
+  lines.push(`indices ${key} ${Array.from(ints.slice(o + 4, o + 4 + 3 * t)).join(' ')}`.trimEnd());
+  if (!geometry.weight) return;
+  const w = geometry.weight.offset;
+  // The bone count is the weight's own list (what every reader of the record uses).
+  const boneCount = geometry.weight.bones.length;
+  let p = unsignedOffset(ints[w + 1]);
+  lines.push(`weightbones ${key} ${geometry.weight.bones.map((b) => b.name).join(' ')}`);
+  let q = w + 2 + boneCount;
+  let text = `weights ${key}`;
+  for (let v = 0; v < n; ++v) {
+    const count = ints[q++];
+    text += ` ${count}`;
+    for (let k = 0; k < count; ++k) {
+      text += ` ${geometry.weight.bones[ints[q++]].name} ${nums([floats[p], floats[p + 1], floats[p + 2]])}`;
+      p += 3;
+    }
+  }
+  lines.push(text);
+}
+
+function dumpDisplay(key, display, lines) {
+  let line = `display ${key} ${displayTypeNames[display.type]} name ${display.name} path ${display.path}`
+    + ` transform ${transformText(display.transform)}`;
+  if (display.type === 0) line += ` pivot ${nums([display.pivot.x, display.pivot.y])}`;
+  else if (display.type === 1) line += ` armature ${display.path}`;
+  else if (display.type === 2) dumpMesh(key, display.geometry, lines);
+  else if (display.type === 4) {
+    const ints = display.geometry.data.intArray;
+    const floats = display.geometry.data.floatArray;
+    const o = display.geometry.offset;
+    const n = ints[o], f = unsignedOffset(ints[o + 2]);
+    line += ` closed ${display.closed ? 1 : 0} constantSpeed ${display.constantSpeed ? 1 : 0}`
+      + ` lengths ${nums(Array.from(display.curveLengths))} vertices ${nums(Array.from(floats.slice(f, f + 2 * n)))}`;
+  } else if (display.type === 3) {
+    const box = display.boundingBox;
+    line += ` box ${box.type} ${nums([box.width, box.height])}`;
+    if (box.type === 2) line += ` vertices ${nums(Array.from(box.vertices))}`;
+  }
+  lines.push(line);
+}
+
+function dumpTimelines(key, timelines, timelineArray, lines) {
+  for (const target in timelines) {
+    for (const timeline of timelines[target]) {
+      lines.push(`timeline ${key}/${target} type ${timeline.type} frames ${timelineArray[timeline.offset + 2]}`);
+    }
+  }
+}
+
+function dump(skePath, texPath) {
+  const { data } = loadFactory(skePath, texPath);
+  const lines = [];
+  lines.push(`data ${data.name} version ${data.version} frameRate ${data.frameRate} armatures ${data.armatureNames.length}`);
+  for (const a of data.armatureNames) {
+    const armature = data.armatures[a];
+    lines.push(`armature ${a} type ${armature.type} frameRate ${armature.frameRate} aabb ${nums([armature.aabb.x,
+      armature.aabb.y, armature.aabb.width, armature.aabb.height])} bones ${Object.keys(armature.bones).length}`
+      + ` slots ${Object.keys(armature.slots).length} animations ${armature.animationNames.length}`);
+    for (const bone of armature.sortedBones) {
+      lines.push(`bone ${a}/${bone.name} parent ${bone.parent ? bone.parent.name : '-'} length ${num(bone.length)}`
+        + ` inherit ${[bone.inheritTranslation, bone.inheritRotation, bone.inheritScale, bone.inheritReflection]
+          .map((f) => (f ? 1 : 0)).join('')} transform ${transformText(bone.transform)}`);
+    }
+    for (const slot of armature.sortedSlots) {
+      const c = slot.color;
+      lines.push(`slot ${a}/${slot.name} parent ${slot.parent.name} displayIndex ${slot.displayIndex}`
+        + ` zOrder ${slot.zOrder} blendMode ${slot.blendMode} color ${colorText(c)}`);
+    }
+    for (const skinName in armature.skins) {
+      const skin = armature.skins[skinName];
+      for (const slotName in skin.displays) {
+        skin.displays[slotName].forEach((display, i) => {
+          const key = `${a}/${slotName}/${i}`;
+          if (display) dumpDisplay(key, display, lines);
+          else lines.push(`display ${key} none`);
+        });
+      }
+    }
+    for (const name in armature.constraints) {
+      const ik = armature.constraints[name];
+      const chain = ik.bone ? `${ik.root.name},${ik.bone.name}` : ik.root.name;
+      lines.push(`ik ${a}/${ik.name} chain ${chain} target ${ik.target.name}`
+        + ` bendPositive ${ik.bendPositive ? 1 : 0} weight ${num(ik.weight)}`);
+    }
+    armature.defaultActions.forEach((action, i) => {
+      lines.push(`action ${a}/${i} type ${action.type} name ${action.name}`);
+    });
+    for (const name of armature.animationNames) {
+      const animation = armature.animations[name];
+      const key = `${a}/${name}`;
+      lines.push(`animation ${key} frames ${animation.frameCount} playTimes ${animation.playTimes}`
+        + ` duration ${num(animation.duration)} fadeIn ${num(animation.fadeInTime)} scale ${num(animation.scale)}`);
+      dumpTimelines(`${key}/bone`, animation.boneTimelines, data.timelineArray, lines);
+      dumpTimelines(`${key}/slot`, animation.slotTimelines, data.timelineArray, lines);
+      dumpTimelines(`${key}/constraint`, animation.constraintTimelines, data.timelineArray, lines);
+      if (animation.actionTimeline) lines.push(`timeline ${key}/action type 0 frames ${data.timelineArray[animation.actionTimeline.offset + 2]}`);
+      if (animation.zOrderTimeline) lines.push(`timeline ${key}/zorder type 1 frames ${data.timelineArray[animation.zOrderTimeline.offset + 2]}`);
+    }
+  }
+  const atlases = dragonBones.PixiFactory.factory.getTextureAtlasData('data');
+  if (atlases && atlases.length) {
+    const atlas = atlases[0];
+    lines.push(`atlas ${atlas.name} image ${atlas.imagePath} size ${atlas.width} ${atlas.height} scale ${num(atlas.scale)}`);
+    for (const name in atlas.textures) {
+      const t = atlas.textures[name];
+      const frame = t.frame ? ` frame ${nums([t.frame.x, t.frame.y, t.frame.width, t.frame.height])}` : ' frame none';
+      lines.push(`texture ${t.name} rotated ${t.rotated ? 1 : 0} region ${nums([t.region.x, t.region.y, t.region.width,
+        t.region.height])}${frame}`);
+    }
+  }
+  lines.sort((x, y) => (x < y ? -1 : x > y ? 1 : 0));
+  for (const line of lines) print(line);
 }
 
 const [command, ...args] = process.argv.slice(2);
 if (command === 'pose') pose(args[0], args[1], args[2]);
+else if (command === 'dump') dump(args[0], args[1]);
 else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');
   process.exit(2);

@@ -5,6 +5,7 @@
 
 #include "dragonbones/runtime/armature/Armature.h"
 #include "foundation/Log.h"
+#include "foundation/files/FileReader.h"
 #include "tools/dragonbones/HeadlessArmatureProxy.h"
 #include "tools/dragonbones/HeadlessSlot.h"
 #include "tools/dragonbones/HeadlessTextureAtlasData.h"
@@ -14,13 +15,10 @@ namespace dragonBones {
 namespace {
 
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        kite::log("DragonBones: can not read %s", path.c_str());
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
+    std::string error;
+    if (kite::FileReader::read(path, out, error)) return true;
+    kite::log("DragonBones: %s", error.c_str());
+    return false;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // next to their sources. --gzip compresses each script before enciphering it.
 #include "foundation/cipher/ModuleSource.h"
 #include "foundation/cipher/XxteaCipher.h"
+#include "foundation/files/FileReader.h"
 
 #include <zlib.h>
 
@@ -67,10 +68,14 @@ bool gzipBytes(const std::vector<unsigned char>& in, std::vector<unsigned char>&
 }
 
 bool readFile(const fs::path& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string contents;
+    std::string error;
+    if (!kite::FileReader::read(path.string(), contents, error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    bytes.assign(contents.begin(), contents.end());
+    return true;
 }
 
 bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
@@ -115,10 +120,16 @@ bool encipherFile(const Options& options, const fs::path& script) {
 
 }  // namespace
 
+constexpr const char* kUsage = "usage: kite-encipher-scripts [--key KEY] [--gzip] [--remove-plain] SRC_DIR [OUT_DIR]\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     Options options;
     if (!parseArguments(argc, argv, options)) {
-        fprintf(stderr, "usage: kite-encipher-scripts [--key KEY] [--gzip] [--remove-plain] SRC_DIR [OUT_DIR]\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     std::error_code ec;

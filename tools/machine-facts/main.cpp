@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <sched.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +56,10 @@ void printGraphicsFacts() {
 }  // namespace
 
 int main() {
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int usableCount = sched_getaffinity(0, sizeof(usable), &usable) == 0 ? CPU_COUNT(&usable) : -1;
+    std::printf("cores: %u (%d usable by this process)\n", std::thread::hardware_concurrency(), usableCount);
     const char* locale = std::setlocale(LC_ALL, "");
     std::printf("locale: %s (LANG=%s, LC_ALL=%s)\n", textOr(locale, "(unusable, C)").c_str(),
                 textOr(std::getenv("LANG"), "").c_str(), textOr(std::getenv("LC_ALL"), "").c_str());

@@ -1,6 +1,7 @@
 // kite-render-scene SCENE.json OUT.png [--frames N]
 // Renders a scene described in JSON (nodes, sprites, masks, effects) through the render
 // flow into a PNG and prints the draw calls and models of the last frame.
+#include "foundation/files/FileReader.h"
 #include "renderer/scene/NodeProxy.h"
 #include "renderer/scene/RenderFlow.h"
 #include "tools/render-scene/HeadlessStage.h"
@@ -14,13 +15,16 @@
 #include <string>
 
 namespace {
-int usage() {
-    fprintf(stderr, "usage: kite-render-scene SCENE.json OUT.png [--frames N]\n");
-    return 2;
+// Asked for, the usage goes to standard output with status 0; as a complaint, to
+// standard error with status 2.
+int usage(bool asked = false) {
+    fprintf(asked ? stdout : stderr, "usage: kite-render-scene SCENE.json OUT.png [--frames N]\n");
+    return asked ? 0 : 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
     if (argc != 3 && argc != 5) return usage();
     int frames = 1;
     if (argc == 5) {
@@ -28,18 +32,16 @@ int main(int argc, char** argv) {
         frames = std::atoi(argv[4]);
         if (frames < 1) return usage();
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "cannot read %s\n", argv[1]);
+    std::string text;
+    std::string error;
+    if (!kite::FileReader::read(argv[1], text, error)) {
+        fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
 
     using namespace kite::tools;
     SceneDocument document;
-    std::string error;
-    if (!document.parse(text.str(), &error)) {
+    if (!document.parse(text, &error)) {
         fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }

@@ -7,26 +7,12 @@
 #include "renderer/scene/RenderFlow.h"
 #include "tools/render-scene/HeadlessStage.h"
 #include "tools/render-scene/SceneBuilder.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<size_t> heapAllocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace kite {
 namespace tools {
@@ -64,7 +50,7 @@ void BM_RenderFlowFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmUpFrames; ++i) stats = stage->renderFrame(root);
 
         size_t frames = 0;
-        const size_t allocationsBefore = heapAllocations.load();
+        const size_t allocationsBefore = heapAllocationCount();
         for (auto _ : state) {
             if (moving) {
                 const float offset = static_cast<float>(frames % 2);
@@ -80,7 +66,7 @@ void BM_RenderFlowFrame(benchmark::State& state) {
         state.counters["draws"] = stats.drawCalls;
         state.counters["batches"] = static_cast<double>(stats.models);
         state.counters["uploadBytes"] = static_cast<double>(stats.uploadedBytes);
-        state.counters["allocsPerFrame"] = static_cast<double>(heapAllocations.load() - allocationsBefore) * perFrame;
+        state.counters["allocsPerFrame"] = static_cast<double>(heapAllocationCount() - allocationsBefore) * perFrame;
         // The batcher's models hold nodes: end their batches before the nodes go.
         stage->getRenderFlow()->getModelBatcher()->startFrame();
     }

@@ -103,7 +103,16 @@ std::unique_ptr<ImageInfo> ImageInfo::fromImage(const kite::Image& image) {
     info->compressed = image.isCompressedFormat();
     info->numberOfMipmaps = static_cast<uint8_t>(image.getNumberOfMipmaps());
     info->isPremultipliedAlpha = image.hasPremultipliedAlpha();
-    if (info->compressed) return info;
+    if (info->compressed) {
+        // The texture is made of one level; GL refuses a first level of any other byte
+        // count than its own, so the further levels of the file stay out of it.
+        const kite::MipmapInfo* levels = image.getMipmaps();
+        if (image.getNumberOfMipmaps() > 0 && levels[0].address != nullptr && levels[0].len > 0) {
+            info->data = levels[0].address;
+            info->length = static_cast<uint32_t>(levels[0].len);
+        }
+        return info;
+    }
     if (info->glFormat == GL_RGBA) {
         // 8-bit and 16-bit RGBA layouts go to GL as they are, when they are complete.
         const uint64_t needed = pixelCount(*info) * (info->bpp / 8);

@@ -8,6 +8,7 @@
 #include "dragonbones/runtime/armature/EventObject.h"
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
 #include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/geom/Point.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
@@ -106,7 +107,10 @@ void Armature::advanceTime(float passedTime) {
 }
 
 void Armature::setClock(WorldClock* value) {
-    _clock = value;
+    if (_clock == value) {
+        return;
+    }
+    WorldClock::moveBetweenClocks(this, _clock, value);
 }
 
 void Armature::render() {
@@ -233,6 +237,9 @@ unsigned int Armature::getCacheFrameRate() const {
 }
 
 void Armature::clearObject() {
+    if (_clock) {
+        setClock(nullptr);
+    }
     for (EventObject* action : _actions) {
         action->returnToPool();
     }

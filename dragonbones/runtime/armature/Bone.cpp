@@ -69,7 +69,16 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
     }
     if (_boneData->inheritRotation) {
         _parent->updateGlobalTransform();
-        world.rotation = Transform::normalizeRadian(world.rotation + _parent->global.rotation);
+        if (parentMatrix.determinant() < 0.0f) {
+            // A mirrored parent turns the bone the other way; with reflection inherited
+            // the bone is mirrored too (its second axis flips).
+            world.rotation = Transform::normalizeRadian(_parent->global.rotation - world.rotation);
+            if (_boneData->inheritReflection) {
+                world.skew = Transform::normalizeRadian(world.skew + Transform::PI);
+            }
+        } else {
+            world.rotation = Transform::normalizeRadian(world.rotation + _parent->global.rotation);
+        }
     }
     world.toMatrix(matrix);
     global = world;
@@ -82,7 +91,9 @@ void Bone::update(int cacheFrameIndex) {
     if (_parent && _parent->_childrenTransformDirty) {
         _transformDirty = true;
     }
-    if (!_transformDirty) {
+    // A constrained bone starts from its own pose every frame, so a partial weight
+    // blends once instead of creeping further at each advance.
+    if (!_transformDirty && !_hasConstraint) {
         return;
     }
     _transformDirty = false;

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/core/BaseObject.h"
 
 namespace dragonBones {
 
 const char* const DragonBones::VERSION = "5.6.300";
 
-DragonBones::DragonBones(IEventDispatcher* eventManager) : _eventManager(eventManager) {}
+DragonBones::DragonBones(IEventDispatcher* eventManager)
+    : _eventManager(eventManager), _clock(new WorldClock()) {}
 
 DragonBones::~DragonBones() {
     returnBufferedObjects();
+    delete _clock;
 }
 
 void DragonBones::bufferObject(BaseObject* object) {
@@ -30,6 +33,11 @@ void DragonBones::returnBufferedObjects() {
 
 void DragonBones::advanceTime(float passedTime) {
     returnBufferedObjects();
+    _clock->advanceTime(passedTime);
+}
+
+void DragonBones::render() {
+    _clock->render();
 }
 
 }  // namespace dragonBones

@@ -6,9 +6,11 @@ namespace dragonBones {
 
 class BaseObject;
 class IEventDispatcher;
+class WorldClock;
 
 // The process-wide runtime instance: it hands objects that were disposed during an
-// advance back to their pools at the start of the next one, and owns the event manager.
+// advance back to their pools at the start of the next one, owns the world clock and
+// keeps the event manager.
 class DragonBones {
 public:
     static const char* const VERSION;
@@ -18,15 +20,20 @@ public:
     DragonBones(const DragonBones&) = delete;
     DragonBones& operator=(const DragonBones&) = delete;
 
+    // Returns what the last advance disposed, then advances the clock.
     void advanceTime(float passedTime);
+    // Every armature of the clock renders, in render order.
+    void render();
     void bufferObject(BaseObject* object);
     IEventDispatcher* getEventManager() const { return _eventManager; }
+    WorldClock* getClock() const { return _clock; }
 
 private:
     void returnBufferedObjects();
 
     std::vector<BaseObject*> _objects;
     IEventDispatcher* _eventManager = nullptr;
+    WorldClock* _clock = nullptr;
 };
 
 }  // namespace dragonBones

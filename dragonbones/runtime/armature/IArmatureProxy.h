@@ -14,6 +14,8 @@ public:
     virtual void dbClear() = 0;
     virtual void dbUpdate() = 0;
     virtual void dbRender() {}
+    // The order the clock renders armatures in (ascending).
+    virtual unsigned int getRenderOrder() const { return 0; }
     virtual void dispose(bool disposeProxy) = 0;
     virtual Armature* getArmature() const = 0;
     virtual Animation* getAnimation() const = 0;

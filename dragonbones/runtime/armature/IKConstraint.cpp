@@ -24,6 +24,9 @@ void IKConstraint::init(const ConstraintData* constraintData, Armature* armature
     _bendPositive = data->bendPositive;
     _weight = data->weight;
     _bone->_hasConstraint = true;
+    if (_root) {
+        _root->_hasConstraint = true;
+    }
     _armature->_addConstraint(this);
 }
 

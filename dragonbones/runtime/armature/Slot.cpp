@@ -228,8 +228,10 @@ void Slot::update(int cacheFrameIndex) {
             const float atlasScale = _textureData->parent ? _textureData->parent->scale : 1.0f;
             const float scale = _armature->getArmatureData()->scale / (atlasScale > 0.0f ? atlasScale : 1.0f);
             const Rectangle& rect = _textureData->frame ? *_textureData->frame : _textureData->region;
-            _pivotX = image->pivot.x * rect.width * scale;
-            _pivotY = image->pivot.y * rect.height * scale;
+            // A rotated region lies turned in the atlas: the image is as wide as the region is high.
+            const bool turned = _textureData->rotated && !_textureData->frame;
+            _pivotX = image->pivot.x * (turned ? rect.height : rect.width) * scale;
+            _pivotY = image->pivot.y * (turned ? rect.width : rect.height) * scale;
             if (_textureData->frame) {
                 _pivotX += _textureData->frame->x * scale;
                 _pivotY += _textureData->frame->y * scale;
@@ -261,7 +263,8 @@ void Slot::update(int cacheFrameIndex) {
             deformMesh();
         }
     }
-    if (_transformDirty || (_parent && _parent->_childrenTransformDirty)) {
+    // Nothing is shown without a display; hit tests bring the matrix up to date themselves.
+    if (_display && (_transformDirty || (_parent && _parent->_childrenTransformDirty))) {
         _transformDirty = false;
         updateGlobalTransformMatrix();
         updateLocalMatrix();

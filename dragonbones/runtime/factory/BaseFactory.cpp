@@ -17,6 +17,7 @@
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/TextureAtlasData.h"
 #include "dragonbones/runtime/model/TextureData.h"
+#include "dragonbones/runtime/parser/BinaryDataParser.h"
 #include "foundation/Log.h"
 
 namespace dragonBones {
@@ -46,7 +47,9 @@ DragonBonesData* BaseFactory::parseDragonBonesData(const char* rawData, const st
 
 DragonBonesData* BaseFactory::parseDragonBonesData(const char* rawData, std::size_t length, const std::string& name,
                                                    float scale) {
-    DragonBonesData* data = _dataParser.parseDragonBonesData(rawData, length, scale);
+    DragonBonesData* data = BinaryDataParser::isBinary(rawData, length)
+                                ? _binaryParser.parseDragonBonesData(rawData, length, scale)
+                                : _dataParser.parseDragonBonesData(rawData, length, scale);
     if (!data) {
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/factory/BuildArmaturePackage.h"
+#include "dragonbones/runtime/parser/BinaryDataParser.h"
 #include "dragonbones/runtime/parser/JSONDataParser.h"
 
 namespace dragonBones {
@@ -31,7 +32,7 @@ public:
 
     bool autoSearch = false;
 
-    // JSON text (NUL-terminated); null on failure. The data is kept under `name` (its own
+    // JSON text (NUL-terminated), or with a length also the binary form; null on failure. The data is kept under `name` (its own
     // name when empty) unless that name is taken.
     virtual DragonBonesData* parseDragonBonesData(const char* rawData, const std::string& name = "",
                                                   float scale = 1.0f);
@@ -82,6 +83,7 @@ protected:
     std::map<std::string, std::vector<TextureAtlasData*>> _textureAtlasDataMap;
     DragonBones* _dragonBones = nullptr;
     JSONDataParser _dataParser;
+    BinaryDataParser _binaryParser;
 };
 
 }  // namespace dragonBones

@@ -1,5 +1,6 @@
 #include "dragonbones/runtime/parser/JSONDataParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -70,7 +71,9 @@ bool isSupportedVersion(const std::string& version) {
 
 class Reader {
 public:
-    Reader(DragonBonesData& data, float scale) : _data(data), _scale(scale) {}
+    // In binary mode meshes and timelines name records in the data's arrays (filled
+    // beforehand from the file's blocks) instead of listing their values.
+    Reader(DragonBonesData& data, float scale, bool binary) : _data(data), _scale(scale), _binary(binary) {}
 
     JsonFields fields;
 
@@ -83,6 +86,9 @@ private:
     void readSkins(const Value& json, ArmatureData& armature);
     DisplayData* readDisplay(const Value& json, ArmatureData& armature, SkinData& skin, const std::string& slotName);
     bool readMesh(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
+    bool readPath(const Value& json, ArmatureData& armature, PathDisplayData& path);
+    bool beginVerticesRecord(const Value& vertices, SizeType triangleCount, VerticesData& target,
+                             std::vector<float>& positions);
     bool readWeights(const Value& json, ArmatureData& armature, unsigned int vertexCount,
                      const std::vector<float>& vertices, VerticesData& target);
     BoundingBoxData* readBoundingBox(const Value& json, ArmatureData& armature);
@@ -90,6 +96,11 @@ private:
     void readActions(const Value* json, ArmatureData& armature, std::vector<ActionData*>& into);
     ActionData* readAction(const Value& json, ArmatureData& armature);
     void readAnimation(const Value& json, ArmatureData& armature);
+    void collectActionPositions(const Value* frames, std::set<int>& positions);
+    void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
+                           TimelineData& timeline);
+    void writeTweenFrame(const Value& frame, bool isLast, int position);
+    static float sampleBezier(const std::vector<float>& points, float x);
     void readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                        AnimationData& animation, bool slotTarget, const char* nameKey = "name");
     UserData* readUserData(const Value& json);
@@ -100,8 +111,13 @@ private:
     bool hasParentLoop(const ArmatureData& armature);
     void checkVertexArrays();
 
+    bool readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
+    void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
+    TimelineData* timelineAt(int type, int offset, const std::string& animationName);
+
     DragonBonesData& _data;
     float _scale;
+    bool _binary;
     std::string _version;
     std::vector<std::pair<MeshDisplayData*, std::string>> _sharedMeshes;
     std::vector<ArmatureDisplayData*> _childArmatures;
@@ -459,6 +475,8 @@ DisplayData* Reader::readDisplay(const Value& json, ArmatureData& armature, Skin
         const std::string share = fields.text(json, "share");
         if (!share.empty()) {
             _sharedMeshes.emplace_back(mesh, share);
+        } else if (_binary) {
+            readMeshRecord(json, armature, *mesh);
         } else {
             readMesh(json, armature, *mesh);
         }
@@ -471,7 +489,11 @@ DisplayData* Reader::readDisplay(const Value& json, ArmatureData& armature, Skin
         display = path;
         path->closed = fields.boolean(json, "closed", false);
         path->constantSpeed = fields.boolean(json, "constantSpeed", false);
-        fields.fail("path displays are not supported");
+        path->vertices.data = &_data;
+        if (const Value* lengths = fields.array(json, "lengths")) {
+            for (SizeType i = 0; i < lengths->Size(); ++i) path->curveLengths.push_back(fields.numberAt(*lengths, i) * _scale);
+        }
+        readPath(json, armature, *path);
     } else {
         fields.fail("display of unknown type \"" + type + "\"");
         return nullptr;
@@ -501,19 +523,9 @@ bool Reader::readMesh(const Value& json, ArmatureData& armature, MeshDisplayData
         fields.fail("mesh \"" + fields.text(json, "name") + "\" has inconsistent vertex, uv or triangle counts");
         return false;
     }
-    std::vector<float> positions(vertices->Size());
-    for (SizeType i = 0; i < vertices->Size(); ++i) positions[i] = fields.numberAt(*vertices, i);
-    const std::size_t floatOffset = _data.floatArray.size();
-    const std::size_t intOffset = _data.intArray.size();
-    if (floatOffset > MaxFloatOffset) {
-        fields.fail("too much mesh data for one file");
-        return false;
-    }
-    mesh.vertices.offset = static_cast<unsigned int>(intOffset);
-    _data.intArray.push_back(static_cast<int16_t>(vertexCount));
-    _data.intArray.push_back(static_cast<int16_t>(triangleCount));
-    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
-    _data.intArray.push_back(-1);
+    std::vector<float> positions;
+    if (!beginVerticesRecord(*vertices, triangleCount, mesh.vertices, positions)) return false;
+    const std::size_t intOffset = mesh.vertices.offset;
     for (SizeType i = 0; i < triangles->Size(); ++i) {
         const int index = fields.integerAt(*triangles, i);
         if (index < 0 || static_cast<SizeType>(index) >= vertexCount) {
@@ -529,6 +541,44 @@ bool Reader::readMesh(const Value& json, ArmatureData& armature, MeshDisplayData
         if (!readWeights(json, armature, vertexCount, positions, mesh.vertices)) return false;
         _data.intArray[intOffset + MeshLayout::WeightOffset] = static_cast<int16_t>(mesh.vertices.weight->offset);
         (void)weights;
+    }
+    return !fields.failed();
+}
+
+// Writes a record's head (vertex count, triangle count, float offset, no weights yet) and
+// reads the vertex positions; the caller appends indices and floats.
+bool Reader::beginVerticesRecord(const Value& vertices, SizeType triangleCount, VerticesData& target,
+                                 std::vector<float>& positions) {
+    positions.resize(vertices.Size());
+    for (SizeType i = 0; i < vertices.Size(); ++i) positions[i] = fields.numberAt(vertices, i);
+    const std::size_t floatOffset = _data.floatArray.size();
+    if (floatOffset > MaxFloatOffset || fields.failed()) {
+        fields.fail("too much vertex data for one file");
+        return false;
+    }
+    target.offset = static_cast<unsigned int>(_data.intArray.size());
+    _data.intArray.push_back(static_cast<int16_t>(vertices.Size() / 2));
+    _data.intArray.push_back(static_cast<int16_t>(triangleCount));
+    _data.intArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(floatOffset)));
+    _data.intArray.push_back(-1);
+    return true;
+}
+
+bool Reader::readPath(const Value& json, ArmatureData& armature, PathDisplayData& path) {
+    const Value* vertices = fields.array(json, "vertices");
+    if (fields.failed()) return false;
+    if (!vertices || vertices->Empty() || vertices->Size() % 2 || vertices->Size() / 2 > MaxInt16) {
+        fields.fail("path \"" + fields.text(json, "name") + "\" has no vertex pairs");
+        return false;
+    }
+    const SizeType vertexCount = vertices->Size() / 2;
+    std::vector<float> positions;
+    if (!beginVerticesRecord(*vertices, 0, path.vertices, positions)) return false;
+    for (float value : positions) _data.floatArray.push_back(value);
+    const std::size_t intOffset = path.vertices.offset;
+    if (fields.array(json, "weights")) {
+        if (!readWeights(json, armature, vertexCount, positions, path.vertices)) return false;
+        _data.intArray[intOffset + MeshLayout::WeightOffset] = static_cast<int16_t>(path.vertices.weight->offset);
     }
     return !fields.failed();
 }
@@ -727,11 +777,148 @@ ActionData* Reader::readAction(const Value& json, ArmatureData& armature) {
     return action;
 }
 
+void Reader::collectActionPositions(const Value* frames, std::set<int>& positions) {
+    if (!frames) {
+        return;
+    }
+    int position = 0;
+    for (SizeType i = 0; i < frames->Size(); ++i) {
+        const Value& frame = (*frames)[i];
+        if (!frame.IsObject()) {
+            fields.fail("a frame is not an object");
+            return;
+        }
+        for (const char* key : {"actions", "events", "action", "event", "sound"}) {
+            const Value* list = frame.HasMember(key) ? &frame[key] : nullptr;
+            if (list && ((list->IsArray() && !list->Empty()) || (list->IsString() && list->GetStringLength()))) {
+                positions.insert(position);
+                break;
+            }
+        }
+        const int duration = fields.integer(frame, "duration", 1);
+        if (duration < 0 || duration > 10000000) {
+            fields.fail("a frame has a duration out of range");
+            return;
+        }
+        position += duration;
+    }
+}
+
+// A tween frame in the frame array: position, tween type and, for eased and curved
+// tweens, the easing or the curve's samples (both in ten-thousandths).
+void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
+    auto& frameArray = _data.frameArray;
+    frameArray.push_back(static_cast<int16_t>(position));
+    const Value* curve = fields.array(frame, "curve");
+    const bool hasEasing = frame.IsObject() && frame.HasMember("tweenEasing") && !frame["tweenEasing"].IsNull();
+    if (isLast || (!curve && !hasEasing)) {
+        frameArray.push_back(static_cast<int16_t>(TweenType::None));
+        return;
+    }
+    if (curve) {
+        // Samples of the curve's y at even steps of x between its end points.
+        constexpr int sampleCount = 20;
+        std::vector<float> points = {0.0f, 0.0f};
+        for (SizeType i = 0; i < curve->Size(); ++i) points.push_back(fields.numberAt(*curve, i));
+        points.push_back(1.0f);
+        points.push_back(1.0f);
+        frameArray.push_back(static_cast<int16_t>(TweenType::Curve));
+        frameArray.push_back(static_cast<int16_t>(sampleCount));
+        for (int i = 0; i < sampleCount; ++i) {
+            const float x = static_cast<float>(i + 1) / static_cast<float>(sampleCount + 1);
+            frameArray.push_back(static_cast<int16_t>(std::lround(sampleBezier(points, x) * 10000.0f)));
+        }
+        return;
+    }
+    const float easing = fields.number(frame, "tweenEasing", 0.0f);
+    if (easing == 0.0f) {
+        frameArray.push_back(static_cast<int16_t>(TweenType::Line));
+        return;
+    }
+    const TweenType eased = easing > 1.0f ? TweenType::QuadInOut : easing < 0.0f ? TweenType::QuadIn : TweenType::QuadOut;
+    frameArray.push_back(static_cast<int16_t>(eased));
+    const float amount = eased == TweenType::QuadInOut ? easing - 1.0f : std::fabs(easing);
+    frameArray.push_back(static_cast<int16_t>(std::lround(std::min(1.0f, amount) * 10000.0f)));
+}
+
+float Reader::sampleBezier(const std::vector<float>& points, float x) {
+    // points: x0 y0 x1 y1 x2 y2 x3 y3 of a cubic curve; find t with curve.x(t) = x by bisection.
+    auto at = [](float a, float b, float c, float d, float t) {
+        const float u = 1.0f - t;
+        return u * u * u * a + 3.0f * u * u * t * b + 3.0f * u * t * t * c + t * t * t * d;
+    };
+    if (points.size() < 8) {
+        return x;
+    }
+    float low = 0.0f, high = 1.0f, t = x;
+    for (int i = 0; i < 30; ++i) {
+        t = (low + high) * 0.5f;
+        (at(points[0], points[2], points[4], points[6], t) < x ? low : high) = t;
+    }
+    return at(points[1], points[3], points[5], points[7], t);
+}
+
+// Bone translate, rotate and scale timelines as the binary form lays them out: a record in
+// the timeline array (scale and offset in hundredths, key frame count, value count, value
+// offset, frame offsets), tween frames in the frame array and two floats per key frame.
+void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
+                               TimelineData& timeline) {
+    auto& timelines = _data.timelineArray;
+    const std::size_t frameCount = frames.Size();
+    if (frameCount > MaxInt16 || _data.frameArray.size() - animation.frameOffset > 65535 ||
+        _data.frameFloatArray.size() - animation.frameFloatOffset > 65535) {
+        fields.fail("animation \"" + animation.name + "\" has too many frames");
+        return;
+    }
+    timeline.offset = static_cast<unsigned int>(timelines.size());
+    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "scale", 1.0f) * 100.0f)));
+    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "offset", 0.0f) * 100.0f)));
+    timelines.push_back(static_cast<uint16_t>(frameCount));
+    timelines.push_back(2);
+    timelines.push_back(static_cast<uint16_t>(_data.frameFloatArray.size() - animation.frameFloatOffset));
+    const std::size_t frameOffsets = timelines.size();
+    timelines.resize(timelines.size() + frameCount, 0);
+    int position = 0;
+    float previousRotation = 0.0f;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!frame.IsObject()) {
+            fields.fail("a frame is not an object");
+            return;
+        }
+        timelines[frameOffsets + i] = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+        writeTweenFrame(frame, i + 1 == frames.Size(), position);
+        auto& values = _data.frameFloatArray;
+        if (type == TimelineType::BoneTranslate) {
+            values.push_back(fields.number(frame, "x", 0.0f) * _scale);
+            values.push_back(fields.number(frame, "y", 0.0f) * _scale);
+        } else if (type == TimelineType::BoneRotate) {
+            // Each key frame turns the shortest way from the one before.
+            float rotation = Transform::normalizeRadian(fields.number(frame, "rotate", 0.0f) * Transform::DEG_RAD);
+            if (i > 0) {
+                rotation = previousRotation + Transform::normalizeRadian(rotation - previousRotation);
+            }
+            previousRotation = rotation;
+            values.push_back(rotation);
+            values.push_back(Transform::normalizeRadian(fields.number(frame, "skew", 0.0f) * Transform::DEG_RAD));
+        } else {
+            values.push_back(fields.number(frame, "x", 1.0f));
+            values.push_back(fields.number(frame, "y", 1.0f));
+        }
+        const int duration = fields.integer(frame, "duration", 1);
+        if (duration < 0 || duration > 10000000) {
+            fields.fail("a frame has a duration out of range");
+            return;
+        }
+        position += duration;
+    }
+}
+
 void Reader::readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                            AnimationData& animation, bool slotTarget, const char* nameKey) {
     const Value* frames = fields.array(json, key);
-    if (!frames || fields.failed()) {
-        return;
+    if (!frames || frames->Empty() || fields.failed()) {
+        return;  // a timeline without key frames changes nothing
     }
     const std::string target = fields.text(json, nameKey);
     if (slotTarget ? !armature.getSlot(target) : !armature.getBone(target)) {
@@ -742,6 +929,9 @@ void Reader::readTimelines(const Value& json, const char* key, TimelineType type
     TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
     timeline->type = type;
     timeline->keyFrameCount = frames->Size();
+    if (type == TimelineType::BoneTranslate || type == TimelineType::BoneRotate || type == TimelineType::BoneScale) {
+        writeBoneTimeline(json, *frames, type, animation, *timeline);
+    }
     if (slotTarget) {
         animation.addSlotTimeline(target, timeline);
     } else {
@@ -756,7 +946,8 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     }
     AnimationData* animation = BaseObject::borrowObject<AnimationData>();
     animation->name = fields.text(json, "name", "default");
-    const int duration = fields.integer(json, "duration", 1);
+    // The binary form leaves out a zero duration; JSON leaves out a duration of one frame.
+    const int duration = fields.integer(json, "duration", _binary ? 0 : 1);
     const int playTimes = fields.integer(json, "playTimes", 1);
     animation->fadeInTime = fields.number(json, "fadeInTime", 0.0f);
     animation->scale = fields.number(json, "scale", 1.0f);
@@ -770,16 +961,51 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         if (armature.getAnimation(animation->name) != animation) animation->returnToPool();
         return;
     }
+    animation->frameIntOffset = static_cast<unsigned int>(_data.frameIntArray.size());
+    animation->frameFloatOffset = static_cast<unsigned int>(_data.frameFloatArray.size());
+    animation->frameOffset = static_cast<unsigned int>(_data.frameArray.size());
     animation->frameCount = static_cast<unsigned int>(duration);
     animation->playTimes = static_cast<unsigned int>(playTimes);
     animation->duration = static_cast<float>(duration) / static_cast<float>(armature.frameRate);
-    if (const Value* frames = fields.array(json, "frame")) {
+    if (_binary) {
+        if (const Value* offsets = fields.array(json, "offset")) {
+            if (offsets->Size() < 3) {
+                fields.fail("animation \"" + animation->name + "\" has a short block offset list");
+                return;
+            }
+            animation->frameIntOffset = static_cast<unsigned int>(std::max(0, fields.integerAt(*offsets, 0)));
+            animation->frameFloatOffset = static_cast<unsigned int>(std::max(0, fields.integerAt(*offsets, 1)));
+            animation->frameOffset = static_cast<unsigned int>(std::max(0, fields.integerAt(*offsets, 2)));
+        }
+        readTimelineOffsets(fields.object(json, "bone"), armature, *animation, 0);
+        readTimelineOffsets(fields.object(json, "slot"), armature, *animation, 1);
+        readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
+        if (fields.has(json, "action")) {
+            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), animation->name);
+        }
+        if (fields.has(json, "zOrder")) {
+            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), animation->name);
+        }
+        return;
+    }
+    // The action timeline gathers the animation's own action and event frames and the
+    // actions of slot display frames, one key frame per position, with one at the start.
+    std::set<int> actionPositions;
+    collectActionPositions(fields.array(json, "frame"), actionPositions);
+    if (const Value* slots = fields.array(json, "slot")) {
+        for (SizeType i = 0; i < slots->Size(); ++i) {
+            if ((*slots)[i].IsObject()) collectActionPositions(fields.array((*slots)[i], "displayFrame"), actionPositions);
+        }
+    }
+    if (!actionPositions.empty()) {
+        actionPositions.insert(0);
         animation->actionTimeline = BaseObject::borrowObject<TimelineData>();
         animation->actionTimeline->type = TimelineType::Action;
-        animation->actionTimeline->keyFrameCount = frames->Size();
+        animation->actionTimeline->keyFrameCount = static_cast<unsigned int>(actionPositions.size());
     }
     if (const Value* zOrder = fields.object(json, "zOrder")) {
-        if (const Value* frames = fields.array(*zOrder, "frame")) {
+        const Value* frames = fields.array(*zOrder, "frame");
+        if (frames && !frames->Empty()) {
             animation->zOrderTimeline = BaseObject::borrowObject<TimelineData>();
             animation->zOrderTimeline->type = TimelineType::ZOrder;
             animation->zOrderTimeline->keyFrameCount = frames->Size();
@@ -818,7 +1044,7 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
             if (!constraint) {
                 fields.fail("animation \"" + animation->name + "\" has a timeline for a missing constraint \"" +
                             name + "\"");
-            } else if (frames) {
+            } else if (frames && !frames->Empty()) {
                 TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
                 timeline->type = TimelineType::IKConstraint;
                 timeline->keyFrameCount = frames->Size();
@@ -826,6 +1052,111 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
             }
         }
     }
+}
+
+TimelineData* Reader::timelineAt(int type, int offset, const std::string& animationName) {
+    const auto& timelines = _data.timelineArray;
+    // Scale, offset, key frame count, value count, value offset, then one frame offset per key frame.
+    if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + 5 > timelines.size() ||
+        static_cast<std::size_t>(offset) + 5 + timelines[static_cast<std::size_t>(offset) + 2] > timelines.size()) {
+        fields.fail("animation \"" + animationName + "\" has a timeline outside the timeline block");
+        return nullptr;
+    }
+    TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+    timeline->type = static_cast<TimelineType>(type);
+    timeline->offset = static_cast<unsigned int>(offset);
+    timeline->keyFrameCount = timelines[static_cast<std::size_t>(offset) + 2];
+    return timeline;
+}
+
+// target: 0 bones, 1 slots, 2 constraints; each lists [type, offset, type, offset, ...].
+void Reader::readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target) {
+    if (!json) {
+        return;
+    }
+    for (auto member = json->MemberBegin(); member != json->MemberEnd() && !fields.failed(); ++member) {
+        const std::string name(member->name.GetString(), member->name.GetStringLength());
+        const bool known = target == 0 ? armature.getBone(name) != nullptr
+                           : target == 1 ? armature.getSlot(name) != nullptr
+                                         : armature.getConstraint(name) != nullptr;
+        if (!known) {
+            fields.fail("animation \"" + animation.name + "\" has a timeline for a missing target \"" + name + "\"");
+            return;
+        }
+        if (!member->value.IsArray() || member->value.Size() % 2) {
+            fields.fail("animation \"" + animation.name + "\" lists timelines wrongly");
+            return;
+        }
+        for (SizeType i = 0; i + 1 < member->value.Size() && !fields.failed(); i += 2) {
+            const int type = fields.integerAt(member->value, i);
+            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation.name);
+            if (!timeline) return;
+            if (target == 0) animation.addBoneTimeline(name, timeline);
+            else if (target == 1) animation.addSlotTimeline(name, timeline);
+            else animation.addConstraintTimeline(armature.getConstraint(name), timeline);
+        }
+    }
+}
+
+// A mesh of the binary form: its record must lie inside the arrays, and so must
+// everything the record points to.
+bool Reader::readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh) {
+    const auto& ints = _data.intArray;
+    const std::size_t floatCount = _data.floatArray.size();
+    const int offset = fields.integer(json, "offset", -1);
+    auto refuse = [this]() {
+        fields.fail("a mesh record lies outside the data's arrays");
+        return false;
+    };
+    if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + MeshLayout::VertexIndices > ints.size()) {
+        return refuse();
+    }
+    const std::size_t o = static_cast<std::size_t>(offset);
+    const int n = ints[o + MeshLayout::VertexCount];
+    const int t = ints[o + MeshLayout::TriangleCount];
+    const std::size_t f = static_cast<std::size_t>(unsignedOffset(ints[o + MeshLayout::FloatOffset]));
+    const int w = ints[o + MeshLayout::WeightOffset];
+    if (n <= 0 || t < 0 || f + 4 * static_cast<std::size_t>(n) > floatCount ||
+        o + MeshLayout::VertexIndices + 3 * static_cast<std::size_t>(t) > ints.size()) {
+        return refuse();
+    }
+    for (int i = 0; i < 3 * t; ++i) {
+        const int index = ints[o + MeshLayout::VertexIndices + static_cast<std::size_t>(i)];
+        if (index < 0 || index >= n) return refuse();
+    }
+    mesh.vertices.offset = static_cast<unsigned int>(o);
+    if (w < 0) {
+        return true;
+    }
+    const std::size_t wo = static_cast<std::size_t>(w);
+    if (wo + WeightLayout::BoneIndices > ints.size()) return refuse();
+    const int boneCount = ints[wo + WeightLayout::BoneCount];
+    std::size_t p = static_cast<std::size_t>(unsignedOffset(ints[wo + WeightLayout::FloatOffset]));
+    std::size_t q = wo + WeightLayout::BoneIndices + static_cast<std::size_t>(boneCount < 0 ? 0 : boneCount);
+    if (boneCount <= 0 || q > ints.size()) return refuse();
+    WeightData* weight = BaseObject::borrowObject<WeightData>();
+    weight->offset = static_cast<unsigned int>(wo);
+    mesh.vertices.weight = weight;
+    for (int i = 0; i < boneCount; ++i) {
+        const int boneIndex = ints[wo + WeightLayout::BoneIndices + static_cast<std::size_t>(i)];
+        if (boneIndex < 0 || static_cast<std::size_t>(boneIndex) >= _boneOrder.size()) return refuse();
+        weight->addBone(armature.getBone(_boneOrder[static_cast<std::size_t>(boneIndex)]));
+    }
+    for (int v = 0; v < n; ++v) {
+        if (q >= ints.size()) return refuse();
+        const int count = ints[q++];
+        if (count <= 0 || q + static_cast<std::size_t>(count) > ints.size() ||
+            p + 3 * static_cast<std::size_t>(count) > floatCount) {
+            return refuse();
+        }
+        for (int k = 0; k < count; ++k) {
+            const int entry = ints[q++];
+            if (entry < 0 || entry >= boneCount) return refuse();
+        }
+        p += 3 * static_cast<std::size_t>(count);
+        weight->count += static_cast<unsigned int>(count);
+    }
+    return true;
 }
 
 void Reader::resolveSharedMeshes(ArmatureData& armature) {
@@ -871,23 +1202,28 @@ void Reader::checkVertexArrays() {
 
 }  // namespace
 
-DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::size_t length, float scale) {
-    if (!rawData || length == 0) {
-        kite::log("DragonBones: no data to parse");
-        return nullptr;
-    }
-    if (!(scale > 0.0f) || !std::isfinite(scale)) {
-        kite::log("DragonBones: scale must be a positive number");
-        return nullptr;
-    }
+namespace {
+
+// Reads one JSON document into data; on failure logs one line and returns data to its pool.
+DragonBonesData* readDocument(const char* text, std::size_t length, DragonBonesData* data, float scale,
+                              bool binary) {
+    const char* refusal = nullptr;
     rapidjson::Document document;
-    document.Parse(rawData, length);
-    if (document.HasParseError()) {
+    if (!text || length == 0) {
+        refusal = "no data to parse";
+    } else if (!(scale > 0.0f) || !std::isfinite(scale)) {
+        refusal = "scale must be a positive number";
+    } else if (document.Parse(text, length).HasParseError()) {
         kite::log("DragonBones: the data is not valid JSON (at byte %zu)", document.GetErrorOffset());
+        data->returnToPool();
         return nullptr;
     }
-    DragonBonesData* data = BaseObject::borrowObject<DragonBonesData>();
-    Reader reader(*data, scale);
+    if (refusal) {
+        kite::log("DragonBones: %s", refusal);
+        data->returnToPool();
+        return nullptr;
+    }
+    Reader reader(*data, scale, binary);
     reader.readData(document);
     if (reader.fields.failed()) {
         kite::log("DragonBones: data refused: %s", reader.fields.error().c_str());
@@ -895,6 +1231,17 @@ DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::
         return nullptr;
     }
     return data;
+}
+
+}  // namespace
+
+DragonBonesData* JSONDataParser::parseDragonBonesData(const char* rawData, std::size_t length, float scale) {
+    return readDocument(rawData, length, BaseObject::borrowObject<DragonBonesData>(), scale, false);
+}
+
+DragonBonesData* JSONDataParser::parseBinaryHeader(const char* header, std::size_t length, DragonBonesData* data,
+                                                  float scale) {
+    return readDocument(header, length, data, scale, true);
 }
 
 bool JSONDataParser::parseTextureAtlasData(const char* rawData, std::size_t length, TextureAtlasData& atlas,

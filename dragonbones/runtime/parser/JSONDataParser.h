@@ -16,6 +16,9 @@ class JSONDataParser {
 public:
     // Null on failure.
     DragonBonesData* parseDragonBonesData(const char* rawData, std::size_t length, float scale = 1.0f);
+    // The JSON header of a binary file, read into data whose arrays are already filled
+    // from the file's blocks. Null on failure (data is then returned to its pool).
+    DragonBonesData* parseBinaryHeader(const char* header, std::size_t length, DragonBonesData* data, float scale);
     // Fills the given (empty) atlas; false on failure, leaving regions already filed to
     // the caller's clear.
     bool parseTextureAtlasData(const char* rawData, std::size_t length, TextureAtlasData& textureAtlasData,

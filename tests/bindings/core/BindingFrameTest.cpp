@@ -57,6 +57,35 @@ struct Plain {
     int32_t value() { return 5; }
 };
 
+// Made only from script arguments.
+struct Pair : kite::Ref {
+    int32_t a = 0, b = 0;
+    int32_t sum() const { return a + b; }
+};
+Pair* makePair(int32_t a, int32_t b) {
+    auto* pair = new Pair();
+    pair->a = a;
+    pair->b = b;
+    return pair;
+}
+
+// Operations that check their arguments against one another.
+kb::Outcome takeOrdered(Probe*, int32_t low, int32_t high) {
+    return low <= high ? kb::Outcome::done() : kb::Outcome::refused("low above high!");
+}
+double identity(Probe* probe) { return probe->level; }
+
+// A conversion that names its refusal.
+struct EvenArg {
+    static bool from(const se::Value& v, int32_t* out, const char** refusal) {
+        const bool ok = seval_to_int32(v, out) && *out % 2 == 0;
+        if (!ok) *refusal = "arg0 isn't even!";
+        return ok;
+    }
+    static bool to(int32_t value, se::Value* out) { return int32_to_seval(value, out); }
+};
+int32_t half(Probe*, int32_t v) { return v / 2; }
+
 // ---- the bindings ----
 
 struct TestModule {
@@ -110,6 +139,16 @@ constexpr auto kProbe = kb::bindClass<TestModule, Probe, Shape>("Probe", kb::con
           kb::method("keptShape", &Probe::keptShape),
           kb::staticFunction("twice", &Probe::twice),
           kb::scriptCtor());
+
+constexpr auto kPair =
+    kb::bindClass<TestModule, Pair>("Pair", kb::madeBy<&makePair>, kb::finalizer).rows(kb::method("sum", &Pair::sum));
+
+// Members added by hand to the class registered above.
+constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
+    kb::method("ordered", "takeOrdered", &takeOrdered),
+    kb::method("identity", "identity", &identity).anyCount(),
+    kb::method("half", "half", &half).args<EvenArg>(),
+    kb::property("even", "Even", &Probe::getLevel, &Probe::setLevel).convert<EvenArg>());
 
 constexpr auto kOther =
     kb::bindClass<TestModule, Other>("Other", kb::constructor<>, kb::finalizer).rows(kb::method("answer", &Other::answer));
@@ -180,7 +219,8 @@ var frame = { marker: 'kept' };
 
 bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
-    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed>(global);
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair>(global);
+    kb::addMembers<kProbeMembers>();
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
@@ -306,6 +346,24 @@ const FrameCase kCases[] = {
      "6,shape,shape", ""},
     {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
      "Failed to invoke js_frame_Probe_ctor"},
+    {"constructor with arguments", "new frame.Pair(2, 5).sum()", "7", ""},
+    {"constructor with arguments, count", "var p = new frame.Pair(2); p.sum()", "undefined",
+     "\\): wrong number of arguments: 1\n\\[ERROR\\] Failed to invoke js_frame_Pair_constructor[\\s\\S]*"
+     "js_frame_Pair_sum : Invalid Native Object"},
+    {"constructor with arguments, conversion", "new frame.Pair(2, 'x').sum()", "undefined",
+     "js_frame_Pair_constructor : Error processing arguments\\[ERROR\\] Failed to invoke js_frame_Pair_constructor"},
+    // members added to a registered class
+    {"added method", "new frame.Probe().ordered(1, 2)", "undefined", ""},
+    {"added method on a subclass object", "var Sub2 = frame.Probe.extend({}); new Sub2().half(4)", "2", ""},
+    {"operation refuses", "new frame.Probe().ordered(2, 1)", "undefined",
+     "Function: js_frame_Probe_takeOrdered\nlow above high!\\[ERROR\\] Failed to invoke js_frame_Probe_takeOrdered"},
+    {"added method checks this", "frame.Probe.prototype.ordered.call(new frame.Other(), 1, 2)", "undefined",
+     "js_frame_Probe_takeOrdered : Invalid Native Object"},
+    {"any count", "var p = new frame.Probe(); p.level = 3; [p.identity(), p.identity(1, 2, 3)].join()", "3,3", ""},
+    {"conversion names its refusal", "new frame.Probe().half(3)", "undefined",
+     "Function: js_frame_Probe_half\narg0 isn't even!\\[ERROR\\] Failed to invoke js_frame_Probe_half"},
+    {"added accessor", "var p = new frame.Probe(); p.even = 6; p.even = 7; p.even", "6",
+     "Function: js_frame_Probe_prop_setEven\narg0 isn't even!\\[ERROR\\] Failed to invoke"},
     // modules
     {"field property", "var r = new fieldsLike.Record(); r.count = 4; r.count", "4", ""},
     {"field value that does not convert", "var r = new fieldsLike.Record(); r.count = 'many'; r.count", "0",

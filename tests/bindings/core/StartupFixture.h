@@ -11,14 +11,14 @@
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/ModuleRegistration.h"
 #include "bindings/core/ScriptLoader.h"
+#include "tests/support/ScratchFolder.h"
 
 // An engine started the way the game starts it: script key, loader, every binding module.
 // Script files live in a fresh folder that is the resource root.
 class StartupFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kite-startup-XXXXXX";
-        root = mkdtemp(pattern);
+        root = kite::testing::makeScratchFolder("kite-startup");
         kite::FileUtils* files = kite::FileUtils::getInstance();
         files->setDefaultResourceRootPath(root + "/");
         files->setSearchPaths({});

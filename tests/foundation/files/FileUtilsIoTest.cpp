@@ -1,15 +1,14 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/files/FileSizeLimit.h"
 #include "tests/foundation/files/FileUtilsFixture.h"
 
 namespace kite::test {
@@ -139,26 +138,6 @@ TEST_F(FileUtilsTest, AFullDiskIsAFailedWrite) {
 TEST_F(FileUtilsTest, WritingIntoAMissingFolderFails) {
     EXPECT_FALSE(utils->writeStringToFile("text", temp / "no/such/folder/out.txt"));
 }
-
-// Files may grow only to a few bytes while it is in force (a stand-in for a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &_saved);
-        _savedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = _saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &_saved);
-        signal(SIGXFSZ, _savedHandler);
-    }
-
-private:
-    rlimit _saved;
-    void (*_savedHandler)(int);
-};
 
 TEST_F(FileUtilsTest, AShortPlistWriteFailsAndKeepsTheOldFile) {
     std::string path = temp / "state.plist";

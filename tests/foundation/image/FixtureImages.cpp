@@ -1,4 +1,5 @@
 #include "FixtureImages.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -120,9 +121,8 @@ Bytes FixtureImages::webpLossy(int width, int height, const Bytes& rgb) {
 }
 
 Bytes FixtureImages::tiff(int width, int height, const Bytes& rgba) {
-    char path[] = "/tmp/kite-image-test-XXXXXX";
-    const int fd = mkstemp(path);
-    close(fd);
+    const std::string scratch = kite::testing::makeScratchFile("kite-image-test");
+    const char* path = scratch.c_str();
     TIFF* tiff = TIFFOpen(path, "w");
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);

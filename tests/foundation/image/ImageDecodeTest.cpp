@@ -9,6 +9,7 @@
 #include "FixtureImages.h"
 #include "foundation/Configuration.h"
 #include "foundation/image/Image.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace {
@@ -155,17 +156,18 @@ TEST(ImageDetectionTest, JpegNeedsFiveBytes) {
 }
 
 TEST(ImageFileTest, ReadsAndDecodesAFile) {
-    char path[] = "/tmp/kite-image-file-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
+    const std::string path = kite::testing::makeScratchFile("kite-image-file");
+    ASSERT_FALSE(path.empty());
     const Bytes png = FixtureImages::png(2, 2, 4, kRgba2x2);
-    ASSERT_EQ(write(fd, png.data(), png.size()), static_cast<ssize_t>(png.size()));
-    close(fd);
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(png.data(), 1, png.size(), file), png.size());
+    fclose(file);
     Image image;
     EXPECT_TRUE(image.initWithImageFile(path));
     EXPECT_EQ(image.getFilePath(), path);
     EXPECT_EQ(image.getRenderFormat(), ImagePixelFormat::RGBA8888);
-    unlink(path);
+    unlink(path.c_str());
 
     Image missing;
     EXPECT_FALSE(missing.initWithImageFile("/nonexistent/kite/image.png"));

@@ -10,6 +10,7 @@
 #include "FixtureImages.h"
 #include "foundation/image/Image.h"
 #include "foundation/image/ImageWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace {
@@ -21,9 +22,8 @@ const std::vector<unsigned char> kPixels = {255, 0, 0, 255, 0, 255, 0, 255, 200,
 class ImageSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kite-image-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _directory = pattern;
+        _directory = kite::testing::makeScratchFolder("kite-image-save");
+        ASSERT_FALSE(_directory.empty());
         ASSERT_TRUE(_source.initWithRGBAData(kPixels.data(), 16, 2, 2, 8, false));
     }
     void TearDown() override {

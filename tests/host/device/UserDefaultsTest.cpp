@@ -6,6 +6,7 @@
 
 #include "foundation/files/FileUtils.h"
 #include "host/device/UserDefaults.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace host {
@@ -14,8 +15,7 @@ namespace {
 class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kite-defaults-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = kite::testing::makeScratchFolder("kite-defaults");
     }
     void TearDown() override {
         UserDefaults::getStandard().setStoragePath("");

@@ -7,6 +7,7 @@
 #include <GLES3/gl3.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -219,11 +220,13 @@ protected:
         send(event, PointerMotionMask);
     }
 
-    std::vector<GLSurfaceEvent> pump() {
+    // The window's events until `count` have come, or ten seconds have passed.
+    std::vector<GLSurfaceEvent> pump(size_t count = 1) {
         std::vector<GLSurfaceEvent> events;
-        for (int attempt = 0; attempt < 50 && events.empty(); ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (events.size() < count && std::chrono::steady_clock::now() < deadline) {
             surface->pumpEvents([&](const GLSurfaceEvent& event) { events.push_back(event); });
-            if (events.empty()) usleep(2000);
+            if (events.size() < count) usleep(2000);
         }
         surface->pumpEvents([&](const GLSurfaceEvent& event) { events.push_back(event); });
         return events;
@@ -255,11 +258,7 @@ TEST_F(GLSurfaceWindow, MouseDragBecomesOneTouch) {
     sendButton(ButtonPress, 10, 20);
     sendMotion(12, 24);
     sendButton(ButtonRelease, 14, 28);
-    std::vector<GLSurfaceEvent> events = pump();
-    for (int attempt = 0; attempt < 50 && events.size() < 3; ++attempt) {
-        std::vector<GLSurfaceEvent> more = pump();
-        events.insert(events.end(), more.begin(), more.end());
-    }
+    const std::vector<GLSurfaceEvent> events = pump(3);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].type, GLSurfaceEvent::Type::TouchBegan);
     EXPECT_EQ(events[0].x, 10.0f);
@@ -273,11 +272,14 @@ TEST_F(GLSurfaceWindow, MouseDragBecomesOneTouch) {
 TEST_F(GLSurfaceWindow, OtherButtonsAreNoTouch) {
     sendButton(ButtonPress, 5, 5, Button3);
     sendButton(ButtonRelease, 5, 5, Button3);
-    XSync(xDisplay, False);
-    usleep(20000);
-    std::vector<GLSurfaceEvent> events;
-    surface->pumpEvents([&](const GLSurfaceEvent& event) { events.push_back(event); });
-    EXPECT_TRUE(events.empty());
+    // X delivers in order: once this left click's touch is in, the right click is too.
+    sendButton(ButtonPress, 7, 7);
+    sendButton(ButtonRelease, 7, 7);
+    const std::vector<GLSurfaceEvent> events = pump(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, GLSurfaceEvent::Type::TouchBegan);
+    EXPECT_EQ(events[0].x, 7.0f);
+    EXPECT_EQ(events[1].type, GLSurfaceEvent::Type::TouchEnded);
 }
 
 TEST_F(GLSurfaceWindow, WindowManagerCloseIsReported) {

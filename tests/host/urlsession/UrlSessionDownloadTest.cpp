@@ -10,6 +10,7 @@
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "tests/host/urlsession/support/RecordingSessionDelegate.h"
 #include "tests/host/urlsession/support/SchedulerPump.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace host {
@@ -35,9 +36,8 @@ protected:
     static constexpr size_t kCut = 1200;
 
     void SetUp() override {
-        char pattern[] = "/tmp/kite-urlsession-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        directory = kite::testing::makeScratchFolder("kite-urlsession-test");
+        ASSERT_FALSE(directory.empty());
         body = patternOf(kLength);
         // The first answer for /file breaks off after kCut bytes; later ones honour ranges.
         server.route("/file", [this](LoopbackHttpServer::Exchange& exchange) {

@@ -45,6 +45,10 @@ protected:
         server.route("/moved", [](LoopbackHttpServer::Exchange& exchange) {
             exchange.respond(302, {{"Location", "/hello"}}, "");
         });
+        // FTP is among the schemes curl follows by default, so only our own limit refuses it.
+        server.route("/to-ftp", [](LoopbackHttpServer::Exchange& exchange) {
+            exchange.respond(302, {{"Location", "ftp://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x"}}, "");
+        });
         server.route("/stall", [](LoopbackHttpServer::Exchange& exchange) { exchange.waitForGate("stall"); });
         server.route("/half", [](LoopbackHttpServer::Exchange& exchange) {
             exchange.send(LoopbackHttpServer::statusLine(200) + "Content-Length: 1000\r\n\r\n" + std::string(400, 'x'));
@@ -167,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRequest{"ConnectionDropsMidBody", [](const LoopbackHttpServer& s) { return s.url("/half"); },
                        UrlErrorCode::NetworkConnectionLost},
         FailingRequest{"LocalFileScheme", [](const LoopbackHttpServer&) { return std::string("file:///etc/hostname"); },
+                       UrlErrorCode::UnsupportedURL},
+        FailingRequest{"RedirectToAnotherScheme", [](const LoopbackHttpServer& s) { return s.url("/to-ftp"); },
                        UrlErrorCode::UnsupportedURL},
         FailingRequest{"PortOutOfRange",
                        [](const LoopbackHttpServer&) { return std::string("http://127.0.0.1:99999/"); },

@@ -122,12 +122,23 @@ TEST_F(ForwardRendererTest, TransparentItemsWithMorePassesDrawFirst) {
     EXPECT_GT(pixel[0], pixel[1]);  // the red one-pass item came last
 }
 
-TEST_F(ForwardRendererTest, TransparentItemsAtOneDepthKeepTheirOrder) {
-    addModel(test::makeEffect({blended(colorPass("transparent", 1, 0, 0, 1))}), -1, -1, 1, 1);
-    addModel(test::makeEffect({blended(colorPass("transparent", 0, 1, 0, 1))}), -1, -1, 1, 1);
-    addModel(test::makeEffect({blended(colorPass("transparent", 0, 0, 1, 1))}), -1, -1, 1, 1);
+// Past 16 items the sort no longer runs as an insertion sort, so only a real tie-break keeps
+// the order. Each item is a strip from the left edge, narrower than the one before: in
+// batch order every item shows in its own column, out of order a wider one covers it.
+TEST_F(ForwardRendererTest, ManyTransparentItemsAtOneDepthKeepTheirOrder) {
+    constexpr int kItems = 20;
+    constexpr float kStep = 0.1f;  // 1.6 pixels
+    for (int i = 0; i < kItems; ++i) {
+        const float red = static_cast<float>(i * 12) / 255.0f;
+        addModel(test::makeEffect({blended(colorPass("transparent", red, 1, 0, 1))}), -1, -1, 1 - i * kStep, 1);
+    }
     render();
-    EXPECT_TRUE(test::near(at(16, 16), kBlue));
+    for (int i = 0; i < kItems; ++i) {
+        // The pixel column just inside item i's right edge and outside item i + 1.
+        const int column = static_cast<int>(std::floor(kSize - 1 - 1.6f * i));
+        const Rgba expected = {static_cast<uint8_t>(i * 12), 255, 0, 255};
+        EXPECT_TRUE(test::near(at(column, 16), expected)) << "item " << i << " at column " << column;
+    }
 }
 
 TEST_F(ForwardRendererTest, ViewsDrawOnlyTheirOwnStages) {

@@ -13,7 +13,7 @@
 namespace kite {
 namespace {
 
-const char* const kDejaVuDir = "/usr/share/fonts/truetype/dejavu/";
+const char* const kDejaVuDir = KITE_TEST_FONT_DIR;
 
 std::string dejaVu(const char* file) {
     return std::string(kDejaVuDir) + file;

@@ -134,7 +134,7 @@ TEST_F(FontFreeTypeTest, KerningPerCharacter) {
 }
 
 TEST_F(FontFreeTypeTest, FaceWithoutKerningTableGivesNoKerning) {
-    FontFreeType mono("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 20);
+    FontFreeType mono(KITE_TEST_FONT_DIR "DejaVuSansMono.ttf", 20);
     ASSERT_TRUE(mono.loadFace());
     EXPECT_EQ(mono.getHorizontalKerning(U"AV"), nullptr);
     EXPECT_EQ(FontFreeType(kSansPath, 20).getHorizontalKerning(U"AV"), nullptr);  // no face yet

@@ -8,9 +8,9 @@
 namespace kite {
 namespace test {
 
-const char* const kFontDirectory = "/usr/share/fonts/truetype/dejavu/";
-const char* const kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kSerifPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const char* const kFontDirectory = KITE_TEST_FONT_DIR;
+const char* const kSansPath = KITE_TEST_FONT_DIR "DejaVuSans.ttf";
+const char* const kSerifPath = KITE_TEST_FONT_DIR "DejaVuSerif.ttf";
 
 LabelLayoutInfo defaultLayoutInfo() {
     LabelLayoutInfo info{};

@@ -7,7 +7,7 @@
 namespace kite {
 namespace test {
 
-// Fonts of Debian's fonts-dejavu-core.
+// The DejaVu fonts committed with the tests.
 extern const char* const kSansPath;
 extern const char* const kSerifPath;
 extern const char* const kFontDirectory;

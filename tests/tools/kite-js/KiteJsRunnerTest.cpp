@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ struct RunResult {
 class KiteJsRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kite-js-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = kite::testing::makeScratchFolder("kite-js-test");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
@@ -72,6 +72,16 @@ TEST_F(KiteJsRunnerTest, MissingFileAndNoFilesAreFailures) {
     const RunResult usage = run("");
     EXPECT_EQ(usage.status, 2);
     EXPECT_THAT(usage.output, HasSubstr("usage: "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KiteJsRunnerTest, StartsWithoutEngineWarnings) {
+    const RunResult result = run(write("empty.js", "log('ran');"));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output.find("Warning"), std::string::npos) << result.output;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "bindings/core/ModuleRegistration.h"
 #include "bindings/core/ScriptLoader.h"
 #include "tests/support/ColorTarget.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace testing {
@@ -41,9 +42,8 @@ public:
 }  // namespace
 
 void ImageScriptFixture::SetUp() {
-    char pattern[] = "/tmp/kite-image-script-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = makeScratchFolder("kite-image-script");
+    ASSERT_FALSE(root.empty());
     FileUtils* files = FileUtils::getInstance();
     files->setDefaultResourceRootPath(root + "/");
     files->setSearchPaths({});

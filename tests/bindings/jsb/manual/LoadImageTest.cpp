@@ -232,6 +232,23 @@ INSTANTIATE_TEST_SUITE_P(
                               {{{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 191}, {255, 255, 255, 64}}}}),
     [](const ::testing::TestParamInfo<DdsCase>& info) { return std::string(info.param.name); });
 
+// The texture gets the file's first level: handing GL every level's bytes as the first
+// one's would leave the texture without storage.
+TEST_F(DdsLoadTest, AFileWithMipLevelsDrawsItsFirstLevel) {
+    const std::string file = fixture("mipmapped-dxt1.dds");
+    ASSERT_FALSE(file.empty());
+    writeFile("mipmapped.dds", file);
+    loadAndWait("mipmapped.dds");
+    ASSERT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_EQ(eval("loads[0].args[0].width + 'x' + loads[0].args[0].height"), "32x32");
+    const std::vector<uint8_t> pixels = drawnPixels("loads[0].args[0].texture", 32, 32);
+    ASSERT_EQ(pixels.size(), 32u * 32u * 4u);
+    const std::vector<uint8_t> blue = {0, 0, 255, 255};
+    for (size_t pixel = 0; pixel < 32 * 32; ++pixel) {
+        ASSERT_EQ(std::vector<uint8_t>(pixels.begin() + pixel * 4, pixels.begin() + pixel * 4 + 4), blue) << pixel;
+    }
+}
+
 TEST_F(LoadImageTest, AnS3tcFileOnADeviceWithoutS3tcIsRefusedWithALogLine) {
     const Configuration::Capabilities real = Configuration::getInstance()->getCapabilities();
     Configuration::Capabilities withoutS3tc = real;

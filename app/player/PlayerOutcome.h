@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "host/app/RunOutcome.h"
+
+namespace kite {
+namespace player {
+
+// The player's exit statuses, from what the run reported:
+//   0  the game's scripts started and nothing failed
+//   2  the command line was refused
+//   3  the game's scripts failed to start
+//   4  no GL drawable (no context, no window when --window was asked, a size GL refuses)
+//   5  uncaught script exceptions happened
+//   6  an output (the screenshot) could not be written
+// When several things failed, the lowest of these statuses wins; the summary line names
+// them all.
+class PlayerOutcome {
+public:
+    static constexpr int kSuccess = 0;
+    static constexpr int kBadCommandLine = 2;
+    static constexpr int kScriptsDidNotStart = 3;
+    static constexpr int kNoDrawable = 4;
+    static constexpr int kUncaughtExceptions = 5;
+    static constexpr int kOutputNotWritten = 6;
+
+    // Listens to the host's reports: a failure that keeps the game from starting ends the
+    // run at once; the others wait for the end of the run.
+    static void install();
+
+    static int statusOf(const host::RunOutcome& outcome);
+    // One line naming what failed; empty when nothing did.
+    static std::string summaryOf(const host::RunOutcome& outcome);
+
+private:
+    static void onFailure(host::RunOutcome::Failure failure, const std::string& message);
+    static int finish();
+};
+
+}  // namespace player
+}  // namespace kite

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+
+#include "spine/runtime/EventQueue.h"
+#include "spine/runtime/HasRendererObject.h"
+#include "spine/runtime/MixBlend.h"
+#include "spine/runtime/SpineObject.h"
+#include "spine/runtime/SpineString.h"
+#include "spine/runtime/TrackEntry.h"
+#include "spine/runtime/Vector.h"
+
+namespace spine {
+
+class Animation;
+class AnimationStateData;
+class AttachmentTimeline;
+class Event;
+class RotateTimeline;
+class Skeleton;
+class Slot;
+
+// Plays animations on numbered tracks, queues them with delays and mixes between them.
+class AnimationState : public SpineObject, public HasRendererObject {
+public:
+    // Track numbers above this are refused: a script's index must not make the state grow
+    // without bound.
+    static const size_t MaxTrackIndex = 1023;
+
+    explicit AnimationState(AnimationStateData* data);
+    ~AnimationState() override;
+
+    void update(float delta);
+    bool apply(Skeleton& skeleton);
+
+    void clearTracks();
+    void clearTrack(size_t trackIndex);
+    TrackEntry* setAnimation(size_t trackIndex, const String& animationName, bool loop);
+    TrackEntry* setAnimation(size_t trackIndex, Animation* animation, bool loop);
+    TrackEntry* addAnimation(size_t trackIndex, const String& animationName, bool loop, float delay);
+    TrackEntry* addAnimation(size_t trackIndex, Animation* animation, bool loop, float delay);
+    TrackEntry* setEmptyAnimation(size_t trackIndex, float mixDuration);
+    TrackEntry* addEmptyAnimation(size_t trackIndex, float mixDuration, float delay);
+    void setEmptyAnimations(float mixDuration);
+    TrackEntry* getCurrent(size_t trackIndex);
+
+    AnimationStateData* getData() { return _data; }
+    Vector<TrackEntry*>& getTracks() { return _tracks; }
+    float getTimeScale() const { return _timeScale; }
+    void setTimeScale(float value) { _timeScale = value; }
+    void setListener(AnimationStateListener listener) { _listener = listener; }
+    AnimationStateListener getListener() { return _listener; }
+    void disableQueue() { _queue.setDrainDisabled(true); }
+    void enableQueue() { _queue.setDrainDisabled(false); }
+
+    static Animation* getEmptyAnimation();
+
+private:
+    friend class EventQueue;
+
+    enum TimelineMode { Subsequent = 0, First, HoldSubsequent, HoldFirst, HoldMix };
+    enum { Setup = 1, Current = 2 };
+
+    void markAnimationsChanged() { _animationsChanged = true; }
+    void returnToPool(TrackEntry* entry);
+    bool acceptsTrack(size_t trackIndex, const char* operation);
+    bool updateMixingFrom(TrackEntry* to, float delta);
+    float applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBlend blend);
+    void applyAttachmentTimeline(AttachmentTimeline* timeline, Skeleton& skeleton, float time, MixBlend blend,
+                                 bool attachments);
+    void setAttachment(Skeleton& skeleton, Slot& slot, const String& attachmentName, bool attachments);
+    void applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, float time, float alpha, MixBlend blend,
+                             Vector<float>& timelinesRotation, size_t i, bool firstFrame);
+    void queueEvents(TrackEntry* entry, float animationTime);
+    void setCurrent(size_t index, TrackEntry* current, bool interrupt);
+    TrackEntry* expandToIndex(size_t index);
+    TrackEntry* newTrackEntry(size_t trackIndex, Animation* animation, bool loop, TrackEntry* last);
+    void disposeNext(TrackEntry* entry);
+    void animationsChanged();
+    void computeHold(TrackEntry* entry);
+    bool addPropertyId(int id);
+
+    AnimationStateData* _data;
+    Vector<TrackEntry*> _tracks;
+    Vector<Event*> _events;
+    EventQueue _queue;
+    Vector<int> _propertyIds;
+    Vector<TrackEntry*> _pool;
+    bool _animationsChanged;
+    AnimationStateListener _listener;
+    float _timeScale;
+    int _unkeyedState;
+};
+
+}  // namespace spine

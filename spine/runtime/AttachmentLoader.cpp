@@ -1,0 +1,8 @@
+#include "spine/runtime/AttachmentLoader.h"
+
+namespace spine {
+
+AttachmentLoader::AttachmentLoader() = default;
+AttachmentLoader::~AttachmentLoader() = default;
+
+}  // namespace spine

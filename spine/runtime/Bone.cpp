@@ -1,0 +1,229 @@
+#include "spine/runtime/Bone.h"
+
+#include "spine/runtime/BoneData.h"
+#include "spine/runtime/MathUtil.h"
+#include "spine/runtime/Skeleton.h"
+
+namespace spine {
+
+bool Bone::_yDown = false;
+
+void Bone::setYDown(bool value) { _yDown = value; }
+bool Bone::isYDown() { return _yDown; }
+
+Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent)
+    : _data(data), _skeleton(skeleton), _parent(parent), _x(0), _y(0), _rotation(0), _scaleX(0), _scaleY(0),
+      _shearX(0), _shearY(0), _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0),
+      _appliedValid(false), _a(1), _b(0), _worldX(0), _c(0), _d(1), _worldY(0), _sorted(false), _active(false) {
+    setToSetupPose();
+}
+
+Bone::~Bone() = default;
+
+void Bone::update() { updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY); }
+
+void Bone::updateWorldTransform() { updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY); }
+
+void Bone::storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
+    _ax = x;
+    _ay = y;
+    _arotation = rotation;
+    _ascaleX = scaleX;
+    _ascaleY = scaleY;
+    _ashearX = shearX;
+    _ashearY = shearY;
+    _appliedValid = true;
+}
+
+void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
+                                float shearY) {
+    storeApplied(x, y, rotation, scaleX, scaleY, shearX, shearY);
+    float sx = _skeleton.getScaleX();
+    float sy = _skeleton.getScaleY() * (_yDown ? -1 : 1);
+    if (!_parent) {
+        float rotationY = rotation + 90 + shearY;
+        _a = MathUtil::cosDeg(rotation + shearX) * scaleX * sx;
+        _b = MathUtil::cosDeg(rotationY) * scaleY * sx;
+        _c = MathUtil::sinDeg(rotation + shearX) * scaleX * sy;
+        _d = MathUtil::sinDeg(rotationY) * scaleY * sy;
+        _worldX = x * sx + _skeleton.getX();
+        _worldY = y * sy + _skeleton.getY();
+        return;
+    }
+    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
+    _worldX = pa * x + pb * y + _parent->_worldX;
+    _worldY = pc * x + pd * y + _parent->_worldY;
+    switch (_data.getTransformMode()) {
+        case TransformMode_OnlyTranslation: {
+            float rotationY = rotation + 90 + shearY;
+            _a = MathUtil::cosDeg(rotation + shearX) * scaleX;
+            _b = MathUtil::cosDeg(rotationY) * scaleY;
+            _c = MathUtil::sinDeg(rotation + shearX) * scaleX;
+            _d = MathUtil::sinDeg(rotationY) * scaleY;
+            break;
+        }
+        case TransformMode_NoRotationOrReflection: {
+            float s = pa * pa + pc * pc, prx;
+            if (s > 0.0001f) {
+                s = MathUtil::abs(pa * pd - pb * pc) / s;
+                pa /= sx;
+                pc /= sy;
+                pb = pc * s;
+                pd = pa * s;
+                prx = MathUtil::atan2(pc, pa) * MathUtil::Rad_Deg;
+            } else {
+                pa = 0;
+                pc = 0;
+                prx = 90 - MathUtil::atan2(pd, pb) * MathUtil::Rad_Deg;
+            }
+            float rx = rotation + shearX - prx;
+            float ry = rotation + shearY - prx + 90;
+            float la = MathUtil::cosDeg(rx) * scaleX, lb = MathUtil::cosDeg(ry) * scaleY;
+            float lc = MathUtil::sinDeg(rx) * scaleX, ld = MathUtil::sinDeg(ry) * scaleY;
+            _a = pa * la - pb * lc;
+            _b = pa * lb - pb * ld;
+            _c = pc * la + pd * lc;
+            _d = pc * lb + pd * ld;
+            break;
+        }
+        case TransformMode_NoScale:
+        case TransformMode_NoScaleOrReflection: {
+            float cos = MathUtil::cosDeg(rotation), sin = MathUtil::sinDeg(rotation);
+            float za = (pa * cos + pb * sin) / sx;
+            float zc = (pc * cos + pd * sin) / sy;
+            float s = MathUtil::sqrt(za * za + zc * zc);
+            if (s > 0.00001f) s = 1 / s;
+            za *= s;
+            zc *= s;
+            s = MathUtil::sqrt(za * za + zc * zc);
+            if (_data.getTransformMode() == TransformMode_NoScale && (pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0)))
+                s = -s;
+            float r = MathUtil::Pi / 2 + MathUtil::atan2(zc, za);
+            float zb = MathUtil::cos(r) * s, zd = MathUtil::sin(r) * s;
+            float la = MathUtil::cosDeg(shearX) * scaleX, lb = MathUtil::cosDeg(90 + shearY) * scaleY;
+            float lc = MathUtil::sinDeg(shearX) * scaleX, ld = MathUtil::sinDeg(90 + shearY) * scaleY;
+            _a = za * la + zb * lc;
+            _b = za * lb + zb * ld;
+            _c = zc * la + zd * lc;
+            _d = zc * lb + zd * ld;
+            break;
+        }
+        default: {
+            // Normal, and any value a script stored outside the known modes.
+            float rotationY = rotation + 90 + shearY;
+            float la = MathUtil::cosDeg(rotation + shearX) * scaleX, lb = MathUtil::cosDeg(rotationY) * scaleY;
+            float lc = MathUtil::sinDeg(rotation + shearX) * scaleX, ld = MathUtil::sinDeg(rotationY) * scaleY;
+            _a = pa * la + pb * lc;
+            _b = pa * lb + pb * ld;
+            _c = pc * la + pd * lc;
+            _d = pc * lb + pd * ld;
+            return;
+        }
+    }
+    _a *= sx;
+    _b *= sx;
+    _c *= sy;
+    _d *= sy;
+}
+
+void Bone::setToSetupPose() {
+    _x = _data.getX();
+    _y = _data.getY();
+    _rotation = _data.getRotation();
+    _scaleX = _data.getScaleX();
+    _scaleY = _data.getScaleY();
+    _shearX = _data.getShearX();
+    _shearY = _data.getShearY();
+}
+
+void Bone::updateAppliedTransform() {
+    _appliedValid = true;
+    if (!_parent) {
+        _ax = _worldX;
+        _ay = _worldY;
+        _arotation = MathUtil::atan2(_c, _a) * MathUtil::Rad_Deg;
+        _ascaleX = MathUtil::sqrt(_a * _a + _c * _c);
+        _ascaleY = MathUtil::sqrt(_b * _b + _d * _d);
+        _ashearX = 0;
+        _ashearY = MathUtil::atan2(_a * _b + _c * _d, _a * _d - _b * _c) * MathUtil::Rad_Deg;
+        return;
+    }
+    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
+    float det = pa * pd - pb * pc;
+    float pid = det != 0 ? 1 / det : 0;
+    float dx = _worldX - _parent->_worldX, dy = _worldY - _parent->_worldY;
+    _ax = dx * pd * pid - dy * pb * pid;
+    _ay = dy * pa * pid - dx * pc * pid;
+    float ia = pid * pd, id = pid * pa, ib = pid * pb, ic = pid * pc;
+    float ra = ia * _a - ib * _c, rb = ia * _b - ib * _d;
+    float rc = id * _c - ic * _a, rd = id * _d - ic * _b;
+    _ashearX = 0;
+    _ascaleX = MathUtil::sqrt(ra * ra + rc * rc);
+    if (_ascaleX > 0.0001f) {
+        float localDet = ra * rd - rb * rc;
+        _ascaleY = localDet / _ascaleX;
+        _ashearY = MathUtil::atan2(ra * rb + rc * rd, localDet) * MathUtil::Rad_Deg;
+        _arotation = MathUtil::atan2(rc, ra) * MathUtil::Rad_Deg;
+    } else {
+        _ascaleX = 0;
+        _ascaleY = MathUtil::sqrt(rb * rb + rd * rd);
+        _ashearY = 0;
+        _arotation = 90 - MathUtil::atan2(rd, rb) * MathUtil::Rad_Deg;
+    }
+}
+
+void Bone::worldToLocal(float worldX, float worldY, float& outLocalX, float& outLocalY) {
+    float det = _a * _d - _b * _c;
+    float invDet = det != 0 ? 1 / det : 0;
+    float x = worldX - _worldX, y = worldY - _worldY;
+    outLocalX = x * _d * invDet - y * _b * invDet;
+    outLocalY = y * _a * invDet - x * _c * invDet;
+}
+
+void Bone::localToWorld(float localX, float localY, float& outWorldX, float& outWorldY) {
+    outWorldX = localX * _a + localY * _b + _worldX;
+    outWorldY = localX * _c + localY * _d + _worldY;
+}
+
+float Bone::worldToLocalRotation(float worldRotation) {
+    float sin = MathUtil::sinDeg(worldRotation), cos = MathUtil::cosDeg(worldRotation);
+    return MathUtil::atan2(_a * sin - _c * cos, _d * cos - _b * sin) * MathUtil::Rad_Deg + _rotation - _shearX;
+}
+
+float Bone::localToWorldRotation(float localRotation) {
+    localRotation -= _rotation - _shearX;
+    float sin = MathUtil::sinDeg(localRotation), cos = MathUtil::cosDeg(localRotation);
+    return MathUtil::atan2(cos * _c + sin * _d, cos * _a + sin * _b) * MathUtil::Rad_Deg;
+}
+
+void Bone::rotateWorld(float degrees) {
+    float a = _a, b = _b, c = _c, d = _d;
+    float cos = MathUtil::cosDeg(degrees), sin = MathUtil::sinDeg(degrees);
+    _a = cos * a - sin * c;
+    _b = cos * b - sin * d;
+    _c = sin * a + cos * c;
+    _d = sin * b + cos * d;
+    _appliedValid = false;
+}
+
+float Bone::getWorldToLocalRotationX() {
+    if (!_parent) return _arotation;
+    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
+    return MathUtil::atan2(pa * _c - pc * _a, pd * _a - pb * _c) * MathUtil::Rad_Deg;
+}
+
+float Bone::getWorldToLocalRotationY() {
+    if (!_parent) return _arotation;
+    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
+    return MathUtil::atan2(pa * _d - pc * _b, pd * _b - pb * _d) * MathUtil::Rad_Deg;
+}
+
+float Bone::getWorldRotationX() { return MathUtil::atan2(_c, _a) * MathUtil::Rad_Deg; }
+
+float Bone::getWorldRotationY() { return MathUtil::atan2(_d, _b) * MathUtil::Rad_Deg; }
+
+float Bone::getWorldScaleX() { return MathUtil::sqrt(_a * _a + _c * _c); }
+
+float Bone::getWorldScaleY() { return MathUtil::sqrt(_b * _b + _d * _d); }
+
+}  // namespace spine

@@ -1,0 +1,86 @@
+#include "spine/runtime/CurveTimeline.h"
+
+#include "spine/runtime/Animation.h"
+#include "spine/runtime/MathUtil.h"
+
+namespace spine {
+
+CurveTimeline::CurveTimeline(int frameCount) {
+    size_t count = frameCount > 1 ? (size_t)(frameCount - 1) * BEZIER_SIZE : 0;
+    _curves.setSize(count, 0);
+}
+
+CurveTimeline::~CurveTimeline() = default;
+
+void CurveTimeline::setLinear(size_t frameIndex) {
+    size_t index = frameIndex * BEZIER_SIZE;
+    if (index < _curves.size()) _curves[index] = LINEAR;
+}
+
+void CurveTimeline::setStepped(size_t frameIndex) {
+    size_t index = frameIndex * BEZIER_SIZE;
+    if (index < _curves.size()) _curves[index] = STEPPED;
+}
+
+void CurveTimeline::setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2) {
+    size_t index = frameIndex * BEZIER_SIZE;
+    if (index + BEZIER_SIZE > _curves.size()) return;
+    _curves[index++] = BEZIER;
+    // The cubic from (0, 0) to (1, 1) sampled at t = 0.1 ... 0.9.
+    for (int step = 1; step < 10; ++step) {
+        double t = step / 10.0, u = 1 - t;
+        double x = 3 * u * u * t * cx1 + 3 * u * t * t * cx2 + t * t * t;
+        double y = 3 * u * u * t * cy1 + 3 * u * t * t * cy2 + t * t * t;
+        _curves[index++] = (float)x;
+        _curves[index++] = (float)y;
+    }
+}
+
+float CurveTimeline::getCurvePercent(size_t frameIndex, float percent) {
+    percent = MathUtil::clamp(percent, 0.0f, 1.0f);
+    size_t i = frameIndex * BEZIER_SIZE;
+    if (i + BEZIER_SIZE > _curves.size()) return percent;
+    float type = _curves[i];
+    if (type == LINEAR) return percent;
+    if (type == STEPPED) return 0;
+    i++;
+    float x = 0;
+    for (size_t start = i, n = i + BEZIER_SIZE - 1; i < n; i += 2) {
+        x = _curves[i];
+        if (x >= percent) {
+            if (i == start) return x != 0 ? _curves[i + 1] * percent / x : 0;
+            float prevX = _curves[i - 2], prevY = _curves[i - 1];
+            return prevY + (_curves[i + 1] - prevY) * (percent - prevX) / (x - prevX);
+        }
+    }
+    float y = _curves[i - 1];
+    return x < 1 ? y + (1 - y) * (percent - x) / (1 - x) : y;
+}
+
+float CurveTimeline::getCurveType(size_t frameIndex) {
+    size_t index = frameIndex * BEZIER_SIZE;
+    if (index >= _curves.size()) return LINEAR;
+    float type = _curves[index];
+    if (type == LINEAR) return LINEAR;
+    if (type == STEPPED) return STEPPED;
+    return BEZIER;
+}
+
+size_t CurveTimeline::keyedValues(Vector<float>& frames, int entries, float time, float* out) {
+    size_t size = frames.size();
+    if (time >= frames[size - entries]) {
+        for (int i = 1; i < entries; ++i) out[i - 1] = frames[size - entries + i];
+        return size - entries;
+    }
+    int frame = Animation::binarySearch(frames, time, entries);
+    int previous = frame - entries;
+    float frameTime = frames[frame];
+    float percent = getCurvePercent(frame / entries - 1, 1 - (time - frameTime) / (frames[previous] - frameTime));
+    for (int i = 1; i < entries; ++i) {
+        float from = frames[previous + i];
+        out[i - 1] = from + (frames[frame + i] - from) * percent;
+    }
+    return previous;
+}
+
+}  // namespace spine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "spine/runtime/Timeline.h"
+
+namespace spine {
+
+// A timeline whose values between keys follow a curve per key: linear, stepped, or a
+// Bézier sampled into BEZIER_SIZE floats (its type, then nine x, y points).
+class CurveTimeline : public Timeline {
+public:
+    enum { LINEAR = 0, STEPPED = 1, BEZIER = 2, BEZIER_SIZE = 10 * 2 - 1 };
+
+    explicit CurveTimeline(int frameCount);
+    ~CurveTimeline() override;
+
+    size_t getFrameCount() const { return _curves.size() / BEZIER_SIZE + 1; }
+    void setLinear(size_t frameIndex);
+    void setStepped(size_t frameIndex);
+    void setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2);
+    float getCurvePercent(size_t frameIndex, float percent);
+    float getCurveType(size_t frameIndex);
+    Vector<float>& getCurves() { return _curves; }
+
+protected:
+    // The `entries - 1` values of keys laid out as (time, values...) at `time`, which is at
+    // or after the first key: the last key's values past it, else the surrounding keys'
+    // values interpolated along the earlier key's curve. Returns the offset of the earlier
+    // key, whose stepped values (flags, directions) hold until the next key.
+    size_t keyedValues(Vector<float>& frames, int entries, float time, float* out);
+
+private:
+    Vector<float> _curves;
+};
+
+}  // namespace spine

@@ -1,0 +1,249 @@
+#include "spine/runtime/IkConstraint.h"
+
+#include "spine/runtime/Bone.h"
+#include "spine/runtime/BoneData.h"
+#include "spine/runtime/IkConstraintData.h"
+#include "spine/runtime/MathUtil.h"
+#include "spine/runtime/Skeleton.h"
+
+namespace spine {
+
+namespace {
+
+// The space a bone's local values live in: its parent's world transform, or the
+// skeleton's placement for a root bone.
+struct ParentSpace {
+    float a, b, c, d, worldX, worldY;
+};
+
+ParentSpace parentSpaceOf(Bone& bone) {
+    Bone* parent = bone.getParent();
+    if (parent) return {parent->getA(), parent->getB(), parent->getC(), parent->getD(), parent->getWorldX(), parent->getWorldY()};
+    Skeleton& skeleton = bone.getSkeleton();
+    float sy = skeleton.getScaleY() * (Bone::isYDown() ? -1 : 1);
+    return {skeleton.getScaleX(), 0, 0, sy, skeleton.getX(), skeleton.getY()};
+}
+
+float wrap180(float degrees) {
+    if (degrees > 180) return degrees - 360;
+    if (degrees < -180) return degrees + 360;
+    return degrees;
+}
+
+}  // namespace
+
+IkConstraint::IkConstraint(IkConstraintData& data, Skeleton& skeleton)
+    : _data(data), _target(skeleton.findBone(data.getTarget() ? data.getTarget()->getName() : String())),
+      _bendDirection(data.getBendDirection()), _compress(data.getCompress()), _stretch(data.getStretch()),
+      _mix(data.getMix()), _softness(data.getSoftness()), _active(false) {
+    for (size_t i = 0; i < data.getBones().size(); ++i) {
+        Bone* bone = skeleton.findBone(data.getBones()[i]->getName());
+        if (bone) _bones.add(bone);
+    }
+}
+
+int IkConstraint::getOrder() { return (int)_data.getOrder(); }
+
+void IkConstraint::update() {
+    if (!_target) return;
+    if (_bones.size() == 1) {
+        apply(*_bones[0], _target->getWorldX(), _target->getWorldY(), _compress, _stretch, _data.getUniform(), _mix);
+    } else if (_bones.size() == 2) {
+        apply(*_bones[0], *_bones[1], _target->getWorldX(), _target->getWorldY(), _bendDirection, _stretch, _softness,
+              _mix);
+    }
+}
+
+void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress, bool stretch, bool uniform,
+                         float alpha) {
+    if (!bone.isAppliedValid()) bone.updateAppliedTransform();
+    ParentSpace p = parentSpaceOf(bone);
+    Skeleton& skeleton = bone.getSkeleton();
+    float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
+    float rotationIK = -bone.getAShearX() - bone.getAppliedRotation(), tx, ty;
+    TransformMode mode = bone.getData().getTransformMode();
+    if (mode == TransformMode_OnlyTranslation) {
+        tx = targetX - bone.getWorldX();
+        ty = targetY - bone.getWorldY();
+    } else {
+        if (mode == TransformMode_NoRotationOrReflection) {
+            float sx = skeleton.getScaleX(), sy = skeleton.getScaleY() * (Bone::isYDown() ? -1 : 1);
+            float s = MathUtil::abs(pa * pd - pb * pc) / (pa * pa + pc * pc);
+            float sa = pa / sx, sc = pc / sy;
+            pb = -sc * s * sx;
+            pd = sa * s * sy;
+            rotationIK += MathUtil::atan2(sc, sa) * MathUtil::Rad_Deg;
+        }
+        float x = targetX - p.worldX, y = targetY - p.worldY;
+        float d = pa * pd - pb * pc;
+        if (d == 0) return;
+        tx = (x * pd - y * pb) / d - bone.getAX();
+        ty = (y * pa - x * pc) / d - bone.getAY();
+    }
+    rotationIK += MathUtil::atan2(ty, tx) * MathUtil::Rad_Deg;
+    if (bone.getAScaleX() < 0) rotationIK += 180;
+    rotationIK = wrap180(rotationIK);
+    float sx = bone.getAScaleX(), sy = bone.getAScaleY();
+    if (compress || stretch) {
+        if (mode == TransformMode_NoScale || mode == TransformMode_NoScaleOrReflection) {
+            tx = targetX - bone.getWorldX();
+            ty = targetY - bone.getWorldY();
+        }
+        float b = bone.getData().getLength() * sx, dd = MathUtil::sqrt(tx * tx + ty * ty);
+        if (((compress && dd < b) || (stretch && dd > b)) && b > 0.0001f) {
+            float s = (dd / b - 1) * alpha + 1;
+            sx *= s;
+            if (uniform) sy *= s;
+        }
+    }
+    bone.updateWorldTransform(bone.getAX(), bone.getAY(), bone.getAppliedRotation() + rotationIK * alpha, sx, sy,
+                              bone.getAShearX(), bone.getAShearY());
+}
+
+void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY, int bendDir, bool stretch,
+                         float softness, float alpha) {
+    if (alpha == 0) {
+        child.updateWorldTransform();
+        return;
+    }
+    if (!parent.isAppliedValid()) parent.updateAppliedTransform();
+    if (!child.isAppliedValid()) child.updateAppliedTransform();
+    float px = parent.getAX(), py = parent.getAY(), psx = parent.getAScaleX(), sx = psx, psy = parent.getAScaleY();
+    float csx = child.getAScaleX();
+    int os1, os2, s2;
+    if (psx < 0) {
+        psx = -psx;
+        os1 = 180;
+        s2 = -1;
+    } else {
+        os1 = 0;
+        s2 = 1;
+    }
+    if (psy < 0) {
+        psy = -psy;
+        s2 = -s2;
+    }
+    if (csx < 0) {
+        csx = -csx;
+        os2 = 180;
+    } else {
+        os2 = 0;
+    }
+    float cx = child.getAX(), cy, cwx, cwy, a = parent.getA(), b = parent.getB(), c = parent.getC(), d = parent.getD();
+    bool u = MathUtil::abs(psx - psy) <= 0.0001f;
+    if (!u) {
+        cy = 0;
+        cwx = a * cx + parent.getWorldX();
+        cwy = c * cx + parent.getWorldY();
+    } else {
+        cy = child.getAY();
+        cwx = a * cx + b * cy + parent.getWorldX();
+        cwy = c * cx + d * cy + parent.getWorldY();
+    }
+    ParentSpace pp = parentSpaceOf(parent);
+    a = pp.a;
+    b = pp.b;
+    c = pp.c;
+    d = pp.d;
+    float det = a * d - b * c;
+    if (det == 0) return;
+    float id = 1 / det, x = cwx - pp.worldX, y = cwy - pp.worldY;
+    float dx = (x * d - y * b) * id - px, dy = (y * a - x * c) * id - py;
+    float l1 = MathUtil::sqrt(dx * dx + dy * dy), l2 = child.getData().getLength() * csx, a1, a2;
+    if (l1 < 0.0001f) {
+        apply(parent, targetX, targetY, false, stretch, false, alpha);
+        child.updateWorldTransform(cx, cy, 0, child.getAScaleX(), child.getAScaleY(), child.getAShearX(),
+                                   child.getAShearY());
+        return;
+    }
+    x = targetX - pp.worldX;
+    y = targetY - pp.worldY;
+    float tx = (x * d - y * b) * id - px, ty = (y * a - x * c) * id - py;
+    float dd = tx * tx + ty * ty;
+    if (softness != 0) {
+        softness *= psx * (csx + 1) / 2;
+        float td = MathUtil::sqrt(dd), sd = td - l1 - l2 * psx + softness;
+        if (sd > 0) {
+            float p = MathUtil::min(1.0f, sd / (softness * 2)) - 1;
+            p = (sd - softness * (1 - p * p)) / td;
+            tx -= p * tx;
+            ty -= p * ty;
+            dd = tx * tx + ty * ty;
+        }
+    }
+    if (u) {
+        l2 *= psx;
+        float cos = (dd - l1 * l1 - l2 * l2) / (2 * l1 * l2);
+        if (cos < -1) {
+            cos = -1;
+        } else if (cos > 1) {
+            cos = 1;
+            if (stretch) sx *= (MathUtil::sqrt(dd) / (l1 + l2) - 1) * alpha + 1;
+        }
+        a2 = MathUtil::acos(cos) * bendDir;
+        a = l1 + l2 * cos;
+        b = l2 * MathUtil::sin(a2);
+        a1 = MathUtil::atan2(ty * a - tx * b, tx * a + ty * b);
+    } else {
+        a = psx * l2;
+        b = psy * l2;
+        float aa = a * a, bb = b * b, ta = MathUtil::atan2(ty, tx);
+        c = bb * l1 * l1 + aa * dd - aa * bb;
+        float c1 = -2 * bb * l1, c2 = bb - aa;
+        d = c1 * c1 - 4 * c2 * c;
+        bool solved = false;
+        if (d >= 0) {
+            float q = MathUtil::sqrt(d);
+            if (c1 < 0) q = -q;
+            q = -(c1 + q) / 2;
+            float r0 = q / c2, r1 = c / q;
+            float r = MathUtil::abs(r0) < MathUtil::abs(r1) ? r0 : r1;
+            if (r * r <= dd) {
+                y = MathUtil::sqrt(dd - r * r) * bendDir;
+                a1 = ta - MathUtil::atan2(y, r);
+                a2 = MathUtil::atan2(y / psy, (r - l1) / psx);
+                solved = true;
+            }
+        }
+        if (!solved) {
+            float minAngle = MathUtil::Pi, minX = l1 - a, minDist = minX * minX, minY = 0;
+            float maxAngle = 0, maxX = l1 + a, maxDist = maxX * maxX, maxY = 0;
+            c = -a * l1 / (aa - bb);
+            if (c >= -1 && c <= 1) {
+                c = MathUtil::acos(c);
+                x = a * MathUtil::cos(c) + l1;
+                y = b * MathUtil::sin(c);
+                d = x * x + y * y;
+                if (d < minDist) {
+                    minAngle = c;
+                    minDist = d;
+                    minX = x;
+                    minY = y;
+                }
+                if (d > maxDist) {
+                    maxAngle = c;
+                    maxDist = d;
+                    maxX = x;
+                    maxY = y;
+                }
+            }
+            if (dd <= (minDist + maxDist) / 2) {
+                a1 = ta - MathUtil::atan2(minY * bendDir, minX);
+                a2 = minAngle * bendDir;
+            } else {
+                a1 = ta - MathUtil::atan2(maxY * bendDir, maxX);
+                a2 = maxAngle * bendDir;
+            }
+        }
+    }
+    float os = MathUtil::atan2(cy, cx) * s2;
+    float rotation = parent.getAppliedRotation();
+    a1 = wrap180((a1 - os) * MathUtil::Rad_Deg + os1 - rotation);
+    parent.updateWorldTransform(px, py, rotation + a1 * alpha, sx, parent.getAScaleY(), 0, 0);
+    rotation = child.getAppliedRotation();
+    a2 = wrap180(((a2 + os) * MathUtil::Rad_Deg - child.getAShearX()) * s2 + os2 - rotation);
+    child.updateWorldTransform(cx, cy, rotation + a2 * alpha, child.getAScaleX(), child.getAScaleY(),
+                               child.getAShearX(), child.getAShearY());
+}
+
+}  // namespace spine

@@ -1,0 +1,71 @@
+#include "spine/runtime/IkConstraintTimeline.h"
+
+#include "spine/runtime/IkConstraint.h"
+#include "spine/runtime/IkConstraintData.h"
+#include "spine/runtime/Skeleton.h"
+#include "spine/runtime/TimelineType.h"
+
+namespace spine {
+
+IkConstraintTimeline::IkConstraintTimeline(int frameCount) : CurveTimeline(frameCount), _ikConstraintIndex(0) {
+    _frames.setSize((size_t)frameCount * ENTRIES, 0);
+}
+
+int IkConstraintTimeline::getPropertyId() { return ((int)TimelineType_IkConstraint << 24) + _ikConstraintIndex; }
+
+void IkConstraintTimeline::setFrame(int frameIndex, float time, float mix, float softness, int bendDirection,
+                                    bool compress, bool stretch) {
+    size_t i = (size_t)frameIndex * ENTRIES;
+    if (frameIndex < 0 || i + ENTRIES > _frames.size()) return;
+    _frames[i] = time;
+    _frames[i + MIX] = mix;
+    _frames[i + SOFTNESS] = softness;
+    _frames[i + BEND_DIRECTION] = (float)bendDirection;
+    _frames[i + COMPRESS] = compress ? 1.0f : 0.0f;
+    _frames[i + STRETCH] = stretch ? 1.0f : 0.0f;
+}
+
+void IkConstraintTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
+                                 MixDirection direction) {
+    Vector<IkConstraint*>& constraints = skeleton.getIkConstraints();
+    if (_ikConstraintIndex < 0 || (size_t)_ikConstraintIndex >= constraints.size() || _frames.size() == 0) return;
+    IkConstraint& constraint = *constraints[_ikConstraintIndex];
+    if (!constraint.isActive()) return;
+    IkConstraintData& data = constraint.getData();
+    if (time < _frames[0]) {
+        if (blend == MixBlend_Setup || blend == MixBlend_First) {
+            bool setup = blend == MixBlend_Setup;
+            constraint.setMix(setup ? data.getMix() : constraint.getMix() + (data.getMix() - constraint.getMix()) * alpha);
+            constraint.setSoftness(setup ? data.getSoftness()
+                                         : constraint.getSoftness() + (data.getSoftness() - constraint.getSoftness()) * alpha);
+            constraint.setBendDirection(data.getBendDirection());
+            constraint.setCompress(data.getCompress());
+            constraint.setStretch(data.getStretch());
+        }
+        return;
+    }
+    float v[5];
+    size_t key = keyedValues(_frames, ENTRIES, time, v);
+    bool keyedFlags;
+    if (blend == MixBlend_Setup) {
+        constraint.setMix(data.getMix() + (v[0] - data.getMix()) * alpha);
+        constraint.setSoftness(data.getSoftness() + (v[1] - data.getSoftness()) * alpha);
+        keyedFlags = direction != MixDirection_Out;
+        if (!keyedFlags) {
+            constraint.setBendDirection(data.getBendDirection());
+            constraint.setCompress(data.getCompress());
+            constraint.setStretch(data.getStretch());
+        }
+    } else {
+        constraint.setMix(constraint.getMix() + (v[0] - constraint.getMix()) * alpha);
+        constraint.setSoftness(constraint.getSoftness() + (v[1] - constraint.getSoftness()) * alpha);
+        keyedFlags = direction == MixDirection_In;
+    }
+    if (keyedFlags) {
+        constraint.setBendDirection((int)_frames[key + BEND_DIRECTION]);
+        constraint.setCompress(_frames[key + COMPRESS] != 0);
+        constraint.setStretch(_frames[key + STRETCH] != 0);
+    }
+}
+
+}  // namespace spine

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace spine {
+
+// How an animation's values combine with the current pose.
+enum MixBlend {
+    MixBlend_Setup = 0,
+    MixBlend_First = 1,
+    MixBlend_Replace = 2,
+    MixBlend_Add = 3,
+};
+
+}  // namespace spine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+
+#include "spine/runtime/Color.h"
+#include "spine/runtime/SpineObject.h"
+#include "spine/runtime/SpineString.h"
+#include "spine/runtime/Vector.h"
+
+namespace spine {
+
+class Attachment;
+class Bone;
+class IkConstraint;
+class PathAttachment;
+class PathConstraint;
+class Skin;
+class SkeletonData;
+class Slot;
+class TransformConstraint;
+class Updatable;
+
+// One posable instance of skeleton data.
+class Skeleton : public SpineObject {
+public:
+    explicit Skeleton(SkeletonData* data);
+    ~Skeleton() override;
+
+    // Orders bones and constraints so that each is updated after what it depends on; call
+    // after bones, constraints or the skin change.
+    void updateCache();
+    void printUpdateCache();
+    void updateWorldTransform();
+    // Poses with a parent bone standing in for the skeleton's own placement.
+    void updateWorldTransform(Bone* parent);
+
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+
+    Bone* findBone(const String& name);
+    int findBoneIndex(const String& name);
+    Slot* findSlot(const String& name);
+    int findSlotIndex(const String& name);
+    IkConstraint* findIkConstraint(const String& name);
+    TransformConstraint* findTransformConstraint(const String& name);
+    PathConstraint* findPathConstraint(const String& name);
+
+    void setSkin(const String& name);
+    void setSkin(Skin* skin);
+    Attachment* getAttachment(const String& slotName, const String& attachmentName);
+    Attachment* getAttachment(int slotIndex, const String& attachmentName);
+    void setAttachment(const String& slotName, const String& attachmentName);
+
+    // The axis-aligned box around every visible region and mesh; the buffer is scratch.
+    void getBounds(float& outX, float& outY, float& outWidth, float& outHeight, Vector<float>& outVertexBuffer);
+
+    Bone* getRootBone();
+    SkeletonData* getData() { return _data; }
+    Vector<Bone*>& getBones() { return _bones; }
+    Vector<Updatable*>& getUpdateCacheList() { return _updateCache; }
+    Vector<Slot*>& getSlots() { return _slots; }
+    Vector<Slot*>& getDrawOrder() { return _drawOrder; }
+    Vector<IkConstraint*>& getIkConstraints() { return _ikConstraints; }
+    Vector<PathConstraint*>& getPathConstraints() { return _pathConstraints; }
+    Vector<TransformConstraint*>& getTransformConstraints() { return _transformConstraints; }
+    Skin* getSkin() { return _skin; }
+    Color& getColor() { return _color; }
+    float getTime() const { return _time; }
+    void setTime(float value) { _time = value; }
+    void update(float delta) { _time += delta; }
+    void setPosition(float x, float y) {
+        _x = x;
+        _y = y;
+    }
+    float getX() const { return _x; }
+    void setX(float value) { _x = value; }
+    float getY() const { return _y; }
+    void setY(float value) { _y = value; }
+    float getScaleX() const { return _scaleX; }
+    void setScaleX(float value) { _scaleX = value; }
+    float getScaleY() const { return _scaleY; }
+    void setScaleY(float value) { _scaleY = value; }
+
+private:
+    void sortIkConstraint(IkConstraint* constraint);
+    void sortPathConstraint(PathConstraint* constraint);
+    void sortTransformConstraint(TransformConstraint* constraint);
+    void sortPathConstraintAttachment(Skin* skin, size_t slotIndex, Bone& slotBone);
+    void sortPathConstraintAttachment(Attachment* attachment, Bone& slotBone);
+    void sortBone(Bone* bone);
+    // Bones a constraint poses from their local values start each update from those values.
+    void resetAppliedPoses();
+    static void sortReset(Vector<Bone*>& bones);
+    bool skinHasConstraint(void* constraintData);
+
+    SkeletonData* _data;
+    Vector<Bone*> _bones;
+    Vector<Slot*> _slots;
+    Vector<Slot*> _drawOrder;
+    Vector<IkConstraint*> _ikConstraints;
+    Vector<TransformConstraint*> _transformConstraints;
+    Vector<PathConstraint*> _pathConstraints;
+    Vector<Updatable*> _updateCache;
+    Vector<Bone*> _updateCacheReset;
+    Skin* _skin;
+    Color _color;
+    float _time;
+    float _scaleX, _scaleY;
+    float _x, _y;
+};
+
+}  // namespace spine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "spine/runtime/Color.h"
+#include "spine/runtime/SpineObject.h"
+#include "spine/runtime/Vector.h"
+
+namespace spine {
+
+class Attachment;
+class Bone;
+class Skeleton;
+class SlotData;
+
+// A slot of a skeleton instance: what it shows, in which colours, with which deform.
+class Slot : public SpineObject {
+public:
+    Slot(SlotData& data, Bone& bone);
+    ~Slot() override;
+
+    void setToSetupPose();
+
+    SlotData& getData() { return _data; }
+    Bone& getBone() { return _bone; }
+    Skeleton& getSkeleton();
+    Color& getColor() { return _color; }
+    Color& getDarkColor() { return _darkColor; }
+    bool hasDarkColor() const { return _hasDarkColor; }
+    Attachment* getAttachment() { return _attachment; }
+    // A new attachment restarts the attachment time and drops the deform, unless both
+    // attachments deform as the same one (linked meshes).
+    void setAttachment(Attachment* attachment);
+    int getAttachmentState() const { return _attachmentState; }
+    void setAttachmentState(int value) { _attachmentState = value; }
+    float getAttachmentTime();
+    void setAttachmentTime(float time);
+    Vector<float>& getDeform() { return _deform; }
+
+private:
+    SlotData& _data;
+    Bone& _bone;
+    Skeleton& _skeleton;
+    Color _color;
+    Color _darkColor;
+    bool _hasDarkColor;
+    Attachment* _attachment;
+    int _attachmentState;
+    float _attachmentTime;
+    Vector<float> _deform;
+};
+
+}  // namespace spine

@@ -1,0 +1,46 @@
+#include "spine/runtime/TrackEntry.h"
+
+#include <cfloat>
+
+#include "spine/runtime/MathUtil.h"
+
+namespace spine {
+
+TrackEntry::TrackEntry() { reset(); }
+
+TrackEntry::~TrackEntry() = default;
+
+void TrackEntry::reset() {
+    _animation = nullptr;
+    _next = _mixingFrom = _mixingTo = nullptr;
+    _trackIndex = 0;
+    _loop = _holdPrevious = false;
+    _eventThreshold = _attachmentThreshold = _drawOrderThreshold = 0;
+    _animationStart = _animationEnd = 0;
+    _animationLast = _nextAnimationLast = -1;
+    _delay = _trackTime = 0;
+    _trackLast = _nextTrackLast = -1;
+    _trackEnd = FLT_MAX;
+    _timeScale = 1;
+    _alpha = 1;
+    _mixTime = _mixDuration = 0;
+    _interruptAlpha = 1;
+    _totalAlpha = 0;
+    _mixBlend = MixBlend_Replace;
+    _timelineMode.clear();
+    _timelineHoldMix.clear();
+    _timelinesRotation.clear();
+    _listener = nullptr;
+    setRendererObject(nullptr);
+}
+
+float TrackEntry::getAnimationTime() {
+    if (_loop) {
+        float duration = _animationEnd - _animationStart;
+        if (duration == 0) return _animationStart;
+        return MathUtil::fmod(_trackTime, duration) + _animationStart;
+    }
+    return MathUtil::min(_trackTime + _animationStart, _animationEnd);
+}
+
+}  // namespace spine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "spine/runtime/EventType.h"
+#include "spine/runtime/HasRendererObject.h"
+#include "spine/runtime/MixBlend.h"
+#include "spine/runtime/SpineObject.h"
+#include "spine/runtime/Vector.h"
+
+namespace spine {
+
+class Animation;
+class AnimationState;
+class Event;
+class TrackEntry;
+
+typedef void (*AnimationStateListener)(AnimationState* state, EventType type, TrackEntry* entry, Event* event);
+
+// One animation playing (or queued) on a track of an animation state. Entries come from
+// the state's pool and go back to it after their dispose event.
+class TrackEntry : public SpineObject, public HasRendererObject {
+public:
+    TrackEntry();
+    ~TrackEntry() override;
+
+    int getTrackIndex() const { return _trackIndex; }
+    Animation* getAnimation() { return _animation; }
+    bool getLoop() const { return _loop; }
+    void setLoop(bool value) { _loop = value; }
+    bool getHoldPrevious() const { return _holdPrevious; }
+    void setHoldPrevious(bool value) { _holdPrevious = value; }
+    float getDelay() const { return _delay; }
+    void setDelay(float value) { _delay = value; }
+    float getTrackTime() const { return _trackTime; }
+    void setTrackTime(float value) { _trackTime = value; }
+    float getTrackEnd() const { return _trackEnd; }
+    void setTrackEnd(float value) { _trackEnd = value; }
+    float getAnimationStart() const { return _animationStart; }
+    void setAnimationStart(float value) { _animationStart = value; }
+    float getAnimationEnd() const { return _animationEnd; }
+    void setAnimationEnd(float value) { _animationEnd = value; }
+    float getAnimationLast() const { return _animationLast; }
+    void setAnimationLast(float value) {
+        _animationLast = value;
+        _nextAnimationLast = value;
+    }
+    float getAnimationTime();
+    float getTimeScale() const { return _timeScale; }
+    void setTimeScale(float value) { _timeScale = value; }
+    float getAlpha() const { return _alpha; }
+    void setAlpha(float value) { _alpha = value; }
+    float getEventThreshold() const { return _eventThreshold; }
+    void setEventThreshold(float value) { _eventThreshold = value; }
+    float getAttachmentThreshold() const { return _attachmentThreshold; }
+    void setAttachmentThreshold(float value) { _attachmentThreshold = value; }
+    float getDrawOrderThreshold() const { return _drawOrderThreshold; }
+    void setDrawOrderThreshold(float value) { _drawOrderThreshold = value; }
+    TrackEntry* getNext() { return _next; }
+    bool isComplete() { return _trackTime >= _animationEnd - _animationStart; }
+    float getMixTime() const { return _mixTime; }
+    void setMixTime(float value) { _mixTime = value; }
+    float getMixDuration() const { return _mixDuration; }
+    void setMixDuration(float value) { _mixDuration = value; }
+    MixBlend getMixBlend() const { return _mixBlend; }
+    void setMixBlend(MixBlend value) { _mixBlend = value; }
+    TrackEntry* getMixingFrom() { return _mixingFrom; }
+    TrackEntry* getMixingTo() { return _mixingTo; }
+    void resetRotationDirections() { _timelinesRotation.clear(); }
+    void setListener(AnimationStateListener listener) { _listener = listener; }
+    AnimationStateListener getListener() { return _listener; }
+
+private:
+    friend class AnimationState;
+    friend class EventQueue;
+
+    void reset();
+
+    Animation* _animation;
+    TrackEntry* _next;
+    TrackEntry* _mixingFrom;
+    TrackEntry* _mixingTo;
+    int _trackIndex;
+    bool _loop, _holdPrevious;
+    float _eventThreshold, _attachmentThreshold, _drawOrderThreshold;
+    float _animationStart, _animationEnd, _animationLast, _nextAnimationLast;
+    float _delay, _trackTime, _trackLast, _nextTrackLast, _trackEnd, _timeScale;
+    float _alpha, _mixTime, _mixDuration, _interruptAlpha, _totalAlpha;
+    MixBlend _mixBlend;
+    Vector<int> _timelineMode;
+    Vector<TrackEntry*> _timelineHoldMix;
+    Vector<float> _timelinesRotation;
+    AnimationStateListener _listener;
+};
+
+}  // namespace spine

@@ -1,0 +1,8 @@
+#include "spine/runtime/Updatable.h"
+
+namespace spine {
+
+Updatable::Updatable() = default;
+Updatable::~Updatable() = default;
+
+}  // namespace spine

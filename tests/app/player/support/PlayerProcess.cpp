@@ -1,0 +1,52 @@
+#include "tests/app/player/support/PlayerProcess.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace kite {
+namespace player {
+namespace testing {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string makeScratchFolder(const std::string& stem) {
+    const std::string tmp = env("TMPDIR").empty() ? "/tmp" : env("TMPDIR");
+    std::string pattern = tmp + "/" + stem + "-XXXXXX";
+    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+}
+
+std::string playerBinary() { return env("KITE_BINARY_DIR") + "/bin/kite-player"; }
+
+std::string fixture(const std::string& name) { return env("KITE_SOURCE_DIR") + "/tests/app/player/fixtures/" + name; }
+
+PlayerRun runPlayer(const std::string& arguments, const std::string& prefix) {
+    const std::string dir = makeScratchFolder("kite-player-run");
+    const std::string command =
+        prefix + "'" + playerBinary() + "' " + arguments + " > '" + dir + "/out' 2> '" + dir + "/err' < /dev/null";
+    PlayerRun result;
+    const int status = std::system(command.c_str());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = slurp(dir + "/out");
+    result.err = slurp(dir + "/err");
+    std::remove((dir + "/out").c_str());
+    std::remove((dir + "/err").c_str());
+    rmdir(dir.c_str());
+    return result;
+}
+
+}  // namespace testing
+}  // namespace player
+}  // namespace kite

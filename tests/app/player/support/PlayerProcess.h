@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace kite {
+namespace player {
+namespace testing {
+
+// One run of the built player: its exit status (-1 when it did not exit normally, as
+// when a sanitizer or a signal ended it) and what it wrote.
+struct PlayerRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string env(const char* name);
+std::string slurp(const std::string& path);
+// A fresh folder under TMPDIR (or /tmp), removed by the caller.
+std::string makeScratchFolder(const std::string& stem);
+std::string playerBinary();
+std::string fixture(const std::string& name);
+
+// Runs the player with the arguments (already quoted for the shell); `prefix` comes
+// before the command, such as an environment assignment.
+PlayerRun runPlayer(const std::string& arguments, const std::string& prefix = "");
+
+}  // namespace testing
+}  // namespace player
+}  // namespace kite

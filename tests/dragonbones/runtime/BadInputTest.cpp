@@ -1,0 +1,303 @@
+// Outside files that are wrong in one way each: refused with one log line, nothing kept,
+// no crash (this suite also runs under ASan/UBSan).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "tests/dragonbones/runtime/FixturePaths.h"
+#include "tools/dragonbones/HeadlessFactory.h"
+
+namespace dragonBones {
+namespace {
+
+// One armature with a bone chain, a slot with an image, a mesh and a child armature.
+std::string validData(const std::string& bones = R"([{"name":"root"},{"name":"a","parent":"root"}])",
+                      const std::string& slots = R"([{"name":"s","parent":"a"}])",
+                      const std::string& displays = R"([{"name":"img"}])", const std::string& extra = "",
+                      const std::string& version = "5.5") {
+    return R"({"version":")" + version + R"(","name":"d","armature":[{"name":"arm","bone":)" + bones +
+           R"(,"slot":)" + slots + R"(,"skin":[{"name":"","slot":[{"name":"s","display":)" + displays + "}]}]" +
+           extra + R"(},{"name":"kid","bone":[{"name":"root"}]}]})";
+}
+
+const std::string mesh(const std::string& fields) {
+    return R"([{"type":"mesh","name":"m",)" + fields + "}]";
+}
+
+int countLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+struct BadCase {
+    const char* what;
+    std::string text;
+};
+
+std::vector<BadCase> badCases() {
+    const std::string quad = R"("vertices":[0,0,1,0,1,1],"uvs":[0,0,1,0,1,1],)";
+    return {
+        {"not JSON", "{\"version\":"},
+        {"not an object", "[1,2]"},
+        {"old version", validData().replace(validData().find("5.5"), 3, "3.0")},
+        {"new version", validData().replace(validData().find("5.5"), 3, "6.0")},
+        {"no armature list", R"({"version":"5.5","name":"d"})"},
+        {"armature of wrong type", R"({"version":"5.5","armature":[7]})"},
+        {"frame rate as text", R"({"version":"5.5","frameRate":"fast","armature":[]})"},
+        {"huge frame rate", R"({"version":"5.5","frameRate":1e12,"armature":[]})"},
+        {"bone name of wrong type", validData(R"([{"name":5}])")},
+        {"duplicate bone", validData(R"([{"name":"root"},{"name":"a"},{"name":"a"}])")},
+        {"missing parent bone", validData(R"([{"name":"root"},{"name":"a","parent":"ghost"}])")},
+        {"bone its own parent", validData(R"([{"name":"root"},{"name":"a","parent":"a"}])")},
+        {"bone its own ancestor",
+         validData(R"([{"name":"a","parent":"b"},{"name":"b","parent":"c"},{"name":"c","parent":"a"}])")},
+        {"transform of wrong type", validData(R"([{"name":"a","transform":{"x":"left"}}])")},
+        {"duplicate slot", validData(R"([{"name":"a"}])", R"([{"name":"s","parent":"a"},{"name":"s","parent":"a"}])")},
+        {"slot on missing bone", validData(R"([{"name":"a"}])", R"([{"name":"s","parent":"ghost"}])")},
+        {"unknown blend mode", validData(R"([{"name":"a"}])", R"([{"name":"s","parent":"a","blendMode":"glow"}])")},
+        {"huge display index", validData(R"([{"name":"a"}])", R"([{"name":"s","parent":"a","displayIndex":1e9}])")},
+        {"skin names missing slot",
+         R"({"version":"5.5","armature":[{"name":"arm","skin":[{"slot":[{"name":"ghost","display":[]}]}]}]})"},
+        {"duplicate skin", R"({"version":"5.5","armature":[{"name":"arm","skin":[{"name":"x"},{"name":"x"}]}]})"},
+        {"unknown display type", validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                                           R"([{"type":"hologram","name":"h"}])")},
+        {"child armature missing", validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                                             R"([{"type":"armature","name":"ghost"}])")},
+        {"triangle index outside vertices",
+         validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])", mesh(quad + R"("triangles":[0,1,3])"))},
+        {"negative triangle index",
+         validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])", mesh(quad + R"("triangles":[0,-1,2])"))},
+        {"uvs shorter than vertices",
+         validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                   mesh(R"("vertices":[0,0,1,0,1,1],"uvs":[0,0],"triangles":[0,1,2])"))},
+        {"mesh without triangles", validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                                             mesh(R"("vertices":[0,0,1,0,1,1],"uvs":[0,0,1,0,1,1])"))},
+        {"huge weight count",
+         validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                   mesh(quad + R"("triangles":[0,1,2],"weights":[999999,0,1,1,0,1,1,0,1])"))},
+        {"negative weight count",
+         validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                   mesh(quad + R"("triangles":[0,1,2],"weights":[-1,0,1,1,0,1,1,0,1])"))},
+        {"weight on missing bone",
+         validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                   mesh(quad + R"("triangles":[0,1,2],"weights":[1,9,1,1,0,1,1,0,1])"))},
+        {"weights end early", validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                                        mesh(quad + R"("triangles":[0,1,2],"weights":[1,0,1])"))},
+        {"shared mesh missing", validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                                          mesh(R"("share":"ghost")"))},
+        {"polygon with two points", validData("[{\"name\":\"a\"}]", R"([{"name":"s","parent":"a"}])",
+                                              R"([{"type":"boundingBox","subType":"polygon","vertices":[0,0,1,1]}])")},
+        {"IK on missing bone", validData(R"([{"name":"a"}])", "[]", "[]", R"(,"ik":[{"bone":"ghost","target":"a"}])")},
+        {"IK towards missing target",
+         validData(R"([{"name":"a"}])", "[]", "[]", R"(,"ik":[{"bone":"a","target":"ghost"}])")},
+        {"IK chain too long",
+         validData(R"([{"name":"a"},{"name":"b","parent":"a"}])", "[]", "[]",
+                   R"(,"ik":[{"bone":"b","target":"a","chain":5}])")},
+        {"IK chain without parent",
+         validData(R"([{"name":"a"}])", "[]", "[]", R"(,"ik":[{"bone":"a","target":"a","chain":1}])")},
+        {"action on missing bone", validData(R"([{"name":"a"}])", "[]", "[]",
+                                             R"(,"defaultActions":[{"type":10,"name":"e","bone":"ghost"}])")},
+        {"timeline of missing bone",
+         validData(R"([{"name":"a"}])", "[]", "[]", R"(,"animation":[{"name":"w","bone":[{"name":"ghost","translateFrame":[{}]}]}])")},
+        {"negative duration", validData(R"([{"name":"a"}])", "[]", "[]", R"(,"animation":[{"name":"w","duration":-5}])")},
+        {"duplicate animation",
+         validData(R"([{"name":"a"}])", "[]", "[]", R"(,"animation":[{"name":"w"},{"name":"w"}])")},
+        {"duplicate armature", R"({"version":"5.5","armature":[{"name":"x"},{"name":"x"}]})"},
+    };
+}
+
+TEST(BadInputTest, EachFaultIsRefusedWithOneLineAndNothingKept) {
+    // The table's base is well-formed: it must load.
+    {
+        HeadlessFactory factory;
+        const std::string text = validData();
+        ASSERT_NE(factory.parseDragonBonesData(text.c_str(), "good"), nullptr);
+    }
+    for (const BadCase& entry : badCases()) {
+        SCOPED_TRACE(entry.what);
+        HeadlessFactory factory;
+        const std::size_t liveBefore = BaseObject::getAllObjects().size();
+        testing::internal::CaptureStdout();
+        DragonBonesData* data = factory.parseDragonBonesData(entry.text.c_str(), "bad");
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(factory.getDragonBonesData("bad"), nullptr);
+        EXPECT_TRUE(factory.getAllDragonBonesData().empty());
+        EXPECT_EQ(countLines(output), 1) << output;
+        EXPECT_EQ(output.rfind("DragonBones: ", 0), 0u) << output;
+        EXPECT_EQ(BaseObject::getAllObjects().size(), liveBefore) << "objects left half-registered";
+    }
+}
+
+TEST(BadInputTest, VersionIsNamedWhenRefused) {
+    HeadlessFactory factory;
+    testing::internal::CaptureStdout();
+    factory.parseDragonBonesData(validData("[]", "[]", "[]", "", "6.0").c_str(), "x");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("6.0"), std::string::npos);
+}
+
+TEST(BadInputTest, ASecondDataUnderOneNameIsRefused) {
+    HeadlessFactory factory;
+    const std::string text = validData();
+    DragonBonesData* first = factory.parseDragonBonesData(text.c_str(), "same");
+    ASSERT_NE(first, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(factory.parseDragonBonesData(text.c_str(), "same"), nullptr);
+    EXPECT_EQ(countLines(testing::internal::GetCapturedStdout()), 1);
+    EXPECT_EQ(factory.getDragonBonesData("same"), first);
+}
+
+TEST(BadInputTest, AnArmatureShowingItselfIsBuiltWithoutTheLoop) {
+    HeadlessFactory factory;
+    const std::string text = R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"r"}],
+        "slot":[{"name":"s","parent":"r"}],
+        "skin":[{"slot":[{"name":"s","display":[{"type":"armature","name":"b"}]}]}]},
+        {"name":"b","bone":[{"name":"r"}],"slot":[{"name":"s","parent":"r"}],
+        "skin":[{"slot":[{"name":"s","display":[{"type":"armature","name":"a"}]}]}]}]})";
+    ASSERT_NE(factory.parseDragonBonesData(text.c_str(), "loop"), nullptr);
+    testing::internal::CaptureStdout();
+    Armature* armature = factory.buildArmature("a", "loop");
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_NE(armature, nullptr);
+    armature->advanceTime(0.0f);
+    Armature* child = armature->getSlot("s")->getChildArmature();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->getSlot("s")->getChildArmature(), nullptr);
+    EXPECT_EQ(countLines(output), 1) << output;
+    armature->returnToPool();
+}
+
+TEST(BadInputTest, BadAtlasesAreRefused) {
+    const char* atlases[] = {
+        "not json",
+        R"({"SubTexture":[{"name":"a"},{"name":"a"}]})",
+        R"({"SubTexture":[{"x":1}]})",
+        R"({"SubTexture":[{"name":"a","width":"wide"}]})",
+    };
+    for (const char* text : atlases) {
+        SCOPED_TRACE(text);
+        HeadlessFactory factory;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(factory.parseTextureAtlasData(text, nullptr, "atlas"), nullptr);
+        EXPECT_EQ(countLines(testing::internal::GetCapturedStdout()), 1);
+        EXPECT_EQ(factory.getTextureAtlasData("atlas"), nullptr);
+    }
+}
+
+// Random damage to a rich file: whatever loads must build and pose; nothing may crash.
+TEST(BadInputTest, SeededMutationsFailCleanly) {
+    const std::string original = readFixture("fixtures/generated_ske.json");
+    ASSERT_FALSE(original.empty());
+    std::mt19937 random(3105);
+    const char alphabet[] = "{}[]\",:0123456789-.eE truefalsnul";
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text = original;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+                case 1: text.erase(at, 1 + random() % 16); break;
+                default: text.insert(at, text.substr(random() % text.size(), 1 + random() % 24)); break;
+            }
+        }
+        HeadlessFactory factory;
+        testing::internal::CaptureStdout();
+        if (DragonBonesData* data = factory.parseDragonBonesData(text.c_str(), "m")) {
+            ++loaded;
+            for (const std::string& name : data->armatureNames) {
+                if (Armature* armature = factory.buildArmature(name, "m")) {
+                    armature->advanceTime(0.0f);
+                    armature->returnToPool();
+                }
+            }
+        }
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_GT(loaded, 0);  // some damage (inside numbers) leaves a loadable file
+}
+
+const char* const binaryFixtures[] = {"fixtures/real/mecha_1406_ske.dbbin",
+                                      "fixtures/real/mecha_1002_101d_show_ske.dbbin"};
+
+TEST(BadInputTest, EveryTruncationOfABinaryFileIsRefused) {
+    for (const char* fixture : binaryFixtures) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = readFixture(fixture);
+        ASSERT_GT(bytes.size(), 100u);
+        {
+            HeadlessFactory factory;
+            ASSERT_NE(factory.parseDragonBonesData(bytes.data(), bytes.size(), "whole"), nullptr);
+        }
+        for (std::size_t length = 0; length < bytes.size(); ++length) {
+            // A copy of exactly that length, so reading past it is caught.
+            const std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            HeadlessFactory factory;
+            testing::internal::CaptureStdout();
+            DragonBonesData* data = factory.parseDragonBonesData(cut.data(), cut.size(), "cut");
+            const std::string output = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(data, nullptr) << "length " << length;
+            ASSERT_EQ(countLines(output), 1) << "length " << length << ": " << output;
+        }
+    }
+}
+
+TEST(BadInputTest, LyingBinaryHeadersAreRefused) {
+    const std::string bytes = readFixture(binaryFixtures[1]);
+    ASSERT_GT(bytes.size(), 12u);
+    const auto withHeaderLength = [&bytes](uint32_t value) {
+        std::string copy = bytes;
+        for (int i = 0; i < 4; ++i) copy[8 + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        return copy;
+    };
+    const std::string blockList = "\"offset\":[0,0,0,0,0,0,0,1520";
+    const std::size_t offsets = bytes.find(blockList);
+    ASSERT_NE(offsets, std::string::npos);
+    std::string blockPastEnd = bytes;
+    blockPastEnd.replace(offsets, blockList.size(), "\"offset\":[0,0,0,0,0,0,0,9520");
+    std::string oddLength = bytes;
+    oddLength.replace(offsets, blockList.size(), "\"offset\":[0,0,0,0,0,0,0,1521");
+    const std::string cases[] = {withHeaderLength(0xffffffffu), withHeaderLength(static_cast<uint32_t>(bytes.size())),
+                                 withHeaderLength(3), blockPastEnd, oddLength};
+    for (const std::string& text : cases) {
+        HeadlessFactory factory;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(factory.parseDragonBonesData(text.data(), text.size(), "lie"), nullptr);
+        EXPECT_EQ(countLines(testing::internal::GetCapturedStdout()), 1);
+    }
+}
+
+TEST(BadInputTest, SeededBinaryMutationsFailCleanly) {
+    for (const char* fixture : binaryFixtures) {
+        const std::string original = readFixture(fixture);
+        std::mt19937 random(3205);
+        for (int round = 0; round < 400; ++round) {
+            std::vector<char> bytes(original.begin(), original.end());
+            const int edits = 1 + static_cast<int>(random() % 8);
+            for (int e = 0; e < edits; ++e) {
+                bytes[random() % bytes.size()] = static_cast<char>(random() & 0xff);
+            }
+            HeadlessFactory factory;
+            testing::internal::CaptureStdout();
+            if (DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "m")) {
+                for (const std::string& name : data->armatureNames) {
+                    if (Armature* armature = factory.buildArmature(name, "m")) {
+                        armature->advanceTime(0.0f);
+                        armature->returnToPool();
+                    }
+                }
+            }
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dragonBones

@@ -1,0 +1,84 @@
+// JSON timelines are written into the arrays exactly as the exporter's binary twin of the
+// same file holds them, so one reader serves both forms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/TimelineData.h"
+#include "tests/dragonbones/runtime/FixturePaths.h"
+#include "tools/dragonbones/HeadlessFactory.h"
+
+namespace dragonBones {
+namespace {
+
+struct TimelineView {
+    const DragonBonesData& data;
+    const AnimationData& animation;
+    const TimelineData& timeline;
+
+    unsigned int header(int field) const { return data.timelineArray[timeline.offset + static_cast<unsigned>(field)]; }
+    unsigned int keyFrames() const { return header(2); }
+    // Position and tween type of a key frame.
+    int frameField(unsigned int keyFrame, int field) const {
+        const unsigned int frame = animation.frameOffset + header(5 + static_cast<int>(keyFrame));
+        return data.frameArray[frame + static_cast<unsigned>(field)];
+    }
+    float value(unsigned int index) const {
+        return data.frameFloatArray[animation.frameFloatOffset + header(4) + index];
+    }
+};
+
+void expectSameTimeline(const TimelineView& json, const TimelineView& binary) {
+    ASSERT_EQ(json.timeline.type, binary.timeline.type);
+    ASSERT_EQ(json.keyFrames(), binary.keyFrames());
+    EXPECT_EQ(json.header(0), binary.header(0));
+    EXPECT_EQ(json.header(1), binary.header(1));
+    ASSERT_EQ(json.header(3), binary.header(3));
+    for (unsigned int k = 0; k < json.keyFrames(); ++k) {
+        EXPECT_EQ(json.frameField(k, 0), binary.frameField(k, 0)) << "position of key frame " << k;
+        EXPECT_EQ(json.frameField(k, 1), binary.frameField(k, 1)) << "tween of key frame " << k;
+    }
+    for (unsigned int i = 0; i < json.keyFrames() * json.header(3); ++i) {
+        EXPECT_NEAR(json.value(i), binary.value(i), 1e-4f) << "value " << i;
+    }
+}
+
+TEST(TimelineLayoutTest, BoneTimelinesMatchTheBinaryTwins) {
+    const char* twins[] = {"mecha_1406", "mecha_1002_101d_show"};
+    for (const char* twin : twins) {
+        SCOPED_TRACE(twin);
+        HeadlessFactory factory;
+        const std::string base = std::string("fixtures/real/") + twin + "_ske.";
+        ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath(base + "json"), "json"));
+        ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath(base + "dbbin"), "binary"));
+        const DragonBonesData& json = *factory.getDragonBonesData("json");
+        const DragonBonesData& binary = *factory.getDragonBonesData("binary");
+        int compared = 0;
+        for (const auto& armature : json.armatures) {
+            const ArmatureData* other = binary.getArmature(armature.first);
+            ASSERT_NE(other, nullptr);
+            for (const auto& animation : armature.second->animations) {
+                const AnimationData* otherAnimation = other->getAnimation(animation.first);
+                ASSERT_NE(otherAnimation, nullptr);
+                for (const auto& bone : animation.second->boneTimelines) {
+                    SCOPED_TRACE(animation.first + "/" + bone.first);
+                    const auto* otherTimelines = otherAnimation->getBoneTimelines(bone.first);
+                    ASSERT_NE(otherTimelines, nullptr);
+                    ASSERT_EQ(bone.second.size(), otherTimelines->size());
+                    for (std::size_t i = 0; i < bone.second.size(); ++i) {
+                        expectSameTimeline({json, *animation.second, *bone.second[i]},
+                                           {binary, *otherAnimation, *(*otherTimelines)[i]});
+                        ++compared;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(compared, 20);
+    }
+}
+
+}  // namespace
+}  // namespace dragonBones

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs the pinned oracle and writes the outputs the runtime's tests compare against.
+# Run after changing a fixture; the outputs are committed, so tests never need npm.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+fixtures="$root/tests/dragonbones/runtime/fixtures"
+expected="$root/tests/dragonbones/runtime/expected"
+cd "$here"
+[ -d node_modules/@eva/plugin-renderer-dragonbone ] || npm ci --no-audit --no-fund --ignore-scripts
+python3 "$fixtures/generate.py"
+mkdir -p "$expected"
+# Each line of poses.txt: skeleton file, atlas file, armature name (paths under fixtures/).
+while read -r ske tex armature; do
+  case "$ske" in ''|'#'*) continue ;; esac
+  node peer.mjs pose "$fixtures/$ske" "$armature" "$fixtures/$tex" > "$expected/$armature.pose.txt"
+done < "$fixtures/poses.txt"
+# Each line of dumps.txt: skeleton file, atlas file, output name.
+while read -r ske tex name; do
+  case "$ske" in ''|'#'*) continue ;; esac
+  node peer.mjs dump "$fixtures/$ske" "$fixtures/$tex" > "$expected/$name.dump.txt"
+done < "$fixtures/dumps.txt"

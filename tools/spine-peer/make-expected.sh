@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the pinned reference runtime (npm ci), regenerates the generated fixtures and
+# writes the reference runtime's dumps of every fixture pair in
+# tests/spine/runtime/fixtures/pairs.txt and every pose of poses.txt (name|skeleton|atlas|
+# options|names the reference runtime poses wrongly) to tests/spine/runtime/expected/. Run it after
+# changing a fixture or the dump format, and commit what it writes: tests and CI only read
+# the committed files and need no npm.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+fixtures="$root/tests/spine/runtime/fixtures"
+expected="$root/tests/spine/runtime/expected"
+cd "$here"
+npm ci --no-audit --no-fund --silent
+node make-fixtures.mjs "$fixtures"
+mkdir -p "$expected"
+while read -r skeleton atlas; do
+  [ -n "$skeleton" ] || continue
+  node peer.mjs dump "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" > "$expected/$skeleton--$atlas.dump"
+done < "$fixtures/pairs.txt"
+while IFS='|' read -r name skeleton atlas options faults; do
+  [ -n "$name" ] || continue
+  # shellcheck disable=SC2086
+  node peer.mjs pose "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" $options > "$expected/pose-$name.dump"
+done < "$fixtures/poses.txt"
+echo "expected outputs written to $expected"

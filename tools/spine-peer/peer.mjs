@@ -1,0 +1,335 @@
+// Reference outputs from the published 3.8 JavaScript runtime, used as a black box through
+// its public API only. Prints the same canonical text as `kite-spine`.
+//   node peer.mjs dump SKELETON ATLAS
+import fs from 'node:fs';
+import path from 'node:path';
+import * as spine from '@pixi-spine/runtime-3.8';
+import * as base from '@pixi-spine/base';
+import { BaseTexture, BufferResource } from '@pixi/core';
+
+base.settings.yDown = false;
+
+// ---- text output, the same rules as tools/spine/DumpWriter ----
+function num(v) {
+  if (v === undefined || v === null) return 'null';
+  if (typeof v === 'boolean') return v ? '1' : '0';
+  if (Object.is(v, -0) || v === 0) return '0';
+  return Number(v).toPrecision(9).replace(/(\.\d*?)0+(e|$)/, '$1$2').replace(/\.(e|$)/, '$1');
+}
+function int(v) { return String(v | 0); }
+function flag(v) { return v ? '1' : '0'; }
+function text(v) {
+  if (v === undefined || v === null) return 'null';
+  return JSON.stringify(String(v)).replace(/[\u007f-\uffff]/g, (c) => c);
+}
+function list(values, f = num) { return '[' + Array.from(values || [], f).join(',') + ']'; }
+function color(c) { return c ? list([c.r, c.g, c.b, c.a]) : 'null'; }
+function className(o) { return o.constructor.name.replace(/^_+/, ''); }
+
+class Lines {
+  constructor() { this.lines = []; }
+  add(...parts) { this.lines.push(parts.join(' ')); }
+  toString() { return this.lines.map((l) => l + '\n').join(''); }
+}
+
+// ---- loading ----
+export function loadAtlas(atlasPath) {
+  const atlasText = fs.readFileSync(atlasPath, 'utf8');
+  return new base.TextureAtlas(atlasText, (line, callback) => {
+    // Dumps need no pixels: a blank page of the size the atlas text gives.
+    const size = /size:\s*(\d+)\s*,\s*(\d+)/.exec(atlasText.slice(atlasText.indexOf(line)));
+    const w = size ? +size[1] : 1, h = size ? +size[2] : 1;
+    callback(new BaseTexture(new BufferResource(new Uint8Array(Math.max(1, w * h * 4)), { width: w, height: h })));
+  }, () => {});
+}
+
+export function loadSkeleton(skeletonPath, atlas) {
+  const loader = new spine.AtlasAttachmentLoader(atlas);
+  const json = new spine.SkeletonJson(loader);
+  const data = json.readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  // The runtime leaves region offsets to the renderer; posing needs them.
+  for (const skin of data.skins) {
+    for (const entry of skin.getAttachments()) {
+      if (className(entry.attachment) === 'RegionAttachment') entry.attachment.updateOffset();
+    }
+  }
+  return data;
+}
+
+// The region's corner coordinates in its page, as the exporter's format describes them:
+// (u, v) top-left, (u2, v2) bottom-right of the area the (possibly turned) image covers.
+function regionUVs(region) {
+  const page = region.page;
+  const w = page.width, h = page.height;
+  const turned = region.degrees === 90 || region.degrees === 270;
+  const cw = turned ? region.height : region.width, ch = turned ? region.width : region.height;
+  return { u: region.x / w, v: region.y / h, u2: (region.x + cw) / w, v2: (region.y + ch) / h, degrees: region.degrees || 0 };
+}
+
+function atlasRegionOf(atlas, attachment) {
+  return atlas.findRegion(attachment.path || attachment.name);
+}
+
+function regionAttachmentUVs(atlas, a) {
+  const r = atlasRegionOf(atlas, a);
+  if (!r) return a.uvs;
+  const { u, v, u2, v2, degrees } = regionUVs(r);
+  const tables = {
+    0: [u, v2, u, v, u2, v, u2, v2],
+    90: [u2, v2, u, v2, u, v, u2, v],
+    180: [u2, v, u2, v2, u, v2, u, v],
+    270: [u, v, u2, v, u2, v2, u, v2],
+  };
+  return tables[degrees] || tables[0];
+}
+
+function meshUVs(atlas, m) {
+  const r = atlasRegionOf(atlas, m);
+  if (!r) return [];
+  const { u, v, u2, v2, degrees } = regionUVs(r);
+  const width = u2 - u, height = v2 - v, out = [];
+  const src = m.regionUVs;
+  for (let i = 0; i + 1 < src.length; i += 2) {
+    const x = src[i], y = src[i + 1];
+    switch (degrees) {
+      case 90: out.push(u + y * width, v + height - x * height); break;
+      case 180: out.push(u + width - x * width, v + height - y * height); break;
+      case 270: out.push(u + width - y * width, v + x * height); break;
+      default: out.push(u + x * width, v + y * height);
+    }
+  }
+  return out;
+}
+
+// ---- skeleton data dump ----
+function names(items) { return list(items, (i) => text(i.name)); }
+
+function vertexFields(a) {
+  const deform = a.deformAttachment === a ? 'self' : a.deformAttachment ? a.deformAttachment.name : null;
+  return ['worldVerticesLength=' + int(a.worldVerticesLength), 'bones=' + list(a.bones || [], int),
+    'vertices=' + list(a.vertices), 'deform=' + text(deform)];
+}
+
+function attachmentFields(atlas, a) {
+  const kind = className(a);
+  if (kind === 'RegionAttachment') {
+    return ['region', 'path=' + text(a.path), 'x=' + num(a.x), 'y=' + num(a.y), 'scaleX=' + num(a.scaleX),
+      'scaleY=' + num(a.scaleY), 'rotation=' + num(a.rotation), 'width=' + num(a.width), 'height=' + num(a.height),
+      'color=' + color(a.color), 'offset=' + list(a.offset), 'uvs=' + list(regionAttachmentUVs(atlas, a))];
+  }
+  if (kind === 'MeshAttachment') {
+    return ['mesh', 'path=' + text(a.path), 'color=' + color(a.color), 'width=' + num(a.width || 0),
+      'height=' + num(a.height || 0), 'hull=' + int(a.hullLength || 0), ...vertexFields(a),
+      'regionUVs=' + list(a.regionUVs), 'uvs=' + list(meshUVs(atlas, a)), 'triangles=' + list(a.triangles, int),
+      'edges=' + list(a.edges || [], int), 'parent=' + text(a.parentMesh ? a.parentMesh.name : null)];
+  }
+  if (kind === 'BoundingBoxAttachment') return ['boundingbox', ...vertexFields(a), 'color=' + color(a.color)];
+  if (kind === 'PathAttachment') {
+    return ['path', 'closed=' + flag(a.closed), 'constantSpeed=' + flag(a.constantSpeed), 'lengths=' + list(a.lengths),
+      ...vertexFields(a), 'color=' + color(a.color)];
+  }
+  if (kind === 'PointAttachment') {
+    return ['point', 'x=' + num(a.x), 'y=' + num(a.y), 'rotation=' + num(a.rotation), 'color=' + color(a.color)];
+  }
+  if (kind === 'ClippingAttachment') {
+    return ['clipping', 'end=' + text(a.endSlot ? a.endSlot.name : null), ...vertexFields(a), 'color=' + color(a.color)];
+  }
+  return [kind];
+}
+
+function timelineLines(out, t) {
+  const kind = className(t);
+  let property = t.getPropertyId();
+  if (kind === 'DeformTimeline') property -= t.attachment.id;
+  const head = ['timeline', kind, 'property=' + int(property)];
+  const curves = () => 'curves=' + list(t.curves);
+  switch (kind) {
+    case 'RotateTimeline': case 'TranslateTimeline': case 'ScaleTimeline': case 'ShearTimeline':
+      out.add(...head, 'bone=' + int(t.boneIndex), 'frames=' + list(t.frames), curves()); break;
+    case 'ColorTimeline': case 'TwoColorTimeline':
+      out.add(...head, 'slot=' + int(t.slotIndex), 'frames=' + list(t.frames), curves()); break;
+    case 'AttachmentTimeline':
+      out.add(...head, 'slot=' + int(t.slotIndex), 'frames=' + list(t.frames), 'names=' + list(t.attachmentNames, text)); break;
+    case 'DeformTimeline':
+      out.add(...head, 'slot=' + int(t.slotIndex), 'attachment=' + text(t.attachment.name), 'frames=' + list(t.frames), curves());
+      t.frameVertices.forEach((v, i) => out.add('vertices', int(i), list(v)));
+      break;
+    case 'EventTimeline':
+      out.add(...head, 'frames=' + list(t.frames));
+      t.events.forEach((e, i) => out.add('fire', int(i), text(e.data.name), 'time=' + num(e.time), 'int=' + int(e.intValue),
+        'float=' + num(e.floatValue), 'string=' + text(e.stringValue), 'volume=' + num(e.volume === undefined ? 1 : e.volume),
+        'balance=' + num(e.balance === undefined ? 0 : e.balance)));
+      break;
+    case 'DrawOrderTimeline':
+      out.add(...head, 'frames=' + list(t.frames));
+      t.drawOrders.forEach((o, i) => out.add('order', int(i), list(o || [], int)));
+      break;
+    case 'IkConstraintTimeline':
+      out.add(...head, 'constraint=' + int(t.ikConstraintIndex), 'frames=' + list(t.frames), curves()); break;
+    case 'TransformConstraintTimeline':
+      out.add(...head, 'constraint=' + int(t.transformConstraintIndex), 'frames=' + list(t.frames), curves()); break;
+    default:
+      out.add(...head, 'constraint=' + int(t.pathConstraintIndex), 'frames=' + list(t.frames), curves());
+  }
+}
+
+export function dumpSkeletonData(data, atlas) {
+  const out = new Lines();
+  out.add('skeleton', 'hash=' + text(data.hash), 'version=' + text(data.version), 'x=' + num(data.x || 0),
+    'y=' + num(data.y || 0), 'width=' + num(data.width || 0), 'height=' + num(data.height || 0),
+    'fps=' + num(data.fps === undefined ? 30 : data.fps), 'images=' + text(data.imagesPath));
+  for (const b of data.bones) {
+    out.add('bone', int(b.index), text(b.name), 'parent=' + text(b.parent ? b.parent.name : null), 'length=' + num(b.length),
+      'x=' + num(b.x), 'y=' + num(b.y), 'rotation=' + num(b.rotation), 'scaleX=' + num(b.scaleX), 'scaleY=' + num(b.scaleY),
+      'shearX=' + num(b.shearX), 'shearY=' + num(b.shearY), 'transform=' + int(b.transformMode), 'skin=' + flag(b.skinRequired));
+  }
+  for (const s of data.slots) {
+    out.add('slot', int(s.index), text(s.name), 'bone=' + text(s.boneData.name), 'color=' + color(s.color),
+      'dark=' + color(s.darkColor), 'attachment=' + text(s.attachmentName), 'blend=' + int(s.blendMode));
+  }
+  for (const c of data.ikConstraints) {
+    out.add('ik', text(c.name), 'order=' + int(c.order), 'skin=' + flag(c.skinRequired), 'bones=' + names(c.bones),
+      'target=' + text(c.target.name), 'mix=' + num(c.mix), 'softness=' + num(c.softness), 'bend=' + int(c.bendDirection),
+      'compress=' + flag(c.compress), 'stretch=' + flag(c.stretch), 'uniform=' + flag(c.uniform));
+  }
+  for (const c of data.transformConstraints) {
+    out.add('transform', text(c.name), 'order=' + int(c.order), 'skin=' + flag(c.skinRequired), 'bones=' + names(c.bones),
+      'target=' + text(c.target.name), 'local=' + flag(c.local), 'relative=' + flag(c.relative),
+      'rotation=' + num(c.offsetRotation), 'x=' + num(c.offsetX), 'y=' + num(c.offsetY), 'scaleX=' + num(c.offsetScaleX),
+      'scaleY=' + num(c.offsetScaleY), 'shearY=' + num(c.offsetShearY), 'rotateMix=' + num(c.rotateMix),
+      'translateMix=' + num(c.translateMix), 'scaleMix=' + num(c.scaleMix), 'shearMix=' + num(c.shearMix));
+  }
+  for (const c of data.pathConstraints) {
+    out.add('path', text(c.name), 'order=' + int(c.order), 'skin=' + flag(c.skinRequired), 'bones=' + names(c.bones),
+      'target=' + text(c.target.name), 'positionMode=' + int(c.positionMode), 'spacingMode=' + int(c.spacingMode),
+      'rotateMode=' + int(c.rotateMode), 'rotation=' + num(c.offsetRotation), 'position=' + num(c.position),
+      'spacing=' + num(c.spacing), 'rotateMix=' + num(c.rotateMix), 'translateMix=' + num(c.translateMix));
+  }
+  for (const e of data.events) {
+    out.add('event', text(e.name), 'int=' + int(e.intValue), 'float=' + num(e.floatValue), 'string=' + text(e.stringValue),
+      'audio=' + text(e.audioPath), 'volume=' + num(e.volume === undefined ? 1 : e.volume),
+      'balance=' + num(e.balance === undefined ? 0 : e.balance));
+  }
+  for (const skin of data.skins) {
+    out.add('skin', text(skin.name), 'bones=' + names(skin.bones), 'constraints=' + names(skin.constraints));
+    const entries = skin.getAttachments().slice().sort((a, b) =>
+      a.slotIndex - b.slotIndex || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    for (const e of entries) {
+      out.add('attachment', int(e.slotIndex), text(e.name), 'name=' + text(e.attachment.name), ...attachmentFields(atlas, e.attachment));
+    }
+  }
+  for (const a of data.animations) {
+    out.add('animation', text(a.name), 'duration=' + num(a.duration), 'timelines=' + int(a.timelines.length));
+    for (const t of a.timelines) timelineLines(out, t);
+  }
+  return out.toString();
+}
+
+// ---- pose dump ----
+function applyEdit(skeleton, text) {
+  const match = /^(.*)\.([^.=]+)=(.*)$/.exec(text);
+  if (!match) throw new Error('bad --set ' + text);
+  const [, target, property, valueText] = match;
+  const value = Number(valueText);
+  if (target === 'skeleton') { skeleton[property] = value; return; }
+  const colon = target.indexOf(':');
+  if (colon >= 0) {
+    const kind = target.slice(0, colon), name = target.slice(colon + 1);
+    const c = kind === 'ik' ? skeleton.findIkConstraint(name)
+      : kind === 'transform' ? skeleton.findTransformConstraint(name) : skeleton.findPathConstraint(name);
+    c[property] = property === 'compress' || property === 'stretch' ? value !== 0 : value;
+    return;
+  }
+  const bone = skeleton.findBone(target);
+  if (property === 'transform') bone.data.transformMode = value;
+  else bone[property] = value;
+}
+
+export function dumpPose(skeleton) {
+  const out = new Lines();
+  skeleton.bones.forEach((b, i) => out.add('bone', int(i), text(b.data.name), 'active=' + flag(b.active), 'a=' + num(b.matrix.a),
+    'b=' + num(b.matrix.c), 'c=' + num(b.matrix.b), 'd=' + num(b.matrix.d), 'worldX=' + num(b.worldX), 'worldY=' + num(b.worldY)));
+  for (const slot of skeleton.drawOrder) {
+    const a = slot.getAttachment();
+    if (!a || !slot.bone.active) continue;
+    const head = ['attachment', int(slot.data.index), text(slot.data.name), text(a.name)];
+    const kind = className(a);
+    if (kind === 'RegionAttachment') {
+      const world = new Float32Array(8);
+      a.computeWorldVertices(slot.bone, world, 0, 2);
+      out.add(...head, 'world=' + list(world));
+    } else if (kind === 'PointAttachment') {
+      const v = new base.Vector2();
+      a.computeWorldPosition(slot.bone, v);
+      out.add(...head, 'world=' + list([v.x, v.y]), 'rotation=' + num(a.computeWorldRotation(slot.bone)));
+    } else {
+      const world = new Float32Array(a.worldVerticesLength);
+      a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+      out.add(...head, 'world=' + list(world));
+    }
+  }
+  const bounds = new spine.SkeletonBounds();
+  bounds.update(skeleton, true);
+  const none = bounds.polygons.length === 0;
+  const minX = none ? 0 : bounds.minX, minY = none ? 0 : bounds.minY, maxX = none ? 0 : bounds.maxX, maxY = none ? 0 : bounds.maxY;
+  out.add('bounds', 'polygons=' + int(bounds.polygons.length), 'min=' + list([minX, minY]), 'max=' + list([maxX, maxY]));
+  if (!none) {
+    const steps = 8, width = maxX - minX, height = maxY - minY;
+    for (let row = 0; row <= steps + 2; row++) {
+      const y = Math.fround(Math.fround(minY + Math.fround(height * (row - 1)) / steps) + 0.0137);
+      const hits = [];
+      for (let column = 0; column <= steps + 2; column++) {
+        const x = Math.fround(Math.fround(minX + Math.fround(width * (column - 1)) / steps) + 0.0173);
+        const hit = bounds.containsPoint(x, y);
+        hits.push(hit ? hit.name : '-');
+      }
+      out.add('hits', int(row), list(hits, text));
+    }
+  }
+  return out.toString();
+}
+
+export function poseSkeleton(data, options) {
+  base.settings.yDown = !!options.ydown;
+  const skeleton = new spine.Skeleton(data);
+  if (options.skin) {
+    skeleton.setSkinByName(options.skin);
+    skeleton.setSlotsToSetupPose();
+  }
+  for (const edit of options.edits) applyEdit(skeleton, edit);
+  skeleton.updateWorldTransform();
+  return skeleton;
+}
+
+function parseOptions(args) {
+  const options = { edits: [], ydown: false, skin: null };
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] === '--ydown') options.ydown = true;
+    else if (args[i] === '--skin') options.skin = args[++i];
+    else if (args[i] === '--set') options.edits.push(args[++i]);
+    else throw new Error('unknown option ' + args[i]);
+  }
+  return options;
+}
+
+function main(argv) {
+  const [command, ...args] = argv;
+  if (command === 'dump' && args.length === 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    process.stdout.write(dumpSkeletonData(data, atlas));
+    return 0;
+  }
+  if (command === 'pose' && args.length >= 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    process.stdout.write(dumpPose(poseSkeleton(data, parseOptions(args.slice(2)))));
+    return 0;
+  }
+  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
+  return 2;
+}
+
+if (import.meta.url === `file://${process.argv[1]}` || process.argv[1].endsWith('peer.mjs')) {
+  process.exitCode = main(process.argv.slice(2));
+}
