@@ -176,11 +176,20 @@ struct OverloadRow {
     int line;
 };
 
+// Several static functions under one script name, tried the same way.
+template <typename... Forms>
+struct StaticOverloadRow : OverloadRow<Forms...> {
+    static constexpr RowKind kind = RowKind::Static;
+};
+
 template <typename... Forms>
 struct IsOverloadRow : std::false_type {};
 template <typename... Forms>
 struct IsOverloadRow<OverloadRow<Forms...>> : std::true_type {};
+template <typename... Forms>
+struct IsOverloadRow<StaticOverloadRow<Forms...>> : std::true_type {};
 
+template <RowKind K>
 struct OverloadHead {
     const char* scriptName;
     const char* nativeName;
@@ -188,8 +197,13 @@ struct OverloadHead {
     int line;
 
     template <typename... Forms>
-    constexpr OverloadRow<Forms...> of(Forms... forms) const {
-        return {scriptName, nativeName, std::tuple<Forms...>(forms...), file, line};
+    constexpr auto of(Forms... forms) const {
+        const OverloadRow<Forms...> row{scriptName, nativeName, std::tuple<Forms...>(forms...), file, line};
+        if constexpr (K == RowKind::Static) {
+            return StaticOverloadRow<Forms...>{row};
+        } else {
+            return row;
+        }
     }
 };
 
@@ -255,8 +269,15 @@ constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> staticFunction(c
     return {scriptName, nativeName, fn, Exact{}, file, line};
 }
 
-constexpr OverloadHead overloads(const char* scriptName, const char* nativeName, const char* file = __builtin_FILE(),
-                                 int line = __builtin_LINE()) {
+constexpr OverloadHead<RowKind::Method> overloads(const char* scriptName, const char* nativeName,
+                                                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return {scriptName, nativeName, file, line};
+}
+
+// Static functions: staticOverloads("getProfile", "getProfile").of(form(static_cast<...>(&X::getProfile)), ...).
+constexpr OverloadHead<RowKind::Static> staticOverloads(const char* scriptName, const char* nativeName,
+                                                        const char* file = __builtin_FILE(),
+                                                        int line = __builtin_LINE()) {
     return {scriptName, nativeName, file, line};
 }
 

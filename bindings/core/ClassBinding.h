@@ -122,6 +122,16 @@ struct NamesClass : std::true_type {};
 template <typename Module>
 struct NamesClass<Module, std::void_t<decltype(Module::namesClass)>> : std::bool_constant<Module::namesClass> {};
 
+// Modules name and word their property wrappers the frame's way unless they say otherwise.
+template <typename Module, typename = void>
+struct AccessorsOf {
+    static constexpr const AccessorWording* value = &kFrameAccessors;
+};
+template <typename Module>
+struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
+    static constexpr const AccessorWording* value = Module::accessors;
+};
+
 template <typename Spec>
 WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* operation, const char* file, int line) {
     using Module = typename Spec::ModuleT;
@@ -174,7 +184,7 @@ struct RowBody {
         const auto site = [&] { return siteOf(Spec, "", row.nativeName, row.file, row.line); };
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
-            ok = runOverloadRow<Module, OverloadFns<Spec, I>::template Form>(
+            ok = runOverloadRow<Module, isMethod, OverloadFns<Spec, I>::template Form>(
                 row, state, site, std::make_index_sequence<std::tuple_size<decltype(row.forms)>::value>());
         } else {
             ok = runOperationRow<Module, isMethod, RowFn<Spec, I>>(row, state, site);
@@ -201,7 +211,9 @@ struct GetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
-        const auto site = [&] { return siteOf(Spec, "prop_get", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            return siteOf(Spec, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
+        };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
             row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
@@ -215,7 +227,11 @@ struct SetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
-        const auto site = [&] { return siteOf(Spec, "prop_set", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            WrapperSite made = siteOf(Spec, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
+            made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
+            return made;
+        };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();

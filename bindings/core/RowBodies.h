@@ -207,28 +207,29 @@ KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn&
 }
 
 // Tries one overload form; true once a form was called (then *status holds its outcome).
-template <typename Module, typename FnTag, typename Form>
+template <typename Module, bool IsMethod, typename FnTag, typename Form>
 KITE_ROW_INLINE bool tryOverloadForm(const Form&, se::State& s, bool* status) {
-    using Op = Operation<typename Form::Fn, true>;
+    using Op = Operation<typename Form::Fn, IsMethod>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (s.args().size() != arity) return false;
     Locals locals{};
     if (!convertUntilFailure<typename Form::Args>(s.args(), locals, std::make_index_sequence<arity>())) return false;
-    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals, nullptr);
+    *status = callAndConvert<Module, IsMethod, FnTag, typename Form::ResultConversion>(s, locals, nullptr);
     return true;
 }
 
 // FormFn<K>::value is form K's native operation as a constant.
-template <typename Module, template <size_t> class FormFn, typename SiteFn, size_t... K, typename... Forms>
+template <typename Module, bool IsMethod, template <size_t> class FormFn, typename SiteFn, size_t... K,
+          typename... Forms>
 KITE_ROW_INLINE bool runOverloadRow(const OverloadRow<Forms...>& row, se::State& s, const SiteFn& site,
                                     std::index_sequence<K...>) {
-    if (refusesNativeThis<Module>(true, s)) {
+    if (refusesNativeThis<Module>(IsMethod, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
     bool status = true;
-    const bool called = (tryOverloadForm<Module, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
+    const bool called = (tryOverloadForm<Module, IsMethod, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
     if (!called) {
         site().reportWrongOverloadCount(s.args().size());
         return false;

@@ -69,7 +69,9 @@ void WrapperSite::reportRefusal(const char* text) const {
 
 void WrapperSite::reportInvalidNativeObject() const { reportPrecondition("Invalid Native Object"); }
 
-void WrapperSite::reportBadArguments() const { reportPrecondition("Error processing arguments"); }
+void WrapperSite::reportBadArguments() const {
+    reportPrecondition(badArgumentsText != nullptr ? badArgumentsText : "Error processing arguments");
+}
 
 void WrapperSite::reportWrongCount(size_t argc, size_t expected) const {
     if (style->countPreconditionText != nullptr) {

@@ -18,6 +18,8 @@ struct WrapperSite {
     const char* operation;        // "setBlendFuncSeparate", "constructor", "Usage" ...
     const char* file;
     int line;
+    // What reportBadArguments says instead of "Error processing arguments"; null for that.
+    const char* badArgumentsText = nullptr;
 
     // The wrapper's name, at most capacity - 1 characters.
     void name(char* out, size_t capacity) const;

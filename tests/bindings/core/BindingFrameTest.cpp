@@ -183,6 +183,27 @@ struct SocketClient : kite::Ref {
 constexpr auto kSocket = kb::bindClass<SocketLike, SocketClient>("SocketIO", kb::constructor<>, kb::finalizer)
     .rows(kb::method("send", &SocketClient::send));
 
+// Generated field properties ("get_"/"set_" wrappers) and static overloads.
+struct FieldsLike {
+    static constexpr const char* name = "fieldsLike";
+    static constexpr const char* prefix = "js_fields_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr const kb::AccessorWording* accessors = &kb::kFieldAccessors;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+struct Record {
+    uint32_t count = 0;
+    static std::string find(int32_t id) { return "id" + std::to_string(id); }
+    static std::string find(const std::string& name, int32_t id) { return name + std::to_string(id); }
+};
+uint32_t recordCount(Record* record) { return record->count; }
+void setRecordCount(Record* record, uint32_t count) { record->count = count; }
+constexpr auto kRecord = kb::bindClass<FieldsLike, Record>("Record", kb::constructor<>, kb::finalizer)
+    .rows(kb::property("count", "count", &recordCount, &setRecordCount),
+          kb::staticOverloads("find", "find")
+              .of(kb::form(static_cast<std::string (*)(int32_t)>(&Record::find)),
+                  kb::form(static_cast<std::string (*)(const std::string&, int32_t)>(&Record::find))));
+
 // The script side of class extension: kt.Class.extend makes a script subclass whose
 // constructor runs "ctor".
 const char* const kExtendScript = R"(
@@ -203,6 +224,7 @@ bool registerTestModules(se::Object* global) {
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
+    kb::registerModule<FieldsLike, kRecord>(global);
     return true;
 }
 
@@ -343,6 +365,13 @@ const FrameCase kCases[] = {
     {"added accessor", "var p = new frame.Probe(); p.even = 6; p.even = 7; p.even", "6",
      "Function: js_frame_Probe_prop_setEven\narg0 isn't even!\\[ERROR\\] Failed to invoke"},
     // modules
+    {"field property", "var r = new fieldsLike.Record(); r.count = 4; r.count", "4", ""},
+    {"field value that does not convert", "var r = new fieldsLike.Record(); r.count = 'many'; r.count", "0",
+     "js_fields_Record_set_count : Error processing new value\\[ERROR\\] Failed to invoke js_fields_Record_set_count"},
+    {"field on plain object", "Object.create(fieldsLike.Record.prototype).count",
+     "undefined", "js_fields_Record_get_count : Invalid Native Object"},
+    {"static overloads", "[fieldsLike.Record.find(2), fieldsLike.Record.find('a', 1)].join()", "id2,a1", ""},
+    {"static overloads, no form counts", "fieldsLike.Record.find()", "undefined", "wrong number of arguments: 0\n"},
     {"existing namespace object reused", "frame.marker", "kept", ""},
     {"wrapper names of another module", "new spineLike.Bone()", "[object Object]", ""},
     {"spine wording", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
