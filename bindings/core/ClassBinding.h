@@ -48,6 +48,13 @@ struct NoConstructor {};
 template <typename Made = void>
 inline constexpr Constructor<Made> constructor{};
 inline constexpr NoConstructor noConstructor{};
+// Script `new` makes the native class from the first arguments, converted as the
+// parameters A (standard conversions); a missing one counts as undefined. When a
+// conversion fails no native object is made.
+template <typename... A>
+struct ConstructorWith {};
+template <typename... A>
+inline constexpr ConstructorWith<A...> constructorWith{};
 
 // The finalizer gives back the script object's reference (kite::Ref) or deletes what a
 // script constructor made (any other class).
@@ -95,6 +102,19 @@ template <typename Module, typename = void>
 struct NamesClass : std::true_type {};
 template <typename Module>
 struct NamesClass<Module, std::void_t<decltype(Module::namesClass)>> : std::bool_constant<Module::namesClass> {};
+
+// What stands before a property's name in its accessors' wrapper names: "prop_get" and
+// "prop_set" unless the module names others.
+template <typename Module, typename = void>
+struct AccessorPrefixes {
+    static constexpr const char* getter = "prop_get";
+    static constexpr const char* setter = "prop_set";
+};
+template <typename Module>
+struct AccessorPrefixes<Module, std::void_t<decltype(Module::getterPrefix), decltype(Module::setterPrefix)>> {
+    static constexpr const char* getter = Module::getterPrefix;
+    static constexpr const char* setter = Module::setterPrefix;
+};
 
 template <typename Spec>
 WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* operation, const char* file, int line) {
@@ -175,7 +195,9 @@ struct GetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
-        const auto site = [&] { return siteOf(Spec, "prop_get", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            return siteOf(Spec, AccessorPrefixes<Module>::getter, row.nativeSuffix, row.file, row.line);
+        };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
             row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
@@ -189,7 +211,9 @@ struct SetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
-        const auto site = [&] { return siteOf(Spec, "prop_set", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            return siteOf(Spec, AccessorPrefixes<Module>::setter, row.nativeSuffix, row.file, row.line);
+        };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
@@ -217,9 +241,35 @@ bool constructNative(se::State& s) {
     return true;
 }
 
-template <const auto& Spec, typename Made>
-bool constructBody(se::State& s, Constructor<Made>) {
+template <const auto& Spec, typename Made, typename SiteFn>
+bool constructBody(se::State& s, Constructor<Made>, const SiteFn&) {
     return constructNative<typename SpecOf<Spec>::Native, Made>(s);
+}
+
+template <typename T, typename... A, size_t... I>
+T* constructFrom(std::tuple<A...>& values, std::index_sequence<I...>) {
+    return new (std::nothrow) T(std::get<I>(values)...);
+}
+
+template <const auto& Spec, typename... A, typename SiteFn>
+bool constructBody(se::State& s, ConstructorWith<A...>, const SiteFn& site) {
+    using T = typename SpecOf<Spec>::Native;
+    std::tuple<std::remove_cv_t<std::remove_reference_t<A>>...> values{};
+    const se::ValueArray& args = s.args();
+    bool ok = true;
+    std::apply(
+        [&](auto&... value) {
+            size_t index = 0;
+            ((ok &= Std::from(index < args.size() ? args[index] : se::Value::Undefined, &value), ++index), ...);
+        },
+        values);
+    if (!ok) {
+        site().reportBadArguments();
+        return false;
+    }
+    T* native = constructFrom<T>(values, std::index_sequence_for<A...>());
+    if (native != nullptr) se::adoptConstructedNative(s, native);
+    return true;
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's
@@ -230,7 +280,7 @@ void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& s
     object->setFinalizeCallback(finalizerOf<Spec>());
     {
         se::State state(object, args);
-        if (!constructBody<Spec>(state, typename SpecOf<Spec>::CtorT{})) site().reportInvokeFailure();
+        if (!constructBody<Spec>(state, typename SpecOf<Spec>::CtorT{}, site)) site().reportInvokeFailure();
     }
     se::Value ctorFunction;
     if (object->getProperty("_ctor", &ctorFunction) && ctorFunction.isObject() &&
@@ -261,6 +311,26 @@ struct ScriptCtorBody {
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
 };
 
+// The engine callbacks of a property row's accessors; null where the row has none.
+template <const auto& Spec, size_t I>
+se::Class::GetterCallback getterOf() {
+    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    if constexpr (std::is_null_pointer<typename Row::Getter>::value) {
+        return nullptr;
+    } else {
+        return &se::callbacks::getter<GetterBody<Spec, I>>;
+    }
+}
+template <const auto& Spec, size_t I>
+se::Class::SetterCallback setterOf() {
+    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    if constexpr (std::is_null_pointer<typename Row::Setter>::value) {
+        return nullptr;
+    } else {
+        return &se::callbacks::setter<SetterBody<Spec, I>>;
+    }
+}
+
 template <const auto& Spec, size_t I>
 void defineRow(se::Class* cls) {
     constexpr const auto& row = std::get<I>(Spec.rows);
@@ -270,15 +340,7 @@ void defineRow(se::Class* cls) {
     } else if constexpr (Row::kind == RowKind::Static) {
         cls->defineStaticFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
     } else if constexpr (Row::kind == RowKind::Property) {
-        se::Class::GetterCallback getter = nullptr;
-        se::Class::SetterCallback setter = nullptr;
-        if constexpr (!std::is_null_pointer<typename Row::Getter>::value) {
-            getter = &se::callbacks::getter<GetterBody<Spec, I>>;
-        }
-        if constexpr (!std::is_null_pointer<typename Row::Setter>::value) {
-            setter = &se::callbacks::setter<SetterBody<Spec, I>>;
-        }
-        cls->defineProperty(row.scriptName, getter, setter);
+        cls->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
     } else {
         cls->defineFunction("ctor", &se::callbacks::scriptConstructor<ScriptCtorBody<Spec, I>>);
     }
@@ -287,6 +349,25 @@ void defineRow(se::Class* cls) {
 template <const auto& Spec, size_t... I>
 void defineRows([[maybe_unused]] se::Class* cls, std::index_sequence<I...>) {
     (defineRow<Spec, I>(cls), ...);
+}
+
+// A row defined on an object that exists: methods and static functions as functions of
+// the object, properties as its accessors.
+template <const auto& Spec, size_t I>
+void defineMember(se::Object* target) {
+    constexpr const auto& row = std::get<I>(Spec.rows);
+    using Row = std::decay_t<decltype(row)>;
+    static_assert(Row::kind != RowKind::ScriptCtor, "\"ctor\" belongs to a class's own registration");
+    if constexpr (Row::kind == RowKind::Property) {
+        target->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
+    } else {
+        target->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+    }
+}
+
+template <const auto& Spec, size_t... I>
+void defineMembers([[maybe_unused]] se::Object* target, std::index_sequence<I...>) {
+    (defineMember<Spec, I>(target), ...);
 }
 
 template <typename RowTuple, size_t... I>
@@ -338,6 +419,18 @@ bool registerClass(se::Object* namespaceObject) {
     }
     se::ScriptEngine::getInstance()->clearException();
     return true;
+}
+
+// Adds the rows of Spec to an object that exists: the kept prototype of a class that a
+// generated registration installed (hand-written members), or its constructor object
+// (static functions). The rows check `this` against the class kept for Spec's native
+// class. Nothing when the object is missing.
+template <const auto& Spec>
+void addMembers(se::Object* target) {
+    if (target == nullptr) return;
+    using Rows = std::decay_t<decltype(Spec.rows)>;
+    detail::defineMembers<Spec>(target, std::make_index_sequence<std::tuple_size<Rows>::value>());
+    se::ScriptEngine::getInstance()->clearException();
 }
 
 // The module's namespace object on the global object; one that exists is reused, a

@@ -138,6 +138,33 @@ struct GLHolder {};
 constexpr auto kGLFunctions = kb::bindClass<GLLike, GLHolder>("gl", kb::noConstructor, kb::noFinalizer)
     .rows(kb::staticFunction("viewport", "Viewport", &glLikeViewport));
 
+// Made from script arguments; accessors and members added to the installed class by
+// hand-written registration, with wrapper names of their own form.
+struct Sized {
+    Sized(float w, const std::string& label) : width(w), label(label) {}
+    float width;
+    std::string label;
+    float getWidth() const { return width; }
+    void setWidth(float value) { width = value; }
+    std::string getLabel() const { return label; }
+};
+constexpr auto kSized = kb::bindClass<TestModule, Sized>("Sized", kb::constructorWith<float, std::string>, kb::finalizer)
+    .rows(kb::method("getLabel", &Sized::getLabel));
+struct HandWritten {
+    static constexpr const char* name = "frame";
+    static constexpr const char* prefix = "js_cls_";
+    static constexpr bool namesClass = false;
+    static constexpr const char* getterPrefix = "get_";
+    static constexpr const char* setterPrefix = "set_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+int32_t sizedTwice(int32_t v) { return 2 * v; }
+constexpr auto kSizedMembers = kb::bindClass<HandWritten, Sized>("Sized", kb::noConstructor, kb::noFinalizer)
+    .rows(kb::property("width", "width", &Sized::getWidth, &Sized::setWidth));
+constexpr auto kSizedStatics = kb::bindClass<HandWritten, Sized>("Sized", kb::noConstructor, kb::noFinalizer)
+    .rows(kb::staticFunction("twice", &sizedTwice));
+
 struct SocketClient : kite::Ref {
     void send(const std::string&) {}
 };
@@ -159,7 +186,12 @@ var frame = { marker: 'kept' };
 
 bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
-    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed>(global);
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kSized>(global);
+    kb::addMembers<kSizedMembers>(kb::KeptClass<Sized>::proto);
+    se::Value ns, sized;
+    global->getProperty("frame", &ns);
+    ns.toObject()->getProperty("Sized", &sized);
+    kb::addMembers<kSizedStatics>(sized.toObject());
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
@@ -284,6 +316,16 @@ const FrameCase kCases[] = {
      "6,shape,shape", ""},
     {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
      "Failed to invoke js_frame_Probe_ctor"},
+    {"constructor arguments", "var z = new frame.Sized(2.5, 7); [z.width, z.getLabel()].join()", "2.5,7", ""},
+    {"constructor argument missing", "new frame.Sized().getLabel()", "undefined",
+     "js_frame_Sized_constructor : Error processing arguments\\[ERROR\\] Failed to invoke js_frame_Sized_constructor"
+     "(.|\n)*js_frame_Sized_getLabel : Invalid Native Object"},
+    {"constructor argument refused", "var z = new frame.Sized('wide', 'x'); z.width", "undefined",
+     "js_frame_Sized_constructor : Error processing arguments(.|\n)*js_cls_get_width : Invalid Native Object"},
+    {"added accessor", "var z = new frame.Sized(1, ''); z.width = 4; z.width", "4", ""},
+    {"added accessor refuses", "var z = new frame.Sized(1, ''); z.width = 'x'; z.width", "1",
+     "js_cls_set_width : Error processing arguments"},
+    {"added static function", "frame.Sized.twice(21)", "42", ""},
     // modules
     {"existing namespace object reused", "frame.marker", "kept", ""},
     {"wrapper names of another module", "new spineLike.Bone()", "[object Object]", ""},
