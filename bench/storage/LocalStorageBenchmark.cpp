@@ -1,10 +1,10 @@
 // 10,000 setItem + getItem pairs through `localStorage` from script, next to a C loop over
 // the same SQLite statements on a database of its own with the same settings, in the same
 // run. Counters: milliseconds of each per 10,000 pairs and `script_over_sqlite`, their
-// ratio (goal: at most 1.5). Both databases live under $TMPDIR, so the disk's sync time
-// weighs the same on both sides.
+// ratio (goal: at most 1.5). Both databases live under $TMPDIR; on a real disk both sides
+// mostly wait for the sync of every commit, so the command puts them on a RAM disk.
 //
-//   cmake --build build --target local_storage_benchmark && build/bench/local_storage_benchmark
+//   cmake --build build --target local_storage_benchmark && TMPDIR=/dev/shm build/bench/local_storage_benchmark
 #include <sqlite3.h>
 
 #include <chrono>
@@ -27,8 +27,8 @@ constexpr int kPairs = 10000;
 
 const char* const kScriptLoop =
     "for (var i = 0; i < 10000; ++i) {"
-    "  localStorage.setItem('key' + i, 'value' + i);"
-    "  if (localStorage.getItem('key' + i) === null) throw new Error('lost');"
+    "  sys.localStorage.setItem('key' + i, 'value' + i);"
+    "  if (sys.localStorage.getItem('key' + i) === null) throw new Error('lost');"
     "}";
 
 // The storage's own statements and settings, stepped by hand.
