@@ -189,6 +189,11 @@ const JsbCase kCases[] = {
     {"handler needs one function", "jsb.onError(); jsb.onError(1); jsb.onError(function () {}, function () {})", "undefined",
      "expect 1 arguments of Function type, 0 provided\n(.|\n)*1 provided\n(.|\n)*2 provided\n"
      "\\[ERROR\\] Failed to invoke js_se_setExceptionCallback"},
+    {"handler tied to a native-backed this",
+     "var tied = 'not tied', fn = function () {}, owner = new jsb.CanvasRenderingContext2D(1, 1);"
+     "jsb.registerNativeRef = function (o, t) { tied = [o === owner, t === fn].join(); };"
+     "jsb.onError.call(owner, fn); delete jsb.registerNativeRef; tied",
+     "true,true", ""},
 };
 
 TEST_F(JsbBindingsTest, ScriptSeesEachMemberAndItsFailures) {
