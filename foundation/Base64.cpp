@@ -76,4 +76,19 @@ int base64DecodeAlloc(const unsigned char* input, unsigned int length, unsigned 
     return static_cast<int>(decodedLength);
 }
 
+std::string base64Encode(const unsigned char* input, size_t length) {
+    std::string encoded;
+    encoded.reserve((length + 2) / 3 * 4);
+    for (size_t i = 0; i < length; i += 3) {
+        const size_t left = length - i;
+        const unsigned int group = (unsigned(input[i]) << 16) | (left > 1 ? unsigned(input[i + 1]) << 8 : 0u) |
+                                   (left > 2 ? unsigned(input[i + 2]) : 0u);
+        encoded += kAlphabet[(group >> 18) & 63];
+        encoded += kAlphabet[(group >> 12) & 63];
+        encoded += left > 1 ? kAlphabet[(group >> 6) & 63] : char(kPadding);
+        encoded += left > 2 ? kAlphabet[group & 63] : char(kPadding);
+    }
+    return encoded;
+}
+
 }  // namespace kite

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace kite {
 
 // Bytes that base64Decode may write for `length` input bytes. A final group cut after
@@ -16,5 +19,8 @@ int base64Decode(const unsigned char* input, unsigned int length, unsigned char*
 // Decodes into a new malloc'd buffer that the caller frees. Returns the decoded length;
 // on failure stores null and returns 0.
 int base64DecodeAlloc(const unsigned char* input, unsigned int length, unsigned char** output);
+
+// Standard Base64 with "=" padding and no line breaks.
+std::string base64Encode(const unsigned char* input, size_t length);
 
 }  // namespace kite

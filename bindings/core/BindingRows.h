@@ -43,6 +43,16 @@ template <size_t Min, typename... D>
 struct Defaults {
     std::tuple<D...> values;
 };
+// Any count: the arguments are not read (operations without parameters only).
+struct AnyCount {};
+
+// What an operation that checks its arguments against one another answers: done, or
+// refused with the text of its failure message (a literal).
+struct Outcome {
+    const char* refusal = nullptr;
+    static constexpr Outcome done() { return {}; }
+    static constexpr Outcome refused(const char* text) { return {text}; }
+};
 
 // The native operation of a row: a member function, a free function taking the native
 // `this` first (for operations that are not one member call), or a static function.
@@ -131,6 +141,9 @@ struct OperationRow {
     template <size_t Min, typename... D>
     constexpr OperationRow<K, F, ArgConvs, ResultConv, Defaults<Min, D...>> defaults(D... values) const {
         return {scriptName, nativeName, fn, Defaults<Min, D...>{std::tuple<D...>(values...)}, file, line};
+    }
+    constexpr OperationRow<K, F, ArgConvs, ResultConv, AnyCount> anyCount() const {
+        return {scriptName, nativeName, fn, AnyCount{}, file, line};
     }
 };
 

@@ -47,14 +47,25 @@ struct Constructor {};
 struct NoConstructor {};
 template <typename Made = void>
 inline constexpr Constructor<Made> constructor{};
+// Script `new` with arguments: they are converted as the factory's parameters (standard
+// conversions) and the factory's new object is bound; a wrong count is reported without
+// an expectation, as overloads do.
+template <auto Factory>
+struct MadeBy {};
+template <auto Factory>
+inline constexpr MadeBy<Factory> madeBy{};
 inline constexpr NoConstructor noConstructor{};
-// Script `new` makes the native class from the first arguments, converted as the
-// parameters A (standard conversions); a missing one counts as undefined. When a
-// conversion fails no native object is made.
-template <typename... A>
-struct ConstructorWith {};
-template <typename... A>
-inline constexpr ConstructorWith<A...> constructorWith{};
+
+struct WrapperSite;
+// Script `new` runs a constructor written for the class, for natives made from arguments:
+// it reads the state's arguments, binds what it makes with se::adoptConstructedNative (or
+// binds nothing when the arguments do not fit, reporting through the site) and returns
+// false for the failure line.
+using ConstructorFunction = bool (*)(se::State& state, const WrapperSite& site);
+template <ConstructorFunction Make>
+struct ConstructedBy {};
+template <ConstructorFunction Make>
+inline constexpr ConstructedBy<Make> constructedBy{};
 
 // The finalizer gives back the script object's reference (kite::Ref) or deletes what a
 // script constructor made (any other class).
@@ -93,6 +104,14 @@ constexpr ClassHead<Module, T, Parent, Ctor> bindClass(const char* scriptName, C
                                                        const char* file = __builtin_FILE(),
                                                        int line = __builtin_LINE()) {
     return {scriptName, finalizes, file, line};
+}
+
+// More members of a class another module registered (hand-written members of a generated
+// class), added to its kept prototype by addMembers.
+template <typename Module, typename T>
+constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(const char* file = __builtin_FILE(),
+                                                                 int line = __builtin_LINE()) {
+    return {nullptr, Finalizer::None, file, line};
 }
 
 namespace detail {
@@ -246,30 +265,35 @@ bool constructBody(se::State& s, Constructor<Made>, const SiteFn&) {
     return constructNative<typename SpecOf<Spec>::Native, Made>(s);
 }
 
-template <typename T, typename... A, size_t... I>
-T* constructFrom(std::tuple<A...>& values, std::index_sequence<I...>) {
-    return new (std::nothrow) T(std::get<I>(values)...);
-}
+template <auto Factory>
+struct FactoryFn {
+    static constexpr auto value = Factory;
+};
 
-template <const auto& Spec, typename... A, typename SiteFn>
-bool constructBody(se::State& s, ConstructorWith<A...>, const SiteFn& site) {
-    using T = typename SpecOf<Spec>::Native;
-    std::tuple<std::remove_cv_t<std::remove_reference_t<A>>...> values{};
+template <const auto& Spec, auto Factory, typename SiteFn>
+bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+    using Op = Operation<decltype(Factory), false>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     const se::ValueArray& args = s.args();
-    bool ok = true;
-    std::apply(
-        [&](auto&... value) {
-            size_t index = 0;
-            ((ok &= Std::from(index < args.size() ? args[index] : se::Value::Undefined, &value), ++index), ...);
-        },
-        values);
-    if (!ok) {
-        site().reportBadArguments();
+    if (args.size() != arity) {
+        site().reportWrongOverloadCount(args.size());
         return false;
     }
-    T* native = constructFrom<T>(values, std::index_sequence_for<A...>());
+    Locals locals{};
+    Refusal refusal;
+    if (!convertAll<Convs<>>(args, locals, &refusal, std::make_index_sequence<arity>())) {
+        reportRefusal(refusal, site);
+        return false;
+    }
+    auto* native = callWith<false, FactoryFn<Factory>>(nullptr, locals, std::make_index_sequence<arity>());
     if (native != nullptr) se::adoptConstructedNative(s, native);
     return true;
+}
+
+template <const auto& Spec, ConstructorFunction Make, typename SiteFn>
+bool constructBody(se::State& s, ConstructedBy<Make>, const SiteFn& site) {
+    return Make(s, site());
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's
@@ -311,7 +335,7 @@ struct ScriptCtorBody {
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
 };
 
-// The engine callbacks of a property row's accessors; null where the row has none.
+// The engine callbacks of an accessor row; null for a side the row leaves out.
 template <const auto& Spec, size_t I>
 se::Class::GetterCallback getterOf() {
     using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
@@ -351,23 +375,23 @@ void defineRows([[maybe_unused]] se::Class* cls, std::index_sequence<I...>) {
     (defineRow<Spec, I>(cls), ...);
 }
 
-// A row defined on an object that exists: methods and static functions as functions of
-// the object, properties as its accessors.
+// A row on a prototype object that exists already: methods and accessors only.
 template <const auto& Spec, size_t I>
-void defineMember(se::Object* target) {
+void defineMember(se::Object* proto) {
     constexpr const auto& row = std::get<I>(Spec.rows);
     using Row = std::decay_t<decltype(row)>;
-    static_assert(Row::kind != RowKind::ScriptCtor, "\"ctor\" belongs to a class's own registration");
-    if constexpr (Row::kind == RowKind::Property) {
-        target->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
+    static_assert(Row::kind == RowKind::Method || Row::kind == RowKind::Property,
+                  "members added to a prototype are methods and accessors");
+    if constexpr (Row::kind == RowKind::Method) {
+        proto->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
     } else {
-        target->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+        proto->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
     }
 }
 
 template <const auto& Spec, size_t... I>
-void defineMembers([[maybe_unused]] se::Object* target, std::index_sequence<I...>) {
-    (defineMember<Spec, I>(target), ...);
+void defineMembers([[maybe_unused]] se::Object* proto, std::index_sequence<I...>) {
+    (defineMember<Spec, I>(proto), ...);
 }
 
 template <typename RowTuple, size_t... I>
@@ -421,16 +445,15 @@ bool registerClass(se::Object* namespaceObject) {
     return true;
 }
 
-// Adds the rows of Spec to an object that exists: the kept prototype of a class that a
-// generated registration installed (hand-written members), or its constructor object
-// (static functions). The rows check `this` against the class kept for Spec's native
-// class. Nothing when the object is missing.
+// Adds the rows of a membersOf table to the kept prototype of its class, in table order.
+// False when the class is not registered in this machine (nothing is added).
 template <const auto& Spec>
-void addMembers(se::Object* target) {
-    if (target == nullptr) return;
-    using Rows = std::decay_t<decltype(Spec.rows)>;
-    detail::defineMembers<Spec>(target, std::make_index_sequence<std::tuple_size<Rows>::value>());
-    se::ScriptEngine::getInstance()->clearException();
+bool addMembers() {
+    using S = detail::SpecOf<Spec>;
+    se::Object* proto = KeptClass<typename S::Native>::proto;
+    if (proto == nullptr) return false;
+    detail::defineMembers<Spec>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Spec.rows)>>::value>());
+    return true;
 }
 
 // The module's namespace object on the global object; one that exists is reused, a

@@ -28,11 +28,46 @@ struct LocalsOf<std::tuple<P...>> {
     using type = std::tuple<typename LocalOf<P>::type...>;
 };
 
+// The first failure of a call: a conversion may name the text its refusal shows
+// (`static bool from(const se::Value&, T*, const char** refusal)`), and an operation
+// that returns an Outcome names its own; any other failure is "Error processing
+// arguments".
+struct Refusal {
+    bool failed = false;
+    const char* text = nullptr;
+    void note(bool ok, const char* ownText) {
+        if (ok || failed) return;
+        failed = true;
+        text = ownText;
+    }
+};
+
+template <typename Conv, typename T, typename = void>
+struct NamesRefusal : std::false_type {};
+template <typename Conv, typename T>
+struct NamesRefusal<Conv, T,
+                    std::void_t<decltype(Conv::from(std::declval<const se::Value&>(), std::declval<T*>(),
+                                                    std::declval<const char**>()))>> : std::true_type {};
+
+template <typename Conv, typename T>
+KITE_ROW_INLINE bool convertOne(const se::Value& v, T* out, Refusal* refusal) {
+    const char* text = nullptr;
+    bool ok;
+    if constexpr (NamesRefusal<Conv, T>::value) {
+        ok = Conv::from(v, out, &text);
+    } else {
+        ok = Conv::from(v, out);
+    }
+    if (refusal != nullptr) refusal->note(ok, text);
+    return ok;
+}
+
 // Every conversion runs, also after one failed; the results are and-ed.
 template <typename ArgConvs, typename Locals, size_t... I>
-KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
+KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, [[maybe_unused]] Refusal* refusal,
+                                std::index_sequence<I...>) {
     bool ok = true;
-    ((ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
+    ((ok &= convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), refusal)), ...);
     return ok;
 }
 
@@ -40,7 +75,7 @@ KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, std:
 template <typename ArgConvs, typename Locals, size_t... I>
 KITE_ROW_INLINE bool convertUntilFailure(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
     bool ok = true;
-    ((ok = ok && ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
+    ((ok = ok && convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), nullptr)), ...);
     return ok;
 }
 
@@ -52,9 +87,9 @@ void assignDefault(Local& local, const DefaultValues& values) {
 // The arguments given are converted; the trailing ones not given take their defaults.
 template <typename ArgConvs, size_t Min, typename Locals, typename DefaultValues, size_t... I>
 KITE_ROW_INLINE bool convertGiven(const se::ValueArray& args, Locals& locals, const DefaultValues& values,
-                  std::index_sequence<I...>) {
+                                  Refusal* refusal, std::index_sequence<I...>) {
     bool ok = true;
-    ((I < args.size() ? void(ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals)))
+    ((I < args.size() ? void(ok &= convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), refusal))
                       : assignDefault<I, Min>(std::get<I>(locals), values)),
      ...);
     return ok;
@@ -82,15 +117,20 @@ KITE_ROW_INLINE bool convertResult(const R& value, se::Value* out) {
     }
 }
 
-// Calls with the converted locals and converts the result into the return value.
+// Calls with the converted locals and converts the result into the return value. An
+// Outcome result leaves the return value undefined; its refusal is the call's failure.
 template <typename Module, bool IsMethod, typename FnTag, typename ResultConv, typename Locals>
-KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals) {
+KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals, Refusal* refusal) {
     using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
     using Result = typename Op::Result;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if constexpr (std::is_void<Result>::value) {
         callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
         return true;
+    } else if constexpr (std::is_same<std::remove_cv_t<Result>, Outcome>::value) {
+        const Outcome outcome = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
+        if (refusal != nullptr) refusal->note(outcome.refusal == nullptr, outcome.refusal);
+        return outcome.refusal == nullptr;
     } else {
         decltype(auto) result = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
         return convertResult<Module, ResultConv, std::remove_cv_t<std::remove_reference_t<Result>>>(result, &s.rval());
@@ -109,8 +149,18 @@ KITE_ROW_INLINE bool acceptsCount(const Defaults<Min, D...>&, size_t argc, size_
 
 template <size_t Min, typename... D, typename Locals, size_t... I, typename ArgConvs>
 KITE_ROW_INLINE bool convertGivenFor(const Defaults<Min, D...>& form, const se::ValueArray& args, Locals& locals,
-                     std::index_sequence<I...> indices, ArgConvs*) {
-    return convertGiven<ArgConvs, Min>(args, locals, form.values, indices);
+                                     Refusal* refusal, std::index_sequence<I...> indices, ArgConvs*) {
+    return convertGiven<ArgConvs, Min>(args, locals, form.values, refusal, indices);
+}
+
+// A failed conversion or operation: its own text, or "Error processing arguments".
+template <typename SiteFn>
+void reportRefusal(const Refusal& refusal, const SiteFn& site) {
+    if (refusal.text != nullptr) {
+        site().reportRefusal(refusal.text);
+    } else {
+        site().reportBadArguments();
+    }
 }
 
 // A method or static function with an exact count or trailing defaults.
@@ -127,26 +177,30 @@ KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn&
     }
     const se::ValueArray& args = s.args();
     Locals locals{};
+    Refusal refusal;
     bool ok = true;
     if constexpr (std::is_same<Form, Exact>::value) {
         if (args.size() != arity) {
             site().reportWrongCount(args.size(), arity);
             return false;
         }
-        ok = convertAll<typename Row::Args>(args, locals, std::make_index_sequence<arity>());
+        ok = convertAll<typename Row::Args>(args, locals, &refusal, std::make_index_sequence<arity>());
+    } else if constexpr (std::is_same<Form, AnyCount>::value) {
+        static_assert(arity == 0, "only operations without parameters ignore their arguments");
     } else {
         if (!acceptsCount(row.form, args.size(), arity)) {
             site().reportWrongCount(args.size(), arity);
             return false;
         }
-        ok = convertGivenFor(row.form, args, locals, std::make_index_sequence<arity>(), (typename Row::Args*)nullptr);
+        ok = convertGivenFor(row.form, args, locals, &refusal, std::make_index_sequence<arity>(),
+                             (typename Row::Args*)nullptr);
     }
     if (!ok) {
-        site().reportBadArguments();
+        reportRefusal(refusal, site);
         return false;
     }
-    if (!callAndConvert<Module, IsMethod, FnTag, typename Row::ResultConversion>(s, locals)) {
-        site().reportBadArguments();
+    if (!callAndConvert<Module, IsMethod, FnTag, typename Row::ResultConversion>(s, locals, &refusal)) {
+        reportRefusal(refusal, site);
         return false;
     }
     return true;
@@ -161,7 +215,7 @@ KITE_ROW_INLINE bool tryOverloadForm(const Form&, se::State& s, bool* status) {
     if (s.args().size() != arity) return false;
     Locals locals{};
     if (!convertUntilFailure<typename Form::Args>(s.args(), locals, std::make_index_sequence<arity>())) return false;
-    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals);
+    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals, nullptr);
     return true;
 }
 

@@ -60,6 +60,13 @@ void WrapperSite::reportPrecondition(const char* text) const {
     fflush(stderr);
 }
 
+void WrapperSite::reportRefusal(const char* text) const {
+    char wrapper[kNameCapacity];
+    name(wrapper, sizeof(wrapper));
+    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n%s", file, line, wrapper, text);
+    fflush(stderr);
+}
+
 void WrapperSite::reportInvalidNativeObject() const { reportPrecondition("Invalid Native Object"); }
 
 void WrapperSite::reportBadArguments() const { reportPrecondition("Error processing arguments"); }

@@ -25,6 +25,8 @@ struct WrapperSite {
     // "jsb: ERROR: File %s: Line: %d, Function: %s\n", then the text (after the wrapper's
     // name where the style says so) without a line end.
     void reportPrecondition(const char* text) const;
+    // The same header, then a conversion's or operation's own text as it is.
+    void reportRefusal(const char* text) const;
     void reportInvalidNativeObject() const;
     void reportBadArguments() const;
     void reportWrongCount(size_t argc, size_t expected) const;

@@ -17,7 +17,6 @@
 namespace kite {
 namespace {
 
-constexpr int kJpegQuality = 100;
 
 void appendPngBytes(png_structp png, png_bytep bytes, png_size_t count) {
     auto* encoded = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
@@ -45,7 +44,7 @@ bool writePngRows(png_structp png, png_infop info, const unsigned char* pixels, 
 }
 
 bool writeJpegRows(jpeg_compress_struct& cinfo, JpegErrorTrap& errors, const unsigned char* pixels, int width,
-                   int height, unsigned char** output, unsigned long* outputSize) {
+                   int height, int quality, unsigned char** output, unsigned long* outputSize) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, output, outputSize);
@@ -54,10 +53,11 @@ bool writeJpegRows(jpeg_compress_struct& cinfo, JpegErrorTrap& errors, const uns
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     // Maximum quality keeps full-resolution colour: subsampled chroma would smear the
     // colours of neighbouring pixels together.
-    for (int component = 0; component < cinfo.num_components; ++component) {
+    for (int component = 0; quality == ImageWriter::kMaximumJpegQuality && component < cinfo.num_components;
+         ++component) {
         cinfo.comp_info[component].h_samp_factor = 1;
         cinfo.comp_info[component].v_samp_factor = 1;
     }
@@ -115,13 +115,14 @@ bool ImageWriter::encodePng(const unsigned char* pixels, int width, int height, 
     return written;
 }
 
-bool ImageWriter::encodeJpeg(const unsigned char* pixels, int width, int height, std::vector<unsigned char>& encoded) {
+bool ImageWriter::encodeJpeg(const unsigned char* pixels, int width, int height, std::vector<unsigned char>& encoded,
+                             int quality) {
     jpeg_compress_struct cinfo{};
     JpegErrorTrap errors;
     errors.install(*reinterpret_cast<jpeg_common_struct*>(&cinfo), "JPEG encoding");
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
-    const bool written = writeJpegRows(cinfo, errors, pixels, width, height, &output, &outputSize);
+    const bool written = writeJpegRows(cinfo, errors, pixels, width, height, quality, &output, &outputSize);
     jpeg_destroy_compress(&cinfo);
     if (written) encoded.assign(output, output + outputSize);
     free(output);

@@ -17,8 +17,11 @@ public:
     // `channels` is 3 (RGB) or 4 (straight, non-premultiplied RGBA); rows are tightly packed.
     static bool encodePng(const unsigned char* pixels, int width, int height, int channels,
                           std::vector<unsigned char>& encoded);
-    // Maximum quality; `pixels` must be RGB.
-    static bool encodeJpeg(const unsigned char* pixels, int width, int height, std::vector<unsigned char>& encoded);
+    // `pixels` must be RGB. Quality 1 to 100; at 100 colour keeps full resolution.
+    static bool encodeJpeg(const unsigned char* pixels, int width, int height, std::vector<unsigned char>& encoded,
+                           int quality = kMaximumJpegQuality);
+
+    static constexpr int kMaximumJpegQuality = 100;
     static bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
 };
 

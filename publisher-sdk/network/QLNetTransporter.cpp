@@ -6,6 +6,7 @@
 #include "host/app/DispatchQueue.h"
 #include "host/urlsession/UrlSession.h"
 #include "host/urlsession/UrlSessionConfiguration.h"
+#include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/network/QLURLProtocol.h"
@@ -181,6 +182,24 @@ void QLNetTransporter::postByUrl(const std::string& url, const std::optional<Val
         route(request);
         onMainThread([request, success, failure] { send(request, success, failure); });
     });
+}
+
+std::string QLNetTransporter::userCenterSignatureOf(const std::string& body, const std::string& key) {
+    return QLStringUtils::md5Str(body + "&key=" + key);
+}
+
+void QLNetTransporter::userCenterPostByUrl(const std::string& url, const std::optional<ValueMap>& parameters,
+                                           Success success, Failure failure) {
+    if (!parameters) return;
+    const std::string body = QLJson::write(Value(*parameters));
+    const std::string& key = QLSdkBuildSettings::getShared().userCenterKey;
+    host::UrlRequest request(url + "?sign=" + userCenterSignatureOf(body, key));
+    request.httpMethod = "POST";
+    request.timeoutInterval = kTimeoutSeconds;
+    request.body.assign(body.begin(), body.end());
+    // The server expects this type although the body is JSON.
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    send(std::move(request), std::move(success), std::move(failure));
 }
 
 host::UrlRequest QLNetTransporter::makeRequest(const std::string& url, const ValueMap& parameters) {

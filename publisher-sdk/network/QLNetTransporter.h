@@ -32,6 +32,13 @@ public:
     static void postByUrl(const std::string& url, const std::optional<ValueMap>& parameters, Success success,
                           Failure failure);
 
+    // The user centre's request: the compact JSON of the parameters as the body, signed
+    // with the user-centre key in "?sign="; no token, SDK headers or HTTP-DNS. Main thread.
+    static void userCenterPostByUrl(const std::string& url, const std::optional<ValueMap>& parameters,
+                                    Success success, Failure failure);
+    // The MD5 of the body's bytes + "&key=" + the key.
+    static std::string userCenterSignatureOf(const std::string& body, const std::string& key);
+
     // The parameters with "sign" (and "signType" when given) added.
     static ValueMap signParameters(const ValueMap& parameters, const std::optional<std::string>& signType);
     // The MD5 of the parameter string + "&key=" + the app key.

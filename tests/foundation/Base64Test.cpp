@@ -96,4 +96,20 @@ TEST(Base64DecodeConcurrency, TwoThreadsDecodeAtOnce) {
     EXPECT_TRUE(sameInBoth[1]);
 }
 
+TEST(Base64Encode, PadsTheLastGroupAndRoundTrips) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"},
+    };
+    for (const auto& row : cases) {
+        const std::string plain = row.first;
+        EXPECT_EQ(kite::base64Encode(reinterpret_cast<const unsigned char*>(plain.data()), plain.size()), row.second)
+            << plain;
+    }
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    const std::string encoded = kite::base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(encoded.find('\n'), std::string::npos);
+    EXPECT_EQ(decode(encoded).bytes, bytes);
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include "host/device/UserDefaults.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/device/QLSdkDevice.h"
+#include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
+#include "publisher-sdk/usercenter/QLUserCenterNet.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLJson.h"
 #include "publisher-sdk/util/QLServerUrl.h"
@@ -22,7 +24,7 @@ namespace kite {
 namespace sdk {
 namespace {
 
-using Call = std::function<void(QLNetBusiness::Success, QLNetBusiness::Failure)>;
+using Call = testing::SdkServersTest::Call;
 
 TEST(QLServerUrlTest, OnlyWebAddressesAreOpened) {
     const std::pair<const char*, bool> cases[] = {
@@ -74,13 +76,6 @@ protected:
         user.wrenID.clear();
         user.gameRoleReportID.clear();
         SdkServersTest::TearDown();
-    }
-
-    Outcome call(const Call& request) {
-        auto outcome = std::make_shared<Outcome>();
-        auto both = blocks(outcome);
-        request(both.first, both.second);
-        return wait(outcome);
     }
 
     // The decoded pairs of the last request the SDK server received.
@@ -279,6 +274,40 @@ TEST_F(QLNetBusinessTest, AnSmsActionOutsideTheFourIsNotSent) {
         EXPECT_EQ(lastParameters()["action"].toString(), names[action]);
     }
     EXPECT_EQ(sdkRequests().size(), 4u);
+}
+
+TEST_F(QLNetBusinessTest, NoSecretReachesTheLogs) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    QLUserInfo& user = QLUserInfo::instance();
+    user.setToken(std::string(kToken));
+    user.setGamePwd(std::string("passw0rd"));
+    scriptSdk("/api/writeOff/1001", 500, "{\"ret\":1,\"msg\":\"" + std::string(kToken) + "\"}", "application/json");
+    scriptSdk("/api/auth/setPassword/1001", 200, "<html>" + QLStringUtils::md5Str("passw0rd") + "</html>", "text/html");
+    const std::vector<Call> calls = {
+        [](auto s, auto f) { QLNetBusiness::loginWithAcount("player1", "passw0rd", "", 2, 1, s, f); },
+        [](auto s, auto f) { QLNetBusiness::loginWithToken(kToken, s, f); },
+        [](auto s, auto f) { QLNetBusiness::setPassword("passw0rd", s, f); },
+        [](auto s, auto f) { QLNetBusiness::applyDeleteAccountWithIsDelete(true, s, f); },
+        [](auto s, auto f) { QLNetBusiness::getOrderInfo(order(), "weixin://pay?token=x", false, s, f); },
+        [](auto s, auto f) { QLUserCenterNet::sendFeedBackInfo(std::string("my token is gone"), std::nullopt, s, f); },
+        [](auto s, auto f) { QLLogMgr::logEvent(wren_login_done, s, f); },
+    };
+    for (const Call& request : calls) call(request);
+    // A name outside the host table: the transport fails before any byte is sent.
+    QLSdkConfig::instance().urlDomain = "https://nowhere.kite.test/";
+    EXPECT_TRUE(call([](auto s, auto f) { QLNetBusiness::loginWithToken(kToken, s, f); }).errorCode);
+    user.description();
+    const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    for (const std::string& secret : {std::string(kToken), std::string(kAppKey), std::string(kUserCentreKey),
+                                      QLStringUtils::md5Str("passw0rd")}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(sdkRequests().size(), 5u);
+    EXPECT_EQ(userCentreRequests().size(), 1u);
+    user.setToken(std::nullopt);
+    user.setGamePwd(std::nullopt);
+    QLSdkConfig::instance().setDnsEnable(false);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX]\n");
-    return 2;
+// Asked for, the usage goes to standard output with status 0; as a complaint, to
+// standard error with status 2.
+int usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX]\n");
+    return asked ? 0 : 2;
 }
 
 int dump(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
@@ -57,8 +59,9 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return usage();
     }
-    dragonBones::HeadlessFactory factory;
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") return usage(true);
+    dragonBones::HeadlessFactory factory;
     if (command == "dump") {
         return dump(factory, argc, argv);
     }

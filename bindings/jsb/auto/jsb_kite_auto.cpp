@@ -3,6 +3,8 @@
 // in registration order.
 #include "bindings/jsb/auto/jsb_kite_auto.h"
 
+#include <new>
+
 #include "bindings/core/ClassBinding.h"
 #include "bindings/jsb/manual/EngineConversions.h"
 #include "bindings/jsb/manual/EngineModule.h"
@@ -28,8 +30,11 @@ constexpr auto kCanvasGradient =
         .rows(kb::method("addColorStop", &CanvasGradient::addColorStop));
 
 using Canvas = CanvasRenderingContext2D;
+
+Canvas* makeCanvas(float width, float height) { return new (std::nothrow) Canvas(width, height); }
+
 constexpr auto kCanvas = kb::bindClass<EngineModule, Canvas>(
-    "CanvasRenderingContext2D", kb::constructorWith<float, float>, kb::finalizer)
+    "CanvasRenderingContext2D", kb::madeBy<&makeCanvas>, kb::finalizer)
     .rows(kb::method("restore", &Canvas::restore),
           kb::method("moveTo", &Canvas::moveTo),
           kb::method("lineTo", &Canvas::lineTo),

@@ -99,7 +99,7 @@ void flushCanvases() {
 using FillStyle = void(const std::string&);
 
 constexpr auto kCanvasAccessors =
-    bindClass<EngineAccessorModule, Canvas>("CanvasRenderingContext2D", noConstructor, noFinalizer)
+    membersOf<EngineAccessorModule, Canvas>()
         .rows(property("_width", "_width", &Canvas::getWidth, &Canvas::setWidth),
               property("_height", "_height", &Canvas::getHeight, &Canvas::setHeight),
               property("lineWidth", "lineWidth", &Canvas::getLineWidth, &Canvas::setLineWidth),
@@ -114,9 +114,8 @@ constexpr auto kCanvasAccessors =
                        &Canvas::setGlobalCompositeOperation));
 
 constexpr auto kCanvasFunctions =
-    bindClass<EngineManualModule, Canvas>("CanvasRenderingContext2D", noConstructor, noFinalizer)
-        .rows(method("_setCanvasBufferUpdatedCallback", "setCanvasBufferUpdatedCallback", &setBufferUpdatedCallback)
-                  .args<AnyValue>(),
+    membersOf<EngineManualModule, Canvas>()
+        .rows(method("_setCanvasBufferUpdatedCallback", "setCanvasBufferUpdatedCallback", &setBufferUpdatedCallback),
               method("_setPremultiply", "setPremultiply", &Canvas::setPremultiply));
 
 void stopFlushing() {
@@ -130,9 +129,8 @@ void stopFlushing() {
 }  // namespace
 
 void registerCanvasManualBindings() {
-    se::Object* proto = KeptClass<Canvas>::proto;
-    addMembers<kCanvasAccessors>(proto);
-    addMembers<kCanvasFunctions>(proto);
+    addMembers<kCanvasAccessors>();
+    addMembers<kCanvasFunctions>();
     stopFlushing();
     afterTickListener = EventDispatcher::addCustomEventListener(EventDispatcher::EVENT_AFTER_TICK,
                                                                 [](const CustomEvent&) { flushCanvases(); });

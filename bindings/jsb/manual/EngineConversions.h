@@ -33,13 +33,5 @@ struct AsScriptOwnedObject {
     }
 };
 
-// The script value itself, whatever it holds.
-struct AnyValue {
-    static bool from(const se::Value& v, se::Value* out) {
-        *out = v;
-        return true;
-    }
-};
-
 }  // namespace bindings
 }  // namespace kite

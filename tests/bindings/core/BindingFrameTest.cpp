@@ -57,6 +57,35 @@ struct Plain {
     int32_t value() { return 5; }
 };
 
+// Made only from script arguments.
+struct Pair : kite::Ref {
+    int32_t a = 0, b = 0;
+    int32_t sum() const { return a + b; }
+};
+Pair* makePair(int32_t a, int32_t b) {
+    auto* pair = new Pair();
+    pair->a = a;
+    pair->b = b;
+    return pair;
+}
+
+// Operations that check their arguments against one another.
+kb::Outcome takeOrdered(Probe*, int32_t low, int32_t high) {
+    return low <= high ? kb::Outcome::done() : kb::Outcome::refused("low above high!");
+}
+double identity(Probe* probe) { return probe->level; }
+
+// A conversion that names its refusal.
+struct EvenArg {
+    static bool from(const se::Value& v, int32_t* out, const char** refusal) {
+        const bool ok = seval_to_int32(v, out) && *out % 2 == 0;
+        if (!ok) *refusal = "arg0 isn't even!";
+        return ok;
+    }
+    static bool to(int32_t value, se::Value* out) { return int32_to_seval(value, out); }
+};
+int32_t half(Probe*, int32_t v) { return v / 2; }
+
 // ---- the bindings ----
 
 struct TestModule {
@@ -111,6 +140,29 @@ constexpr auto kProbe = kb::bindClass<TestModule, Probe, Shape>("Probe", kb::con
           kb::staticFunction("twice", &Probe::twice),
           kb::scriptCtor());
 
+constexpr auto kPair =
+    kb::bindClass<TestModule, Pair>("Pair", kb::madeBy<&makePair>, kb::finalizer).rows(kb::method("sum", &Pair::sum));
+
+// Members added by hand to the class registered above.
+constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
+    kb::method("ordered", "takeOrdered", &takeOrdered),
+    kb::method("identity", "identity", &identity).anyCount(),
+    kb::method("half", "half", &half).args<EvenArg>(),
+    kb::property("even", "Even", &Probe::getLevel, &Probe::setLevel).convert<EvenArg>());
+
+// Hand-written accessors whose wrappers are named "js_cls_get_<name>" / "js_cls_set_<name>".
+struct AccessorWording {
+    static constexpr const char* name = "frame";
+    static constexpr const char* prefix = "js_cls_";
+    static constexpr bool namesClass = false;
+    static constexpr const char* getterPrefix = "get_";
+    static constexpr const char* setterPrefix = "set_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+constexpr auto kProbeAccessors = kb::membersOf<AccessorWording, Probe>().rows(
+    kb::property("stage", "stage", &Probe::getLevel, &Probe::setLevel));
+
 constexpr auto kOther =
     kb::bindClass<TestModule, Other>("Other", kb::constructor<>, kb::finalizer).rows(kb::method("answer", &Other::answer));
 
@@ -138,33 +190,6 @@ struct GLHolder {};
 constexpr auto kGLFunctions = kb::bindClass<GLLike, GLHolder>("gl", kb::noConstructor, kb::noFinalizer)
     .rows(kb::staticFunction("viewport", "Viewport", &glLikeViewport));
 
-// Made from script arguments; accessors and members added to the installed class by
-// hand-written registration, with wrapper names of their own form.
-struct Sized {
-    Sized(float w, const std::string& label) : width(w), label(label) {}
-    float width;
-    std::string label;
-    float getWidth() const { return width; }
-    void setWidth(float value) { width = value; }
-    std::string getLabel() const { return label; }
-};
-constexpr auto kSized = kb::bindClass<TestModule, Sized>("Sized", kb::constructorWith<float, std::string>, kb::finalizer)
-    .rows(kb::method("getLabel", &Sized::getLabel));
-struct HandWritten {
-    static constexpr const char* name = "frame";
-    static constexpr const char* prefix = "js_cls_";
-    static constexpr bool namesClass = false;
-    static constexpr const char* getterPrefix = "get_";
-    static constexpr const char* setterPrefix = "set_";
-    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
-    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
-};
-int32_t sizedTwice(int32_t v) { return 2 * v; }
-constexpr auto kSizedMembers = kb::bindClass<HandWritten, Sized>("Sized", kb::noConstructor, kb::noFinalizer)
-    .rows(kb::property("width", "width", &Sized::getWidth, &Sized::setWidth));
-constexpr auto kSizedStatics = kb::bindClass<HandWritten, Sized>("Sized", kb::noConstructor, kb::noFinalizer)
-    .rows(kb::staticFunction("twice", &sizedTwice));
-
 struct SocketClient : kite::Ref {
     void send(const std::string&) {}
 };
@@ -186,12 +211,9 @@ var frame = { marker: 'kept' };
 
 bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
-    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kSized>(global);
-    kb::addMembers<kSizedMembers>(kb::KeptClass<Sized>::proto);
-    se::Value ns, sized;
-    global->getProperty("frame", &ns);
-    ns.toObject()->getProperty("Sized", &sized);
-    kb::addMembers<kSizedStatics>(sized.toObject());
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair>(global);
+    kb::addMembers<kProbeMembers>();
+    kb::addMembers<kProbeAccessors>();
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
@@ -316,16 +338,26 @@ const FrameCase kCases[] = {
      "6,shape,shape", ""},
     {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
      "Failed to invoke js_frame_Probe_ctor"},
-    {"constructor arguments", "var z = new frame.Sized(2.5, 7); [z.width, z.getLabel()].join()", "2.5,7", ""},
-    {"constructor argument missing", "new frame.Sized().getLabel()", "undefined",
-     "js_frame_Sized_constructor : Error processing arguments\\[ERROR\\] Failed to invoke js_frame_Sized_constructor"
-     "(.|\n)*js_frame_Sized_getLabel : Invalid Native Object"},
-    {"constructor argument refused", "var z = new frame.Sized('wide', 'x'); z.width", "undefined",
-     "js_frame_Sized_constructor : Error processing arguments(.|\n)*js_cls_get_width : Invalid Native Object"},
-    {"added accessor", "var z = new frame.Sized(1, ''); z.width = 4; z.width", "4", ""},
-    {"added accessor refuses", "var z = new frame.Sized(1, ''); z.width = 'x'; z.width", "1",
-     "js_cls_set_width : Error processing arguments"},
-    {"added static function", "frame.Sized.twice(21)", "42", ""},
+    {"constructor with arguments", "new frame.Pair(2, 5).sum()", "7", ""},
+    {"constructor with arguments, count", "var p = new frame.Pair(2); p.sum()", "undefined",
+     "\\): wrong number of arguments: 1\n\\[ERROR\\] Failed to invoke js_frame_Pair_constructor[\\s\\S]*"
+     "js_frame_Pair_sum : Invalid Native Object"},
+    {"constructor with arguments, conversion", "new frame.Pair(2, 'x').sum()", "undefined",
+     "js_frame_Pair_constructor : Error processing arguments\\[ERROR\\] Failed to invoke js_frame_Pair_constructor"},
+    // members added to a registered class
+    {"added method", "new frame.Probe().ordered(1, 2)", "undefined", ""},
+    {"added method on a subclass object", "var Sub2 = frame.Probe.extend({}); new Sub2().half(4)", "2", ""},
+    {"operation refuses", "new frame.Probe().ordered(2, 1)", "undefined",
+     "Function: js_frame_Probe_takeOrdered\nlow above high!\\[ERROR\\] Failed to invoke js_frame_Probe_takeOrdered"},
+    {"added method checks this", "frame.Probe.prototype.ordered.call(new frame.Other(), 1, 2)", "undefined",
+     "js_frame_Probe_takeOrdered : Invalid Native Object"},
+    {"any count", "var p = new frame.Probe(); p.level = 3; [p.identity(), p.identity(1, 2, 3)].join()", "3,3", ""},
+    {"conversion names its refusal", "new frame.Probe().half(3)", "undefined",
+     "Function: js_frame_Probe_half\narg0 isn't even!\\[ERROR\\] Failed to invoke js_frame_Probe_half"},
+    {"accessor wording of the module", "var p = new frame.Probe(); p.stage = 'x'; frame.Probe.prototype.stage",
+     "undefined", "js_cls_set_stage : Error processing arguments(.|\n)*js_cls_get_stage : Invalid Native Object"},
+    {"added accessor", "var p = new frame.Probe(); p.even = 6; p.even = 7; p.even", "6",
+     "Function: js_frame_Probe_prop_setEven\narg0 isn't even!\\[ERROR\\] Failed to invoke"},
     // modules
     {"existing namespace object reused", "frame.marker", "kept", ""},
     {"wrapper names of another module", "new spineLike.Bone()", "[object Object]", ""},

@@ -99,9 +99,15 @@ SdkServersTest::Outcome SdkServersTest::wait(const std::shared_ptr<Outcome>& out
 }
 
 SdkServersTest::Outcome SdkServersTest::post(const std::string& url, const ValueMap& parameters) {
+    return call([&](auto success, auto failure) {
+        sdk::QLNetTransporter::postWithUrl(url, parameters, std::nullopt, success, failure);
+    });
+}
+
+SdkServersTest::Outcome SdkServersTest::call(const Call& request) {
     auto outcome = std::make_shared<Outcome>();
     auto both = blocks(outcome);
-    sdk::QLNetTransporter::postWithUrl(url, parameters, std::nullopt, both.first, both.second);
+    request(both.first, both.second);
     return wait(outcome);
 }
 

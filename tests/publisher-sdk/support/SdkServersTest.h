@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ public:
         bool failed = false;
         std::optional<int> errorCode;
     };
+    using Call = std::function<void(sdk::QLNetTransporter::Success, sdk::QLNetTransporter::Failure)>;
 
 protected:
     static void SetUpTestSuite();
@@ -45,6 +47,8 @@ protected:
         const std::shared_ptr<Outcome>& outcome);
     Outcome wait(const std::shared_ptr<Outcome>& outcome);
     Outcome post(const std::string& url, const ValueMap& parameters);
+    // Starts a request with blocks of a new outcome and waits for them.
+    Outcome call(const Call& request);
 
     // The requests each server recorded, oldest first.
     ValueVector sdkRequests();
