@@ -27,8 +27,6 @@ bool ensureNamespace(se::Object* global, const char* name) {
 #define KITE_GLOBAL_MODULE(callback) \
     bool callback(se::Object*) { return true; }
 
-KITE_NAMESPACE_MODULE(registerEngineModule, "jsb")
-KITE_NAMESPACE_MODULE(registerEngineManualBindings, "jsb")
 KITE_NAMESPACE_MODULE(registerNetworkModule, "jsb")
 KITE_NAMESPACE_MODULE(registerNetworkManualModule, "jsb")
 KITE_GLOBAL_MODULE(registerXMLHttpRequestModule)

@@ -150,6 +150,18 @@ constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
     kb::method("half", "half", &half).args<EvenArg>(),
     kb::property("even", "Even", &Probe::getLevel, &Probe::setLevel).convert<EvenArg>());
 
+// Hand-written accessors whose wrappers are named "js_cls_get_<name>" / "js_cls_set_<name>".
+struct HandWrittenAccessorModule {
+    static constexpr const char* name = "frame";
+    static constexpr const char* prefix = "js_cls_";
+    static constexpr bool namesClass = false;
+    static constexpr const kb::AccessorWording* accessors = &kb::kHandWrittenAccessors;
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+constexpr auto kProbeAccessors = kb::membersOf<HandWrittenAccessorModule, Probe>().rows(
+    kb::property("stage", "stage", &Probe::getLevel, &Probe::setLevel));
+
 constexpr auto kOther =
     kb::bindClass<TestModule, Other>("Other", kb::constructor<>, kb::finalizer).rows(kb::method("answer", &Other::answer));
 
@@ -221,6 +233,7 @@ bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
     kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair>(global);
     kb::addMembers<kProbeMembers>();
+    kb::addMembers<kProbeAccessors>();
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
@@ -362,6 +375,8 @@ const FrameCase kCases[] = {
     {"any count", "var p = new frame.Probe(); p.level = 3; [p.identity(), p.identity(1, 2, 3)].join()", "3,3", ""},
     {"conversion names its refusal", "new frame.Probe().half(3)", "undefined",
      "Function: js_frame_Probe_half\narg0 isn't even!\\[ERROR\\] Failed to invoke js_frame_Probe_half"},
+    {"accessor wording of the module", "var p = new frame.Probe(); p.stage = 'x'; frame.Probe.prototype.stage",
+     "undefined", "js_cls_set_stage : Error processing arguments(.|\n)*js_cls_get_stage : Invalid Native Object"},
     {"added accessor", "var p = new frame.Probe(); p.even = 6; p.even = 7; p.even", "6",
      "Function: js_frame_Probe_prop_setEven\narg0 isn't even!\\[ERROR\\] Failed to invoke"},
     // modules
