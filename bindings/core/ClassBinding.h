@@ -242,8 +242,21 @@ struct FactoryFn {
     static constexpr auto value = Factory;
 };
 
-template <const auto& Spec, auto Factory, typename SiteFn>
-bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+// A factory that reads the call itself; null means the arguments fit no form (its own
+// messages, if any, come first).
+template <auto Factory, typename SiteFn>
+bool constructFromCallState(se::State& s, const SiteFn& site) {
+    auto* native = Factory(s);
+    if (native == nullptr) {
+        site().reportWrongOverloadCount(s.args().size());
+        return false;
+    }
+    se::adoptConstructedNative(s, native);
+    return true;
+}
+
+template <auto Factory, typename SiteFn>
+bool constructFromConvertedArguments(se::State& s, const SiteFn& site) {
     using Op = Operation<decltype(Factory), false>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
@@ -261,6 +274,16 @@ bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
     auto* native = callWith<false, FactoryFn<Factory>>(nullptr, locals, std::make_index_sequence<arity>());
     if (native != nullptr) se::adoptConstructedNative(s, native);
     return true;
+}
+
+template <const auto& Spec, auto Factory, typename SiteFn>
+bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+    using Op = Operation<decltype(Factory), false>;
+    if constexpr (TakesCallState<typename Op::Params>::value) {
+        return constructFromCallState<Factory>(s, site);
+    } else {
+        return constructFromConvertedArguments<Factory>(s, site);
+    }
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's

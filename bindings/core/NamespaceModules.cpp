@@ -29,9 +29,6 @@ bool ensureNamespace(se::Object* global, const char* name) {
 
 KITE_NAMESPACE_MODULE(registerEngineModule, "jsb")
 KITE_NAMESPACE_MODULE(registerEngineManualBindings, "jsb")
-KITE_NAMESPACE_MODULE(registerNetworkModule, "jsb")
-KITE_NAMESPACE_MODULE(registerNetworkManualModule, "jsb")
-KITE_GLOBAL_MODULE(registerXMLHttpRequestModule)
 KITE_NAMESPACE_MODULE(registerExtensionModule, "jsb")
 KITE_NAMESPACE_MODULE(registerRendererModule, "renderer")
 KITE_NAMESPACE_MODULE(registerRendererManualBindings, "renderer")

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace kite {
+namespace host {
+
+// The process's cookie storage: one in-memory jar that every HTTP exchange (URL-session
+// tasks and the HTTP client's connections) reads and fills, as the platform's shared
+// cookie storage does. Nothing is written to disk. Any thread.
+class CookieStore {
+public:
+    static CookieStore& getShared();
+
+    // Lets the handle send the stored cookies and store those it receives.
+    void attach(CURL* handle);
+
+    CookieStore(const CookieStore&) = delete;
+    CookieStore& operator=(const CookieStore&) = delete;
+
+private:
+    CookieStore();
+    ~CookieStore();
+
+    static void lock(CURL* handle, curl_lock_data data, curl_lock_access access, void* self);
+    static void unlock(CURL* handle, curl_lock_data data, void* self);
+
+    CURLSH* _share = nullptr;
+    std::mutex _cookieMutex;
+    std::mutex _shareMutex;
+};
+
+}  // namespace host
+}  // namespace kite
