@@ -14,6 +14,10 @@ CookieStore::CookieStore() : _share(curl_share_init()) {
     curl_share_setopt(_share, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
     curl_share_setopt(_share, CURLSHOPT_USERDATA, this);
     curl_share_setopt(_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    // Kept-alive connections and name answers serve every later exchange, whichever
+    // thread runs it, as the platform's loading system reuses its connections.
+    curl_share_setopt(_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
 }
 
 CookieStore::~CookieStore() {
@@ -26,14 +30,21 @@ void CookieStore::attach(CURL* handle) {
     if (_share != nullptr) curl_easy_setopt(handle, CURLOPT_SHARE, _share);
 }
 
+std::mutex& CookieStore::mutexFor(curl_lock_data data) {
+    switch (data) {
+        case CURL_LOCK_DATA_COOKIE: return _cookieMutex;
+        case CURL_LOCK_DATA_CONNECT: return _connectionMutex;
+        case CURL_LOCK_DATA_DNS: return _dnsMutex;
+        default: return _shareMutex;
+    }
+}
+
 void CookieStore::lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-    auto* store = static_cast<CookieStore*>(self);
-    (data == CURL_LOCK_DATA_COOKIE ? store->_cookieMutex : store->_shareMutex).lock();
+    static_cast<CookieStore*>(self)->mutexFor(data).lock();
 }
 
 void CookieStore::unlock(CURL*, curl_lock_data data, void* self) {
-    auto* store = static_cast<CookieStore*>(self);
-    (data == CURL_LOCK_DATA_COOKIE ? store->_cookieMutex : store->_shareMutex).unlock();
+    static_cast<CookieStore*>(self)->mutexFor(data).unlock();
 }
 
 }  // namespace host

@@ -9,7 +9,8 @@ namespace host {
 
 // The process's cookie storage: one in-memory jar that every HTTP exchange (URL-session
 // tasks and the HTTP client's connections) reads and fills, as the platform's shared
-// cookie storage does. Nothing is written to disk. Any thread.
+// cookie storage does; nothing is written to disk. The exchanges also share their
+// kept-alive connections and name answers. Any thread.
 class CookieStore {
 public:
     static CookieStore& getShared();
@@ -26,9 +27,12 @@ private:
 
     static void lock(CURL* handle, curl_lock_data data, curl_lock_access access, void* self);
     static void unlock(CURL* handle, curl_lock_data data, void* self);
+    std::mutex& mutexFor(curl_lock_data data);
 
     CURLSH* _share = nullptr;
     std::mutex _cookieMutex;
+    std::mutex _connectionMutex;
+    std::mutex _dnsMutex;
     std::mutex _shareMutex;
 };
 
