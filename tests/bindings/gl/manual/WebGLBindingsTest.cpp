@@ -385,6 +385,42 @@ TEST_F(WebGLBindingsTest, ShortArraysAreRefusedBeforeGLTouchesThem) {
     expectCases(cases);
 }
 
+// Every length short of what GL would touch, in arrays of exactly that length outside
+// the script heap (so the sanitizer sees a read or write past one), is refused; the
+// array of the needed length passes (GL may still refuse it for reasons of its own).
+TEST_F(WebGLBindingsTest, EveryTooShortArrayIsRefused) {
+    const char* script = R"(
+        function refusals(needed, call, code) {
+            var refused = 0;
+            for (var n = 0; n < needed; ++n) {
+                call(new Uint8Array(new ArrayBuffer(n)));
+                if (gl.getError() === code) ++refused;
+            }
+            call(new Uint8Array(new ArrayBuffer(needed)));
+            gl.getError();
+            return refused;
+        }
+        var t = gl.createTexture();
+        gl.bindTexture(3553, t);
+        gl.texImage2D(3553, 0, 6407, 3, 3, 0, 6407, 5121, null, 1);
+        [refusals(33, function (p) { gl.texImage2D(3553, 0, 6407, 3, 3, 0, 6407, 5121, p, 4); }, 1282),
+         refusals(27, function (p) { gl.texSubImage2D(3553, 0, 0, 0, 3, 3, 6407, 5121, p, 1); }, 1282),
+         refusals(64, function (p) { gl.readPixels(0, 0, 4, 4, 6408, 5121, p); }, 1282),
+         refusals(16, function (p) { gl.compressedTexSubImage2D(3553, 0, 0, 0, 4, 4, 37492, 16, p); }, 1281)].join()
+    )";
+    std::string errors;
+    EXPECT_EQ(eval(script, &errors), "33,27,64,16");
+    const std::pair<const char*, size_t> refused[] = {
+        {"TexImage2D", 33}, {"TexSubImage2D", 27}, {"ReadPixels", 64}, {"CompressedTexSubImage2D", 16}};
+    for (const auto& function : refused) {
+        const std::string line = std::string("Failed to invoke JSB_gl") + function.first + ",";
+        size_t lines = 0;
+        for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++lines;
+        EXPECT_EQ(lines, function.second) << function.first;
+    }
+    glStateCache::reset();
+}
+
 const char* const kTriangleScript = R"(
 function shader(type, source) {
     var s = gl.createShader(type);
