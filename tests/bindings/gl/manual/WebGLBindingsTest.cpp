@@ -355,6 +355,35 @@ TEST_F(WebGLBindingsTest, TexturesAndPixelTransfer) {
     expectCases(cases);
 }
 
+TEST_F(WebGLBindingsTest, CapabilitiesAttributesAndTheDrawCheck) {
+    const GLCase cases[] = {
+        {"only WebGL's capabilities are enabled", "gl.enable(35977); gl.disable(35977)", "undefined",
+         checkFailed("Enable"), "1280,0", "-Enable; Disable(35977)"},
+        {"a missing capability is no conversion failure", "gl.enable(null)", "undefined",
+         "^jsb: ERROR.*" + checkFailed("Enable"), "1280,0", "-Enable"},
+        {"a capability is no string", "gl.enable('blend')", "undefined", conversionFailed("Enable"), "0", "-Enable"},
+        {"viewport and scissor pass through", "gl.viewport(0, 0, 4, 4); gl.scissor(1, 1, -2, 2)", "undefined", "",
+         "1281,0", "Viewport(0, 0, 4, 4); Scissor(1, 1, -2, 2)"},
+        {"attribute pointers by type", "gl.vertexAttribPointer(0, 2, 0x140C, false, 8, 0)", "undefined",
+         checkFailed("VertexAttribPointer"), "1280,0", "-VertexAttribPointer"},
+        {"attribute strides", "gl.vertexAttribPointer(0, 2, 5126, false, 256, 0);"
+                              " gl.vertexAttribPointer(0, 2, 5126, false, -4, 0)",
+         "undefined", checkFailed("VertexAttribPointer"), "1281,0", "-VertexAttribPointer"},
+        {"float attributes are aligned", "gl.vertexAttribPointer(0, 2, 5126, false, 14, 0)", "undefined",
+         checkFailed("VertexAttribPointer"), "1282,0", "-VertexAttribPointer"},
+        {"byte attributes need no alignment", "gl.vertexAttribPointer(0, 2, 5121, 256, 3, 1)", "undefined", "", "0",
+         "VertexAttribPointer(0, 2, 5121, 0, 3, 1)"},
+        {"attributes beyond 15 reach no GL", "gl.enableVertexAttribArray(16); gl.enableVertexAttribArray(3);"
+                                             " gl.enableVertexAttribArray(3); gl.disableVertexAttribArray(3)",
+         "undefined", "", "0", "EnableVertexAttribArray(3); DisableVertexAttribArray(3)"},
+        {"a draw from a negative first", "gl.drawArrays(4, -1, 3)", "undefined", checkFailed("DrawArrays"), "1281,0",
+         "-DrawArrays"},
+        {"a draw without a program", "gl.useProgram(null); gl.drawArrays(4, 0, 3)", "undefined",
+         checkFailed("DrawArrays"), "1282,0", "-DrawArrays"},
+    };
+    expectCases(cases);
+}
+
 // Sizes that script states and GL would trust: every one is checked against the array.
 TEST_F(WebGLBindingsTest, ShortArraysAreRefusedBeforeGLTouchesThem) {
     const GLCase cases[] = {
