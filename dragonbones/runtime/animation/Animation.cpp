@@ -95,10 +95,10 @@ void Animation::blendBones() {
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.target->_index];
             const float share = shareOf(blend, state, weight);
+            blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
             channel.sampler.sample(state->getPreciseTime(), values);
-            blend.touched = true;
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;
