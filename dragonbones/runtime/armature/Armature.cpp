@@ -1,6 +1,7 @@
 #include "dragonbones/runtime/armature/Armature.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Bone.h"
@@ -11,6 +12,7 @@
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/geom/Point.h"
+#include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
 
@@ -242,6 +244,30 @@ void Armature::setFlipY(bool value) {
 
 unsigned int Armature::getCacheFrameRate() const {
     return _armatureData ? _armatureData->cacheFrameRate : 0;
+}
+
+void Armature::setCacheFrameRate(unsigned int value) {
+    if (!_armatureData || _armatureData->cacheFrameRate == value) {
+        return;
+    }
+    constexpr double maxCachedFrames = 100000.0;
+    for (const auto& entry : _armatureData->animations) {
+        const double frames = std::ceil(static_cast<double>(entry.second->duration) * value) + 1.0;
+        if (frames > maxCachedFrames) {
+            kite::log("DragonBones: cache frame rate %u refused: animation \"%s\" would cache %.0f frames", value,
+                      entry.first.c_str(), frames);
+            return;
+        }
+    }
+    _armatureData->setCacheFrame(value);
+    for (Slot* slot : _slots) {
+        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
+            auto* child = entry.second == DisplayType::Armature ? static_cast<Armature*>(entry.first) : nullptr;
+            if (child && child->getCacheFrameRate() == 0) {
+                child->setCacheFrameRate(value);
+            }
+        }
+    }
 }
 
 void Armature::clearObject() {

@@ -65,6 +65,9 @@ public:
     bool getFlipY() const { return _flipY; }
     void setFlipY(bool value);
     unsigned int getCacheFrameRate() const;
+    // Sets the frame rate animations are cached at (on the data, and on child armatures that
+    // have none); a rate that would cache more than 100,000 frames of one animation is refused.
+    void setCacheFrameRate(unsigned int value);
     void* getReplacedTexture() const { return _replacedTexture; }
     void setReplacedTexture(void* value) { _replacedTexture = value; }
 
