@@ -57,9 +57,9 @@ function poseArmature(armature, prefix) {
   }
 }
 
-function pose(skePath, armatureName, texPath) {
-  const { factory, data } = loadFactory(skePath, texPath);
-  // The set-up pose: nothing plays, so default actions of every armature are dropped.
+// Nothing plays until told: the default actions of every armature, and the actions of
+// child armature displays, are dropped.
+function dropActions(data) {
   for (const name of data.armatureNames) {
     const armatureData = data.armatures[name];
     armatureData.defaultActions.length = 0;
@@ -72,6 +72,11 @@ function pose(skePath, armatureName, texPath) {
       }
     }
   }
+}
+
+function pose(skePath, armatureName, texPath) {
+  const { factory, data } = loadFactory(skePath, texPath);
+  dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
   // Building already ran the first advanceTime(0); another one would re-apply partial IK
@@ -255,7 +260,7 @@ const eventTypes = ['start', 'loopComplete', 'complete', 'fadeIn', 'fadeInComple
 
 function play(skePath, armatureName, sequence, frames) {
   const { factory, data } = loadFactory(skePath, null);
-  for (const name of data.armatureNames) data.armatures[name].defaultActions.length = 0;
+  dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
   const events = [];

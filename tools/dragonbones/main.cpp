@@ -47,6 +47,7 @@ int pose(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     if (!armature) {
         return 1;
     }
+    dragonBones::PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     const std::string text = dragonBones::PoseWriter::write(*armature);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -72,6 +73,7 @@ int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     if (!script.isValid() || !armature) {
         return 1;
     }
+    dragonBones::PoseWriter::dropPendingActions(*armature);
     const std::string text = script.run(factory, *armature, frames);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;

@@ -12,7 +12,9 @@
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/geom/Point.h"
+#include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
 
@@ -69,6 +71,10 @@ void Armature::_bufferAction(EventObject* action, bool append) {
     }
 }
 
+void Armature::_bufferActions(const std::vector<ActionData*>& actions) {
+    _pendingActions.assign(actions.begin(), actions.end());
+}
+
 void Armature::_sortSlots() {
     std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
 }
@@ -86,6 +92,16 @@ void Armature::advanceTime(float passedTime) {
         return;
     }
     _lockUpdate = true;
+    if (!_pendingActions.empty()) {
+        std::vector<const ActionData*> actions;
+        actions.swap(_pendingActions);
+        for (const ActionData* action : actions) {
+            if (action->type != ActionType::Play) continue;
+            Slot* slot = action->slot ? getSlot(action->slot->name) : nullptr;
+            Armature* target = slot ? slot->getChildArmature() : this;
+            if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
+        }
+    }
     if (_animation) {
         _animation->advanceTime(passedTime);
     }
@@ -300,6 +316,7 @@ void Armature::clearObject() {
     _slots.clear();
     _constraints.clear();
     _actions.clear();
+    _pendingActions.clear();
     _armatureData = nullptr;
     _animation = nullptr;
     _proxy = nullptr;

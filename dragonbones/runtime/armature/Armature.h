@@ -8,6 +8,7 @@
 
 namespace dragonBones {
 
+class ActionData;
 class Animation;
 class ArmatureData;
 class Bone;
@@ -75,6 +76,9 @@ public:
     void _addSlot(Slot* value);
     void _addConstraint(Constraint* value);
     void _bufferAction(EventObject* action, bool append);
+    // Actions to run at the next advance, before the animation (an armature's default
+    // actions, or its display's actions when it is a child).
+    void _bufferActions(const std::vector<ActionData*>& actions);
     void _sortSlots();
 
     bool _lockUpdate = false;
@@ -87,6 +91,7 @@ public:
     std::vector<Slot*> _slots;
     std::vector<Constraint*> _constraints;
     std::vector<EventObject*> _actions;
+    std::vector<const ActionData*> _pendingActions;
     ArmatureData* _armatureData = nullptr;
     Animation* _animation = nullptr;
     IArmatureProxy* _proxy = nullptr;

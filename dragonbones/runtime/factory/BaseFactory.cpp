@@ -204,6 +204,7 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
         buildSlots(dataPackage, armature);
         buildConstraints(dataPackage, armature);
         armature->invalidUpdate("", true);
+        armature->_bufferActions(dataPackage.armature->defaultActions);
     }
     chain.pop_back();
     return armature;
@@ -249,8 +250,14 @@ void BaseFactory::buildConstraints(const BuildArmaturePackage& dataPackage, Arma
 Armature* BaseFactory::buildChildArmature(const BuildArmaturePackage* dataPackage, Slot* slot,
                                           DisplayData* displayData) const {
     auto* self = const_cast<BaseFactory*>(this);
-    return self->buildArmature(displayData->path, dataPackage ? dataPackage->dataName : "", "",
-                               dataPackage ? dataPackage->textureAtlasName : "");
+    Armature* child = self->buildArmature(displayData->path, dataPackage ? dataPackage->dataName : "", "",
+                                          dataPackage ? dataPackage->textureAtlasName : "");
+    // A display's own actions replace the child's default ones.
+    const auto* armatureDisplay = static_cast<const ArmatureDisplayData*>(displayData);
+    if (child && !armatureDisplay->actions.empty()) {
+        child->_bufferActions(armatureDisplay->actions);
+    }
+    return child;
 }
 
 Slot::DisplayEntry BaseFactory::getSlotDisplay(const BuildArmaturePackage* dataPackage, DisplayData* displayData,

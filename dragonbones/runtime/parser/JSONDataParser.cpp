@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "dragonbones/runtime/animation/TimelineSampler.h"
 #include "dragonbones/runtime/core/DragonBonesTypes.h"
 #include "dragonbones/runtime/geom/Matrix.h"
 #include "dragonbones/runtime/model/ActionData.h"
@@ -123,7 +124,7 @@ private:
 
     bool readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
     void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
-    TimelineData* timelineAt(int type, int offset, const std::string& animationName);
+    TimelineData* timelineAt(int type, int offset, const AnimationData& animation);
 
     DragonBonesData& _data;
     float _scale;
@@ -1156,10 +1157,10 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         readTimelineOffsets(fields.object(json, "slot"), armature, *animation, 1);
         readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
         if (fields.has(json, "action")) {
-            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), animation->name);
+            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), *animation);
         }
         if (fields.has(json, "zOrder")) {
-            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), animation->name);
+            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), *animation);
         }
         return;
     }
@@ -1231,7 +1232,8 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     }
 }
 
-TimelineData* Reader::timelineAt(int type, int offset, const std::string& animationName) {
+TimelineData* Reader::timelineAt(int type, int offset, const AnimationData& animation) {
+    const std::string& animationName = animation.name;
     const auto& timelines = _data.timelineArray;
     // Scale, offset, key frame count, value count, value offset, then one frame offset per key frame.
     if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + 5 > timelines.size() ||
@@ -1243,6 +1245,16 @@ TimelineData* Reader::timelineAt(int type, int offset, const std::string& animat
     timeline->type = static_cast<TimelineType>(type);
     timeline->offset = static_cast<unsigned int>(offset);
     timeline->keyFrameCount = timelines[static_cast<std::size_t>(offset) + 2];
+    // Every frame the timeline names, and for tweened kinds every value, must lie inside the blocks.
+    const auto kind = static_cast<TimelineType>(type);
+    const bool tweened = kind == TimelineType::BoneTranslate || kind == TimelineType::BoneRotate ||
+                         kind == TimelineType::BoneScale || kind == TimelineType::IKConstraint ||
+                         kind == TimelineType::BoneAll;
+    if (!TimelineSampler::fitsArrays(_data, animation, *timeline, tweened)) {
+        fields.fail("animation \"" + animationName + "\" has a timeline whose frames lie outside the blocks");
+        timeline->returnToPool();
+        return nullptr;
+    }
     return timeline;
 }
 
@@ -1266,7 +1278,7 @@ void Reader::readTimelineOffsets(const Value* json, ArmatureData& armature, Anim
         }
         for (SizeType i = 0; i + 1 < member->value.Size() && !fields.failed(); i += 2) {
             const int type = fields.integerAt(member->value, i);
-            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation.name);
+            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation);
             if (!timeline) return;
             if (target == 0) animation.addBoneTimeline(name, timeline);
             else if (target == 1) animation.addSlotTimeline(name, timeline);

@@ -7,6 +7,7 @@
 #include "tests/dragonbones/runtime/FixturePaths.h"
 #include "tests/dragonbones/runtime/TextComparison.h"
 #include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PoseWriter.h"
 #include "tools/dragonbones/PlayScript.h"
 
 namespace dragonBones {
@@ -30,6 +31,7 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + skeleton), "data"));
         Armature* armature = factory.buildArmature(armatureName, "data");
         ASSERT_NE(armature, nullptr);
+        PoseWriter::dropPendingActions(*armature);
         const PlayScript script(line.substr(bar + 2));
         ASSERT_TRUE(script.isValid());
         const std::string played = script.run(factory, *armature, frames);
