@@ -15,6 +15,7 @@
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureDisplayData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
 
@@ -328,6 +329,22 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
                               [state](const AnimationState* other) { return other->layer < state->layer; });
     _animationStates.insert(place, state);
     _lastAnimationState = state;
+    // Child armatures that inherit animation play the animation of the same name.
+    for (Slot* slot : _armature->getSlots()) {
+        Armature* child = slot->getShownChildArmature();
+        const int index = slot->getDisplayIndex();
+        const auto& displays = slot->getDisplayDatas();
+        const std::vector<DisplayData*>* raw = slot->_rawDisplayDatas;
+        const DisplayData* display = index >= 0 && static_cast<std::size_t>(index) < displays.size() && displays[static_cast<std::size_t>(index)]
+                                         ? displays[static_cast<std::size_t>(index)]
+                                         : (raw && index >= 0 && static_cast<std::size_t>(index) < raw->size() ? (*raw)[static_cast<std::size_t>(index)] : nullptr);
+        const bool inherits = child && child->inheritAnimation &&
+                              (!display || display->type != DisplayType::Armature ||
+                               static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);
+        if (inherits && child->getAnimation() && child->getAnimation()->hasAnimation(config->animation)) {
+            child->getAnimation()->fadeIn(config->animation);
+        }
+    }
     return state;
 }
 

@@ -76,8 +76,8 @@ public:
     void _addSlot(Slot* value);
     void _addConstraint(Constraint* value);
     void _bufferAction(EventObject* action, bool append);
-    // Actions to run at the next advance, before the animation (an armature's default
-    // actions, or its display's actions when it is a child).
+    // Actions to run at the next advance, before the animation (a child armature's default
+    // actions, or those of the display that shows it).
     void _bufferActions(const std::vector<ActionData*>& actions);
     void _sortSlots();
 

@@ -204,7 +204,6 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
         buildSlots(dataPackage, armature);
         buildConstraints(dataPackage, armature);
         armature->invalidUpdate("", true);
-        armature->_bufferActions(dataPackage.armature->defaultActions);
     }
     chain.pop_back();
     return armature;
@@ -252,10 +251,11 @@ Armature* BaseFactory::buildChildArmature(const BuildArmaturePackage* dataPackag
     auto* self = const_cast<BaseFactory*>(this);
     Armature* child = self->buildArmature(displayData->path, dataPackage ? dataPackage->dataName : "", "",
                                           dataPackage ? dataPackage->textureAtlasName : "");
-    // A display's own actions replace the child's default ones.
+    // Default actions are for armatures added to a parent; a display's own actions replace them.
     const auto* armatureDisplay = static_cast<const ArmatureDisplayData*>(displayData);
-    if (child && !armatureDisplay->actions.empty()) {
-        child->_bufferActions(armatureDisplay->actions);
+    if (child) {
+        child->_bufferActions(!armatureDisplay->actions.empty() ? armatureDisplay->actions
+                                                                 : child->getArmatureData()->defaultActions);
     }
     return child;
 }
