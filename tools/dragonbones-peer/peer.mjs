@@ -219,8 +219,8 @@ function dump(skePath, texPath) {
 // A play sequence: "FRAME:COMMAND ARGS; ..." run before that frame's advance of 1/60 s.
 function parseSequence(text) {
   const steps = new Map();
-  for (const part of text.split(';')) {
-    const trimmed = part.trim();
+  for (const step of text.split(';')) {
+    const trimmed = step.trim();
     if (!trimmed) continue;
     const colon = trimmed.indexOf(':');
     const frame = Number(trimmed.slice(0, colon));

@@ -68,19 +68,19 @@ std::string poseLines(const Armature& armature, bool children, const std::string
 }  // namespace
 
 PlayScript::PlayScript(const std::string& sequence, bool printChildren) : _printChildren(printChildren) {
-    std::istringstream parts(sequence);
-    for (std::string part; std::getline(parts, part, ';');) {
-        part = trim(part);
-        if (part.empty()) continue;
-        const auto colon = part.find(':');
+    std::istringstream steps(sequence);
+    for (std::string step; std::getline(steps, step, ';');) {
+        step = trim(step);
+        if (step.empty()) continue;
+        const auto colon = step.find(':');
         if (colon == std::string::npos) {
             _valid = false;
             return;
         }
-        std::istringstream words(part.substr(colon + 1));
+        std::istringstream words(step.substr(colon + 1));
         std::vector<std::string> command;
         for (std::string word; words >> word;) command.push_back(word);
-        _steps[std::atoi(part.substr(0, colon).c_str())].push_back(command);
+        _steps[std::atoi(step.substr(0, colon).c_str())].push_back(command);
     }
 }
 
