@@ -49,6 +49,15 @@ template <typename Made = void>
 inline constexpr Constructor<Made> constructor{};
 inline constexpr NoConstructor noConstructor{};
 
+// Script `new` whose native object comes from a hand-written body: constructors that take
+// arguments or have several forms. The body converts the arguments, binds what it makes
+// (se::adoptConstructedNative) and returns true, or reports and returns false ("Failed to
+// invoke" follows and the object stays without a native object); "_ctor" runs either way.
+template <bool (*Body)(se::State&)>
+struct ConstructedBy {};
+template <bool (*Body)(se::State&)>
+inline constexpr ConstructedBy<Body> constructedBy{};
+
 // The finalizer gives back the script object's reference (kite::Ref) or deletes what a
 // script constructor made (any other class).
 enum class Finalizer { None, Standard };
@@ -220,6 +229,11 @@ bool constructNative(se::State& s) {
 template <const auto& Spec, typename Made>
 bool constructBody(se::State& s, Constructor<Made>) {
     return constructNative<typename SpecOf<Spec>::Native, Made>(s);
+}
+
+template <const auto& Spec, bool (*Body)(se::State&)>
+bool constructBody(se::State& s, ConstructedBy<Body>) {
+    return Body(s);
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's

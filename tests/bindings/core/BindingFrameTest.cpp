@@ -121,6 +121,21 @@ constexpr auto kOtherAgain =
 constexpr auto kPlain =
     kb::bindClass<TestModule, Plain>("Plain", kb::constructor<>, kb::finalizer).rows(kb::method("value", &Plain::value));
 
+// A constructor with an argument, from a hand-written body.
+struct Sized : kite::Ref {
+    explicit Sized(int32_t value) : size(value) {}
+    int32_t size;
+    int32_t getSize() { return size; }
+};
+bool constructSized(se::State& s) {
+    int32_t size = 0;
+    if (s.args().size() != 1 || !seval_to_int32(s.args()[0], &size)) return false;
+    se::adoptConstructedNative(s, new Sized(size));
+    return true;
+}
+constexpr auto kSized = kb::bindClass<TestModule, Sized>("Sized", kb::constructedBy<&constructSized>, kb::finalizer)
+    .rows(kb::method("getSize", &Sized::getSize));
+
 // A class script cannot construct.
 constexpr auto kSealed =
     kb::bindClass<TestModule, Other>("Sealed", kb::noConstructor, kb::noFinalizer).rows(kb::method("answer", &Other::answer));
@@ -159,7 +174,7 @@ var frame = { marker: 'kept' };
 
 bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
-    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed>(global);
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kSized>(global);
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
@@ -277,6 +292,11 @@ const FrameCase kCases[] = {
      "1", ""},
     {"constructor without new", "try { frame.Probe(); 'called' } catch (e) { 'threw' }", "called",
      "^\\[ERROR\\] Failed to invoke js_frame_Probe_constructor"},
+    {"constructor body takes the arguments", "var seen; frame.Sized.prototype._ctor = function (n) { seen = n; };"
+     "var v = new frame.Sized(6).getSize(); delete frame.Sized.prototype._ctor; [v, seen].join()",
+     "6,6", ""},
+    {"constructor body refuses", "new frame.Sized('x').getSize()", "undefined",
+     "Failed to invoke js_frame_Sized_constructor[\\s\\S]*js_frame_Sized_getSize : Invalid Native Object"},
     {"extend made by the class", "typeof frame.Probe.extend + typeof frame.Other.extend", "functionundefined", ""},
     {"subclass made with extend",
      "var Sub = frame.Probe.extend({ triple: function (v) { return 3 * this.echoInt(v); } });"
