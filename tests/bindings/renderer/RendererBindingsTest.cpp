@@ -281,6 +281,10 @@ const ScriptCase kEffectCases[] = {
      "var e = effectOf([propertyPass(16, new Float32Array([1, 0.5, 0, 1]))]); var p = e.getProperty('p');"
      "[p.type, p.size, p.value.join(' '), e.getProperty('none')].join()",
      "16,1,1 0.5 0 1,", ""},
+    {"a property that does not convert is entered empty",
+     "var e = effectOf([{ _properties: { bad: { type: 'x' }, good: { type: 13, value: 2 } } }]);"
+     "[e.getPasses().length, e.getProperty('bad').type, e.getProperty('good').value[0]].join()",
+     "1,0,2", "Convert Parameter type failed!"},
     {"setProperty, count", "effectOf([{}]).setProperty('p', 1)", "undefined",
      "wrong number of arguments: 2, was expecting 4\n\\[ERROR\\] Failed to invoke js_renderer_EffectBase_setProperty"},
     {"setProperty, pass index", "effectOf([{}]).setProperty('p', 1, 'x', false)", "undefined",
