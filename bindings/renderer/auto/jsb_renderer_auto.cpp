@@ -82,6 +82,22 @@ void copyEffectVariant(EffectVariant* self, EffectVariant* other) {
     if (other != nullptr) self->copy(*other);
 }
 
+// The library belongs to the renderer, and its script object binds it without a
+// reference: the object holds the renderer's script object, so the renderer (and with it
+// the library) lives while script can still reach the library.
+ProgramLib* programLibOf(BaseRenderer* self) {
+    ProgramLib* library = self->getProgramLib();
+    se::Value libraryObject;
+    if (library == nullptr || !kb::nativeToScriptObject(library, &libraryObject) || !libraryObject.isObject()) {
+        return library;
+    }
+    se::Object* rendererObject = se::Object::getObjectWithPtr(self);
+    if (rendererObject == nullptr) return library;
+    libraryObject.toObject()->setProperty("_renderer", se::Value(rendererObject));
+    rendererObject->decRef();
+    return library;
+}
+
 bool forwardInit(ForwardRenderer* self, DeviceGraphics* device, std::vector<ProgramLib::Template>& templates,
                  Texture2D* defaultTexture, int32_t, int32_t) {
     // The width and height are the application's view size, which the renderer reads itself.
@@ -157,7 +173,7 @@ constexpr auto kEffectVariant = kb::bindClass<RendererModule, EffectVariant, Eff
 // ---- renderers, views, cameras and scenes ----
 
 constexpr auto kBase = kb::bindClass<RendererModule, BaseRenderer>("Base", kb::constructor<>, kb::finalizer)
-    .rows(kb::method("getProgramLib", &BaseRenderer::getProgramLib),
+    .rows(kb::method("getProgramLib", "getProgramLib", &programLibOf),
           kb::overloads("init", "init")
               .of(kb::form(kb::pick<bool(DeviceGraphics*, std::vector<ProgramLib::Template>&, Texture2D*)>(
                                &BaseRenderer::init))

@@ -499,6 +499,15 @@ TEST_F(RendererBindingsTest, StageIdsRunOutAfterTheThirtySecondName) {
     EXPECT_EQ(ids, "1,2147483648,-1");
 }
 
+// A library that script took from a renderer outlives script's hold on the renderer.
+TEST_F(RendererBindingsTest, ProgramLibraryKeepsItsRenderer) {
+    evalQuiet("var keptLibrary = (function () { var r = new renderer.ForwardRenderer();"
+              " r.init(device, [{ name: 'a', vert: 'v', frag: 'f' }], null, 8, 8); return r.getProgramLib(); })(); true");
+    se::ScriptEngine::getInstance()->garbageCollect();
+    se::ScriptEngine::getInstance()->garbageCollect();
+    EXPECT_EQ(evalQuiet("keptLibrary.define('b', 'v', 'f', []); true"), "true");
+}
+
 // The variant's effect lives while the variant does, whatever becomes of its script object.
 TEST_F(RendererBindingsTest, VariantKeepsItsEffect) {
     evalQuiet("var keptVariant = (function () { return new renderer.EffectVariant(effectOf([{}, {}])); })(); true");
