@@ -16,6 +16,12 @@ namespace middleware {
 // next phase on; objects removed during a phase are skipped for the rest of it.
 class MiddlewareManager {
 public:
+    // Script may make managers of its own besides the single one.
+    MiddlewareManager() = default;
+    ~MiddlewareManager() = default;
+    MiddlewareManager(const MiddlewareManager&) = delete;
+    MiddlewareManager& operator=(const MiddlewareManager&) = delete;
+
     static MiddlewareManager* getInstance();
     static void destroyInstance();
     // A process-wide id for a new middleware module, never repeated within a run.
@@ -32,9 +38,6 @@ public:
     const std::vector<IMiddleware*>& getUpdateList() const { return _updateList; }
 
 private:
-    MiddlewareManager() = default;
-    ~MiddlewareManager() = default;
-
     bool isPendingRemoval(const IMiddleware* object) const;
     void clearRemoveList();
 

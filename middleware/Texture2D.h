@@ -36,6 +36,7 @@ public:
     int32_t getRealTextureIndex() const { return _realTextureIndex; }
     void setRealTextureIndex(int32_t index) { _realTextureIndex = index; }
     void setTexParamCallback(const TexParamCallback& callback) { _texParamCallback = callback; }
+    const TexParamCallback& getTexParamCallback() const { return _texParamCallback; }
     // Hands the parameters to script through the callback; nothing without one.
     void setTexParameters(const TexParams& params);
     renderer::Texture2D* getNativeTexture() const { return _nativeTexture; }

@@ -1,6 +1,9 @@
 #include "network/Downloader.h"
 
+#include "foundation/files/FileUtilsLinux.h"
+#include "foundation/files/WriteSandbox.h"
 #include "network/DetachedCall.h"
+#include "network/DownloadStoragePath.h"
 #include "network/DownloaderApple.h"
 
 namespace kite {
@@ -58,6 +61,13 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
     auto task = makeTask(srcUrl, storagePath, identifier);
     if (srcUrl.empty() || storagePath.empty()) {
         callDetached(onTaskError, *task, kErrorInvalidParameters, 0, std::string("URL or storage path is empty."));
+        return nullptr;
+    }
+    // The device's sandbox: downloads land only in the writable and temporary folders.
+    if (!WriteSandbox::check(DownloadStoragePath::destinationOf(storagePath), FileUtilsLinux::getDocumentsDirectory(),
+                             "Downloader::createDownloadFileTask")) {
+        callDetached(onTaskError, *task, kErrorInvalidParameters, 0,
+                     std::string("Storage path is outside the writable folders."));
         return nullptr;
     }
     task->_coTask = _impl->createCoTask(task);

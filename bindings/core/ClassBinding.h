@@ -47,16 +47,25 @@ struct Constructor {};
 struct NoConstructor {};
 template <typename Made = void>
 inline constexpr Constructor<Made> constructor{};
+// Script `new` with arguments: they are converted as the factory's parameters (standard
+// conversions) and the factory's new object is bound; a wrong count is reported without
+// an expectation, as overloads do.
+template <auto Factory>
+struct MadeBy {};
+template <auto Factory>
+inline constexpr MadeBy<Factory> madeBy{};
 inline constexpr NoConstructor noConstructor{};
 
-// Script `new` whose native object comes from a hand-written body: constructors that take
-// arguments or have several forms. The body converts the arguments, binds what it makes
-// (se::adoptConstructedNative) and returns true, or reports and returns false ("Failed to
-// invoke" follows and the object stays without a native object); "_ctor" runs either way.
-template <bool (*Body)(se::State&)>
+struct WrapperSite;
+// Script `new` runs a constructor written for the class, for natives made from arguments:
+// it reads the state's arguments, binds what it makes with se::adoptConstructedNative (or
+// binds nothing when the arguments do not fit, reporting through the site) and returns
+// false for the failure line.
+using ConstructorFunction = bool (*)(se::State& state, const WrapperSite& site);
+template <ConstructorFunction Make>
 struct ConstructedBy {};
-template <bool (*Body)(se::State&)>
-inline constexpr ConstructedBy<Body> constructedBy{};
+template <ConstructorFunction Make>
+inline constexpr ConstructedBy<Make> constructedBy{};
 
 // The finalizer gives back the script object's reference (kite::Ref) or deletes what a
 // script constructor made (any other class).
@@ -97,6 +106,14 @@ constexpr ClassHead<Module, T, Parent, Ctor> bindClass(const char* scriptName, C
     return {scriptName, finalizes, file, line};
 }
 
+// More members of a class another module registered (hand-written members of a generated
+// class), added to its kept prototype by addMembers.
+template <typename Module, typename T>
+constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(const char* file = __builtin_FILE(),
+                                                                 int line = __builtin_LINE()) {
+    return {nullptr, Finalizer::None, file, line};
+}
+
 namespace detail {
 
 // Modules name the class in wrapper names unless they say otherwise (the `gl` functions).
@@ -104,6 +121,16 @@ template <typename Module, typename = void>
 struct NamesClass : std::true_type {};
 template <typename Module>
 struct NamesClass<Module, std::void_t<decltype(Module::namesClass)>> : std::bool_constant<Module::namesClass> {};
+
+// Modules name and word their property wrappers the frame's way unless they say otherwise.
+template <typename Module, typename = void>
+struct AccessorsOf {
+    static constexpr const AccessorWording* value = &kFrameAccessors;
+};
+template <typename Module>
+struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
+    static constexpr const AccessorWording* value = Module::accessors;
+};
 
 template <typename Spec>
 WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* operation, const char* file, int line) {
@@ -157,7 +184,7 @@ struct RowBody {
         const auto site = [&] { return siteOf(Spec, "", row.nativeName, row.file, row.line); };
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
-            ok = runOverloadRow<Module, OverloadFns<Spec, I>::template Form>(
+            ok = runOverloadRow<Module, isMethod, OverloadFns<Spec, I>::template Form>(
                 row, state, site, std::make_index_sequence<std::tuple_size<decltype(row.forms)>::value>());
         } else {
             ok = runOperationRow<Module, isMethod, RowFn<Spec, I>>(row, state, site);
@@ -184,7 +211,9 @@ struct GetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
-        const auto site = [&] { return siteOf(Spec, "prop_get", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            return siteOf(Spec, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
+        };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
             row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
@@ -198,7 +227,11 @@ struct SetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
-        const auto site = [&] { return siteOf(Spec, "prop_set", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            WrapperSite made = siteOf(Spec, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
+            made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
+            return made;
+        };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
@@ -226,14 +259,63 @@ bool constructNative(se::State& s) {
     return true;
 }
 
-template <const auto& Spec, typename Made>
-bool constructBody(se::State& s, Constructor<Made>) {
+template <const auto& Spec, typename Made, typename SiteFn>
+bool constructBody(se::State& s, Constructor<Made>, const SiteFn&) {
     return constructNative<typename SpecOf<Spec>::Native, Made>(s);
 }
 
-template <const auto& Spec, bool (*Body)(se::State&)>
-bool constructBody(se::State& s, ConstructedBy<Body>) {
-    return Body(s);
+template <auto Factory>
+struct FactoryFn {
+    static constexpr auto value = Factory;
+};
+
+// A factory that reads the call itself; null means the arguments fit no form (its own
+// messages, if any, come first).
+template <auto Factory, typename SiteFn>
+bool constructFromCallState(se::State& s, const SiteFn& site) {
+    auto* native = Factory(s);
+    if (native == nullptr) {
+        site().reportWrongOverloadCount(s.args().size());
+        return false;
+    }
+    se::adoptConstructedNative(s, native);
+    return true;
+}
+
+template <auto Factory, typename SiteFn>
+bool constructFromConvertedArguments(se::State& s, const SiteFn& site) {
+    using Op = Operation<decltype(Factory), false>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
+    const se::ValueArray& args = s.args();
+    if (args.size() != arity) {
+        site().reportWrongOverloadCount(args.size());
+        return false;
+    }
+    Locals locals{};
+    Refusal refusal;
+    if (!convertAll<Convs<>>(args, locals, &refusal, std::make_index_sequence<arity>())) {
+        reportRefusal(refusal, site);
+        return false;
+    }
+    auto* native = callWith<false, FactoryFn<Factory>>(nullptr, locals, std::make_index_sequence<arity>());
+    if (native != nullptr) se::adoptConstructedNative(s, native);
+    return true;
+}
+
+template <const auto& Spec, ConstructorFunction Make, typename SiteFn>
+bool constructBody(se::State& s, ConstructedBy<Make>, const SiteFn& site) {
+    return Make(s, site());
+}
+
+template <const auto& Spec, auto Factory, typename SiteFn>
+bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+    using Op = Operation<decltype(Factory), false>;
+    if constexpr (TakesCallState<typename Op::Params>::value) {
+        return constructFromCallState<Factory>(s, site);
+    } else {
+        return constructFromConvertedArguments<Factory>(s, site);
+    }
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's
@@ -244,7 +326,7 @@ void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& s
     object->setFinalizeCallback(finalizerOf<Spec>());
     {
         se::State state(object, args);
-        if (!constructBody<Spec>(state, typename SpecOf<Spec>::CtorT{})) site().reportInvokeFailure();
+        if (!constructBody<Spec>(state, typename SpecOf<Spec>::CtorT{}, site)) site().reportInvokeFailure();
     }
     se::Value ctorFunction;
     if (object->getProperty("_ctor", &ctorFunction) && ctorFunction.isObject() &&
@@ -275,6 +357,26 @@ struct ScriptCtorBody {
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
 };
 
+// The engine callbacks of an accessor row; null for a side the row leaves out.
+template <const auto& Spec, size_t I>
+se::Class::GetterCallback getterOf() {
+    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    if constexpr (std::is_null_pointer<typename Row::Getter>::value) {
+        return nullptr;
+    } else {
+        return &se::callbacks::getter<GetterBody<Spec, I>>;
+    }
+}
+template <const auto& Spec, size_t I>
+se::Class::SetterCallback setterOf() {
+    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    if constexpr (std::is_null_pointer<typename Row::Setter>::value) {
+        return nullptr;
+    } else {
+        return &se::callbacks::setter<SetterBody<Spec, I>>;
+    }
+}
+
 template <const auto& Spec, size_t I>
 void defineRow(se::Class* cls) {
     constexpr const auto& row = std::get<I>(Spec.rows);
@@ -284,15 +386,7 @@ void defineRow(se::Class* cls) {
     } else if constexpr (Row::kind == RowKind::Static) {
         cls->defineStaticFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
     } else if constexpr (Row::kind == RowKind::Property) {
-        se::Class::GetterCallback getter = nullptr;
-        se::Class::SetterCallback setter = nullptr;
-        if constexpr (!std::is_null_pointer<typename Row::Getter>::value) {
-            getter = &se::callbacks::getter<GetterBody<Spec, I>>;
-        }
-        if constexpr (!std::is_null_pointer<typename Row::Setter>::value) {
-            setter = &se::callbacks::setter<SetterBody<Spec, I>>;
-        }
-        cls->defineProperty(row.scriptName, getter, setter);
+        cls->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
     } else {
         cls->defineFunction("ctor", &se::callbacks::scriptConstructor<ScriptCtorBody<Spec, I>>);
     }
@@ -301,6 +395,25 @@ void defineRow(se::Class* cls) {
 template <const auto& Spec, size_t... I>
 void defineRows([[maybe_unused]] se::Class* cls, std::index_sequence<I...>) {
     (defineRow<Spec, I>(cls), ...);
+}
+
+// A row on a prototype object that exists already: methods and accessors only.
+template <const auto& Spec, size_t I>
+void defineMember(se::Object* proto) {
+    constexpr const auto& row = std::get<I>(Spec.rows);
+    using Row = std::decay_t<decltype(row)>;
+    static_assert(Row::kind == RowKind::Method || Row::kind == RowKind::Property,
+                  "members added to a prototype are methods and accessors");
+    if constexpr (Row::kind == RowKind::Method) {
+        proto->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+    } else {
+        proto->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
+    }
+}
+
+template <const auto& Spec, size_t... I>
+void defineMembers([[maybe_unused]] se::Object* proto, std::index_sequence<I...>) {
+    (defineMember<Spec, I>(proto), ...);
 }
 
 template <typename RowTuple, size_t... I>
@@ -351,6 +464,17 @@ bool registerClass(se::Object* namespaceObject) {
         jsb_set_class_extend(S::ModuleT::name, Spec.scriptName);
     }
     se::ScriptEngine::getInstance()->clearException();
+    return true;
+}
+
+// Adds the rows of a membersOf table to the kept prototype of its class, in table order.
+// False when the class is not registered in this machine (nothing is added).
+template <const auto& Spec>
+bool addMembers() {
+    using S = detail::SpecOf<Spec>;
+    se::Object* proto = KeptClass<typename S::Native>::proto;
+    if (proto == nullptr) return false;
+    detail::defineMembers<Spec>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Spec.rows)>>::value>());
     return true;
 }
 

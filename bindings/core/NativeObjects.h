@@ -2,6 +2,7 @@
 
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "bindings/core/KeptClass.h"
 #include "foundation/Ref.h"
@@ -125,6 +126,18 @@ void unpairNative(se::Object* object, Pairing pairing, bool rooted) {
         if (pairing == Pairing::Retain) native->release();
     }
     object->decRef();
+}
+
+// Ends the pairing (as unpairNative) of every script object of T's kept class whose
+// native object `which` picks, for natives destroyed while script may still hold them.
+template <typename T, typename Which>
+void unpairObjectsOfClass(Pairing pairing, bool rooted, Which which) {
+    std::vector<se::Object*> found;
+    for (const auto& entry : se::NativePtrToSeObjectMap::instance()) {
+        const se::Class* cls = entry.second->getClass();
+        if (cls != nullptr && cls == KeptClass<T>::cls && which(entry.first)) found.push_back(entry.second);
+    }
+    for (se::Object* object : found) unpairNative<T>(object, pairing, rooted);
 }
 
 }  // namespace bindings

@@ -28,11 +28,53 @@ struct LocalsOf<std::tuple<P...>> {
     using type = std::tuple<typename LocalOf<P>::type...>;
 };
 
+// The first failure of a call: a conversion may name the text its refusal shows
+// (`static bool from(const se::Value&, T*, const char** refusal)`), and an operation
+// that returns an Outcome names its own; any other failure is "Error processing
+// arguments".
+struct Refusal {
+    bool failed = false;
+    const char* text = nullptr;
+    Outcome::Report report = Outcome::Report::Refusal;
+    size_t argc = 0;
+    void note(bool ok, const char* ownText) {
+        if (ok || failed) return;
+        failed = true;
+        text = ownText;
+    }
+    void note(const Outcome& outcome, size_t argumentCount) {
+        note(outcome.refusal == nullptr, outcome.refusal);
+        report = outcome.report;
+        argc = argumentCount;
+    }
+};
+
+template <typename Conv, typename T, typename = void>
+struct NamesRefusal : std::false_type {};
+template <typename Conv, typename T>
+struct NamesRefusal<Conv, T,
+                    std::void_t<decltype(Conv::from(std::declval<const se::Value&>(), std::declval<T*>(),
+                                                    std::declval<const char**>()))>> : std::true_type {};
+
+template <typename Conv, typename T>
+KITE_ROW_INLINE bool convertOne(const se::Value& v, T* out, Refusal* refusal) {
+    const char* text = nullptr;
+    bool ok;
+    if constexpr (NamesRefusal<Conv, T>::value) {
+        ok = Conv::from(v, out, &text);
+    } else {
+        ok = Conv::from(v, out);
+    }
+    if (refusal != nullptr) refusal->note(ok, text);
+    return ok;
+}
+
 // Every conversion runs, also after one failed; the results are and-ed.
 template <typename ArgConvs, typename Locals, size_t... I>
-KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
+KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, [[maybe_unused]] Refusal* refusal,
+                                std::index_sequence<I...>) {
     bool ok = true;
-    ((ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
+    ((ok &= convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), refusal)), ...);
     return ok;
 }
 
@@ -40,7 +82,7 @@ KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, std:
 template <typename ArgConvs, typename Locals, size_t... I>
 KITE_ROW_INLINE bool convertUntilFailure(const se::ValueArray& args, Locals& locals, std::index_sequence<I...>) {
     bool ok = true;
-    ((ok = ok && ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals))), ...);
+    ((ok = ok && convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), nullptr)), ...);
     return ok;
 }
 
@@ -52,9 +94,9 @@ void assignDefault(Local& local, const DefaultValues& values) {
 // The arguments given are converted; the trailing ones not given take their defaults.
 template <typename ArgConvs, size_t Min, typename Locals, typename DefaultValues, size_t... I>
 KITE_ROW_INLINE bool convertGiven(const se::ValueArray& args, Locals& locals, const DefaultValues& values,
-                  std::index_sequence<I...>) {
+                                  Refusal* refusal, std::index_sequence<I...>) {
     bool ok = true;
-    ((I < args.size() ? void(ok &= ConvAt<I, ArgConvs>::from(args[I], &std::get<I>(locals)))
+    ((I < args.size() ? void(ok &= convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), refusal))
                       : assignDefault<I, Min>(std::get<I>(locals), values)),
      ...);
     return ok;
@@ -82,15 +124,20 @@ KITE_ROW_INLINE bool convertResult(const R& value, se::Value* out) {
     }
 }
 
-// Calls with the converted locals and converts the result into the return value.
+// Calls with the converted locals and converts the result into the return value. An
+// Outcome result leaves the return value undefined; its refusal is the call's failure.
 template <typename Module, bool IsMethod, typename FnTag, typename ResultConv, typename Locals>
-KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals) {
+KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals, Refusal* refusal) {
     using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
     using Result = typename Op::Result;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if constexpr (std::is_void<Result>::value) {
         callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
         return true;
+    } else if constexpr (std::is_same<std::remove_cv_t<Result>, Outcome>::value) {
+        const Outcome outcome = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
+        if (refusal != nullptr) refusal->note(outcome, s.args().size());
+        return outcome.refusal == nullptr;
     } else {
         decltype(auto) result = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
         return convertResult<Module, ResultConv, std::remove_cv_t<std::remove_reference_t<Result>>>(result, &s.rval());
@@ -109,72 +156,120 @@ KITE_ROW_INLINE bool acceptsCount(const Defaults<Min, D...>&, size_t argc, size_
 
 template <size_t Min, typename... D, typename Locals, size_t... I, typename ArgConvs>
 KITE_ROW_INLINE bool convertGivenFor(const Defaults<Min, D...>& form, const se::ValueArray& args, Locals& locals,
-                     std::index_sequence<I...> indices, ArgConvs*) {
-    return convertGiven<ArgConvs, Min>(args, locals, form.values, indices);
+                                     Refusal* refusal, std::index_sequence<I...> indices, ArgConvs*) {
+    return convertGiven<ArgConvs, Min>(args, locals, form.values, refusal, indices);
+}
+
+// A failed conversion or operation: its own text, or "Error processing arguments".
+template <typename SiteFn>
+void reportRefusal(const Refusal& refusal, const SiteFn& site) {
+    if (refusal.text == nullptr) {
+        site().reportBadArguments();
+    } else if (refusal.report == Outcome::Report::ErrorLine) {
+        site().reportErrorLine(refusal.text);
+    } else if (refusal.report == Outcome::Report::WrongCount) {
+        site().reportWrongCountExpecting(refusal.argc, refusal.text);
+    } else {
+        site().reportRefusal(refusal.text);
+    }
+}
+
+// A row whose operation reads the call state itself.
+template <bool IsMethod, typename FnTag, typename SiteFn>
+KITE_ROW_INLINE bool runCallStateRow(se::State& s, const SiteFn& site) {
+    using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
+    if constexpr (std::is_void<typename Op::Result>::value) {
+        Op::call(FnTag::value, s.nativeThisObject(), s);
+        return true;
+    } else {
+        const Outcome outcome = Op::call(FnTag::value, s.nativeThisObject(), s);
+        if (outcome.refusal == nullptr) return true;
+        Refusal refusal;
+        refusal.note(outcome, s.args().size());
+        reportRefusal(refusal, site);
+        return false;
+    }
 }
 
 // A method or static function with an exact count or trailing defaults.
 // site() makes the WrapperSite the messages name, only when one is written.
 template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runConvertedRow(const Row& row, se::State& s, const SiteFn& site);
+
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
 KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
-    using Op = Operation<typename Row::Fn, IsMethod>;
-    using Locals = typename LocalsOf<typename Op::Params>::type;
-    using Form = typename Row::CountForm;
-    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (refusesNativeThis<Module>(IsMethod, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
+    if constexpr (TakesCallState<typename Operation<typename Row::Fn, IsMethod>::Params>::value) {
+        return runCallStateRow<IsMethod, FnTag>(s, site);
+    } else {
+        return runConvertedRow<Module, IsMethod, FnTag>(row, s, site);
+    }
+}
+
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runConvertedRow(const Row& row, se::State& s, const SiteFn& site) {
+    using Op = Operation<typename Row::Fn, IsMethod>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    using Form = typename Row::CountForm;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     const se::ValueArray& args = s.args();
     Locals locals{};
+    Refusal refusal;
     bool ok = true;
     if constexpr (std::is_same<Form, Exact>::value) {
         if (args.size() != arity) {
             site().reportWrongCount(args.size(), arity);
             return false;
         }
-        ok = convertAll<typename Row::Args>(args, locals, std::make_index_sequence<arity>());
+        ok = convertAll<typename Row::Args>(args, locals, &refusal, std::make_index_sequence<arity>());
+    } else if constexpr (std::is_same<Form, AnyCount>::value) {
+        static_assert(arity == 0, "only operations without parameters ignore their arguments");
     } else {
         if (!acceptsCount(row.form, args.size(), arity)) {
             site().reportWrongCount(args.size(), arity);
             return false;
         }
-        ok = convertGivenFor(row.form, args, locals, std::make_index_sequence<arity>(), (typename Row::Args*)nullptr);
+        ok = convertGivenFor(row.form, args, locals, &refusal, std::make_index_sequence<arity>(),
+                             (typename Row::Args*)nullptr);
     }
     if (!ok) {
-        site().reportBadArguments();
+        reportRefusal(refusal, site);
         return false;
     }
-    if (!callAndConvert<Module, IsMethod, FnTag, typename Row::ResultConversion>(s, locals)) {
-        site().reportBadArguments();
+    if (!callAndConvert<Module, IsMethod, FnTag, typename Row::ResultConversion>(s, locals, &refusal)) {
+        reportRefusal(refusal, site);
         return false;
     }
     return true;
 }
 
 // Tries one overload form; true once a form was called (then *status holds its outcome).
-template <typename Module, typename FnTag, typename Form>
+template <typename Module, bool IsMethod, typename FnTag, typename Form>
 KITE_ROW_INLINE bool tryOverloadForm(const Form&, se::State& s, bool* status) {
-    using Op = Operation<typename Form::Fn, true>;
+    using Op = Operation<typename Form::Fn, IsMethod>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (s.args().size() != arity) return false;
     Locals locals{};
     if (!convertUntilFailure<typename Form::Args>(s.args(), locals, std::make_index_sequence<arity>())) return false;
-    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals);
+    *status = callAndConvert<Module, IsMethod, FnTag, typename Form::ResultConversion>(s, locals, nullptr);
     return true;
 }
 
 // FormFn<K>::value is form K's native operation as a constant.
-template <typename Module, template <size_t> class FormFn, typename SiteFn, size_t... K, typename... Forms>
+template <typename Module, bool IsMethod, template <size_t> class FormFn, typename SiteFn, size_t... K,
+          typename... Forms>
 KITE_ROW_INLINE bool runOverloadRow(const OverloadRow<Forms...>& row, se::State& s, const SiteFn& site,
                                     std::index_sequence<K...>) {
-    if (refusesNativeThis<Module>(true, s)) {
+    if (refusesNativeThis<Module>(IsMethod, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
     bool status = true;
-    const bool called = (tryOverloadForm<Module, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
+    const bool called = (tryOverloadForm<Module, IsMethod, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
     if (!called) {
         site().reportWrongOverloadCount(s.args().size());
         return false;

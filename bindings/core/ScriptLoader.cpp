@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/Data.h"
 #include "foundation/files/FileUtils.h"
@@ -25,6 +26,45 @@ std::string& scriptKey() {
 std::unordered_map<std::string, se::Value>& moduleExportsCache() {
     static std::unordered_map<std::string, se::Value> cache;
     return cache;
+}
+
+// Modules whose run has begun and not yet ended, outermost first, each with what its
+// `module.exports` was when it required the next one: the exports it has so far.
+struct LoadingModule {
+    std::string fullPath;
+    se::Value exportsSoFar;
+};
+
+std::vector<LoadingModule>& loadingModules() {
+    static std::vector<LoadingModule> loading;
+    return loading;
+}
+
+// The global `module` object held in the value (which keeps it alive); false without one.
+bool findModuleObject(se::Value& module) {
+    se::Object* global = se::ScriptEngine::getInstance()->getGlobalObject();
+    return global != nullptr && global->getProperty("module", &module) && module.isObject();
+}
+
+// The shared `module.exports` belongs to the innermost module being run; a nested
+// require takes it over, so the caller's is noted before and given back after.
+void noteCallersExports() {
+    se::Value module;
+    if (loadingModules().empty() || !findModuleObject(module)) return;
+    module.toObject()->getProperty("exports", &loadingModules().back().exportsSoFar);
+}
+
+void restoreCallersExports() {
+    se::Value module;
+    if (loadingModules().empty() || !findModuleObject(module)) return;
+    module.toObject()->setProperty("exports", loadingModules().back().exportsSoFar);
+}
+
+const LoadingModule* findLoading(const std::string& fullPath) {
+    for (const LoadingModule& loading : loadingModules()) {
+        if (loading.fullPath == fullPath) return &loading;
+    }
+    return nullptr;
 }
 
 struct FreeDeleter {
@@ -174,12 +214,25 @@ bool doModuleRequire(const std::string& path, se::Value* ret, const std::string&
         return true;
     }
 
+    noteCallersExports();
+    if (const LoadingModule* loading = findLoading(fullPath)) {
+        // A needs B needs A: running A again would recurse without end. As script module
+        // systems do, B gets what A has exported so far.
+        fprintf(stderr, "requireModule: %s requires itself through other modules; handing out its exports so far\n",
+                fullPath.c_str());
+        if (ret != nullptr) *ret = loading->exportsSoFar;
+        return true;
+    }
+
     const std::string text = ModuleSource::wrapModule(source, files->getFileDir(fullPath));
     const std::string reportName = ModuleSource::reportName(fullPath);
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    loadingModules().push_back(LoadingModule{fullPath, se::Value()});
     const bool ok = engine->evalString(text.c_str(), ssize_t(text.size()), nullptr, reportName.c_str());
     // A failed module is not remembered: the failure was reported, and the next require
     // of the same path runs it again instead of handing out undefined for ever.
     if (ok && !takeModuleExports(fullPath, ret)) moduleExportsCache()[fullPath] = se::Value::Undefined;
+    loadingModules().pop_back();
+    restoreCallersExports();
     return ok;
 }

@@ -96,6 +96,15 @@ struct StdArg<E, std::enable_if_t<std::is_enum<E>::value>> {
     }
 };
 
+// The script value itself, for operations that look at it as it is.
+template <>
+struct StdArg<se::Value> {
+    static bool from(const se::Value& v, se::Value* out) {
+        *out = v;
+        return true;
+    }
+};
+
 // Pointers to bound classes.
 template <typename T>
 struct StdArg<T*, std::enable_if_t<std::is_class<T>::value>> {

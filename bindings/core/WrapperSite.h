@@ -18,6 +18,8 @@ struct WrapperSite {
     const char* operation;        // "setBlendFuncSeparate", "constructor", "Usage" ...
     const char* file;
     int line;
+    // What reportBadArguments says instead of "Error processing arguments"; null for that.
+    const char* badArgumentsText = nullptr;
 
     // The wrapper's name, at most capacity - 1 characters.
     void name(char* out, size_t capacity) const;
@@ -25,10 +27,16 @@ struct WrapperSite {
     // "jsb: ERROR: File %s: Line: %d, Function: %s\n", then the text (after the wrapper's
     // name where the style says so) without a line end.
     void reportPrecondition(const char* text) const;
+    // The same header, then a conversion's or operation's own text as it is.
+    void reportRefusal(const char* text) const;
     void reportInvalidNativeObject() const;
     void reportBadArguments() const;
     void reportWrongCount(size_t argc, size_t expected) const;
     void reportWrongOverloadCount(size_t argc) const;
+    // "[ERROR] (file, line): " and the text, then a line end.
+    void reportErrorLine(const char* text) const;
+    // The count line naming the expectation as it is (">=2", "> 0").
+    void reportWrongCountExpecting(size_t argc, const char* expectation) const;
     // "[ERROR] Failed to invoke %s, location: %s:%d\n".
     void reportInvokeFailure() const;
 };

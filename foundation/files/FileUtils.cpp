@@ -15,6 +15,7 @@
 #include "foundation/files/DirectoryTreeRemover.h"
 #include "foundation/files/FileUtilsLinux.h"
 #include "foundation/files/FileWriter.h"
+#include "foundation/files/WriteSandbox.h"
 #include "foundation/files/PlistXmlWriter.h"
 #include "foundation/files/ZipUtils.h"
 
@@ -290,9 +291,18 @@ void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std
     if (isDirectoryExist(fullPath)) DirectoryListing::listRecursively(fullPath, files);
 }
 
+std::string FileUtils::sandboxedWritePath(const std::string& path, const char* operation) const {
+    // Asked first, because asking for the writable folder creates it.
+    if (isAbsolutePath(path) && WriteSandbox::allows(path, std::string())) return path;
+    const std::string writable = getWritablePath();
+    const std::string resolved = WriteSandbox::resolve(path, writable);
+    return WriteSandbox::check(resolved, writable, operation) ? resolved : std::string();
+}
+
 bool FileUtils::createDirectory(const std::string& path) {
     if (isDirectoryExist(path)) return true;
-    return createDirectoryTree(path);
+    const std::string target = sandboxedWritePath(path, "FileUtils::createDirectory");
+    return !target.empty() && createDirectoryTree(target);
 }
 
 bool FileUtils::createDirectoryTree(const std::string& path) {
@@ -321,17 +331,23 @@ bool FileUtils::createDirectoryTree(const std::string& path) {
 }
 
 bool FileUtils::removeDirectory(const std::string& path) {
-    return DirectoryTreeRemover::remove(path, DirectoryTreeRemover::OnFailure::Continue);
+    const std::string target = sandboxedWritePath(path, "FileUtils::removeDirectory");
+    return !target.empty() && DirectoryTreeRemover::remove(target, DirectoryTreeRemover::OnFailure::Continue);
 }
 
-bool FileUtils::removeFile(const std::string& path) { return remove(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) {
+    const std::string target = sandboxedWritePath(path, "FileUtils::removeFile");
+    return !target.empty() && remove(target.c_str()) == 0;
+}
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) {
     return renameFile(path + oldname, path + name);
 }
 
 bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) {
-    return rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+    const std::string from = sandboxedWritePath(oldfullpath, "FileUtils::renameFile");
+    const std::string to = from.empty() ? std::string() : sandboxedWritePath(newfullpath, "FileUtils::renameFile");
+    return !to.empty() && rename(from.c_str(), to.c_str()) == 0;
 }
 
 long FileUtils::getFileSize(const std::string& filepath) {
@@ -419,7 +435,9 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& fu
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-    return FileWriter::write(getSuitableFOpen(fullPath), data.getBytes(), static_cast<size_t>(data.getSize()));
+    const std::string target = sandboxedWritePath(fullPath, "FileUtils::writeDataToFile");
+    return !target.empty() &&
+           FileWriter::write(getSuitableFOpen(target), data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) {
@@ -427,13 +445,15 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& full
     pruneNullEntries(pruned);
     std::string xml;
     if (!PlistXmlWriter::write(Value(std::move(pruned)), &xml)) return false;
-    return FileWriter::writeAtomically(getSuitableFOpen(fullPath), xml.data(), xml.size());
+    const std::string target = sandboxedWritePath(fullPath, "FileUtils::writeValueMapToFile");
+    return !target.empty() && FileWriter::writeAtomically(getSuitableFOpen(target), xml.data(), xml.size());
 }
 
 bool FileUtils::writeValueVectorToFile(const ValueVector& vector, const std::string& fullPath) {
     std::string xml;
     if (!PlistXmlWriter::write(Value(vector), &xml)) return false;
-    return FileWriter::writeAtomically(getSuitableFOpen(fullPath), xml.data(), xml.size());
+    const std::string target = sandboxedWritePath(fullPath, "FileUtils::writeValueVectorToFile");
+    return !target.empty() && FileWriter::writeAtomically(getSuitableFOpen(target), xml.data(), xml.size());
 }
 
 // ---- property lists: the platform layer reads and writes them ----

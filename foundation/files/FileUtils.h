@@ -63,6 +63,9 @@ public:
     virtual ValueMap getValueMapFromFile(const std::string& filename);
     virtual ValueMap getValueMapFromData(const char* bytes, int64_t size);
     virtual bool writeToFile(const ValueMap& map, const std::string& fullPath);
+    // Where a write of `path` goes (relative paths inside the writable folder); empty,
+    // with a log line, when that is outside the writable and the temporary folders.
+    std::string sandboxedWritePath(const std::string& path, const char* operation) const;
     virtual bool writeStringToFile(const std::string& text, const std::string& fullPath);
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
     virtual bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath);

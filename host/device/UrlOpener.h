@@ -21,6 +21,9 @@ public:
     void setHandler(Handler handler) { _handler = std::move(handler); }
     const std::vector<std::string>& getOpenedUrls() const { return _opened; }
 
+    // What the log shows of an opened URL: scheme and host only.
+    static std::string loggedForm(const std::string& url);
+
 private:
     Handler _handler;
     std::vector<std::string> _opened;

@@ -51,13 +51,13 @@ bool Texture2D::init(DeviceGraphics* device, const Options& options) {
     gl.GenTextures(1, &_glID);
     if (!options.images.empty()) {
         update(options);
-        return true;
+        return _lastUploadAccepted;
     }
     // Level 0 is allocated without contents.
     Options withEmptyLevel = options;
     withEmptyLevel.images.push_back(Image{});
     update(withEmptyLevel);
-    return true;
+    return _lastUploadAccepted;
 }
 
 void Texture2D::update(const Options& options) {
@@ -78,6 +78,7 @@ void Texture2D::update(const Options& options) {
 
     const bool generateMipmaps = shouldGenerateMipmaps(options);
     bindOnUnitZero();
+    _lastUploadAccepted = true;
     for (size_t level = 0; level < options.images.size(); ++level) {
         ImageOption option;
         option.image = options.images[level];
@@ -117,19 +118,21 @@ bool Texture2D::shouldGenerateMipmaps(const Options& options) const {
 
 void Texture2D::updateImage(const ImageOption& option) {
     bindOnUnitZero();
+    _lastUploadAccepted = true;
     uploadLevel(option);
     restoreUnitZero();
 }
 
 void Texture2D::updateSubImage(const SubImageOption& option) {
     bindOnUnitZero();
+    _lastUploadAccepted = true;
     uploadSubImage(option);
     restoreUnitZero();
 }
 
 void Texture2D::bindOnUnitZero() {
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, _glID);
+    glStateCache::activeTexture(GL_TEXTURE0);
+    glStateCache::bindTexture(GL_TEXTURE_2D, _glID);
 }
 
 void Texture2D::restoreUnitZero() {
@@ -154,9 +157,11 @@ void Texture2D::uploadLevel(const ImageOption& option) {
     const bool rowsAligned = _hasMipmap && !_compressed && _bpp != 0;
     applyUnpackFlags(option.flipY, option.premultiplyAlpha, rowsAligned ? rowAlignment(_bpp, option.width) : 1);
     uint8_t* data = option.image.data;
+    clearPendingErrors();
     if (_compressed) {
         gl.CompressedTexImage2D(GL_TEXTURE_2D, option.level, _glInternalFormat, option.width, option.height, 0,
                                 static_cast<GLsizei>(option.image.length), data);
+        acceptedByGL("glCompressedTexImage2D", option.level);
         return;
     }
     // Short data would be over-read by GL; the level is still allocated, without contents.
@@ -164,14 +169,17 @@ void Texture2D::uploadLevel(const ImageOption& option) {
     glStateCache::flipPixelsY(_glFormat, _glType, option.width, option.height, data, option.image.length);
     gl.TexImage2D(GL_TEXTURE_2D, option.level, static_cast<GLint>(_glInternalFormat), option.width, option.height,
                   0, _glFormat, _glType, data);
+    acceptedByGL("glTexImage2D", option.level);
 }
 
 void Texture2D::uploadSubImage(const SubImageOption& option) {
     const bool rowsAligned = !_hasMipmap && !_compressed && _bpp != 0;
     applyUnpackFlags(option.flipY, option.premultiplyAlpha, rowsAligned ? rowAlignment(_bpp, option.width) : 1);
+    clearPendingErrors();
     if (_compressed) {
         gl.CompressedTexSubImage2D(GL_TEXTURE_2D, option.level, option.x, option.y, option.width, option.height,
                                    _glFormat, static_cast<GLsizei>(option.imageDataLength), option.imageData);
+        acceptedByGL("glCompressedTexSubImage2D", option.level);
         return;
     }
     if (option.imageData && !holdsEnoughPixels(option.imageDataLength, option.width, option.height)) return;
@@ -179,6 +187,22 @@ void Texture2D::uploadSubImage(const SubImageOption& option) {
                               option.imageDataLength);
     gl.TexSubImage2D(GL_TEXTURE_2D, option.level, option.x, option.y, option.width, option.height, _glFormat,
                      _glType, option.imageData);
+    acceptedByGL("glTexSubImage2D", option.level);
+}
+
+void Texture2D::clearPendingErrors() {
+    // A lost context keeps reporting, so the drain is bounded.
+    for (int pending = 0; pending < 16 && gl.GetError() != GL_NO_ERROR; ++pending) {
+    }
+}
+
+bool Texture2D::acceptedByGL(const char* call, int32_t level) {
+    const GLenum error = gl.GetError();
+    if (error == GL_NO_ERROR) return true;
+    rendererLog('E', 0, "%s of level %d (%ux%u) failed: OpenGL error 0x%04X", call, static_cast<int>(level),
+                static_cast<unsigned>(_width), static_cast<unsigned>(_height), static_cast<unsigned>(error));
+    _lastUploadAccepted = false;
+    return false;
 }
 
 void Texture2D::setSamplingParameters() {

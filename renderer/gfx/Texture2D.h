@@ -11,11 +11,14 @@ class Texture2D final : public Texture {
 public:
     Texture2D() = default;
 
+    // False also when GL refused an upload (a size or format it does not take).
     bool init(DeviceGraphics* device, const Options& options);
     // Replaces every parameter and level; the alpha-atlas flag is kept.
     void update(const Options& options);
     void updateImage(const ImageOption& option);
     void updateSubImage(const SubImageOption& option);
+    // Whether GL took every upload of the last update, image or sub-image call.
+    bool isLastUploadAccepted() const { return _lastUploadAccepted; }
 
 private:
     bool shouldGenerateMipmaps(const Options& options) const;
@@ -27,6 +30,12 @@ private:
     void setSamplingParameters();
     void bindOnUnitZero();
     void restoreUnitZero();
+    // GL errors are sticky: one left by an upload would be taken for a failure of the
+    // next call that checks (a swap, a link), so each upload clears and checks its own.
+    static void clearPendingErrors();
+    bool acceptedByGL(const char* call, int32_t level);
+
+    bool _lastUploadAccepted = true;
 };
 
 }  // namespace renderer

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/AudioEngine.h"
 #include "foundation/Log.h"
 #include "host/app/RunOutcome.h"
 #include "platform/EventDispatcher.h"
@@ -37,7 +38,12 @@ AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kit
     kite::renderer::ForwardRenderer::setViewSizeSource([this] { return getViewSize(); });
 }
 
-AppDelegate::~AppDelegate() { kite::renderer::ForwardRenderer::setViewSizeSource(nullptr); }
+// Sounds end before the script engine goes: their callbacks must not outlive it, and the
+// sound device is closed cleanly (a wave writer finishes its file).
+AppDelegate::~AppDelegate() {
+    kite::AudioEngine::end();
+    kite::renderer::ForwardRenderer::setViewSizeSource(nullptr);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();

@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InvalidRequest{"DataTaskWithoutUrl", false, "", "", "URL or is empty."},
                       InvalidRequest{"FileTaskWithoutUrl", true, "", "/tmp/x", "URL or storage path is empty."},
                       InvalidRequest{"FileTaskWithoutStoragePath", true, "http://127.0.0.1:1/", "",
-                                     "URL or storage path is empty."}),
+                                     "URL or storage path is empty."},
+                      InvalidRequest{"FileTaskOutsideTheWritableFolders", true, "http://127.0.0.1:1/",
+                                     "/etc/kite-download", "Storage path is outside the writable folders."},
+                      InvalidRequest{"FileTaskClimbingOutOfTheDocuments", true, "http://127.0.0.1:1/",
+                                     "../../../../../../../etc/kite-download",
+                                     "Storage path is outside the writable folders."}),
     [](const ::testing::TestParamInfo<InvalidRequest>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloaderTest, ADataTaskHandsOverTheWholeBodyAfterItsProgress) {

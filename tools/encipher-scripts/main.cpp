@@ -120,10 +120,16 @@ bool encipherFile(const Options& options, const fs::path& script) {
 
 }  // namespace
 
+constexpr const char* kUsage = "usage: kite-encipher-scripts [--key KEY] [--gzip] [--remove-plain] SRC_DIR [OUT_DIR]\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     Options options;
     if (!parseArguments(argc, argv, options)) {
-        fprintf(stderr, "usage: kite-encipher-scripts [--key KEY] [--gzip] [--remove-plain] SRC_DIR [OUT_DIR]\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     std::error_code ec;

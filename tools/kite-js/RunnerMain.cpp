@@ -3,6 +3,7 @@
 // Exit status: 0 when every file ran, 1 when one failed (the rest are skipped), 2 on
 // bad usage.
 #include <cstdio>
+#include <string>
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/AutoreleasePoolStack.h"
@@ -29,8 +30,15 @@ bool runFiles(se::ScriptEngine* engine, int count, char** files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        printf("usage: kite-js FILE...\n"
+               "Runs the script files in order in the script engine as the game starts it.\n"
+               "Exit status: 0 when every file ran, 1 when one failed (the rest are skipped), 2 on bad usage.\n");
+        return 0;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+        fprintf(stderr, "usage: kite-js FILE...\n");
         return 2;
     }
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();

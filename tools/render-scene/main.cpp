@@ -15,13 +15,16 @@
 #include <string>
 
 namespace {
-int usage() {
-    fprintf(stderr, "usage: kite-render-scene SCENE.json OUT.png [--frames N]\n");
-    return 2;
+// Asked for, the usage goes to standard output with status 0; as a complaint, to
+// standard error with status 2.
+int usage(bool asked = false) {
+    fprintf(asked ? stdout : stderr, "usage: kite-render-scene SCENE.json OUT.png [--frames N]\n");
+    return asked ? 0 : 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
     if (argc != 3 && argc != 5) return usage();
     int frames = 1;
     if (argc == 5) {

@@ -1,7 +1,5 @@
 #include "bindings/gfx/manual/DeviceScriptObject.h"
 
-#include <vector>
-
 #include "bindings/core/KeptClass.h"
 #include "bindings/core/NativeObjects.h"
 #include "renderer/gfx/DeviceGraphics.h"
@@ -15,13 +13,7 @@ namespace {
 
 // Every script object paired with a device (one per machine in practice).
 void unpairDeviceObjects() {
-    std::vector<se::Object*> devices;
-    for (const auto& entry : se::NativePtrToSeObjectMap::instance()) {
-        if (entry.second->getClass() != nullptr && entry.second->getClass() == KeptClass<renderer::DeviceGraphics>::cls) {
-            devices.push_back(entry.second);
-        }
-    }
-    for (se::Object* object : devices) unpairNative<renderer::DeviceGraphics>(object, Pairing::Retain, true);
+    unpairObjectsOfClass<renderer::DeviceGraphics>(Pairing::Retain, true, [](void*) { return true; });
 }
 
 }  // namespace

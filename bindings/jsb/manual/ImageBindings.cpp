@@ -123,7 +123,10 @@ kite::renderer::Texture::Options textureOptions(const ImageInfo& info) {
 
 // A new script texture of the decoded pixels; the script object owns the texture, and
 // its creation reference belongs to the native binding, given back when it is finalized.
-se::Object* createScriptTexture(const ImageInfo& info) {
+// Null also when GL refused the pixels (`refused` set): the load fails there, not with
+// an error GL reports frames later.
+se::Object* createScriptTexture(const ImageInfo& info, bool* refused) {
+    *refused = false;
     auto* texture = new (std::nothrow) kite::renderer::Texture2D();
     if (texture == nullptr) return nullptr;
     // The `gfx` class of 2D textures, registered with the engine's modules.
@@ -134,23 +137,31 @@ se::Object* createScriptTexture(const ImageInfo& info) {
         texture->release();
         return nullptr;
     }
+    if (!texture->init(kite::renderer::DeviceGraphics::getInstance(), textureOptions(info))) {
+        *refused = true;
+        texture->release();
+        return nullptr;
+    }
     se::Object* object = se::Object::createObjectWithClass(textureClass);
     if (object == nullptr) {
         texture->release();
         return nullptr;
     }
     object->setPrivateData(texture);
-    texture->init(kite::renderer::DeviceGraphics::getInstance(), textureOptions(info));
     return object;
 }
 
-void appendTextureResult(const ImageInfo& info, se::ValueArray* args) {
+// False when GL refused the texture; nothing is appended then.
+bool appendTextureResult(const ImageInfo& info, se::ValueArray* args) {
+    bool refused = false;
+    se::Object* texture = createScriptTexture(info, &refused);
+    if (refused) return false;
     se::RootedObject result(se::Object::createPlainObject());
-    se::Object* texture = createScriptTexture(info);
     result->setProperty("texture", texture != nullptr ? se::Value(texture) : se::Value::Null);
     result->setProperty("width", se::Value(info.width));
     result->setProperty("height", se::Value(info.height));
     args->push_back(se::Value(result, true));
+    return true;
 }
 
 void appendErrorResult(const std::string& errorText, se::ValueArray* args) {
@@ -168,7 +179,9 @@ void completeLoad(const LoadJob& job, DecodedImage decoded, const std::string& e
     se::AutoHandleScope scope;
     se::ValueArray args;
     if (decoded.info) {
-        appendTextureResult(*decoded.info, &args);
+        if (!appendTextureResult(*decoded.info, &args)) {
+            appendErrorResult("Failed to upload the texture of " + job.requestedPath, &args);
+        }
         decoded.info.reset();
     } else {
         SE_REPORT_ERROR("initWithImageFile: %s failed!", job.requestedPath.c_str());
@@ -337,7 +350,10 @@ bool js_saveImageData(se::State& s) {
     ok &= seval_to_uint32(args[2], &height);
     ok &= seval_to_std_string(args[3], &path);
     SE_PRECONDITION2(ok, false, "js_saveImageData : Error processing arguments");
-    const bool saved = saveRgbaPixels(data, width, height, path);
+    // The device's sandbox: a relative path is in the writable folder, and nothing is
+    // written outside it and the temporary folder.
+    const std::string target = kite::FileUtils::getInstance()->sandboxedWritePath(path, "saveImageData");
+    const bool saved = !target.empty() && saveRgbaPixels(data, width, height, target);
     s.rval().setBoolean(saved);
     return saved;
 }

@@ -46,7 +46,7 @@ bool argumentAt(const se::State& s, size_t index, se::Value* out) {
 }
 
 // new ProgramLib(device, templates): both converted, no count test.
-bool constructProgramLib(se::State& s) {
+bool constructProgramLib(se::State& s, const kb::WrapperSite& site) {
     se::Value device, templates;
     argumentAt(s, 0, &device);
     argumentAt(s, 1, &templates);
@@ -54,18 +54,21 @@ bool constructProgramLib(se::State& s) {
     std::vector<ProgramLib::Template> nativeTemplates;
     bool ok = kb::nativeFromScript(device, &nativeDevice);
     ok &= seval_to_std_vector_ProgramLib_Template(templates, &nativeTemplates);
-    SE_PRECONDITION2(ok, false, "js_renderer_ProgramLib_constructor : Error processing arguments");
+    if (!ok) {
+        site.reportBadArguments();
+        return false;
+    }
     auto* library = new (std::nothrow) ProgramLib(nativeDevice, nativeTemplates);
     if (library != nullptr) se::adoptConstructedNative(s, library);
     return true;
 }
 
 // new EffectVariant() or new EffectVariant(effect).
-bool constructEffectVariant(se::State& s) {
+bool constructEffectVariant(se::State& s, const kb::WrapperSite& site) {
     const se::ValueArray& args = s.args();
     Effect* effect = nullptr;
     if (args.size() > 1 || (args.size() == 1 && !kb::nativeFromScript(args[0], &effect))) {
-        SE_REPORT_ERROR("wrong number of arguments: %d", static_cast<int>(args.size()));
+        site.reportWrongOverloadCount(args.size());
         return false;
     }
     auto* variant = args.empty() ? new (std::nothrow) EffectVariant() : new (std::nothrow) EffectVariant(effect);

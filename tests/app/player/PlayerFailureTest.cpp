@@ -67,6 +67,10 @@ const FailureCase kCases[] = {
     {"an events file that is a folder", "@lifecycle --events @events", "", 2, "events: it is a folder, not a file"},
     {"a project.json that is a folder", "@broken/project-is-folder --frames 2 --fps 0", "", 0,
      "project.json: it is a folder, not a file"},
+    {"modules that require each other", "@broken/cyclic-modules --frames 2 --fps 0", "", 0, "JS: main: b of a"},
+    // The sandbox: no write outside the writable and the temporary folders.
+    {"a save to the root folder", "@broken/writes-outside --frames 2 --fps 0", "", 0, "JS: outside: false"},
+    {"a save that climbs out", "@broken/writes-outside --frames 2 --fps 0", "", 0, "JS: climbing out: false"},
     {"help", "--help", "", 0, "usage: kite-player"},
 };
 

@@ -87,6 +87,25 @@ TEST_F(ScriptLoader, ExportsAreCachedByFullPath) {
     EXPECT_EQ(eval("runs"), "1");
 }
 
+TEST_F(ScriptLoader, ACycleHandsOutTheExportsSoFarWithOneWarning) {
+    writeFile("a.js", "exports.early = 'a early'; var b = requireModule('b'); exports.late = b.fromA;");
+    writeFile("b.js", "var a = requireModule('a'); module.exports = { fromA: a.early, lateYet: a.late };");
+    const std::string errors = stderrOf("var a = requireModule('a');");
+    EXPECT_EQ(eval("a.late"), "a early");
+    EXPECT_EQ(eval("requireModule('b').lateYet"), "undefined");
+    size_t warnings = 0;
+    for (size_t at = errors.find("requires itself"); at != std::string::npos; at = errors.find("requires itself", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u) << errors;
+}
+
+TEST_F(ScriptLoader, AModuleKeepsItsExportsAcrossTheModulesItRequires) {
+    writeFile("outer.js", "module.exports = { name: 'outer' }; module.exports.inner = requireModule('inner');");
+    writeFile("inner.js", "module.exports = 'inner';");
+    EXPECT_EQ(eval("requireModule('outer').name + ' ' + requireModule('outer').inner"), "outer inner");
+}
+
 TEST_F(ScriptLoader, FailedModuleIsRetriedOnTheNextRequire) {
     writeFile("flaky.js", "if (!globalThis.ready) throw new Error('not yet'); module.exports = 'ok';");
     EXPECT_EQ(eval("requireModule('flaky')"), "undefined");

@@ -14,6 +14,7 @@
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ScriptTypedArrays.h"
 #include "bindings/gfx/auto/jsb_gfx_auto.h"
+#include "bindings/gfx/manual/jsb_gfx_manual.h"
 #include "bindings/renderer/auto/jsb_renderer_auto.h"
 #include "bindings/renderer/manual/jsb_renderer_manual.h"
 #include "foundation/math/Vec2.h"
@@ -36,27 +37,13 @@ using namespace kite::renderer;
 
 constexpr int kViewSize = 8;
 
-// What the scene graph gives the renderer in the game (uploaded buffers and the models the
-// batcher makes), as the least one drawn frame needs.
+// What the scene graph gives the renderer in the game (the models the batcher makes), as
+// the least one drawn frame needs.
 struct Helpers {};
 
 std::vector<std::unique_ptr<Model>>& models() {
     static std::vector<std::unique_ptr<Model>> made;
     return made;
-}
-
-void uploadVertices(VertexBuffer* buffer, DeviceGraphics* device, se::Object* data, uint32_t count) {
-    uint8_t* bytes = nullptr;
-    size_t length = 0;
-    data->getTypedArrayData(&bytes, &length);
-    buffer->init(device, VertexFormat::PosUvColor, 35044, bytes, length, count);
-}
-
-void uploadIndices(IndexBuffer* buffer, DeviceGraphics* device, se::Object* data, uint32_t count) {
-    uint8_t* bytes = nullptr;
-    size_t length = 0;
-    data->getTypedArrayData(&bytes, &length);
-    buffer->init(device, 5123, 35044, bytes, length, count);
 }
 
 void addModel(Scene* scene, VertexBuffer* vertices, IndexBuffer* indices, EffectBase* effect) {
@@ -79,24 +66,10 @@ struct HelperModule {
 
 }  // namespace
 
-namespace kite {
-namespace bindings {
-template <>
-struct StdArg<se::Object*> {
-    static bool from(const se::Value& v, se::Object** out) {
-        *out = v.isObject() ? v.toObject() : nullptr;
-        return *out != nullptr && (*out)->isTypedArray();
-    }
-};
-}  // namespace bindings
-}  // namespace kite
-
 namespace {
 
 constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("scene", kb::noConstructor, kb::noFinalizer)
-    .rows(kb::staticFunction("uploadVertices", &uploadVertices),
-          kb::staticFunction("uploadIndices", &uploadIndices),
-          kb::staticFunction("addModel", &addModel));
+    .rows(kb::staticFunction("addModel", &addModel));
 
 // Never destroyed: tearing the context down at exit would unload the GL driver before
 // the leak checker of sanitizer builds could tell its memory apart from ours.
@@ -137,6 +110,7 @@ protected:
         engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
         engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
         engine->addRegisterCallback(registerGfxModule);
+        engine->addRegisterCallback(registerGfxManualBindings);
         engine->addRegisterCallback(registerRendererModule);
         engine->addRegisterCallback(registerRendererManualBindings);
         engine->addRegisterCallback(kb::registerModule<HelperModule, kHelpers>);
@@ -528,12 +502,10 @@ var colour = new Float32Array([1, 0, 0, 1]);
 var effect = effectOf([{ _programName: 'flat', _stage: 'opaque', _properties: { color: { type: 16, value: new Float32Array(4) } } }]);
 effect.setProperty('color', colour, -1, true);
 
-var vertices = new ArrayBuffer(4 * 20);
-var floats = new Float32Array(vertices), bytes = new Uint8Array(vertices);
-[[-1, -1], [1, -1], [1, 1], [-1, 1]].forEach(function (v, i) { floats.set(v, i * 5); });
+var format = new gfx.VertexFormatNative([{ name: 'a_position', type: 5126, num: 2 }]);
 var vb = new gfx.VertexBuffer(), ib = new gfx.IndexBuffer();
-helpers.scene.uploadVertices(vb, device, bytes, 4);
-helpers.scene.uploadIndices(ib, device, new Uint16Array([0, 1, 2, 0, 2, 3]), 6);
+vb.init(device, format, 35044, new Float32Array([-1, -1, 1, -1, 1, 1, -1, 1]), 4);
+ib.init(device, 5123, 35044, new Uint16Array([0, 1, 2, 0, 2, 3]), 6);
 
 var camera = new renderer.Camera();
 camera.setStages(['opaque']);

@@ -49,6 +49,21 @@ TEST_F(TextureTest, NullDeviceFails) {
     EXPECT_EQ(texture.getHandle(), 0u);
 }
 
+TEST_F(TextureTest, AnUploadGLRefusesFailsThereAndLeavesNoErrorBehind) {
+    Texture::Options options = rgbaOptions(4, 4);
+    options.glFormat = GL_RGB;  // GL takes no RGB pixels into an RGBA texture
+    test::CapturedLog log;
+    auto* texture = new Texture2D();
+    EXPECT_FALSE(texture->init(device, options));
+    EXPECT_FALSE(texture->isLastUploadAccepted());
+    EXPECT_THAT(log.text(), HasSubstr("glTexImage2D of level 0 (4x4) failed: OpenGL error 0x0502"));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the error belongs to the upload, not to a later call";
+    texture->release();
+
+    Texture2D* accepted = make(options = rgbaOptions(4, 4));
+    EXPECT_TRUE(accepted->isLastUploadAccepted());
+}
+
 TEST_F(TextureTest, NotPowerOfTwoFallsBackToClampAndNoMipmaps) {
     Texture::Options options = rgbaOptions(100, 64);
     options.genMipmaps = true;

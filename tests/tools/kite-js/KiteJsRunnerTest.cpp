@@ -75,3 +75,13 @@ TEST_F(KiteJsRunnerTest, MissingFileAndNoFilesAreFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KiteJsRunnerTest, StartsWithoutEngineWarnings) {
+    const RunResult result = run(write("empty.js", "log('ran');"));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output.find("Warning"), std::string::npos) << result.output;
+}
+
+}  // namespace

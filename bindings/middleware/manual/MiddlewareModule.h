@@ -1,0 +1,19 @@
+#pragma once
+
+#include "bindings/core/BindingStyle.h"
+#include "bindings/core/NativeObjects.h"
+
+namespace kite {
+namespace bindings {
+
+// The `middleware` namespace: the middleware manager and its textures, wrappers named
+// "js_kite_editor_support_<Class>_<op>".
+struct MiddlewareModule {
+    static constexpr const char* name = "middleware";
+    static constexpr const char* prefix = "js_kite_editor_support_";
+    static constexpr const BindingStyle* style = &kStandardStyle;
+    static constexpr Pairing pairing = Pairing::Retain;
+};
+
+}  // namespace bindings
+}  // namespace kite
