@@ -7,7 +7,6 @@
 
 #include "bindings/core/ModuleCallbacks.h"
 #include "bindings/jsb/auto/jsb_kite_auto.h"
-#include "bindings/jsb/manual/jsb_kite_manual.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "renderer/core/EffectVariant.h"
 #include "scripting/jswrapper/SeApi.h"
