@@ -55,12 +55,13 @@ void bindView() {
 }
 
 bool startEngine() {
-    static std::unique_ptr<kite::GLSurface> surface;
+    // Never destroyed: tearing the context down at exit would unload the GL driver first.
+    static kite::GLSurface* surface = nullptr;
     if (!surface) {
         kite::GLSurface::Options options;
         options.width = kWidth;
         options.height = kHeight;
-        surface = kite::GLSurface::create(options);
+        surface = kite::GLSurface::create(options).release();
         if (!surface || !surface->makeCurrent()) return false;
         bindView();
         installScriptTypedArrayHooks();
@@ -80,12 +81,12 @@ bool run(const std::string& code, const char* file) {
     return se::ScriptEngine::getInstance()->evalString(code.c_str(), static_cast<ssize_t>(code.size()), nullptr, file);
 }
 
-bool call(se::Object* function) { return function->call({}, nullptr); }
+bool call(const se::Value& function) { return function.isObject() && function.toObject()->call({}, nullptr); }
 
-se::Object* globalFunction(const char* name) {
+se::Value globalFunction(const char* name) {
     se::Value value;
     se::ScriptEngine::getInstance()->getGlobalObject()->getProperty(name, &value);
-    return value.isObject() ? value.toObject() : nullptr;
+    return value;
 }
 
 void BM_ScriptSpriteFrame(benchmark::State& state) {
@@ -101,8 +102,8 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
     if (!run(layer, "scene.js") || !run(readText(source + "/bench/bindings/sprite-scene.js"), "sprite-scene.js")) {
         state.SkipWithError("the scene script failed");
     } else {
-        se::Object* update = globalFunction("benchUpdate");
-        se::Object* render = globalFunction("benchRender");
+        const se::Value update = globalFunction("benchUpdate");
+        const se::Value render = globalFunction("benchRender");
         kite::renderer::DeviceGraphics* device = kite::renderer::DeviceGraphics::getInstance();
         for (int i = 0; i < kWarmUpFrames; ++i) call(update) && call(render);
         glFinish();
