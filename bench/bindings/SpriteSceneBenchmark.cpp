@@ -23,6 +23,7 @@
 #include "renderer/core/ForwardRenderer.h"
 #include "renderer/gfx/DeviceGraphics.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "tests/support/ColorTarget.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace {
@@ -38,21 +39,6 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// The view: headless surfaces have no framebuffer 0, so it is a framebuffer of our own,
-// bound before the device is made (which takes it as its default).
-void bindView() {
-    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glGenRenderbuffers(1, &depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-}
 
 bool startEngine() {
     // Never destroyed: tearing the context down at exit would unload the GL driver first.
@@ -63,7 +49,9 @@ bool startEngine() {
         options.height = kHeight;
         surface = kite::GLSurface::create(options).release();
         if (!surface || !surface->makeCurrent()) return false;
-        bindView();
+        // The view: headless surfaces have no framebuffer 0, so it is a framebuffer of our
+        // own, bound before the device is made (which takes it as its default).
+        new kite::testing::ColorTarget(kWidth, kHeight, true);
         installScriptTypedArrayHooks();
         kite::renderer::ForwardRenderer::setViewSizeSource([] { return kite::Vec2(kWidth, kHeight); });
     }
