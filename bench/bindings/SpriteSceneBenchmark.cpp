@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -96,17 +97,26 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmUpFrames; ++i) call(update) && call(render);
         glFinish();
         size_t frames = 0, draws = 0;
+        double updateSeconds = 0, renderSeconds = 0;
         const size_t allocationsBefore = heapAllocationCount();
         for (auto _ : state) {
             device->resetDrawCalls();
+            const auto start = std::chrono::steady_clock::now();
             call(update);
+            const auto updated = std::chrono::steady_clock::now();
             call(render);
+            const auto rendered = std::chrono::steady_clock::now();
+            updateSeconds += std::chrono::duration<double>(updated - start).count();
+            renderSeconds += std::chrono::duration<double>(rendered - updated).count();
             draws = device->getDrawCalls();
             ++frames;
             state.PauseTiming();
             glFinish();  // the GPU's share is not the CPU's: keep it out of the next frame
             state.ResumeTiming();
         }
+        const double perFrame = 1000.0 / static_cast<double>(frames ? frames : 1);
+        state.counters["updateMs"] = updateSeconds * perFrame;
+        state.counters["renderMs"] = renderSeconds * perFrame;
         state.counters["draws"] = static_cast<double>(draws);
         state.counters["allocsPerFrame"] =
             static_cast<double>(heapAllocationCount() - allocationsBefore) / static_cast<double>(frames ? frames : 1);
