@@ -21,7 +21,9 @@ cp "$peer_src/bench.mjs" "$peer_src/page.html" "$peer_src/package.json" "$peer_s
 if [ ! -d "$peer/node_modules" ]; then (cd "$peer" && npm ci --no-audit --no-fund --silent); fi
 report=$(mktemp)
 trap 'rm -f "$report" "$peer"/jit.jsonl "$peer"/jitless.jsonl' EXIT
-build/bench/sprite_scene_benchmark --benchmark_format=json --benchmark_min_time=2 2>/dev/null > "$report"
+# The engine writes its own lines to standard output: the results go to a file of their own.
+build/bench/sprite_scene_benchmark --benchmark_min_time=2 --benchmark_out="$report" --benchmark_out_format=json \
+  >/dev/null 2>&1
 only='^moving/tex1/(1000|10000|50000)$'
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --out jit.jsonl >/dev/null)
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --js-flags --jitless \
