@@ -1,14 +1,16 @@
 // The game's frame at 750 x 1334 over 1,000 to 50,000 moving sprites, driven from script
 // under the runtime's jitless V8: script writes every sprite's place and rotation into the
-// shared node arrays, then the render flow runs and submits the frame. Per frame: CPU
-// time (update, render flow and submit; the GPU is not waited for), draw calls, and heap
-// allocations after warm-up (goal: none). scripts/bench-sprites.sh runs it next to the
+// shared node arrays, then the render flow runs and submits the frame. Per frame: the main
+// thread's CPU time of update, render flow and submit (cpuMs; the GPU and the software
+// driver's rasteriser threads are not waited for), its wall time split into the script's
+// update and the render, draw calls, and heap allocations after warm-up (goal: none). scripts/bench-sprites.sh runs it next to the
 // browser peer.
 #include <GLES3/gl3.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -66,6 +68,14 @@ bool startEngine() {
     return engine->start();
 }
 
+// CPU time of the calling thread: the frame's own work, not the driver's rasteriser
+// threads it may wait for.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 bool run(const std::string& code, const char* file) {
     return se::ScriptEngine::getInstance()->evalString(code.c_str(), static_cast<ssize_t>(code.size()), nullptr, file);
 }
@@ -97,15 +107,17 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmUpFrames; ++i) call(update) && call(render);
         glFinish();
         size_t frames = 0, draws = 0;
-        double updateSeconds = 0, renderSeconds = 0;
+        double updateSeconds = 0, renderSeconds = 0, cpuSeconds = 0;
         const size_t allocationsBefore = heapAllocationCount();
         for (auto _ : state) {
             device->resetDrawCalls();
+            const double cpuStart = threadSeconds();
             const auto start = std::chrono::steady_clock::now();
             call(update);
             const auto updated = std::chrono::steady_clock::now();
             call(render);
             const auto rendered = std::chrono::steady_clock::now();
+            cpuSeconds += threadSeconds() - cpuStart;
             updateSeconds += std::chrono::duration<double>(updated - start).count();
             renderSeconds += std::chrono::duration<double>(rendered - updated).count();
             draws = device->getDrawCalls();
@@ -115,6 +127,7 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         const double perFrame = 1000.0 / static_cast<double>(frames ? frames : 1);
+        state.counters["cpuMs"] = cpuSeconds * perFrame;
         state.counters["updateMs"] = updateSeconds * perFrame;
         state.counters["renderMs"] = renderSeconds * perFrame;
         state.counters["draws"] = static_cast<double>(draws);
