@@ -137,6 +137,20 @@ KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals, Refusal* refus
     }
 }
 
+// A module whose objects may lack their native object (a construction that failed) says
+// `static constexpr bool quietWithoutNative = true;`: its methods and accessors then do
+// nothing on such a receiver, write nothing and answer undefined.
+template <typename Module, typename = void>
+struct QuietWithoutNative : std::false_type {};
+template <typename Module>
+struct QuietWithoutNative<Module, std::void_t<decltype(Module::quietWithoutNative)>>
+    : std::bool_constant<Module::quietWithoutNative> {};
+
+template <typename Module>
+KITE_ROW_INLINE bool skipsWithoutNative(bool isMethod, se::State& s) {
+    return QuietWithoutNative<Module>::value && isMethod && s.nativeThisObject() == nullptr;
+}
+
 template <typename Module>
 KITE_ROW_INLINE bool refusesNativeThis(bool isMethod, se::State& s) {
     return isMethod && Module::style->checksNativeThis && s.nativeThisObject() == nullptr;
@@ -186,7 +200,13 @@ KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn&
         }
         ok = convertAll<typename Row::Args>(args, locals, &refusal, std::make_index_sequence<arity>());
     } else if constexpr (std::is_same<Form, AnyCount>::value) {
-        static_assert(arity == 0, "only operations without parameters ignore their arguments");
+        if constexpr (arity == 1) {
+            static_assert(std::is_same<std::tuple_element_t<0, Locals>, se::ValueArray>::value,
+                          "an operation of any count takes no parameters or the argument array");
+            std::get<0>(locals) = args;
+        } else {
+            static_assert(arity == 0, "an operation of any count takes no parameters or the argument array");
+        }
     } else {
         if (!acceptsCount(row.form, args.size(), arity)) {
             site().reportWrongCount(args.size(), arity);
