@@ -31,6 +31,9 @@ void WebSocketClient::open() {
 }
 
 void WebSocketClient::close() {
+    int32_t state = _readyState.load();
+    if (state != kConnecting && state != kOpen) return;
+    _readyState.store(kClosing);
     if (_connection) _connection->requestClose();
 }
 
@@ -42,15 +45,19 @@ bool WebSocketClient::sendData(const void* bytes, size_t length) {
     return _connection && _connection->send(WebSocketFrameWriter::kBinary, static_cast<const char*>(bytes), length);
 }
 
-int32_t WebSocketClient::getReadyState() const {
-    return _connection ? _connection->getReadyState() : static_cast<int32_t>(kConnecting);
-}
+int32_t WebSocketClient::getReadyState() const { return _readyState.load(); }
 
 std::string WebSocketClient::getProtocol() const {
     return _connection ? _connection->getSelectedProtocol() : std::string();
 }
 
 void WebSocketClient::deliver(const WebSocketEvent& event) {
+    if (event.kind == WebSocketEvent::Kind::Open) {
+        int32_t expected = kConnecting;
+        _readyState.compare_exchange_strong(expected, kOpen);
+    } else if (event.kind == WebSocketEvent::Kind::Fail || event.kind == WebSocketEvent::Kind::Close) {
+        _readyState.store(kClosed);
+    }
     std::shared_ptr<WebSocketClientDelegate> delegate = _delegate.lock();
     if (!delegate) return;
     switch (event.kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@ class WebSocketConnection;
 // An RFC 6455 client connection, as the platform's WebSocket library offers one: made for
 // a URL and the sub-protocols to ask for, opened in the background, its events told to a
 // weakly held delegate on the main queue. Its calls belong to the main thread, except the
-// ready state, which any thread may read at any time.
+// ready state, which any thread may read at any time. The ready state moves with the
+// events as they are delivered (and to closing at once on close), so a delegate always
+// sees the state its event left: open in the open event, closed in the close event.
 class WebSocketClient : public std::enable_shared_from_this<WebSocketClient> {
 public:
     enum ReadyState : int32_t { kConnecting = 0, kOpen = 1, kClosing = 2, kClosed = 3 };
@@ -53,6 +56,7 @@ private:
     bool _allowsUntrustedCertificates;
     std::weak_ptr<WebSocketClientDelegate> _delegate;
     std::shared_ptr<WebSocketConnection> _connection;
+    std::atomic<int32_t> _readyState{kConnecting};
 };
 
 }  // namespace host

@@ -51,36 +51,16 @@ public:
     std::vector<std::string> events;
 };
 
-// Runs the main queue until the condition holds; false at the (generous) deadline.
-bool pumpUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        host::RunLoop::getMain().drainQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testing::pumpMainQueueUntil;
 
 class WebSocketTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        peer = new WebSocketPeer();
-        if (!peer->start(&why)) {
-            delete peer;
-            peer = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { peer = WebSocketPeer::startForSuite(&why); }
     static void TearDownTestSuite() {
         delete peer;
         peer = nullptr;
     }
-    void SetUp() override {
-        if (peer == nullptr) {
-            if (std::getenv("CI") != nullptr) FAIL() << why;
-            GTEST_SKIP() << why;
-        }
-    }
+    void SetUp() override { KITE_REQUIRE_WEBSOCKET_PEER(peer, why); }
     void TearDown() override { host::WebSocketSettings::getShared().restoreDefaults(); }
 
     // Opens, waits for the close, and gives the events in order.
@@ -88,7 +68,7 @@ protected:
         Recorder recorder;
         WebSocket* ws = new WebSocket();
         EXPECT_TRUE(ws->init(recorder, url));
-        EXPECT_TRUE(pumpUntil([&] { return recorder.closed(); })) << url << ": " << recorder.joined();
+        EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.closed(); })) << url << ": " << recorder.joined();
         ws->release();
         return recorder.joined();
     }
@@ -152,13 +132,13 @@ TEST_F(WebSocketTest, TextThatIsNotUtf8IsDroppedAndTheConnectionStays) {
     WebSocket* ws = new WebSocket();
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(ws->init(recorder, peer->wsUrl("/send-bad-utf8")));
-    ASSERT_TRUE(pumpUntil([&] { return recorder.has("text:after"); })) << recorder.joined();
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return recorder.has("text:after"); })) << recorder.joined();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(recorder.joined(), "open,text:after");
     EXPECT_NE(errors.find("Couldn't send message since websocket wasn't opened!"), std::string::npos) << errors;
     EXPECT_EQ(ws->getReadyState(), WebSocket::State::OPEN);
     ws->closeAsync();
-    EXPECT_TRUE(pumpUntil([&] { return recorder.closed(); }));
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.closed(); }));
     ws->release();
 }
 
@@ -170,14 +150,14 @@ TEST_F(WebSocketTest, StateLogsAndConstantAnswers) {
     ws->send("too early");
     EXPECT_EQ(ws->getExtensions(), "");
     EXPECT_EQ(ws->getBufferedAmount(), 0u);
-    EXPECT_TRUE(pumpUntil([&] { return recorder.has("open"); }));
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.has("open"); }));
     const unsigned char bytes[] = {0, 1, 2, 255};
     ws->send(bytes, sizeof bytes);
-    EXPECT_TRUE(pumpUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.events.size() == 2; }));
     ws->closeAsync(4000, "bye");
     ws->closeAsync();
     EXPECT_EQ(ws->getReadyState(), WebSocket::State::CLOSING);
-    EXPECT_TRUE(pumpUntil([&] { return recorder.closed(); }));
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.closed(); }));
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ws->getReadyState(), WebSocket::State::CLOSED);
     EXPECT_EQ(ws->getExtensions(), "");
@@ -200,12 +180,8 @@ protected:
             why = "openssl could not make the test certificates";
             return;
         }
-        peer = new WebSocketPeer();
         const WebSocketPeer::Tls tls{folder + "/server.pem", folder + "/server.key"};
-        if (!peer->start(&why, &tls)) {
-            delete peer;
-            peer = nullptr;
-        }
+        peer = WebSocketPeer::startForSuite(&why, &tls);
     }
     static void TearDownTestSuite() {
         delete peer;
@@ -213,10 +189,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
     void SetUp() override {
-        if (peer == nullptr) {
-            if (std::getenv("CI") != nullptr) FAIL() << why;
-            GTEST_SKIP() << why;
-        }
+        KITE_REQUIRE_WEBSOCKET_PEER(peer, why);
         host::TransportSettings& transport = host::TransportSettings::getShared();
         transport.addHost("kite.test", "127.0.0.1");
         transport.addHost("other.test", "127.0.0.1");
@@ -235,13 +208,13 @@ protected:
         Recorder recorder;
         WebSocket* ws = new WebSocket();
         EXPECT_TRUE(ws->init(recorder, url));
-        EXPECT_TRUE(pumpUntil([&] { return recorder.has("open") || recorder.closed(); }));
+        EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.has("open") || recorder.closed(); }));
         if (recorder.has("open")) {
             ws->send("over tls");
-            EXPECT_TRUE(pumpUntil([&] { return recorder.events.size() >= 2; }));
+            EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.events.size() >= 2; }));
             ws->closeAsync();
         }
-        EXPECT_TRUE(pumpUntil([&] { return recorder.closed(); }));
+        EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.closed(); }));
         ws->release();
         return recorder.joined();
     }

@@ -1,5 +1,7 @@
 #include "tests/network/support/WebSocketPeer.h"
 
+#include "host/app/RunLoop.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -52,6 +54,23 @@ uint16_t portIn(const std::string& json, const char* name) {
 }  // namespace
 
 WebSocketPeer::~WebSocketPeer() { stop(); }
+
+WebSocketPeer* WebSocketPeer::startForSuite(std::string* why, const Tls* tls) {
+    auto* peer = new WebSocketPeer();
+    if (peer->start(why, tls)) return peer;
+    delete peer;
+    return nullptr;
+}
+
+bool pumpMainQueueUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        host::RunLoop::getMain().drainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 std::string WebSocketPeer::peerFolder() {
     const char* source = std::getenv("KITE_SOURCE_DIR");

@@ -2,7 +2,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace kite {
@@ -22,6 +25,9 @@ public:
     ~WebSocketPeer();
     WebSocketPeer(const WebSocketPeer&) = delete;
     WebSocketPeer& operator=(const WebSocketPeer&) = delete;
+
+    // A started peer for a suite; null (with *why) when it cannot run.
+    static WebSocketPeer* startForSuite(std::string* why, const Tls* tls = nullptr);
 
     // False (with *why) when node or the installed ws package is missing or the peer does
     // not report its ports in time.
@@ -52,9 +58,22 @@ private:
     uint16_t _rawPort = 0;
 };
 
+// Runs the main queue until the condition holds; false at the (generous) deadline.
+bool pumpMainQueueUntil(const std::function<bool()>& condition,
+                        std::chrono::seconds limit = std::chrono::seconds(30));
+
 // A test CA and a server certificate it signed for the given DNS name, made by the
 // openssl command into folder: ca.pem, server.pem, server.key. False when it failed.
 bool makeTestCertificates(const std::string& folder, const std::string& serverName, const std::string& prefix);
 
 }  // namespace testing
 }  // namespace kite
+
+// In a test's SetUp: a suite whose peer could not start fails under CI and is skipped elsewhere.
+#define KITE_REQUIRE_WEBSOCKET_PEER(peer, why)               \
+    do {                                                     \
+        if ((peer) == nullptr) {                             \
+            if (std::getenv("CI") != nullptr) FAIL() << why; \
+            GTEST_SKIP() << why;                             \
+        }                                                    \
+    } while (0)
