@@ -90,10 +90,17 @@ std::string WebSocketConnection::getSelectedProtocol() const {
 bool WebSocketConnection::send(uint8_t opcode, const char* bytes, size_t length) {
     if (getReadyState() != kOpen) return false;
     std::string frame = WebSocketFrameWriter::frame(opcode, bytes, length);
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _queuedFrames.push_back(std::move(frame));
+    std::lock_guard<std::mutex> io(_ioMutex);
+    if (_stage != Stage::Open || _sentClose) return false;
+    size_t wrote = 0;
+    if (_writeQueue.empty()) {
+        std::string ignored;
+        if (_channel.write(frame.data(), frame.size(), &wrote, &ignored) != WebSocketChannel::Io::Done) wrote = 0;
+        if (wrote == frame.size()) return true;
     }
+    // The rest waits for the socket; a write error shows when the network thread retries.
+    _writeQueue.push_back(std::move(frame));
+    if (_writeQueue.size() == 1) _writeOffset = wrote;
     WebSocketNetworkThread::getShared().wake();
     return true;
 }
@@ -115,6 +122,7 @@ void WebSocketConnection::abandon() {
 }
 
 void WebSocketConnection::begin() {
+    std::lock_guard<std::mutex> io(_ioMutex);
     const WebSocketSettings& settings = WebSocketSettings::getShared();
     _openDeadline = Clock::now() + settings.getOpenTimeout();
     _reader = std::make_unique<WebSocketFrameReader>(settings.getMaxMessageBytes());
@@ -211,6 +219,7 @@ void WebSocketConnection::continueTls() {
 }
 
 void WebSocketConnection::service(short revents, Clock::time_point now) {
+    std::lock_guard<std::mutex> io(_ioMutex);
     if (_stage == Stage::Finished) return;
     if (_abandoned.load(std::memory_order_acquire)) {
         finish();
@@ -239,7 +248,6 @@ void WebSocketConnection::service(short revents, Clock::time_point now) {
         ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || _channel.hasBufferedInput())) {
         readInput();
     }
-    if (_stage == Stage::Open || _stage == Stage::Closing) takeQueuedFrames();
     if (_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) flushOutput();
     if (_stage == Stage::Finished) return;
     if (_stage != Stage::Open && _stage != Stage::Closing && now >= _openDeadline) {
@@ -250,6 +258,7 @@ void WebSocketConnection::service(short revents, Clock::time_point now) {
 }
 
 pollfd WebSocketConnection::getPollRequest() const {
+    std::lock_guard<std::mutex> io(_ioMutex);
     pollfd request{_channel.getFd(), 0, 0};
     switch (_stage) {
         case Stage::Connecting:
@@ -366,7 +375,6 @@ void WebSocketConnection::handleInbound(WebSocketInbound& inbound) {
         case Kind::Close: {
             _readyState.store(kClosing, std::memory_order_release);
             if (!_sentClose) {
-                takeQueuedFrames();
                 _writeQueue.push_back(WebSocketFrameWriter::closeFrame(kNormalClosure));
                 _sentClose = true;
             }
@@ -383,16 +391,7 @@ void WebSocketConnection::handleInbound(WebSocketInbound& inbound) {
     }
 }
 
-void WebSocketConnection::takeQueuedFrames() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    while (!_queuedFrames.empty()) {
-        if (!_sentClose) _writeQueue.push_back(std::move(_queuedFrames.front()));
-        _queuedFrames.pop_front();
-    }
-}
-
 void WebSocketConnection::startClosing() {
-    takeQueuedFrames();
     _writeQueue.push_back(WebSocketFrameWriter::closeFrame(kNormalClosure));
     _sentClose = true;
     _stage = Stage::Closing;
@@ -473,8 +472,6 @@ void WebSocketConnection::finish() {
     _writeQueue.clear();
     _writeOffset = 0;
     _stage = Stage::Finished;
-    std::lock_guard<std::mutex> lock(_mutex);
-    _queuedFrames.clear();
 }
 
 }  // namespace host

@@ -28,7 +28,9 @@ class WebSocketClient;
 // The protocol work of one client connection: name look-up, connect, TLS, the opening
 // handshake, frames, ping/pong and the closing handshake. Served by the network thread;
 // the client talks to it only through the thread-safe calls and the ready state, and
-// hears from it only through events posted to the main queue.
+// hears from it only through events posted to the main queue. A message sent while
+// nothing waits to be written goes to the socket from the sender's thread at once (under
+// the I/O lock the network thread serves under), which saves a hand-over per message.
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
     using Clock = std::chrono::steady_clock;
@@ -67,7 +69,6 @@ private:
     void handleFrameBytes(const char* bytes, size_t length);
     void handleInbound(WebSocketInbound& inbound);
     void flushOutput();
-    void takeQueuedFrames();
     void startClosing();
 
     void post(WebSocketEvent event);
@@ -83,13 +84,15 @@ private:
     std::atomic<int32_t> _readyState{kConnecting};
     std::atomic<bool> _abandoned{false};
     std::atomic<bool> _closeRequested{false};
-    mutable std::mutex _mutex;  // guards the fields below it up to the stage
-    std::deque<std::string> _queuedFrames;
+    mutable std::mutex _mutex;  // guards the fields below it up to the I/O lock
     std::string _selectedProtocol;
     bool _resolveDone = false;
     std::vector<sockaddr_storage> _resolvedAddresses;
     std::string _resolveFailure;
 
+    // Held by the network thread while it serves the connection and by a sender while it
+    // writes: guards every field below.
+    mutable std::mutex _ioMutex;
     Stage _stage = Stage::Resolving;
     std::optional<WebSocketUrl> _url;
     std::vector<sockaddr_storage> _addresses;
