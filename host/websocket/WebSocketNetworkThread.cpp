@@ -1,5 +1,6 @@
 #include "host/websocket/WebSocketNetworkThread.h"
 
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -34,8 +35,10 @@ int pollTimeoutFor(const std::vector<std::shared_ptr<WebSocketConnection>>& conn
 }  // namespace
 
 WebSocketNetworkThread& WebSocketNetworkThread::getShared() {
-    // The main queue the connections post to must outlive this thread.
+    // The main queue the connections post to must outlive this thread, and OpenSSL's exit
+    // clean-up must come after the thread has ended and given back its per-thread state.
     RunLoop::getMain();
+    OPENSSL_init_ssl(0, nullptr);
     static WebSocketNetworkThread thread;
     return thread;
 }
