@@ -249,8 +249,11 @@ void AudioCache::invokingLoadCallbacks() {
     scheduler->performInMainThread([this, destroyed] {
         if (*destroyed) return;
         bool ready = getState() == State::READY;
-        for (const auto& callback : _loadCallbacks) callback(ready);
-        _loadCallbacks.clear();
+        // Taken out first: a callback may uncache the file (or end the engine), which
+        // destroys this cache while the rest of the callbacks are still to be called.
+        std::vector<std::function<void(bool)>> callbacks;
+        callbacks.swap(_loadCallbacks);
+        for (const auto& callback : callbacks) callback(ready);
     });
 }
 

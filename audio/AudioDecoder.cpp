@@ -138,7 +138,9 @@ bool AudioDecoder::seek(uint32_t frameOffset) {
 bool AudioDecoder::jumpNear(uint32_t frameOffset) {
     _pending = nullptr;
     _pendingFrames = 0;
-    if (_reader.seeksExactly() && frameOffset < _totalFrames && _reader.seekContainer(frameOffset)) {
+    // The end itself is a place a PCM container can jump to: what lies past it (a header
+    // that understated the length) is then read without decoding the file first.
+    if (_reader.seeksExactly() && frameOffset <= _totalFrames && _reader.seekContainer(frameOffset)) {
         _position = -1;
         return true;
     }

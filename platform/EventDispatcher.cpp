@@ -128,10 +128,12 @@ void EventDispatcher::dispatchTickEvent(float dt) {
     const auto elapsed = std::chrono::steady_clock::now() - engine->getStartTime();
     const double milliseconds =
         static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) * 0.001;
-    if (!tickFunction.isObject()) return;
-    se::ValueArray arguments;
-    arguments.push_back(se::Value(milliseconds));
-    tickFunction.toObject()->call(arguments, nullptr);
+    if (tickFunction.isObject()) {
+        se::ValueArray arguments;
+        arguments.push_back(se::Value(milliseconds));
+        tickFunction.toObject()->call(arguments, nullptr);
+    }
+    dispatchCustomEvent(CustomEvent(EVENT_AFTER_TICK));
 }
 
 void EventDispatcher::dispatchResizeEvent(int32_t width, int32_t height) {

@@ -19,6 +19,9 @@ public:
 
     static constexpr const char* EVENT_ON_PAUSE = "event_on_pause";
     static constexpr const char* EVENT_ON_RESUME = "event_on_resume";
+    // After every frame's call of gameTick (also when script defines none): what script
+    // changed during the frame is handed on here once.
+    static constexpr const char* EVENT_AFTER_TICK = "event_after_tick";
 
     // Makes the script engine's next cleanup release the cached script objects.
     static void init();

@@ -26,7 +26,7 @@ const std::map<std::string, Type>& typesByName() {
         {"terminate", Type::Terminate},     {"memory-warning", Type::MemoryWarning},
         {"orientation", Type::Orientation}, {"resize", Type::Resize},
         {"motion", Type::Motion},           {"text", Type::Text},
-        {"network", Type::Network},
+        {"network", Type::Network},         {"audio-interruption", Type::AudioInterruption},
     };
     return types;
 }
@@ -83,6 +83,19 @@ std::string readTouches(const rapidjson::Value& object, std::vector<TouchInput::
         }
         finger.id = static_cast<int64_t>(id);
         touches.push_back(finger);
+    }
+    return std::string();
+}
+
+std::string readInterruption(const rapidjson::Value& object, host::AudioSession::InterruptionType& type) {
+    auto phase = object.FindMember("phase");
+    const std::string name = phase != object.MemberEnd() && phase->value.IsString() ? phase->value.GetString() : "";
+    if (name == "began") {
+        type = host::AudioSession::InterruptionType::Began;
+    } else if (name == "ended") {
+        type = host::AudioSession::InterruptionType::Ended;
+    } else {
+        return "an audio interruption needs a \"phase\" of began or ended";
     }
     return std::string();
 }
@@ -144,6 +157,8 @@ std::string readEvent(const rapidjson::Value& object, EventScript::Event& event)
             !readVector(object, "rotationRate", event.motion.rotationRate)) {
             return "motion vectors must be arrays of three numbers";
         }
+    } else if (event.type == Type::AudioInterruption) {
+        return readInterruption(object, event.interruption);
     }
     return std::string();
 }
@@ -206,6 +221,7 @@ void EventScript::playOne(const Event& event, TouchInput& touches) {
         case Type::Motion: host::MotionManager::getShared().deliverReading(event.motion); break;
         case Type::Text: event.text.play(); break;
         case Type::Network: host::ReachabilityMonitor::getShared().changeStatus(event.networkStatus); break;
+        case Type::AudioInterruption: host::AudioSession::getShared().postInterruption(event.interruption); break;
     }
 }
 

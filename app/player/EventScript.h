@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/AudioSession.h"
 #include "host/device/MotionManager.h"
 #include "host/device/ReachabilityMonitor.h"
 #include "platform/input/TextInputEvent.h"
@@ -27,12 +28,14 @@ namespace player {
 //    "height": H, "slidesDown": true}                     (text input box; "text" for
 //    type and compose, keyboard "height" in points, "slidesDown" for keyboard-hide)
 //   {"frame": N, "type": "network", "status": "none" | "wwan" | "wifi"}
+//   {"frame": N, "type": "audio-interruption", "phase": "began" | "ended"}
+//                                                         (the audio session's)
 // Blank lines and lines starting with "#" are skipped.
 class EventScript {
 public:
     enum class Type {
         TouchStart, TouchMove, TouchEnd, TouchCancel, Inactive, Active, Background, Foreground,
-        Terminate, MemoryWarning, Orientation, Resize, Motion, Text, Network,
+        Terminate, MemoryWarning, Orientation, Resize, Motion, Text, Network, AudioInterruption,
     };
 
     struct Event {
@@ -45,6 +48,7 @@ public:
         host::MotionManager::DeviceMotion motion;
         TextInputEvent text;
         host::ReachabilityMonitor::Status networkStatus = host::ReachabilityMonitor::Status::Unknown;
+        host::AudioSession::InterruptionType interruption = host::AudioSession::InterruptionType::Began;
     };
 
     // False with a message naming the line when the text is not a valid event list.

@@ -1,5 +1,7 @@
 #include "app/player/Player.h"
 
+#include "app/player/AudioOutput.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -102,6 +104,7 @@ bool Player::configureHost(std::string& error, int& status) {
         return false;
     }
     screen.setWindowed(_options.window);
+    if (!AudioOutput::apply(_options.audio, screen.isWindowed(), error)) return false;
     host::RunLoop::getMain().setRefreshRate(_options.fps);
     if (!_options.screenshotFile.empty()) {
         const std::string path = _options.screenshotFile;

@@ -1,5 +1,7 @@
 #include "app/player/PlayerOptions.h"
 
+#include "app/player/AudioOutput.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +50,7 @@ const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
-           "                   [--script-key KEY]\n"
+           "                   [--script-key KEY] [--audio null|wave:FILE|system]\n"
            "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
            "command line, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
            "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
@@ -85,6 +87,9 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
         } else if (argument == "--network") {
             options.network = value();
             if (!host::ReachabilityMonitor::statusFromName(options.network)) error = "--network takes none, wwan or wifi";
+        } else if (argument == "--audio") {
+            options.audio = value();
+            if (!AudioOutput::isValidChoice(options.audio)) error = "--audio takes null, wave:FILE or system";
         } else if (argument == "--ca-file") {
             options.caFile = value();
         } else if (argument == "--host") {

@@ -10,7 +10,7 @@ namespace player {
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
-//               [--script-key KEY]
+//               [--script-key KEY] [--audio null|wave:FILE|system]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -32,6 +32,8 @@ struct PlayerOptions {
     // The key of the game's enciphered scripts, as the app would be built with it.
     bool hasScriptKey = false;
     std::string scriptKey;
+    // Where the sound goes (see AudioOutput); "" for the default.
+    std::string audio;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.

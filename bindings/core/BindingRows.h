@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "bindings/core/StandardConversions.h"
+#include "scripting/jswrapper/State.h"
 
 namespace kite {
 namespace bindings {
@@ -43,18 +44,30 @@ template <size_t Min, typename... D>
 struct Defaults {
     std::tuple<D...> values;
 };
-// Any count: the arguments are not read, or, for an operation whose one parameter is a
-// `const se::ValueArray&`, handed over as they are (for operations that tell their forms
-// apart themselves).
+// Any count: the arguments are not read (operations without parameters only).
 struct AnyCount {};
 
 // What an operation that checks its arguments against one another answers: done, or
 // refused with the text of its failure message (a literal).
 struct Outcome {
+    // How a refusal is written: after the "jsb: ERROR" line; as the engine's plain
+    // "[ERROR] (file, line): text" line; or as the count line expecting the text (">=2").
+    enum class Report : unsigned char { Refusal, ErrorLine, WrongCount };
     const char* refusal = nullptr;
+    Report report = Report::Refusal;
     static constexpr Outcome done() { return {}; }
-    static constexpr Outcome refused(const char* text) { return {text}; }
+    static constexpr Outcome refused(const char* text) { return {text, Report::Refusal}; }
+    static constexpr Outcome errorLine(const char* text) { return {text, Report::ErrorLine}; }
+    static constexpr Outcome wrongCount(const char* expectation) { return {expectation, Report::WrongCount}; }
 };
+
+// An operation whose one parameter (after the native `this`) is `se::State&` reads the
+// call itself: any count, the arguments as they are, the return value set by it. It
+// answers void or an Outcome.
+template <typename Params>
+struct TakesCallState : std::false_type {};
+template <>
+struct TakesCallState<std::tuple<se::State&>> : std::true_type {};
 
 // The native operation of a row: a member function, a free function taking the native
 // `this` first (for operations that are not one member call), or a static function.
@@ -178,11 +191,20 @@ struct OverloadRow {
     int line;
 };
 
+// Several static functions under one script name, tried the same way.
+template <typename... Forms>
+struct StaticOverloadRow : OverloadRow<Forms...> {
+    static constexpr RowKind kind = RowKind::Static;
+};
+
 template <typename... Forms>
 struct IsOverloadRow : std::false_type {};
 template <typename... Forms>
 struct IsOverloadRow<OverloadRow<Forms...>> : std::true_type {};
+template <typename... Forms>
+struct IsOverloadRow<StaticOverloadRow<Forms...>> : std::true_type {};
 
+template <RowKind K>
 struct OverloadHead {
     const char* scriptName;
     const char* nativeName;
@@ -190,8 +212,13 @@ struct OverloadHead {
     int line;
 
     template <typename... Forms>
-    constexpr OverloadRow<Forms...> of(Forms... forms) const {
-        return {scriptName, nativeName, std::tuple<Forms...>(forms...), file, line};
+    constexpr auto of(Forms... forms) const {
+        const OverloadRow<Forms...> row{scriptName, nativeName, std::tuple<Forms...>(forms...), file, line};
+        if constexpr (K == RowKind::Static) {
+            return StaticOverloadRow<Forms...>{row};
+        } else {
+            return row;
+        }
     }
 };
 
@@ -267,8 +294,15 @@ constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> staticFunction(c
     return {scriptName, nativeName, fn, Exact{}, file, line};
 }
 
-constexpr OverloadHead overloads(const char* scriptName, const char* nativeName, const char* file = __builtin_FILE(),
-                                 int line = __builtin_LINE()) {
+constexpr OverloadHead<RowKind::Method> overloads(const char* scriptName, const char* nativeName,
+                                                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return {scriptName, nativeName, file, line};
+}
+
+// Static functions: staticOverloads("getProfile", "getProfile").of(form(static_cast<...>(&X::getProfile)), ...).
+constexpr OverloadHead<RowKind::Static> staticOverloads(const char* scriptName, const char* nativeName,
+                                                        const char* file = __builtin_FILE(),
+                                                        int line = __builtin_LINE()) {
     return {scriptName, nativeName, file, line};
 }
 

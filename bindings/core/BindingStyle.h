@@ -31,5 +31,19 @@ inline constexpr BindingStyle kGLStyle{"wrong number of arguments: %d, was expec
 inline constexpr BindingStyle kSocketIOStyle{"Wrong number of arguments: %d, expected: %d",
                                              "Wrong number of arguments: %d", nullptr, true, true};
 
+// How a property's two wrappers are named and word a new value that does not convert.
+struct AccessorWording {
+    const char* getterPrefix;  // before the property's name in the getter's wrapper name
+    const char* setterPrefix;
+    const char* badValueText;  // the setter's message when the new value does not convert
+};
+
+// The frame's own accessors: "js_gfx_VertexBuffer_prop_getUsage".
+inline constexpr AccessorWording kFrameAccessors{"prop_get", "prop_set", "Error processing arguments"};
+// Accessors of generated field properties: "js_audioengine_AudioProfile_set_maxInstances".
+inline constexpr AccessorWording kFieldAccessors{"get_", "set_", "Error processing new value"};
+// Hand-written accessors named "get_"/"set_" that word a refused value as arguments.
+inline constexpr AccessorWording kHandWrittenAccessors{"get_", "set_", "Error processing arguments"};
+
 }  // namespace bindings
 }  // namespace kite

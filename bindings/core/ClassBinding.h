@@ -122,6 +122,16 @@ struct NamesClass : std::true_type {};
 template <typename Module>
 struct NamesClass<Module, std::void_t<decltype(Module::namesClass)>> : std::bool_constant<Module::namesClass> {};
 
+// Modules name and word their property wrappers the frame's way unless they say otherwise.
+template <typename Module, typename = void>
+struct AccessorsOf {
+    static constexpr const AccessorWording* value = &kFrameAccessors;
+};
+template <typename Module>
+struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
+    static constexpr const AccessorWording* value = Module::accessors;
+};
+
 template <typename Spec>
 WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* operation, const char* file, int line) {
     using Module = typename Spec::ModuleT;
@@ -175,7 +185,7 @@ struct RowBody {
         if (skipsWithoutNative<Module>(isMethod, state)) return;
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
-            ok = runOverloadRow<Module, OverloadFns<Spec, I>::template Form>(
+            ok = runOverloadRow<Module, isMethod, OverloadFns<Spec, I>::template Form>(
                 row, state, site, std::make_index_sequence<std::tuple_size<decltype(row.forms)>::value>());
         } else {
             ok = runOperationRow<Module, isMethod, RowFn<Spec, I>>(row, state, site);
@@ -203,7 +213,9 @@ struct GetterBody : PropertyBody<Spec, I> {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
-        const auto site = [&] { return siteOf(Spec, "prop_get", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            return siteOf(Spec, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
+        };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
             row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
@@ -218,7 +230,11 @@ struct SetterBody : PropertyBody<Spec, I> {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
-        const auto site = [&] { return siteOf(Spec, "prop_set", row.nativeSuffix, row.file, row.line); };
+        const auto site = [&] {
+            WrapperSite made = siteOf(Spec, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
+            made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
+            return made;
+        };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
@@ -263,8 +279,21 @@ struct FactoryFn {
     static constexpr auto value = Factory;
 };
 
-template <const auto& Spec, auto Factory, typename SiteFn>
-bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+// A factory that reads the call itself; null means the arguments fit no form (its own
+// messages, if any, come first).
+template <auto Factory, typename SiteFn>
+bool constructFromCallState(se::State& s, const SiteFn& site) {
+    auto* native = Factory(s);
+    if (native == nullptr) {
+        site().reportWrongOverloadCount(s.args().size());
+        return false;
+    }
+    se::adoptConstructedNative(s, native);
+    return true;
+}
+
+template <auto Factory, typename SiteFn>
+bool constructFromConvertedArguments(se::State& s, const SiteFn& site) {
     using Op = Operation<decltype(Factory), false>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
@@ -287,6 +316,16 @@ bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
 template <const auto& Spec, ConstructorFunction Make, typename SiteFn>
 bool constructBody(se::State& s, ConstructedBy<Make>, const SiteFn& site) {
     return Make(s, site());
+}
+
+template <const auto& Spec, auto Factory, typename SiteFn>
+bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+    using Op = Operation<decltype(Factory), false>;
+    if constexpr (TakesCallState<typename Op::Params>::value) {
+        return constructFromCallState<Factory>(s, site);
+    } else {
+        return constructFromConvertedArguments<Factory>(s, site);
+    }
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's

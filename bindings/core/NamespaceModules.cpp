@@ -27,14 +27,8 @@ bool ensureNamespace(se::Object* global, const char* name) {
 #define KITE_GLOBAL_MODULE(callback) \
     bool callback(se::Object*) { return true; }
 
-KITE_NAMESPACE_MODULE(registerEngineModule, "jsb")
-KITE_NAMESPACE_MODULE(registerEngineManualBindings, "jsb")
-KITE_NAMESPACE_MODULE(registerNetworkModule, "jsb")
-KITE_NAMESPACE_MODULE(registerNetworkManualModule, "jsb")
-KITE_GLOBAL_MODULE(registerXMLHttpRequestModule)
 KITE_NAMESPACE_MODULE(registerRendererModule, "renderer")
 KITE_NAMESPACE_MODULE(registerRendererManualBindings, "renderer")
-KITE_NAMESPACE_MODULE(registerAudioEngineModule, "jsb")
 KITE_GLOBAL_MODULE(registerSocketIOModule)
 KITE_NAMESPACE_MODULE(registerSpineModule, "spine")
 KITE_NAMESPACE_MODULE(register_all_spine_manual, "spine")

@@ -35,10 +35,17 @@ struct LocalsOf<std::tuple<P...>> {
 struct Refusal {
     bool failed = false;
     const char* text = nullptr;
+    Outcome::Report report = Outcome::Report::Refusal;
+    size_t argc = 0;
     void note(bool ok, const char* ownText) {
         if (ok || failed) return;
         failed = true;
         text = ownText;
+    }
+    void note(const Outcome& outcome, size_t argumentCount) {
+        note(outcome.refusal == nullptr, outcome.refusal);
+        report = outcome.report;
+        argc = argumentCount;
     }
 };
 
@@ -129,7 +136,7 @@ KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals, Refusal* refus
         return true;
     } else if constexpr (std::is_same<std::remove_cv_t<Result>, Outcome>::value) {
         const Outcome outcome = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
-        if (refusal != nullptr) refusal->note(outcome.refusal == nullptr, outcome.refusal);
+        if (refusal != nullptr) refusal->note(outcome, s.args().size());
         return outcome.refusal == nullptr;
     } else {
         decltype(auto) result = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
@@ -170,25 +177,58 @@ KITE_ROW_INLINE bool convertGivenFor(const Defaults<Min, D...>& form, const se::
 // A failed conversion or operation: its own text, or "Error processing arguments".
 template <typename SiteFn>
 void reportRefusal(const Refusal& refusal, const SiteFn& site) {
-    if (refusal.text != nullptr) {
-        site().reportRefusal(refusal.text);
-    } else {
+    if (refusal.text == nullptr) {
         site().reportBadArguments();
+    } else if (refusal.report == Outcome::Report::ErrorLine) {
+        site().reportErrorLine(refusal.text);
+    } else if (refusal.report == Outcome::Report::WrongCount) {
+        site().reportWrongCountExpecting(refusal.argc, refusal.text);
+    } else {
+        site().reportRefusal(refusal.text);
+    }
+}
+
+// A row whose operation reads the call state itself.
+template <bool IsMethod, typename FnTag, typename SiteFn>
+KITE_ROW_INLINE bool runCallStateRow(se::State& s, const SiteFn& site) {
+    using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
+    if constexpr (std::is_void<typename Op::Result>::value) {
+        Op::call(FnTag::value, s.nativeThisObject(), s);
+        return true;
+    } else {
+        const Outcome outcome = Op::call(FnTag::value, s.nativeThisObject(), s);
+        if (outcome.refusal == nullptr) return true;
+        Refusal refusal;
+        refusal.note(outcome, s.args().size());
+        reportRefusal(refusal, site);
+        return false;
     }
 }
 
 // A method or static function with an exact count or trailing defaults.
 // site() makes the WrapperSite the messages name, only when one is written.
 template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runConvertedRow(const Row& row, se::State& s, const SiteFn& site);
+
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
 KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
-    using Op = Operation<typename Row::Fn, IsMethod>;
-    using Locals = typename LocalsOf<typename Op::Params>::type;
-    using Form = typename Row::CountForm;
-    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (refusesNativeThis<Module>(IsMethod, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
+    if constexpr (TakesCallState<typename Operation<typename Row::Fn, IsMethod>::Params>::value) {
+        return runCallStateRow<IsMethod, FnTag>(s, site);
+    } else {
+        return runConvertedRow<Module, IsMethod, FnTag>(row, s, site);
+    }
+}
+
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runConvertedRow(const Row& row, se::State& s, const SiteFn& site) {
+    using Op = Operation<typename Row::Fn, IsMethod>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    using Form = typename Row::CountForm;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     const se::ValueArray& args = s.args();
     Locals locals{};
     Refusal refusal;
@@ -200,13 +240,7 @@ KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn&
         }
         ok = convertAll<typename Row::Args>(args, locals, &refusal, std::make_index_sequence<arity>());
     } else if constexpr (std::is_same<Form, AnyCount>::value) {
-        if constexpr (arity == 1) {
-            static_assert(std::is_same<std::tuple_element_t<0, Locals>, se::ValueArray>::value,
-                          "an operation of any count takes no parameters or the argument array");
-            std::get<0>(locals) = args;
-        } else {
-            static_assert(arity == 0, "an operation of any count takes no parameters or the argument array");
-        }
+        static_assert(arity == 0, "only operations without parameters ignore their arguments");
     } else {
         if (!acceptsCount(row.form, args.size(), arity)) {
             site().reportWrongCount(args.size(), arity);
@@ -227,28 +261,29 @@ KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn&
 }
 
 // Tries one overload form; true once a form was called (then *status holds its outcome).
-template <typename Module, typename FnTag, typename Form>
+template <typename Module, bool IsMethod, typename FnTag, typename Form>
 KITE_ROW_INLINE bool tryOverloadForm(const Form&, se::State& s, bool* status) {
-    using Op = Operation<typename Form::Fn, true>;
+    using Op = Operation<typename Form::Fn, IsMethod>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (s.args().size() != arity) return false;
     Locals locals{};
     if (!convertUntilFailure<typename Form::Args>(s.args(), locals, std::make_index_sequence<arity>())) return false;
-    *status = callAndConvert<Module, true, FnTag, typename Form::ResultConversion>(s, locals, nullptr);
+    *status = callAndConvert<Module, IsMethod, FnTag, typename Form::ResultConversion>(s, locals, nullptr);
     return true;
 }
 
 // FormFn<K>::value is form K's native operation as a constant.
-template <typename Module, template <size_t> class FormFn, typename SiteFn, size_t... K, typename... Forms>
+template <typename Module, bool IsMethod, template <size_t> class FormFn, typename SiteFn, size_t... K,
+          typename... Forms>
 KITE_ROW_INLINE bool runOverloadRow(const OverloadRow<Forms...>& row, se::State& s, const SiteFn& site,
                                     std::index_sequence<K...>) {
-    if (refusesNativeThis<Module>(true, s)) {
+    if (refusesNativeThis<Module>(IsMethod, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
     bool status = true;
-    const bool called = (tryOverloadForm<Module, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
+    const bool called = (tryOverloadForm<Module, IsMethod, FormFn<K>>(std::get<K>(row.forms), s, &status) || ...);
     if (!called) {
         site().reportWrongOverloadCount(s.args().size());
         return false;

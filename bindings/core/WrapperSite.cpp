@@ -69,7 +69,9 @@ void WrapperSite::reportRefusal(const char* text) const {
 
 void WrapperSite::reportInvalidNativeObject() const { reportPrecondition("Invalid Native Object"); }
 
-void WrapperSite::reportBadArguments() const { reportPrecondition("Error processing arguments"); }
+void WrapperSite::reportBadArguments() const {
+    reportPrecondition(badArgumentsText != nullptr ? badArgumentsText : "Error processing arguments");
+}
 
 void WrapperSite::reportWrongCount(size_t argc, size_t expected) const {
     if (style->countPreconditionText != nullptr) {
@@ -90,6 +92,22 @@ void WrapperSite::reportWrongOverloadCount(size_t argc) const {
     char message[kNameCapacity];
     snprintf(message, sizeof(message), style->overloadCountFormat, static_cast<int>(argc));
     fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, message);
+    fflush(stderr);
+}
+
+void WrapperSite::reportErrorLine(const char* text) const {
+    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, text);
+    fflush(stderr);
+}
+
+void WrapperSite::reportWrongCountExpecting(size_t argc, const char* expectation) const {
+    if (style->countPreconditionText != nullptr) {
+        reportPrecondition(style->countPreconditionText);
+        return;
+    }
+    char message[kNameCapacity];
+    snprintf(message, sizeof(message), style->overloadCountFormat, static_cast<int>(argc));
+    fprintf(stderr, "[ERROR] (%s, %d): %s, was expecting %s\n", file, line, message, expectation);
     fflush(stderr);
 }
 

@@ -18,6 +18,8 @@ struct WrapperSite {
     const char* operation;        // "setBlendFuncSeparate", "constructor", "Usage" ...
     const char* file;
     int line;
+    // What reportBadArguments says instead of "Error processing arguments"; null for that.
+    const char* badArgumentsText = nullptr;
 
     // The wrapper's name, at most capacity - 1 characters.
     void name(char* out, size_t capacity) const;
@@ -31,6 +33,10 @@ struct WrapperSite {
     void reportBadArguments() const;
     void reportWrongCount(size_t argc, size_t expected) const;
     void reportWrongOverloadCount(size_t argc) const;
+    // "[ERROR] (file, line): " and the text, then a line end.
+    void reportErrorLine(const char* text) const;
+    // The count line naming the expectation as it is (">=2", "> 0").
+    void reportWrongCountExpecting(size_t argc, const char* expectation) const;
     // "[ERROR] Failed to invoke %s, location: %s:%d\n".
     void reportInvokeFailure() const;
 };

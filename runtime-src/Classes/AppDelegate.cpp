@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/AudioEngine.h"
 #include "foundation/Log.h"
 #include "host/app/RunOutcome.h"
 #include "platform/EventDispatcher.h"
@@ -32,7 +33,9 @@ const std::string& AppDelegate::getScriptKey() { return scriptKey(); }
 
 AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kite Game", width, height) {}
 
-AppDelegate::~AppDelegate() = default;
+// Sounds end before the script engine goes: their callbacks must not outlive it, and the
+// sound device is closed cleanly (a wave writer finishes its file).
+AppDelegate::~AppDelegate() { kite::AudioEngine::end(); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();

@@ -254,7 +254,10 @@ bool ScriptEngine::runScript(const std::string& path, Value* rval) {
 
 void ScriptEngine::callExceptionCallbacks(const char* location, const char* message, const char* stack) {
     if (_nativeExceptionCallback) _nativeExceptionCallback(location, message, stack);
-    if (_jsExceptionCallback) _jsExceptionCallback(location, message, stack);
+    if (!_jsExceptionCallback) return;
+    // The script's handler may replace itself while it runs.
+    const ExceptionCallback jsCallback = _jsExceptionCallback;
+    jsCallback(location, message, stack);
 }
 
 void ScriptEngine::garbageCollect() {

@@ -1,6 +1,8 @@
 #include "spine/runtime/AnimationState.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "foundation/Log.h"
 #include "spine/runtime/Animation.h"
@@ -17,8 +19,17 @@
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
+#include "spine/runtime/TimelineType.h"
 
 namespace spine {
+
+namespace {
+
+// A timeline's kind from its property id, without a cast per timeline per frame (deform ids
+// lie above every kind asked for here).
+bool isKind(Timeline* timeline, TimelineType kind) { return (timeline->getPropertyId() >> 24) == (int)kind; }
+
+}  // namespace
 
 Animation* AnimationState::getEmptyAnimation() {
     static Vector<Timeline*> noTimelines;
@@ -71,7 +82,7 @@ void AnimationState::update(float delta) {
         if (!current) continue;
         current->_animationLast = current->_nextAnimationLast;
         current->_trackLast = current->_nextTrackLast;
-        float currentDelta = delta * current->_timeScale;
+        double currentDelta = (double)delta * current->_timeScale;
         if (current->_delay > 0) {
             current->_delay -= currentDelta;
             if (current->_delay > 0) continue;
@@ -81,7 +92,7 @@ void AnimationState::update(float delta) {
         TrackEntry* next = current->_next;
         if (next) {
             // Past the next entry's delay the track moves to it, keeping the time left over.
-            float nextTime = current->_trackLast - next->_delay;
+            double nextTime = current->_trackLast - next->_delay;
             if (nextTime >= 0) {
                 next->_delay = 0;
                 next->_trackTime +=
@@ -145,20 +156,20 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if (!current || current->_delay > 0) continue;
         applied = true;
         MixBlend blend = i == 0 ? MixBlend_First : current->_mixBlend;
-        float mix = current->_alpha;
+        float mix = (float)current->_alpha;
         if (current->_mixingFrom) {
             mix *= applyMixingFrom(current, skeleton, blend);
         } else if (current->_trackTime >= current->_trackEnd && !current->_next) {
             mix = 0;
         }
-        float animationLast = current->_animationLast, animationTime = current->getAnimationTime();
+        float animationLast = (float)current->_animationLast, animationTime = current->getAnimationTime();
         Vector<Timeline*>& timelines = current->_animation->getTimelines();
         size_t timelineCount = timelines.size();
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
             for (size_t ii = 0; ii < timelineCount; ++ii) {
                 Timeline* timeline = timelines[ii];
-                if (AttachmentTimeline* attachments = dynamic_cast<AttachmentTimeline*>(timeline)) {
-                    applyAttachmentTimeline(attachments, skeleton, animationTime, blend, true);
+                if (isKind(timeline, TimelineType_Attachment)) {
+                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
                     timeline->apply(skeleton, animationLast, animationTime, &_events, mix, blend, MixDirection_In);
                 }
@@ -172,11 +183,11 @@ bool AnimationState::apply(Skeleton& skeleton) {
                 Timeline* timeline = timelines[ii];
                 MixBlend timelineBlend =
                     ii < timelineMode.size() && timelineMode[ii] == Subsequent ? blend : MixBlend_Setup;
-                if (RotateTimeline* rotate = dynamic_cast<RotateTimeline*>(timeline)) {
-                    applyRotateTimeline(rotate, skeleton, animationTime, mix, timelineBlend, timelinesRotation, ii << 1,
-                                        firstFrame);
-                } else if (AttachmentTimeline* attachments = dynamic_cast<AttachmentTimeline*>(timeline)) {
-                    applyAttachmentTimeline(attachments, skeleton, animationTime, blend, true);
+                if (isKind(timeline, TimelineType_Rotate)) {
+                    applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, animationTime, mix, timelineBlend,
+                                        timelinesRotation, ii << 1, firstFrame);
+                } else if (isKind(timeline, TimelineType_Attachment)) {
+                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
                     timeline->apply(skeleton, animationLast, animationTime, &_events, mix, timelineBlend, MixDirection_In);
                 }
@@ -211,16 +222,16 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
         mix = 1;
         if (blend == MixBlend_First) blend = MixBlend_Setup;
     } else {
-        mix = to->_mixTime / to->_mixDuration;
+        mix = (float)(to->_mixTime / to->_mixDuration);
         if (mix > 1) mix = 1;
         if (blend != MixBlend_First) blend = from->_mixBlend;
     }
     Vector<Event*>* events = mix < from->_eventThreshold ? &_events : nullptr;
     bool attachments = mix < from->_attachmentThreshold, drawOrder = mix < from->_drawOrderThreshold;
-    float animationLast = from->_animationLast, animationTime = from->getAnimationTime();
+    float animationLast = (float)from->_animationLast, animationTime = from->getAnimationTime();
     Vector<Timeline*>& timelines = from->_animation->getTimelines();
     size_t timelineCount = timelines.size();
-    float alphaHold = from->_alpha * to->_interruptAlpha, alphaMix = alphaHold * (1 - mix);
+    float alphaHold = (float)(from->_alpha * to->_interruptAlpha), alphaMix = alphaHold * (1 - mix);
     if (blend == MixBlend_Add) {
         for (size_t i = 0; i < timelineCount; ++i)
             timelines[i]->apply(skeleton, animationLast, animationTime, events, alphaMix, blend, MixDirection_Out);
@@ -258,7 +269,7 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
                 default: {
                     timelineBlend = MixBlend_Setup;
                     TrackEntry* holdMix = i < timelineHoldMix.size() ? timelineHoldMix[i] : nullptr;
-                    float held = holdMix && holdMix->_mixDuration > 0 ? holdMix->_mixTime / holdMix->_mixDuration : 1;
+                    float held = holdMix && holdMix->_mixDuration > 0 ? (float)(holdMix->_mixTime / holdMix->_mixDuration) : 1;
                     alpha = alphaHold * MathUtil::max(0.0f, 1 - held);
                     break;
                 }
@@ -371,9 +382,9 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
 }
 
 void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
-    float animationStart = entry->_animationStart, animationEnd = entry->_animationEnd;
-    float duration = animationEnd - animationStart;
-    float trackLastWrapped = MathUtil::fmod(entry->_trackLast, duration);
+    double animationStart = entry->_animationStart, animationEnd = entry->_animationEnd;
+    double duration = animationEnd - animationStart;
+    double trackLastWrapped = std::fmod(entry->_trackLast, duration);
     size_t i = 0, n = _events.size();
     for (; i < n; ++i) {
         Event* event = _events[i];
@@ -383,7 +394,7 @@ void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     }
     bool complete;
     if (entry->_loop) {
-        complete = duration == 0 || trackLastWrapped > MathUtil::fmod(entry->_trackTime, duration);
+        complete = duration == 0 || trackLastWrapped > std::fmod(entry->_trackTime, duration);
     } else {
         complete = animationTime >= animationEnd && entry->_animationLast < animationEnd;
     }
@@ -433,7 +444,7 @@ void AnimationState::setCurrent(size_t index, TrackEntry* current, bool interrup
         current->_mixTime = 0;
         // Keep how far the interrupted mix had come.
         if (from->_mixingFrom && from->_mixDuration > 0)
-            current->_interruptAlpha *= MathUtil::min(1.0f, from->_mixTime / from->_mixDuration);
+            current->_interruptAlpha *= std::min(1.0, from->_mixTime / from->_mixDuration);
         from->_timelinesRotation.clear();
     }
     _queue.start(current);
@@ -502,16 +513,16 @@ TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation
         last->_next = entry;
         // A delay of zero or less counts back from the end of the entry before, less the mix.
         if (delay <= 0) {
-            float duration = last->_animationEnd - last->_animationStart;
+            double duration = last->_animationEnd - last->_animationStart;
             if (duration != 0) {
                 if (last->_loop) {
-                    delay += duration * (1 + (int)(last->_trackTime / duration));
+                    delay += (float)(duration * (1 + (int)(last->_trackTime / duration)));
                 } else {
-                    delay += MathUtil::max(duration, last->_trackTime);
+                    delay += (float)std::max(duration, last->_trackTime);
                 }
                 delay -= _data ? _data->getMix(last->_animation, animation) : 0;
             } else {
-                delay = last->_trackTime;
+                delay = (float)last->_trackTime;
             }
         }
     }

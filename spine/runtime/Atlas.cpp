@@ -260,6 +260,7 @@ void Atlas::clear() {
     _pages.clear();
     for (size_t i = 0; i < _regions.size(); ++i) delete _regions[i];
     _regions.clear();
+    _regionIndex.reset(0);
 }
 
 void Atlas::load(const char* begin, const char* end, const char* dir, bool createTexture) {
@@ -325,14 +326,13 @@ void Atlas::load(const char* begin, const char* end, const char* dir, bool creat
         }
         computeUVs(*region, *page);
         _regions.add(region);
+        _regionIndex.add(region->name, (int)_regions.size() - 1);
     }
 }
 
 AtlasRegion* Atlas::findRegion(const String& name) {
-    for (size_t i = 0; i < _regions.size(); ++i) {
-        if (_regions[i]->name == name) return _regions[i];
-    }
-    return nullptr;
+    int index = _regionIndex.find(name, [this](int i) -> const String& { return _regions[i]->name; });
+    return index < 0 ? nullptr : _regions[index];
 }
 
 }  // namespace spine

@@ -2,6 +2,7 @@
 
 #include "spine/runtime/AtlasPage.h"
 #include "spine/runtime/AtlasRegion.h"
+#include "spine/runtime/NameIndex.h"
 #include "spine/runtime/SpineObject.h"
 #include "spine/runtime/SpineString.h"
 #include "spine/runtime/Vector.h"
@@ -30,6 +31,7 @@ private:
 
     Vector<AtlasPage*> _pages;
     Vector<AtlasRegion*> _regions;
+    NameIndex _regionIndex;
     TextureLoader* _textureLoader;
     String _error;
 };

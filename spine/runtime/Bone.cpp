@@ -1,5 +1,7 @@
 #include "spine/runtime/Bone.h"
 
+#include <cmath>
+
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Skeleton.h"
@@ -7,6 +9,24 @@
 namespace spine {
 
 bool Bone::_yDown = false;
+
+namespace {
+
+// The local 2x2 of a rotation, scale and shear: x axis at rotation + shearX, y axis at
+// rotation + 90 + shearY. One sine-cosine pair serves both axes when the shears are equal.
+void localMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float& la, float& lb,
+                 float& lc, float& ld) {
+    float sx, cx;
+    ::sincosf((rotation + shearX) * MathUtil::Deg_Rad, &sx, &cx);
+    float sy = sx, cy = cx;
+    if (shearY != shearX) ::sincosf((rotation + shearY) * MathUtil::Deg_Rad, &sy, &cy);
+    la = cx * scaleX;
+    lc = sx * scaleX;
+    lb = -sy * scaleY;
+    ld = cy * scaleY;
+}
+
+}  // namespace
 
 void Bone::setYDown(bool value) { _yDown = value; }
 bool Bone::isYDown() { return _yDown; }
@@ -41,11 +61,12 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
     float sx = _skeleton.getScaleX();
     float sy = _skeleton.getScaleY() * (_yDown ? -1 : 1);
     if (!_parent) {
-        float rotationY = rotation + 90 + shearY;
-        _a = MathUtil::cosDeg(rotation + shearX) * scaleX * sx;
-        _b = MathUtil::cosDeg(rotationY) * scaleY * sx;
-        _c = MathUtil::sinDeg(rotation + shearX) * scaleX * sy;
-        _d = MathUtil::sinDeg(rotationY) * scaleY * sy;
+        float la, lb, lc, ld;
+        localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
+        _a = la * sx;
+        _b = lb * sx;
+        _c = lc * sy;
+        _d = ld * sy;
         _worldX = x * sx + _skeleton.getX();
         _worldY = y * sy + _skeleton.getY();
         return;
@@ -55,11 +76,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
     _worldY = pc * x + pd * y + _parent->_worldY;
     switch (_data.getTransformMode()) {
         case TransformMode_OnlyTranslation: {
-            float rotationY = rotation + 90 + shearY;
-            _a = MathUtil::cosDeg(rotation + shearX) * scaleX;
-            _b = MathUtil::cosDeg(rotationY) * scaleY;
-            _c = MathUtil::sinDeg(rotation + shearX) * scaleX;
-            _d = MathUtil::sinDeg(rotationY) * scaleY;
+            localMatrix(rotation, scaleX, scaleY, shearX, shearY, _a, _b, _c, _d);
             break;
         }
         case TransformMode_NoRotationOrReflection: {
@@ -110,9 +127,8 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
         }
         default: {
             // Normal, and any value a script stored outside the known modes.
-            float rotationY = rotation + 90 + shearY;
-            float la = MathUtil::cosDeg(rotation + shearX) * scaleX, lb = MathUtil::cosDeg(rotationY) * scaleY;
-            float lc = MathUtil::sinDeg(rotation + shearX) * scaleX, ld = MathUtil::sinDeg(rotationY) * scaleY;
+            float la, lb, lc, ld;
+            localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
             _a = pa * la + pb * lc;
             _b = pa * lb + pb * ld;
             _c = pc * la + pd * lc;

@@ -3,7 +3,7 @@
 namespace spine {
 
 ClippingAttachment::ClippingAttachment(const String& name)
-    : VertexAttachment(name), _endSlot(nullptr), _color(0.2275f, 0.2275f, 0.8078f, 1) {}
+    : VertexAttachment(name), _endSlot(nullptr), _color(58 / 255.0f, 58 / 255.0f, 206 / 255.0f, 1) {}
 
 ClippingAttachment::~ClippingAttachment() { SpineExtension::forget(&_color, __FILE__, __LINE__); }
 

@@ -1,5 +1,8 @@
 #include "spine/runtime/IkConstraint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/IkConstraintData.h"
@@ -25,6 +28,12 @@ ParentSpace parentSpaceOf(Bone& bone) {
 }
 
 float wrap180(float degrees) {
+    if (degrees > 180) return degrees - 360;
+    if (degrees < -180) return degrees + 360;
+    return degrees;
+}
+
+double wrap180d(double degrees) {
     if (degrees > 180) return degrees - 360;
     if (degrees < -180) return degrees + 360;
     return degrees;
@@ -100,16 +109,18 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
                               bone.getAShearX(), bone.getAShearY());
 }
 
-void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY, int bendDir, bool stretch,
-                         float softness, float alpha) {
+void IkConstraint::apply(Bone& parent, Bone& child, float targetXf, float targetYf, int bendDir, bool stretch,
+                         float softnessf, float alphaf) {
+    // Two-bone solving is sensitive near a straight chain: it runs in double.
+    double targetX = targetXf, targetY = targetYf, softness = softnessf, alpha = alphaf;
     if (alpha == 0) {
         child.updateWorldTransform();
         return;
     }
     if (!parent.isAppliedValid()) parent.updateAppliedTransform();
     if (!child.isAppliedValid()) child.updateAppliedTransform();
-    float px = parent.getAX(), py = parent.getAY(), psx = parent.getAScaleX(), sx = psx, psy = parent.getAScaleY();
-    float csx = child.getAScaleX();
+    double px = parent.getAX(), py = parent.getAY(), psx = parent.getAScaleX(), sx = psx, psy = parent.getAScaleY();
+    double csx = child.getAScaleX();
     int os1, os2, s2;
     if (psx < 0) {
         psx = -psx;
@@ -129,8 +140,8 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     } else {
         os2 = 0;
     }
-    float cx = child.getAX(), cy, cwx, cwy, a = parent.getA(), b = parent.getB(), c = parent.getC(), d = parent.getD();
-    bool u = MathUtil::abs(psx - psy) <= 0.0001f;
+    double cx = child.getAX(), cy, cwx, cwy, a = parent.getA(), b = parent.getB(), c = parent.getC(), d = parent.getD();
+    bool u = std::fabs(psx - psy) <= 0.0001f;
     if (!u) {
         cy = 0;
         cwx = a * cx + parent.getWorldX();
@@ -145,11 +156,11 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     b = pp.b;
     c = pp.c;
     d = pp.d;
-    float det = a * d - b * c;
+    double det = a * d - b * c;
     if (det == 0) return;
-    float id = 1 / det, x = cwx - pp.worldX, y = cwy - pp.worldY;
-    float dx = (x * d - y * b) * id - px, dy = (y * a - x * c) * id - py;
-    float l1 = MathUtil::sqrt(dx * dx + dy * dy), l2 = child.getData().getLength() * csx, a1, a2;
+    double id = 1 / det, x = cwx - pp.worldX, y = cwy - pp.worldY;
+    double dx = (x * d - y * b) * id - px, dy = (y * a - x * c) * id - py;
+    double l1 = std::sqrt(dx * dx + dy * dy), l2 = child.getData().getLength() * csx, a1, a2;
     if (l1 < 0.0001f) {
         apply(parent, targetX, targetY, false, stretch, false, alpha);
         child.updateWorldTransform(cx, cy, 0, child.getAScaleX(), child.getAScaleY(), child.getAShearX(),
@@ -158,13 +169,13 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     }
     x = targetX - pp.worldX;
     y = targetY - pp.worldY;
-    float tx = (x * d - y * b) * id - px, ty = (y * a - x * c) * id - py;
-    float dd = tx * tx + ty * ty;
+    double tx = (x * d - y * b) * id - px, ty = (y * a - x * c) * id - py;
+    double dd = tx * tx + ty * ty;
     if (softness != 0) {
         softness *= psx * (csx + 1) / 2;
-        float td = MathUtil::sqrt(dd), sd = td - l1 - l2 * psx + softness;
+        double td = std::sqrt(dd), sd = td - l1 - l2 * psx + softness;
         if (sd > 0) {
-            float p = MathUtil::min(1.0f, sd / (softness * 2)) - 1;
+            double p = std::min(1.0, sd / (softness * 2)) - 1;
             p = (sd - softness * (1 - p * p)) / td;
             tx -= p * tx;
             ty -= p * ty;
@@ -173,46 +184,46 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     }
     if (u) {
         l2 *= psx;
-        float cos = (dd - l1 * l1 - l2 * l2) / (2 * l1 * l2);
+        double cos = (dd - l1 * l1 - l2 * l2) / (2 * l1 * l2);
         if (cos < -1) {
             cos = -1;
         } else if (cos > 1) {
             cos = 1;
-            if (stretch) sx *= (MathUtil::sqrt(dd) / (l1 + l2) - 1) * alpha + 1;
+            if (stretch) sx *= (std::sqrt(dd) / (l1 + l2) - 1) * alpha + 1;
         }
-        a2 = MathUtil::acos(cos) * bendDir;
+        a2 = std::acos(cos) * bendDir;
         a = l1 + l2 * cos;
-        b = l2 * MathUtil::sin(a2);
-        a1 = MathUtil::atan2(ty * a - tx * b, tx * a + ty * b);
+        b = l2 * std::sin(a2);
+        a1 = std::atan2(ty * a - tx * b, tx * a + ty * b);
     } else {
         a = psx * l2;
         b = psy * l2;
-        float aa = a * a, bb = b * b, ta = MathUtil::atan2(ty, tx);
+        double aa = a * a, bb = b * b, ta = std::atan2(ty, tx);
         c = bb * l1 * l1 + aa * dd - aa * bb;
-        float c1 = -2 * bb * l1, c2 = bb - aa;
+        double c1 = -2 * bb * l1, c2 = bb - aa;
         d = c1 * c1 - 4 * c2 * c;
         bool solved = false;
         if (d >= 0) {
-            float q = MathUtil::sqrt(d);
+            double q = std::sqrt(d);
             if (c1 < 0) q = -q;
             q = -(c1 + q) / 2;
-            float r0 = q / c2, r1 = c / q;
-            float r = MathUtil::abs(r0) < MathUtil::abs(r1) ? r0 : r1;
+            double r0 = q / c2, r1 = c / q;
+            double r = std::fabs(r0) < std::fabs(r1) ? r0 : r1;
             if (r * r <= dd) {
-                y = MathUtil::sqrt(dd - r * r) * bendDir;
-                a1 = ta - MathUtil::atan2(y, r);
-                a2 = MathUtil::atan2(y / psy, (r - l1) / psx);
+                y = std::sqrt(dd - r * r) * bendDir;
+                a1 = ta - std::atan2(y, r);
+                a2 = std::atan2(y / psy, (r - l1) / psx);
                 solved = true;
             }
         }
         if (!solved) {
-            float minAngle = MathUtil::Pi, minX = l1 - a, minDist = minX * minX, minY = 0;
-            float maxAngle = 0, maxX = l1 + a, maxDist = maxX * maxX, maxY = 0;
+            double minAngle = 3.14159265358979323846, minX = l1 - a, minDist = minX * minX, minY = 0;
+            double maxAngle = 0, maxX = l1 + a, maxDist = maxX * maxX, maxY = 0;
             c = -a * l1 / (aa - bb);
             if (c >= -1 && c <= 1) {
-                c = MathUtil::acos(c);
-                x = a * MathUtil::cos(c) + l1;
-                y = b * MathUtil::sin(c);
+                c = std::acos(c);
+                x = a * std::cos(c) + l1;
+                y = b * std::sin(c);
                 d = x * x + y * y;
                 if (d < minDist) {
                     minAngle = c;
@@ -228,20 +239,20 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
                 }
             }
             if (dd <= (minDist + maxDist) / 2) {
-                a1 = ta - MathUtil::atan2(minY * bendDir, minX);
+                a1 = ta - std::atan2(minY * bendDir, minX);
                 a2 = minAngle * bendDir;
             } else {
-                a1 = ta - MathUtil::atan2(maxY * bendDir, maxX);
+                a1 = ta - std::atan2(maxY * bendDir, maxX);
                 a2 = maxAngle * bendDir;
             }
         }
     }
-    float os = MathUtil::atan2(cy, cx) * s2;
-    float rotation = parent.getAppliedRotation();
-    a1 = wrap180((a1 - os) * MathUtil::Rad_Deg + os1 - rotation);
+    double os = std::atan2(cy, cx) * s2;
+    double rotation = parent.getAppliedRotation();
+    a1 = wrap180d((a1 - os) * (180 / 3.14159265358979323846) + os1 - rotation);
     parent.updateWorldTransform(px, py, rotation + a1 * alpha, sx, parent.getAScaleY(), 0, 0);
     rotation = child.getAppliedRotation();
-    a2 = wrap180(((a2 + os) * MathUtil::Rad_Deg - child.getAShearX()) * s2 + os2 - rotation);
+    a2 = wrap180d(((a2 + os) * (180 / 3.14159265358979323846) - child.getAShearX()) * s2 + os2 - rotation);
     child.updateWorldTransform(cx, cy, rotation + a2 * alpha, child.getAScaleX(), child.getAScaleY(),
                                child.getAShearX(), child.getAShearY());
 }

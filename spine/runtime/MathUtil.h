@@ -29,8 +29,12 @@ public:
     static float acos(float v) { return std::acos(v); }
     static float fmod(float a, float b) { return std::fmod(a, b); }
     static bool isNan(float v) { return std::isnan(v); }
-    // Wraps an angle in degrees into (-180, 180].
-    static float wrapDegrees(float degrees) { return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360; }
+    // Wraps an angle in degrees into [-180, 180); angles already there (the common case) are
+    // returned as they are, which the general formula would also give.
+    static float wrapDegrees(float degrees) {
+        if (degrees >= -180 && degrees < 180) return degrees;
+        return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
+    }
     static float random();
     static float randomTriangular(float lo, float hi);
     static float randomTriangular(float lo, float hi, float mode);

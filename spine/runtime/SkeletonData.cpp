@@ -35,7 +35,7 @@ T* findByName(Vector<T*>& items, const String& name) {
 
 }  // namespace
 
-SkeletonData::SkeletonData() : _defaultSkin(nullptr), _x(0), _y(0), _width(0), _height(0), _fps(30) {}
+SkeletonData::SkeletonData() : _defaultSkin(nullptr), _x(0), _y(0), _width(0), _height(0), _fps(0) {}
 
 // Animations and skins go first: their timelines and attachments point into the rest.
 SkeletonData::~SkeletonData() {

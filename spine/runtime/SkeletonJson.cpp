@@ -22,6 +22,7 @@
 #include "spine/runtime/IkConstraintData.h"
 #include "spine/runtime/IkConstraintTimeline.h"
 #include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/NameIndex.h"
 #include "spine/runtime/PathAttachment.h"
 #include "spine/runtime/PathConstraintData.h"
 #include "spine/runtime/PathConstraintMixTimeline.h"
@@ -107,11 +108,28 @@ private:
     bool keys(const Json& value, const char* what);
     bool time(const Json& key, float& out) { return number(key, "time", 0, out); }
 
+    BoneData* findBone(const String& name) {
+        int index = findBoneIndex(name);
+        return index < 0 ? nullptr : _data->getBones()[index];
+    }
+    int findBoneIndex(const String& name) {
+        return _bones.find(name, [this](int i) -> const String& { return _data->getBones()[i]->getName(); });
+    }
+    SlotData* findSlot(const String& name) {
+        int index = findSlotIndex(name);
+        return index < 0 ? nullptr : _data->getSlots()[index];
+    }
+    int findSlotIndex(const String& name) {
+        return _slots.find(name, [this](int i) -> const String& { return _data->getSlots()[i]->getName(); });
+    }
+
     AttachmentLoader& _loader;
     float _scale;
     String& _error;
     SkeletonData* _data;
     Vector<LinkedMesh> _linkedMeshes;
+    NameIndex _bones;
+    NameIndex _slots;
 };
 
 bool JsonSkeletonReader::fail(const char* what, const char* name) {
@@ -244,6 +262,8 @@ SkeletonData* JsonSkeletonReader::read(const char* json, size_t length) {
         return nullptr;
     }
     _data = new (__FILE__, __LINE__) SkeletonData();
+    // The format's fps when a file gives none.
+    _data->setFps(30);
     bool ok = readSkeleton(document) && readBones(document) && readSlots(document) && readIk(document) &&
               readTransforms(document) && readPaths(document) && readSkins(document) && resolveLinkedMeshes() &&
               readEvents(document) && readAnimations(document);
@@ -295,11 +315,12 @@ bool JsonSkeletonReader::readBones(const Json& root) {
         if (name.isNull()) return fail("Bone without a name");
         BoneData* parent = nullptr;
         if (!parentName.isNull()) {
-            parent = _data->findBone(parentName);
+            parent = findBone(parentName);
             if (!parent) return fail("Parent bone not found", parentName);
         }
         BoneData* bone = new (__FILE__, __LINE__) BoneData((int)_data->getBones().size(), name, parent);
         _data->getBones().add(bone);
+        _bones.add(bone->getName(), bone->getIndex());
         float length, x, y, rotation, scaleX, scaleY, shearX, shearY;
         bool skin;
         if (!number(map, "length", 0, length) || !number(map, "x", 0, x) || !number(map, "y", 0, y) ||
@@ -342,10 +363,11 @@ bool JsonSkeletonReader::readSlots(const Json& root) {
             !string(map, "blend", blend))
             return false;
         if (name.isNull()) return fail("Slot without a name");
-        BoneData* bone = _data->findBone(boneName);
+        BoneData* bone = findBone(boneName);
         if (!bone) return fail("Slot bone not found", boneName);
         SlotData* slot = new (__FILE__, __LINE__) SlotData((int)_data->getSlots().size(), name, *bone);
         _data->getSlots().add(slot);
+        _slots.add(slot->getName(), slot->getIndex());
         bool hasDark = false;
         if (!color(map, "color", true, slot->getColor()) || !color(map, "dark", false, slot->getDarkColor(), &hasDark))
             return false;
@@ -380,7 +402,7 @@ bool JsonSkeletonReader::readConstraintBones(const Json& map, Vector<BoneData*>&
     if (!names) return ok;
     for (rapidjson::SizeType i = 0; i < names->Size(); ++i) {
         if (!(*names)[i].IsString()) return fail("Expected bone names for constraint bones of", kind);
-        BoneData* bone = _data->findBone(String((*names)[i].GetString()));
+        BoneData* bone = findBone(String((*names)[i].GetString()));
         if (!bone) return fail("Constraint bone not found", (*names)[i].GetString());
         bones.add(bone);
     }
@@ -402,7 +424,7 @@ bool JsonSkeletonReader::readIk(const Json& root) {
         if (!readConstraintBase(map, *data, "ik") || !readConstraintBones(map, data->getBones(), "ik")) return false;
         if (data->getBones().size() == 0 || data->getBones().size() > 2)
             return fail("IK constraint needs one or two bones", name);
-        data->setTarget(_data->findBone(target));
+        data->setTarget(findBone(target));
         if (!data->getTarget()) return fail("IK target bone not found", target);
         float mix, softness;
         bool bendPositive, compress, stretch, uniform;
@@ -434,7 +456,7 @@ bool JsonSkeletonReader::readTransforms(const Json& root) {
         _data->getTransformConstraints().add(data);
         if (!readConstraintBase(map, *data, "transform") || !readConstraintBones(map, data->getBones(), "transform"))
             return false;
-        data->setTarget(_data->findBone(target));
+        data->setTarget(findBone(target));
         if (!data->getTarget()) return fail("Transform constraint target bone not found", target);
         bool local, relative;
         float rotation, x, y, scaleX, scaleY, shearY, rotateMix, translateMix, scaleMix, shearMix;
@@ -487,7 +509,7 @@ bool JsonSkeletonReader::readPaths(const Json& root) {
         PathConstraintData* data = new (__FILE__, __LINE__) PathConstraintData(name);
         _data->getPathConstraints().add(data);
         if (!readConstraintBase(map, *data, "path") || !readConstraintBones(map, data->getBones(), "path")) return false;
-        data->setTarget(_data->findSlot(target));
+        data->setTarget(findSlot(target));
         if (!data->getTarget()) return fail("Path target slot not found", target);
         int position = positionMode.isNull() ? 1 : findName(positionMode, positionModes, 2);
         int spacing = spacingMode.isNull() ? 0 : findName(spacingMode, spacingModes, 3);
@@ -551,7 +573,7 @@ bool JsonSkeletonReader::readSkins(const Json& root) {
 bool JsonSkeletonReader::readSkinAttachments(const Json& attachments, Skin& skin) {
     for (Json::ConstMemberIterator slot = attachments.MemberBegin(); slot != attachments.MemberEnd(); ++slot) {
         String slotName(slot->name.GetString());
-        int slotIndex = _data->findSlotIndex(slotName);
+        int slotIndex = findSlotIndex(slotName);
         if (slotIndex < 0) return fail("Skin slot not found", slotName);
         if (!slot->value.IsObject()) return fail("Expected an object for the attachments of slot", slotName);
         for (Json::ConstMemberIterator entry = slot->value.MemberBegin(); entry != slot->value.MemberEnd(); ++entry) {
@@ -676,7 +698,7 @@ bool JsonSkeletonReader::readAttachment(const Json& map, Skin& skin, size_t slot
             String end;
             ok = string(map, "end", end);
             if (ok && !end.isNull()) {
-                SlotData* endSlot = _data->findSlot(end);
+                SlotData* endSlot = findSlot(end);
                 if (!endSlot) ok = fail("Clipping end slot not found", end);
                 static_cast<ClippingAttachment*>(vertices)->setEndSlot(endSlot);
             }
@@ -876,7 +898,7 @@ static float maxOf(float a, float b) { return a > b ? a : b; }
 bool JsonSkeletonReader::readSlotTimelines(const Json& slots, Vector<Timeline*>& timelines, float& duration) {
     for (Json::ConstMemberIterator slot = slots.MemberBegin(); slot != slots.MemberEnd(); ++slot) {
         String slotName(slot->name.GetString());
-        int slotIndex = _data->findSlotIndex(slotName);
+        int slotIndex = findSlotIndex(slotName);
         if (slotIndex < 0) return fail("Animated slot not found", slotName);
         if (!slot->value.IsObject()) return fail("Expected an object for the timelines of slot", slotName);
         for (Json::ConstMemberIterator it = slot->value.MemberBegin(); it != slot->value.MemberEnd(); ++it) {
@@ -932,7 +954,7 @@ bool JsonSkeletonReader::readSlotTimelines(const Json& slots, Vector<Timeline*>&
 bool JsonSkeletonReader::readBoneTimelines(const Json& bones, Vector<Timeline*>& timelines, float& duration) {
     for (Json::ConstMemberIterator bone = bones.MemberBegin(); bone != bones.MemberEnd(); ++bone) {
         String boneName(bone->name.GetString());
-        int boneIndex = _data->findBoneIndex(boneName);
+        int boneIndex = findBoneIndex(boneName);
         if (boneIndex < 0) return fail("Animated bone not found", boneName);
         if (!bone->value.IsObject()) return fail("Expected an object for the timelines of bone", boneName);
         for (Json::ConstMemberIterator it = bone->value.MemberBegin(); it != bone->value.MemberEnd(); ++it) {
@@ -1095,7 +1117,7 @@ bool JsonSkeletonReader::readDeformTimelines(const Json& deform, Vector<Timeline
         if (!skinIt->value.IsObject()) return fail("Expected an object for the deforms of skin", skinName);
         for (Json::ConstMemberIterator slotIt = skinIt->value.MemberBegin(); slotIt != skinIt->value.MemberEnd(); ++slotIt) {
             String slotName(slotIt->name.GetString());
-            int slotIndex = _data->findSlotIndex(slotName);
+            int slotIndex = findSlotIndex(slotName);
             if (slotIndex < 0) return fail("Deformed slot not found", slotName);
             if (!slotIt->value.IsObject()) return fail("Expected an object for the deforms of slot", slotName);
             for (Json::ConstMemberIterator it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
@@ -1174,7 +1196,7 @@ bool JsonSkeletonReader::readDrawOrderTimeline(const Json& list, Vector<Timeline
                 String slotName;
                 int offset;
                 if (!string(entry, "slot", slotName) || !integer(entry, "offset", 0, offset)) return false;
-                int slotIndex = _data->findSlotIndex(slotName);
+                int slotIndex = findSlotIndex(slotName);
                 if (slotIndex < 0) return fail("Draw order slot not found", slotName);
                 if (slotIndex < originalIndex) return fail("Draw order offsets out of slot order", slotName);
                 while (originalIndex != slotIndex) {

@@ -1,6 +1,8 @@
 #include "spine/runtime/TrackEntry.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "spine/runtime/MathUtil.h"
 
@@ -36,11 +38,11 @@ void TrackEntry::reset() {
 
 float TrackEntry::getAnimationTime() {
     if (_loop) {
-        float duration = _animationEnd - _animationStart;
-        if (duration == 0) return _animationStart;
-        return MathUtil::fmod(_trackTime, duration) + _animationStart;
+        double duration = _animationEnd - _animationStart;
+        if (duration == 0) return (float)_animationStart;
+        return (float)(std::fmod(_trackTime, duration) + _animationStart);
     }
-    return MathUtil::min(_trackTime + _animationStart, _animationEnd);
+    return (float)std::min(_trackTime + _animationStart, _animationEnd);
 }
 
 }  // namespace spine

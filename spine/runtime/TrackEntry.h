@@ -28,37 +28,37 @@ public:
     void setLoop(bool value) { _loop = value; }
     bool getHoldPrevious() const { return _holdPrevious; }
     void setHoldPrevious(bool value) { _holdPrevious = value; }
-    float getDelay() const { return _delay; }
+    float getDelay() const { return (float)_delay; }
     void setDelay(float value) { _delay = value; }
-    float getTrackTime() const { return _trackTime; }
+    float getTrackTime() const { return (float)_trackTime; }
     void setTrackTime(float value) { _trackTime = value; }
-    float getTrackEnd() const { return _trackEnd; }
+    float getTrackEnd() const { return (float)_trackEnd; }
     void setTrackEnd(float value) { _trackEnd = value; }
-    float getAnimationStart() const { return _animationStart; }
+    float getAnimationStart() const { return (float)_animationStart; }
     void setAnimationStart(float value) { _animationStart = value; }
-    float getAnimationEnd() const { return _animationEnd; }
+    float getAnimationEnd() const { return (float)_animationEnd; }
     void setAnimationEnd(float value) { _animationEnd = value; }
-    float getAnimationLast() const { return _animationLast; }
+    float getAnimationLast() const { return (float)_animationLast; }
     void setAnimationLast(float value) {
         _animationLast = value;
         _nextAnimationLast = value;
     }
     float getAnimationTime();
-    float getTimeScale() const { return _timeScale; }
+    float getTimeScale() const { return (float)_timeScale; }
     void setTimeScale(float value) { _timeScale = value; }
-    float getAlpha() const { return _alpha; }
+    float getAlpha() const { return (float)_alpha; }
     void setAlpha(float value) { _alpha = value; }
-    float getEventThreshold() const { return _eventThreshold; }
+    float getEventThreshold() const { return (float)_eventThreshold; }
     void setEventThreshold(float value) { _eventThreshold = value; }
-    float getAttachmentThreshold() const { return _attachmentThreshold; }
+    float getAttachmentThreshold() const { return (float)_attachmentThreshold; }
     void setAttachmentThreshold(float value) { _attachmentThreshold = value; }
-    float getDrawOrderThreshold() const { return _drawOrderThreshold; }
+    float getDrawOrderThreshold() const { return (float)_drawOrderThreshold; }
     void setDrawOrderThreshold(float value) { _drawOrderThreshold = value; }
     TrackEntry* getNext() { return _next; }
-    bool isComplete() { return _trackTime >= _animationEnd - _animationStart; }
-    float getMixTime() const { return _mixTime; }
+    bool isComplete() const { return _trackTime >= _animationEnd - _animationStart; }
+    float getMixTime() const { return (float)_mixTime; }
     void setMixTime(float value) { _mixTime = value; }
-    float getMixDuration() const { return _mixDuration; }
+    float getMixDuration() const { return (float)_mixDuration; }
     void setMixDuration(float value) { _mixDuration = value; }
     MixBlend getMixBlend() const { return _mixBlend; }
     void setMixBlend(MixBlend value) { _mixBlend = value; }
@@ -81,9 +81,11 @@ private:
     int _trackIndex;
     bool _loop, _holdPrevious;
     float _eventThreshold, _attachmentThreshold, _drawOrderThreshold;
-    float _animationStart, _animationEnd, _animationLast, _nextAnimationLast;
-    float _delay, _trackTime, _trackLast, _nextTrackLast, _trackEnd, _timeScale;
-    float _alpha, _mixTime, _mixDuration, _interruptAlpha, _totalAlpha;
+    // Times accumulate over many frames: kept in double so a track reaches its keys, ends
+    // and loops on the frame the exported timing says, not a frame late.
+    double _animationStart, _animationEnd, _animationLast, _nextAnimationLast;
+    double _delay, _trackTime, _trackLast, _nextTrackLast, _trackEnd, _timeScale;
+    double _alpha, _mixTime, _mixDuration, _interruptAlpha, _totalAlpha;
     MixBlend _mixBlend;
     Vector<int> _timelineMode;
     Vector<TrackEntry*> _timelineHoldMix;

@@ -163,6 +163,7 @@ void TransformConstraint::applyAbsoluteLocal() {
             y += (target.getAY() - y + _data.getOffsetY()) * _translateMix;
         }
         float scaleX = bone.getAScaleX(), scaleY = bone.getAScaleY();
+        // Scales mix relative to the bone's own (divided by it), as 3.8 content expects.
         if (_scaleMix != 0) {
             if (scaleX > 0.00001f) scaleX = (scaleX + (target.getAScaleX() - scaleX + _data.getOffsetScaleX()) * _scaleMix) / scaleX;
             if (scaleY > 0.00001f) scaleY = (scaleY + (target.getAScaleY() - scaleY + _data.getOffsetScaleY()) * _scaleMix) / scaleY;

@@ -229,6 +229,21 @@ TEST_F(AudioEngineTest, BackgroundPausesOnlyPlayingIdsAndForegroundResumesThose)
     EXPECT_EQ(AudioEngine::getState(pausedByScript), 2);
 }
 
+// The next engine counts ids from 0 again: a foreground after `end` must not resume the
+// new id that happens to share a number with one the old engine paused.
+TEST_F(AudioEngineTest, ForegroundAfterEndResumesNothingOfTheNextEngine) {
+    ASSERT_TRUE(isPlaying(AudioEngine::play2d("long.wav", true)));
+    EventDispatcher::dispatchOnPauseEvent();
+    AudioEngine::end();
+    const int again = AudioEngine::play2d("long.wav", true);
+    ASSERT_EQ(again, 0);
+    ASSERT_TRUE(isPlaying(again));
+    AudioEngine::pause(again);
+    EventDispatcher::dispatchOnResumeEvent();
+    EXPECT_EQ(sourcesIn(AL_PAUSED), 1);
+    EXPECT_EQ(AudioEngine::getState(again), 2);
+}
+
 TEST_F(AudioEngineTest, AFinishedSoundFreesItsPlaceAtTheNextUpdate) {
     for (int i = 0; i < 23; ++i) AudioEngine::play2d("long.wav", true);
     const int ending = AudioEngine::play2d("short.wav");

@@ -322,7 +322,9 @@ void CanvasRenderingContext2D::flush() {
     }
     _bitmapChanged = false;
     _impl->copyPixels(_delivery, _premultiply);
-    _canvasBufferUpdatedCallback(_delivery);
+    // The callback may replace itself while it runs; the running one stays alive.
+    const CanvasBufferUpdatedCallback callback = _canvasBufferUpdatedCallback;
+    callback(_delivery);
 }
 
 }  // namespace kite

@@ -57,9 +57,9 @@ function poseArmature(armature, prefix) {
   }
 }
 
-function pose(skePath, armatureName, texPath) {
-  const { factory, data } = loadFactory(skePath, texPath);
-  // The set-up pose: nothing plays, so default actions of every armature are dropped.
+// Nothing plays until told: the default actions of every armature, and the actions of
+// child armature displays, are dropped.
+function dropActions(data) {
   for (const name of data.armatureNames) {
     const armatureData = data.armatures[name];
     armatureData.defaultActions.length = 0;
@@ -72,6 +72,11 @@ function pose(skePath, armatureName, texPath) {
       }
     }
   }
+}
+
+function pose(skePath, armatureName, texPath) {
+  const { factory, data } = loadFactory(skePath, texPath);
+  dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
   // Building already ran the first advanceTime(0); another one would re-apply partial IK
@@ -211,9 +216,113 @@ function dump(skePath, texPath) {
   for (const line of lines) print(line);
 }
 
+// A play sequence: "FRAME:COMMAND ARGS; ..." run before that frame's advance of 1/60 s.
+function parseSequence(text) {
+  const steps = new Map();
+  for (const step of text.split(';')) {
+    const trimmed = step.trim();
+    if (!trimmed) continue;
+    const colon = trimmed.indexOf(':');
+    const frame = Number(trimmed.slice(0, colon));
+    const words = trimmed.slice(colon + 1).trim().split(/\s+/);
+    if (!steps.has(frame)) steps.set(frame, []);
+    steps.get(frame).push(words);
+  }
+  return steps;
+}
+
+function runCommand(armature, words) {
+  const animation = armature.animation;
+  const [command, ...args] = words;
+  const number = (i, fallback) => (args[i] === undefined ? fallback : Number(args[i]));
+  switch (command) {
+    case 'play': animation.play(args[0], number(1, -1)); break;
+    case 'fadeIn': animation.fadeIn(args[0], number(1, -1), number(2, -1), number(3, 0), args[4] || null, number(5, 3)); break;
+    case 'stop': animation.stop(args[0] || null); break;
+    case 'timeScale': animation.timeScale = number(0, 1); break;
+    case 'gotoAndPlayByTime': animation.gotoAndPlayByTime(args[0], number(1, 0), number(2, -1)); break;
+    case 'gotoAndPlayByFrame': animation.gotoAndPlayByFrame(args[0], number(1, 0), number(2, -1)); break;
+    case 'gotoAndPlayByProgress': animation.gotoAndPlayByProgress(args[0], number(1, 0), number(2, -1)); break;
+    case 'gotoAndStopByTime': animation.gotoAndStopByTime(args[0], number(1, 0)); break;
+    case 'gotoAndStopByFrame': animation.gotoAndStopByFrame(args[0], number(1, 0)); break;
+    case 'gotoAndStopByProgress': animation.gotoAndStopByProgress(args[0], number(1, 0)); break;
+    case 'mask': { const state = animation.getState(args[0]); if (state) state.addBoneMask(args[1], args[2] !== 'flat'); break; }
+    case 'stateTimeScale': { const state = animation.getState(args[0]); if (state) state.timeScale = number(1, 1); break; }
+    case 'weight': { const state = animation.getState(args[0]); if (state) state.weight = number(1, 1); break; }
+    case 'additive': { const state = animation.getState(args[0]); if (state) state.additive = true; break; }
+    case 'fadeOut': { const state = animation.getState(args[0]); if (state) state.fadeOut(number(1, 0.2)); break; }
+    default: throw new Error(`unknown command ${command}`);
+  }
+}
+
+const eventTypes = ['start', 'loopComplete', 'complete', 'fadeIn', 'fadeInComplete', 'fadeOut', 'fadeOutComplete',
+  'frameEvent', 'soundEvent'];
+
+// Bones, then slots, then (with --children) the shown child armatures, their names
+// prefixed by the slot's.
+let printChildren = false;
+function printPlayPose(armature, prefix) {
+  for (const bone of [...armature.getBones()].sort(byName)) {
+    print(`bone ${prefix}${bone.name} ${matrixText(bone.globalTransformMatrix)}`);
+  }
+  const slots = [...armature.getSlots()].sort(byName);
+  for (const slot of slots) {
+    print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
+  }
+  for (const slot of slots) {
+    if (slot.childArmature && printChildren) printPlayPose(slot.childArmature, `${prefix}${slot.name}/`);
+  }
+}
+
+function play(skePath, armatureName, sequence, frames, keepActions) {
+  const { factory, data } = loadFactory(skePath, null);
+  if (!keepActions) dropActions(data);
+  const armature = factory.buildArmature(armatureName, 'data');
+  if (!armature) throw new Error(`no armature ${armatureName}`);
+  const events = [];
+  for (const type of eventTypes) {
+    armature.eventDispatcher.addDBEventListener(type, (event) => {
+      const state = event.animationState ? event.animationState.name : '-';
+      events.push(`event ${event.type} ${state} ${event.name || '-'}`);
+    }, null);
+  }
+  const steps = parseSequence(sequence);
+  const clock = factory.clock;
+  clock.add(armature);
+  for (let frame = 0; frame < frames; ++frame) {
+    for (const words of steps.get(frame) || []) runCommand(armature, words);
+    // The engine hands frame times over as single-precision floats.
+    factory.dragonBones.advanceTime(Math.fround(1 / 60));
+    print(`frame ${frame}`);
+    printPlayPose(armature, '');
+    for (const line of events) print(line);
+    events.length = 0;
+  }
+}
+
+// Microseconds per armature per advanceTime: COUNT armatures playing ANIMATION, FRAMES steps.
+function bench(skePath, armatureName, animationName, count, frames) {
+  const { factory } = loadFactory(skePath, null);
+  const armatures = [];
+  for (let i = 0; i < count; ++i) {
+    const armature = factory.buildArmature(armatureName, 'data');
+    armature.animation.play(animationName, 0);
+    factory.clock.add(armature);
+    armatures.push(armature);
+  }
+  const step = Math.fround(1 / 60);
+  for (let i = 0; i < 60; ++i) factory.dragonBones.advanceTime(step);
+  const start = process.hrtime.bigint();
+  for (let i = 0; i < frames; ++i) factory.dragonBones.advanceTime(step);
+  const elapsed = Number(process.hrtime.bigint() - start) / 1000;
+  print((elapsed / (frames * count)).toFixed(3));
+}
+
 const [command, ...args] = process.argv.slice(2);
 if (command === 'pose') pose(args[0], args[1], args[2]);
 else if (command === 'dump') dump(args[0], args[1]);
+else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600));
+else if (command === 'play' && (printChildren = args.includes('--children'), true)) play(args[0], args[1], args[3] || '', Number(args[5] || 60), args.includes('--keep-actions'));
 else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');
   process.exit(2);

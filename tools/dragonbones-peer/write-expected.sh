@@ -20,3 +20,15 @@ while read -r ske tex name; do
   case "$ske" in ''|'#'*) continue ;; esac
   node peer.mjs dump "$fixtures/$ske" "$fixtures/$tex" > "$expected/$name.dump.txt"
 done < "$fixtures/dumps.txt"
+# Each line of plays.txt: skeleton, armature, frames, flags | sequence; written as play-<line>.txt.
+line=0
+while IFS= read -r entry; do
+  line=$((line + 1))
+  case "$entry" in ''|'#'*) continue ;; esac
+  head=${entry%%|*}
+  sequence=${entry#*| }
+  set -- $head
+  skeleton=$1 armature=$2 frames=$3
+  shift 3
+  node peer.mjs play "$fixtures/$skeleton" "$armature" --seq "$sequence" --frames "$frames" "$@" > "$expected/play-$line.txt"
+done < "$fixtures/plays.txt"

@@ -1,7 +1,10 @@
 // kite-dragonbones: what the DragonBones runtime reads and poses, as text.
 //   kite-dragonbones dump SKE [TEX]        the parsed data
 //   kite-dragonbones pose SKE ARMATURE [TEX] the set-up pose after the first advanceTime(0)
+//   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N] [--keep-actions] [--children]
+//       per-frame poses and events (default actions run only with --keep-actions)
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dragonbones/runtime/armature/Armature.h"
@@ -10,6 +13,7 @@
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "tools/dragonbones/DataDumper.h"
 #include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PlayScript.h"
 #include "tools/dragonbones/PoseWriter.h"
 
 namespace {
@@ -17,7 +21,7 @@ namespace {
 // Asked for, the usage goes to standard output with status 0; as a complaint, to
 // standard error with status 2.
 int usage(bool asked = false) {
-    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX]\n");
+    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX] | play SKE ARMATURE --seq S [--frames N]\n");
     return asked ? 0 : 2;
 }
 
@@ -46,10 +50,41 @@ int pose(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     if (!armature) {
         return 1;
     }
+    dragonBones::PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     const std::string text = dragonBones::PoseWriter::write(*armature);
     std::fwrite(text.data(), 1, text.size(), stdout);
     armature->returnToPool();
+    return 0;
+}
+
+// play SKE ARMATURE --seq "0:play walk 0; ..." --frames N
+int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
+    if (argc < 4 || !factory.loadDragonBonesFile(argv[2], "data")) {
+        return argc < 4 ? usage() : 1;
+    }
+    std::string sequence;
+    int frames = 60;
+    bool keepActions = false;
+    bool children = false;
+    for (int i = 4; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--keep-actions") keepActions = true;
+        else if (flag == "--children") children = true;
+        else if (flag == "--seq" && i + 1 < argc) sequence = argv[++i];
+        else if (flag == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
+        else return usage();
+    }
+    const dragonBones::PlayScript script(sequence, children);
+    dragonBones::Armature* armature = factory.buildArmature(argv[3], "data");
+    if (!script.isValid() || !armature) {
+        return 1;
+    }
+    if (!keepActions) {
+        dragonBones::PoseWriter::dropPendingActions(*armature);
+    }
+    const std::string text = script.run(factory, *armature, frames);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
 
@@ -67,6 +102,9 @@ int main(int argc, char** argv) {
     }
     if (command == "pose") {
         return pose(factory, argc, argv);
+    }
+    if (command == "play") {
+        return play(factory, argc, argv);
     }
     return usage();
 }

@@ -2,7 +2,9 @@
 # Installs the pinned reference runtime (npm ci), regenerates the generated fixtures and
 # writes the reference runtime's dumps of every fixture pair in
 # tests/spine/runtime/fixtures/pairs.txt and every pose of poses.txt (name|skeleton|atlas|
-# options|names the reference runtime poses wrongly) to tests/spine/runtime/expected/. Run it after
+# options|names the reference runtime poses wrongly) and every playback of plays.txt
+# (name|skeleton|atlas|sequence|frames|bone indexes it poses wrongly) to
+# tests/spine/runtime/expected/. Run it after
 # changing a fixture or the dump format, and commit what it writes: tests and CI only read
 # the committed files and need no npm.
 set -euo pipefail
@@ -23,4 +25,20 @@ while IFS='|' read -r name skeleton atlas options faults; do
   # shellcheck disable=SC2086
   node peer.mjs pose "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" $options > "$expected/pose-$name.dump"
 done < "$fixtures/poses.txt"
+while IFS='|' read -r name skeleton atlas sequence frames faults; do
+  [ -n "$name" ] || continue
+  node peer.mjs play "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" --seq "$sequence" --frames "$frames" > "$expected/play-$name.dump"
+done < "$fixtures/plays.txt"
+# Binary fixtures come from our own converter (kite-spine skel, built in build/); the
+# reference runtime's binary reader must read them to what its JSON reader reads.
+tool="$root/build/bin/kite-spine"
+if [ -x "$tool" ]; then
+  while read -r skeleton atlas; do
+    [ -n "$skeleton" ] || continue
+    [ -f "$fixtures/$skeleton.skel" ] || "$tool" skel "$fixtures/$skeleton.json" "$fixtures/$skeleton.skel"
+    [ -f "$fixtures/$skeleton-essential.skel" ] || "$tool" skel "$fixtures/$skeleton.json" "$fixtures/$skeleton-essential.skel" --essential
+    node peer.mjs dump "$fixtures/$skeleton.skel" "$fixtures/$atlas.atlas" > "$expected/binary-$skeleton--$atlas.dump"
+    node peer.mjs dump "$fixtures/$skeleton-essential.skel" "$fixtures/$atlas.atlas" > "$expected/binary-$skeleton-essential--$atlas.dump"
+  done < "$fixtures/pairs.txt"
+fi
 echo "expected outputs written to $expected"

@@ -45,8 +45,12 @@ export function loadAtlas(atlasPath) {
 
 export function loadSkeleton(skeletonPath, atlas) {
   const loader = new spine.AtlasAttachmentLoader(atlas);
-  const json = new spine.SkeletonJson(loader);
-  const data = json.readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  let data;
+  if (skeletonPath.endsWith('.skel')) {
+    data = new spine.SkeletonBinary(loader).readSkeletonData(new Uint8Array(fs.readFileSync(skeletonPath)));
+  } else {
+    data = new spine.SkeletonJson(loader).readSkeletonData(JSON.parse(fs.readFileSync(skeletonPath, 'utf8')));
+  }
   // The runtime leaves region offsets to the renderer; posing needs them.
   for (const skin of data.skins) {
     for (const entry of skin.getAttachments()) {
@@ -162,7 +166,8 @@ function timelineLines(out, t) {
       break;
     case 'DrawOrderTimeline':
       out.add(...head, 'frames=' + list(t.frames));
-      t.drawOrders.forEach((o, i) => out.add('order', int(i), list(o || [], int)));
+      // The set-up order reads the same whether kept as no list or as every index in turn.
+      t.drawOrders.forEach((o, i) => out.add('order', int(i), list(o && o.some((v, k) => v !== k) ? o : [], int)));
       break;
     case 'IkConstraintTimeline':
       out.add(...head, 'constraint=' + int(t.ikConstraintIndex), 'frames=' + list(t.frames), curves()); break;
@@ -185,7 +190,7 @@ export function dumpSkeletonData(data, atlas) {
   }
   for (const s of data.slots) {
     out.add('slot', int(s.index), text(s.name), 'bone=' + text(s.boneData.name), 'color=' + color(s.color),
-      'dark=' + color(s.darkColor), 'attachment=' + text(s.attachmentName), 'blend=' + int(s.blendMode));
+      'dark=' + (s.darkColor ? list([s.darkColor.r, s.darkColor.g, s.darkColor.b]) : 'null'), 'attachment=' + text(s.attachmentName), 'blend=' + int(s.blendMode));
   }
   for (const c of data.ikConstraints) {
     out.add('ik', text(c.name), 'order=' + int(c.order), 'skin=' + flag(c.skinRequired), 'bones=' + names(c.bones),
@@ -245,6 +250,132 @@ function applyEdit(skeleton, text) {
   else bone[property] = value;
 }
 
+// ---- clipping, computed here on its own: area and box of what a clip polygon leaves ----
+function polygonArea(points) {
+  let area = 0;
+  for (let i = 0, j = points.length / 2 - 1; i < points.length / 2; j = i++) {
+    area += points[j * 2] * points[i * 2 + 1] - points[i * 2] * points[j * 2 + 1];
+  }
+  return area / 2;
+}
+// Ear clipping of a simple polygon into triangles (lists of six numbers).
+function earClip(points) {
+  const corners = [];
+  for (let i = 0; i < points.length / 2; i++) {
+    const last = corners[corners.length - 1];
+    if (last !== undefined && points[last * 2] === points[i * 2] && points[last * 2 + 1] === points[i * 2 + 1]) continue;
+    corners.push(i);
+  }
+  if (corners.length > 1) {
+    const f = corners[0], l = corners[corners.length - 1];
+    if (points[f * 2] === points[l * 2] && points[f * 2 + 1] === points[l * 2 + 1]) corners.pop();
+  }
+  const area = polygonArea(points);
+  if (corners.length < 3 || area === 0) return [];
+  const sign = Math.sign(area);
+  const p = (i) => [points[i * 2], points[i * 2 + 1]];
+  const cross = (a, b, c) => (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  const triangles = [];
+  let guard = corners.length * corners.length + 8;
+  while (corners.length > 3 && guard-- > 0) {
+    let cut = false;
+    for (let i = 0; i < corners.length && !cut; i++) {
+      const n = corners.length;
+      const a = p(corners[(i + n - 1) % n]), b = p(corners[i]), c = p(corners[(i + 1) % n]);
+      if (cross(a, b, c) * sign <= 0) continue;
+      const blocked = corners.some((k) => {
+        if (k === corners[(i + n - 1) % n] || k === corners[i] || k === corners[(i + 1) % n]) return false;
+        const q = p(k);
+        return cross(a, b, q) * sign >= 0 && cross(b, c, q) * sign >= 0 && cross(c, a, q) * sign >= 0;
+      });
+      if (blocked) continue;
+      triangles.push([...a, ...b, ...c]);
+      corners.splice(i, 1);
+      cut = true;
+    }
+    if (!cut) corners.shift();
+  }
+  if (corners.length === 3) triangles.push([...p(corners[0]), ...p(corners[1]), ...p(corners[2])]);
+  return triangles.filter((t) => polygonArea(t) !== 0);
+}
+// The part of a polygon on the inner side of each edge of a convex polygon.
+function clipConvex(subject, convex) {
+  const sign = Math.sign(polygonArea(convex));
+  let output = subject;
+  const n = convex.length / 2;
+  for (let e = 0; e < n && output.length; e++) {
+    const ex = convex[e * 2], ey = convex[e * 2 + 1];
+    const dx = convex[((e + 1) % n) * 2] - ex, dy = convex[((e + 1) % n) * 2 + 1] - ey;
+    const side = (x, y) => (dx * (y - ey) - dy * (x - ex)) * sign;
+    const input = output;
+    output = [];
+    for (let i = 0; i < input.length / 2; i++) {
+      const px = input[i * 2], py = input[i * 2 + 1];
+      const j = (i + 1) % (input.length / 2);
+      const qx = input[j * 2], qy = input[j * 2 + 1];
+      const sp = side(px, py), sq = side(qx, qy);
+      if (sp >= 0) output.push(px, py);
+      if ((sp >= 0) !== (sq >= 0)) {
+        const t = sp / (sp - sq);
+        output.push(px + (qx - px) * t, py + (qy - py) * t);
+      }
+    }
+  }
+  return output;
+}
+function clippedSummary(world, triangles, clipPolygon) {
+  const parts = earClip(clipPolygon);
+  let area = 0, minX = 0, minY = 0, maxX = 0, maxY = 0, first = true;
+  for (let i = 0; i + 2 < triangles.length; i += 3) {
+    const tri = [];
+    for (const k of [triangles[i], triangles[i + 1], triangles[i + 2]]) tri.push(world[k * 2], world[k * 2 + 1]);
+    for (const part of parts) {
+      const piece = clipConvex(tri, part);
+      if (piece.length < 6) continue;
+      area += Math.abs(polygonArea(piece));
+      for (let k = 0; k < piece.length; k += 2) {
+        if (first || piece[k] < minX) minX = piece[k];
+        if (first || piece[k] > maxX) maxX = piece[k];
+        if (first || piece[k + 1] < minY) minY = piece[k + 1];
+        if (first || piece[k + 1] > maxY) maxY = piece[k + 1];
+        first = false;
+      }
+    }
+  }
+  return { area, minX, minY, maxX, maxY };
+}
+
+function dumpClipping(out, skeleton) {
+  let clip = null, polygon = null;
+  for (const slot of skeleton.drawOrder) {
+    const a = slot.getAttachment();
+    if (slot.bone.active && a) {
+      const kind = className(a);
+      if (kind === 'ClippingAttachment' && !clip) {
+        clip = a;
+        polygon = new Float32Array(a.worldVerticesLength);
+        a.computeWorldVertices(slot, 0, a.worldVerticesLength, polygon, 0, 2);
+        polygon = Array.from(polygon);
+      } else if (clip && (kind === 'RegionAttachment' || kind === 'MeshAttachment')) {
+        let world, triangles;
+        if (kind === 'RegionAttachment') {
+          world = new Float32Array(8);
+          a.computeWorldVertices(slot.bone, world, 0, 2);
+          triangles = [0, 1, 2, 2, 3, 0];
+        } else {
+          world = new Float32Array(a.worldVerticesLength);
+          a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+          triangles = a.triangles;
+        }
+        const s = clippedSummary(world, triangles, polygon);
+        out.add('clip', int(slot.data.index), text(slot.data.name), 'area=' + num(s.area), 'min=' + list([s.minX, s.minY]),
+          'max=' + list([s.maxX, s.maxY]));
+      }
+    }
+    if (clip && clip.endSlot === slot.data) { clip = null; polygon = null; }
+  }
+}
+
 export function dumpPose(skeleton) {
   const out = new Lines();
   skeleton.bones.forEach((b, i) => out.add('bone', int(i), text(b.data.name), 'active=' + flag(b.active), 'a=' + num(b.matrix.a),
@@ -268,6 +399,7 @@ export function dumpPose(skeleton) {
       out.add(...head, 'world=' + list(world));
     }
   }
+  dumpClipping(out, skeleton);
   const bounds = new spine.SkeletonBounds();
   bounds.update(skeleton, true);
   const none = bounds.polygons.length === 0;
@@ -301,6 +433,150 @@ export function poseSkeleton(data, options) {
   return skeleton;
 }
 
+// ---- playback dump: the same sequence language as tools/spine/SkeletonPlay.h ----
+function parseSequence(sequence) {
+  const commands = [];
+  let time = 0;
+  for (const item of sequence.split(';')) {
+    const words = item.trim().split(/\s+/).filter((w) => w.length);
+    if (!words.length) continue;
+    if (words[0][0] === '+') {
+      time += Math.fround(parseFloat(words[0].slice(1)));
+      time = Math.fround(time);
+      words.shift();
+    }
+    commands.push({ time, words });
+  }
+  return commands;
+}
+const option = (words, key, fallback) => {
+  const w = words.find((x) => x.startsWith(key + '='));
+  return w === undefined ? fallback : parseFloat(w.slice(key.length + 1));
+};
+function parseTarget(textValue) {
+  const colon = textValue.indexOf(':');
+  let rest = textValue.slice(colon + 1), loop = false;
+  if (rest.endsWith(':loop')) { loop = true; rest = rest.slice(0, -5); }
+  return { track: parseInt(textValue, 10), animation: rest, loop };
+}
+function configure(entry, words) {
+  entry.mixDuration = option(words, 'mix', entry.mixDuration);
+  entry.alpha = option(words, 'alpha', entry.alpha);
+  entry.trackEnd = option(words, 'end', entry.trackEnd);
+  if (words.includes('hold')) entry.holdPrevious = true;
+  if (words.includes('additive')) entry.mixBlend = base.MixBlend.add;
+}
+function runCommand(state, stateData, words) {
+  const verb = words[0];
+  const track = words.length > 1 ? parseInt(words[1], 10) : 0;
+  if (verb === 'clear') { if (words.length > 1) state.clearTrack(track); else state.clearTracks(); }
+  else if (verb === 'empty') state.setEmptyAnimation(track, option(words, 'mix', 0));
+  else if (verb === 'add-empty') state.addEmptyAnimation(track, option(words, 'mix', 0), option(words, 'delay', 0));
+  else if (verb === 'empties') state.setEmptyAnimations(option(words, 'mix', 0));
+  else if (verb.startsWith('defaultMix=')) stateData.defaultMix = parseFloat(verb.slice(11));
+  else if (verb === 'mix') stateData.setMix(words[1], words[2], parseFloat(words[3]));
+  else {
+    const adding = verb === 'add';
+    const t = parseTarget(adding ? words[1] : verb);
+    const entry = adding ? state.addAnimation(t.track, t.animation, t.loop, option(words, 'delay', 0))
+      : state.setAnimation(t.track, t.animation, t.loop);
+    configure(entry, words);
+  }
+}
+
+export function play(data, sequence, frames) {
+  const out = new Lines();
+  base.settings.yDown = false;
+  const skeleton = new spine.Skeleton(data);
+  skeleton.setToSetupPose();
+  skeleton.updateWorldTransform();
+  const stateData = new spine.AnimationStateData(data);
+  const state = new spine.AnimationState(stateData);
+  const log = (kind) => (entry, event) => {
+    const parts = ['event', int(kind), int(entry.trackIndex), text(entry.animation.name)];
+    if (event) {
+      parts.push(text(event.data.name), 'int=' + int(event.intValue), 'float=' + num(event.floatValue),
+        'string=' + text(event.stringValue), 'volume=' + num(event.volume === undefined ? 1 : event.volume),
+        'balance=' + num(event.balance === undefined ? 0 : event.balance));
+    }
+    out.add(...parts);
+  };
+  state.addListener({ start: log(0), interrupt: log(1), end: log(2), complete: log(3), dispose: log(4), event: log(5) });
+  const commands = parseSequence(sequence);
+  const delta = Math.fround(1 / 60);
+  let next = 0;
+  for (let frame = 0; frame < frames; frame++) {
+    const now = Math.fround(frame * delta);
+    while (next < commands.length && commands[next].time <= now + 1e-6) runCommand(state, stateData, commands[next++].words);
+    state.update(delta);
+    state.apply(skeleton);
+    skeleton.updateWorldTransform();
+    out.add('frame', int(frame));
+    skeleton.bones.forEach((b, i) => out.add('b', int(i), list([b.matrix.a, b.matrix.c, b.matrix.b, b.matrix.d, b.worldX, b.worldY])));
+    skeleton.slots.forEach((s, i) => {
+      const c = s.color, d = s.darkColor;
+      const a = s.getAttachment();
+      out.add('s', int(i), list([c.r, c.g, c.b, c.a]), d ? list([d.r, d.g, d.b]) : '-', text(a ? a.name : null), list(s.deform));
+    });
+    out.add('order', list(skeleton.drawOrder.map((s) => s.data.index), int));
+  }
+  state.clearTracks();
+  return out.toString();
+}
+
+// ---- benchmark: the same frame as bench/spine/SpineWorkload ----
+export function bench(data, skeletons = 100, frames = 600, rounds = 3) {
+  base.settings.yDown = false;
+  const stateData = new spine.AnimationStateData(data);
+  const items = [];
+  for (let i = 0; i < skeletons; i++) {
+    const skeleton = new spine.Skeleton(data);
+    const state = new spine.AnimationState(stateData);
+    state.setAnimation(0, 'loop', true);
+    items.push({ skeleton, state });
+  }
+  const world = new Float32Array(4096);
+  const frame = () => {
+    for (const { skeleton, state } of items) {
+      state.update(1 / 60);
+      state.apply(skeleton);
+      skeleton.updateWorldTransform();
+      for (const slot of skeleton.drawOrder) {
+        const a = slot.getAttachment();
+        if (!a) continue;
+        if (a instanceof spine.RegionAttachment) a.computeWorldVertices(slot.bone, world, 0, 2);
+        else if (a instanceof spine.MeshAttachment) a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+      }
+    }
+  };
+  for (let i = 0; i < 60; i++) frame();
+  let best = Infinity;
+  for (let r = 0; r < rounds; r++) {
+    const start = performance.now();
+    for (let i = 0; i < frames; i++) frame();
+    best = Math.min(best, (performance.now() - start) * 1000 / (frames * skeletons));
+  }
+  return best;
+}
+
+// Loading from memory: JSON text parsed and read, and the binary read.
+export function benchLoad(skeletonBase, atlasPath, rounds = 200) {
+  const atlas = loadAtlas(atlasPath);
+  const text = fs.readFileSync(skeletonBase + '.json', 'utf8');
+  const bytes = new Uint8Array(fs.readFileSync(skeletonBase + '.skel'));
+  const loader = new spine.AtlasAttachmentLoader(atlas);
+  const time = (fn) => {
+    for (let i = 0; i < 20; i++) fn();
+    const start = performance.now();
+    for (let i = 0; i < rounds; i++) fn();
+    return (performance.now() - start) * 1000 / rounds;
+  };
+  return {
+    json: time(() => new spine.SkeletonJson(loader).readSkeletonData(JSON.parse(text))),
+    skel: time(() => new spine.SkeletonBinary(loader).readSkeletonData(bytes)),
+  };
+}
+
 function parseOptions(args) {
   const options = { edits: [], ydown: false, skin: null };
   for (let i = 0; i < args.length; i++) {
@@ -326,7 +602,29 @@ function main(argv) {
     process.stdout.write(dumpPose(poseSkeleton(data, parseOptions(args.slice(2)))));
     return 0;
   }
-  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
+  if (command === 'play' && args.length >= 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    let sequence = '', frames = 600;
+    for (let i = 2; i + 1 < args.length; i += 2) {
+      if (args[i] === '--seq') sequence = args[i + 1];
+      else if (args[i] === '--frames') frames = parseInt(args[i + 1], 10);
+    }
+    process.stdout.write(play(data, sequence, frames));
+    return 0;
+  }
+  if (command === 'bench-load' && args.length >= 2) {
+    const result = benchLoad(args[0], args[1]);
+    process.stdout.write(`json_us ${result.json.toFixed(3)}\nskel_us ${result.skel.toFixed(3)}\n`);
+    return 0;
+  }
+  if (command === 'bench' && args.length >= 2) {
+    const atlas = loadAtlas(args[1]);
+    const data = loadSkeleton(args[0], atlas);
+    process.stdout.write(`us_per_skeleton_frame ${bench(data).toFixed(3)}\n`);
+    return 0;
+  }
+  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs bench SKELETON ATLAS\n       node peer.mjs play SKELETON ATLAS --seq SEQUENCE [--frames N]\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
   return 2;
 }
 

@@ -89,7 +89,9 @@ void dumpSlots(DumpWriter& out, SkeletonData& data) {
         out.word("slot").integer(s.getIndex()).text(s.getName()).field("bone").text(s.getBoneData().getName());
         color(out, "color", s.getColor());
         if (s.hasDarkColor()) {
-            color(out, "dark", s.getDarkColor());
+            // Dark colours are RGB: their alpha carries nothing.
+            const Color& d = s.getDarkColor();
+            out.field("dark").beginList().listNumber(d.r).listNumber(d.g).listNumber(d.b).endList();
         } else {
             out.field("dark").word("null");
         }
@@ -251,7 +253,16 @@ void dumpTimeline(DumpWriter& out, Timeline* timeline) {
         out.field("frames").numbers(t->getFrames());
         for (size_t i = 0; i < t->getDrawOrders().size(); ++i) {
             out.endLine();
-            out.word("order").integer((long long)i).integers(t->getDrawOrders()[i]);
+            // The set-up order reads the same whether kept as no list or as every index in turn.
+            Vector<int>& order = t->getDrawOrders()[i];
+            bool identity = true;
+            for (size_t k = 0; k < order.size(); ++k) identity = identity && order[k] == (int)k;
+            out.word("order").integer((long long)i);
+            if (identity) {
+                out.beginList().endList();
+            } else {
+                out.integers(order);
+            }
         }
     } else if (IkConstraintTimeline* t = dynamic_cast<IkConstraintTimeline*>(timeline)) {
         out.field("constraint").integer(t->getIkConstraintIndex()).field("frames").numbers(t->getFrames());

@@ -1,6 +1,7 @@
 #include "tools/spine/SkeletonFiles.h"
 
 #include "spine/runtime/Atlas.h"
+#include "spine/runtime/SkeletonBinary.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/SkeletonJson.h"
 
@@ -19,13 +20,18 @@ bool SkeletonFiles::load(const std::string& skeletonPath, const std::string& atl
         _error = _atlas->getError().buffer();
         return false;
     }
-    spine::SkeletonJson json(_atlas);
-    _data = json.readSkeletonDataFile(spine::String(skeletonPath.c_str()));
-    if (!_data) {
-        _error = json.getError().buffer() ? json.getError().buffer() : "unknown error";
-        return false;
+    spine::String path(skeletonPath.c_str());
+    bool binary = skeletonPath.size() > 5 && skeletonPath.compare(skeletonPath.size() - 5, 5, ".skel") == 0;
+    if (binary) {
+        spine::SkeletonBinary reader(_atlas);
+        _data = reader.readSkeletonDataFile(path);
+        if (!_data) _error = reader.getError().buffer() ? reader.getError().buffer() : "unknown error";
+    } else {
+        spine::SkeletonJson reader(_atlas);
+        _data = reader.readSkeletonDataFile(path);
+        if (!_data) _error = reader.getError().buffer() ? reader.getError().buffer() : "unknown error";
     }
-    return true;
+    return _data != nullptr;
 }
 
 }  // namespace spinetool

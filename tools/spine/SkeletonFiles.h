@@ -19,7 +19,8 @@ public:
     SkeletonFiles(const SkeletonFiles&) = delete;
     SkeletonFiles& operator=(const SkeletonFiles&) = delete;
 
-    // Reads the atlas, then the skeleton (JSON); false with the error text on any failure.
+    // Reads the atlas, then the skeleton (binary when its name ends in .skel, else JSON);
+    // false with the error text on any failure.
     bool load(const std::string& skeletonPath, const std::string& atlasPath);
 
     spine::SkeletonData* data() const { return _data; }

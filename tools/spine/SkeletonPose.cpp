@@ -9,6 +9,7 @@
 #include "spine/runtime/BoundingBoxAttachment.h"
 #include "spine/runtime/ClippingAttachment.h"
 #include "spine/runtime/IkConstraint.h"
+#include "spine/runtime/MathUtil.h"
 #include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/PathAttachment.h"
 #include "spine/runtime/PathConstraint.h"
@@ -18,6 +19,7 @@
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/Skin.h"
 #include "spine/runtime/SkeletonBounds.h"
+#include "spine/runtime/SkeletonClipping.h"
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
 #include "spine/runtime/TransformConstraint.h"
@@ -151,6 +153,62 @@ void dumpAttachments(DumpWriter& out, Skeleton& skeleton) {
     }
 }
 
+// What a clip leaves of one attachment's triangles: their total area and box (the split
+// into triangles is the clipper's own business).
+void dumpClipped(DumpWriter& out, Slot& slot, SkeletonClipping& clipper, Vector<float>& world, Vector<float>& uvs,
+                 Vector<unsigned short>& triangles) {
+    clipper.clipTriangles(world, triangles, uvs, 2);
+    Vector<float>& v = clipper.getClippedVertices();
+    Vector<unsigned short>& t = clipper.getClippedTriangles();
+    float area = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        float x1 = v[t[i] * 2], y1 = v[t[i] * 2 + 1], x2 = v[t[i + 1] * 2], y2 = v[t[i + 1] * 2 + 1];
+        float x3 = v[t[i + 2] * 2], y3 = v[t[i + 2] * 2 + 1];
+        area += MathUtil::abs((x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1)) / 2;
+    }
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        if (i == 0 || v[i] < minX) minX = v[i];
+        if (i == 0 || v[i] > maxX) maxX = v[i];
+        if (i == 0 || v[i + 1] < minY) minY = v[i + 1];
+        if (i == 0 || v[i + 1] > maxY) maxY = v[i + 1];
+    }
+    out.word("clip").integer(slot.getData().getIndex()).text(slot.getData().getName()).field("area").number(area);
+    out.field("min").beginList().listNumber(minX).listNumber(minY).endList();
+    out.field("max").beginList().listNumber(maxX).listNumber(maxY).endList();
+    out.endLine();
+}
+
+void dumpClipping(DumpWriter& out, Skeleton& skeleton) {
+    SkeletonClipping clipper;
+    Vector<float> world;
+    Vector<unsigned short> quad;
+    const unsigned short quadIndexes[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) quad.add(quadIndexes[i]);
+    for (size_t i = 0; i < skeleton.getDrawOrder().size(); ++i) {
+        Slot& slot = *skeleton.getDrawOrder()[i];
+        Attachment* attachment = slot.getAttachment();
+        if (!slot.getBone().isActive()) {
+            clipper.clipEnd(slot);
+            continue;
+        }
+        if (ClippingAttachment* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+            clipper.clipStart(slot, clip);
+        } else if (clipper.isClipping()) {
+            if (RegionAttachment* region = dynamic_cast<RegionAttachment*>(attachment)) {
+                world.setSize(8, 0);
+                region->computeWorldVertices(slot.getBone(), world, 0, 2);
+                dumpClipped(out, slot, clipper, world, region->getUVs(), quad);
+            } else if (MeshAttachment* mesh = dynamic_cast<MeshAttachment*>(attachment)) {
+                world.setSize(mesh->getWorldVerticesLength(), 0);
+                mesh->computeWorldVertices(slot, 0, mesh->getWorldVerticesLength(), world, 0, 2);
+                dumpClipped(out, slot, clipper, world, mesh->getUVs(), mesh->getTriangles());
+            }
+        }
+        clipper.clipEnd(slot);
+    }
+    clipper.clipEnd();
+}
+
 void dumpBounds(DumpWriter& out, Skeleton& skeleton) {
     SkeletonBounds bounds;
     bounds.update(skeleton, true);
@@ -181,6 +239,7 @@ std::string dumpPose(Skeleton& skeleton) {
     DumpWriter out;
     dumpBones(out, skeleton);
     dumpAttachments(out, skeleton);
+    dumpClipping(out, skeleton);
     dumpBounds(out, skeleton);
     return out.result();
 }

@@ -141,7 +141,8 @@ void sendFromScript(WebSocket* ws, const se::Value& message) {
     ws->send(bytes, static_cast<unsigned int>(length));
 }
 
-void closeFromScript(WebSocket* ws, const se::ValueArray& args) {
+void closeFromScript(WebSocket* ws, se::State& state) {
+    const se::ValueArray& args = state.args();
     if (args.empty()) {
         ws->closeAsync();
     } else if (args.size() == 1 && args[0].isNumber()) {
@@ -190,7 +191,7 @@ constexpr auto kWebSocket =
     kb::bindClass<WebSocketModule, WebSocket>("WebSocket", kb::constructedBy<&kb::constructWebSocket>,
                                               kb::noFinalizer)
         .rows(kb::method("send", "send", &kb::sendFromScript),
-              kb::method("close", "close", &kb::closeFromScript).anyCount(),
+              kb::method("close", "close", &kb::closeFromScript),
               kb::property("readyState", "ReadyState", &kb::readyStateForScript, nullptr),
               kb::property("bufferedAmount", "BufferedAmount", &kb::bufferedAmountForScript, nullptr),
               kb::property("extensions", "Extensions", &kb::extensionsForScript, nullptr),

@@ -21,7 +21,7 @@ bool constructWebSocket(se::State& state, const WrapperSite& site);
 // an empty binary message; other values send nothing.
 void sendFromScript(network::WebSocket* ws, const se::Value& message);
 // (), (code), (reason) or (code, reason); more arguments close nothing.
-void closeFromScript(network::WebSocket* ws, const se::ValueArray& args);
+void closeFromScript(network::WebSocket* ws, se::State& state);
 int32_t readyStateForScript(network::WebSocket* ws);
 double bufferedAmountForScript(network::WebSocket* ws);
 std::string extensionsForScript(network::WebSocket* ws);

@@ -1,7 +1,9 @@
 #include "dragonbones/runtime/armature/Armature.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/Constraint.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
@@ -10,6 +12,9 @@
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/geom/Point.h"
+#include "dragonbones/runtime/model/ActionData.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
 
@@ -23,6 +28,8 @@ void Armature::init(ArmatureData* armatureData, IArmatureProxy* proxy, void* dis
     _proxy = proxy;
     _display = display;
     _dragonBones = dragonBones;
+    _animation = BaseObject::borrowObject<Animation>();
+    _animation->init(this);
     if (_proxy) {
         _proxy->dbInit(this);
     }
@@ -35,12 +42,14 @@ const std::string& Armature::getName() const {
 
 void Armature::_addBone(Bone* value) {
     if (std::find(_bones.begin(), _bones.end(), value) == _bones.end()) {
+        value->_index = static_cast<unsigned int>(_bones.size());
         _bones.push_back(value);
     }
 }
 
 void Armature::_addSlot(Slot* value) {
     if (std::find(_slots.begin(), _slots.end(), value) == _slots.end()) {
+        value->_index = static_cast<unsigned int>(_slots.size());
         _slots.push_back(value);
     }
 }
@@ -62,6 +71,10 @@ void Armature::_bufferAction(EventObject* action, bool append) {
     }
 }
 
+void Armature::_bufferActions(const std::vector<ActionData*>& actions) {
+    _pendingActions.assign(actions.begin(), actions.end());
+}
+
 void Armature::_sortSlots() {
     std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
 }
@@ -79,6 +92,19 @@ void Armature::advanceTime(float passedTime) {
         return;
     }
     _lockUpdate = true;
+    if (!_pendingActions.empty()) {
+        std::vector<const ActionData*> actions;
+        actions.swap(_pendingActions);
+        for (const ActionData* action : actions) {
+            if (action->type != ActionType::Play) continue;
+            Slot* slot = action->slot ? getSlot(action->slot->name) : nullptr;
+            Armature* target = slot ? slot->getChildArmature() : this;
+            if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
+        }
+    }
+    if (_animation) {
+        _animation->advanceTime(passedTime);
+    }
     const int cacheFrameIndex = _cacheFrameIndex;
     for (Bone* bone : _bones) {
         bone->update(cacheFrameIndex);
@@ -236,12 +262,39 @@ unsigned int Armature::getCacheFrameRate() const {
     return _armatureData ? _armatureData->cacheFrameRate : 0;
 }
 
+void Armature::setCacheFrameRate(unsigned int value) {
+    if (!_armatureData || _armatureData->cacheFrameRate == value) {
+        return;
+    }
+    constexpr double maxCachedFrames = 100000.0;
+    for (const auto& entry : _armatureData->animations) {
+        const double frames = std::ceil(static_cast<double>(entry.second->duration) * value) + 1.0;
+        if (frames > maxCachedFrames) {
+            kite::log("DragonBones: cache frame rate %u refused: animation \"%s\" would cache %.0f frames", value,
+                      entry.first.c_str(), frames);
+            return;
+        }
+    }
+    _armatureData->setCacheFrame(value);
+    for (Slot* slot : _slots) {
+        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
+            auto* child = entry.second == DisplayType::Armature ? static_cast<Armature*>(entry.first) : nullptr;
+            if (child && child->getCacheFrameRate() == 0) {
+                child->setCacheFrameRate(value);
+            }
+        }
+    }
+}
+
 void Armature::clearObject() {
     if (_clock) {
         setClock(nullptr);
     }
     for (EventObject* action : _actions) {
         action->returnToPool();
+    }
+    if (_animation) {
+        _animation->returnToPool();
     }
     for (Constraint* constraint : _constraints) {
         constraint->returnToPool();
@@ -263,6 +316,7 @@ void Armature::clearObject() {
     _slots.clear();
     _constraints.clear();
     _actions.clear();
+    _pendingActions.clear();
     _armatureData = nullptr;
     _animation = nullptr;
     _proxy = nullptr;

@@ -1,5 +1,7 @@
 #include "dragonbones/runtime/armature/Bone.h"
 
+#include <cmath>
+
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/model/BoneData.h"
@@ -63,26 +65,28 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
     }
     // Without scale inheritance the bone keeps its own scale: only the position (and,
     // when inherited, the parent's rotation) comes from the parent.
-    Transform world = local;
+    // (Angles in double precision: chains of such bones would gather single-precision error.)
+    float x = local.x, y = local.y;
     if (_boneData->inheritTranslation) {
-        parentMatrix.transformPoint(local.x, local.y, world.x, world.y);
+        parentMatrix.transformPoint(local.x, local.y, x, y);
     }
+    double rotation = local.rotation;
+    double skew = local.skew;
     if (_boneData->inheritRotation) {
-        _parent->updateGlobalTransform();
+        const double parentRotation = std::atan2(static_cast<double>(parentMatrix.b), static_cast<double>(parentMatrix.a));
         if (parentMatrix.determinant() < 0.0f) {
             // A mirrored parent turns the bone the other way; with reflection inherited
             // the bone is mirrored too (its second axis flips).
-            world.rotation = Transform::normalizeRadian(_parent->global.rotation - world.rotation);
+            rotation = parentRotation - rotation;
             if (_boneData->inheritReflection) {
-                world.skew = Transform::normalizeRadian(world.skew + Transform::PI);
+                skew += Transform::PI;
             }
         } else {
-            world.rotation = Transform::normalizeRadian(world.rotation + _parent->global.rotation);
+            rotation += parentRotation;
         }
     }
-    world.toMatrix(matrix);
-    global = world;
-    _globalDirty = false;
+    Transform::composeMatrix(rotation, skew, local.scaleX, local.scaleY, x, y, matrix);
+    _globalDirty = true;
 }
 
 void Bone::update(int cacheFrameIndex) {

@@ -42,6 +42,7 @@ public:
     bool _hasConstraint = false;
     bool _visible = true;
     int _cachedFrameIndex = -1;
+    unsigned int _index = 0;  // place in its armature's bone list
     const BoneData* _boneData = nullptr;
     Bone* _parent = nullptr;
     std::vector<int>* _cachedFrameIndices = nullptr;

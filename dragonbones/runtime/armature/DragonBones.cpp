@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/EventObject.h"
+#include "dragonbones/runtime/armature/IArmatureProxy.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/core/BaseObject.h"
 
@@ -13,6 +16,10 @@ DragonBones::DragonBones(IEventDispatcher* eventManager)
     : _eventManager(eventManager), _clock(new WorldClock()) {}
 
 DragonBones::~DragonBones() {
+    for (EventObject* event : _events) {
+        event->returnToPool();
+    }
+    _events.clear();
     returnBufferedObjects();
     delete _clock;
 }
@@ -31,8 +38,32 @@ void DragonBones::returnBufferedObjects() {
     }
 }
 
+void DragonBones::bufferEvent(EventObject* event) {
+    if (event) {
+        _events.push_back(event);
+    }
+}
+
+void DragonBones::deliverEvents() {
+    // Listeners may dispose or replay armatures and so queue new events: those wait for
+    // the next advance, and this round's list stays as it was.
+    std::vector<EventObject*> events;
+    events.swap(_events);
+    for (EventObject* event : events) {
+        Armature* armature = event->armature;
+        if (armature && armature->getArmatureData() && armature->getProxy()) {
+            armature->getProxy()->dispatchDBEvent(event->type, event);
+            if (event->type == EventObject::SOUND_EVENT && _eventManager) {
+                _eventManager->dispatchDBEvent(event->type, event);
+            }
+        }
+        bufferObject(event);
+    }
+}
+
 void DragonBones::advanceTime(float passedTime) {
     returnBufferedObjects();
+    deliverEvents();
     _clock->advanceTime(passedTime);
 }
 

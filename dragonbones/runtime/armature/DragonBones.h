@@ -5,6 +5,7 @@
 namespace dragonBones {
 
 class BaseObject;
+class EventObject;
 class IEventDispatcher;
 class WorldClock;
 
@@ -25,13 +26,17 @@ public:
     // Every armature of the clock renders, in render order.
     void render();
     void bufferObject(BaseObject* object);
+    // Queued until the next advance, which delivers it to its armature's proxy.
+    void bufferEvent(EventObject* event);
     IEventDispatcher* getEventManager() const { return _eventManager; }
     WorldClock* getClock() const { return _clock; }
 
 private:
     void returnBufferedObjects();
+    void deliverEvents();
 
     std::vector<BaseObject*> _objects;
+    std::vector<EventObject*> _events;
     IEventDispatcher* _eventManager = nullptr;
     WorldClock* _clock = nullptr;
 };

@@ -51,6 +51,8 @@ public:
     bool getVisible() const { return _visible; }
     void setVisible(bool value);
     Armature* getChildArmature() const { return _childArmature; }
+    // The child armature the slot shows, or will show once its display is refreshed.
+    Armature* getShownChildArmature() const;
     void setChildArmature(Armature* value);
     void* getDisplay() const { return _display; }
     void* getRawDisplay() const { return _rawDisplay; }
@@ -76,6 +78,7 @@ public:
     int _animationDisplayIndex = -1;
     int _zOrder = 0;
     int _cachedFrameIndex = -1;
+    unsigned int _index = 0;  // place in its armature's slot list when added
     float _pivotX = 0.0f;
     float _pivotY = 0.0f;
     Matrix _localMatrix;

@@ -29,6 +29,9 @@ public:
     void add(const Transform& value);
     void minus(const Transform& value);
     void toMatrix(Matrix& matrix) const;
+    // The matrix of a transform whose angles are given in double precision.
+    static void composeMatrix(double rotation, double skew, float scaleX, float scaleY, float x, float y,
+                              Matrix& matrix);
     void fromMatrix(const Matrix& matrix);
 };
 

@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "dragonbones/runtime/animation/TimelineSampler.h"
 #include "dragonbones/runtime/core/DragonBonesTypes.h"
 #include "dragonbones/runtime/geom/Matrix.h"
 #include "dragonbones/runtime/model/ActionData.h"
@@ -96,11 +97,21 @@ private:
     void readActions(const Value* json, ArmatureData& armature, std::vector<ActionData*>& into);
     ActionData* readAction(const Value& json, ArmatureData& armature);
     void readAnimation(const Value& json, ArmatureData& armature);
-    void collectActionPositions(const Value* frames, std::set<int>& positions);
+    void collectActions(const Value* frames, ArmatureData& armature, const std::string& slotName,
+                        std::map<int, std::vector<int>>& byPosition);
+    void writeActionTimeline(const std::map<int, std::vector<int>>& byPosition, AnimationData& animation);
+    void writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation, TimelineData& timeline);
+    void writeZOrderTimeline(const Value& frames, const ArmatureData& armature, AnimationData& animation,
+                             TimelineData& timeline);
+    void writeIKTimeline(const Value& frames, AnimationData& animation, TimelineData& timeline);
+    std::size_t beginTimelineRecord(TimelineData& timeline, std::size_t keyFrames, unsigned int valueCount,
+                                    std::size_t valueOffset, float scale = 1.0f, float offset = 0.0f);
+    bool beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset);
+    bool advancePosition(const Value& frame, int& position);
     void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
                            TimelineData& timeline);
     void writeTweenFrame(const Value& frame, bool isLast, int position);
-    static float sampleBezier(const std::vector<float>& points, float x);
+    static double sampleBezier(const std::vector<double>& points, double x);
     void readTimelines(const Value& json, const char* key, TimelineType type, ArmatureData& armature,
                        AnimationData& animation, bool slotTarget, const char* nameKey = "name");
     UserData* readUserData(const Value& json);
@@ -113,7 +124,7 @@ private:
 
     bool readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
     void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
-    TimelineData* timelineAt(int type, int offset, const std::string& animationName);
+    TimelineData* timelineAt(int type, int offset, const AnimationData& animation);
 
     DragonBonesData& _data;
     float _scale;
@@ -777,36 +788,206 @@ ActionData* Reader::readAction(const Value& json, ArmatureData& armature) {
     return action;
 }
 
-void Reader::collectActionPositions(const Value* frames, std::set<int>& positions) {
+// The actions of a list of frames (the animation's own, or a slot's display frames), made
+// into the armature's action list and filed by the position of their frame.
+void Reader::collectActions(const Value* frames, ArmatureData& armature, const std::string& slotName,
+                            std::map<int, std::vector<int>>& byPosition) {
     if (!frames) {
         return;
     }
     int position = 0;
-    for (SizeType i = 0; i < frames->Size(); ++i) {
+    for (SizeType i = 0; i < frames->Size() && !fields.failed(); ++i) {
         const Value& frame = (*frames)[i];
         if (!frame.IsObject()) {
             fields.fail("a frame is not an object");
             return;
         }
-        for (const char* key : {"actions", "events", "action", "event", "sound"}) {
-            const Value* list = frame.HasMember(key) ? &frame[key] : nullptr;
-            if (list && ((list->IsArray() && !list->Empty()) || (list->IsString() && list->GetStringLength()))) {
-                positions.insert(position);
-                break;
+        auto file = [&](ActionData* action) {
+            if (!action) return;
+            if (!slotName.empty() && !action->slot) action->slot = armature.getSlot(slotName);
+            if (armature.actions.size() >= static_cast<std::size_t>(MaxInt16)) {
+                fields.fail("too many actions in one armature");
+                action->returnToPool();
+                return;
+            }
+            byPosition[position].push_back(static_cast<int>(armature.actions.size()));
+            armature.addAction(action, false);
+        };
+        auto named = [&](const char* key, ActionType type) {
+            const std::string name = fields.text(frame, key);
+            if (name.empty()) return;
+            ActionData* action = BaseObject::borrowObject<ActionData>();
+            action->type = type;
+            action->name = name;
+            file(action);
+        };
+        named("action", ActionType::Play);
+        named("event", ActionType::Frame);
+        named("sound", ActionType::Sound);
+        if (const Value* events = fields.array(frame, "events")) {
+            for (SizeType e = 0; e < events->Size() && !fields.failed(); ++e) {
+                ActionData* action = readAction((*events)[e], armature);
+                if (action && !(*events)[e].HasMember("type")) action->type = ActionType::Frame;
+                file(action);
             }
         }
-        const int duration = fields.integer(frame, "duration", 1);
-        if (duration < 0 || duration > 10000000) {
-            fields.fail("a frame has a duration out of range");
+        if (const Value* actions = fields.array(frame, "actions")) {
+            for (SizeType e = 0; e < actions->Size() && !fields.failed(); ++e) {
+                file(readAction((*actions)[e], armature));
+            }
+        }
+        if (!advancePosition(frame, position)) return;
+    }
+}
+
+// The action timeline: one key frame per position with actions (and one at the start),
+// each listing its actions by index: position, count, indices.
+void Reader::writeActionTimeline(const std::map<int, std::vector<int>>& byPosition, AnimationData& animation) {
+    std::map<int, std::vector<int>> frames = byPosition;
+    frames[0];
+    auto& timelines = _data.timelineArray;
+    TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+    timeline->type = TimelineType::Action;
+    timeline->keyFrameCount = static_cast<unsigned int>(frames.size());
+    timeline->offset = static_cast<unsigned int>(timelines.size());
+    animation.actionTimeline = timeline;
+    timelines.insert(timelines.end(), {100, 0, static_cast<uint16_t>(frames.size()), 0, 0});
+    for (const auto& frame : frames) {
+        timelines.push_back(static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset));
+        _data.frameArray.push_back(static_cast<int16_t>(frame.first));
+        _data.frameArray.push_back(static_cast<int16_t>(frame.second.size()));
+        for (int index : frame.second) _data.frameArray.push_back(static_cast<int16_t>(index));
+    }
+}
+
+// A timeline record's head: scale and offset in hundredths, key frame count, value count,
+// value offset; then room for the key frames' offsets. Returns where those offsets start.
+std::size_t Reader::beginTimelineRecord(TimelineData& timeline, std::size_t keyFrames, unsigned int valueCount,
+                                        std::size_t valueOffset, float scale, float offset) {
+    auto& timelines = _data.timelineArray;
+    timeline.offset = static_cast<unsigned int>(timelines.size());
+    timelines.insert(timelines.end(), {static_cast<uint16_t>(std::lround(scale * 100.0f)),
+                                       static_cast<uint16_t>(std::lround(offset * 100.0f)),
+                                       static_cast<uint16_t>(keyFrames), static_cast<uint16_t>(valueCount),
+                                       static_cast<uint16_t>(valueOffset)});
+    const std::size_t frameOffsets = timelines.size();
+    timelines.resize(timelines.size() + keyFrames, 0);
+    return frameOffsets;
+}
+
+// Moves past a frame's duration; false (and the file refused) for one out of range.
+bool Reader::advancePosition(const Value& frame, int& position) {
+    const int duration = fields.integer(frame, "duration", 1);
+    if (duration < 0 || duration > 10000000 || position > 10000000) {
+        fields.fail("a frame has a duration out of range");
+        return false;
+    }
+    position += duration;
+    return true;
+}
+
+// Notes where a key frame's record starts; false (and the file refused) for a non-object.
+bool Reader::beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset) {
+    if (!frame.IsObject()) {
+        fields.fail("a frame is not an object");
+        return false;
+    }
+    frameOffset = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+    return true;
+}
+
+// Z-order frames: position, then the count and the (slot index, offset) pairs that move
+// slots away from their set-up order; a frame without pairs restores it.
+void Reader::writeZOrderTimeline(const Value& frames, const ArmatureData& armature, AnimationData& animation,
+                                 TimelineData& timeline) {
+    const std::size_t frameOffsets = beginTimelineRecord(timeline, frames.Size(), 0, 0);
+    auto& timelines = _data.timelineArray;
+    const int slotCount = static_cast<int>(armature.sortedSlots.size());
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
+        const Value* pairs = fields.array(frame, "zOrder");
+        const SizeType count = pairs ? pairs->Size() : 0;
+        if (count % 2) {
+            fields.fail("a z-order frame lists a slot without its offset");
             return;
         }
-        position += duration;
+        _data.frameArray.push_back(static_cast<int16_t>(position));
+        _data.frameArray.push_back(static_cast<int16_t>(count));
+        int previousSlot = -1;
+        for (SizeType k = 0; k < count; k += 2) {
+            const int slot = fields.integerAt(*pairs, k);
+            const int offset = fields.integerAt(*pairs, k + 1);
+            if (slot <= previousSlot || slot >= slotCount || slot + offset < 0 || slot + offset >= slotCount) {
+                fields.fail("a z-order frame moves a slot out of the armature's slots");
+                return;
+            }
+            previousSlot = slot;
+            _data.frameArray.push_back(static_cast<int16_t>(slot));
+            _data.frameArray.push_back(static_cast<int16_t>(offset));
+        }
+        if (!advancePosition(frame, position)) return;
+    }
+}
+
+// IK frames: a tween frame each, with the weight and the bend direction (1 or 0) as floats.
+void Reader::writeIKTimeline(const Value& frames, AnimationData& animation, TimelineData& timeline) {
+    const std::size_t frameOffsets =
+        beginTimelineRecord(timeline, frames.Size(), 2, _data.frameFloatArray.size() - animation.frameFloatOffset);
+    auto& timelines = _data.timelineArray;
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
+        writeTweenFrame(frame, i + 1 == frames.Size(), position);
+        _data.frameFloatArray.push_back(fields.number(frame, "weight", 1.0f));
+        _data.frameFloatArray.push_back(fields.boolean(frame, "bendPositive", true) ? 1.0f : 0.0f);
+        if (!advancePosition(frame, position)) return;
+    }
+}
+
+// Slot display frames (position, display index) and colour frames (a tween frame each,
+// with the colour record's place in the integer array among the frame integers).
+void Reader::writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation,
+                               TimelineData& timeline) {
+    auto& timelines = _data.timelineArray;  // (grows only in beginTimelineRecord)
+    const bool colour = type == TimelineType::SlotColor;
+    const std::size_t frameOffsets = beginTimelineRecord(
+        timeline, frames.Size(), colour ? 1 : 0, _data.frameIntArray.size() - animation.frameIntOffset);
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
+        if (colour) {
+            writeTweenFrame(frame, i + 1 == frames.Size(), position);
+            ColorTransform color;
+            if (const Value* value = fields.object(frame, "value")) readColor(*value, color);
+            else if (const Value* value = fields.object(frame, "color")) readColor(*value, color);
+            if (_data.intArray.size() > MaxInt16) {
+                fields.fail("too many colours for one file");
+                return;
+            }
+            _data.frameIntArray.push_back(static_cast<int16_t>(_data.intArray.size()));
+            for (float multiplier : {color.alphaMultiplier, color.redMultiplier, color.greenMultiplier, color.blueMultiplier}) {
+                _data.intArray.push_back(static_cast<int16_t>(std::lround(multiplier * 100.0f)));
+            }
+            for (int offset : {color.alphaOffset, color.redOffset, color.greenOffset, color.blueOffset}) {
+                _data.intArray.push_back(static_cast<int16_t>(std::max(-32768, std::min(32767, offset))));
+            }
+        } else {
+            _data.frameArray.push_back(static_cast<int16_t>(position));
+            const int value = fields.integer(frame, "value", fields.integer(frame, "displayIndex", 0));
+            _data.frameArray.push_back(static_cast<int16_t>(std::max(-1, std::min(MaxInt16, value))));
+        }
+        if (!advancePosition(frame, position)) return;
     }
 }
 
 // A tween frame in the frame array: position, tween type and, for eased and curved
 // tweens, the easing or the curve's samples (both in ten-thousandths).
 void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
+    const int duration = fields.integer(frame, "duration", 1);
     auto& frameArray = _data.frameArray;
     frameArray.push_back(static_cast<int16_t>(position));
     const Value* curve = fields.array(frame, "curve");
@@ -816,17 +997,20 @@ void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
         return;
     }
     if (curve) {
-        // Samples of the curve's y at even steps of x between its end points.
-        constexpr int sampleCount = 20;
-        std::vector<float> points = {0.0f, 0.0f};
-        for (SizeType i = 0; i < curve->Size(); ++i) points.push_back(fields.numberAt(*curve, i));
-        points.push_back(1.0f);
-        points.push_back(1.0f);
+        // One sample of the curve's y per frame of the tween and one more, at even steps of x
+        // strictly between its end points.
+        const int sampleCount = std::max(0, std::min(MaxInt16 - 1, duration)) + 1;
+        std::vector<double> points = {0.0, 0.0};
+        for (SizeType i = 0; i < curve->Size(); ++i) {
+            points.push_back((*curve)[i].IsNumber() ? (*curve)[i].GetDouble() : (fields.numberAt(*curve, i), 0.0));
+        }
+        points.push_back(1.0);
+        points.push_back(1.0);
         frameArray.push_back(static_cast<int16_t>(TweenType::Curve));
         frameArray.push_back(static_cast<int16_t>(sampleCount));
         for (int i = 0; i < sampleCount; ++i) {
-            const float x = static_cast<float>(i + 1) / static_cast<float>(sampleCount + 1);
-            frameArray.push_back(static_cast<int16_t>(std::lround(sampleBezier(points, x) * 10000.0f)));
+            const double x = static_cast<double>(i + 1) / static_cast<double>(sampleCount + 1);
+            frameArray.push_back(static_cast<int16_t>(std::lround(sampleBezier(points, x) * 10000.0)));
         }
         return;
     }
@@ -835,27 +1019,30 @@ void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
         frameArray.push_back(static_cast<int16_t>(TweenType::Line));
         return;
     }
+    // Negative easing eases in, up to one eases out, above one eases both ways; the amount
+    // is kept in hundredths.
     const TweenType eased = easing > 1.0f ? TweenType::QuadInOut : easing < 0.0f ? TweenType::QuadIn : TweenType::QuadOut;
     frameArray.push_back(static_cast<int16_t>(eased));
     const float amount = eased == TweenType::QuadInOut ? easing - 1.0f : std::fabs(easing);
-    frameArray.push_back(static_cast<int16_t>(std::lround(std::min(1.0f, amount) * 10000.0f)));
+    frameArray.push_back(static_cast<int16_t>(std::lround(std::min(1.0f, amount) * 100.0f)));
 }
 
-float Reader::sampleBezier(const std::vector<float>& points, float x) {
-    // points: x0 y0 x1 y1 x2 y2 x3 y3 of a cubic curve; find t with curve.x(t) = x by bisection.
-    auto at = [](float a, float b, float c, float d, float t) {
-        const float u = 1.0f - t;
-        return u * u * u * a + 3.0f * u * u * t * b + 3.0f * u * t * t * c + t * t * t * d;
+double Reader::sampleBezier(const std::vector<double>& points, double x) {
+    // points: x0 y0 x1 y1 x2 y2 x3 y3 of a cubic curve; t with curve.x(t) = x by thirteen
+    // halvings, which is as exact as the curve's samples are kept.
+    auto at = [](double a, double b, double c, double d, double t) {
+        const double u = 1.0 - t;
+        return u * u * u * a + 3.0 * u * u * t * b + 3.0 * u * t * t * c + t * t * t * d;
     };
     if (points.size() < 8) {
         return x;
     }
-    float low = 0.0f, high = 1.0f, t = x;
-    for (int i = 0; i < 30; ++i) {
-        t = (low + high) * 0.5f;
-        (at(points[0], points[2], points[4], points[6], t) < x ? low : high) = t;
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 13; ++i) {
+        const double middle = (low + high) * 0.5;
+        (at(points[0], points[2], points[4], points[6], middle) < x ? low : high) = middle;
     }
-    return at(points[1], points[3], points[5], points[7], t);
+    return at(points[1], points[3], points[5], points[7], (low + high) * 0.5);
 }
 
 // Bone translate, rotate and scale timelines as the binary form lays them out: a record in
@@ -870,23 +1057,15 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
         fields.fail("animation \"" + animation.name + "\" has too many frames");
         return;
     }
-    timeline.offset = static_cast<unsigned int>(timelines.size());
-    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "scale", 1.0f) * 100.0f)));
-    timelines.push_back(static_cast<uint16_t>(std::lround(fields.number(json, "offset", 0.0f) * 100.0f)));
-    timelines.push_back(static_cast<uint16_t>(frameCount));
-    timelines.push_back(2);
-    timelines.push_back(static_cast<uint16_t>(_data.frameFloatArray.size() - animation.frameFloatOffset));
-    const std::size_t frameOffsets = timelines.size();
-    timelines.resize(timelines.size() + frameCount, 0);
+    const std::size_t frameOffsets = beginTimelineRecord(timeline, frameCount, 2,
+                                                         _data.frameFloatArray.size() - animation.frameFloatOffset,
+                                                         fields.number(json, "scale", 1.0f),
+                                                         fields.number(json, "offset", 0.0f));
     int position = 0;
     float previousRotation = 0.0f;
     for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
         const Value& frame = frames[i];
-        if (!frame.IsObject()) {
-            fields.fail("a frame is not an object");
-            return;
-        }
-        timelines[frameOffsets + i] = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
         writeTweenFrame(frame, i + 1 == frames.Size(), position);
         auto& values = _data.frameFloatArray;
         if (type == TimelineType::BoneTranslate) {
@@ -905,12 +1084,7 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
             values.push_back(fields.number(frame, "x", 1.0f));
             values.push_back(fields.number(frame, "y", 1.0f));
         }
-        const int duration = fields.integer(frame, "duration", 1);
-        if (duration < 0 || duration > 10000000) {
-            fields.fail("a frame has a duration out of range");
-            return;
-        }
-        position += duration;
+        if (!advancePosition(frame, position)) return;
     }
 }
 
@@ -931,6 +1105,8 @@ void Reader::readTimelines(const Value& json, const char* key, TimelineType type
     timeline->keyFrameCount = frames->Size();
     if (type == TimelineType::BoneTranslate || type == TimelineType::BoneRotate || type == TimelineType::BoneScale) {
         writeBoneTimeline(json, *frames, type, animation, *timeline);
+    } else if (type == TimelineType::SlotDisplay || type == TimelineType::SlotColor) {
+        writeSlotTimeline(*frames, type, animation, *timeline);
     }
     if (slotTarget) {
         animation.addSlotTimeline(target, timeline);
@@ -981,27 +1157,27 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         readTimelineOffsets(fields.object(json, "slot"), armature, *animation, 1);
         readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
         if (fields.has(json, "action")) {
-            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), animation->name);
+            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), *animation);
         }
         if (fields.has(json, "zOrder")) {
-            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), animation->name);
+            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), *animation);
         }
         return;
     }
     // The action timeline gathers the animation's own action and event frames and the
-    // actions of slot display frames, one key frame per position, with one at the start.
-    std::set<int> actionPositions;
-    collectActionPositions(fields.array(json, "frame"), actionPositions);
+    // actions of slot display frames.
+    std::map<int, std::vector<int>> actions;
+    collectActions(fields.array(json, "frame"), armature, "", actions);
     if (const Value* slots = fields.array(json, "slot")) {
-        for (SizeType i = 0; i < slots->Size(); ++i) {
-            if ((*slots)[i].IsObject()) collectActionPositions(fields.array((*slots)[i], "displayFrame"), actionPositions);
+        for (SizeType i = 0; i < slots->Size() && !fields.failed(); ++i) {
+            if ((*slots)[i].IsObject()) {
+                collectActions(fields.array((*slots)[i], "displayFrame"), armature, fields.text((*slots)[i], "name"),
+                               actions);
+            }
         }
     }
-    if (!actionPositions.empty()) {
-        actionPositions.insert(0);
-        animation->actionTimeline = BaseObject::borrowObject<TimelineData>();
-        animation->actionTimeline->type = TimelineType::Action;
-        animation->actionTimeline->keyFrameCount = static_cast<unsigned int>(actionPositions.size());
+    if (!actions.empty() && !fields.failed()) {
+        writeActionTimeline(actions, *animation);
     }
     if (const Value* zOrder = fields.object(json, "zOrder")) {
         const Value* frames = fields.array(*zOrder, "frame");
@@ -1009,6 +1185,7 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
             animation->zOrderTimeline = BaseObject::borrowObject<TimelineData>();
             animation->zOrderTimeline->type = TimelineType::ZOrder;
             animation->zOrderTimeline->keyFrameCount = frames->Size();
+            writeZOrderTimeline(*frames, armature, *animation, *animation->zOrderTimeline);
         }
     }
     if (const Value* bones = fields.array(json, "bone")) {
@@ -1049,12 +1226,14 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
                 timeline->type = TimelineType::IKConstraint;
                 timeline->keyFrameCount = frames->Size();
                 animation->addConstraintTimeline(constraint, timeline);
+                writeIKTimeline(*frames, *animation, *timeline);
             }
         }
     }
 }
 
-TimelineData* Reader::timelineAt(int type, int offset, const std::string& animationName) {
+TimelineData* Reader::timelineAt(int type, int offset, const AnimationData& animation) {
+    const std::string& animationName = animation.name;
     const auto& timelines = _data.timelineArray;
     // Scale, offset, key frame count, value count, value offset, then one frame offset per key frame.
     if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + 5 > timelines.size() ||
@@ -1066,6 +1245,16 @@ TimelineData* Reader::timelineAt(int type, int offset, const std::string& animat
     timeline->type = static_cast<TimelineType>(type);
     timeline->offset = static_cast<unsigned int>(offset);
     timeline->keyFrameCount = timelines[static_cast<std::size_t>(offset) + 2];
+    // Every frame the timeline names, and for tweened kinds every value, must lie inside the blocks.
+    const auto kind = static_cast<TimelineType>(type);
+    const bool tweened = kind == TimelineType::BoneTranslate || kind == TimelineType::BoneRotate ||
+                         kind == TimelineType::BoneScale || kind == TimelineType::IKConstraint ||
+                         kind == TimelineType::BoneAll;
+    if (!TimelineSampler::fitsArrays(_data, animation, *timeline, tweened)) {
+        fields.fail("animation \"" + animationName + "\" has a timeline whose frames lie outside the blocks");
+        timeline->returnToPool();
+        return nullptr;
+    }
     return timeline;
 }
 
@@ -1089,7 +1278,7 @@ void Reader::readTimelineOffsets(const Value* json, ArmatureData& armature, Anim
         }
         for (SizeType i = 0; i + 1 < member->value.Size() && !fields.failed(); i += 2) {
             const int type = fields.integerAt(member->value, i);
-            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation.name);
+            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation);
             if (!timeline) return;
             if (target == 0) animation.addBoneTimeline(name, timeline);
             else if (target == 1) animation.addSlotTimeline(name, timeline);

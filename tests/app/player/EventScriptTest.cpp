@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/player/EventScript.h"
 
@@ -71,6 +72,8 @@ TEST(EventScriptTest, NamesTheLineOfAMalformedEvent) {
         {"{\"frame\": 1, \"type\": \"text\", \"action\": \"type\"}", "\"text\""},
         {"{\"frame\": 1, \"type\": \"text\", \"action\": \"keyboard-show\", \"height\": -1}", "\"height\""},
         {"{\"frame\": 1, \"type\": \"network\", \"status\": \"lte\"}", "\"status\""},
+        {"{\"frame\": 1, \"type\": \"audio-interruption\", \"phase\": \"paused\"}", "\"phase\""},
+        {"{\"frame\": 1, \"type\": \"audio-interruption\"}", "\"phase\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -94,6 +97,26 @@ TEST(EventScriptTest, ANetworkEventChangesTheMonitorsStatus) {
     EXPECT_EQ(monitor.getStatus(), host::ReachabilityMonitor::Status::ReachableViaWWAN);
     monitor.stopMonitoring();
     monitor.setStartStatus(std::nullopt);
+}
+
+TEST(EventScriptTest, AudioInterruptionsReachTheAudioSession) {
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("{\"frame\": 1, \"type\": \"audio-interruption\", \"phase\": \"began\"}\n"
+                             "{\"frame\": 2, \"type\": \"audio-interruption\", \"phase\": \"ended\"}\n",
+                             error))
+        << error;
+    std::vector<host::AudioSession::InterruptionType> seen;
+    host::AudioSession& session = host::AudioSession::getShared();
+    const auto token = session.addInterruptionObserver([&seen](host::AudioSession::InterruptionType type) {
+        seen.push_back(type);
+    });
+    TouchInput touches;
+    script.play(1, touches);
+    script.play(2, touches);
+    session.removeInterruptionObserver(token);
+    EXPECT_EQ(seen, (std::vector<host::AudioSession::InterruptionType>{host::AudioSession::InterruptionType::Began,
+                                                                       host::AudioSession::InterruptionType::Ended}));
 }
 
 }  // namespace

@@ -48,6 +48,15 @@ TEST(PlayerOptionsTest, ReadsTheNetworkOptions) {
     EXPECT_EQ(options.hosts, (std::vector<std::string>{"sdk.kite.test=127.0.0.1", "uc.kite.test=::1"}));
 }
 
+TEST(PlayerOptionsTest, ReadsTheAudioOutput) {
+    for (const char* choice : {"null", "system", "wave:out.wav"}) {
+        PlayerOptions options;
+        std::string error;
+        ASSERT_TRUE(parse({"--audio", choice}, options, error)) << error;
+        EXPECT_EQ(options.audio, choice);
+    }
+}
+
 TEST(PlayerOptionsTest, DefaultsStandForThePhoneTheGameTargets) {
     PlayerOptions options;
     std::string error;
@@ -67,6 +76,7 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--screen", "375"},    {"--screen", "0x10@2"},  {"--screen", "10x10@"},   {"--screen", "10x10@2junk"},
         {"--bogus", "1"},       {"one", "two"},          {"--lang"},
         {"--network", "lte"},   {"--host", "sdk.kite.test"}, {"--host", "a=not-an-address"}, {"--ca-file"},
+        {"--audio", "pulse"},   {"--audio", "wave:"},    {"--audio"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +60,70 @@ std::vector<double> tickMilliseconds(const std::string& text) {
         if (std::regex_match(line, match, tick)) milliseconds.push_back(std::stod(match[1]));
     }
     return milliseconds;
+}
+
+// The first channel of a WAV file the wave writer made (16-bit PCM or 32-bit float, maybe
+// in an extensible header), as samples of -1 to 1; empty when it cannot be read.
+struct Sound {
+    uint32_t rate = 0;
+    std::vector<double> samples;
+};
+
+Sound readWave(const std::string& path) {
+    const std::string bytes = kite::player::testing::slurp(path);
+    Sound sound;
+    const auto u16 = [&bytes](size_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
+    const auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return sound;
+    uint32_t format = 0, channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = u32(at + 4);
+        const size_t body = at + 8;
+        if (id == "fmt " && body + 16 <= bytes.size()) {
+            format = u16(body);
+            channels = u16(body + 2);
+            sound.rate = u32(body + 4);
+            bits = u16(body + 14);
+            if (format == 0xFFFE && body + 26 <= bytes.size()) format = u16(body + 24);
+        } else if (id == "data" && channels != 0) {
+            const size_t frameBytes = channels * bits / 8;
+            const size_t end = std::min(bytes.size(), body + size);
+            for (size_t frame = body; frame + frameBytes <= end; frame += frameBytes) {
+                if (format == 1 && bits == 16) {
+                    sound.samples.push_back(int16_t(u16(frame)) / 32768.0);
+                } else if (format == 3 && bits == 32) {
+                    const uint32_t word = u32(frame);
+                    float value;
+                    std::memcpy(&value, &word, sizeof(value));
+                    sound.samples.push_back(value);
+                }
+            }
+            break;
+        }
+        at = body + size + (size & 1);
+    }
+    return sound;
+}
+
+// The loudest frequency between from and to Hz, in steps of 0.5 Hz (Goertzel).
+double dominantFrequency(const std::vector<double>& samples, uint32_t rate, double from, double to) {
+    double best = 0, bestPower = -1;
+    for (double frequency = from; frequency <= to; frequency += 0.5) {
+        const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+        double previous = 0, beforePrevious = 0;
+        for (double sample : samples) {
+            const double current = sample + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = current;
+        }
+        const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+        if (power > bestPower) {
+            bestPower = power;
+            best = frequency;
+        }
+    }
+    return best;
 }
 
 // How many different RGBA colours a PNG holds (0 when it cannot be read).
@@ -232,6 +298,60 @@ TEST(PlayerRunTest, PlaysTheSampleGameInAnXWindow) {
     EXPECT_EQ(height, 100u);
     EXPECT_GE(distinctColours(path), 2u) << "the sample game's background and its squares";
     std::remove(path.c_str());
+}
+
+// One play of the audio fixture into the wave writer: the finish callback's line once, and
+// the milliseconds it took (-1 when the run failed).
+double playToneIntoWave(const std::string& wave) {
+    const PlayerRun result = run("'" + fixture("audio") + "' --frames 80 --fps 60 --audio 'wave:" + wave + "'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(count(result.out, "I/AudioEngine-inl (346): OpenAL was initialized successfully!"), 1u) << result.out;
+    EXPECT_EQ(count(result.out, "JS: play 0"), 1u) << result.out;
+    EXPECT_EQ(count(result.out, "JS: finish 0 sounds/tone.wav"), 1u) << result.out;
+    std::smatch after;
+    if (!std::regex_search(result.out, after, std::regex("JS: finished after ([0-9]+) ms"))) return -1;
+    return std::stod(after[1]);
+}
+
+TEST(PlayerRunTest, PlaysASoundIntoTheWaveWriter) {
+    const std::string dir = kite::testing::makeScratchFolder("kite-player-audio");
+    const std::string wave = dir + "/out.wav";
+    // The finish callback comes once, and never before the 0.5 s sound has played. How
+    // soon after its end it comes depends on the machine's load, so no upper bound here.
+    const double elapsed = playToneIntoWave(wave);
+    EXPECT_GE(elapsed, 500 - 1000.0 / 60);
+
+    const Sound sound = readWave(wave);
+    ASSERT_GT(sound.rate, 0u) << "no wave file at " << wave;
+    double peak = 0;
+    for (double sample : sound.samples) peak = std::max(peak, std::fabs(sample));
+    ASSERT_GT(peak, 0.05);
+    size_t first = sound.samples.size(), last = 0;
+    for (size_t i = 0; i < sound.samples.size(); ++i) {
+        if (std::fabs(sound.samples[i]) < peak / 4) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    EXPECT_NEAR(double(last - first) / sound.rate, 0.50, 0.06);
+    const std::vector<double> heard(sound.samples.begin() + long(first), sound.samples.begin() + long(last));
+    EXPECT_NEAR(dominantFrequency(heard, sound.rate, 300, 600), 440, 5);
+    std::remove(wave.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(PlayerRunTest, AudioInterruptionsMoveTheContextAroundActivation) {
+    const PlayerRun result = run("'" + fixture("audio") + "' --frames 8 --fps 0 --audio null --events '" +
+                                 fixture("events/audio-interruption.jsonl") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string d = "D/AudioEngine-inl ";
+    EXPECT_TRUE(inOrder(result.out, {
+        d + "(138): AVAudioSessionInterruptionTypeBegan, application == UIApplicationStateActive, pauseOnResignActive = true",
+        d + "(160): UIApplicationWillResignActiveNotification",
+        d + "(164): UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)",
+        d + "(153): AVAudioSessionInterruptionTypeEnded, application != UIApplicationStateActive, resumeOnBecomingActive = true",
+        d + "(170): UIApplicationDidBecomeActiveNotification",
+        d + "(174): UIApplicationDidBecomeActiveNotification, alcMakeContextCurrent(s_ALContext)",
+    }));
 }
 
 }  // namespace

@@ -69,6 +69,26 @@ Pair* makePair(int32_t a, int32_t b) {
     return pair;
 }
 
+// Made from the call as it is: any count of numbers, none refused.
+struct Tally : kite::Ref {
+    size_t count = 0;
+    size_t getCount() const { return count; }
+};
+Tally* makeTally(se::State& s) {
+    if (s.args().empty()) return nullptr;
+    auto* tally = new Tally();
+    tally->count = s.args().size();
+    return tally;
+}
+
+// Reads the call itself: at least one argument, never a number.
+kb::Outcome countWords(Probe*, se::State& s) {
+    if (s.args().empty()) return kb::Outcome::wrongCount(">=1");
+    if (s.args()[0].isNumber()) return kb::Outcome::errorLine("arg0 is a number!");
+    s.rval().setInt32(static_cast<int32_t>(s.args().size()));
+    return kb::Outcome::done();
+}
+
 // Operations that check their arguments against one another.
 kb::Outcome takeOrdered(Probe*, int32_t low, int32_t high) {
     return low <= high ? kb::Outcome::done() : kb::Outcome::refused("low above high!");
@@ -91,7 +111,7 @@ struct Line : kite::Ref {
     int32_t state = 1;
 };
 int32_t lineState(Line* line) { return line->state; }
-std::string argumentsOf(Line*, const se::ValueArray& args) { return std::to_string(args.size()); }
+void argumentsOf(Line*, se::State& s) { s.rval().setInt32(static_cast<int32_t>(s.args().size())); }
 bool constructLine(se::State& state, const kb::WrapperSite&) {
     if (state.args().empty()) return true;  // no native object bound
     se::adoptConstructedNative(state, new Line());
@@ -155,12 +175,28 @@ constexpr auto kProbe = kb::bindClass<TestModule, Probe, Shape>("Probe", kb::con
 constexpr auto kPair =
     kb::bindClass<TestModule, Pair>("Pair", kb::madeBy<&makePair>, kb::finalizer).rows(kb::method("sum", &Pair::sum));
 
+constexpr auto kTally = kb::bindClass<TestModule, Tally>("Tally", kb::madeBy<&makeTally>, kb::finalizer)
+    .rows(kb::method("count", "getCount", &Tally::getCount).result<kb::AsUint32>());
+
 // Members added by hand to the class registered above.
 constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
     kb::method("ordered", "takeOrdered", &takeOrdered),
+    kb::method("words", "countWords", &countWords),
     kb::method("identity", "identity", &identity).anyCount(),
     kb::method("half", "half", &half).args<EvenArg>(),
     kb::property("even", "Even", &Probe::getLevel, &Probe::setLevel).convert<EvenArg>());
+
+// Hand-written accessors whose wrappers are named "js_cls_get_<name>" / "js_cls_set_<name>".
+struct HandWrittenAccessorModule {
+    static constexpr const char* name = "frame";
+    static constexpr const char* prefix = "js_cls_";
+    static constexpr bool namesClass = false;
+    static constexpr const kb::AccessorWording* accessors = &kb::kHandWrittenAccessors;
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+constexpr auto kProbeAccessors = kb::membersOf<HandWrittenAccessorModule, Probe>().rows(
+    kb::property("stage", "stage", &Probe::getLevel, &Probe::setLevel));
 
 constexpr auto kOther =
     kb::bindClass<TestModule, Other>("Other", kb::constructor<>, kb::finalizer).rows(kb::method("answer", &Other::answer));
@@ -203,10 +239,31 @@ struct QuietModule {
     static constexpr bool quietWithoutNative = true;
 };
 constexpr auto kLine = kb::bindClass<QuietModule, Line>("Line", kb::constructedBy<&constructLine>, kb::finalizer)
-    .rows(kb::method("count", "argumentsOf", &argumentsOf).anyCount(),
+    .rows(kb::method("count", "argumentsOf", &argumentsOf),
           kb::property("state", "State", &lineState, nullptr),
           kb::constant("OPEN", 1),
           kb::constant("CLOSED", 3));
+
+// Generated field properties ("get_"/"set_" wrappers) and static overloads.
+struct FieldsLike {
+    static constexpr const char* name = "fieldsLike";
+    static constexpr const char* prefix = "js_fields_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr const kb::AccessorWording* accessors = &kb::kFieldAccessors;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+};
+struct Record {
+    uint32_t count = 0;
+    static std::string find(int32_t id) { return "id" + std::to_string(id); }
+    static std::string find(const std::string& name, int32_t id) { return name + std::to_string(id); }
+};
+uint32_t recordCount(Record* record) { return record->count; }
+void setRecordCount(Record* record, uint32_t count) { record->count = count; }
+constexpr auto kRecord = kb::bindClass<FieldsLike, Record>("Record", kb::constructor<>, kb::finalizer)
+    .rows(kb::property("count", "count", &recordCount, &setRecordCount),
+          kb::staticOverloads("find", "find")
+              .of(kb::form(static_cast<std::string (*)(int32_t)>(&Record::find)),
+                  kb::form(static_cast<std::string (*)(const std::string&, int32_t)>(&Record::find))));
 
 // The script side of class extension: kt.Class.extend makes a script subclass whose
 // constructor runs "ctor".
@@ -223,12 +280,14 @@ var frame = { marker: 'kept' };
 
 bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
-    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair>(global);
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair, kTally>(global);
     kb::addMembers<kProbeMembers>();
+    kb::addMembers<kProbeAccessors>();
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
     kb::registerModule<QuietModule, kLine>(global);
+    kb::registerModule<FieldsLike, kRecord>(global);
     return true;
 }
 
@@ -351,6 +410,17 @@ const FrameCase kCases[] = {
     {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
      "Failed to invoke js_frame_Probe_ctor"},
     {"constructor with arguments", "new frame.Pair(2, 5).sum()", "7", ""},
+    {"constructor reading the call", "new frame.Tally(1, 'a', null).count()", "3", ""},
+    {"constructor reading the call, refused", "new frame.Tally().count()", "undefined",
+     "\\): wrong number of arguments: 0\n\\[ERROR\\] Failed to invoke js_frame_Tally_constructor[\\s\\S]*"
+     "js_frame_Tally_getCount : Invalid Native Object"},
+    {"method reading the call", "new frame.Probe().words('a', 'b', 'c')", "3", ""},
+    {"method reading the call, count", "new frame.Probe().words()", "undefined",
+     "^\\[ERROR\\] \\(.*BindingFrameTest.cpp, [0-9]+\\): wrong number of arguments: 0, was expecting >=1\n"
+     "\\[ERROR\\] Failed to invoke js_frame_Probe_countWords"},
+    {"method reading the call, error line", "new frame.Probe().words(4)", "undefined",
+     "^\\[ERROR\\] \\(.*BindingFrameTest.cpp, [0-9]+\\): arg0 is a number!\n"
+     "\\[ERROR\\] Failed to invoke js_frame_Probe_countWords"},
     {"constructor with arguments, count", "var p = new frame.Pair(2); p.sum()", "undefined",
      "\\): wrong number of arguments: 1\n\\[ERROR\\] Failed to invoke js_frame_Pair_constructor[\\s\\S]*"
      "js_frame_Pair_sum : Invalid Native Object"},
@@ -366,9 +436,18 @@ const FrameCase kCases[] = {
     {"any count", "var p = new frame.Probe(); p.level = 3; [p.identity(), p.identity(1, 2, 3)].join()", "3,3", ""},
     {"conversion names its refusal", "new frame.Probe().half(3)", "undefined",
      "Function: js_frame_Probe_half\narg0 isn't even!\\[ERROR\\] Failed to invoke js_frame_Probe_half"},
+    {"accessor wording of the module", "var p = new frame.Probe(); p.stage = 'x'; frame.Probe.prototype.stage",
+     "undefined", "js_cls_set_stage : Error processing arguments(.|\n)*js_cls_get_stage : Invalid Native Object"},
     {"added accessor", "var p = new frame.Probe(); p.even = 6; p.even = 7; p.even", "6",
      "Function: js_frame_Probe_prop_setEven\narg0 isn't even!\\[ERROR\\] Failed to invoke"},
     // modules
+    {"field property", "var r = new fieldsLike.Record(); r.count = 4; r.count", "4", ""},
+    {"field value that does not convert", "var r = new fieldsLike.Record(); r.count = 'many'; r.count", "0",
+     "js_fields_Record_set_count : Error processing new value\\[ERROR\\] Failed to invoke js_fields_Record_set_count"},
+    {"field on plain object", "Object.create(fieldsLike.Record.prototype).count",
+     "undefined", "js_fields_Record_get_count : Invalid Native Object"},
+    {"static overloads", "[fieldsLike.Record.find(2), fieldsLike.Record.find('a', 1)].join()", "id2,a1", ""},
+    {"static overloads, no form counts", "fieldsLike.Record.find()", "undefined", "wrong number of arguments: 0\n"},
     {"existing namespace object reused", "frame.marker", "kept", ""},
     {"wrapper names of another module", "new spineLike.Bone()", "[object Object]", ""},
     {"spine wording", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",

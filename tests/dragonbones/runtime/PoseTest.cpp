@@ -9,6 +9,7 @@
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/IKConstraint.h"
 #include "tests/dragonbones/runtime/FixturePaths.h"
+#include "tests/dragonbones/runtime/TextComparison.h"
 #include "tools/dragonbones/DataDumper.h"
 #include "tools/dragonbones/HeadlessFactory.h"
 #include "tools/dragonbones/PoseWriter.h"
@@ -36,36 +37,6 @@ std::vector<PoseCase> fixtureList(const std::string& list) {
     return cases;
 }
 
-// Words equal, numbers within the tolerance; the first difference is reported.
-void expectSameText(const std::string& actual, const std::string& expected, double tolerance) {
-    std::istringstream a(actual), e(expected);
-    std::string lineA, lineE;
-    int lineNumber = 0;
-    while (true) {
-        const bool moreA = static_cast<bool>(std::getline(a, lineA));
-        const bool moreE = static_cast<bool>(std::getline(e, lineE));
-        ++lineNumber;
-        ASSERT_EQ(moreA, moreE) << "line " << lineNumber << ": " << (moreA ? lineA : lineE);
-        if (!moreA) return;
-        std::istringstream wordsA(lineA), wordsE(lineE);
-        std::string wordA, wordE;
-        while (wordsE >> wordE) {
-            ASSERT_TRUE(static_cast<bool>(wordsA >> wordA)) << "line " << lineNumber << ": " << lineA;
-            char* endA = nullptr;
-            char* endE = nullptr;
-            const double numberA = std::strtod(wordA.c_str(), &endA);
-            const double numberE = std::strtod(wordE.c_str(), &endE);
-            if (*endA == '\0' && *endE == '\0' && endE != wordE.c_str()) {
-                ASSERT_NEAR(numberA, numberE, tolerance) << "line " << lineNumber << "\n ours: " << lineA
-                                                         << "\npeer: " << lineE;
-            } else {
-                ASSERT_EQ(wordA, wordE) << "line " << lineNumber;
-            }
-        }
-        ASSERT_FALSE(static_cast<bool>(wordsA >> wordA)) << "line " << lineNumber << ": " << lineA;
-    }
-}
-
 // Runs check on a factory loaded with each case of a fixture list (skeleton and atlas
 // under "data").
 template <class Check>
@@ -85,6 +56,7 @@ TEST(PoseTest, EveryFixtureMatchesTheOracle) {
     forEachCase("poses.txt", 8, [](HeadlessFactory& factory, const std::string& name) {
         Armature* armature = factory.buildArmature(name, "data");
         ASSERT_NE(armature, nullptr);
+        PoseWriter::dropPendingActions(*armature);
         armature->advanceTime(0.0f);
         expectSameText(PoseWriter::write(*armature), readFixture("expected/" + name + ".pose.txt"), 1e-4);
         armature->returnToPool();
@@ -104,6 +76,7 @@ TEST(PoseTest, StandingStillKeepsAPartlyWeightedConstraintWhereItIs) {
     ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/generated_ske.json"), "data"));
     Armature* armature = factory.buildArmature("gen", "data");
     ASSERT_NE(armature, nullptr);
+    PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     const std::string first = PoseWriter::write(*armature);
     armature->advanceTime(0.0f);
@@ -117,6 +90,7 @@ TEST(PoseTest, ChildArmaturesArePosedWithTheirParent) {
     ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/generated_ske.json"), "data"));
     Armature* armature = factory.buildArmature("gen", "data");
     ASSERT_NE(armature, nullptr);
+    PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     Armature* child = armature->getSlot("child")->getChildArmature();
     ASSERT_NE(child, nullptr);

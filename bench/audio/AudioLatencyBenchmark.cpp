@@ -1,0 +1,159 @@
+// Load-to-play latency of the audio engine: from `play2d` to the change to playing that
+// the engine posts to the main thread, for a 1 MiB-PCM WAV (played whole) and a 10 s and
+// a 3-minute MP3 (streamed), cold (the file is uncached before each play) and cached.
+// Next to the cold case, a bare loop in the same run does only what the engine must
+// before a sound starts (decode the whole file, or three 0.1 s chunks, with the same
+// decoder; fill OpenAL buffers; start one source on the same device); `cold_ratio` is
+// the goal's ratio (at most 1.3). A cached sound should play within one update interval
+// plus one frame (`cached_ms` at most 66.7). The main thread's scheduler is pumped
+// continuously, as a frame would run it at once. Files are made in TMPDIR with the
+// ffmpeg command line; the sound goes to OpenAL Soft's null device.
+#include <benchmark/benchmark.h>
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioDecoder.h"
+#include "audio/AudioEngine.h"
+#include "foundation/Scheduler.h"
+#include "foundation/files/FileUtils.h"
+#include "platform/Application.h"
+#include "tests/audio/AudioTestFiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string& scratch() {
+    static const std::string directory = [] {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/kite-latency-XXXXXX";
+        return mkdtemp(&pattern[0]) != nullptr ? pattern + "/" : std::string("/tmp/");
+    }();
+    return directory;
+}
+
+double milliseconds(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+std::string wholeWav() {
+    const std::string path = scratch() + "whole.wav";
+    // 524,288 mono frames: exactly the 1 MiB of PCM that is still decoded whole.
+    kite::test::writeWav(path, 1, 44100, kite::test::toneSamples(44100, 1, 524288, 440, 8000));
+    return path;
+}
+
+std::string mp3(int seconds) {
+    const std::string path = scratch() + "tone" + std::to_string(seconds) + ".mp3";
+    const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=440:sample_rate="
+                                "44100:duration=" + std::to_string(seconds) + "' -ac 2 -c:a libmp3lame -b:a 192k '" +
+                                path + "'";
+    return std::system(command.c_str()) == 0 ? path : "";
+}
+
+void startEngine() {
+    static bool started = [] {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        new kite::Application("audio latency", 16, 16);
+        kite::FileUtils::getInstance()->setSearchPaths({});
+        return kite::AudioEngine::lazyInit();
+    }();
+    (void)started;
+}
+
+// From play2d to the posted change to playing, pumping the main thread meanwhile.
+double engineLatency(const std::string& path) {
+    kite::Scheduler& scheduler = *kite::Application::getScheduler();
+    const Clock::time_point start = Clock::now();
+    const int id = kite::AudioEngine::play2d(path);
+    Clock::time_point last = start;
+    while (id >= 0 && kite::AudioEngine::getState(id) != 1) {
+        const Clock::time_point now = Clock::now();
+        scheduler.update(std::chrono::duration<float>(now - last).count());
+        last = now;
+        std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }
+    const double elapsed = milliseconds(start);
+    kite::AudioEngine::stop(id);
+    return elapsed;
+}
+
+// What the engine cannot avoid before a sound starts, done directly.
+double bareLatency(const std::string& path, bool streamed, ALuint source) {
+    const Clock::time_point start = Clock::now();
+    kite::AudioDecoder decoder;
+    if (!decoder.open(path.c_str())) return 0;
+    const ALenum format = decoder.getChannelCount() > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    const auto rate = static_cast<ALsizei>(decoder.getSampleRate());
+    ALuint buffers[3] = {};
+    if (streamed) {
+        const uint32_t chunk = decoder.getSampleRate() / 10;
+        std::vector<char> pcm(static_cast<size_t>(chunk) * decoder.getBytesPerFrame());
+        alGenBuffers(3, buffers);
+        for (ALuint buffer : buffers) {
+            decoder.readPadded(chunk, pcm.data());
+            alBufferData(buffer, format, pcm.data(), static_cast<ALsizei>(pcm.size()), rate);
+        }
+        alSourceQueueBuffers(source, 3, buffers);
+    } else {
+        std::vector<char> pcm(static_cast<size_t>(decoder.getTotalFrames()) * decoder.getBytesPerFrame());
+        decoder.read(decoder.getTotalFrames(), pcm.data());
+        alGenBuffers(1, buffers);
+        alBufferData(buffers[0], format, pcm.data(), static_cast<ALsizei>(pcm.size()), rate);
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers[0]));
+    }
+    alSourcePlay(source);
+    const double elapsed = milliseconds(start);
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteBuffers(streamed ? 3 : 1, buffers);
+    return elapsed;
+}
+
+void loadToPlay(benchmark::State& state, const std::string& path, bool streamed) {
+    startEngine();
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    ALuint source = 0;
+    alGenSources(1, &source);
+    double cold = 0;
+    double bare = 0;
+    double cached = 0;
+    bool bareFirst = false;
+    for (auto _ : state) {
+        // Taking turns: whichever runs second finds the decoder's code and tables warm.
+        bareFirst = !bareFirst;
+        if (bareFirst) bare += bareLatency(path, streamed, source);
+        kite::AudioEngine::uncache(path);
+        const double engineCold = engineLatency(path);
+        cold += engineCold;
+        if (!bareFirst) bare += bareLatency(path, streamed, source);
+        cached += engineLatency(path);
+        state.SetIterationTime(engineCold / 1000);
+    }
+    alDeleteSources(1, &source);
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["cold_ms"] = cold / runs;
+    state.counters["bare_ms"] = bare / runs;
+    state.counters["cold_ratio"] = cold / bare;
+    state.counters["cached_ms"] = cached / runs;
+}
+
+BENCHMARK_CAPTURE(loadToPlay, wav_1MiB_whole, wholeWav(), false)
+    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadToPlay, mp3_10s_streamed, mp3(10), true)
+    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadToPlay, mp3_3min_streamed, mp3(180), true)
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,473 @@
+#include "dragonbones/runtime/animation/Animation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
+#include "dragonbones/runtime/animation/AnimationState.h"
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/IKConstraint.h"
+#include "dragonbones/runtime/model/IKConstraintData.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureDisplayData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "foundation/Log.h"
+
+namespace dragonBones {
+
+void Animation::init(Armature* armature) {
+    _armature = armature;
+    _animationConfig = BaseObject::borrowObject<AnimationConfig>();
+}
+
+AnimationConfig* Animation::getAnimationConfig() {
+    _animationConfig->clear();
+    return _animationConfig;
+}
+
+const std::vector<std::string>& Animation::getAnimationNames() const {
+    static const std::vector<std::string> none;
+    return _armature && _armature->getArmatureData() ? _armature->getArmatureData()->animationNames : none;
+}
+
+void Animation::advanceTime(float passedTime) {
+    passedTime *= timeScale;
+    for (AnimationState* state : _retiring) {
+        if (_armature->_dragonBones) _armature->_dragonBones->bufferObject(state);
+        else state->returnToPool();
+    }
+    _retiring.clear();
+    // States started by actions during this loop wait for the next advance.
+    const std::size_t count = _animationStates.size();
+    for (std::size_t i = 0; i < count && i < _animationStates.size(); ++i) {
+        _animationStates[i]->advanceTime(passedTime, 0.0f);
+    }
+    blendBones();
+    blendSlots();
+    blendConstraints();
+    applyZOrder();
+    retireFinishedStates();
+}
+
+void Animation::retireFinishedStates() {
+    for (auto it = _animationStates.begin(); it != _animationStates.end();) {
+        if ((*it)->_fadeOutComplete()) {
+            if (*it == _lastAnimationState) _lastAnimationState = nullptr;
+            _retiring.push_back(*it);
+            it = _animationStates.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+
+void Animation::blendBones() {
+    // Kept between frames so a frame allocates nothing.
+    const auto& bones = _armature->getBones();
+    _boneBlends.assign(bones.size(), BoneBlend());
+    auto& blends = _boneBlends;
+    // The share of a state in a bone: a lower layer gets what the layers above left over.
+    auto shareOf = [](BoneBlend& blend, const AnimationState* state, float weight) {
+        if (blend.lastState != state) {
+            if (state->layer != blend.layer) {
+                blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
+                blend.layer = state->layer;
+                blend.layerWeight = 0.0f;
+            }
+            if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
+            blend.lastState = state;
+        }
+        return state->additiveBlending ? weight : weight * blend.leftWeight;
+    };
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (Bone* bone : state->getPoseBones()) {
+            BoneBlend& blend = blends[bone->_index];
+            shareOf(blend, state, weight);
+            blend.touched = true;  // the set-up pose adds nothing to the blend
+        }
+        for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
+            BoneBlend& blend = blends[channel.target->_index];
+            const float share = shareOf(blend, state, weight);
+            blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
+            if (share <= 0.0f) continue;
+            float values[2] = {0.0f, 0.0f};
+            channel.sampler.sample(state->getPreciseTime(), values);
+            switch (channel.type) {
+                case TimelineType::BoneTranslate:
+                    blend.x += values[0] * share;
+                    blend.y += values[1] * share;
+                    break;
+                case TimelineType::BoneRotate:
+                    blend.rotation += values[0] * share;
+                    blend.skew += values[1] * share;
+                    break;
+                default:
+                    blend.scaleX += (values[0] - 1.0f) * share;
+                    blend.scaleY += (values[1] - 1.0f) * share;
+                    break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < blends.size(); ++i) {
+        const BoneBlend& blend = blends[i];
+        if (!blend.touched) continue;
+        Transform& pose = bones[i]->animationPose;
+        pose.x = blend.x;
+        pose.y = blend.y;
+        pose.rotation = blend.rotation;
+        pose.skew = blend.skew;
+        pose.scaleX = 1.0f + blend.scaleX;
+        pose.scaleY = 1.0f + blend.scaleY;
+        bones[i]->invalidUpdate();
+    }
+}
+
+namespace {
+
+// A colour record of the integer array: multipliers in hundredths, then offsets.
+ColorTransform colourAt(const DragonBonesData& data, int offset) {
+    ColorTransform colour;
+    if (offset < 0 || static_cast<std::size_t>(offset) + 8 > data.intArray.size()) {
+        return colour;
+    }
+    const int16_t* record = &data.intArray[static_cast<std::size_t>(offset)];
+    colour.alphaMultiplier = record[0] * 0.01f;
+    colour.redMultiplier = record[1] * 0.01f;
+    colour.greenMultiplier = record[2] * 0.01f;
+    colour.blueMultiplier = record[3] * 0.01f;
+    colour.alphaOffset = record[4];
+    colour.redOffset = record[5];
+    colour.greenOffset = record[6];
+    colour.blueOffset = record[7];
+    return colour;
+}
+
+}  // namespace
+
+void Animation::blendSlots() {
+    const auto& slots = _armature->getSlots();
+    std::size_t slotCount = 0;
+    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    _colourBlends.assign(slotCount, ColourBlend());
+    _displayed.assign(slotCount, 0);
+    auto& colours = _colourBlends;
+    auto& displayed = _displayed;
+    const DragonBonesData* data = _armature->getArmatureData()->parent;
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
+            float progress = 0.0f;
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
+            if (channel.type == TimelineType::SlotDisplay) {
+                // The first state in charge of displays that shows this slot picks its display.
+                if (state->displayControl && weight > 0.0f && !displayed[channel.target->_index]) {
+                    displayed[channel.target->_index] = 1;
+                    channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
+                }
+                continue;
+            }
+            ColourBlend& blend = colours[channel.target->_index];
+            const float share = std::min(weight, 1.0f - blend.weight);
+            if (share <= 0.0f) continue;
+            ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
+            if (progress > 0.0f) {
+                const ColorTransform next = colourAt(*data, channel.sampler.frameInteger(keyFrame + 1));
+                auto mix = [progress](float a, float b) { return a + (b - a) * progress; };
+                colour.alphaMultiplier = mix(colour.alphaMultiplier, next.alphaMultiplier);
+                colour.redMultiplier = mix(colour.redMultiplier, next.redMultiplier);
+                colour.greenMultiplier = mix(colour.greenMultiplier, next.greenMultiplier);
+                colour.blueMultiplier = mix(colour.blueMultiplier, next.blueMultiplier);
+                colour.alphaOffset = static_cast<int>(mix(static_cast<float>(colour.alphaOffset), static_cast<float>(next.alphaOffset)));
+                colour.redOffset = static_cast<int>(mix(static_cast<float>(colour.redOffset), static_cast<float>(next.redOffset)));
+                colour.greenOffset = static_cast<int>(mix(static_cast<float>(colour.greenOffset), static_cast<float>(next.greenOffset)));
+                colour.blueOffset = static_cast<int>(mix(static_cast<float>(colour.blueOffset), static_cast<float>(next.blueOffset)));
+            }
+            blend.add(colour, share);
+        }
+    }
+    for (Slot* slot : slots) {
+        ColourBlend& blend = colours[slot->_index];
+        if (blend.weight <= 0.0f) continue;
+        if (blend.weight < 1.0f) {
+            // What the states leave over keeps the slot's own colour.
+            const SlotData* slotData = slot->getSlotData();
+            blend.add(slotData && slotData->color ? *slotData->color : ColorTransform(), 1.0f - blend.weight);
+        }
+        ColorTransform result;
+        result.alphaMultiplier = blend.values[0];
+        result.redMultiplier = blend.values[1];
+        result.greenMultiplier = blend.values[2];
+        result.blueMultiplier = blend.values[3];
+        result.alphaOffset = static_cast<int>(std::lround(blend.values[4]));
+        result.redOffset = static_cast<int>(std::lround(blend.values[5]));
+        result.greenOffset = static_cast<int>(std::lround(blend.values[6]));
+        result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
+        slot->_setColor(result);
+    }
+}
+
+void Animation::blendConstraints() {
+    for (Constraint* constraint : _armature->getConstraints()) {
+        auto* ik = dynamic_cast<IKConstraint*>(constraint);
+        if (!ik) continue;
+        // The data's own weight keeps what the states leave over.
+        float left = 1.0f, weight = 0.0f;
+        bool touched = false;
+        for (const AnimationState* state : _animationStates) {
+            for (const AnimationState::ConstraintChannel& channel : state->getConstraintChannels()) {
+                if (channel.target != ik) continue;
+                const float share = std::min(left, state->effectiveWeight());
+                if (share <= 0.0f) continue;
+                float values[2] = {1.0f, 1.0f};
+                channel.sampler.sample(state->getPreciseTime(), values);
+                if (!touched) ik->_bendPositive = values[1] > 0.5f;
+                weight += values[0] * share;
+                left -= share;
+                touched = true;
+            }
+        }
+        if (touched) {
+            const auto* data = static_cast<const IKConstraintData*>(ik->getConstraintData());
+            ik->_weight = weight + left * data->weight;
+        }
+    }
+}
+
+// The first state with a z-order timeline orders the slots: listed slots move by their
+// offsets and the others keep their set-up order in the places left.
+void Animation::applyZOrder() {
+    const TimelineSampler* sampler = nullptr;
+    const AnimationState* owner = nullptr;
+    for (const AnimationState* state : _animationStates) {
+        if (state->getZOrderSampler() && state->effectiveWeight() > 0.0f) {
+            sampler = state->getZOrderSampler();
+            owner = state;
+            break;
+        }
+    }
+    if (!sampler) return;
+    float progress = 0.0f;
+    const unsigned int keyFrame = sampler->keyFrameAt(owner->getPreciseTime(), progress);
+    const int count = sampler->frameField(keyFrame, 1);
+    const auto& slots = _armature->getSlots();
+    const int slotCount = static_cast<int>(slots.size());
+    _zOrderScratch.assign(static_cast<std::size_t>(slotCount), -1);
+    _zUnchanged.clear();
+    int original = 0;
+    for (int pair = 0; pair + 1 < count; pair += 2) {
+        const int slot = sampler->frameField(keyFrame, 2 + static_cast<unsigned int>(pair));
+        const int offset = sampler->frameField(keyFrame, 3 + static_cast<unsigned int>(pair));
+        if (slot < original || slot >= slotCount || slot + offset < 0 || slot + offset >= slotCount) return;
+        while (original < slot) _zUnchanged.push_back(original++);
+        _zOrderScratch[static_cast<std::size_t>(slot + offset)] = original++;
+    }
+    while (original < slotCount) _zUnchanged.push_back(original++);
+    for (int place = slotCount - 1; place >= 0; --place) {
+        if (_zOrderScratch[static_cast<std::size_t>(place)] == -1) {
+            if (_zUnchanged.empty()) return;
+            _zOrderScratch[static_cast<std::size_t>(place)] = _zUnchanged.back();
+            _zUnchanged.pop_back();
+        }
+    }
+    bool changed = false;
+    for (int place = 0; place < slotCount; ++place) {
+        const int setUp = _zOrderScratch[static_cast<std::size_t>(place)];
+        for (Slot* slot : slots) {
+            if (slot->getSlotData()->zOrder == setUp && slot->_zOrder != place) {
+                slot->_setZorder(place);
+                changed = true;
+            }
+        }
+    }
+    if (changed) _armature->_zOrderDirty = true;
+}
+
+void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) {
+    for (AnimationState* state : _animationStates) {
+        bool fades = false;
+        switch (config.fadeOutMode) {
+            case AnimationFadeOutMode::SameLayer: fades = state->layer == config.layer; break;
+            case AnimationFadeOutMode::SameGroup: fades = state->group == config.group; break;
+            case AnimationFadeOutMode::SameLayerAndGroup:
+                fades = state->layer == config.layer && state->group == config.group;
+                break;
+            case AnimationFadeOutMode::All:
+            case AnimationFadeOutMode::Single: fades = true; break;
+            case AnimationFadeOutMode::None: break;
+        }
+        if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
+    }
+}
+
+AnimationState* Animation::playConfig(AnimationConfig* config) {
+    if (!_armature || !_armature->getArmatureData()) {
+        return nullptr;
+    }
+    AnimationData* animationData = _armature->getArmatureData()->getAnimation(config->animation);
+    if (!animationData) {
+        kite::log("DragonBones: non-existent animation: %s, armature: %s", config->animation.c_str(),
+                  _armature->getName().c_str());
+        return nullptr;
+    }
+    // With nothing playing there is nothing to fade from: the state starts at full weight.
+    if (_animationStates.empty()) {
+        config->fadeInTime = 0.0f;
+    }
+    const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
+    fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);
+    AnimationState* state = BaseObject::borrowObject<AnimationState>();
+    state->init(_armature, animationData, config);
+    auto place = std::find_if(_animationStates.begin(), _animationStates.end(),
+                              [state](const AnimationState* other) { return other->layer < state->layer; });
+    _animationStates.insert(place, state);
+    _lastAnimationState = state;
+    // Child armatures that inherit animation play the animation of the same name.
+    for (Slot* slot : _armature->getSlots()) {
+        Armature* child = slot->getShownChildArmature();
+        const int index = slot->getDisplayIndex();
+        const auto& displays = slot->getDisplayDatas();
+        const std::vector<DisplayData*>* raw = slot->_rawDisplayDatas;
+        const DisplayData* display = index >= 0 && static_cast<std::size_t>(index) < displays.size() && displays[static_cast<std::size_t>(index)]
+                                         ? displays[static_cast<std::size_t>(index)]
+                                         : (raw && index >= 0 && static_cast<std::size_t>(index) < raw->size() ? (*raw)[static_cast<std::size_t>(index)] : nullptr);
+        const bool inherits = child && child->inheritAnimation &&
+                              (!display || display->type != DisplayType::Armature ||
+                               static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);
+        if (inherits && child->getAnimation() && child->getAnimation()->hasAnimation(config->animation)) {
+            child->getAnimation()->fadeIn(config->animation);
+        }
+    }
+    return state;
+}
+
+AnimationState* Animation::play(const std::string& animationName, int playTimes) {
+    AnimationConfig* config = getAnimationConfig();
+    config->playTimes = playTimes;
+    config->fadeInTime = 0.0f;
+    config->animation = animationName;
+    if (config->animation.empty()) {
+        if (_lastAnimationState) {
+            _lastAnimationState->play();
+            return _lastAnimationState;
+        }
+        const ArmatureData* data = _armature ? _armature->getArmatureData() : nullptr;
+        if (!data || !data->defaultAnimation) return nullptr;
+        config->animation = data->defaultAnimation->name;
+    }
+    return playConfig(config);
+}
+
+AnimationState* Animation::fadeIn(const std::string& animationName, float fadeInTime, int playTimes, int layer,
+                                  const std::string& group, AnimationFadeOutMode fadeOutMode) {
+    AnimationConfig* config = getAnimationConfig();
+    config->fadeOutMode = fadeOutMode;
+    config->playTimes = playTimes;
+    config->layer = layer;
+    config->fadeInTime = fadeInTime;
+    config->animation = animationName;
+    config->group = group;
+    return playConfig(config);
+}
+
+AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, float time, int playTimes) {
+    AnimationConfig* config = getAnimationConfig();
+    config->playTimes = playTimes;
+    config->position = time;
+    config->fadeInTime = 0.0f;
+    config->animation = animationName;
+    return playConfig(config);
+}
+
+AnimationState* Animation::gotoAndPlayByFrame(const std::string& animationName, unsigned int frame, int playTimes) {
+    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    const float time = data && data->frameCount ? data->duration * frame / data->frameCount : 0.0f;
+    return gotoAndPlayByTime(animationName, time, playTimes);
+}
+
+AnimationState* Animation::gotoAndPlayByProgress(const std::string& animationName, float progress, int playTimes) {
+    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    return gotoAndPlayByTime(animationName, data ? data->duration * std::max(0.0f, progress) : 0.0f, playTimes);
+}
+
+AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, float time) {
+    AnimationState* state = gotoAndPlayByTime(animationName, time, 1);
+    if (state) state->stop();
+    return state;
+}
+
+AnimationState* Animation::gotoAndStopByFrame(const std::string& animationName, unsigned int frame) {
+    AnimationState* state = gotoAndPlayByFrame(animationName, frame, 1);
+    if (state) state->stop();
+    return state;
+}
+
+AnimationState* Animation::gotoAndStopByProgress(const std::string& animationName, float progress) {
+    AnimationState* state = gotoAndPlayByProgress(animationName, progress, 1);
+    if (state) state->stop();
+    return state;
+}
+
+void Animation::stop(const std::string& animationName) {
+    for (AnimationState* state : _animationStates) {
+        if (animationName.empty() || state->name == animationName) state->stop();
+    }
+}
+
+void Animation::reset() {
+    for (AnimationState* state : _animationStates) state->returnToPool();
+    _animationStates.clear();
+    _lastAnimationState = nullptr;
+}
+
+AnimationState* Animation::getState(const std::string& animationName) const {
+    for (AnimationState* state : _animationStates) {
+        if (state->name == animationName) return state;
+    }
+    return nullptr;
+}
+
+bool Animation::hasAnimation(const std::string& animationName) const {
+    return _armature && _armature->getArmatureData() && _armature->getArmatureData()->getAnimation(animationName);
+}
+
+bool Animation::isPlaying() const {
+    for (const AnimationState* state : _animationStates) {
+        if (state->isPlaying()) return true;
+    }
+    return false;
+}
+
+bool Animation::isCompleted() const {
+    if (_animationStates.empty()) return false;
+    for (const AnimationState* state : _animationStates) {
+        if (!state->isCompleted()) return false;
+    }
+    return true;
+}
+
+const std::string& Animation::getLastAnimationName() const {
+    static const std::string none;
+    return _lastAnimationState ? _lastAnimationState->name : none;
+}
+
+void Animation::clearObject() {
+    for (AnimationState* state : _animationStates) state->returnToPool();
+    for (AnimationState* state : _retiring) state->returnToPool();
+    if (_animationConfig) _animationConfig->returnToPool();
+    timeScale = 1.0f;
+    _armature = nullptr;
+    _animationConfig = nullptr;
+    _lastAnimationState = nullptr;
+    _animationStates.clear();
+    _retiring.clear();
+}
+
+}  // namespace dragonBones

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "dragonbones/runtime/animation/AnimationConfig.h"
+#include "dragonbones/runtime/core/BaseObject.h"
+#include "dragonbones/runtime/geom/ColorTransform.h"
+
+namespace dragonBones {
+
+class AnimationState;
+class Armature;
+
+// Plays an armature's animations: starts, fades and stops animation states and blends
+// their bone timelines by layer and weight into the bones' animation pose.
+class Animation : public BaseObject {
+    DRAGONBONES_POOLED_CLASS(Animation)
+
+public:
+    Animation() = default;
+    ~Animation() override { clearObject(); }
+
+    float timeScale = 1.0f;
+
+    void init(Armature* armature);
+    void advanceTime(float passedTime);
+    void reset();
+    void stop(const std::string& animationName = "");
+    AnimationState* playConfig(AnimationConfig* animationConfig);
+    AnimationState* play(const std::string& animationName = "", int playTimes = -1);
+    AnimationState* fadeIn(const std::string& animationName, float fadeInTime = -1.0f, int playTimes = -1,
+                           int layer = 0, const std::string& group = "",
+                           AnimationFadeOutMode fadeOutMode = AnimationFadeOutMode::SameLayerAndGroup);
+    AnimationState* gotoAndPlayByTime(const std::string& animationName, float time = 0.0f, int playTimes = -1);
+    AnimationState* gotoAndPlayByFrame(const std::string& animationName, unsigned int frame = 0, int playTimes = -1);
+    AnimationState* gotoAndPlayByProgress(const std::string& animationName, float progress = 0.0f, int playTimes = -1);
+    AnimationState* gotoAndStopByTime(const std::string& animationName, float time = 0.0f);
+    AnimationState* gotoAndStopByFrame(const std::string& animationName, unsigned int frame = 0);
+    AnimationState* gotoAndStopByProgress(const std::string& animationName, float progress = 0.0f);
+    AnimationState* getState(const std::string& animationName) const;
+    bool hasAnimation(const std::string& animationName) const;
+    const std::vector<AnimationState*>& getStates() const { return _animationStates; }
+    bool isPlaying() const;
+    bool isCompleted() const;
+    const std::string& getLastAnimationName() const;
+    AnimationState* getLastAnimationState() const { return _lastAnimationState; }
+    // The shared config that the shorthand calls fill; cleared by each of them.
+    AnimationConfig* getAnimationConfig();
+    const std::vector<std::string>& getAnimationNames() const;
+
+protected:
+    void clearObject() override;
+
+private:
+    void fadeOutOthers(const AnimationConfig& config, float fadeOutTime);
+    void retireFinishedStates();
+    void blendBones();
+    void blendSlots();
+    void blendConstraints();
+    void applyZOrder();
+
+    // One bone's blend over all states of a frame.
+    struct BoneBlend {
+        float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
+        float leftWeight = 1.0f;
+        float layerWeight = 0.0f;
+        int layer = INT_MAX;
+        const AnimationState* lastState = nullptr;
+        bool touched = false;
+    };
+    // One slot's colour blend over all states of a frame.
+    struct ColourBlend {
+        float values[8] = {};
+        float weight = 0.0f;
+        void add(const ColorTransform& c, float share) {
+            const float parts[8] = {c.alphaMultiplier, c.redMultiplier, c.greenMultiplier, c.blueMultiplier,
+                                    static_cast<float>(c.alphaOffset), static_cast<float>(c.redOffset),
+                                    static_cast<float>(c.greenOffset), static_cast<float>(c.blueOffset)};
+            for (int i = 0; i < 8; ++i) values[i] += parts[i] * share;
+            weight += share;
+        }
+    };
+
+    std::vector<BoneBlend> _boneBlends;
+    std::vector<ColourBlend> _colourBlends;
+    std::vector<char> _displayed;
+    std::vector<int> _zOrderScratch;
+    std::vector<int> _zUnchanged;
+    Armature* _armature = nullptr;
+    AnimationConfig* _animationConfig = nullptr;
+    AnimationState* _lastAnimationState = nullptr;
+    std::vector<AnimationState*> _animationStates;  // highest layer first
+    std::vector<AnimationState*> _retiring;          // handed back one advance later
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,378 @@
+#include "dragonbones/runtime/animation/AnimationState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <type_traits>
+
+#include "dragonbones/runtime/animation/Animation.h"
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/model/ActionData.h"
+#include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/IKConstraint.h"
+#include "dragonbones/runtime/model/ConstraintData.h"
+#include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/EventObject.h"
+#include "dragonbones/runtime/armature/IArmatureProxy.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/BoneData.h"
+#include "dragonbones/runtime/model/TimelineData.h"
+
+namespace dragonBones {
+
+void AnimationState::init(Armature* armature, AnimationData* animationData, AnimationConfig* config) {
+    _armature = armature;
+    _animationData = animationData;
+    name = config->name.empty() ? config->animation : config->name;
+    group = config->group;
+    actionEnabled = config->actionEnabled;
+    additiveBlending = config->additive;
+    displayControl = config->displayControl;
+    resetToPose = config->resetToPose;
+    layer = config->layer;
+    weight = config->weight;
+    playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
+    timeScale = config->timeScale == -100.0f ? animationData->scale : config->timeScale;
+    _duration = config->duration < 0.0f ? animationData->duration : config->duration;
+    _position = std::max(0.0f, std::min(config->position, _duration));
+    autoFadeOutTime = config->autoFadeOutTime;
+    fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
+    _pauseFadeInPlayhead = config->pauseFadeIn;
+    _fadeState = -1;
+    _fadeEventsPending = true;
+    _fadeTime = 0.0f;
+    _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : 0.0f;
+    _time = 0.0;
+    _boneMask = config->boneMask;
+    buildChannels();
+}
+
+void AnimationState::buildChannels() {
+    _boneChannels.clear();
+    _slotChannels.clear();
+    _constraintChannels.clear();
+    _poseBones.clear();
+    const DragonBonesData* data = _armature->getArmatureData()->parent;
+    const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
+    // One channel per timeline of the kinds asked for, on targets the mask lets through.
+    auto collect = [&](const auto& timelines, auto findTarget, std::initializer_list<TimelineType> kinds, auto& into) {
+        for (const auto& entry : timelines) {
+            auto* target = findTarget(entry.first);
+            if (!target) continue;
+            for (const TimelineData* timeline : entry.second) {
+                if (std::find(kinds.begin(), kinds.end(), timeline->type) == kinds.end()) continue;
+                typename std::decay_t<decltype(into)>::value_type channel;
+                channel.type = timeline->type;
+                channel.sampler.init(data, _animationData, timeline, frameRate);
+                channel.setTarget(target);
+                into.push_back(channel);
+            }
+        }
+    };
+    collect(_animationData->boneTimelines,
+            [this](const std::string& name) { return containsBoneMask(name) ? _armature->getBone(name) : nullptr; },
+            {TimelineType::BoneTranslate, TimelineType::BoneRotate, TimelineType::BoneScale}, _boneChannels);
+    collect(_animationData->slotTimelines,
+            [this](const std::string& name) {
+                Slot* slot = _armature->getSlot(name);
+                return slot && (!slot->getParent() || containsBoneMask(slot->getParent()->getName())) ? slot : nullptr;
+            },
+            {TimelineType::SlotDisplay, TimelineType::SlotColor}, _slotChannels);
+    collect(_animationData->constraintTimelines,
+            [this](const std::string& name) -> IKConstraint* {
+                for (Constraint* constraint : _armature->getConstraints()) {
+                    if (constraint->getConstraintData()->name == name) return dynamic_cast<IKConstraint*>(constraint);
+                }
+                return nullptr;
+            },
+            {TimelineType::IKConstraint}, _constraintChannels);
+    _zOrderSampler = TimelineSampler();
+    if (_animationData->zOrderTimeline) {
+        _zOrderSampler.init(data, _animationData, _animationData->zOrderTimeline, frameRate);
+    }
+    // While it fades in, a state that resets to the pose draws the bones it does not
+    // animate towards their set-up pose with its weight.
+    if (resetToPose && _fadeState < 0) {
+        for (Bone* bone : _armature->getBones()) {
+            if (containsBoneMask(bone->getName()) && !_animationData->getBoneTimelines(bone->getName())) {
+                _poseBones.push_back(bone);
+            }
+        }
+    }
+}
+
+void AnimationState::queueEvent(const char* type) {
+    IArmatureProxy* proxy = _armature->getProxy();
+    DragonBones* runtime = _armature->_dragonBones;
+    if (!proxy || !runtime || !proxy->hasDBEventListener(type)) {
+        return;
+    }
+    EventObject* event = BaseObject::borrowObject<EventObject>();
+    event->type = type;
+    event->armature = _armature;
+    event->animationState = this;
+    event->time = static_cast<float>(_currentTime);
+    runtime->bufferEvent(event);
+}
+
+void AnimationState::advanceFade(float passedTime) {
+    if (_fadeEventsPending) {
+        _fadeEventsPending = false;
+        queueEvent(_fadeState < 0 ? EventObject::FADE_IN : EventObject::FADE_OUT);
+    }
+    if (_fadeState == 0) {
+        return;
+    }
+    _fadeTime += passedTime;
+    if (_fadeState < 0) {
+        _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
+        if (_fadeProgress >= 1.0f) {
+            _fadeState = 0;
+            _dropPoseBones = true;  // they still draw this frame, at full weight
+            queueEvent(EventObject::FADE_IN_COMPLETE);
+        }
+        return;
+    }
+    const float progress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
+    _fadeProgress = _fadeStartWeight * (1.0f - progress);
+    if (progress >= 1.0f) {
+        _fadeProgress = 0.0f;
+        queueEvent(EventObject::FADE_OUT_COMPLETE);
+    }
+}
+
+void AnimationState::advanceTime(float passedTime, float) {
+    passedTime *= timeScale;
+    if (_dropPoseBones) {
+        _dropPoseBones = false;
+        _poseBones.clear();
+    }
+    const bool wasFadingOut = _fadeState > 0;
+    advanceFade(passedTime);
+    // The playhead rests while the state fades in (and, when asked, while it fades out).
+    const bool playheadMoves = _playing && !(_fadeState < 0 && _pauseFadeInPlayhead) &&
+                               !(wasFadingOut && _pauseFadeOutPlayhead);
+    if (playheadMoves) {
+        _time += passedTime;
+    }
+    const unsigned int previousPlayTimes = _currentPlayTimes;
+    const double time = std::max(0.0, _time + _position);
+    const double duration = _duration;
+    if (duration <= 0.0) {
+        _currentTime = 0.0;
+        _currentPlayTimes = playTimes > 0 ? playTimes : 0;
+    } else if (playTimes > 0 && time >= duration * playTimes) {
+        _currentTime = duration;
+        _currentPlayTimes = playTimes;
+    } else {
+        _currentPlayTimes = static_cast<unsigned int>(time / duration);
+        _currentTime = std::fmod(time, duration);
+    }
+    if (!_started && playheadMoves) {
+        _started = true;
+        queueEvent(EventObject::START);
+    }
+    // Actions between the last run and now. A loop runs to the animation's end and goes on
+    // from the start (the last loop ends at the end). The loop is reported before the new
+    // loop's first actions, or after them when actions at the old loop's end came first.
+    const bool looped = _currentPlayTimes > previousPlayTimes && _duration > 0.0f;
+    const double frameRate = _armature->getArmatureData()->frameRate;
+    const bool first = _lastActionTime < 0.0;
+    const bool runsActions = playheadMoves && actionEnabled;
+    bool endActions = false;
+    if (runsActions && looped && !first) {
+        // The end in whole frames: the duration in seconds is rounded and would fall short of it.
+        const double end = std::round(static_cast<double>(_duration) * frameRate * 1000.0) / 1000.0;
+        endActions = runActions(_lastActionTime * frameRate, end, false) > 0;
+    }
+    if (looped && !endActions) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+    }
+    if (runsActions && !(looped && isCompleted() && !first)) {
+        const double from = first || looped ? 0.0 : _lastActionTime * frameRate;
+        runActions(from, _currentTime * frameRate, first || looped);
+    }
+    if (looped && endActions) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+    }
+    if (runsActions) {
+        _lastActionTime = _currentTime;
+    }
+    if (isCompleted() && !_completeSent) {
+        _completeSent = true;
+        queueEvent(EventObject::COMPLETE);
+    }
+}
+
+int AnimationState::runActions(double fromFrame, double toFrame, bool includeStart) {
+    const TimelineData* timeline = _animationData->actionTimeline;
+    const ArmatureData* armatureData = _armature->getArmatureData();
+    if (!timeline || !armatureData) {
+        return 0;
+    }
+    int run = 0;
+    TimelineSampler frames;
+    frames.init(armatureData->parent, _animationData, timeline, static_cast<float>(armatureData->frameRate));
+    for (unsigned int k = 0; k < frames.keyFrameCount(); ++k) {
+        const double position = frames.frameField(k, 0);
+        const bool inside = includeStart ? position >= fromFrame && position <= toFrame
+                                         : position > fromFrame && position <= toFrame;
+        if (!inside) continue;
+        const int count = frames.frameField(k, 1);
+        for (int i = 0; i < count; ++i) {
+            const int index = frames.frameField(k, 2 + static_cast<unsigned int>(i));
+            if (index >= 0 && static_cast<std::size_t>(index) < armatureData->actions.size()) {
+                runAction(*armatureData->actions[static_cast<std::size_t>(index)]);
+                ++run;
+            }
+        }
+    }
+    return run;
+}
+
+void AnimationState::runAction(const ActionData& action) {
+    if (action.type == ActionType::Play) {
+        Slot* slot = action.slot ? _armature->getSlot(action.slot->name) : nullptr;
+        Armature* target = slot ? slot->getChildArmature() : _armature;
+        if (target && target->getAnimation()) {
+            target->getAnimation()->fadeIn(action.name);
+        }
+        return;
+    }
+    const char* type = action.type == ActionType::Sound ? EventObject::SOUND_EVENT : EventObject::FRAME_EVENT;
+    IArmatureProxy* proxy = _armature->getProxy();
+    DragonBones* runtime = _armature->_dragonBones;
+    const bool heard = proxy && proxy->hasDBEventListener(type);
+    const bool managerHears = action.type == ActionType::Sound && runtime && runtime->getEventManager() &&
+                              runtime->getEventManager()->hasDBEventListener(type);
+    if (!runtime || (!heard && !managerHears)) {
+        return;
+    }
+    EventObject* event = BaseObject::borrowObject<EventObject>();
+    event->type = type;
+    event->name = action.name;
+    event->armature = _armature;
+    event->animationState = this;
+    event->actionData = &action;
+    event->data = action.data;
+    event->time = static_cast<float>(_currentTime);
+    event->bone = action.bone ? _armature->getBone(action.bone->name) : nullptr;
+    event->slot = action.slot ? _armature->getSlot(action.slot->name) : nullptr;
+    runtime->bufferEvent(event);
+}
+
+bool AnimationState::isCompleted() const {
+    return playTimes > 0 && _currentPlayTimes >= playTimes;
+}
+
+void AnimationState::setCurrentTime(float value) {
+    const float total = _duration * static_cast<float>(playTimes == 0 ? 1 : playTimes);
+    _time = static_cast<double>(std::max(0.0f, std::min(value, playTimes == 0 ? value : total))) - _position;
+    _completeSent = false;
+}
+
+void AnimationState::play() {
+    _playing = true;
+}
+
+void AnimationState::stop() {
+    _playing = false;
+}
+
+void AnimationState::fadeOut(float fadeOutTime, bool pausePlayhead) {
+    if (_fadeState > 0) {
+        return;
+    }
+    _fadeStartWeight = _fadeProgress;
+    _fadeState = 1;
+    _fadeEventsPending = true;
+    _fadeTime = 0.0f;
+    fadeTotalTime = std::max(0.0f, fadeOutTime);
+    _pauseFadeOutPlayhead = pausePlayhead;
+    if (fadeTotalTime <= 0.0f) {
+        _fadeProgress = 0.0f;
+    }
+}
+
+bool AnimationState::containsBoneMask(const std::string& boneName) const {
+    return _boneMask.empty() || std::find(_boneMask.begin(), _boneMask.end(), boneName) != _boneMask.end();
+}
+
+void AnimationState::addBoneMask(const std::string& boneName, bool recursive) {
+    Bone* root = _armature->getBone(boneName);
+    if (!root) {
+        return;
+    }
+    auto add = [this](const std::string& value) {
+        if (std::find(_boneMask.begin(), _boneMask.end(), value) == _boneMask.end()) _boneMask.push_back(value);
+    };
+    add(boneName);
+    if (recursive) {
+        for (Bone* bone : _armature->getBones()) {
+            if (root->contains(bone)) add(bone->getName());
+        }
+    }
+    buildChannels();
+}
+
+void AnimationState::removeBoneMask(const std::string& boneName, bool recursive) {
+    Bone* root = _armature->getBone(boneName);
+    _boneMask.erase(std::remove_if(_boneMask.begin(), _boneMask.end(),
+                                   [&](const std::string& value) {
+                                       if (value == boneName) return true;
+                                       Bone* bone = _armature->getBone(value);
+                                       return recursive && root && bone && root->contains(bone);
+                                   }),
+                    _boneMask.end());
+    buildChannels();
+}
+
+void AnimationState::removeAllBoneMask() {
+    _boneMask.clear();
+    buildChannels();
+}
+
+void AnimationState::clearObject() {
+    actionEnabled = true;
+    additiveBlending = false;
+    displayControl = true;
+    resetToPose = true;
+    playTimes = 1;
+    layer = 0;
+    timeScale = 1.0f;
+    weight = 1.0f;
+    autoFadeOutTime = -1.0f;
+    fadeTotalTime = 0.0f;
+    name.clear();
+    group.clear();
+    _hasPlayedOnce = false;
+    _armature = nullptr;
+    _animationData = nullptr;
+    _boneMask.clear();
+    _boneChannels.clear();
+    _slotChannels.clear();
+    _constraintChannels.clear();
+    _poseBones.clear();
+    _dropPoseBones = false;
+    _playing = true;
+    _pauseFadeOutPlayhead = false;
+    _pauseFadeInPlayhead = true;
+    _fadeState = -1;
+    _fadeEventsPending = true;
+    _fadeTime = 0.0f;
+    _fadeProgress = 0.0f;
+    _fadeStartWeight = 1.0f;
+    _time = 0.0;
+    _position = 0.0f;
+    _duration = 0.0f;
+    _currentTime = 0.0;
+    _currentPlayTimes = 0;
+    _started = false;
+    _completeSent = false;
+    _lastActionTime = -1.0;
+}
+
+}  // namespace dragonBones

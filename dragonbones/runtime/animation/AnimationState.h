@@ -1,0 +1,127 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dragonbones/runtime/animation/AnimationConfig.h"
+#include "dragonbones/runtime/animation/TimelineSampler.h"
+#include "dragonbones/runtime/core/BaseObject.h"
+#include "dragonbones/runtime/core/DragonBonesTypes.h"
+
+namespace dragonBones {
+
+class ActionData;
+class AnimationData;
+class Armature;
+class Bone;
+class IKConstraint;
+class Slot;
+
+// One playing (or fading) instance of an animation on an armature.
+class AnimationState : public BaseObject {
+    DRAGONBONES_POOLED_CLASS(AnimationState)
+
+public:
+    AnimationState() = default;
+    ~AnimationState() override { clearObject(); }
+
+    bool actionEnabled = true;
+    bool additiveBlending = false;
+    bool displayControl = true;
+    bool resetToPose = true;
+    unsigned int playTimes = 1;
+    int layer = 0;
+    float timeScale = 1.0f;
+    float weight = 1.0f;
+    float autoFadeOutTime = -1.0f;
+    float fadeTotalTime = 0.0f;
+    std::string name;
+    std::string group;
+
+    void init(Armature* armature, AnimationData* animationData, AnimationConfig* config);
+    void advanceTime(float passedTime, float cacheFrameRate);
+    void play();
+    void stop();
+    void fadeOut(float fadeOutTime, bool pausePlayhead = true);
+    bool containsBoneMask(const std::string& boneName) const;
+    void addBoneMask(const std::string& boneName, bool recursive = true);
+    void removeBoneMask(const std::string& boneName, bool recursive = true);
+    void removeAllBoneMask();
+
+    bool isFadeIn() const { return _fadeState < 0; }
+    bool isFadeOut() const { return _fadeState > 0; }
+    bool isFadeComplete() const { return _fadeState == 0; }
+    bool isPlaying() const { return _playing && !isCompleted(); }
+    bool isCompleted() const;
+    unsigned int getCurrentPlayTimes() const { return _currentPlayTimes; }
+    float getTotalTime() const { return _duration; }
+    float getCurrentTime() const { return static_cast<float>(_currentTime); }
+    // The play time in double precision: long plays keep their frame timing.
+    double getPreciseTime() const { return _currentTime; }
+    void setCurrentTime(float value);
+    const std::string& getName() const { return name; }
+    AnimationData* getAnimationData() const { return _animationData; }
+    // The blend weight this frame: own weight times fade progress.
+    float effectiveWeight() const { return weight * _fadeProgress; }
+
+    // One timeline of a state, sampled for its target (a bone, slot or IK constraint).
+    template <class Target>
+    struct Channel {
+        Target* target = nullptr;
+        TimelineType type = TimelineType::BoneAll;
+        TimelineSampler sampler;
+        void setTarget(Target* value) { target = value; }
+    };
+    using BoneChannel = Channel<Bone>;
+    using SlotChannel = Channel<Slot>;
+    using ConstraintChannel = Channel<IKConstraint>;
+    const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
+    // Slot display and colour timelines.
+    const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
+    // IK constraint timelines (weight, bend direction).
+    const std::vector<ConstraintChannel>& getConstraintChannels() const { return _constraintChannels; }
+    // The z-order timeline, when the animation has one.
+    const TimelineSampler* getZOrderSampler() const { return _zOrderSampler.isReady() ? &_zOrderSampler : nullptr; }
+    const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
+    bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
+    bool _hasPlayedOnce = false;
+
+protected:
+    void clearObject() override;
+
+private:
+    void buildChannels();
+    void advanceFade(float passedTime);
+    void queueEvent(const char* type);
+    // How many actions ran.
+    int runActions(double fromFrame, double toFrame, bool includeStart);
+    void runAction(const ActionData& action);
+
+    Armature* _armature = nullptr;
+    AnimationData* _animationData = nullptr;
+    std::vector<std::string> _boneMask;
+    std::vector<BoneChannel> _boneChannels;
+    std::vector<SlotChannel> _slotChannels;
+    std::vector<ConstraintChannel> _constraintChannels;
+    TimelineSampler _zOrderSampler;
+    std::vector<Bone*> _poseBones;
+    bool _dropPoseBones = false;
+    bool _playing = true;
+    bool _pauseFadeOutPlayhead = false;
+    bool _pauseFadeInPlayhead = true;
+    int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
+    bool _fadeEventsPending = true;
+    float _fadeTime = 0.0f;
+    float _fadeProgress = 0.0f;
+    float _fadeStartWeight = 1.0f;
+    double _time = 0.0;
+    float _position = 0.0f;
+    float _duration = 0.0f;
+    double _currentTime = 0.0;
+    unsigned int _currentPlayTimes = 0;
+    bool _started = false;
+    bool _completeSent = false;
+    double _lastActionTime = -1.0;  // play time the action timeline has run up to
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,158 @@
+#include "dragonbones/runtime/animation/TimelineSampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dragonbones/runtime/core/DragonBonesTypes.h"
+#include "dragonbones/runtime/geom/Transform.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/TimelineData.h"
+
+namespace dragonBones {
+
+namespace {
+
+// Timeline record: scale, offset, key frame count, value count, value offset, frame offsets.
+constexpr unsigned int KeyFrameCount = 2;
+constexpr unsigned int ValueCount = 3;
+constexpr unsigned int ValueOffset = 4;
+constexpr unsigned int FrameOffsets = 5;
+
+}  // namespace
+
+void TimelineSampler::init(const DragonBonesData* data, const AnimationData* animation, const TimelineData* timeline,
+                           float frameRate) {
+    _data = data;
+    _animation = animation;
+    _timeline = timeline;
+    _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
+}
+
+unsigned int TimelineSampler::header(unsigned int field) const {
+    return _data->timelineArray[_timeline->offset + field];
+}
+
+unsigned int TimelineSampler::valueCount() const {
+    return header(ValueCount);
+}
+
+int TimelineSampler::framePosition(unsigned int keyFrame) const {
+    return _data->frameArray[_animation->frameOffset + header(FrameOffsets + keyFrame)];
+}
+
+float TimelineSampler::value(unsigned int keyFrame, unsigned int index) const {
+    return _data->frameFloatArray[_animation->frameFloatOffset + header(ValueOffset) + keyFrame * valueCount() + index];
+}
+
+float TimelineSampler::tweenProgress(unsigned int keyFrame, float progress) const {
+    const std::size_t frame = _animation->frameOffset + header(FrameOffsets + keyFrame);
+    const auto tween = static_cast<TweenType>(_data->frameArray[frame + 1]);
+    switch (tween) {
+        case TweenType::None:
+            return 0.0f;
+        case TweenType::Line:
+            return progress;
+        case TweenType::Curve: {
+            const int samples = _data->frameArray[frame + 2];
+            if (samples <= 0) return progress;
+            // Samples lie at x = (i + 1) / (samples + 1); the curve ends at (0, 0) and (1, 1).
+            const float x = progress * static_cast<float>(samples + 1);
+            const int below = static_cast<int>(std::floor(x));
+            auto sampleAt = [&](int point) {  // point 0 and samples + 1 are the curve's ends
+                if (point <= 0) return 0.0f;
+                if (point > samples) return 1.0f;
+                return _data->frameArray[frame + 2 + static_cast<std::size_t>(point)] * 0.0001f;
+            };
+            const float lowValue = sampleAt(below);
+            const float highValue = sampleAt(below + 1);
+            return lowValue + (highValue - lowValue) * (x - static_cast<float>(below));
+        }
+        default: {
+            const float easing = _data->frameArray[frame + 2] * 0.01f;
+            float eased = progress;
+            if (tween == TweenType::QuadIn) eased = progress * progress;
+            else if (tween == TweenType::QuadOut) eased = 1.0f - (1.0f - progress) * (1.0f - progress);
+            else if (tween == TweenType::QuadInOut) eased = 0.5f * (1.0f - std::cos(progress * Transform::PI));
+            return progress + (eased - progress) * easing;
+        }
+    }
+}
+
+unsigned int TimelineSampler::keyFrameAt(double time, float& progress) const {
+    const unsigned int keyFrames = header(KeyFrameCount);
+    progress = 0.0f;
+    if (keyFrames == 0) {
+        return 0;
+    }
+    const double position = time * _frameRate;
+    // The last key frame at or before the position.
+    unsigned int low = 0, high = keyFrames - 1;
+    while (low < high) {
+        const unsigned int middle = (low + high + 1) / 2;
+        if (framePosition(middle) <= position) low = middle;
+        else high = middle - 1;
+    }
+    if (low + 1 < keyFrames) {
+        const double start = framePosition(low);
+        const double length = framePosition(low + 1) - start;
+        if (length > 0.0) {
+            progress = tweenProgress(low, static_cast<float>(std::min(1.0, std::max(0.0, (position - start) / length))));
+        }
+    }
+    return low;
+}
+
+int TimelineSampler::frameField(unsigned int keyFrame, unsigned int field) const {
+    const std::size_t frame = _animation->frameOffset + header(FrameOffsets + keyFrame) + field;
+    return frame < _data->frameArray.size() ? _data->frameArray[frame] : 0;
+}
+
+int TimelineSampler::frameInteger(unsigned int keyFrame) const {
+    const std::size_t index = _animation->frameIntOffset + header(ValueOffset) + keyFrame;
+    return index < _data->frameIntArray.size() ? _data->frameIntArray[index] : 0;
+}
+
+void TimelineSampler::sample(double time, float* out) const {
+    if (header(KeyFrameCount) == 0) {
+        return;
+    }
+    float progress = 0.0f;
+    const unsigned int keyFrame = keyFrameAt(time, progress);
+    for (unsigned int i = 0; i < valueCount(); ++i) {
+        const float from = value(keyFrame, i);
+        out[i] = progress == 0.0f ? from : from + (value(keyFrame + 1, i) - from) * progress;
+    }
+}
+
+bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationData& animation,
+                                 const TimelineData& timeline, bool tweened) {
+    const auto& timelines = data.timelineArray;
+    if (timeline.offset + FrameOffsets > timelines.size()) return false;
+    const unsigned int keyFrames = timelines[timeline.offset + KeyFrameCount];
+    const unsigned int count = timelines[timeline.offset + ValueCount];
+    if (timeline.offset + FrameOffsets + keyFrames > timelines.size() || count > 8) return false;
+    const std::size_t valueEnd = static_cast<std::size_t>(animation.frameFloatOffset) +
+                                 timelines[timeline.offset + ValueOffset] + static_cast<std::size_t>(keyFrames) * count;
+    if (tweened && valueEnd > data.frameFloatArray.size()) return false;
+    int previous = -1;
+    for (unsigned int k = 0; k < keyFrames; ++k) {
+        const std::size_t frame = static_cast<std::size_t>(animation.frameOffset) + timelines[timeline.offset + FrameOffsets + k];
+        if (frame + 2 > data.frameArray.size()) return false;
+        const int position = data.frameArray[frame];
+        if (position < previous) return false;
+        previous = position;
+        if (!tweened) continue;
+        const auto tween = static_cast<TweenType>(data.frameArray[frame + 1]);
+        if (tween == TweenType::Curve) {
+            if (frame + 3 > data.frameArray.size()) return false;
+            const int samples = data.frameArray[frame + 2];
+            if (samples < 0 || frame + 3 + static_cast<std::size_t>(samples) > data.frameArray.size()) return false;
+        } else if (tween != TweenType::None && tween != TweenType::Line && frame + 3 > data.frameArray.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace dragonBones

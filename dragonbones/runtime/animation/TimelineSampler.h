@@ -1,0 +1,44 @@
+#pragma once
+
+namespace dragonBones {
+
+class AnimationData;
+class DragonBonesData;
+class TimelineData;
+
+// Reads one timeline record of the data's arrays: the key frame at a time and the tweened
+// values between it and the next.
+class TimelineSampler {
+public:
+    void init(const DragonBonesData* data, const AnimationData* animation, const TimelineData* timeline,
+              float frameRate);
+    bool isReady() const { return _data != nullptr; }
+    unsigned int valueCount() const;
+    // The values at `time` seconds (valueCount floats into out).
+    void sample(double time, float* out) const;
+    // The key frame at `time` and, for tweened integer values, the progress towards the next.
+    unsigned int keyFrameAt(double time, float& progress) const;
+    unsigned int keyFrameCount() const { return header(2); }
+    // Field of a key frame's record in the frame array (0 position, 1 value or tween type).
+    int frameField(unsigned int keyFrame, unsigned int field) const;
+    // Integer value of a key frame among the frame integers.
+    int frameInteger(unsigned int keyFrame) const;
+
+    // Records of a timeline outside the arrays would make sampling read past them.
+    // Tweened timelines also have their tween fields and float values checked.
+    static bool fitsArrays(const DragonBonesData& data, const AnimationData& animation, const TimelineData& timeline,
+                           bool tweened);
+
+private:
+    unsigned int header(unsigned int field) const;
+    int framePosition(unsigned int keyFrame) const;
+    float tweenProgress(unsigned int keyFrame, float progress) const;
+    float value(unsigned int keyFrame, unsigned int index) const;
+
+    const DragonBonesData* _data = nullptr;
+    const AnimationData* _animation = nullptr;
+    const TimelineData* _timeline = nullptr;
+    float _frameRate = 24.0f;
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Spine runtime's frame cost next to the reference JavaScript runtime, in one run:
+# 100 benchmark skeletons (a root and 6 chains of 10 bones), 600 frames of 1/60 s, each
+# frame: animation state update and apply, world transform, world vertices of every slot.
+# Prints microseconds per skeleton-frame for ours, the reference with its JIT and with
+# `node --jitless`, and the ratios; then the load time of the benchmark skeleton and the
+# generated fixture from JSON and from the binary, ours next to the reference's readers. Needs npm once (tools/spine-peer); never run by ctest.
+#   scripts/bench-spine.sh
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+"$here/scripts/setup.sh" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target spine_runtime_bench -j "$(nproc)" >/dev/null
+fixtures="$here/tests/spine/runtime/fixtures"
+if [ ! -d tools/spine-peer/node_modules ]; then (cd tools/spine-peer && npm ci --no-audit --no-fund --silent); fi
+report=$(mktemp)
+build/bench/spine_runtime_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$report"
+peer() { (cd tools/spine-peer && node "$@" 2>/dev/null); }
+frame_jit=$(peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
+frame_jitless=$(peer --jitless peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
+load_benchmark=$(peer peer.mjs bench-load "$fixtures/benchmark" "$fixtures/benchmark.atlas" | awk '{printf "%s ", $2}')
+load_generated=$(peer peer.mjs bench-load "$fixtures/generated" "$fixtures/showcase.atlas" | awk '{printf "%s ", $2}')
+python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+frame = runs["SpineFrames/min_time:1.000"]
+ours = frame["us_per_skeleton_frame"]
+jit, jitless = float(sys.argv[2]), float(sys.argv[3])
+print("Frame (100 skeletons, state update, apply, world transform, world vertices), us per skeleton-frame:")
+print(f"  kite runtime           {ours:9.3f}   ({frame['allocations_per_frame']:g} allocations per frame)")
+print(f"  reference, JIT         {jit:9.3f}   ratio {jit / ours:5.2f}x")
+print(f"  reference, --jitless   {jitless:9.3f}   ratio {jitless / ours:5.2f}x")
+print("Load from memory, us per load:")
+for name, peer in (("benchmark", sys.argv[4]), ("generated", sys.argv[5])):
+    peer_json, peer_skel = (float(v) for v in peer.split())
+    json_us = runs[f"SpineLoad/{name}_json"]["us_per_load"]
+    skel_us = runs[f"SpineLoad/{name}_skel"]["us_per_load"]
+    print(f"  {name:10s} kite JSON {json_us:9.1f}  kite binary {skel_us:9.1f} (binary/JSON {skel_us / json_us:4.2f})")
+    print(f"  {'':10s} reference JSON {peer_json:9.1f} (ratio {peer_json / json_us:5.2f}x)  binary {peer_skel:9.1f} (ratio {peer_skel / skel_us:5.2f}x)")
+PY
+rm -f "$report"

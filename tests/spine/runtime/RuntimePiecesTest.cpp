@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "spine/runtime/Bone.h"
+#include "spine/runtime/BoneData.h"
+#include "spine/runtime/BoundingBoxAttachment.h"
+#include "spine/runtime/Color.h"
+#include "spine/runtime/JitterVertexEffect.h"
+#include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/Polygon.h"
+#include "spine/runtime/PowInterpolation.h"
+#include "spine/runtime/RegionAttachment.h"
+#include "spine/runtime/PowOutInterpolation.h"
+#include "spine/runtime/Skeleton.h"
+#include "spine/runtime/SkeletonBounds.h"
+#include "spine/runtime/SkeletonData.h"
+#include "spine/runtime/Skin.h"
+#include "spine/runtime/Slot.h"
+#include "spine/runtime/SlotData.h"
+#include "spine/runtime/SwirlVertexEffect.h"
+#include "tools/spine/SkeletonFiles.h"
+
+namespace {
+
+using namespace spine;
+
+TEST(RuntimePieces, InterpolationsMatchWorkedValues) {
+    PowInterpolation pow2(2);
+    PowOutInterpolation powOut2(2);
+    PowInterpolation pow3(3);
+    struct Case {
+        Interpolation& curve;
+        float in, out;
+    } cases[] = {
+        {pow2, 0, 0},     {pow2, 0.25f, 0.125f}, {pow2, 0.5f, 0.5f}, {pow2, 0.75f, 0.875f}, {pow2, 1, 1},
+        {pow3, 0.25f, 0.0625f}, {pow3, 0.75f, 0.9375f},
+        {powOut2, 0, 0},  {powOut2, 0.5f, 0.75f}, {powOut2, 1, 1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.out, c.curve.apply(c.in), 1e-6) << c.in;
+    EXPECT_NEAR(15, pow2.interpolate(10, 20, 0.5f), 1e-6);
+}
+
+TEST(RuntimePieces, SwirlTurnsByTheInterpolatedAngleAroundTheCentre) {
+    SkeletonData data;
+    data.getBones().add(new BoneData(0, "root"));
+    Skeleton skeleton(&data);
+    skeleton.setPosition(100, 50);
+    PowInterpolation linearish(1);
+    SwirlVertexEffect swirl(10, linearish);
+    swirl.setCenterX(5);
+    swirl.setCenterY(-5);
+    swirl.setAngle(90);
+    EXPECT_NEAR(3.14159265f / 2, swirl.getAngle(), 1e-6);
+    swirl.begin(skeleton);
+    EXPECT_FLOAT_EQ(105, swirl.getWorldX());
+    EXPECT_FLOAT_EQ(45, swirl.getWorldY());
+    Color light, dark;
+    float u = 0, v = 0;
+    // Halfway out: half the angle (45 degrees) with pow 1.
+    float x = 110, y = 45;
+    swirl.transform(x, y, u, v, light, dark);
+    EXPECT_NEAR(105 + 5 * std::cos(3.14159265 / 4), x, 1e-4);
+    EXPECT_NEAR(45 + 5 * std::sin(3.14159265 / 4), y, 1e-4);
+    // Beyond the radius nothing moves.
+    x = 120;
+    y = 45;
+    swirl.transform(x, y, u, v, light, dark);
+    EXPECT_FLOAT_EQ(120, x);
+    EXPECT_FLOAT_EQ(45, y);
+}
+
+TEST(RuntimePieces, JitterStaysWithinItsAmounts) {
+    JitterVertexEffect jitter(3, 0.5f);
+    Color light, dark;
+    float u = 0, v = 0;
+    float minX = 0, maxX = 0;
+    for (int i = 0; i < 2000; ++i) {
+        float x = 10, y = 20;
+        jitter.transform(x, y, u, v, light, dark);
+        EXPECT_LE(std::fabs(x - 10), 3.0f);
+        EXPECT_LE(std::fabs(y - 20), 0.5f);
+        minX = std::min(minX, x - 10);
+        maxX = std::max(maxX, x - 10);
+    }
+    EXPECT_LT(minX, -1);
+    EXPECT_GT(maxX, 1);
+}
+
+// Corners in the order world vertices come out: bottom-left, upper-left, upper-right,
+// bottom-right; v grows downwards in the page.
+TEST(RuntimePieces, RegionUVsFollowTheCornersForEachTurn) {
+    struct Case {
+        int degrees;
+        float uvs[8];
+    } cases[] = {
+        {0, {0.1f, 0.6f, 0.1f, 0.2f, 0.5f, 0.2f, 0.5f, 0.6f}},
+        {90, {0.5f, 0.6f, 0.1f, 0.6f, 0.1f, 0.2f, 0.5f, 0.2f}},
+        {180, {0.5f, 0.2f, 0.5f, 0.6f, 0.1f, 0.6f, 0.1f, 0.2f}},
+        {270, {0.1f, 0.2f, 0.5f, 0.2f, 0.5f, 0.6f, 0.1f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        RegionAttachment region("r");
+        region.setUVs(0.1f, 0.2f, 0.5f, 0.6f, c.degrees);
+        for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(c.uvs[i], region.getUVs()[i]) << c.degrees << " " << i;
+    }
+}
+
+TEST(RuntimePieces, MeshUVsMapIntoTheRegionForEachTurn) {
+    struct Case {
+        int degrees;
+        float u, v;  // of the image point (0.25, 0.5)
+    } cases[] = {{0, 0.2f, 0.4f}, {90, 0.3f, 0.5f}, {180, 0.4f, 0.4f}, {270, 0.3f, 0.3f}};
+    for (const Case& c : cases) {
+        MeshAttachment mesh("m");
+        mesh.setRegionU(0.1f);
+        mesh.setRegionV(0.2f);
+        mesh.setRegionU2(0.5f);
+        mesh.setRegionV2(0.6f);
+        mesh.setRegionDegrees(c.degrees);
+        mesh.getRegionUVs().add(0.25f);
+        mesh.getRegionUVs().add(0.5f);
+        mesh.updateUVs();
+        EXPECT_NEAR(c.u, mesh.getUVs()[0], 1e-6) << c.degrees;
+        EXPECT_NEAR(c.v, mesh.getUVs()[1], 1e-6) << c.degrees;
+    }
+}
+
+class ShowcaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(files.load("fixtures/showcase.json", "fixtures/showcase.atlas")) << files.error(); }
+    kite::spinetool::SkeletonFiles files;
+};
+
+TEST_F(ShowcaseTest, SettingAnAttachmentRestartsItsTimeAndDropsTheDeform) {
+    Skeleton skeleton(files.data());
+    Slot* slot = skeleton.findSlot("skin-mesh");
+    ASSERT_NE(nullptr, slot);
+    skeleton.update(2);
+    slot->getDeform().add(1);
+    EXPECT_FLOAT_EQ(2, slot->getAttachmentTime());
+    Attachment* other = skeleton.getAttachment(skeleton.findSlotIndex("body"), "body");
+    slot->setAttachment(other);
+    EXPECT_FLOAT_EQ(0, slot->getAttachmentTime());
+    EXPECT_EQ(0u, slot->getDeform().size());
+    // Linked meshes deforming as their parent keep the deform when swapped.
+    Slot* linked = skeleton.findSlot("linked");
+    linked->setAttachment(skeleton.getAttachment(linked->getData().getIndex(), "base-mesh"));
+    linked->getDeform().add(1);
+    linked->setAttachment(skeleton.getAttachment(linked->getData().getIndex(), "linked-deformed"));
+    EXPECT_EQ(1u, linked->getDeform().size());
+}
+
+TEST_F(ShowcaseTest, SkinsSwapOnlyAttachmentsTheOldSkinShowed) {
+    Skeleton skeleton(files.data());
+    Slot* gem = skeleton.findSlot("gem");
+    Attachment* defaultGem = gem->getAttachment();
+    ASSERT_NE(nullptr, defaultGem);
+    skeleton.setSkin("caped");
+    // No skin before: the caped skin's attachment for the set-up name replaces the default one.
+    EXPECT_NE(defaultGem, gem->getAttachment());
+    Attachment* capedGem = gem->getAttachment();
+    skeleton.setSkin("plain");
+    EXPECT_NE(capedGem, gem->getAttachment());
+    EXPECT_EQ(files.data()->findSkin("plain")->getAttachment(gem->getData().getIndex(), "gem"), gem->getAttachment());
+    // Lookups fall back to the default skin.
+    EXPECT_NE(nullptr, skeleton.getAttachment("body", "body"));
+    EXPECT_EQ(nullptr, skeleton.getAttachment("body", "nothing"));
+    // Skin-required bones are active only under a skin that has them.
+    EXPECT_FALSE(skeleton.findBone("cape")->isActive());
+    skeleton.setSkin("caped");
+    EXPECT_TRUE(skeleton.findBone("cape")->isActive());
+}
+
+TEST_F(ShowcaseTest, CopyingASkinMakesLinkedMeshesOfItsMeshes) {
+    Skin copy("copy");
+    Skin* source = files.data()->getDefaultSkin();
+    copy.copySkin(source);
+    int slot = files.data()->findSlotIndex("skin-mesh");
+    MeshAttachment* original = dynamic_cast<MeshAttachment*>(source->getAttachment(slot, "skin-mesh"));
+    MeshAttachment* copied = dynamic_cast<MeshAttachment*>(copy.getAttachment(slot, "skin-mesh"));
+    ASSERT_NE(nullptr, copied);
+    EXPECT_NE(original, copied);
+    EXPECT_EQ(original, copied->getParentMesh());
+    EXPECT_EQ(original->getTriangles().size(), copied->getTriangles().size());
+    int region = files.data()->findSlotIndex("body");
+    EXPECT_NE(source->getAttachment(region, "body"), copy.getAttachment(region, "body"));
+}
+
+TEST_F(ShowcaseTest, BoundsBoxAndHitTests) {
+    Skeleton skeleton(files.data());
+    skeleton.updateWorldTransform();
+    SkeletonBounds bounds;
+    bounds.update(skeleton, true);
+    ASSERT_EQ(1u, bounds.getPolygons().size());
+    float midX = (bounds.getMinX() + bounds.getMaxX()) / 2, midY = (bounds.getMinY() + bounds.getMaxY()) / 2;
+    EXPECT_TRUE(bounds.aabbContainsPoint(midX, midY));
+    EXPECT_FALSE(bounds.aabbContainsPoint(bounds.getMaxX() + 1, midY));
+    EXPECT_NE(nullptr, bounds.containsPoint(midX, midY));
+    EXPECT_EQ(nullptr, bounds.containsPoint(bounds.getMaxX() + 1, midY));
+    EXPECT_TRUE(bounds.aabbIntersectsSegment(bounds.getMinX() - 5, midY, bounds.getMaxX() + 5, midY + 1));
+    EXPECT_NE(nullptr, bounds.intersectsSegment(bounds.getMinX() - 5, midY, bounds.getMaxX() + 5, midY + 1));
+    EXPECT_EQ(nullptr, bounds.intersectsSegment(bounds.getMinX() - 5, bounds.getMaxY() + 3, bounds.getMaxX() + 5,
+                                                bounds.getMaxY() + 4));
+    EXPECT_TRUE(bounds.aabbIntersectsSkeleton(bounds));
+}
+
+}  // namespace

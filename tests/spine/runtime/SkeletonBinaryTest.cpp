@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spine/runtime/Atlas.h"
+#include "spine/runtime/SkeletonBinary.h"
+#include "spine/runtime/SkeletonData.h"
+#include "tests/spine/runtime/CountingExtension.h"
+#include "tests/spine/runtime/DumpComparison.h"
+#include "tools/spine/SkeletonDump.h"
+#include "tools/spine/SkeletonFiles.h"
+#include "tools/spine/SkeletonPlay.h"
+#include "tools/spine/SkeletonPose.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+struct Pair {
+    std::string skeleton, atlas;
+};
+
+std::vector<Pair> binaryPairs() {
+    std::vector<Pair> pairs;
+    std::istringstream list(readText("fixtures/pairs.txt"));
+    Pair pair;
+    while (list >> pair.skeleton >> pair.atlas) {
+        if (pair.atlas == pair.skeleton || pair.skeleton == "generated") pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+std::string dumpOf(const std::string& skeleton, const std::string& atlas) {
+    kite::spinetool::SkeletonFiles files;
+    EXPECT_TRUE(files.load("fixtures/" + skeleton, "fixtures/" + atlas + ".atlas")) << skeleton << ": " << files.error();
+    return files.data() ? kite::spinetool::dumpSkeletonData(*files.data()) : "";
+}
+
+// The binary fixtures come from our converter; the reference runtime's binary reader read
+// them to its JSON reader's data, and ours must read them to ours.
+TEST(SkeletonBinary, FixturesReadAsTheirJsonAndAsTheReferenceReadsThem) {
+    std::vector<Pair> pairs = binaryPairs();
+    ASSERT_GE(pairs.size(), 3u);
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.skeleton);
+        std::string json = dumpOf(p.skeleton + ".json", p.atlas);
+        std::string binary = dumpOf(p.skeleton + ".skel", p.atlas);
+        EXPECT_EQ("", kite::test::firstDumpDifference(binary, json, 1e-5));
+        EXPECT_EQ("", kite::test::firstDumpDifference(binary, readText("expected/binary-" + p.skeleton + "--" + p.atlas + ".dump"), 1e-5));
+        // Without nonessential data: colours of undrawn attachments, sizes and fps are absent.
+        std::string essential = dumpOf(p.skeleton + "-essential.skel", p.atlas);
+        EXPECT_EQ("", kite::test::firstDumpDifference(
+                          essential, readText("expected/binary-" + p.skeleton + "-essential--" + p.atlas + ".dump"), 1e-4));
+    }
+}
+
+TEST(SkeletonBinary, PosesAndPlaybackOfTheBinaryEqualTheJson) {
+    kite::spinetool::SkeletonFiles json, binary;
+    ASSERT_TRUE(json.load("fixtures/showcase.json", "fixtures/showcase.atlas"));
+    ASSERT_TRUE(binary.load("fixtures/showcase.skel", "fixtures/showcase.atlas"));
+    const std::vector<std::vector<std::string>> poses = {{}, {"--skin", "caped"}, {"--ydown", "--set", "torso.rotation=45"}};
+    for (const auto& options : poses) {
+        std::string a, b, error;
+        ASSERT_TRUE(kite::spinetool::runPose(*json.data(), options, a, error)) << error;
+        ASSERT_TRUE(kite::spinetool::runPose(*binary.data(), options, b, error)) << error;
+        EXPECT_EQ("", kite::test::firstDumpDifference(b, a, 1e-5));
+    }
+    const char* sequences[] = {"0:walk:loop; +0.5 0:idle:loop mix=0.2; +0.1 0:walk mix=0.2",
+                               "0:idle:loop; 1:walk alpha=0.5 additive; +1.1 clear 1; +0.5 empties mix=0.3"};
+    for (const char* sequence : sequences) {
+        std::string a, b, error;
+        ASSERT_TRUE(kite::spinetool::runPlay(*json.data(), sequence, 300, a, error)) << error;
+        ASSERT_TRUE(kite::spinetool::runPlay(*binary.data(), sequence, 300, b, error)) << error;
+        // Bézier handles come back from their samples, so keyed values between keys can
+        // differ in the last float bits, which two-bone IK magnifies a little.
+        EXPECT_EQ("", kite::test::firstDumpDifference(b, a, 1e-4));
+    }
+}
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    std::string text = readText(path);
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// A damaged file is refused or read to data that is whole: reading never goes past the
+// bytes, never allocates beyond what they could describe and never leaks.
+TEST(SkeletonBinary, EveryTruncationAndManyMutationsAreRefusedOrReadWhole) {
+    const char* files[] = {"fixtures/showcase.skel", "fixtures/showcase-essential.skel", "fixtures/generated.skel"};
+    kite::test::CountingExtension counting;
+    {
+        spine::Atlas atlas(spine::String("fixtures/showcase.atlas"), nullptr);
+        ASSERT_TRUE(atlas.getError().isEmpty());
+        std::mt19937 random(20231);
+        int refused = 0, read = 0;
+        for (const char* file : files) {
+            std::vector<unsigned char> bytes = readBytes(file);
+            ASSERT_GT(bytes.size(), 100u);
+            spine::SkeletonBinary binary(&atlas);
+            for (size_t length = 0; length < bytes.size(); ++length) {
+                spine::SkeletonData* data = binary.readSkeletonData(bytes.data(), (int)length);
+                if (data) {
+                    kite::spinetool::dumpSkeletonData(*data);
+                    read++;
+                } else {
+                    EXPECT_FALSE(binary.getError().isEmpty());
+                    refused++;
+                }
+                delete data;
+            }
+            for (int i = 0; i < 6667; ++i) {
+                std::vector<unsigned char> damaged = bytes;
+                int changes = 1 + (int)(random() % 4);
+                for (int c = 0; c < changes; ++c) damaged[random() % damaged.size()] = (unsigned char)random();
+                spine::SkeletonData* data = binary.readSkeletonData(damaged.data(), (int)damaged.size());
+                if (data) {
+                    kite::spinetool::dumpSkeletonData(*data);
+                    read++;
+                } else {
+                    refused++;
+                }
+                delete data;
+            }
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(read, 0);
+    }
+    EXPECT_EQ(0u, counting.liveBlocks());
+}
+
+// Files come through the extension, so an embedder's file system serves them.
+class RecordingExtension : public kite::test::CountingExtension {
+public:
+    char* _readFile(const spine::String& path, int* length) override {
+        paths.push_back(path.buffer() ? path.buffer() : "");
+        return CountingExtension::_readFile(path, length);
+    }
+    std::vector<std::string> paths;
+};
+
+TEST(SkeletonBinary, FilesAreReadThroughTheExtension) {
+    RecordingExtension extension;
+    {
+        spine::Atlas atlas(spine::String("fixtures/showcase.atlas"), nullptr);
+        spine::SkeletonBinary binary(&atlas);
+        spine::SkeletonData* data = binary.readSkeletonDataFile(spine::String("fixtures/showcase.skel"));
+        ASSERT_NE(nullptr, data) << binary.getError().buffer();
+        delete data;
+        EXPECT_EQ(nullptr, binary.readSkeletonDataFile(spine::String("fixtures/missing.skel")));
+        EXPECT_NE(nullptr, std::strstr(binary.getError().buffer(), "missing.skel"));
+    }
+    std::vector<std::string> expected = {"fixtures/showcase.atlas", "fixtures/showcase.skel", "fixtures/missing.skel"};
+    EXPECT_EQ(expected, extension.paths);
+    EXPECT_EQ(0u, extension.liveBlocks());
+}
+
+TEST(SkeletonBinary, OtherVersionsAreRefusedByName) {
+    spine::Atlas atlas(spine::String("fixtures/showcase.atlas"), nullptr);
+    spine::SkeletonBinary binary(&atlas);
+    std::vector<unsigned char> bytes = readBytes("fixtures/showcase.skel");
+    // The version follows the hash: a length byte, then "3.8.99".
+    size_t hashLength = bytes[0] - 1;
+    size_t version = 1 + hashLength + 1;
+    ASSERT_EQ('3', bytes[version]);
+    bytes[version + 2] = '7';
+    EXPECT_EQ(nullptr, binary.readSkeletonData(bytes.data(), (int)bytes.size()));
+    EXPECT_NE(nullptr, std::strstr(binary.getError().buffer(), "3.7.99")) << binary.getError().buffer();
+}
+
+}  // namespace
