@@ -166,7 +166,9 @@ TEST_F(WebSocketTest, StateLogsAndConstantAnswers) {
     char line[96];
     snprintf(line, sizeof line, "WebSocket (%p) was closed, no need to close it again!", static_cast<void*>(ws));
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
-    EXPECT_NE(peer->recordOf("/echo-native").find("\"closes\":[{\"code\":1000,\"reason\":\"\"}]"), std::string::npos);
+    std::string record;
+    EXPECT_TRUE(peer->waitForRecord("/echo-native", "\"closes\":\\[\\{\"code\":1000,\"reason\":\"\"\\}\\]", &record))
+        << record;
     ws->release();
 }
 

@@ -166,6 +166,17 @@ std::string WebSocketPeer::recordOf(const std::string& path) const {
     return body == std::string::npos ? "" : answer.substr(body + 4);
 }
 
+bool WebSocketPeer::waitForRecord(const std::string& path, const std::string& pattern, std::string* record) const {
+    const std::regex expected(pattern);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        *record = recordOf(path);
+        if (std::regex_search(*record, expected)) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 bool makeTestCertificates(const std::string& folder, const std::string& serverName, const std::string& prefix) {
     const std::string ca = folder + "/" + prefix + "ca";
     const std::string server = folder + "/" + prefix + "server";

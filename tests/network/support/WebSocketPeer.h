@@ -45,6 +45,10 @@ public:
     // The JSON record of a path ("null" for a path no connection used); "" when the
     // control request failed.
     std::string recordOf(const std::string& path) const;
+    // Asks again until the record matches the regular expression (the server records a
+    // close once its side of it is done) or a generous deadline passes; the last record
+    // into *record.
+    bool waitForRecord(const std::string& path, const std::string& pattern, std::string* record) const;
 
     static std::string peerFolder();
 

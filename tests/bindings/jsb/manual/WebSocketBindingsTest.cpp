@@ -175,14 +175,8 @@ TEST_F(WebSocketBindingsTest, ConnectionsFromScript) {
             EXPECT_EQ(eval("log.join('|')"), c.log) << c.name;
         }
         if (c.serverPath[0] != '\0') {
-            EXPECT_TRUE(waitFor("true"));
             std::string record;
-            // The server records the close when its side of it is done.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            do {
-                record = peer->recordOf(c.serverPath);
-            } while (!std::regex_search(record, std::regex(c.serverRecord)) && std::chrono::steady_clock::now() < deadline);
-            EXPECT_TRUE(std::regex_search(record, std::regex(c.serverRecord))) << c.name << "\nrecord: " << record;
+            EXPECT_TRUE(peer->waitForRecord(c.serverPath, c.serverRecord, &record)) << c.name << "\nrecord: " << record;
         }
         run("if (ws.readyState === 1) ws.close();");
         waitFor("ws.readyState === 3");
