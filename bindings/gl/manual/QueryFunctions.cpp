@@ -167,11 +167,10 @@ Checked<se::Value> getActiveUniform(ProgramArg program, GLint index) {
 Checked<se::Value> getAttachedShaders(ProgramArg program) {
     GLint count = 0;
     gl.GetProgramiv(program.name(), GL_ATTACHED_SHADERS, &count);
-    if (gl.GetError() != GL_NO_ERROR) {
-        // GL refused: an invalid name is INVALID_VALUE, a name of no program
-        // INVALID_OPERATION, as WebGL reports them.
-        return {program.object == nullptr ? GLenum(GL_INVALID_VALUE) : GLenum(GL_INVALID_OPERATION), se::Value::Null};
-    }
+    // GL's own refusal is the error script reads: no name is INVALID_VALUE, the name of
+    // something else INVALID_OPERATION.
+    const GLenum refused = gl.GetError();
+    if (refused != GL_NO_ERROR) return {refused, se::Value::Null};
     std::vector<GLuint> names(static_cast<size_t>(count > 0 ? count : 0), 0);
     if (count > 0) gl.GetAttachedShaders(program.name(), count, nullptr, names.data());
     se::Object* array = se::Object::createArrayObject(names.size());
