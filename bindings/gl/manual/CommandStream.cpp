@@ -196,14 +196,19 @@ void deleteTexture(GLuint name) { glStateCache::deleteTextures(1, &name); }
 
 // The draws and pointers are checked as their own `gl` functions check them: a record
 // is as much outside input as a direct call.
+// What the draw checks read of GL and the cache, kept through the batch. Only records
+// that bind or delete buffers, change or delete programs, or switch or point attributes
+// can change it; they forget it.
+DrawState batchDrawState;
+
 GLenum drawArrays(GLenum mode, GLint first, GLint count) {
-    const GLenum error = drawArraysError(first, count);
+    const GLenum error = drawArraysError(first, count, batchDrawState);
     if (error == GL_NO_ERROR) renderer::gl.DrawArrays(mode, first, count);
     return error;
 }
 
 GLenum drawElements(GLenum mode, GLint count, GLenum type, int64_t offset) {
-    const GLenum error = drawElementsError(count, type, offset);
+    const GLenum error = drawElementsError(count, type, offset, batchDrawState);
     if (error == GL_NO_ERROR) {
         renderer::gl.DrawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<intptr_t>(offset)));
     }
@@ -244,6 +249,15 @@ void viewport(GLint x, GLint y, GLsizei width, GLsizei height) { glStateCache::v
 
 }  // namespace records
 
+// A record after which the kept draw state may be out of date.
+template <typename Record>
+struct Forgetting {
+    static GLenum run(const float* record, size_t left, size_t* used) {
+        records::batchDrawState.forget();
+        return Record::run(record, left, used);
+    }
+};
+
 template <uint32_t Opcode, typename Record>
 struct Entry {
     static constexpr uint32_t opcode = Opcode;
@@ -254,7 +268,7 @@ struct Entry {
 using Records = std::tuple<
     Entry<0, Fixed<Own<&records::activeTexture>, U>>,
     Entry<1, Fixed<GL<&GLDispatch::AttachShader>, U, U>>,
-    Entry<3, Fixed<Own<&records::bindBuffer>, U, U>>,
+    Entry<3, Forgetting<Fixed<Own<&records::bindBuffer>, U, U>>>,
     Entry<4, Fixed<Own<&records::bindFramebuffer>, U, U>>,
     Entry<5, Fixed<GL<&GLDispatch::BindRenderbuffer>, U, U>>,
     Entry<6, Fixed<Own<&records::bindTexture>, U, U>>,
@@ -272,9 +286,9 @@ using Records = std::tuple<
     Entry<23, Fixed<GL<&GLDispatch::CopyTexImage2D>, U, S, U, S, S, S, S, S>>,
     Entry<24, Fixed<GL<&GLDispatch::CopyTexSubImage2D>, U, S, S, S, S, S, S, S>>,
     Entry<25, Fixed<GL<&GLDispatch::CullFace>, U>>,
-    Entry<26, Fixed<Own<&records::deleteAndForget<WebGLKind::Buffer, &records::deleteBuffer>>, U>>,
+    Entry<26, Forgetting<Fixed<Own<&records::deleteAndForget<WebGLKind::Buffer, &records::deleteBuffer>>, U>>>,
     Entry<27, Fixed<Own<&records::deleteAndForget<WebGLKind::Framebuffer, &records::deleteFramebuffer>>, U>>,
-    Entry<28, Fixed<Own<&records::deleteAndForget<WebGLKind::Program, &records::deleteProgram>>, U>>,
+    Entry<28, Forgetting<Fixed<Own<&records::deleteAndForget<WebGLKind::Program, &records::deleteProgram>>, U>>>,
     Entry<29, Fixed<Own<&records::deleteAndForget<WebGLKind::Renderbuffer, &records::deleteRenderbuffer>>, U>>,
     Entry<30, Fixed<Own<&records::deleteAndForget<WebGLKind::Shader, &records::deleteShader>>, U>>,
     Entry<31, Fixed<Own<&records::deleteAndForget<WebGLKind::Texture, &records::deleteTexture>>, U>>,
@@ -283,11 +297,11 @@ using Records = std::tuple<
     Entry<34, Fixed<GL<&GLDispatch::DepthRangef>, F, F>>,
     Entry<35, Fixed<GL<&GLDispatch::DetachShader>, U, U>>,
     Entry<36, Fixed<GL<&GLDispatch::Disable>, U>>,
-    Entry<37, Fixed<Own<&records::disableAttribute>, U>>,
+    Entry<37, Forgetting<Fixed<Own<&records::disableAttribute>, U>>>,
     Entry<38, Fixed<Own<&records::drawArrays>, U, S, S>>,
     Entry<39, Fixed<Own<&records::drawElements>, U, S, U, L>>,
     Entry<40, Fixed<GL<&GLDispatch::Enable>, U>>,
-    Entry<41, Fixed<Own<&records::enableAttribute>, U>>,
+    Entry<41, Forgetting<Fixed<Own<&records::enableAttribute>, U>>>,
     Entry<42, Fixed<GL<&GLDispatch::Finish>>>,
     Entry<43, Fixed<GL<&GLDispatch::Flush>>>,
     Entry<44, Fixed<Own<&records::framebufferRenderbuffer>, U, U, U, U>>,
@@ -296,7 +310,7 @@ using Records = std::tuple<
     Entry<47, Fixed<GL<&GLDispatch::GenerateMipmap>, U>>,
     Entry<48, Fixed<GL<&GLDispatch::Hint>, U, U>>,
     Entry<49, Fixed<GL<&GLDispatch::LineWidth>, F>>,
-    Entry<50, Fixed<GL<&GLDispatch::LinkProgram>, U>>,
+    Entry<50, Forgetting<Fixed<GL<&GLDispatch::LinkProgram>, U>>>,
     Entry<51, Fixed<Own<&records::pixelStorei>, U, S>>,
     Entry<52, Fixed<GL<&GLDispatch::PolygonOffset>, F, F>>,
     Entry<53, Fixed<Own<&records::renderbufferStorage>, U, U, S, S>>,
@@ -329,7 +343,7 @@ using Records = std::tuple<
     Entry<83, UniformMatrices<&GLDispatch::UniformMatrix2fv, 2>>,
     Entry<84, UniformMatrices<&GLDispatch::UniformMatrix3fv, 3>>,
     Entry<85, UniformMatrices<&GLDispatch::UniformMatrix4fv, 4>>,
-    Entry<86, Fixed<GL<&GLDispatch::UseProgram>, U>>,
+    Entry<86, Forgetting<Fixed<GL<&GLDispatch::UseProgram>, U>>>,
     Entry<87, Fixed<GL<&GLDispatch::ValidateProgram>, U>>,
     Entry<88, Fixed<GL<&GLDispatch::VertexAttrib1f>, U, F>>,
     Entry<89, Fixed<GL<&GLDispatch::VertexAttrib2f>, U, F, F>>,
@@ -339,7 +353,7 @@ using Records = std::tuple<
     Entry<93, AttribVector<&GLDispatch::VertexAttrib2fv, 2>>,
     Entry<94, AttribVector<&GLDispatch::VertexAttrib3fv, 3>>,
     Entry<95, AttribVector<&GLDispatch::VertexAttrib4fv, 4>>,
-    Entry<96, Fixed<Own<&records::vertexAttribPointer>, U, S, U, B, S, L>>,
+    Entry<96, Forgetting<Fixed<Own<&records::vertexAttribPointer>, U, S, U, B, S, L>>>,
     Entry<97, Fixed<Own<&records::viewport>, S, S, S, S>>>;
 
 constexpr size_t kOpcodeCount = 98;
@@ -407,6 +421,7 @@ struct FlushCommandsBody {
 
 GLenum runCommandStream(const float* data, size_t count, size_t available) {
     if (count > available) return GL_INVALID_VALUE;
+    records::batchDrawState.forget();
     size_t at = 0;
     while (at < count) {
         const RecordRun run = runOf(data + at);

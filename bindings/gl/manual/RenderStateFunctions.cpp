@@ -50,22 +50,6 @@ GLint boundBufferSize(GLenum target) {
     return size;
 }
 
-// The bytes GL reads from the bound array buffer for vertices 0 to last: every enabled
-// attribute on it reads its own size at its offset plus stride per vertex, so the
-// packed sum of sizes alone would let a strided or offset attribute read past the end.
-int64_t bytesReadUpTo(int64_t last) {
-    const int32_t arrayBuffer = glStateCache::getBoundArrayBuffer();
-    int64_t needed = 0;
-    for (GLuint index = 0; index < glStateCache::kMaxVertexAttributes; ++index) {
-        const auto* record = glStateCache::getEnabledVertexAttribPointer(index);
-        if (record == nullptr || int64_t(record->buffer) != arrayBuffer) continue;
-        const int64_t elementBytes = int64_t(record->size) * renderer::glTypeSize(record->type);
-        const int64_t stride = record->stride != 0 ? record->stride : elementBytes;
-        needed = std::max(needed, int64_t(record->pointer) + stride * last + elementBytes);
-    }
-    return needed;
-}
-
 }  // namespace
 
 void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) { gl.BlendColor(red, green, blue, alpha); }
@@ -160,32 +144,81 @@ void scissor(GLint x, GLint y, GLint width, GLint height) { glStateCache::scisso
 
 void viewport(GLint x, GLint y, GLint width, GLint height) { glStateCache::viewport(x, y, width, height); }
 
-GLenum drawArraysError(GLint first, GLint count) {
+GLint DrawState::program() {
+    if (!(_known & kProgram)) _program = queryInteger(GL_CURRENT_PROGRAM);
+    _known |= kProgram;
+    return _program;
+}
+
+GLint DrawState::arrayBufferSize() {
+    if (!(_known & kArraySize)) _arraySize = boundBufferSize(GL_ARRAY_BUFFER);
+    _known |= kArraySize;
+    return _arraySize;
+}
+
+GLint DrawState::elementBufferBinding() {
+    if (!(_known & kElementBinding)) _elementBinding = queryInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    _known |= kElementBinding;
+    return _elementBinding;
+}
+
+GLint DrawState::elementBufferSize() {
+    if (!(_known & kElementSize)) _elementSize = boundBufferSize(GL_ELEMENT_ARRAY_BUFFER);
+    _known |= kElementSize;
+    return _elementSize;
+}
+
+// Every enabled attribute on the bound array buffer reads its own size at its offset
+// plus stride per vertex, so the packed sum of sizes alone would let a strided or
+// offset attribute read past the end.
+void DrawState::readAttributes() {
+    const int32_t arrayBuffer = glStateCache::getBoundArrayBuffer();
+    _packedStride = glStateCache::getBoundVertexStride();
+    _readCount = 0;
+    for (GLuint index = 0; index < glStateCache::kMaxVertexAttributes; ++index) {
+        const auto* record = glStateCache::getEnabledVertexAttribPointer(index);
+        if (record == nullptr || int64_t(record->buffer) != arrayBuffer) continue;
+        const int64_t elementBytes = int64_t(record->size) * renderer::glTypeSize(record->type);
+        const int64_t stride = record->stride != 0 ? record->stride : elementBytes;
+        _reads[_readCount++] = {int64_t(record->pointer) + elementBytes, stride};
+    }
+    _known |= kReads;
+}
+
+int64_t DrawState::vertexBytesUpTo(int64_t last) {
+    if (!(_known & kReads)) readAttributes();
+    int64_t needed = 0;
+    for (uint8_t i = 0; i < _readCount; ++i) needed = std::max(needed, _reads[i].base + _reads[i].stride * last);
+    return needed;
+}
+
+GLenum drawArraysError(GLint first, GLint count, DrawState& state) {
     if (first < 0) return GL_INVALID_VALUE;
-    if (queryInteger(GL_CURRENT_PROGRAM) < 1) return GL_INVALID_OPERATION;
-    const int64_t bufferSize = boundBufferSize(GL_ARRAY_BUFFER);
-    const int64_t vertexBytes = glStateCache::getBoundVertexStride();
-    const int64_t needed = vertexBytes * (count > 0 ? int64_t(first) + count : int64_t(count));
+    if (state.program() < 1) return GL_INVALID_OPERATION;
+    const int64_t bufferSize = state.arrayBufferSize();
+    state.vertexBytesUpTo(0);
+    const int64_t needed = state.packedStride() * (count > 0 ? int64_t(first) + count : int64_t(count));
     if (needed > bufferSize) return GL_INVALID_OPERATION;
-    if (count > 0 && bytesReadUpTo(int64_t(first) + count - 1) > bufferSize) return GL_INVALID_OPERATION;
+    if (count > 0 && state.vertexBytesUpTo(int64_t(first) + count - 1) > bufferSize) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
 }
 
 GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
-    const GLenum error = drawArraysError(first, count);
+    DrawState state;
+    const GLenum error = drawArraysError(first, count, state);
     if (error != GL_NO_ERROR) return GLCheck::failed(error);
     gl.DrawArrays(mode, first, count);
     return GLCheck::passed();
 }
 
-GLenum drawElementsError(GLint count, GLenum type, int64_t offset) {
+GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& state) {
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT) return GL_INVALID_ENUM;
     const int64_t indexSize = type == GL_UNSIGNED_BYTE ? 1 : 2;
     if (count < 0 || offset < 0) return GL_INVALID_VALUE;
     if (offset % indexSize != 0) return GL_INVALID_OPERATION;
-    if (queryInteger(GL_CURRENT_PROGRAM) < 1) return GL_INVALID_OPERATION;
-    if (queryInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING) < 1) return GL_INVALID_OPERATION;
-    const int64_t bufferSize = boundBufferSize(GL_ELEMENT_ARRAY_BUFFER);
+    if (state.program() < 1) return GL_INVALID_OPERATION;
+    if (state.elementBufferBinding() < 1) return GL_INVALID_OPERATION;
+    const int64_t bufferSize = state.elementBufferSize();
     if (count == 0) return GL_NO_ERROR;
     const int64_t left = bufferSize - offset;
     if (left <= 0 || left / indexSize < count) return GL_INVALID_OPERATION;
@@ -193,7 +226,8 @@ GLenum drawElementsError(GLint count, GLenum type, int64_t offset) {
 }
 
 GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset) {
-    const GLenum error = drawElementsError(count, type, offset.value);
+    DrawState state;
+    const GLenum error = drawElementsError(count, type, offset.value, state);
     if (error != GL_NO_ERROR) return GLCheck::failed(error);
     gl.DrawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<intptr_t>(offset.value)));
     return GLCheck::passed();

@@ -53,9 +53,41 @@ GLCheck drawArrays(GLenum mode, GLint first, GLint count);
 // buffer, and when the indices would run past the bound element array buffer.
 GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset);
 
+// What the draw checks read from GL, each asked for once when first needed and kept
+// until forget(): a batch of draws keeps it between records that cannot change it.
+class DrawState {
+public:
+    void forget() { *this = DrawState(); }
+    GLint program();
+    GLint arrayBufferSize();
+    GLint elementBufferBinding();
+    GLint elementBufferSize();
+    // The bytes GL reads from the bound array buffer for the vertices 0 to last.
+    int64_t vertexBytesUpTo(int64_t last);
+    // The bytes per vertex of those attributes packed (valid after vertexBytesUpTo).
+    int64_t packedStride() const { return _packedStride; }
+
+private:
+    enum : uint8_t { kProgram = 1, kArraySize = 2, kElementBinding = 4, kElementSize = 8, kReads = 16 };
+    struct AttributeRead {
+        int64_t base;  // offset plus the bytes of one element
+        int64_t stride;
+    };
+    void readAttributes();
+
+    uint8_t _known = 0;
+    uint8_t _readCount = 0;
+    int64_t _packedStride = 0;
+    AttributeRead _reads[16] = {};
+    GLint _program = 0;
+    GLint _arraySize = 0;
+    GLint _elementBinding = 0;
+    GLint _elementSize = 0;
+};
+
 // The checks of the draws, shared with the command stream.
-GLenum drawArraysError(GLint first, GLint count);
-GLenum drawElementsError(GLint count, GLenum type, int64_t offset);
+GLenum drawArraysError(GLint first, GLint count, DrawState& state);
+GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& state);
 
 }  // namespace webgl
 }  // namespace bindings
