@@ -36,6 +36,9 @@ public:
     MeshBuffer* getMeshBuffer(int formatId);
 
     const std::vector<IMiddleware*>& getUpdateList() const { return _updateList; }
+    // True only inside render(): middleware writes its geometry only then, because the
+    // buffers are reset before and uploaded after that pass.
+    bool isRendering() const { return _isRendering; }
 
 private:
     bool isPendingRemoval(const IMiddleware* object) const;
