@@ -268,6 +268,9 @@ function printPlayPose(armature, prefix) {
   const slots = [...armature.getSlots()].sort(byName);
   for (const slot of slots) {
     print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
+    // The offsets deform timelines give the shown mesh, once one has touched it.
+    const deform = slot._displayFrame ? slot._displayFrame.deformVertices : null;
+    if (deform && deform.length) print(`deform ${prefix}${slot.name} ${nums(Array.from(deform))}`);
   }
   for (const slot of slots) {
     if (slot.childArmature && printChildren) printPlayPose(slot.childArmature, `${prefix}${slot.name}/`);

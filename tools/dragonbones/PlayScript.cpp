@@ -57,6 +57,13 @@ std::string poseLines(const Armature& armature, bool children, const std::string
             out += " " + PoseWriter::number(value);
         }
         out += "\n";
+        // The offsets deform timelines give the shown mesh, once one has touched it.
+        const DeformVertices* deform = slot->_deformVertices;
+        if (deform && !deform->vertices.empty()) {
+            out += "deform " + prefix + slot->getName();
+            for (float value : deform->vertices) out += " " + PoseWriter::number(value);
+            out += "\n";
+        }
     }
     for (const Slot* slot : slots) {
         const Armature* child = children ? slot->getChildArmature() : nullptr;

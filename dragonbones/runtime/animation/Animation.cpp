@@ -14,6 +14,7 @@
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/VerticesData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/ArmatureDisplayData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
@@ -50,6 +51,7 @@ void Animation::advanceTime(float passedTime) {
     }
     blendBones();
     blendSlots();
+    blendDeforms();
     blendConstraints();
     applyZOrder();
     retireFinishedStates();
@@ -68,34 +70,34 @@ void Animation::retireFinishedStates() {
 }
 
 
+float Animation::LayerShare::shareOf(const AnimationState* state, float weight) {
+    if (lastState != state) {
+        if (state->layer != layer) {
+            leftWeight = std::max(0.0f, leftWeight - layerWeight);
+            layer = state->layer;
+            layerWeight = 0.0f;
+        }
+        if (!state->additiveBlending) layerWeight += weight * leftWeight;
+        lastState = state;
+    }
+    return state->additiveBlending ? weight : weight * leftWeight;
+}
+
 void Animation::blendBones() {
     // Kept between frames so a frame allocates nothing.
     const auto& bones = _armature->getBones();
     _boneBlends.assign(bones.size(), BoneBlend());
     auto& blends = _boneBlends;
-    // The share of a state in a bone: a lower layer gets what the layers above left over.
-    auto shareOf = [](BoneBlend& blend, const AnimationState* state, float weight) {
-        if (blend.lastState != state) {
-            if (state->layer != blend.layer) {
-                blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
-                blend.layer = state->layer;
-                blend.layerWeight = 0.0f;
-            }
-            if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
-            blend.lastState = state;
-        }
-        return state->additiveBlending ? weight : weight * blend.leftWeight;
-    };
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
         for (Bone* bone : state->getPoseBones()) {
             BoneBlend& blend = blends[bone->_index];
-            shareOf(blend, state, weight);
+            blend.shareOf(state, weight);
             blend.touched = true;  // the set-up pose adds nothing to the blend
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.target->_index];
-            const float share = shareOf(blend, state, weight);
+            const float share = blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
@@ -192,6 +194,12 @@ void Animation::blendSlots() {
             }
             blend.add(colour, share);
         }
+        for (Slot* slot : state->getPoseSlots()) {
+            if (state->displayControl && weight > 0.0f && !displayed[slot->_index]) {
+                displayed[slot->_index] = 1;
+                slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
+            }
+        }
     }
     for (Slot* slot : slots) {
         ColourBlend& blend = colours[slot->_index];
@@ -211,6 +219,34 @@ void Animation::blendSlots() {
         result.greenOffset = static_cast<int>(std::lround(blend.values[6]));
         result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
         slot->_setColor(result);
+    }
+}
+
+// Deform offsets are the sum of what every state gives the mesh a slot shows, shared out
+// by layer as bones are; weight the states leave over adds nothing.
+void Animation::blendDeforms() {
+    const auto& slots = _armature->getSlots();
+    std::size_t slotCount = 0;
+    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    _deformShares.assign(slotCount, LayerShare());
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (const AnimationState::SlotChannel& channel : state->getDeformChannels()) {
+            const VerticesData* shown = channel.target->shownMeshVertices();
+            DeformVertices& deform = *channel.target->_deformVertices;
+            if (!shown || static_cast<int>(shown->offset) != channel.sampler.deformMeshOffset()) continue;
+            const unsigned int count = channel.sampler.deformCount();
+            if (count == 0) continue;
+            LayerShare& blend = _deformShares[channel.target->_index];
+            const float share = blend.shareOf(state, weight);
+            if (!blend.touched) {
+                blend.touched = true;
+                deform.vertices.assign(count, 0.0f);  // keeps its capacity: no allocation per frame
+                deform.verticesDirty = true;
+            }
+            if (deform.vertices.size() != count || share <= 0.0f) continue;
+            channel.sampler.addDeform(state->getPreciseTime(), share, deform.vertices.data());
+        }
     }
 }
 
@@ -332,12 +368,7 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
     // Child armatures that inherit animation play the animation of the same name.
     for (Slot* slot : _armature->getSlots()) {
         Armature* child = slot->getShownChildArmature();
-        const int index = slot->getDisplayIndex();
-        const auto& displays = slot->getDisplayDatas();
-        const std::vector<DisplayData*>* raw = slot->_rawDisplayDatas;
-        const DisplayData* display = index >= 0 && static_cast<std::size_t>(index) < displays.size() && displays[static_cast<std::size_t>(index)]
-                                         ? displays[static_cast<std::size_t>(index)]
-                                         : (raw && index >= 0 && static_cast<std::size_t>(index) < raw->size() ? (*raw)[static_cast<std::size_t>(index)] : nullptr);
+        const DisplayData* display = slot->shownDisplayData();
         const bool inherits = child && child->inheritAnimation &&
                               (!display || display->type != DisplayType::Armature ||
                                static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);

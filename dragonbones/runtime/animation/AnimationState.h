@@ -78,11 +78,15 @@ public:
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
     // Slot display and colour timelines.
     const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
+    // Mesh deform timelines.
+    const std::vector<SlotChannel>& getDeformChannels() const { return _deformChannels; }
     // IK constraint timelines (weight, bend direction).
     const std::vector<ConstraintChannel>& getConstraintChannels() const { return _constraintChannels; }
     // The z-order timeline, when the animation has one.
     const TimelineSampler* getZOrderSampler() const { return _zOrderSampler.isReady() ? &_zOrderSampler : nullptr; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
+    // Likewise the slots it has no timeline for show their set-up display.
+    const std::vector<Slot*>& getPoseSlots() const { return _poseSlots; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -102,9 +106,11 @@ private:
     std::vector<std::string> _boneMask;
     std::vector<BoneChannel> _boneChannels;
     std::vector<SlotChannel> _slotChannels;
+    std::vector<SlotChannel> _deformChannels;
     std::vector<ConstraintChannel> _constraintChannels;
     TimelineSampler _zOrderSampler;
     std::vector<Bone*> _poseBones;
+    std::vector<Slot*> _poseSlots;
     bool _dropPoseBones = false;
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
