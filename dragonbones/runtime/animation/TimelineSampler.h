@@ -19,8 +19,9 @@ public:
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
     unsigned int keyFrameAt(double time, float& progress) const;
     unsigned int keyFrameCount() const { return header(2); }
-    // Deform timelines: the mesh record they move, how many values, and the values at
-    // `time` times `share` added to out (deformCount floats).
+    // Deform timelines: the mesh record they move, how many values the mesh's deform has
+    // (0 for a timeline that does not fit the arrays), and the values at `time` times
+    // `share` added to out (deformCount floats; key frames may hold a run of them).
     int deformMeshOffset() const { return deformField(0); }
     unsigned int deformCount() const;
     void addDeform(double time, float share, float* out) const;
