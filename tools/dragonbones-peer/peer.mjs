@@ -250,6 +250,7 @@ function runCommand(armature, words) {
     case 'stateTimeScale': { const state = animation.getState(args[0]); if (state) state.timeScale = number(1, 1); break; }
     case 'weight': { const state = animation.getState(args[0]); if (state) state.weight = number(1, 1); break; }
     case 'additive': { const state = animation.getState(args[0]); if (state) state.additive = true; break; }
+    case 'cache': armature.cacheFrameRate = number(0, 0); break;
     case 'fadeOut': { const state = animation.getState(args[0]); if (state) state.fadeOut(number(1, 0.2)); break; }
     default: throw new Error(`unknown command ${command}`);
   }

@@ -117,6 +117,7 @@ bool PlayScript::runCommand(Armature& armature, const std::vector<std::string>& 
     else if (command == "weight") { if (state) state->weight = number(2, 1); }
     else if (command == "additive") { if (state) state->additiveBlending = true; }
     else if (command == "fadeOut") { if (state) state->fadeOut(number(2, 0.2f)); }
+    else if (command == "cache") armature.setCacheFrameRate(static_cast<unsigned int>(number(1, 0)));
     else return false;
     return true;
 }

@@ -39,6 +39,8 @@ const std::vector<std::string>& Animation::getAnimationNames() const {
 
 void Animation::advanceTime(float passedTime) {
     passedTime *= timeScale;
+    // A state that left last advance still counts: the cache waits one more frame.
+    const bool stateLeft = !_retiring.empty();
     for (AnimationState* state : _retiring) {
         if (_armature->_dragonBones) _armature->_dragonBones->bufferObject(state);
         else state->returnToPool();
@@ -48,6 +50,12 @@ void Animation::advanceTime(float passedTime) {
     const std::size_t count = _animationStates.size();
     for (std::size_t i = 0; i < count && i < _animationStates.size(); ++i) {
         _animationStates[i]->advanceTime(passedTime, 0.0f);
+    }
+    // Cached frames stand for the pose only while one state plays, fully faded in.
+    const unsigned int cacheFrameRate = _armature->getCacheFrameRate();
+    const bool cached = cacheFrameRate > 0 && !stateLeft && _animationStates.size() == 1 && _animationStates[0]->isFadeComplete();
+    for (AnimationState* state : _animationStates) {
+        state->_setSampleFrameRate(cached ? static_cast<float>(cacheFrameRate) : 0.0f);
     }
     blendBones();
     blendSlots();
@@ -101,7 +109,7 @@ void Animation::blendBones() {
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
-            channel.sampler.sample(state->getPreciseTime(), values);
+            channel.sampler.sample(state->getSampleTime(), values);
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;
@@ -167,7 +175,7 @@ void Animation::blendSlots() {
         const float weight = state->effectiveWeight();
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
             float progress = 0.0f;
-            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress);
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
                 if (state->displayControl && weight > 0.0f && !displayed[channel.target->_index]) {
@@ -245,7 +253,7 @@ void Animation::blendDeforms() {
                 deform.verticesDirty = true;
             }
             if (deform.vertices.size() != count || share <= 0.0f) continue;
-            channel.sampler.addDeform(state->getPreciseTime(), share, deform.vertices.data());
+            channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data());
         }
     }
 }
@@ -263,7 +271,7 @@ void Animation::blendConstraints() {
                 const float share = std::min(left, state->effectiveWeight());
                 if (share <= 0.0f) continue;
                 float values[2] = {1.0f, 1.0f};
-                channel.sampler.sample(state->getPreciseTime(), values);
+                channel.sampler.sample(state->getSampleTime(), values);
                 if (!touched) ik->_bendPositive = values[1] > 0.5f;
                 weight += values[0] * share;
                 left -= share;
@@ -291,7 +299,7 @@ void Animation::applyZOrder() {
     }
     if (!sampler) return;
     float progress = 0.0f;
-    const unsigned int keyFrame = sampler->keyFrameAt(owner->getPreciseTime(), progress);
+    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress);
     const int count = sampler->frameField(keyFrame, 1);
     const auto& slots = _armature->getSlots();
     const int slotCount = static_cast<int>(slots.size());

@@ -384,6 +384,7 @@ void AnimationState::clearObject() {
     _position = 0.0f;
     _duration = 0.0f;
     _currentTime = 0.0;
+    _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;
     _started = false;
     _completeSent = false;

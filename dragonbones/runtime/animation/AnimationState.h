@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ public:
     float getCurrentTime() const { return static_cast<float>(_currentTime); }
     // The play time in double precision: long plays keep their frame timing.
     double getPreciseTime() const { return _currentTime; }
+    // The time timelines are sampled at: with a frame cache, the start of the cached frame.
+    // Durations are kept in single precision; the slack keeps an end that falls on a cached
+    // frame on it.
+    double getSampleTime() const {
+        return _sampleFrameRate > 0.0f ? std::floor(_currentTime * _sampleFrameRate + 1e-4) / _sampleFrameRate
+                                       : _currentTime;
+    }
+    // Set by the animation each advance: a cache applies while a state plays alone.
+    void _setSampleFrameRate(float value) { _sampleFrameRate = value; }
     void setCurrentTime(float value);
     const std::string& getName() const { return name; }
     AnimationData* getAnimationData() const { return _animationData; }
@@ -124,6 +134,7 @@ private:
     float _position = 0.0f;
     float _duration = 0.0f;
     double _currentTime = 0.0;
+    float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;
     bool _started = false;
     bool _completeSent = false;
