@@ -13,6 +13,7 @@
 
 #include "tests/app/player/support/PlayerProcess.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
         server = new LoopbackHttpServer();
         addRoutes(*server);
         ASSERT_TRUE(server->start());
-        game = player::makeScratchFolder("kite-requests-game");
+        game = kite::testing::makeScratchFolder("kite-requests-game");
         std::filesystem::copy(player::fixture("../../../network/fixtures/requests"), game,
                               std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(game + "/storage");
