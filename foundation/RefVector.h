@@ -85,4 +85,8 @@ private:
     std::vector<T*> _items;
 };
 
+// The name the renderer's lists of reference-counted objects go by.
+template <typename T>
+using RefPtrVector = Vector<T>;
+
 }  // namespace kite

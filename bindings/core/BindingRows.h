@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "bindings/core/StandardConversions.h"
+#include "scripting/jswrapper/State.h"
 
 namespace kite {
 namespace bindings {
@@ -49,10 +50,24 @@ struct AnyCount {};
 // What an operation that checks its arguments against one another answers: done, or
 // refused with the text of its failure message (a literal).
 struct Outcome {
+    // How a refusal is written: after the "jsb: ERROR" line; as the engine's plain
+    // "[ERROR] (file, line): text" line; or as the count line expecting the text (">=2").
+    enum class Report : unsigned char { Refusal, ErrorLine, WrongCount };
     const char* refusal = nullptr;
+    Report report = Report::Refusal;
     static constexpr Outcome done() { return {}; }
-    static constexpr Outcome refused(const char* text) { return {text}; }
+    static constexpr Outcome refused(const char* text) { return {text, Report::Refusal}; }
+    static constexpr Outcome errorLine(const char* text) { return {text, Report::ErrorLine}; }
+    static constexpr Outcome wrongCount(const char* expectation) { return {expectation, Report::WrongCount}; }
 };
+
+// An operation whose one parameter (after the native `this`) is `se::State&` reads the
+// call itself: any count, the arguments as they are, the return value set by it. It
+// answers void or an Outcome.
+template <typename Params>
+struct TakesCallState : std::false_type {};
+template <>
+struct TakesCallState<std::tuple<se::State&>> : std::true_type {};
 
 // The native operation of a row: a member function, a free function taking the native
 // `this` first (for operations that are not one member call), or a static function.

@@ -269,8 +269,21 @@ struct FactoryFn {
     static constexpr auto value = Factory;
 };
 
-template <const auto& Spec, auto Factory, typename SiteFn>
-bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+// A factory that reads the call itself; null means the arguments fit no form (its own
+// messages, if any, come first).
+template <auto Factory, typename SiteFn>
+bool constructFromCallState(se::State& s, const SiteFn& site) {
+    auto* native = Factory(s);
+    if (native == nullptr) {
+        site().reportWrongOverloadCount(s.args().size());
+        return false;
+    }
+    se::adoptConstructedNative(s, native);
+    return true;
+}
+
+template <auto Factory, typename SiteFn>
+bool constructFromConvertedArguments(se::State& s, const SiteFn& site) {
     using Op = Operation<decltype(Factory), false>;
     using Locals = typename LocalsOf<typename Op::Params>::type;
     constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
@@ -293,6 +306,16 @@ bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
 template <const auto& Spec, ConstructorFunction Make, typename SiteFn>
 bool constructBody(se::State& s, ConstructedBy<Make>, const SiteFn& site) {
     return Make(s, site());
+}
+
+template <const auto& Spec, auto Factory, typename SiteFn>
+bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
+    using Op = Operation<decltype(Factory), false>;
+    if constexpr (TakesCallState<typename Op::Params>::value) {
+        return constructFromCallState<Factory>(s, site);
+    } else {
+        return constructFromConvertedArguments<Factory>(s, site);
+    }
 }
 
 // The constructor's steps on the script object of the kept class made on the engine's

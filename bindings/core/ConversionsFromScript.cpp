@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "network/DownloaderHints.h"
 #include "scripting/jswrapper/BindingMessages.h"
 #include "bindings/core/ScriptConversions.h"
 
@@ -115,6 +116,25 @@ bool seval_to_double(const se::Value& v, double* ret) {
     }
     *ret = 0;
     return false;
+}
+
+bool seval_to_DownloaderHints(const se::Value& v, kite::network::DownloaderHints* ret) {
+    ret->countOfMaxProcessingTasks = 0;
+    ret->timeoutInSeconds = 0;
+    ret->tempFileNameSuffix.clear();
+    SE_PRECONDITION2(v.isObject(), false, "Convert parameter to DownloaderHints failed!");
+    se::Object* object = v.toObject();
+    se::Value count;
+    se::Value timeout;
+    se::Value suffix;
+    const bool complete = readNumber(object, "countOfMaxProcessingTasks", &count) &&
+                          readNumber(object, "timeoutInSeconds", &timeout) &&
+                          object->getProperty("tempFileNameSuffix", &suffix) && suffix.isString();
+    if (!complete) return false;
+    seval_to_uint32(count, &ret->countOfMaxProcessingTasks);
+    seval_to_uint32(timeout, &ret->timeoutInSeconds);
+    ret->tempFileNameSuffix = suffix.toString();
+    return true;
 }
 
 bool seval_to_boolean(const se::Value& v, bool* ret) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "hot-update/ManifestAsset.h"
+#include "network/DownloadTask.h"
 #include "scripting/jswrapper/RootedObject.h"
 #include "bindings/core/ScriptConversions.h"
 
@@ -105,6 +106,15 @@ bool ManifestAsset_to_seval(const kite::extension::ManifestAsset& v, se::Value* 
     object->setProperty("compressed", se::Value(v.compressed));
     object->setProperty("size", se::Value(v.size));
     object->setProperty("downloadState", se::Value(v.downloadState));
+    ret->setObject(object.get(), false);
+    return true;
+}
+
+bool DownloadTask_to_seval(const kite::network::DownloadTask& v, se::Value* ret) {
+    se::RootedObject object(se::Object::createPlainObject());
+    object->setProperty("identifier", se::Value(v.identifier));
+    object->setProperty("requestURL", se::Value(v.requestURL));
+    object->setProperty("storagePath", se::Value(v.storagePath));
     ret->setObject(object.get(), false);
     return true;
 }

@@ -27,11 +27,6 @@ bool ensureNamespace(se::Object* global, const char* name) {
 #define KITE_GLOBAL_MODULE(callback) \
     bool callback(se::Object*) { return true; }
 
-KITE_NAMESPACE_MODULE(registerNetworkModule, "jsb")
-KITE_NAMESPACE_MODULE(registerNetworkManualModule, "jsb")
-KITE_GLOBAL_MODULE(registerXMLHttpRequestModule)
-KITE_NAMESPACE_MODULE(registerRendererModule, "renderer")
-KITE_NAMESPACE_MODULE(registerRendererManualBindings, "renderer")
 KITE_GLOBAL_MODULE(registerWebSocketModule)
 KITE_GLOBAL_MODULE(registerSocketIOModule)
 KITE_NAMESPACE_MODULE(registerSpineModule, "spine")

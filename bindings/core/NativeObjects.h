@@ -9,6 +9,7 @@
 #include "scripting/jswrapper/ClassRegistry.h"
 #include "scripting/jswrapper/NativePtrToSeObjectMap.h"
 #include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/State.h"
 #include "scripting/jswrapper/Value.h"
 
 namespace kite {
@@ -37,6 +38,18 @@ bool nativeFromScript(const se::Value& v, T** out) {
     if (expected != nullptr && !isSameOrSubclass(object->getClass(), expected)) return false;
     *out = static_cast<T*>(native);
     return true;
+}
+
+// The native T of a hand-written method's `this`: null when `this` carries no native
+// object, or one of a bound class unrelated to T (which must not be used as a T).
+template <typename T>
+T* nativeThisAs(se::State& s) {
+    void* native = s.nativeThisObject();
+    if (native == nullptr) return nullptr;
+    se::Object* self = s.thisObject();
+    const se::Class* expected = expectedClassOf<T>();
+    if (self != nullptr && expected != nullptr && !isSameOrSubclass(self->getClass(), expected)) return nullptr;
+    return static_cast<T*>(native);
 }
 
 // How a native object handed to script is paired with its script object.

@@ -311,9 +311,10 @@ bool seval_to_EffectProperty(const se::Value& v, Pass::Properties* ret) {
     se::Value value;
     for (const std::string& key : keys) {
         if (!v.toObject()->getProperty(key.c_str(), &value) || !value.isObject()) continue;
+        // A description that does not convert is reported and entered empty: the pass still
+        // declares the property, and the rest of the description is still read.
         Parameter parameter;
-        SE_PRECONDITION2(seval_to_TechniqueParameter(value, &parameter), false,
-                         "Convert EffectProperty %s failed!", key.c_str());
+        if (!seval_to_TechniqueParameter(value, &parameter)) parameter = Parameter();
         ret->emplace(kite::renderer::hashName(key), parameter);
     }
     return true;

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bindings/core/NativeObjects.h"
 #include "foundation/RefVector.h"
 #include "renderer/core/Pass.h"
 #include "renderer/core/ProgramLib.h"
 #include "renderer/core/Technique.h"
 #include "renderer/gfx/Texture.h"
+#include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/RootedObject.h"
 #include "scripting/jswrapper/Value.h"
 
 namespace kite {
@@ -43,3 +46,19 @@ bool seval_to_EffectAsset(const se::Value& v, kite::Vector<kite::renderer::Techn
 bool seval_to_Effect_setProperty(const std::string& name, const se::Value& v, kite::renderer::EffectBase* effect,
                                  int32_t passIdx, bool direct);
 
+
+// A new script array of a list's elements in order: each one's script object, or a new one
+// of the class bound to its type holding one reference. An element of a class that script
+// has no binding for stands as null. Always succeeds.
+template <typename T>
+bool RefPtrVector_to_seval(const kite::RefPtrVector<T>& v, se::Value* ret) {
+    se::RootedObject array(se::Object::createArrayObject(v.size()));
+    uint32_t index = 0;
+    se::Value element;
+    for (T* item : v) {
+        if (!kite::bindings::nativeToScriptObject(item, &element)) element.setNull();
+        array->setArrayElement(index++, element);
+    }
+    ret->setObject(array.get(), false);
+    return true;
+}

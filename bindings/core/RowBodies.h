@@ -35,10 +35,17 @@ struct LocalsOf<std::tuple<P...>> {
 struct Refusal {
     bool failed = false;
     const char* text = nullptr;
+    Outcome::Report report = Outcome::Report::Refusal;
+    size_t argc = 0;
     void note(bool ok, const char* ownText) {
         if (ok || failed) return;
         failed = true;
         text = ownText;
+    }
+    void note(const Outcome& outcome, size_t argumentCount) {
+        note(outcome.refusal == nullptr, outcome.refusal);
+        report = outcome.report;
+        argc = argumentCount;
     }
 };
 
@@ -129,7 +136,7 @@ KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals, Refusal* refus
         return true;
     } else if constexpr (std::is_same<std::remove_cv_t<Result>, Outcome>::value) {
         const Outcome outcome = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
-        if (refusal != nullptr) refusal->note(outcome.refusal == nullptr, outcome.refusal);
+        if (refusal != nullptr) refusal->note(outcome, s.args().size());
         return outcome.refusal == nullptr;
     } else {
         decltype(auto) result = callWith<IsMethod, FnTag>(s.nativeThisObject(), locals, std::make_index_sequence<arity>());
@@ -156,25 +163,58 @@ KITE_ROW_INLINE bool convertGivenFor(const Defaults<Min, D...>& form, const se::
 // A failed conversion or operation: its own text, or "Error processing arguments".
 template <typename SiteFn>
 void reportRefusal(const Refusal& refusal, const SiteFn& site) {
-    if (refusal.text != nullptr) {
-        site().reportRefusal(refusal.text);
-    } else {
+    if (refusal.text == nullptr) {
         site().reportBadArguments();
+    } else if (refusal.report == Outcome::Report::ErrorLine) {
+        site().reportErrorLine(refusal.text);
+    } else if (refusal.report == Outcome::Report::WrongCount) {
+        site().reportWrongCountExpecting(refusal.argc, refusal.text);
+    } else {
+        site().reportRefusal(refusal.text);
+    }
+}
+
+// A row whose operation reads the call state itself.
+template <bool IsMethod, typename FnTag, typename SiteFn>
+KITE_ROW_INLINE bool runCallStateRow(se::State& s, const SiteFn& site) {
+    using Op = Operation<std::remove_cv_t<decltype(FnTag::value)>, IsMethod>;
+    if constexpr (std::is_void<typename Op::Result>::value) {
+        Op::call(FnTag::value, s.nativeThisObject(), s);
+        return true;
+    } else {
+        const Outcome outcome = Op::call(FnTag::value, s.nativeThisObject(), s);
+        if (outcome.refusal == nullptr) return true;
+        Refusal refusal;
+        refusal.note(outcome, s.args().size());
+        reportRefusal(refusal, site);
+        return false;
     }
 }
 
 // A method or static function with an exact count or trailing defaults.
 // site() makes the WrapperSite the messages name, only when one is written.
 template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runConvertedRow(const Row& row, se::State& s, const SiteFn& site);
+
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
 KITE_ROW_INLINE bool runOperationRow(const Row& row, se::State& s, const SiteFn& site) {
-    using Op = Operation<typename Row::Fn, IsMethod>;
-    using Locals = typename LocalsOf<typename Op::Params>::type;
-    using Form = typename Row::CountForm;
-    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     if (refusesNativeThis<Module>(IsMethod, s)) {
         site().reportInvalidNativeObject();
         return false;
     }
+    if constexpr (TakesCallState<typename Operation<typename Row::Fn, IsMethod>::Params>::value) {
+        return runCallStateRow<IsMethod, FnTag>(s, site);
+    } else {
+        return runConvertedRow<Module, IsMethod, FnTag>(row, s, site);
+    }
+}
+
+template <typename Module, bool IsMethod, typename FnTag, typename Row, typename SiteFn>
+KITE_ROW_INLINE bool runConvertedRow(const Row& row, se::State& s, const SiteFn& site) {
+    using Op = Operation<typename Row::Fn, IsMethod>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    using Form = typename Row::CountForm;
+    constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
     const se::ValueArray& args = s.args();
     Locals locals{};
     Refusal refusal;

@@ -25,6 +25,10 @@ namespace kite {
 namespace extension {
 struct ManifestAsset;
 }
+namespace network {
+class DownloadTask;
+struct DownloaderHints;
+}  // namespace network
 }  // namespace kite
 
 // Script to native: scalars (the output is written in every case, 0 on refusal).
@@ -38,6 +42,8 @@ bool seval_to_ulong(const se::Value& v, unsigned long* ret);
 bool seval_to_float(const se::Value& v, float* ret);
 bool seval_to_double(const se::Value& v, double* ret);
 bool seval_to_boolean(const se::Value& v, bool* ret);
+// All three keys, the two numbers and the suffix string, or false with 0, 0 and "".
+bool seval_to_DownloaderHints(const se::Value& v, kite::network::DownloaderHints* ret);
 bool seval_to_std_string(const se::Value& v, std::string* ret);
 
 // Script to native: structures read from named number properties.
@@ -92,6 +98,8 @@ bool Rect_to_seval(const kite::Rect& v, se::Value* ret);
 bool Color3F_to_seval(const kite::Color3F& v, se::Value* ret);
 bool Mat4_to_seval(const kite::Mat4& v, se::Value* ret);
 bool ManifestAsset_to_seval(const kite::extension::ManifestAsset& v, se::Value* ret);
+// A new plain object with the string properties identifier, requestURL and storagePath.
+bool DownloadTask_to_seval(const kite::network::DownloadTask& v, se::Value* ret);
 bool Data_to_seval(const kite::Data& v, se::Value* ret);
 
 // Native to script: variants and vectors.

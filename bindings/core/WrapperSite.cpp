@@ -95,6 +95,22 @@ void WrapperSite::reportWrongOverloadCount(size_t argc) const {
     fflush(stderr);
 }
 
+void WrapperSite::reportErrorLine(const char* text) const {
+    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, text);
+    fflush(stderr);
+}
+
+void WrapperSite::reportWrongCountExpecting(size_t argc, const char* expectation) const {
+    if (style->countPreconditionText != nullptr) {
+        reportPrecondition(style->countPreconditionText);
+        return;
+    }
+    char message[kNameCapacity];
+    snprintf(message, sizeof(message), style->overloadCountFormat, static_cast<int>(argc));
+    fprintf(stderr, "[ERROR] (%s, %d): %s, was expecting %s\n", file, line, message, expectation);
+    fflush(stderr);
+}
+
 void WrapperSite::reportInvokeFailure() const {
     char wrapper[kNameCapacity];
     name(wrapper, sizeof(wrapper));

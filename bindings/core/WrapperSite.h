@@ -33,6 +33,10 @@ struct WrapperSite {
     void reportBadArguments() const;
     void reportWrongCount(size_t argc, size_t expected) const;
     void reportWrongOverloadCount(size_t argc) const;
+    // "[ERROR] (file, line): " and the text, then a line end.
+    void reportErrorLine(const char* text) const;
+    // The count line naming the expectation as it is (">=2", "> 0").
+    void reportWrongCountExpecting(size_t argc, const char* expectation) const;
     // "[ERROR] Failed to invoke %s, location: %s:%d\n".
     void reportInvokeFailure() const;
 };

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,23 +11,13 @@
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/SessionInbox.h"
 #include "host/urlsession/TransferEvent.h"
-#include "host/urlsession/TransportSettings.h"
 
 namespace kite {
 namespace host {
 
 namespace {
 
-constexpr long kMaximumRedirects = 16;
-constexpr const char* kAllowedProtocols = "http,https";
 constexpr const char* kPartialFileTemplate = "CFNetworkDownload_XXXXXX.tmp";
-
-// A header that could smuggle a second header line or a body into the request is left out.
-bool isSafeHeader(const UrlRequest::Header& header) {
-    const std::string& name = header.first;
-    if (name.empty() || name.find_first_of(":\r\n \t") != std::string::npos) return false;
-    return header.second.find_first_of("\r\n") == std::string::npos && header.second.find('\0') == std::string::npos;
-}
 
 std::string trim(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t\r\n");
@@ -38,17 +28,12 @@ std::string trim(const std::string& text) {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-long idleSeconds(double timeout) { return std::max(1L, static_cast<long>(std::ceil(timeout))); }
-
 }  // namespace
 
 CurlTransfer::CurlTransfer(Setup setup) : _setup(std::move(setup)) {}
 
 CurlTransfer::~CurlTransfer() {
     if (_handle) curl_easy_cleanup(_handle);
-    if (_headerList) curl_slist_free_all(_headerList);
-    if (_resolveList) curl_slist_free_all(_resolveList);
-    if (_connectToList) curl_slist_free_all(_connectToList);
     discardPartialFile();
 }
 
@@ -58,49 +43,7 @@ std::optional<UrlError> CurlTransfer::prepare() {
     }
     _handle = curl_easy_init();
     if (!_handle) return UrlError(UrlErrorCode::Unknown);
-    configureHandle();
-    return configureRouting();
-}
-
-std::optional<UrlError> CurlTransfer::configureRouting() {
-    const TransportSettings& settings = TransportSettings::getShared();
-    const std::string anchors = settings.getExtraTrustAnchorsFile();
-    if (!anchors.empty()) {
-        // The file joins the system's anchors instead of replacing them.
-        curl_easy_setopt(_handle, CURLOPT_CAINFO, anchors.c_str());
-        curl_easy_setopt(_handle, CURLOPT_CAPATH, "/etc/ssl/certs");
-    }
-    const UrlRequest& request = _setup.request;
-    if (!request.followRedirects) curl_easy_setopt(_handle, CURLOPT_FOLLOWLOCATION, 0L);
-    if (!request.connectToAddress.empty()) {
-        const std::string address = request.connectToAddress.find(':') != std::string::npos
-                                        ? "[" + request.connectToAddress + "]"
-                                        : request.connectToAddress;
-        _connectToList = curl_slist_append(nullptr, ("::" + address + ":").c_str());
-        curl_easy_setopt(_handle, CURLOPT_CONNECT_TO, _connectToList);
-        return std::nullopt;
-    }
-    if (!settings.hasHostTable()) return std::nullopt;
-    CURLU* parsed = curl_url();
-    char* host = nullptr;
-    char* port = nullptr;
-    std::optional<UrlError> error;
-    if (curl_url_set(parsed, CURLUPART_URL, request.url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        std::string name = host;
-        if (name.size() > 2 && name.front() == '[') name = name.substr(1, name.size() - 2);
-        if (std::optional<std::string> address = settings.lookUp(name)) {
-            _resolveList = curl_slist_append(nullptr, (name + ":" + port + ":" + *address).c_str());
-            curl_easy_setopt(_handle, CURLOPT_RESOLVE, _resolveList);
-        } else if (!TransportSettings::isNumericAddress(name)) {
-            error = UrlError(UrlErrorCode::CannotFindHost);
-        }
-    }
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(parsed);
-    return error;
+    return configureHandle();
 }
 
 std::optional<UrlError> CurlTransfer::openPartialFile() {
@@ -130,60 +73,19 @@ std::optional<UrlError> CurlTransfer::openPartialFile() {
     return std::nullopt;
 }
 
-void CurlTransfer::configureHandle() {
-    const UrlRequest& request = _setup.request;
-    double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : _setup.defaultTimeout;
-    curl_easy_setopt(_handle, CURLOPT_URL, request.url.c_str());
+std::optional<UrlError> CurlTransfer::configureHandle() {
     curl_easy_setopt(_handle, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(_handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(_handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(_handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(_handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(_handle, CURLOPT_MAXREDIRS, kMaximumRedirects);
-    // The time-out is how long the transfer may stall, as on the device, not how long it may take.
-    curl_easy_setopt(_handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-    curl_easy_setopt(_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(_handle, CURLOPT_LOW_SPEED_TIME, idleSeconds(timeout));
     // Data tasks get decoded bodies; downloads keep the bytes as sent, so ranges line up.
     if (!_setup.isDownload) curl_easy_setopt(_handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(_handle, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
     curl_easy_setopt(_handle, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
     curl_easy_setopt(_handle, CURLOPT_WRITEDATA, this);
-    configureMethod();
-    configureHeaders();
-}
-
-void CurlTransfer::configureMethod() {
-    const UrlRequest& request = _setup.request;
-    const std::string& method = request.httpMethod;
-    if (method.empty() || method == "GET") return;
-    if (method == "HEAD") {
-        curl_easy_setopt(_handle, CURLOPT_NOBODY, 1L);
-        return;
-    }
-    if (method != "POST") curl_easy_setopt(_handle, CURLOPT_CUSTOMREQUEST, method.c_str());
-    // A POST always has a body, if only an empty one; other methods send one when given.
-    if (method != "POST" && request.body.empty()) return;
-    static const char kNoBytes[] = "";
-    const char* bytes = request.body.empty() ? kNoBytes : reinterpret_cast<const char*>(request.body.data());
-    curl_easy_setopt(_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(_handle, CURLOPT_COPYPOSTFIELDS, bytes);
-}
-
-void CurlTransfer::configureHeaders() {
-    for (const auto& header : _setup.request.headers) {
-        if (!isSafeHeader(header)) continue;
-        std::string line = header.first + (header.second.empty() ? ";" : ": " + header.second);
-        _headerList = curl_slist_append(_headerList, line.c_str());
-    }
     if (_resumeOffset > 0) {
-        _headerList = curl_slist_append(_headerList, ("Range: bytes=" + std::to_string(_resumeOffset) + "-").c_str());
-        if (!_setup.resume->validator.empty()) {
-            _headerList = curl_slist_append(_headerList, ("If-Range: " + _setup.resume->validator).c_str());
-        }
+        _requestSetup.addHeaderLine("Range: bytes=" + std::to_string(_resumeOffset) + "-");
+        if (!_setup.resume->validator.empty()) _requestSetup.addHeaderLine("If-Range: " + _setup.resume->validator);
     }
-    if (_headerList) curl_easy_setopt(_handle, CURLOPT_HTTPHEADER, _headerList);
+    return _requestSetup.apply(_handle, _setup.request, _setup.defaultTimeout);
 }
 
 size_t CurlTransfer::onHeader(char* buffer, size_t size, size_t count, void* self) {

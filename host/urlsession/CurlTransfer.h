@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include "host/urlsession/CurlRequestSetup.h"
 #include "host/urlsession/ResumeData.h"
 #include "host/urlsession/UrlError.h"
 #include "host/urlsession/UrlRequest.h"
@@ -58,12 +59,8 @@ private:
     size_t takeBody(const char* bytes, size_t length);
 
     std::optional<UrlError> openPartialFile();
-    void configureHandle();
-    void configureMethod();
-    void configureHeaders();
-    // Trust anchors, the host table and the connect-to address; the error when the host
-    // table cannot answer the URL's name.
-    std::optional<UrlError> configureRouting();
+    // The error to finish with when the request cannot go out as asked.
+    std::optional<UrlError> configureHandle();
     void publishResponse();
     // A resumed download goes on only when the server answered the range; otherwise it starts over.
     bool placeDownloadOffset();
@@ -78,9 +75,7 @@ private:
 
     Setup _setup;
     CURL* _handle = nullptr;
-    curl_slist* _headerList = nullptr;
-    curl_slist* _resolveList = nullptr;
-    curl_slist* _connectToList = nullptr;
+    CurlRequestSetup _requestSetup;
     UrlResponse _response;
     std::vector<UrlResponse::Header> _headerLines;
     bool _responsePublished = false;

@@ -38,7 +38,6 @@ void Camera::setWorldMatrix(const Mat4& world) {
     Quaternion rotation;
     Vec3 translation;
     world.decompose(nullptr, &rotation, &translation);
-    _worldPos = translation;
     // The world rotation-translation is T x R; the view matrix is its inverse.
     Mat4 rt;
     Mat4::createTranslation(translation, &rt);
@@ -97,16 +96,11 @@ void Camera::screenToWorld(Vec3& out, const Vec3& screen, int32_t width, int32_t
     viewportInPixels(width, height, cx, cy, cw, ch);
     const float ndcX = 2 * (screen.x - cx) / cw - 1;
     const float ndcY = 2 * (screen.y - cy) / ch - 1;
-    if (_projection != 0) {
-        Vec3::transformMat4(Vec3(ndcX, ndcY, 2 * screen.z - 1), _matInvViewProj, &out);
-        return;
-    }
-    Vec3 farPoint;
-    Vec3::transformMat4(Vec3(ndcX, ndcY, 1), _matInvViewProj, &farPoint);
-    if (_node != nullptr) _node->getWorldPosition(_worldPos);
-    _tempPos = _worldPos;
-    const float t = (1 - screen.z) * _near / _far + screen.z;
-    out = _worldPos * (1 - t) + farPoint * t;
+    // z is the depth worldToScreen gives (0 at the near plane, 1 at the far plane, in the
+    // projection's own scale), so the two are inverses for either projection. Reading it
+    // as a linear distance between the planes, for a perspective camera, would put every
+    // point between the planes at a depth worldToScreen never gave it.
+    Vec3::transformMat4(Vec3(ndcX, ndcY, 2 * screen.z - 1), _matInvViewProj, &out);
 }
 
 void Camera::worldToScreen(Vec3& out, const Vec3& world, int32_t width, int32_t height) {

@@ -89,12 +89,10 @@ private:
     View::Rect _rect;
     float _orthoHeight = 10;
     Mat4 _worldRT;  // the camera's world rotation-translation
-    Vec3 _worldPos;
     Mat4 _matView;
     Mat4 _matProj;
     Mat4 _matViewProj;
     Mat4 _matInvViewProj;
-    Vec3 _tempPos;
     int32_t _priority = 0;
 };
 

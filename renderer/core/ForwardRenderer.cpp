@@ -32,11 +32,6 @@ ForwardRenderer::ViewSizeSource& viewSizeSource() {
     return source;
 }
 
-Vec2 currentViewSize() {
-    const ForwardRenderer::ViewSizeSource& source = viewSizeSource();
-    return source ? source() : Vec2();
-}
-
 void copyVec3(float* out, const Vec3& v) {
     out[0] = v.x;
     out[1] = v.y;
@@ -46,6 +41,11 @@ void copyVec3(float* out, const Vec3& v) {
 }  // namespace
 
 void ForwardRenderer::setViewSizeSource(ViewSizeSource source) { viewSizeSource() = std::move(source); }
+
+Vec2 ForwardRenderer::getViewSize() {
+    const ViewSizeSource& source = viewSizeSource();
+    return source ? source() : Vec2();
+}
 
 ForwardRenderer::ForwardRenderer() : _arrayPool([] { return new FloatArray(); }, 8) {
     _defines[kNumLights] = Value(0);
@@ -98,7 +98,7 @@ void ForwardRenderer::renderCamera(Camera* camera, Scene& scene) {
 }
 
 void ForwardRenderer::extractCameraView(Camera* camera) {
-    const Vec2 size = currentViewSize();
+    const Vec2 size = getViewSize();
     camera->extractView(*newView(), static_cast<int32_t>(size.x), static_cast<int32_t>(size.y));
 }
 

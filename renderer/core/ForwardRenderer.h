@@ -25,6 +25,8 @@ public:
     // extract their views for. The application installs it; until then it is 0 x 0.
     using ViewSizeSource = std::function<Vec2()>;
     static void setViewSizeSource(ViewSizeSource source);
+    // What the source gives now.
+    static Vec2 getViewSize();
 
     ForwardRenderer();
     ~ForwardRenderer() override;

@@ -414,9 +414,9 @@ void DeviceGraphics::setUniform(uint64_t nameHash, const void* data, uint32_t by
 void DeviceGraphics::restoreTexture(uint32_t unit) {
     const Texture* texture = _currentState->getTexture(unit);
     if (texture) {
-        gl.BindTexture(texture->getTarget(), texture->getHandle());
+        glStateCache::bindTexture(texture->getTarget(), texture->getHandle());
     } else {
-        gl.BindTexture(GL_TEXTURE_2D, 0);
+        glStateCache::bindTexture(GL_TEXTURE_2D, 0);
     }
 }
 
@@ -674,18 +674,18 @@ bool DeviceGraphics::commitProgram() {
 void DeviceGraphics::commitTextures() {
     const DrawState& current = *_currentState;
     const DrawState& next = *_nextState;
-    const size_t units = std::max(current.textures.size(), next.textures.size());
+    const size_t units = std::min<size_t>(std::max(current.textures.size(), next.textures.size()),
+                                          glStateCache::kMaxTextureUnits);
+    // What the units hold is the cache's record, not the last draw's state: script binds
+    // textures through the same cache between the device's draws.
     for (size_t unit = 0; unit < units; ++unit) {
         const Texture* wanted = next.getTexture(static_cast<uint32_t>(unit));
-        const Texture* bound = current.getTexture(static_cast<uint32_t>(unit));
-        if (wanted == bound) continue;
-        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        if (wanted) {
-            gl.BindTexture(wanted->getTarget(), wanted->getHandle());
-        } else {
-            // A unit left empty must not keep sampling the last draw's texture.
-            gl.BindTexture(bound->getTarget(), 0);
-        }
+        const glStateCache::TextureUnitRecord& bound = glStateCache::getBoundTexture(static_cast<uint32_t>(unit));
+        const GLuint wantedName = wanted ? wanted->getHandle() : 0;
+        if (bound.name == wantedName && (wanted == nullptr || bound.target == wanted->getTarget())) continue;
+        glStateCache::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        // A unit left empty must not keep sampling the last draw's texture.
+        glStateCache::bindTexture(wanted ? wanted->getTarget() : bound.target, wantedName);
     }
 }
 

@@ -6,6 +6,7 @@
 #define KITE_GL_FUNCTIONS(X)                                                                         \
     X(void, ActiveTexture, (GLenum texture), (texture))                                              \
     X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                        \
+    X(void, BindAttribLocation, (GLuint program, GLuint index, const GLchar* name), (program, index, name))\
     X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                            \
     X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))             \
     X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))          \
@@ -35,6 +36,14 @@
       (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,   \
        GLsizei imageSize, const void* data),                                                         \
       (target, level, x, y, width, height, format, imageSize, data))                                 \
+    X(void, CopyTexImage2D,                                                                          \
+      (GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y, GLsizei width,           \
+       GLsizei height, GLint border),                                                                \
+      (target, level, internalFormat, x, y, width, height, border))                                  \
+    X(void, CopyTexSubImage2D,                                                                       \
+      (GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,    \
+       GLsizei height),                                                                              \
+      (target, level, xOffset, yOffset, x, y, width, height))                                        \
     X(GLuint, CreateProgram, (), ())                                                                 \
     X(GLuint, CreateShader, (GLenum type), (type))                                                   \
     X(void, CullFace, (GLenum mode), (mode))                                                         \
@@ -47,6 +56,7 @@
     X(void, DepthFunc, (GLenum func), (func))                                                        \
     X(void, DepthMask, (GLboolean flag), (flag))                                                     \
     X(void, DepthRangef, (GLfloat nearValue, GLfloat farValue), (nearValue, farValue))               \
+    X(void, DetachShader, (GLuint program, GLuint shader), (program, shader))                        \
     X(void, Disable, (GLenum cap), (cap))                                                            \
     X(void, DisableVertexAttribArray, (GLuint index), (index))                                       \
     X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))             \
@@ -60,6 +70,9 @@
     X(void, FramebufferTexture2D,                                                                    \
       (GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level),         \
       (target, attachment, textureTarget, texture, level))                                           \
+    X(void, Finish, (), ())                                                                          \
+    X(void, Flush, (), ())                                                                           \
+    X(void, FrontFace, (GLenum mode), (mode))                                                        \
     X(void, GenBuffers, (GLsizei n, GLuint* buffers), (n, buffers))                                  \
     X(void, GenerateMipmap, (GLenum target), (target))                                               \
     X(void, GenFramebuffers, (GLsizei n, GLuint* framebuffers), (n, framebuffers))                   \
@@ -73,23 +86,54 @@
       (GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size, GLenum* type,    \
        GLchar* name),                                                                                \
       (program, index, bufSize, length, size, type, name))                                           \
+    X(void, GetAttachedShaders, (GLuint program, GLsizei maxCount, GLsizei* count, GLuint* shaders),     \
+      (program, maxCount, count, shaders))                                                           \
     X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))               \
+    X(void, GetBooleanv, (GLenum pname, GLboolean* data), (pname, data))                             \
+    X(void, GetBufferParameteriv, (GLenum target, GLenum pname, GLint* params), (target, pname, params))\
     X(GLenum, GetError, (), ())                                                                      \
+    X(void, GetFloatv, (GLenum pname, GLfloat* data), (pname, data))                                 \
+    X(void, GetFramebufferAttachmentParameteriv, (GLenum target, GLenum attachment, GLenum pname,       \
+       GLint* params), (target, attachment, pname, params))                                          \
     X(void, GetIntegerv, (GLenum pname, GLint* data), (pname, data))                                 \
     X(void, GetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* log),      \
       (program, bufSize, length, log))                                                               \
     X(void, GetProgramiv, (GLuint program, GLenum pname, GLint* params), (program, pname, params))   \
+    X(void, GetRenderbufferParameteriv, (GLenum target, GLenum pname, GLint* params),                  \
+      (target, pname, params))                                                                       \
     X(void, GetShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* log),        \
       (shader, bufSize, length, log))                                                                \
     X(void, GetShaderiv, (GLuint shader, GLenum pname, GLint* params), (shader, pname, params))      \
+    X(void, GetShaderPrecisionFormat, (GLenum shaderType, GLenum precisionType, GLint* range,          \
+       GLint* precision), (shaderType, precisionType, range, precision))                             \
     X(void, GetShaderSource, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* source),      \
       (shader, bufSize, length, source))                                                             \
+    X(void, GetTexParameterfv, (GLenum target, GLenum pname, GLfloat* params), (target, pname, params))\
+    X(void, GetTexParameteriv, (GLenum target, GLenum pname, GLint* params), (target, pname, params))\
+    X(void, GetUniformfv, (GLuint program, GLint location, GLfloat* params), (program, location, params))\
+    X(void, GetUniformiv, (GLuint program, GLint location, GLint* params), (program, location, params))\
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))              \
+    X(void, GetVertexAttribfv, (GLuint index, GLenum pname, GLfloat* params), (index, pname, params))\
+    X(void, GetVertexAttribiv, (GLuint index, GLenum pname, GLint* params), (index, pname, params))  \
+    X(void, GetVertexAttribPointerv, (GLuint index, GLenum pname, void** pointer), (index, pname, pointer))\
     X(void, Hint, (GLenum target, GLenum mode), (target, mode))                                      \
+    X(GLboolean, IsBuffer, (GLuint name), (name))                                                    \
+    X(GLboolean, IsEnabled, (GLenum cap), (cap))                                                     \
+    X(GLboolean, IsFramebuffer, (GLuint name), (name))                                               \
+    X(GLboolean, IsProgram, (GLuint name), (name))                                                   \
+    X(GLboolean, IsRenderbuffer, (GLuint name), (name))                                              \
+    X(GLboolean, IsShader, (GLuint name), (name))                                                    \
+    X(GLboolean, IsTexture, (GLuint name), (name))                                                   \
+    X(void, LineWidth, (GLfloat width), (width))                                                     \
     X(void, LinkProgram, (GLuint program), (program))                                                \
     X(void, PixelStorei, (GLenum pname, GLint param), (pname, param))                                \
+    X(void, PolygonOffset, (GLfloat factor, GLfloat units), (factor, units))                         \
+    X(void, ReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,  \
+       void* pixels), (x, y, width, height, format, type, pixels))                                   \
+    X(void, ReleaseShaderCompiler, (), ())                                                           \
     X(void, RenderbufferStorage, (GLenum target, GLenum format, GLsizei width, GLsizei height),      \
       (target, format, width, height))                                                               \
+    X(void, SampleCoverage, (GLfloat value, GLboolean invert), (value, invert))                      \
     X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))       \
     X(void, ShaderSource,                                                                            \
       (GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths),            \
@@ -106,6 +150,7 @@
       (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,              \
        GLint border, GLenum format, GLenum type, const void* pixels),                                \
       (target, level, internalFormat, width, height, border, format, type, pixels))                  \
+    X(void, TexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param))     \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))       \
     X(void, TexSubImage2D,                                                                           \
       (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,   \
@@ -114,6 +159,14 @@
     X(void, Uniform1f, (GLint location, GLfloat v0), (location, v0))                                 \
     X(void, Uniform1i, (GLint location, GLint v0), (location, v0))                                   \
     X(void, Uniform1ui, (GLint location, GLuint v0), (location, v0))                                 \
+    X(void, Uniform2f, (GLint location, GLfloat v0, GLfloat v1), (location, v0, v1))                 \
+    X(void, Uniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2), (location, v0, v1, v2)) \
+    X(void, Uniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3),               \
+      (location, v0, v1, v2, v3))                                                                    \
+    X(void, Uniform2i, (GLint location, GLint v0, GLint v1), (location, v0, v1))                     \
+    X(void, Uniform3i, (GLint location, GLint v0, GLint v1, GLint v2), (location, v0, v1, v2))       \
+    X(void, Uniform4i, (GLint location, GLint v0, GLint v1, GLint v2, GLint v3),                       \
+      (location, v0, v1, v2, v3))                                                                    \
     KITE_GL_UNIFORM_VECTORS(X, f, GLfloat)                                                           \
     KITE_GL_UNIFORM_VECTORS(X, i, GLint)                                                             \
     KITE_GL_UNIFORM_VECTORS(X, ui, GLuint)                                                           \
@@ -127,6 +180,15 @@
     KITE_GL_UNIFORM_MATRIX(X, 3x4)                                                                   \
     KITE_GL_UNIFORM_MATRIX(X, 4x3)                                                                   \
     X(void, UseProgram, (GLuint program), (program))                                                 \
+    X(void, ValidateProgram, (GLuint program), (program))                                            \
+    X(void, VertexAttrib1f, (GLuint index, GLfloat x), (index, x))                                   \
+    X(void, VertexAttrib2f, (GLuint index, GLfloat x, GLfloat y), (index, x, y))                     \
+    X(void, VertexAttrib3f, (GLuint index, GLfloat x, GLfloat y, GLfloat z), (index, x, y, z))       \
+    X(void, VertexAttrib4f, (GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (index, x, y, z, w))\
+    X(void, VertexAttrib1fv, (GLuint index, const GLfloat* values), (index, values))                 \
+    X(void, VertexAttrib2fv, (GLuint index, const GLfloat* values), (index, values))                 \
+    X(void, VertexAttrib3fv, (GLuint index, const GLfloat* values), (index, values))                 \
+    X(void, VertexAttrib4fv, (GLuint index, const GLfloat* values), (index, values))                 \
     X(void, VertexAttribPointer,                                                                     \
       (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,                  \
        const void* pointer),                                                                         \

@@ -129,6 +129,18 @@ const TextureUnitRecord& getBoundTexture(uint32_t unitIndex) {
     return state.units[std::min(unitIndex, kMaxTextureUnits - 1)];
 }
 
+uint32_t getActiveTextureUnit() { return state.activeUnit; }
+
+void deleteTextures(GLsizei count, const GLuint* names) {
+    for (GLsizei i = 0; i < count; ++i) {
+        if (names[i] == 0) continue;
+        for (TextureUnitRecord& unit : state.units) {
+            if (unit.name == names[i]) unit.name = 0;
+        }
+    }
+    gl.DeleteTextures(count, names);
+}
+
 void bindFramebuffer(GLenum target, GLuint name) { gl.BindFramebuffer(target, name); }
 
 void bindBuffer(GLenum target, GLuint name) {

@@ -45,6 +45,10 @@ void activeTexture(GLenum unit);
 void bindTexture(GLenum target, GLuint name);
 // The record of unit 0 to 31.
 const TextureUnitRecord& getBoundTexture(uint32_t unitIndex);
+// 0 to 31.
+uint32_t getActiveTextureUnit();
+// GL unbinds a deleted texture from every unit, and so does the cache.
+void deleteTextures(GLsizei count, const GLuint* names);
 
 void bindFramebuffer(GLenum target, GLuint name);
 // Array and element-array binds are dropped when the buffer is already bound.

@@ -1,6 +1,7 @@
 #include "renderer/gfx/Texture.h"
 
 #include "renderer/gfx/GLDispatch.h"
+#include "renderer/gfx/GLStateCache.h"
 #include "renderer/gfx/RendererLog.h"
 
 namespace kite {
@@ -11,7 +12,7 @@ Texture::~Texture() {
         rendererLog('E', 68, "Invalid texture: %p", static_cast<void*>(this));
         return;
     }
-    gl.DeleteTextures(1, &_glID);
+    glStateCache::deleteTextures(1, &_glID);
 }
 
 bool Texture::init(DeviceGraphics* device) {

@@ -131,8 +131,8 @@ void Texture2D::updateSubImage(const SubImageOption& option) {
 }
 
 void Texture2D::bindOnUnitZero() {
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, _glID);
+    glStateCache::activeTexture(GL_TEXTURE0);
+    glStateCache::bindTexture(GL_TEXTURE_2D, _glID);
 }
 
 void Texture2D::restoreUnitZero() {

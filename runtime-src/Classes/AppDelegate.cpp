@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "host/app/RunOutcome.h"
 #include "platform/EventDispatcher.h"
+#include "renderer/core/ForwardRenderer.h"
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/ModuleRegistration.h"
 #include "bindings/core/ScriptLoader.h"
@@ -31,11 +32,18 @@ void AppDelegate::setScriptKey(const std::string& key) { scriptKey() = key; }
 
 const std::string& AppDelegate::getScriptKey() { return scriptKey(); }
 
-AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kite Game", width, height) {}
+// Cameras without a target of their own draw at the view's size, which changes with
+// every resize and rotation: the renderer asks for it at each frame.
+AppDelegate::AppDelegate(int32_t width, int32_t height) : kite::Application("Kite Game", width, height) {
+    kite::renderer::ForwardRenderer::setViewSizeSource([this] { return getViewSize(); });
+}
 
 // Sounds end before the script engine goes: their callbacks must not outlive it, and the
 // sound device is closed cleanly (a wave writer finishes its file).
-AppDelegate::~AppDelegate() { kite::AudioEngine::end(); }
+AppDelegate::~AppDelegate() {
+    kite::AudioEngine::end();
+    kite::renderer::ForwardRenderer::setViewSizeSource(nullptr);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();

@@ -11,6 +11,7 @@
 #include "host/runtime/ClassRegistry.h"
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
+#include "renderer/core/ForwardRenderer.h"
 #include "app/AppController.h"
 #include "shell/SDKWrapper.h"
 #include "tests/support/ScratchFolder.h"
@@ -67,6 +68,9 @@ TEST(AppControllerTest, LaunchesTheGameAndHandsTheLifeCycleOnInOrder) {
     // 320.5 x 3 and 480.25 x 3, truncated toward zero.
     EXPECT_FLOAT_EQ(game->getViewSize().x, 961);
     EXPECT_FLOAT_EQ(game->getViewSize().y, 1440);
+    // Cameras without a target of their own draw at the view's size.
+    EXPECT_FLOAT_EQ(kite::renderer::ForwardRenderer::getViewSize().x, 961);
+    EXPECT_FLOAT_EQ(kite::renderer::ForwardRenderer::getViewSize().y, 1440);
     EXPECT_TRUE(game->isMultitouch());
     EXPECT_TRUE(application.isStatusBarHidden());
     ASSERT_NE(controller.window(), nullptr);
@@ -85,6 +89,7 @@ TEST(AppControllerTest, LaunchesTheGameAndHandsTheLifeCycleOnInOrder) {
     controller.applicationWillTerminate(application);
     EXPECT_EQ(AppController::getApplication(), nullptr);
     EXPECT_EQ(kite::Application::getInstance(), nullptr);
+    EXPECT_FLOAT_EQ(kite::renderer::ForwardRenderer::getViewSize().x, 0);
     // A second notice finds no application and only reaches the services.
     controller.applicationWillTerminate(application);
     EXPECT_EQ(calls, (std::vector<std::string>{"TestService applicationWillTerminate:",

@@ -57,9 +57,9 @@ function poseArmature(armature, prefix) {
   }
 }
 
-function pose(skePath, armatureName, texPath) {
-  const { factory, data } = loadFactory(skePath, texPath);
-  // The set-up pose: nothing plays, so default actions of every armature are dropped.
+// Nothing plays until told: the default actions of every armature, and the actions of
+// child armature displays, are dropped.
+function dropActions(data) {
   for (const name of data.armatureNames) {
     const armatureData = data.armatures[name];
     armatureData.defaultActions.length = 0;
@@ -72,6 +72,11 @@ function pose(skePath, armatureName, texPath) {
       }
     }
   }
+}
+
+function pose(skePath, armatureName, texPath) {
+  const { factory, data } = loadFactory(skePath, texPath);
+  dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
   // Building already ran the first advanceTime(0); another one would re-apply partial IK
@@ -214,8 +219,8 @@ function dump(skePath, texPath) {
 // A play sequence: "FRAME:COMMAND ARGS; ..." run before that frame's advance of 1/60 s.
 function parseSequence(text) {
   const steps = new Map();
-  for (const part of text.split(';')) {
-    const trimmed = part.trim();
+  for (const step of text.split(';')) {
+    const trimmed = step.trim();
     if (!trimmed) continue;
     const colon = trimmed.indexOf(':');
     const frame = Number(trimmed.slice(0, colon));
@@ -253,9 +258,25 @@ function runCommand(armature, words) {
 const eventTypes = ['start', 'loopComplete', 'complete', 'fadeIn', 'fadeInComplete', 'fadeOut', 'fadeOutComplete',
   'frameEvent', 'soundEvent'];
 
-function play(skePath, armatureName, sequence, frames) {
+// Bones, then slots, then (with --children) the shown child armatures, their names
+// prefixed by the slot's.
+let printChildren = false;
+function printPlayPose(armature, prefix) {
+  for (const bone of [...armature.getBones()].sort(byName)) {
+    print(`bone ${prefix}${bone.name} ${matrixText(bone.globalTransformMatrix)}`);
+  }
+  const slots = [...armature.getSlots()].sort(byName);
+  for (const slot of slots) {
+    print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
+  }
+  for (const slot of slots) {
+    if (slot.childArmature && printChildren) printPlayPose(slot.childArmature, `${prefix}${slot.name}/`);
+  }
+}
+
+function play(skePath, armatureName, sequence, frames, keepActions) {
   const { factory, data } = loadFactory(skePath, null);
-  for (const name of data.armatureNames) data.armatures[name].defaultActions.length = 0;
+  if (!keepActions) dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
   if (!armature) throw new Error(`no armature ${armatureName}`);
   const events = [];
@@ -273,12 +294,7 @@ function play(skePath, armatureName, sequence, frames) {
     // The engine hands frame times over as single-precision floats.
     factory.dragonBones.advanceTime(Math.fround(1 / 60));
     print(`frame ${frame}`);
-    for (const bone of [...armature.getBones()].sort(byName)) {
-      print(`bone ${bone.name} ${matrixText(bone.globalTransformMatrix)}`);
-    }
-    for (const slot of [...armature.getSlots()].sort(byName)) {
-      print(`slot ${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
-    }
+    printPlayPose(armature, '');
     for (const line of events) print(line);
     events.length = 0;
   }
@@ -306,7 +322,7 @@ const [command, ...args] = process.argv.slice(2);
 if (command === 'pose') pose(args[0], args[1], args[2]);
 else if (command === 'dump') dump(args[0], args[1]);
 else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600));
-else if (command === 'play') play(args[0], args[1], args[3] || '', Number(args[5] || 60));
+else if (command === 'play' && (printChildren = args.includes('--children'), true)) play(args[0], args[1], args[3] || '', Number(args[5] || 60), args.includes('--keep-actions'));
 else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');
   process.exit(2);

@@ -20,7 +20,7 @@ while read -r ske tex name; do
   case "$ske" in ''|'#'*) continue ;; esac
   node peer.mjs dump "$fixtures/$ske" "$fixtures/$tex" > "$expected/$name.dump.txt"
 done < "$fixtures/dumps.txt"
-# Each line of plays.txt: skeleton, armature, frames | sequence; written as play-<line>.txt.
+# Each line of plays.txt: skeleton, armature, frames, flags | sequence; written as play-<line>.txt.
 line=0
 while IFS= read -r entry; do
   line=$((line + 1))
@@ -28,5 +28,7 @@ while IFS= read -r entry; do
   head=${entry%%|*}
   sequence=${entry#*| }
   set -- $head
-  node peer.mjs play "$fixtures/$1" "$2" --seq "$sequence" --frames "$3" > "$expected/play-$line.txt"
+  skeleton=$1 armature=$2 frames=$3
+  shift 3
+  node peer.mjs play "$fixtures/$skeleton" "$armature" --seq "$sequence" --frames "$frames" "$@" > "$expected/play-$line.txt"
 done < "$fixtures/plays.txt"

@@ -37,17 +37,19 @@ std::vector<T*> sortedByName(const std::vector<T*>& items) {
     return sorted;
 }
 
-std::string poseLines(const Armature& armature) {
+// Bones, then slots, then the shown child armatures (their names prefixed by the slot's).
+std::string poseLines(const Armature& armature, bool children, const std::string& prefix = "") {
     std::string out;
     for (const Bone* bone : sortedByName(armature.getBones())) {
         const Matrix& m = bone->globalTransformMatrix;
-        out += "bone " + bone->getName();
+        out += "bone " + prefix + bone->getName();
         for (float value : {m.a, m.b, m.c, m.d, m.tx, m.ty}) out += " " + PoseWriter::number(value);
         out += "\n";
     }
-    for (const Slot* slot : sortedByName(armature.getSlots())) {
+    const auto slots = sortedByName(armature.getSlots());
+    for (const Slot* slot : slots) {
         const ColorTransform& c = slot->_colorTransform;
-        out += "slot " + slot->getName() + " display " + std::to_string(slot->getDisplayIndex()) + " z " +
+        out += "slot " + prefix + slot->getName() + " display " + std::to_string(slot->getDisplayIndex()) + " z " +
                std::to_string(slot->_zOrder) + " color";
         for (float value : {c.alphaMultiplier, c.redMultiplier, c.greenMultiplier, c.blueMultiplier,
                             static_cast<float>(c.alphaOffset), static_cast<float>(c.redOffset),
@@ -56,25 +58,29 @@ std::string poseLines(const Armature& armature) {
         }
         out += "\n";
     }
+    for (const Slot* slot : slots) {
+        const Armature* child = children ? slot->getChildArmature() : nullptr;
+        if (child) out += poseLines(*child, true, prefix + slot->getName() + "/");
+    }
     return out;
 }
 
 }  // namespace
 
-PlayScript::PlayScript(const std::string& sequence) {
-    std::istringstream parts(sequence);
-    for (std::string part; std::getline(parts, part, ';');) {
-        part = trim(part);
-        if (part.empty()) continue;
-        const auto colon = part.find(':');
+PlayScript::PlayScript(const std::string& sequence, bool printChildren) : _printChildren(printChildren) {
+    std::istringstream steps(sequence);
+    for (std::string step; std::getline(steps, step, ';');) {
+        step = trim(step);
+        if (step.empty()) continue;
+        const auto colon = step.find(':');
         if (colon == std::string::npos) {
             _valid = false;
             return;
         }
-        std::istringstream words(part.substr(colon + 1));
+        std::istringstream words(step.substr(colon + 1));
         std::vector<std::string> command;
         for (std::string word; words >> word;) command.push_back(word);
-        _steps[std::atoi(part.substr(0, colon).c_str())].push_back(command);
+        _steps[std::atoi(step.substr(0, colon).c_str())].push_back(command);
     }
 }
 
@@ -132,7 +138,7 @@ std::string PlayScript::run(HeadlessFactory& factory, Armature& armature, int fr
         delivered.clear();
         runtime.advanceTime(step);
         if (!blocks.empty()) blocks.back() += delivered;
-        blocks.push_back("frame " + std::to_string(frame) + "\n" + poseLines(armature));
+        blocks.push_back("frame " + std::to_string(frame) + "\n" + poseLines(armature, _printChildren));
     }
     delivered.clear();
     runtime.advanceTime(0.0f);

@@ -67,6 +67,17 @@ void PoseWriter::writeArmature(const Armature& armature, const std::string& pref
     }
 }
 
+void PoseWriter::dropPendingActions(Armature& armature) {
+    armature._bufferActions({});
+    for (Slot* slot : armature.getSlots()) {
+        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
+            if (entry.second == DisplayType::Armature && entry.first) {
+                dropPendingActions(*static_cast<Armature*>(entry.first));
+            }
+        }
+    }
+}
+
 std::string PoseWriter::write(const Armature& armature) {
     std::string out;
     writeArmature(armature, "", out);

@@ -11,6 +11,9 @@ class Armature;
 class PoseWriter {
 public:
     static std::string write(const Armature& armature);
+    // Drops the default (and display) actions an armature and its children would run at
+    // their first advance, so they stay in the set-up pose until told otherwise.
+    static void dropPendingActions(Armature& armature);
     static std::string number(float value);
 
 private:

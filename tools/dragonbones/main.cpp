@@ -1,7 +1,8 @@
 // kite-dragonbones: what the DragonBones runtime reads and poses, as text.
 //   kite-dragonbones dump SKE [TEX]        the parsed data
 //   kite-dragonbones pose SKE ARMATURE [TEX] the set-up pose after the first advanceTime(0)
-//   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N]   per-frame poses and events
+//   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N] [--keep-actions] [--children]
+//       per-frame poses and events (default actions run only with --keep-actions)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,7 @@ int pose(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     if (!armature) {
         return 1;
     }
+    dragonBones::PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     const std::string text = dragonBones::PoseWriter::write(*armature);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -63,16 +65,23 @@ int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     }
     std::string sequence;
     int frames = 60;
-    for (int i = 4; i + 1 < argc; i += 2) {
+    bool keepActions = false;
+    bool children = false;
+    for (int i = 4; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--seq") sequence = argv[i + 1];
-        else if (flag == "--frames") frames = std::atoi(argv[i + 1]);
+        if (flag == "--keep-actions") keepActions = true;
+        else if (flag == "--children") children = true;
+        else if (flag == "--seq" && i + 1 < argc) sequence = argv[++i];
+        else if (flag == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
         else return usage();
     }
-    const dragonBones::PlayScript script(sequence);
+    const dragonBones::PlayScript script(sequence, children);
     dragonBones::Armature* armature = factory.buildArmature(argv[3], "data");
     if (!script.isValid() || !armature) {
         return 1;
+    }
+    if (!keepActions) {
+        dragonBones::PoseWriter::dropPendingActions(*armature);
     }
     const std::string text = script.run(factory, *armature, frames);
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -1,97 +1,161 @@
-// The `gl` interface on the `__gl` object: the frame-clearing subset of WebGL that a game
-// needs to put colour on the screen (clear colour, clear, viewport, scissor and the
-// capabilities switched with enable/disable).
 #include "bindings/gl/manual/WebGLBindings.h"
 
-#include <GLES3/gl3.h>
+#include <tuple>
 
-#include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/GlobalFunctions.h"
 #include "bindings/core/ModuleCallbacks.h"
-#include "bindings/core/ScriptConversions.h"
+#include "bindings/gl/manual/GLConversions.h"
+#include "bindings/gl/manual/GLFrame.h"
+#include "bindings/gl/manual/ObjectFunctions.h"
+#include "bindings/gl/manual/RenderStateFunctions.h"
+#include "bindings/gl/manual/ResourceFunctions.h"
+#include "bindings/gl/manual/ShaderFunctions.h"
+#include "bindings/gl/manual/TextureFunctions.h"
+#include "bindings/gl/manual/VertexFunctions.h"
+#include "bindings/gl/manual/WebGLObject.h"
+#include "renderer/gfx/GLDispatch.h"
+#include "scripting/jswrapper/Class.h"
+#include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/ScriptEngine.h"
+
+namespace kite {
+namespace bindings {
+namespace webgl {
 
 namespace {
 
-GLint defaultFramebuffer = 0;
+using renderer::GLDispatch;
 
-// Converts the call's arguments with one conversion each; false on a wrong count or a
-// value that does not convert.
-template <typename T, size_t N>
-bool readArguments(se::State& s, T (&out)[N], bool (*convert)(const se::Value&, T*)) {
-    const auto& args = s.args();
-    if (args.size() != N) {
-        SE_REPORT_WRONG_ARGC(args.size(), N);
-        return false;
+// The functions in the order they are defined on the `gl` object.
+constexpr auto kFunctions = std::make_tuple(
+    glFunction("activeTexture", "ActiveTexture", &activeTexture),
+    glFunction("attachShader", "AttachShader", &attachShader),
+    glFunction("bindAttribLocation", "BindAttribLocation", &bindAttribLocation),
+    glFunction("bindBuffer", "BindBuffer", &bindBuffer),
+    glFunction("bindFramebuffer", "BindFramebuffer", &bindFramebuffer),
+    glFunction("bindRenderbuffer", "BindRenderbuffer", &bindRenderbuffer),
+    glFunction("bindTexture", "BindTexture", &bindTexture),
+    glFunction("bufferData", "BufferData", &bufferData),
+    glFunction("bufferSubData", "BufferSubData", &bufferSubData),
+    glFunction("checkFramebufferStatus", "CheckFramebufferStatus", &checkFramebufferStatus).result<ZeroUnlessSet>(),
+    glFunction("clear", "Clear", &clear),
+    glFunction("clearColor", "ClearColor", &clearColor),
+    glFunction("compileShader", "CompileShader", &compileShader),
+    glFunction("compressedTexImage2D", "CompressedTexImage2D", &compressedTexImage2D),
+    glFunction("compressedTexSubImage2D", "CompressedTexSubImage2D", &compressedTexSubImage2D),
+    glFunction("copyTexImage2D", "CopyTexImage2D", &copyTexImage2D),
+    glFunction("copyTexSubImage2D", "CopyTexSubImage2D", &copyTexSubImage2D),
+    glFunction("createProgram", "CreateProgram", &createProgram).result<AsScriptValue>(),
+    glFunction("createShader", "CreateShader", &createShader).result<AsScriptValue>(),
+    glFunction("deleteBuffer", "DeleteBuffer", &deleteBuffer),
+    glFunction("deleteFramebuffer", "DeleteFramebuffer", &deleteFramebuffer),
+    glFunction("deleteProgram", "DeleteProgram", &deleteProgram),
+    glFunction("deleteRenderbuffer", "DeleteRenderbuffer", &deleteRenderbuffer),
+    glFunction("deleteShader", "DeleteShader", &deleteShader),
+    glFunction("deleteTexture", "DeleteTextures", &deleteTexture),
+    glFunction("detachShader", "DetachShader", &detachShader),
+    glFunction("disable", "Disable", &disable),
+    glFunction("disableVertexAttribArray", "DisableVertexAttribArray", &disableVertexAttribArray),
+    glFunction("drawArrays", "DrawArrays", &drawArrays),
+    glFunction("enable", "Enable", &enable),
+    glFunction("enableVertexAttribArray", "EnableVertexAttribArray", &enableVertexAttribArray),
+    glFunction("framebufferRenderbuffer", "FramebufferRenderbuffer", &framebufferRenderbuffer),
+    glFunction("framebufferTexture2D", "FramebufferTexture2D", &framebufferTexture2D),
+    glFunction("createBuffer", "CreateBuffer", &createBuffer).result<AsScriptValue>(),
+    glFunction("createFramebuffer", "CreateFramebuffer", &createFramebuffer).result<AsScriptValue>(),
+    glFunction("createRenderbuffer", "CreateRenderbuffer", &createRenderbuffer).result<AsScriptValue>(),
+    glFunction("createTexture", "CreateTexture", &createTexture).result<AsScriptValue>(),
+    glFunction("generateMipmap", "GenerateMipmap", &generateMipmap),
+    glFunction("getAttribLocation", "GetAttribLocation", &getAttribLocation),
+    glFunction("getError", "GetError", &getError),
+    glFunction("getUniformLocation", "GetUniformLocation", &getUniformLocation).result<NullUnlessSet>(),
+    glFunction("isBuffer", "IsBuffer", &isBuffer),
+    glFunction("isFramebuffer", "IsFramebuffer", &isFramebuffer),
+    glFunction("isProgram", "IsProgram", &isProgram),
+    glFunction("isRenderbuffer", "IsRenderbuffer", &isRenderbuffer),
+    glFunction("isShader", "IsShader", &isShader),
+    glFunction("isTexture", "IsTexture", &isTexture),
+    glFunction("linkProgram", "LinkProgram", &linkProgram),
+    glFunction("pixelStorei", "PixelStorei", &pixelStorei),
+    glFunction("readPixels", "ReadPixels", &readPixels),
+    glFunction("releaseShaderCompiler", "ReleaseShaderCompiler", &releaseShaderCompiler),
+    glFunction("renderbufferStorage", "RenderbufferStorage", &renderbufferStorage),
+    glFunction("scissor", "Scissor", &scissor),
+    glFunction("shaderSource", "ShaderSource", &shaderSource),
+    glFunction("texImage2D", "TexImage2D", &texImage2D),
+    glFunction("texParameterf", "TexParameterf", &texParameterf),
+    glFunction("texParameteri", "TexParameteri", &texParameteri),
+    glFunction("texSubImage2D", "TexSubImage2D", &texSubImage2D),
+    glFunction("uniform1f", "Uniform1f", &uniformValues<&GLDispatch::Uniform1f, GLfloat>),
+    glFunction("uniform1fv", "Uniform1fv", &uniformVectors<&GLDispatch::Uniform1fv, 1, GLfloat>),
+    glFunction("uniform1i", "Uniform1i", &uniformValues<&GLDispatch::Uniform1i, GLint>),
+    glFunction("uniform1iv", "Uniform1iv", &uniformVectors<&GLDispatch::Uniform1iv, 1, GLint>),
+    glFunction("uniform2f", "Uniform2f", &uniformValues<&GLDispatch::Uniform2f, GLfloat, GLfloat>),
+    glFunction("uniform2fv", "Uniform2fv", &uniformVectors<&GLDispatch::Uniform2fv, 2, GLfloat>),
+    glFunction("uniform2i", "Uniform2i", &uniformValues<&GLDispatch::Uniform2i, GLint, GLint>),
+    glFunction("uniform2iv", "Uniform2iv", &uniformVectors<&GLDispatch::Uniform2iv, 2, GLint>),
+    glFunction("uniform3f", "Uniform3f", &uniformValues<&GLDispatch::Uniform3f, GLfloat, GLfloat, GLfloat>),
+    glFunction("uniform3fv", "Uniform3fv", &uniformVectors<&GLDispatch::Uniform3fv, 3, GLfloat>),
+    glFunction("uniform3i", "Uniform3i", &uniformValues<&GLDispatch::Uniform3i, GLint, GLint, GLint>),
+    glFunction("uniform3iv", "Uniform3iv", &uniformVectors<&GLDispatch::Uniform3iv, 3, GLint>),
+    glFunction("uniform4f", "Uniform4f", &uniformValues<&GLDispatch::Uniform4f, GLfloat, GLfloat, GLfloat, GLfloat>),
+    glFunction("uniform4fv", "Uniform4fv", &uniformVectors<&GLDispatch::Uniform4fv, 4, GLfloat>),
+    glFunction("uniform4i", "Uniform4i", &uniformValues<&GLDispatch::Uniform4i, GLint, GLint, GLint, GLint>),
+    glFunction("uniform4iv", "Uniform4iv", &uniformVectors<&GLDispatch::Uniform4iv, 4, GLint>),
+    glFunction("uniformMatrix2fv", "UniformMatrix2fv", &uniformMatrices<&GLDispatch::UniformMatrix2fv, 2>),
+    glFunction("uniformMatrix3fv", "UniformMatrix3fv", &uniformMatrices<&GLDispatch::UniformMatrix3fv, 3>),
+    glFunction("uniformMatrix4fv", "UniformMatrix4fv", &uniformMatrices<&GLDispatch::UniformMatrix4fv, 4>),
+    glFunction("useProgram", "UseProgram", &useProgram),
+    glFunction("validateProgram", "ValidateProgram", &validateProgram),
+    glFunction("vertexAttribPointer", "VertexAttribPointer", &vertexAttribPointer),
+    glFunction("viewport", "Viewport", &viewport));
+
+// A class in the global object without constructor; null when it cannot be made.
+se::Class* makeClass(const char* name, se::Object* global, se::Object* parentProto,
+                     se::Class::FinalizeFunction finalizer) {
+    se::Class* cls = se::Class::create(name, global, parentProto, nullptr);
+    if (cls == nullptr) return nullptr;
+    if (finalizer != nullptr) cls->defineFinalizeFunction(finalizer);
+    cls->install();
+    return cls;
+}
+
+void forgetClasses() {
+    for (size_t i = 0; i < kWebGLKindCount; ++i) webGLClass(static_cast<WebGLKind>(i)) = nullptr;
+    webGLActiveInfoClass() = nullptr;
+}
+
+void registerClasses(se::Object* global) {
+    se::Class* base = makeClass("WebGLObject", global, nullptr, nullptr);
+    se::Object* baseProto = base != nullptr ? base->getProto() : nullptr;
+    const std::pair<const char*, WebGLKind> kinds[] = {
+        {"WebGLTexture", WebGLKind::Texture},           {"WebGLProgram", WebGLKind::Program},
+        {"WebGLBuffer", WebGLKind::Buffer},             {"WebGLRenderbuffer", WebGLKind::Renderbuffer},
+        {"WebGLFramebuffer", WebGLKind::Framebuffer},   {"WebGLShader", WebGLKind::Shader},
+    };
+    for (const auto& kind : kinds) {
+        webGLClass(kind.second) = makeClass(kind.first, global, baseProto, &finalizeWebGLObject);
     }
-    for (size_t i = 0; i < N; ++i) {
-        SE_PRECONDITION2(convert(args[i], &out[i]), false, "Error processing arguments");
-    }
-    return true;
+    webGLActiveInfoClass() = makeClass("WebGLActiveInfo", global, nullptr, nullptr);
+    se::ScriptEngine::getInstance()->clearException();
 }
-
-bool JSB_glClearColor(se::State& s) {
-    float c[4];
-    if (!readArguments(s, c, seval_to_float)) return false;
-    glClearColor(c[0], c[1], c[2], c[3]);
-    return true;
-}
-SE_BIND_FUNC(JSB_glClearColor)
-
-bool JSB_glClear(se::State& s) {
-    uint32_t mask[1];
-    if (!readArguments(s, mask, seval_to_uint32)) return false;
-    glClear(mask[0] & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
-    return true;
-}
-SE_BIND_FUNC(JSB_glClear)
-
-bool JSB_glViewport(se::State& s) {
-    int32_t r[4];
-    if (!readArguments(s, r, seval_to_int32)) return false;
-    SE_PRECONDITION2(r[2] >= 0 && r[3] >= 0, false, "Error processing arguments");
-    glViewport(r[0], r[1], r[2], r[3]);
-    return true;
-}
-SE_BIND_FUNC(JSB_glViewport)
-
-bool JSB_glScissor(se::State& s) {
-    int32_t r[4];
-    if (!readArguments(s, r, seval_to_int32)) return false;
-    SE_PRECONDITION2(r[2] >= 0 && r[3] >= 0, false, "Error processing arguments");
-    glScissor(r[0], r[1], r[2], r[3]);
-    return true;
-}
-SE_BIND_FUNC(JSB_glScissor)
-
-bool JSB_glEnable(se::State& s) {
-    uint32_t cap[1];
-    if (!readArguments(s, cap, seval_to_uint32)) return false;
-    glEnable(cap[0]);
-    return true;
-}
-SE_BIND_FUNC(JSB_glEnable)
-
-bool JSB_glDisable(se::State& s) {
-    uint32_t cap[1];
-    if (!readArguments(s, cap, seval_to_uint32)) return false;
-    glDisable(cap[0]);
-    return true;
-}
-SE_BIND_FUNC(JSB_glDisable)
 
 }  // namespace
 
-uint32_t jsb_gl_default_framebuffer() { return uint32_t(defaultFramebuffer); }
+void defineWebGLFunctions(se::Object* gl) { defineGLFunctions<kFunctions>(gl); }
+
+}  // namespace webgl
+}  // namespace bindings
+}  // namespace kite
 
 bool JSB_register_opengl(se::Object* global) {
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &defaultFramebuffer);
-    se::Object* gl = glObject;
-    if (gl == nullptr) return true;
-    gl->defineFunction("clearColor", _SE(JSB_glClearColor));
-    gl->defineFunction("clear", _SE(JSB_glClear));
-    gl->defineFunction("viewport", _SE(JSB_glViewport));
-    gl->defineFunction("scissor", _SE(JSB_glScissor));
-    gl->defineFunction("enable", _SE(JSB_glEnable));
-    gl->defineFunction("disable", _SE(JSB_glDisable));
+    namespace webgl = kite::bindings::webgl;
+    GLint bound = 0;
+    kite::renderer::gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    webgl::defaultFramebuffer = static_cast<uint32_t>(bound);
+    webgl::registerClasses(global);
+    if (glObject != nullptr) webgl::defineWebGLFunctions(glObject);
+    // The classes die with the machine; no wrapper may be made from them afterwards.
+    se::ScriptEngine::getInstance()->addAfterCleanupHook(webgl::forgetClasses);
     return true;
 }

@@ -1,7 +1,19 @@
 #pragma once
 
-#include <cstdint>
+// The `gl` interface on the `__gl` object: the WebGL classes and the functions, defined
+// by JSB_register_opengl (bindings/core/ModuleCallbacks.h) at every engine start.
 
-// The framebuffer that was bound when the `gl` functions were registered: the view's own,
-// which the `gl` interface draws into when script binds "no framebuffer".
-uint32_t jsb_gl_default_framebuffer();
+namespace se {
+class Object;
+}
+
+namespace kite {
+namespace bindings {
+namespace webgl {
+
+// Defines the `gl` functions on the object, in their order.
+void defineWebGLFunctions(se::Object* gl);
+
+}  // namespace webgl
+}  // namespace bindings
+}  // namespace kite

@@ -9,10 +9,13 @@
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
+#include "dragonbones/runtime/armature/IKConstraint.h"
+#include "dragonbones/runtime/model/IKConstraintData.h"
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureDisplayData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
 
@@ -47,6 +50,8 @@ void Animation::advanceTime(float passedTime) {
     }
     blendBones();
     blendSlots();
+    blendConstraints();
+    applyZOrder();
     retireFinishedStates();
 }
 
@@ -89,12 +94,12 @@ void Animation::blendBones() {
             blend.touched = true;  // the set-up pose adds nothing to the blend
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
-            BoneBlend& blend = blends[channel.bone->_index];
+            BoneBlend& blend = blends[channel.target->_index];
             const float share = shareOf(blend, state, weight);
+            blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
             channel.sampler.sample(state->getPreciseTime(), values);
-            blend.touched = true;
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;
@@ -163,13 +168,13 @@ void Animation::blendSlots() {
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
-                if (state->displayControl && weight > 0.0f && !displayed[channel.slot->_index]) {
-                    displayed[channel.slot->_index] = 1;
-                    channel.slot->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
+                if (state->displayControl && weight > 0.0f && !displayed[channel.target->_index]) {
+                    displayed[channel.target->_index] = 1;
+                    channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 }
                 continue;
             }
-            ColourBlend& blend = colours[channel.slot->_index];
+            ColourBlend& blend = colours[channel.target->_index];
             const float share = std::min(weight, 1.0f - blend.weight);
             if (share <= 0.0f) continue;
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
@@ -207,6 +212,82 @@ void Animation::blendSlots() {
         result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
         slot->_setColor(result);
     }
+}
+
+void Animation::blendConstraints() {
+    for (Constraint* constraint : _armature->getConstraints()) {
+        auto* ik = dynamic_cast<IKConstraint*>(constraint);
+        if (!ik) continue;
+        // The data's own weight keeps what the states leave over.
+        float left = 1.0f, weight = 0.0f;
+        bool touched = false;
+        for (const AnimationState* state : _animationStates) {
+            for (const AnimationState::ConstraintChannel& channel : state->getConstraintChannels()) {
+                if (channel.target != ik) continue;
+                const float share = std::min(left, state->effectiveWeight());
+                if (share <= 0.0f) continue;
+                float values[2] = {1.0f, 1.0f};
+                channel.sampler.sample(state->getPreciseTime(), values);
+                if (!touched) ik->_bendPositive = values[1] > 0.5f;
+                weight += values[0] * share;
+                left -= share;
+                touched = true;
+            }
+        }
+        if (touched) {
+            const auto* data = static_cast<const IKConstraintData*>(ik->getConstraintData());
+            ik->_weight = weight + left * data->weight;
+        }
+    }
+}
+
+// The first state with a z-order timeline orders the slots: listed slots move by their
+// offsets and the others keep their set-up order in the places left.
+void Animation::applyZOrder() {
+    const TimelineSampler* sampler = nullptr;
+    const AnimationState* owner = nullptr;
+    for (const AnimationState* state : _animationStates) {
+        if (state->getZOrderSampler() && state->effectiveWeight() > 0.0f) {
+            sampler = state->getZOrderSampler();
+            owner = state;
+            break;
+        }
+    }
+    if (!sampler) return;
+    float progress = 0.0f;
+    const unsigned int keyFrame = sampler->keyFrameAt(owner->getPreciseTime(), progress);
+    const int count = sampler->frameField(keyFrame, 1);
+    const auto& slots = _armature->getSlots();
+    const int slotCount = static_cast<int>(slots.size());
+    _zOrderScratch.assign(static_cast<std::size_t>(slotCount), -1);
+    _zUnchanged.clear();
+    int original = 0;
+    for (int pair = 0; pair + 1 < count; pair += 2) {
+        const int slot = sampler->frameField(keyFrame, 2 + static_cast<unsigned int>(pair));
+        const int offset = sampler->frameField(keyFrame, 3 + static_cast<unsigned int>(pair));
+        if (slot < original || slot >= slotCount || slot + offset < 0 || slot + offset >= slotCount) return;
+        while (original < slot) _zUnchanged.push_back(original++);
+        _zOrderScratch[static_cast<std::size_t>(slot + offset)] = original++;
+    }
+    while (original < slotCount) _zUnchanged.push_back(original++);
+    for (int place = slotCount - 1; place >= 0; --place) {
+        if (_zOrderScratch[static_cast<std::size_t>(place)] == -1) {
+            if (_zUnchanged.empty()) return;
+            _zOrderScratch[static_cast<std::size_t>(place)] = _zUnchanged.back();
+            _zUnchanged.pop_back();
+        }
+    }
+    bool changed = false;
+    for (int place = 0; place < slotCount; ++place) {
+        const int setUp = _zOrderScratch[static_cast<std::size_t>(place)];
+        for (Slot* slot : slots) {
+            if (slot->getSlotData()->zOrder == setUp && slot->_zOrder != place) {
+                slot->_setZorder(place);
+                changed = true;
+            }
+        }
+    }
+    if (changed) _armature->_zOrderDirty = true;
 }
 
 void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) {
@@ -248,6 +329,22 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
                               [state](const AnimationState* other) { return other->layer < state->layer; });
     _animationStates.insert(place, state);
     _lastAnimationState = state;
+    // Child armatures that inherit animation play the animation of the same name.
+    for (Slot* slot : _armature->getSlots()) {
+        Armature* child = slot->getShownChildArmature();
+        const int index = slot->getDisplayIndex();
+        const auto& displays = slot->getDisplayDatas();
+        const std::vector<DisplayData*>* raw = slot->_rawDisplayDatas;
+        const DisplayData* display = index >= 0 && static_cast<std::size_t>(index) < displays.size() && displays[static_cast<std::size_t>(index)]
+                                         ? displays[static_cast<std::size_t>(index)]
+                                         : (raw && index >= 0 && static_cast<std::size_t>(index) < raw->size() ? (*raw)[static_cast<std::size_t>(index)] : nullptr);
+        const bool inherits = child && child->inheritAnimation &&
+                              (!display || display->type != DisplayType::Armature ||
+                               static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);
+        if (inherits && child->getAnimation() && child->getAnimation()->hasAnimation(config->animation)) {
+            child->getAnimation()->fadeIn(config->animation);
+        }
+    }
     return state;
 }
 

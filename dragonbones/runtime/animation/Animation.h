@@ -58,6 +58,8 @@ private:
     void retireFinishedStates();
     void blendBones();
     void blendSlots();
+    void blendConstraints();
+    void applyZOrder();
 
     // One bone's blend over all states of a frame.
     struct BoneBlend {
@@ -84,6 +86,8 @@ private:
     std::vector<BoneBlend> _boneBlends;
     std::vector<ColourBlend> _colourBlends;
     std::vector<char> _displayed;
+    std::vector<int> _zOrderScratch;
+    std::vector<int> _zUnchanged;
     Armature* _armature = nullptr;
     AnimationConfig* _animationConfig = nullptr;
     AnimationState* _lastAnimationState = nullptr;

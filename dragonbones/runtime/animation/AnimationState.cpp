@@ -11,6 +11,8 @@
 #include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/IKConstraint.h"
+#include "dragonbones/runtime/model/ConstraintData.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
 #include "dragonbones/runtime/armature/EventObject.h"
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
@@ -51,6 +53,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
 void AnimationState::buildChannels() {
     _boneChannels.clear();
     _slotChannels.clear();
+    _constraintChannels.clear();
     _poseBones.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
@@ -78,6 +81,18 @@ void AnimationState::buildChannels() {
                 return slot && (!slot->getParent() || containsBoneMask(slot->getParent()->getName())) ? slot : nullptr;
             },
             {TimelineType::SlotDisplay, TimelineType::SlotColor}, _slotChannels);
+    collect(_animationData->constraintTimelines,
+            [this](const std::string& name) -> IKConstraint* {
+                for (Constraint* constraint : _armature->getConstraints()) {
+                    if (constraint->getConstraintData()->name == name) return dynamic_cast<IKConstraint*>(constraint);
+                }
+                return nullptr;
+            },
+            {TimelineType::IKConstraint}, _constraintChannels);
+    _zOrderSampler = TimelineSampler();
+    if (_animationData->zOrderTimeline) {
+        _zOrderSampler.init(data, _animationData, _animationData->zOrderTimeline, frameRate);
+    }
     // While it fades in, a state that resets to the pose draws the bones it does not
     // animate towards their set-up pose with its weight.
     if (resetToPose && _fadeState < 0) {
@@ -339,6 +354,7 @@ void AnimationState::clearObject() {
     _boneMask.clear();
     _boneChannels.clear();
     _slotChannels.clear();
+    _constraintChannels.clear();
     _poseBones.clear();
     _dropPoseBones = false;
     _playing = true;

@@ -14,6 +14,7 @@ class ActionData;
 class AnimationData;
 class Armature;
 class Bone;
+class IKConstraint;
 class Slot;
 
 // One playing (or fading) instance of an animation on an armature.
@@ -63,22 +64,24 @@ public:
     // The blend weight this frame: own weight times fade progress.
     float effectiveWeight() const { return weight * _fadeProgress; }
 
-    // Bone timelines write into the blend the animation runs over all states.
-    struct BoneChannel {
-        Bone* bone = nullptr;
+    // One timeline of a state, sampled for its target (a bone, slot or IK constraint).
+    template <class Target>
+    struct Channel {
+        Target* target = nullptr;
         TimelineType type = TimelineType::BoneAll;
         TimelineSampler sampler;
-        void setTarget(Bone* value) { bone = value; }
+        void setTarget(Target* value) { target = value; }
     };
+    using BoneChannel = Channel<Bone>;
+    using SlotChannel = Channel<Slot>;
+    using ConstraintChannel = Channel<IKConstraint>;
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
     // Slot display and colour timelines.
-    struct SlotChannel {
-        Slot* slot = nullptr;
-        TimelineType type = TimelineType::SlotDisplay;
-        TimelineSampler sampler;
-        void setTarget(Slot* value) { slot = value; }
-    };
     const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
+    // IK constraint timelines (weight, bend direction).
+    const std::vector<ConstraintChannel>& getConstraintChannels() const { return _constraintChannels; }
+    // The z-order timeline, when the animation has one.
+    const TimelineSampler* getZOrderSampler() const { return _zOrderSampler.isReady() ? &_zOrderSampler : nullptr; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
@@ -99,6 +102,8 @@ private:
     std::vector<std::string> _boneMask;
     std::vector<BoneChannel> _boneChannels;
     std::vector<SlotChannel> _slotChannels;
+    std::vector<ConstraintChannel> _constraintChannels;
+    TimelineSampler _zOrderSampler;
     std::vector<Bone*> _poseBones;
     bool _dropPoseBones = false;
     bool _playing = true;

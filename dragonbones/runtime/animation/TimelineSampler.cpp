@@ -126,7 +126,7 @@ void TimelineSampler::sample(double time, float* out) const {
 }
 
 bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationData& animation,
-                                 const TimelineData& timeline) {
+                                 const TimelineData& timeline, bool tweened) {
     const auto& timelines = data.timelineArray;
     if (timeline.offset + FrameOffsets > timelines.size()) return false;
     const unsigned int keyFrames = timelines[timeline.offset + KeyFrameCount];
@@ -134,7 +134,7 @@ bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationDat
     if (timeline.offset + FrameOffsets + keyFrames > timelines.size() || count > 8) return false;
     const std::size_t valueEnd = static_cast<std::size_t>(animation.frameFloatOffset) +
                                  timelines[timeline.offset + ValueOffset] + static_cast<std::size_t>(keyFrames) * count;
-    if (valueEnd > data.frameFloatArray.size()) return false;
+    if (tweened && valueEnd > data.frameFloatArray.size()) return false;
     int previous = -1;
     for (unsigned int k = 0; k < keyFrames; ++k) {
         const std::size_t frame = static_cast<std::size_t>(animation.frameOffset) + timelines[timeline.offset + FrameOffsets + k];
@@ -142,6 +142,7 @@ bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationDat
         const int position = data.frameArray[frame];
         if (position < previous) return false;
         previous = position;
+        if (!tweened) continue;
         const auto tween = static_cast<TweenType>(data.frameArray[frame + 1]);
         if (tween == TweenType::Curve) {
             if (frame + 3 > data.frameArray.size()) return false;

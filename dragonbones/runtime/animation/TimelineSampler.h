@@ -25,7 +25,9 @@ public:
     int frameInteger(unsigned int keyFrame) const;
 
     // Records of a timeline outside the arrays would make sampling read past them.
-    static bool fitsArrays(const DragonBonesData& data, const AnimationData& animation, const TimelineData& timeline);
+    // Tweened timelines also have their tween fields and float values checked.
+    static bool fitsArrays(const DragonBonesData& data, const AnimationData& animation, const TimelineData& timeline,
+                           bool tweened);
 
 private:
     unsigned int header(unsigned int field) const;

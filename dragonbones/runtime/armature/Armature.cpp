@@ -1,6 +1,7 @@
 #include "dragonbones/runtime/armature/Armature.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Bone.h"
@@ -11,6 +12,9 @@
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "dragonbones/runtime/geom/Point.h"
+#include "dragonbones/runtime/model/ActionData.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "foundation/Log.h"
 
@@ -67,6 +71,10 @@ void Armature::_bufferAction(EventObject* action, bool append) {
     }
 }
 
+void Armature::_bufferActions(const std::vector<ActionData*>& actions) {
+    _pendingActions.assign(actions.begin(), actions.end());
+}
+
 void Armature::_sortSlots() {
     std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
 }
@@ -84,6 +92,16 @@ void Armature::advanceTime(float passedTime) {
         return;
     }
     _lockUpdate = true;
+    if (!_pendingActions.empty()) {
+        std::vector<const ActionData*> actions;
+        actions.swap(_pendingActions);
+        for (const ActionData* action : actions) {
+            if (action->type != ActionType::Play) continue;
+            Slot* slot = action->slot ? getSlot(action->slot->name) : nullptr;
+            Armature* target = slot ? slot->getChildArmature() : this;
+            if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
+        }
+    }
     if (_animation) {
         _animation->advanceTime(passedTime);
     }
@@ -244,6 +262,30 @@ unsigned int Armature::getCacheFrameRate() const {
     return _armatureData ? _armatureData->cacheFrameRate : 0;
 }
 
+void Armature::setCacheFrameRate(unsigned int value) {
+    if (!_armatureData || _armatureData->cacheFrameRate == value) {
+        return;
+    }
+    constexpr double maxCachedFrames = 100000.0;
+    for (const auto& entry : _armatureData->animations) {
+        const double frames = std::ceil(static_cast<double>(entry.second->duration) * value) + 1.0;
+        if (frames > maxCachedFrames) {
+            kite::log("DragonBones: cache frame rate %u refused: animation \"%s\" would cache %.0f frames", value,
+                      entry.first.c_str(), frames);
+            return;
+        }
+    }
+    _armatureData->setCacheFrame(value);
+    for (Slot* slot : _slots) {
+        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
+            auto* child = entry.second == DisplayType::Armature ? static_cast<Armature*>(entry.first) : nullptr;
+            if (child && child->getCacheFrameRate() == 0) {
+                child->setCacheFrameRate(value);
+            }
+        }
+    }
+}
+
 void Armature::clearObject() {
     if (_clock) {
         setClock(nullptr);
@@ -274,6 +316,7 @@ void Armature::clearObject() {
     _slots.clear();
     _constraints.clear();
     _actions.clear();
+    _pendingActions.clear();
     _armatureData = nullptr;
     _animation = nullptr;
     _proxy = nullptr;

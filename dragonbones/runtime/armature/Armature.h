@@ -8,6 +8,7 @@
 
 namespace dragonBones {
 
+class ActionData;
 class Animation;
 class ArmatureData;
 class Bone;
@@ -65,6 +66,9 @@ public:
     bool getFlipY() const { return _flipY; }
     void setFlipY(bool value);
     unsigned int getCacheFrameRate() const;
+    // Sets the frame rate animations are cached at (on the data, and on child armatures that
+    // have none); a rate that would cache more than 100,000 frames of one animation is refused.
+    void setCacheFrameRate(unsigned int value);
     void* getReplacedTexture() const { return _replacedTexture; }
     void setReplacedTexture(void* value) { _replacedTexture = value; }
 
@@ -72,6 +76,9 @@ public:
     void _addSlot(Slot* value);
     void _addConstraint(Constraint* value);
     void _bufferAction(EventObject* action, bool append);
+    // Actions to run at the next advance, before the animation (a child armature's default
+    // actions, or those of the display that shows it).
+    void _bufferActions(const std::vector<ActionData*>& actions);
     void _sortSlots();
 
     bool _lockUpdate = false;
@@ -84,6 +91,7 @@ public:
     std::vector<Slot*> _slots;
     std::vector<Constraint*> _constraints;
     std::vector<EventObject*> _actions;
+    std::vector<const ActionData*> _pendingActions;
     ArmatureData* _armatureData = nullptr;
     Animation* _animation = nullptr;
     IArmatureProxy* _proxy = nullptr;

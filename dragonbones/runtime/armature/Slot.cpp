@@ -114,6 +114,17 @@ void Slot::setVisible(bool value) {
     _visibleDirty = true;
 }
 
+Armature* Slot::getShownChildArmature() const {
+    if (!_displayDirty) {
+        return _childArmature;
+    }
+    if (_displayIndex < 0 || static_cast<std::size_t>(_displayIndex) >= _displayList.size()) {
+        return nullptr;
+    }
+    const DisplayEntry& entry = _displayList[static_cast<std::size_t>(_displayIndex)];
+    return entry.second == DisplayType::Armature ? static_cast<Armature*>(entry.first) : nullptr;
+}
+
 void Slot::setChildArmature(Armature* value) {
     if (_childArmature == value) {
         return;

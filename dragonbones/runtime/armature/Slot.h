@@ -51,6 +51,8 @@ public:
     bool getVisible() const { return _visible; }
     void setVisible(bool value);
     Armature* getChildArmature() const { return _childArmature; }
+    // The child armature the slot shows, or will show once its display is refreshed.
+    Armature* getShownChildArmature() const;
     void setChildArmature(Armature* value);
     void* getDisplay() const { return _display; }
     void* getRawDisplay() const { return _rawDisplay; }

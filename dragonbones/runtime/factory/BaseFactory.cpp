@@ -249,8 +249,15 @@ void BaseFactory::buildConstraints(const BuildArmaturePackage& dataPackage, Arma
 Armature* BaseFactory::buildChildArmature(const BuildArmaturePackage* dataPackage, Slot* slot,
                                           DisplayData* displayData) const {
     auto* self = const_cast<BaseFactory*>(this);
-    return self->buildArmature(displayData->path, dataPackage ? dataPackage->dataName : "", "",
-                               dataPackage ? dataPackage->textureAtlasName : "");
+    Armature* child = self->buildArmature(displayData->path, dataPackage ? dataPackage->dataName : "", "",
+                                          dataPackage ? dataPackage->textureAtlasName : "");
+    // Default actions are for armatures added to a parent; a display's own actions replace them.
+    const auto* armatureDisplay = static_cast<const ArmatureDisplayData*>(displayData);
+    if (child) {
+        child->_bufferActions(!armatureDisplay->actions.empty() ? armatureDisplay->actions
+                                                                 : child->getArmatureData()->defaultActions);
+    }
+    return child;
 }
 
 Slot::DisplayEntry BaseFactory::getSlotDisplay(const BuildArmaturePackage* dataPackage, DisplayData* displayData,

@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "dragonbones/runtime/animation/TimelineSampler.h"
 #include "dragonbones/runtime/core/DragonBonesTypes.h"
 #include "dragonbones/runtime/geom/Matrix.h"
 #include "dragonbones/runtime/model/ActionData.h"
@@ -100,9 +101,13 @@ private:
                         std::map<int, std::vector<int>>& byPosition);
     void writeActionTimeline(const std::map<int, std::vector<int>>& byPosition, AnimationData& animation);
     void writeSlotTimeline(const Value& frames, TimelineType type, AnimationData& animation, TimelineData& timeline);
+    void writeZOrderTimeline(const Value& frames, const ArmatureData& armature, AnimationData& animation,
+                             TimelineData& timeline);
+    void writeIKTimeline(const Value& frames, AnimationData& animation, TimelineData& timeline);
     std::size_t beginTimelineRecord(TimelineData& timeline, std::size_t keyFrames, unsigned int valueCount,
                                     std::size_t valueOffset, float scale = 1.0f, float offset = 0.0f);
     bool beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset);
+    bool advancePosition(const Value& frame, int& position);
     void writeBoneTimeline(const Value& json, const Value& frames, TimelineType type, AnimationData& animation,
                            TimelineData& timeline);
     void writeTweenFrame(const Value& frame, bool isLast, int position);
@@ -119,7 +124,7 @@ private:
 
     bool readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
     void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
-    TimelineData* timelineAt(int type, int offset, const std::string& animationName);
+    TimelineData* timelineAt(int type, int offset, const AnimationData& animation);
 
     DragonBonesData& _data;
     float _scale;
@@ -831,12 +836,7 @@ void Reader::collectActions(const Value* frames, ArmatureData& armature, const s
                 file(readAction((*actions)[e], armature));
             }
         }
-        const int duration = fields.integer(frame, "duration", 1);
-        if (duration < 0 || duration > 10000000) {
-            fields.fail("a frame has a duration out of range");
-            return;
-        }
-        position += duration;
+        if (!advancePosition(frame, position)) return;
     }
 }
 
@@ -875,6 +875,17 @@ std::size_t Reader::beginTimelineRecord(TimelineData& timeline, std::size_t keyF
     return frameOffsets;
 }
 
+// Moves past a frame's duration; false (and the file refused) for one out of range.
+bool Reader::advancePosition(const Value& frame, int& position) {
+    const int duration = fields.integer(frame, "duration", 1);
+    if (duration < 0 || duration > 10000000 || position > 10000000) {
+        fields.fail("a frame has a duration out of range");
+        return false;
+    }
+    position += duration;
+    return true;
+}
+
 // Notes where a key frame's record starts; false (and the file refused) for a non-object.
 bool Reader::beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset) {
     if (!frame.IsObject()) {
@@ -883,6 +894,57 @@ bool Reader::beginKeyFrame(const Value& frame, const AnimationData& animation, u
     }
     frameOffset = static_cast<uint16_t>(_data.frameArray.size() - animation.frameOffset);
     return true;
+}
+
+// Z-order frames: position, then the count and the (slot index, offset) pairs that move
+// slots away from their set-up order; a frame without pairs restores it.
+void Reader::writeZOrderTimeline(const Value& frames, const ArmatureData& armature, AnimationData& animation,
+                                 TimelineData& timeline) {
+    const std::size_t frameOffsets = beginTimelineRecord(timeline, frames.Size(), 0, 0);
+    auto& timelines = _data.timelineArray;
+    const int slotCount = static_cast<int>(armature.sortedSlots.size());
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
+        const Value* pairs = fields.array(frame, "zOrder");
+        const SizeType count = pairs ? pairs->Size() : 0;
+        if (count % 2) {
+            fields.fail("a z-order frame lists a slot without its offset");
+            return;
+        }
+        _data.frameArray.push_back(static_cast<int16_t>(position));
+        _data.frameArray.push_back(static_cast<int16_t>(count));
+        int previousSlot = -1;
+        for (SizeType k = 0; k < count; k += 2) {
+            const int slot = fields.integerAt(*pairs, k);
+            const int offset = fields.integerAt(*pairs, k + 1);
+            if (slot <= previousSlot || slot >= slotCount || slot + offset < 0 || slot + offset >= slotCount) {
+                fields.fail("a z-order frame moves a slot out of the armature's slots");
+                return;
+            }
+            previousSlot = slot;
+            _data.frameArray.push_back(static_cast<int16_t>(slot));
+            _data.frameArray.push_back(static_cast<int16_t>(offset));
+        }
+        if (!advancePosition(frame, position)) return;
+    }
+}
+
+// IK frames: a tween frame each, with the weight and the bend direction (1 or 0) as floats.
+void Reader::writeIKTimeline(const Value& frames, AnimationData& animation, TimelineData& timeline) {
+    const std::size_t frameOffsets =
+        beginTimelineRecord(timeline, frames.Size(), 2, _data.frameFloatArray.size() - animation.frameFloatOffset);
+    auto& timelines = _data.timelineArray;
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
+        writeTweenFrame(frame, i + 1 == frames.Size(), position);
+        _data.frameFloatArray.push_back(fields.number(frame, "weight", 1.0f));
+        _data.frameFloatArray.push_back(fields.boolean(frame, "bendPositive", true) ? 1.0f : 0.0f);
+        if (!advancePosition(frame, position)) return;
+    }
 }
 
 // Slot display frames (position, display index) and colour frames (a tween frame each,
@@ -918,12 +980,7 @@ void Reader::writeSlotTimeline(const Value& frames, TimelineType type, Animation
             const int value = fields.integer(frame, "value", fields.integer(frame, "displayIndex", 0));
             _data.frameArray.push_back(static_cast<int16_t>(std::max(-1, std::min(MaxInt16, value))));
         }
-        const int duration = fields.integer(frame, "duration", 1);
-        if (duration < 0 || duration > 10000000) {
-            fields.fail("a frame has a duration out of range");
-            return;
-        }
-        position += duration;
+        if (!advancePosition(frame, position)) return;
     }
 }
 
@@ -1027,12 +1084,7 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
             values.push_back(fields.number(frame, "x", 1.0f));
             values.push_back(fields.number(frame, "y", 1.0f));
         }
-        const int duration = fields.integer(frame, "duration", 1);
-        if (duration < 0 || duration > 10000000) {
-            fields.fail("a frame has a duration out of range");
-            return;
-        }
-        position += duration;
+        if (!advancePosition(frame, position)) return;
     }
 }
 
@@ -1105,10 +1157,10 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         readTimelineOffsets(fields.object(json, "slot"), armature, *animation, 1);
         readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
         if (fields.has(json, "action")) {
-            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), animation->name);
+            animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), *animation);
         }
         if (fields.has(json, "zOrder")) {
-            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), animation->name);
+            animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), *animation);
         }
         return;
     }
@@ -1133,6 +1185,7 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
             animation->zOrderTimeline = BaseObject::borrowObject<TimelineData>();
             animation->zOrderTimeline->type = TimelineType::ZOrder;
             animation->zOrderTimeline->keyFrameCount = frames->Size();
+            writeZOrderTimeline(*frames, armature, *animation, *animation->zOrderTimeline);
         }
     }
     if (const Value* bones = fields.array(json, "bone")) {
@@ -1173,12 +1226,14 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
                 timeline->type = TimelineType::IKConstraint;
                 timeline->keyFrameCount = frames->Size();
                 animation->addConstraintTimeline(constraint, timeline);
+                writeIKTimeline(*frames, *animation, *timeline);
             }
         }
     }
 }
 
-TimelineData* Reader::timelineAt(int type, int offset, const std::string& animationName) {
+TimelineData* Reader::timelineAt(int type, int offset, const AnimationData& animation) {
+    const std::string& animationName = animation.name;
     const auto& timelines = _data.timelineArray;
     // Scale, offset, key frame count, value count, value offset, then one frame offset per key frame.
     if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + 5 > timelines.size() ||
@@ -1190,6 +1245,16 @@ TimelineData* Reader::timelineAt(int type, int offset, const std::string& animat
     timeline->type = static_cast<TimelineType>(type);
     timeline->offset = static_cast<unsigned int>(offset);
     timeline->keyFrameCount = timelines[static_cast<std::size_t>(offset) + 2];
+    // Every frame the timeline names, and for tweened kinds every value, must lie inside the blocks.
+    const auto kind = static_cast<TimelineType>(type);
+    const bool tweened = kind == TimelineType::BoneTranslate || kind == TimelineType::BoneRotate ||
+                         kind == TimelineType::BoneScale || kind == TimelineType::IKConstraint ||
+                         kind == TimelineType::BoneAll;
+    if (!TimelineSampler::fitsArrays(_data, animation, *timeline, tweened)) {
+        fields.fail("animation \"" + animationName + "\" has a timeline whose frames lie outside the blocks");
+        timeline->returnToPool();
+        return nullptr;
+    }
     return timeline;
 }
 
@@ -1213,7 +1278,7 @@ void Reader::readTimelineOffsets(const Value* json, ArmatureData& armature, Anim
         }
         for (SizeType i = 0; i + 1 < member->value.Size() && !fields.failed(); i += 2) {
             const int type = fields.integerAt(member->value, i);
-            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation.name);
+            TimelineData* timeline = timelineAt(type, fields.integerAt(member->value, i + 1), animation);
             if (!timeline) return;
             if (target == 0) animation.addBoneTimeline(name, timeline);
             else if (target == 1) animation.addSlotTimeline(name, timeline);

@@ -69,6 +69,26 @@ Pair* makePair(int32_t a, int32_t b) {
     return pair;
 }
 
+// Made from the call as it is: any count of numbers, none refused.
+struct Tally : kite::Ref {
+    size_t count = 0;
+    size_t getCount() const { return count; }
+};
+Tally* makeTally(se::State& s) {
+    if (s.args().empty()) return nullptr;
+    auto* tally = new Tally();
+    tally->count = s.args().size();
+    return tally;
+}
+
+// Reads the call itself: at least one argument, never a number.
+kb::Outcome countWords(Probe*, se::State& s) {
+    if (s.args().empty()) return kb::Outcome::wrongCount(">=1");
+    if (s.args()[0].isNumber()) return kb::Outcome::errorLine("arg0 is a number!");
+    s.rval().setInt32(static_cast<int32_t>(s.args().size()));
+    return kb::Outcome::done();
+}
+
 // Operations that check their arguments against one another.
 kb::Outcome takeOrdered(Probe*, int32_t low, int32_t high) {
     return low <= high ? kb::Outcome::done() : kb::Outcome::refused("low above high!");
@@ -143,9 +163,13 @@ constexpr auto kProbe = kb::bindClass<TestModule, Probe, Shape>("Probe", kb::con
 constexpr auto kPair =
     kb::bindClass<TestModule, Pair>("Pair", kb::madeBy<&makePair>, kb::finalizer).rows(kb::method("sum", &Pair::sum));
 
+constexpr auto kTally = kb::bindClass<TestModule, Tally>("Tally", kb::madeBy<&makeTally>, kb::finalizer)
+    .rows(kb::method("count", "getCount", &Tally::getCount).result<kb::AsUint32>());
+
 // Members added by hand to the class registered above.
 constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
     kb::method("ordered", "takeOrdered", &takeOrdered),
+    kb::method("words", "countWords", &countWords),
     kb::method("identity", "identity", &identity).anyCount(),
     kb::method("half", "half", &half).args<EvenArg>(),
     kb::property("even", "Even", &Probe::getLevel, &Probe::setLevel).convert<EvenArg>());
@@ -231,7 +255,7 @@ var frame = { marker: 'kept' };
 
 bool registerTestModules(se::Object* global) {
     se::ScriptEngine::getInstance()->evalString(kExtendScript);
-    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair>(global);
+    kb::registerModule<TestModule, kShape, kProbe, kOther, kOtherAgain, kPlain, kSealed, kPair, kTally>(global);
     kb::addMembers<kProbeMembers>();
     kb::addMembers<kProbeAccessors>();
     kb::registerModule<SpineLike, kSpineBone>(global);
@@ -360,6 +384,17 @@ const FrameCase kCases[] = {
     {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
      "Failed to invoke js_frame_Probe_ctor"},
     {"constructor with arguments", "new frame.Pair(2, 5).sum()", "7", ""},
+    {"constructor reading the call", "new frame.Tally(1, 'a', null).count()", "3", ""},
+    {"constructor reading the call, refused", "new frame.Tally().count()", "undefined",
+     "\\): wrong number of arguments: 0\n\\[ERROR\\] Failed to invoke js_frame_Tally_constructor[\\s\\S]*"
+     "js_frame_Tally_getCount : Invalid Native Object"},
+    {"method reading the call", "new frame.Probe().words('a', 'b', 'c')", "3", ""},
+    {"method reading the call, count", "new frame.Probe().words()", "undefined",
+     "^\\[ERROR\\] \\(.*BindingFrameTest.cpp, [0-9]+\\): wrong number of arguments: 0, was expecting >=1\n"
+     "\\[ERROR\\] Failed to invoke js_frame_Probe_countWords"},
+    {"method reading the call, error line", "new frame.Probe().words(4)", "undefined",
+     "^\\[ERROR\\] \\(.*BindingFrameTest.cpp, [0-9]+\\): arg0 is a number!\n"
+     "\\[ERROR\\] Failed to invoke js_frame_Probe_countWords"},
     {"constructor with arguments, count", "var p = new frame.Pair(2); p.sum()", "undefined",
      "\\): wrong number of arguments: 1\n\\[ERROR\\] Failed to invoke js_frame_Pair_constructor[\\s\\S]*"
      "js_frame_Pair_sum : Invalid Native Object"},

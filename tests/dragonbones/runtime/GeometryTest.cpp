@@ -10,6 +10,7 @@
 #include "dragonbones/runtime/model/RectangleBoundingBoxData.h"
 #include "tests/dragonbones/runtime/FixturePaths.h"
 #include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PoseWriter.h"
 
 namespace dragonBones {
 namespace {
@@ -74,6 +75,7 @@ TEST(GeometryTest, ArmatureHitTestsUseSlotTransforms) {
     ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/generated_ske.json"), "data"));
     Armature* armature = factory.buildArmature("gen", "data");
     ASSERT_NE(armature, nullptr);
+    PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     // The polygon box on the root bone covers the origin but not (100, 100).
     Slot* polygon = armature->getSlot("box_polygon");

@@ -7,6 +7,7 @@
 #include "tests/dragonbones/runtime/FixturePaths.h"
 #include "tests/dragonbones/runtime/TextComparison.h"
 #include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PoseWriter.h"
 #include "tools/dragonbones/PlayScript.h"
 
 namespace dragonBones {
@@ -26,11 +27,14 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         std::string skeleton, armatureName;
         int frames = 0;
         head >> skeleton >> armatureName >> frames;
+        bool children = false;
+        for (std::string flag; head >> flag;) children = children || flag == "--children";
         HeadlessFactory factory;
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + skeleton), "data"));
         Armature* armature = factory.buildArmature(armatureName, "data");
         ASSERT_NE(armature, nullptr);
-        const PlayScript script(line.substr(bar + 2));
+        PoseWriter::dropPendingActions(*armature);
+        const PlayScript script(line.substr(bar + 2), children);
         ASSERT_TRUE(script.isValid());
         const std::string played = script.run(factory, *armature, frames);
         expectSameText(played, readFixture("expected/play-" + std::to_string(lineNumber) + ".txt"), 1e-4);

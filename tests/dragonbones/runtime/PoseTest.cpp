@@ -56,6 +56,7 @@ TEST(PoseTest, EveryFixtureMatchesTheOracle) {
     forEachCase("poses.txt", 8, [](HeadlessFactory& factory, const std::string& name) {
         Armature* armature = factory.buildArmature(name, "data");
         ASSERT_NE(armature, nullptr);
+        PoseWriter::dropPendingActions(*armature);
         armature->advanceTime(0.0f);
         expectSameText(PoseWriter::write(*armature), readFixture("expected/" + name + ".pose.txt"), 1e-4);
         armature->returnToPool();
@@ -75,6 +76,7 @@ TEST(PoseTest, StandingStillKeepsAPartlyWeightedConstraintWhereItIs) {
     ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/generated_ske.json"), "data"));
     Armature* armature = factory.buildArmature("gen", "data");
     ASSERT_NE(armature, nullptr);
+    PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     const std::string first = PoseWriter::write(*armature);
     armature->advanceTime(0.0f);
@@ -88,6 +90,7 @@ TEST(PoseTest, ChildArmaturesArePosedWithTheirParent) {
     ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/generated_ske.json"), "data"));
     Armature* armature = factory.buildArmature("gen", "data");
     ASSERT_NE(armature, nullptr);
+    PoseWriter::dropPendingActions(*armature);
     armature->advanceTime(0.0f);
     Armature* child = armature->getSlot("child")->getChildArmature();
     ASSERT_NE(child, nullptr);

@@ -18,6 +18,7 @@ protected:
         ASSERT_TRUE(factory.loadTextureAtlasFile(fixturePath("fixtures/generated_tex.json"), "data"));
         armature = factory.buildArmature("gen", "data");
         ASSERT_NE(armature, nullptr);
+        PoseWriter::dropPendingActions(*armature);
         armature->advanceTime(0.0f);
     }
     void TearDown() override {

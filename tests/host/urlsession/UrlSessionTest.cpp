@@ -19,19 +19,6 @@ namespace {
 
 using testing::LoopbackHttpServer;
 
-// A port on 127.0.0.1 that nothing listens on.
-uint16_t closedLoopbackPort() {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 class UrlSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +34,7 @@ protected:
         });
         // FTP is among the schemes curl follows by default, so only our own limit refuses it.
         server.route("/to-ftp", [](LoopbackHttpServer::Exchange& exchange) {
-            exchange.respond(302, {{"Location", "ftp://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x"}}, "");
+            exchange.respond(302, {{"Location", "ftp://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x"}}, "");
         });
         server.route("/stall", [](LoopbackHttpServer::Exchange& exchange) { exchange.waitForGate("stall"); });
         server.route("/half", [](LoopbackHttpServer::Exchange& exchange) {
@@ -163,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailingRequest{"NothingListens",
                        [](const LoopbackHttpServer&) {
-                           return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/";
+                           return "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/";
                        },
                        UrlErrorCode::CannotConnectToHost},
         FailingRequest{"ServerNeverAnswers", [](const LoopbackHttpServer& s) { return s.url("/stall"); },

@@ -1,6 +1,7 @@
 #include "GfxTestSupport.h"
 
 #include "renderer/gfx/GLCallRecorder.h"
+#include "renderer/gfx/GLStateCache.h"
 #include "renderer/gfx/IndexBuffer.h"
 #include "renderer/gfx/NameHash.h"
 #include "renderer/gfx/VertexBuffer.h"
@@ -242,6 +243,27 @@ TEST_F(DeviceGraphicsTest, UnitThatBecameEmptyIsUnbound) {
     device->draw(0, 6);
     EXPECT_THAT(recorder.calls(), Contains(call("ActiveTexture", GL_TEXTURE1)));
     EXPECT_THAT(recorder.calls(), Contains(call("BindTexture", GL_TEXTURE_2D, 0u)));
+}
+
+// Script binds through the same cache between the device's draws (`__gl`): the device
+// draws with its own textures again, and its later binds land on the unit it means.
+TEST_F(DeviceGraphicsTest, TexturesBoundBetweenDrawsThroughTheCacheAreBoundBack) {
+    Texture2D* mine = texture();
+    Texture2D* theirs = texture();
+    describeQuad(texturedProgram);
+    device->setTexture(hashName("u_texture"), mine, 0);
+    device->draw(0, 6);
+    glStateCache::activeTexture(GL_TEXTURE0);
+    glStateCache::bindTexture(GL_TEXTURE_2D, theirs->getHandle());
+    glStateCache::activeTexture(GL_TEXTURE3);
+    GLCallRecorder recorder;
+    describeQuad(texturedProgram);
+    device->setTexture(hashName("u_texture"), mine, 0);
+    device->draw(0, 6);
+    EXPECT_THAT(recorder.calls(), Contains(call("ActiveTexture", GL_TEXTURE0)));
+    EXPECT_THAT(recorder.calls(), Contains(call("BindTexture", GL_TEXTURE_2D, mine->getHandle())));
+    EXPECT_EQ(glStateCache::getBoundTexture(0).name, mine->getHandle());
+    EXPECT_EQ(glStateCache::getActiveTextureUnit(), 0u);
 }
 
 TEST_F(DeviceGraphicsTest, ClearingDepthRestoresTheDepthStateOfTheLastDraw) {

@@ -1,5 +1,7 @@
 #include "tests/app/player/support/PlayerProcess.h"
 
+#include "tests/support/ScratchFolder.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,18 +24,12 @@ std::string slurp(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-std::string makeScratchFolder(const std::string& stem) {
-    const std::string tmp = env("TMPDIR").empty() ? "/tmp" : env("TMPDIR");
-    std::string pattern = tmp + "/" + stem + "-XXXXXX";
-    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
-}
-
 std::string playerBinary() { return env("KITE_BINARY_DIR") + "/bin/kite-player"; }
 
 std::string fixture(const std::string& name) { return env("KITE_SOURCE_DIR") + "/tests/app/player/fixtures/" + name; }
 
 PlayerRun runPlayer(const std::string& arguments, const std::string& prefix) {
-    const std::string dir = makeScratchFolder("kite-player-run");
+    const std::string dir = kite::testing::makeScratchFolder("kite-player-run");
     const std::string command =
         prefix + "'" + playerBinary() + "' " + arguments + " > '" + dir + "/out' 2> '" + dir + "/err' < /dev/null";
     PlayerRun result;

@@ -16,8 +16,6 @@ struct PlayerRun {
 
 std::string env(const char* name);
 std::string slurp(const std::string& path);
-// A fresh folder under TMPDIR (or /tmp), removed by the caller.
-std::string makeScratchFolder(const std::string& stem);
 std::string playerBinary();
 std::string fixture(const std::string& name);
 

@@ -51,6 +51,8 @@ public:
     using Handler = std::function<void(Exchange&)>;
 
     static std::string statusLine(int status);
+    // A port on 127.0.0.1 that nothing listens on.
+    static uint16_t closedPort();
 
     LoopbackHttpServer();
     ~LoopbackHttpServer();

@@ -1,0 +1,220 @@
+#pragma once
+
+// The one frame every function of the `gl` object runs on: exact count, every argument
+// converted by its kind, the operation's WebGL checks, the GL call, the result. A
+// function is a row of a table (glFunction below); the frame is a template over the row,
+// so each function is its conversions and its GL call inlined into the engine callback.
+//
+// An operation answers in one of four ways:
+//   void        it ran;
+//   GLCheck     a failed check sets the emulated error and prints the header line alone;
+//   Checked<T>  the same, or a result converted by the row's result conversion;
+//   T           a result converted by the row's result conversion.
+// A result conversion with `static void preset(se::Value*)` gives the value the script
+// receives once the count is right, also when a conversion or a check fails.
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "bindings/core/BindingRows.h"
+#include "bindings/core/BindingStyle.h"
+#include "bindings/core/RowBodies.h"
+#include "bindings/core/WrapperSite.h"
+#include "renderer/gfx/GLDispatch.h"
+#include "renderer/gfx/GLStateCache.h"
+#include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/RowCallbacks.h"
+#include "scripting/jswrapper/State.h"
+
+namespace kite {
+namespace bindings {
+namespace webgl {
+
+// Every `gl` function calls GL through the renderer's dispatch table and state cache.
+using renderer::gl;
+namespace glStateCache = renderer::glStateCache;
+
+// The emulated GL error: the last failed check wins until getError reads it.
+extern uint32_t pendingGLError;
+
+struct GLModule {
+    static constexpr const char* name = "gl";
+    static constexpr const char* prefix = "JSB_gl";
+    static constexpr bool namesClass = false;
+    static constexpr const BindingStyle* style = &kGLStyle;
+    static constexpr Pairing pairing = Pairing::Retain;
+};
+
+// The answer of an operation's checks: 0, or the GL error code the failed check sets.
+struct GLCheck {
+    GLenum error = GL_NO_ERROR;
+    static constexpr GLCheck passed() { return {}; }
+    static constexpr GLCheck failed(GLenum code) { return {code}; }
+    bool ok() const { return error == GL_NO_ERROR; }
+};
+
+template <typename T>
+struct Checked {
+    GLenum error = GL_NO_ERROR;
+    T value{};
+};
+
+template <typename T>
+Checked<T> checkedValue(T value) {
+    return {GL_NO_ERROR, std::move(value)};
+}
+template <typename T>
+Checked<T> checkedFailure(GLenum code) {
+    return {code, T{}};
+}
+
+// A `gl` function: script name, the GL function name its native function is named after
+// ("BindTexture" names JSB_glBindTexture) and the operation.
+template <typename F>
+constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> glFunction(const char* scriptName,
+                                                                          const char* glName, F fn,
+                                                                          const char* file = __builtin_FILE(),
+                                                                          int line = __builtin_LINE()) {
+    return {scriptName, glName, fn, Exact{}, file, line};
+}
+
+namespace detail {
+
+// Converted arguments may carry a check of their own: one that runs before the
+// conversions count (a missing enum), or after them (a WebGL object of another kind).
+template <typename T, typename = void>
+struct HasEarlyCheck : std::false_type {};
+template <typename T>
+struct HasEarlyCheck<T, std::void_t<decltype(std::declval<const T&>().errorBeforeConversion())>> : std::true_type {};
+template <typename T, typename = void>
+struct HasLateCheck : std::false_type {};
+template <typename T>
+struct HasLateCheck<T, std::void_t<decltype(std::declval<const T&>().errorAfterConversion())>> : std::true_type {};
+
+// The first argument check of its kind that fails, or GL_NO_ERROR.
+template <bool Early, typename T>
+GLenum argumentError(const T& value) {
+    if constexpr (Early && HasEarlyCheck<T>::value) {
+        return value.errorBeforeConversion();
+    } else if constexpr (!Early && HasLateCheck<T>::value) {
+        return value.errorAfterConversion();
+    } else {
+        return GL_NO_ERROR;
+    }
+}
+
+template <bool Early, typename Locals, size_t... I>
+GLenum firstArgumentError(const Locals& locals, std::index_sequence<I...>) {
+    GLenum error = GL_NO_ERROR;
+    ((error = error != GL_NO_ERROR ? error : argumentError<Early>(std::get<I>(locals))), ...);
+    return error;
+}
+
+template <typename Conv, typename = void>
+struct HasPreset : std::false_type {};
+template <typename Conv>
+struct HasPreset<Conv, std::void_t<decltype(Conv::preset(std::declval<se::Value*>()))>> : std::true_type {};
+
+template <typename T>
+struct IsChecked : std::false_type {};
+template <typename T>
+struct IsChecked<Checked<T>> : std::true_type {};
+
+template <typename SiteFn>
+bool refuseWith(GLenum code, const SiteFn& site) {
+    pendingGLError = code;
+    site().reportRefusal("");
+    return false;
+}
+
+template <typename Row, const auto& Table, size_t I>
+struct RowFn {
+    static constexpr auto value = std::get<I>(Table).fn;
+};
+
+}  // namespace detail
+
+template <const auto& Table, size_t I>
+struct GLFunctionBody {
+    static constexpr const auto& row = std::get<I>(Table);
+    using Row = std::decay_t<decltype(row)>;
+    using Op = Operation<typename Row::Fn, false>;
+    using Locals = typename LocalsOf<typename Op::Params>::type;
+    using ResultConv = typename Row::ResultConversion;
+    using Result = std::remove_cv_t<typename Op::Result>;
+    static constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
+
+    static WrapperSite site() {
+        return {GLModule::style, GLModule::prefix, "", "", row.nativeName, row.file, row.line};
+    }
+
+    __attribute__((always_inline)) static void* nativeThis(const se::CallReceiver&) { return nullptr; }
+
+    __attribute__((always_inline)) static void call(se::State& s) {
+        if (!run(s)) site().reportInvokeFailure();
+    }
+
+    __attribute__((always_inline)) static bool run(se::State& s) {
+        const se::ValueArray& args = s.args();
+        if (args.size() != arity) {
+            site().reportWrongCount(args.size(), arity);
+            return false;
+        }
+        if constexpr (detail::HasPreset<ResultConv>::value) ResultConv::preset(&s.rval());
+        Locals locals{};
+        Refusal refusal;
+        const bool converted =
+            convertAll<typename Row::Args>(args, locals, &refusal, std::make_index_sequence<arity>());
+        const GLenum early = detail::firstArgumentError<true>(locals, std::make_index_sequence<arity>());
+        if (early != GL_NO_ERROR) return detail::refuseWith(early, site);
+        if (!converted) {
+            reportRefusal(refusal, site);
+            return false;
+        }
+        const GLenum late = detail::firstArgumentError<false>(locals, std::make_index_sequence<arity>());
+        if (late != GL_NO_ERROR) return detail::refuseWith(late, site);
+        return callAndAnswer(s, locals);
+    }
+
+    __attribute__((always_inline)) static bool callAndAnswer(se::State& s, Locals& locals) {
+        using Fn = detail::RowFn<Row, Table, I>;
+        if constexpr (std::is_void<Result>::value) {
+            callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
+            return true;
+        } else if constexpr (std::is_same<Result, GLCheck>::value) {
+            const GLCheck check = callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
+            return check.ok() || detail::refuseWith(check.error, site);
+        } else if constexpr (detail::IsChecked<Result>::value) {
+            Result answer = callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
+            if (answer.error != GL_NO_ERROR) return detail::refuseWith(answer.error, site);
+            return ResultConv::to(answer.value, &s.rval());
+        } else {
+            const Result answer = callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
+            return ResultConv::to(answer, &s.rval());
+        }
+    }
+};
+
+namespace detail {
+
+template <const auto& Table, size_t... I>
+void defineFunctions(se::Object* target, std::index_sequence<I...>) {
+    (target->defineFunction(std::get<I>(Table).scriptName, &se::callbacks::function<GLFunctionBody<Table, I>>), ...);
+}
+
+}  // namespace detail
+
+// Defines the table's functions on the object, in table order.
+template <const auto& Table>
+void defineGLFunctions(se::Object* target) {
+    detail::defineFunctions<Table>(target, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table)>>::value>());
+}
+
+}  // namespace webgl
+}  // namespace bindings
+}  // namespace kite

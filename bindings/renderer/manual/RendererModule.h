@@ -1,0 +1,19 @@
+#pragma once
+
+#include "bindings/core/BindingStyle.h"
+#include "bindings/core/NativeObjects.h"
+
+namespace kite {
+namespace bindings {
+
+// The `renderer` namespace: materials, cameras, lights, views, scenes, renderers, node
+// proxies and assemblers, wrappers named "js_renderer_<Class>_<op>".
+struct RendererModule {
+    static constexpr const char* name = "renderer";
+    static constexpr const char* prefix = "js_renderer_";
+    static constexpr const BindingStyle* style = &kStandardStyle;
+    static constexpr Pairing pairing = Pairing::Retain;
+};
+
+}  // namespace bindings
+}  // namespace kite

@@ -1,0 +1,120 @@
+#include "host/urlsession/HttpAsynConnection.h"
+
+#include <strings.h>
+
+#include <memory>
+
+#include "host/app/Bundle.h"
+#include "host/urlsession/CurlErrorTranslation.h"
+#include "host/urlsession/CurlRequestSetup.h"
+#include "host/urlsession/HttpStatusText.h"
+
+namespace kite {
+namespace host {
+
+namespace {
+
+constexpr double kDefaultTimeout = 60;
+
+struct EasyFree {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+std::string trim(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return std::string();
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+void HttpAsynConnection::startRequest(const UrlRequest& request) {
+    _finish = false;
+    _responseHeader.clear();
+    _responseData.clear();
+    _responseCode = 0;
+    _statusString.clear();
+    _responseError.reset();
+    _connError.reset();
+
+    std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
+    if (!handle) {
+        didFail(UrlError(UrlErrorCode::Unknown));
+        return;
+    }
+    CurlRequestSetup setup;
+    if (!_sslFile.empty()) setup.pinTo(pinnedCertificatePath());
+    if (auto error = setup.apply(handle.get(), request, kDefaultTimeout)) {
+        didFail(std::move(*error));
+        return;
+    }
+    curl_easy_setopt(handle.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onBody);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
+    const CURLcode result = curl_easy_perform(handle.get());
+    if (result != CURLE_OK) {
+        didFail(UrlError(CurlErrorTranslation::toUrlErrorCode(result)));
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    didReceiveResponse(status);
+    _finish = true;
+}
+
+std::string HttpAsynConnection::pinnedCertificatePath() const {
+    return Bundle::getMain().getResourcePath() + "/" + _sslFile + ".der";
+}
+
+size_t HttpAsynConnection::onHeader(char* buffer, size_t size, size_t count, void* self) {
+    static_cast<HttpAsynConnection*>(self)->takeHeaderLine(std::string(buffer, size * count));
+    return size * count;
+}
+
+size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void* self) {
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    connection->_responseData.insert(connection->_responseData.end(), buffer, buffer + size * count);
+    return size * count;
+}
+
+void HttpAsynConnection::takeHeaderLine(const std::string& line) {
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response (after a redirect or an interim answer): only the last one counts.
+        _responseHeader.clear();
+        _responseData.clear();
+        return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return;
+    const std::string name = trim(line.substr(0, colon));
+    const std::string value = trim(line.substr(colon + 1));
+    if (name.empty()) return;
+    for (UrlResponse::Header& header : _responseHeader) {
+        if (strcasecmp(header.first.c_str(), name.c_str()) == 0) {
+            header.second += ", " + value;
+            return;
+        }
+    }
+    _responseHeader.emplace_back(name, value);
+}
+
+void HttpAsynConnection::didReceiveResponse(long status) {
+    _responseCode = status;
+    _statusString = HttpStatusText::forCode(status);
+    if (status < 200 || status >= 300) {
+        _responseError = StatusError{kStatusErrorDomain, status, "Bad HTTP Response Code"};
+    }
+}
+
+void HttpAsynConnection::didFail(UrlError error) {
+    _responseHeader.clear();
+    _responseData.clear();
+    _connError = std::move(error);
+    _finish = true;
+}
+
+}  // namespace host
+}  // namespace kite

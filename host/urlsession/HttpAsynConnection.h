@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "host/urlsession/UrlError.h"
+#include "host/urlsession/UrlRequest.h"
+#include "host/urlsession/UrlResponse.h"
+
+namespace kite {
+namespace host {
+
+// One HTTP exchange for the thread that starts it: the transfer runs on that thread and
+// every report of it arrives there, so the caller reads the results on the same thread
+// once the exchange has finished. With a pinned certificate, the server must chain to
+// that certificate alone.
+class HttpAsynConnection {
+public:
+    // A status outside 200 to 299: not a failed exchange, but flagged.
+    struct StatusError {
+        std::string domain;
+        long code = 0;
+        std::string localizedDescription;
+    };
+
+    static constexpr const char* kStatusErrorDomain = "KiteBackendDomain";
+
+    HttpAsynConnection() = default;
+    HttpAsynConnection(const HttpAsynConnection&) = delete;
+    HttpAsynConnection& operator=(const HttpAsynConnection&) = delete;
+
+    void setSrcURL(const std::string& url) { _srcURL = url; }
+    const std::string& getSrcURL() const { return _srcURL; }
+    // Base name (no extension) of the "der" certificate in the bundle's resources; "" for no pinning.
+    void setSslFile(const std::string& baseName) { _sslFile = baseName; }
+    const std::string& getSslFile() const { return _sslFile; }
+
+    // Resets the results and runs the exchange to its end; finished afterwards.
+    void startRequest(const UrlRequest& request);
+
+    bool isFinished() const { return _finish; }
+    // The final response's fields in arrival order, repeated names joined with ", ".
+    const std::vector<UrlResponse::Header>& getResponseHeader() const { return _responseHeader; }
+    // The final response's body only (earlier bodies of redirects are dropped).
+    const std::vector<uint8_t>& getResponseData() const { return _responseData; }
+    int64_t getResponseCode() const { return _responseCode; }
+    const std::string& getStatusString() const { return _statusString; }
+    const std::optional<StatusError>& getResponseError() const { return _responseError; }
+    const std::optional<UrlError>& getConnError() const { return _connError; }
+
+private:
+    static size_t onHeader(char* buffer, size_t size, size_t count, void* self);
+    static size_t onBody(char* buffer, size_t size, size_t count, void* self);
+    void takeHeaderLine(const std::string& line);
+    void didReceiveResponse(long status);
+    void didFail(UrlError error);
+    std::string pinnedCertificatePath() const;
+
+    std::string _srcURL;
+    std::string _sslFile;
+    bool _finish = false;
+    std::vector<UrlResponse::Header> _responseHeader;
+    std::vector<uint8_t> _responseData;
+    int64_t _responseCode = 0;
+    std::string _statusString;
+    std::optional<StatusError> _responseError;
+    std::optional<UrlError> _connError;
+};
+
+}  // namespace host
+}  // namespace kite

@@ -1,0 +1,227 @@
+#include "network/HttpClient.h"
+
+#include <strings.h>
+
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "foundation/Scheduler.h"
+#include "host/urlsession/HttpAsynConnection.h"
+#include "host/urlsession/UrlRequest.h"
+#include "network/HttpRequest.h"
+#include "network/HttpResponse.h"
+#include "platform/Application.h"
+
+namespace kite {
+namespace network {
+
+namespace {
+
+const char* methodOf(HttpRequest::Type type) {
+    switch (type) {
+        case HttpRequest::Type::GET: return "GET";
+        case HttpRequest::Type::POST: return "POST";
+        case HttpRequest::Type::PUT: return "PUT";
+        case HttpRequest::Type::HEAD: return "HEAD";
+        case HttpRequest::Type::DELETE: return "DELETE";
+        default: return "";
+    }
+}
+
+// Split at the first ':'; the value keeps what follows it, a leading space included. A
+// later field of the same name replaces the earlier one.
+void addHeader(host::UrlRequest& request, const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return;
+    std::string name = line.substr(0, colon);
+    std::string value = line.substr(colon + 1);
+    for (host::UrlRequest::Header& header : request.headers) {
+        if (strcasecmp(header.first.c_str(), name.c_str()) == 0) {
+            header.second = std::move(value);
+            return;
+        }
+    }
+    request.headers.emplace_back(std::move(name), std::move(value));
+}
+
+host::UrlRequest platformRequestOf(const HttpRequest& request) {
+    host::UrlRequest platform(request.getUrl());
+    platform.httpMethod = methodOf(request.getRequestType());
+    platform.timeoutInterval = request.getTimeout();
+    for (const std::string& line : request.getHeaders()) addHeader(platform, line);
+    const bool sendsBody = platform.httpMethod == "POST" || platform.httpMethod == "PUT";
+    if (sendsBody && !request.getRequestData().empty()) {
+        platform.body.assign(request.getRequestData().begin(), request.getRequestData().end());
+    }
+    return platform;
+}
+
+// At most the buffer's size less its terminating zero, never cutting a UTF-8 character.
+std::string fitErrorBuffer(const std::string& text) {
+    const size_t limit = HttpClient::kErrorBufferSize - 1;
+    if (text.size() <= limit) return text;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+std::string headerBlockOf(const host::HttpAsynConnection& connection) {
+    std::string block = "HTTP/1.1 " + std::to_string(connection.getResponseCode()) + " " +
+                        connection.getStatusString() + "\n";
+    for (const auto& field : connection.getResponseHeader()) block += field.first + ": " + field.second + "\n";
+    block.pop_back();
+    return block;
+}
+
+void appendTo(std::vector<char>* target, const std::string& text) { target->insert(target->end(), text.begin(), text.end()); }
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    // Never destroyed: workers may still hold it when the process ends.
+    static HttpClient* instance = new HttpClient(Application::getScheduler());
+    return instance;
+}
+
+HttpClient::HttpClient(std::weak_ptr<Scheduler> scheduler, ThreadStarter threadStarter)
+    : _scheduler(std::move(scheduler)), _threadStarter(std::move(threadStarter)) {}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::startDetachedThread(std::function<void()> body) {
+    // Thread creation reports its failure by throwing; it stops here as a false.
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+bool HttpClient::ensureQueueThread() {
+    if (_isInited) return true;
+    _isInited = _threadStarter([this] { networkThread(); });
+    return _isInited;
+}
+
+void HttpClient::send(HttpRequest* request) {
+    const bool queueRuns = ensureQueueThread();
+    if (request == nullptr) return;
+    request->retain();
+    auto* response = new HttpResponse(request);
+    if (!queueRuns) {
+        deliverUnstarted(response);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        _requestQueue.push_back(response);
+    }
+    _sleepCondition.notify_one();
+}
+
+void HttpClient::sendImmediate(HttpRequest* request) {
+    if (request == nullptr) return;
+    request->retain();
+    auto* response = new HttpResponse(request);
+    if (!_threadStarter([this, response] { networkThreadAlone(response); })) deliverUnstarted(response);
+}
+
+void HttpClient::setSslCaFile(const std::string& fileName) {
+    std::lock_guard<std::mutex> lock(_sslCaFileMutex);
+    _sslCaFilename = fileName;
+}
+
+std::string HttpClient::pinnedBaseName() {
+    std::lock_guard<std::mutex> lock(_sslCaFileMutex);
+    const size_t dot = _sslCaFilename.rfind('.');
+    return dot == std::string::npos ? _sslCaFilename : _sslCaFilename.substr(0, dot);
+}
+
+void HttpClient::changeThreadCount(int delta) {
+    std::lock_guard<std::mutex> lock(_threadCountMutex);
+    _threadCount += delta;
+}
+
+void HttpClient::networkThread() {
+    changeThreadCount(1);
+    for (;;) {
+        HttpResponse* response = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(_requestQueueMutex);
+            _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
+            response = _requestQueue.front();
+            _requestQueue.pop_front();
+        }
+        processTask(response);
+        {
+            std::lock_guard<std::mutex> lock(_responseQueueMutex);
+            _responseQueue.push_back(response);
+        }
+        postToMainThread([this] { deliverQueuedResponse(); });
+    }
+}
+
+void HttpClient::networkThreadAlone(HttpResponse* response) {
+    changeThreadCount(1);
+    processTask(response);
+    postToMainThread([this, response] { deliver(response); });
+    changeThreadCount(-1);
+}
+
+void HttpClient::processTask(HttpResponse* response) {
+    const HttpRequest& request = *response->getHttpRequest();
+    const host::UrlRequest platform = platformRequestOf(request);
+    host::HttpAsynConnection connection;
+    connection.setSrcURL(request.getUrl());
+    connection.setSslFile(pinnedBaseName());
+    connection.startRequest(platform);
+    if (const auto& error = connection.getConnError()) {
+        response->setResponseCode(-1);
+        response->setSucceed(false);
+        response->setErrorBuffer(fitErrorBuffer(error->getLocalizedDescription()));
+        return;
+    }
+    response->setResponseCode(connection.getResponseCode());
+    appendTo(response->getResponseHeader(), headerBlockOf(connection));
+    const std::vector<uint8_t>& body = connection.getResponseData();
+    response->getResponseData()->assign(body.begin(), body.end());
+    response->setSucceed(true);
+}
+
+void HttpClient::postToMainThread(std::function<void()> step) {
+    std::lock_guard<std::mutex> lock(_schedulerMutex);
+    if (std::shared_ptr<Scheduler> scheduler = _scheduler.lock()) scheduler->performInMainThread(std::move(step));
+}
+
+void HttpClient::deliverQueuedResponse() {
+    HttpResponse* response = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_responseQueueMutex);
+        if (_responseQueue.empty()) return;
+        response = _responseQueue.front();
+        _responseQueue.pop_front();
+    }
+    deliver(response);
+}
+
+void HttpClient::deliver(HttpResponse* response) {
+    HttpRequest* request = response->getHttpRequest();
+    // A copy: the callback may clear or replace the request's own.
+    const HttpRequest::ResponseCallback callback = request->getResponseCallback();
+    if (callback) callback(this, response);
+    response->release();
+    request->release();
+}
+
+void HttpClient::deliverUnstarted(HttpResponse* response) {
+    response->setResponseCode(-1);
+    response->setSucceed(false);
+    response->setErrorBuffer(fitErrorBuffer(host::UrlError::describe(host::UrlErrorCode::Unknown)));
+    postToMainThread([this, response] { deliver(response); });
+}
+
+}  // namespace network
+}  // namespace kite

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Ref.h"
+
+namespace kite {
+namespace network {
+
+class HttpClient;
+class HttpResponse;
+
+// What one HTTP exchange sends and whom it tells. The client's worker reads it while the
+// exchange runs; callers change it only between exchanges.
+class HttpRequest : public Ref {
+public:
+    enum class Type : int32_t { GET = 0, POST, PUT, HEAD, DELETE, UNKNOWN };
+
+    using ResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
+
+    HttpRequest() = default;
+
+    void setRequestType(Type type) { _requestType = type; }
+    Type getRequestType() const { return _requestType; }
+    void setUrl(const std::string& url) { _url = url; }
+    const std::string& getUrl() const { return _url; }
+    // Sent only for POST and PUT.
+    void setRequestData(const char* bytes, size_t length) { _requestData.assign(bytes, bytes + length); }
+    const std::vector<char>& getRequestData() const { return _requestData; }
+    void setTag(const std::string& tag) { _tag = tag; }
+    const std::string& getTag() const { return _tag; }
+    // Called on the main thread once the response is ready.
+    void setResponseCallback(const ResponseCallback& callback) { _responseCallback = callback; }
+    const ResponseCallback& getResponseCallback() const { return _responseCallback; }
+    // "Name: value" (or "Name:value") per header.
+    void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
+    const std::vector<std::string>& getHeaders() const { return _headers; }
+    // Seconds the platform request may stall.
+    void setTimeout(float seconds) { _timeout = seconds; }
+    float getTimeout() const { return _timeout; }
+
+private:
+    Type _requestType = Type::UNKNOWN;
+    std::string _url;
+    std::vector<char> _requestData;
+    std::string _tag;
+    ResponseCallback _responseCallback;
+    std::vector<std::string> _headers;
+    float _timeout = 10.0f;
+};
+
+}  // namespace network
+}  // namespace kite

@@ -1,0 +1,254 @@
+// The HTTP client against a loopback server and a local HTTPS server: what each exchange
+// delivers, in which order, with which trust, and what happens when no worker starts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/app/Bundle.h"
+#include "host/urlsession/TransportSettings.h"
+#include "network/HttpClient.h"
+#include "network/HttpRequest.h"
+#include "network/HttpResponse.h"
+#include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/host/urlsession/support/SchedulerPump.h"
+#include "tests/network/support/TlsTestServer.h"
+
+namespace kite {
+namespace network {
+namespace {
+
+// A client's queue thread may hold it until the process ends, as the application's single
+// client lives for the process: the tests' clients are never deleted, only kept reachable.
+HttpClient* keptForTheProcess(HttpClient* client) {
+    static auto* clients = new std::vector<HttpClient*>();
+    clients->push_back(client);
+    return client;
+}
+
+using testing::LoopbackHttpServer;
+
+// What a response callback saw, copied before the client lets the response go.
+struct Delivery {
+    std::string url;
+    bool succeed = false;
+    int64_t code = 0;
+    std::string header;
+    std::string body;
+    std::string error;
+};
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.route("/hello", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {{"X-Multi", "a"}, {"X-Multi", "b"}}, "hello"); });
+        server.route("/missing", [](LoopbackHttpServer::Exchange& e) { e.respond(404, {}, "nothing"); });
+        server.route("/moved", [this](LoopbackHttpServer::Exchange& e) {
+            e.respond(302, {{"Location", server.url("/hello")}}, "moved body");
+        });
+        server.route("/echo", [](LoopbackHttpServer::Exchange& e) {
+            const auto& request = e.request();
+            e.respond(200, {}, request.method + "|" + request.header("x-spaced") + "|" + request.header("x-tight") + "|" +
+                                   request.body);
+        });
+        server.route("/cookie", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, e.request().header("cookie")); });
+        server.route("/set-cookie", [](LoopbackHttpServer::Exchange& e) {
+            e.respond(200, {{"Set-Cookie", "flavour=oat; Path=/"}}, "set");
+        });
+        ASSERT_TRUE(server.start());
+        client = keptForTheProcess(new HttpClient(pump.scheduler()));
+    }
+
+    void TearDown() override {
+        host::TransportSettings::getShared().setExtraTrustAnchorsFile("");
+    }
+
+    HttpRequest* request(const std::string& url, HttpRequest::Type type = HttpRequest::Type::GET) {
+        auto* made = new HttpRequest();
+        made->setUrl(url);
+        made->setRequestType(type);
+        made->setResponseCallback([this](HttpClient*, HttpResponse* response) {
+            Delivery delivery;
+            delivery.url = response->getHttpRequest()->getUrl();
+            delivery.succeed = response->isSucceed();
+            delivery.code = response->getResponseCode();
+            delivery.header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
+            delivery.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            delivery.error = response->getErrorBuffer();
+            deliveries.push_back(delivery);
+        });
+        return made;
+    }
+
+    // Sends immediately, lets the request go as callers do, and waits for its delivery.
+    Delivery exchange(HttpRequest* made) {
+        const size_t before = deliveries.size();
+        client->sendImmediate(made);
+        made->release();
+        EXPECT_TRUE(pump.until([&] { return deliveries.size() > before; }));
+        return deliveries.empty() ? Delivery() : deliveries.back();
+    }
+
+    LoopbackHttpServer server;
+    kite::testing::SchedulerPump pump;
+    // Workers may outlive a test; the client is never destroyed, as the process's one is not.
+    HttpClient* client = nullptr;
+    std::vector<Delivery> deliveries;
+};
+
+TEST_F(HttpClientTest, AnswerCarriesTheStatusLineAndTheJoinedFields) {
+    const Delivery delivery = exchange(request(server.url("/hello")));
+    EXPECT_TRUE(delivery.succeed);
+    EXPECT_EQ(delivery.code, 200);
+    EXPECT_EQ(firstLine(delivery.header), "HTTP/1.1 200 OK");
+    EXPECT_NE(delivery.header.find("\nX-Multi: a, b"), std::string::npos) << delivery.header;
+    EXPECT_NE(delivery.header.back(), '\n');
+    EXPECT_EQ(delivery.body, "hello");
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAnAnswer) {
+    const Delivery delivery = exchange(request(server.url("/missing")));
+    EXPECT_TRUE(delivery.succeed);
+    EXPECT_EQ(delivery.code, 404);
+    EXPECT_EQ(firstLine(delivery.header), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(delivery.body, "nothing");
+}
+
+TEST_F(HttpClientTest, RedirectKeepsOnlyTheLastAnswer) {
+    const Delivery delivery = exchange(request(server.url("/moved")));
+    EXPECT_EQ(delivery.code, 200);
+    EXPECT_EQ(firstLine(delivery.header), "HTTP/1.1 200 OK");
+    EXPECT_EQ(delivery.body, "hello");
+}
+
+TEST_F(HttpClientTest, ClosedPortFailsWithThePlatformText) {
+    const Delivery delivery = exchange(request("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/"));
+    EXPECT_FALSE(delivery.succeed);
+    EXPECT_EQ(delivery.code, -1);
+    EXPECT_EQ(delivery.error, "Could not connect to the server.");
+    EXPECT_TRUE(delivery.header.empty());
+}
+
+struct BodyCase {
+    const char* name;
+    HttpRequest::Type type;
+    const char* expected;
+};
+
+class HttpClientBodyTest : public HttpClientTest, public ::testing::WithParamInterface<BodyCase> {};
+
+// Header values keep what follows the colon; only POST and PUT carry the body.
+TEST_P(HttpClientBodyTest, SendsHeadersAndTheBodyOnlyWhereItBelongs) {
+    HttpRequest* made = request(server.url("/echo"), GetParam().type);
+    made->setHeaders({"X-Spaced: one", "X-Tight:two"});
+    made->setRequestData("payload", 7);
+    EXPECT_EQ(exchange(made).body, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HttpClientBodyTest,
+                         ::testing::Values(BodyCase{"Get", HttpRequest::Type::GET, "GET|one|two|"},
+                                           BodyCase{"Post", HttpRequest::Type::POST, "POST|one|two|payload"},
+                                           BodyCase{"Put", HttpRequest::Type::PUT, "PUT|one|two|payload"},
+                                           BodyCase{"Delete", HttpRequest::Type::DELETE, "DELETE|one|two|"},
+                                           BodyCase{"NoMethod", HttpRequest::Type::UNKNOWN, "GET|one|two|"}),
+                         [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+TEST_F(HttpClientTest, CookiesOfOneAnswerGoWithLaterRequests) {
+    exchange(request(server.url("/set-cookie")));
+    EXPECT_EQ(exchange(request(server.url("/cookie"))).body, "flavour=oat");
+}
+
+TEST_F(HttpClientTest, QueuedRequestsArriveInOrderOnePerStep) {
+    const std::vector<std::string> urls = {server.url("/hello"), server.url("/missing"), server.url("/moved")};
+    for (const std::string& url : urls) {
+        HttpRequest* made = request(url);
+        client->send(made);
+        // The caller lets go at once, while the queue thread may already be taking it.
+        made->release();
+    }
+    ASSERT_TRUE(pump.until([&] { return deliveries.size() == urls.size(); }));
+    for (size_t i = 0; i < urls.size(); ++i) EXPECT_EQ(deliveries[i].url, urls[i]);
+}
+
+TEST_F(HttpClientTest, RequestNoWorkerTakesIsDeliveredFailed) {
+    HttpClient* refusing =
+        keptForTheProcess(new HttpClient(pump.scheduler(), [](std::function<void()>) { return false; }));
+    for (bool queued : {false, true}) {
+        HttpRequest* made = request(server.url("/hello"));
+        const size_t before = deliveries.size();
+        if (queued) {
+            refusing->send(made);
+        } else {
+            refusing->sendImmediate(made);
+        }
+        made->release();
+        ASSERT_TRUE(pump.until([&] { return deliveries.size() > before; })) << queued;
+        EXPECT_FALSE(deliveries.back().succeed);
+        EXPECT_EQ(deliveries.back().code, -1);
+        EXPECT_FALSE(deliveries.back().error.empty());
+    }
+}
+
+class HttpClientTrustTest : public HttpClientTest {
+protected:
+    void SetUp() override {
+        HttpClientTest::SetUp();
+        if (!tls.start()) GTEST_SKIP() << "needs the openssl tool and python3";
+        std::ofstream(tls.folder() + "/broken.der") << "not a certificate";
+        savedResources = host::Bundle::getMain().getResourcePath();
+        host::Bundle::getMain().setResourcePath(tls.folder());
+    }
+    void TearDown() override {
+        host::Bundle::getMain().setResourcePath(savedResources);
+        HttpClientTest::TearDown();
+    }
+
+    Delivery fetch() { return exchange(request(tls.url("/"))); }
+
+    kite::testing::TlsTestServer tls;
+    std::string savedResources;
+};
+
+TEST_F(HttpClientTrustTest, ExtraAnchorIsTrustedBesideTheSystemStore) {
+    EXPECT_EQ(fetch().code, -1);
+    host::TransportSettings::getShared().setExtraTrustAnchorsFile(tls.caFile());
+    const Delivery delivery = fetch();
+    EXPECT_EQ(delivery.code, 200);
+    EXPECT_EQ(delivery.body, "secure");
+}
+
+struct PinCase {
+    const char* name;
+    const char* sslCaFile;
+    bool passes;
+};
+
+class HttpClientPinningTest : public HttpClientTrustTest, public ::testing::WithParamInterface<PinCase> {};
+
+// The extra anchor would pass the server; a pin must decide alone, and a pin that cannot
+// be read must not fall back to trusting anything else.
+TEST_P(HttpClientPinningTest, PinnedCertificateIsTheOnlyAnchor) {
+    host::TransportSettings::getShared().setExtraTrustAnchorsFile(tls.caFile());
+    client->setSslCaFile(GetParam().sslCaFile);
+    const Delivery delivery = fetch();
+    EXPECT_EQ(delivery.code, GetParam().passes ? 200 : -1) << delivery.error;
+    if (!GetParam().passes) {
+        EXPECT_FALSE(delivery.error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, HttpClientPinningTest,
+                         ::testing::Values(PinCase{"ServerCertificate", "cert.crt", true},
+                                           PinCase{"NoExtension", "cert", true},
+                                           PinCase{"OtherCertificate", "other.crt", false},
+                                           PinCase{"MissingFile", "absent.crt", false},
+                                           PinCase{"NotACertificate", "broken.crt", false}),
+                         [](const ::testing::TestParamInfo<PinCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace network
+}  // namespace kite

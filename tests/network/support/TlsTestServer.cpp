@@ -1,0 +1,88 @@
+#include "tests/network/support/TlsTestServer.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kite {
+namespace testing {
+
+namespace {
+
+std::string scratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kite-tls-XXXXXX";
+    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+}
+
+bool run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
+
+std::string serverScript() {
+    return std::string(std::getenv("KITE_SOURCE_DIR") ? std::getenv("KITE_SOURCE_DIR") : ".") +
+           "/tests/network/support/tls_echo_server.py";
+}
+
+}  // namespace
+
+TlsTestServer::~TlsTestServer() {
+    if (_server > 0) {
+        kill(_server, SIGTERM);
+        waitpid(_server, nullptr, 0);
+    }
+    if (!_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+    }
+}
+
+bool TlsTestServer::makeCertificates() {
+    const std::string in = "cd '" + _folder + "' && ";
+    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    std::ofstream("" + _folder + "/leaf.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+    return run(in + "openssl req -x509" + key + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Kite Test CA'"
+                    " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign") &&
+           run(in + "openssl req" + key + " -keyout server.key -out server.csr -subj /CN=127.0.0.1") &&
+           run(in + "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
+                    " -extfile leaf.cnf -out server.pem") &&
+           run(in + "openssl x509 -in server.pem -outform der -out cert.der") &&
+           run(in + "openssl req -x509" + key + " -keyout other.key -out other.pem -days 2 -subj /CN=127.0.0.1"
+                    " -addext subjectAltName=IP:127.0.0.1") &&
+           run(in + "openssl x509 -in other.pem -outform der -out other.der");
+}
+
+bool TlsTestServer::start() {
+    _folder = scratchFolder();
+    if (_folder.empty() || !makeCertificates()) return false;
+    int output[2];
+    if (pipe(output) != 0) return false;
+    _server = fork();
+    if (_server == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        const std::string script = serverScript();
+        const std::string cert = _folder + "/server.pem";
+        const std::string key = _folder + "/server.key";
+        execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    FILE* lines = fdopen(output[0], "r");
+    if (lines == nullptr) return false;
+    const bool read = std::fscanf(lines, "%d", &_port) == 1;
+    std::fclose(lines);
+    return read && _port > 0;
+}
+
+std::string TlsTestServer::url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(_port) + path;
+}
+
+}  // namespace testing
+}  // namespace kite
