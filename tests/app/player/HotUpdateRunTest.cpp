@@ -14,6 +14,7 @@
 #include "tests/app/player/support/PlayerProcess.h"
 #include "tests/foundation/files/ZipFixture.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::vector<std::string> eventTrail(const std::string& out) {
 class HotUpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch = kite::player::testing::makeScratchFolder("kite-player-hot-update");
+        scratch = kite::testing::makeScratchFolder("kite-player-hot-update");
         ASSERT_FALSE(scratch.empty());
         storage = scratch + "/remote-assets/";
         serve("/version.manifest", [this] { return manifest(false); });
