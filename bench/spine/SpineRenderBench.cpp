@@ -160,17 +160,19 @@ void SpineRender(benchmark::State& state, bool upload) {
     }
     for (int i = 0; i < 60; ++i) world.frame();
     GLStubbed stubbed(!upload);
-    const size_t before = heapAllocationCount();
+    size_t allocations = 0;
     size_t frames = 0;
     for (auto _ : state) {
+        const size_t before = heapAllocationCount();
         world.frame();
+        allocations += heapAllocationCount() - before;
         ++frames;
     }
     state.counters["us_per_skeleton_frame"] = benchmark::Counter(
         static_cast<double>(skeletons) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["batches_per_skeleton"] = static_cast<double>(world.batches()) / skeletons;
     state.counters["allocations_per_frame"] =
-        frames > 0 ? static_cast<double>(heapAllocationCount() - before) / static_cast<double>(frames) : 0;
+        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 
 BENCHMARK_CAPTURE(SpineRender, buffers, false)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
