@@ -17,7 +17,7 @@ namespace {
 
 class SkeletonPixelTest : public SpineScene {
 protected:
-    // The four quadrant colours of a piece centred at (x, y), sampled a quarter in.
+    // The four quadrant colours of an image drawn centred at (x, y), sampled a quarter in.
     void expectQuadrants(float x, float y, float halfWidth, float halfHeight, const char* what) {
         const float dx = halfWidth / 2, dy = halfHeight / 2;
         EXPECT_TRUE(near(at(x - dx, y + dy), kTopLeft)) << what << " top left";
