@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace spine {
 
@@ -76,6 +77,14 @@ void blendFactors(int blendMode, bool premultipliedAlpha, int32_t* source, int32
             *destination = kOneMinusSrcAlpha;
             break;
     }
+}
+
+// The attachment as that kind: the exact type is checked first, because a full cast per
+// slot and frame is a measurable share of drawing; subclasses still take the cast.
+template <typename Kind>
+Kind* asKind(Attachment* attachment) {
+    if (typeid(*attachment) == typeid(Kind)) return static_cast<Kind*>(attachment);
+    return dynamic_cast<Kind*>(attachment);
 }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
@@ -159,13 +168,13 @@ void SkeletonDrawing::drawSlot(Slot& slot) {
         return;
     }
     Shape shape;
-    if ((shape.region = dynamic_cast<RegionAttachment*>(attachment)) != nullptr) {
+    if ((shape.region = asKind<RegionAttachment>(attachment)) != nullptr) {
         shape.vertices = static_cast<AttachmentVertices*>(shape.region->getRendererObject());
         shape.color = &shape.region->getColor();
-    } else if ((shape.mesh = dynamic_cast<MeshAttachment*>(attachment)) != nullptr) {
+    } else if ((shape.mesh = asKind<MeshAttachment>(attachment)) != nullptr) {
         shape.vertices = static_cast<AttachmentVertices*>(shape.mesh->getRendererObject());
         shape.color = &shape.mesh->getColor();
-    } else if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+    } else if (auto* clip = asKind<ClippingAttachment>(attachment)) {
         clipper.clipStart(slot, clip);
         return;
     } else {
@@ -286,18 +295,30 @@ bool SkeletonDrawing::clip() {
 }
 
 void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
+    if (_vertexEffect != nullptr) {
+        colorVerticesThroughEffect(first, count);
+        return;
+    }
+    uint8_t light[4];
+    uint8_t dark[4];
+    for (int c = 0; c < 4; ++c) {
+        light[c] = toByte(_color[c]);
+        dark[c] = toByte(_darkColor[c]);
+    }
+    const bool tint = _renderer._useTint;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* vertex = first + i * _vertexSize;
+        std::memcpy(vertex + kColorOffset, light, 4);
+        if (tint) std::memcpy(vertex + kDarkOffset, dark, 4);
+    }
+}
+
+void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
     const bool tint = _renderer._useTint;
     for (size_t i = 0; i < count; ++i) {
         uint8_t* vertex = first + i * _vertexSize;
         uint8_t* light = vertex + kColorOffset;
         uint8_t* dark = vertex + kDarkOffset;
-        if (_vertexEffect == nullptr) {
-            for (int c = 0; c < 4; ++c) light[c] = toByte(_color[c]);
-            if (tint) {
-                for (int c = 0; c < 4; ++c) dark[c] = toByte(_darkColor[c]);
-            }
-            continue;
-        }
         Color lightColor(_color[0] / 255, _color[1] / 255, _color[2] / 255, _color[3] / 255);
         Color darkColor = tint ? Color(_darkColor[0] / 255, _darkColor[1] / 255, _darkColor[2] / 255,
                                        _darkColor[3] / 255)

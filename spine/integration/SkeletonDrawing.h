@@ -54,6 +54,7 @@ private:
     bool computeColors(Slot& slot, const Shape& shape);
     bool clip();
     void colorVertices(uint8_t* first, size_t count);
+    void colorVerticesThroughEffect(uint8_t* first, size_t count);
     void batch(Slot& slot, const Shape& shape);
     void openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode);
     void closeBatch();
