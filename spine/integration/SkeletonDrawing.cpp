@@ -51,6 +51,12 @@ uint8_t toByte(float value) {
     return static_cast<uint8_t>(static_cast<int32_t>(value));
 }
 
+// r, g, b, a in memory order (the vertex buffers are little-endian).
+uint32_t packBytes(const float (&channels)[4]) {
+    return static_cast<uint32_t>(toByte(channels[0])) | static_cast<uint32_t>(toByte(channels[1])) << 8 |
+           static_cast<uint32_t>(toByte(channels[2])) << 16 | static_cast<uint32_t>(toByte(channels[3])) << 24;
+}
+
 int32_t saturatedInt32(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
@@ -299,17 +305,14 @@ void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
         colorVerticesThroughEffect(first, count);
         return;
     }
-    uint8_t light[4];
-    uint8_t dark[4];
-    for (int c = 0; c < 4; ++c) {
-        light[c] = toByte(_color[c]);
-        dark[c] = toByte(_darkColor[c]);
-    }
+    // Packed in registers: four byte stores read back as one word would stall.
+    const uint32_t light = packBytes(_color);
+    const uint32_t dark = packBytes(_darkColor);
     const bool tint = _renderer._useTint;
     for (size_t i = 0; i < count; ++i) {
         uint8_t* vertex = first + i * _vertexSize;
-        std::memcpy(vertex + kColorOffset, light, 4);
-        if (tint) std::memcpy(vertex + kDarkOffset, dark, 4);
+        std::memcpy(vertex + kColorOffset, &light, 4);
+        if (tint) std::memcpy(vertex + kDarkOffset, &dark, 4);
     }
 }
 
