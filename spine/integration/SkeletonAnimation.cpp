@@ -42,6 +42,12 @@ T* autoreleased(T* object) {
     return object;
 }
 
+// Setters given no entry do nothing: there is nothing to hang the listener on.
+template <typename Listener>
+void setEntryListener(TrackEntry* entry, Listener TrackEntryListenerSet::*kind, const Listener& listener) {
+    if (entry != nullptr) trackEntryListeners(entry)->*kind = listener;
+}
+
 template <typename Init>
 SkeletonAnimation* createInitialised(const Init& init) {
     auto* animation = new SkeletonAnimation();
@@ -200,27 +206,27 @@ void SkeletonAnimation::handleTrackEntryEvent(TrackEntry* entry, int kind, Event
 }
 
 void SkeletonAnimation::setTrackStartListener(TrackEntry* entry, const EntryListener& listener) {
-    if (entry != nullptr) trackEntryListeners(entry)->startListener = listener;
+    setEntryListener(entry, &TrackEntryListenerSet::startListener, listener);
 }
 
 void SkeletonAnimation::setTrackInterruptListener(TrackEntry* entry, const EntryListener& listener) {
-    if (entry != nullptr) trackEntryListeners(entry)->interruptListener = listener;
+    setEntryListener(entry, &TrackEntryListenerSet::interruptListener, listener);
 }
 
 void SkeletonAnimation::setTrackEndListener(TrackEntry* entry, const EntryListener& listener) {
-    if (entry != nullptr) trackEntryListeners(entry)->endListener = listener;
+    setEntryListener(entry, &TrackEntryListenerSet::endListener, listener);
 }
 
 void SkeletonAnimation::setTrackDisposeListener(TrackEntry* entry, const EntryListener& listener) {
-    if (entry != nullptr) trackEntryListeners(entry)->disposeListener = listener;
+    setEntryListener(entry, &TrackEntryListenerSet::disposeListener, listener);
 }
 
 void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry, const EntryListener& listener) {
-    if (entry != nullptr) trackEntryListeners(entry)->completeListener = listener;
+    setEntryListener(entry, &TrackEntryListenerSet::completeListener, listener);
 }
 
 void SkeletonAnimation::setTrackEventListener(TrackEntry* entry, const EntryEventListener& listener) {
-    if (entry != nullptr) trackEntryListeners(entry)->eventListener = listener;
+    setEntryListener(entry, &TrackEntryListenerSet::eventListener, listener);
 }
 
 }  // namespace spine

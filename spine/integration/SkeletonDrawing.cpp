@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace spine {
 
@@ -48,6 +49,12 @@ constexpr size_t kDarkOffset = 20;
 uint8_t toByte(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<uint8_t>(static_cast<int32_t>(value));
+}
+
+// r, g, b, a in memory order (the vertex buffers are little-endian).
+uint32_t packBytes(const float (&channels)[4]) {
+    return static_cast<uint32_t>(toByte(channels[0])) | static_cast<uint32_t>(toByte(channels[1])) << 8 |
+           static_cast<uint32_t>(toByte(channels[2])) << 16 | static_cast<uint32_t>(toByte(channels[3])) << 24;
 }
 
 int32_t saturatedInt32(double value) {
@@ -76,6 +83,14 @@ void blendFactors(int blendMode, bool premultipliedAlpha, int32_t* source, int32
             *destination = kOneMinusSrcAlpha;
             break;
     }
+}
+
+// The attachment as that kind: the exact type is checked first, because a full cast per
+// slot and frame is a measurable share of drawing; subclasses still take the cast.
+template <typename Kind>
+Kind* asKind(Attachment* attachment) {
+    if (typeid(*attachment) == typeid(Kind)) return static_cast<Kind*>(attachment);
+    return dynamic_cast<Kind*>(attachment);
 }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
@@ -158,37 +173,37 @@ void SkeletonDrawing::drawSlot(Slot& slot) {
         clipper.clipEnd(slot);
         return;
     }
-    Piece piece;
-    if ((piece.region = dynamic_cast<RegionAttachment*>(attachment)) != nullptr) {
-        piece.vertices = static_cast<AttachmentVertices*>(piece.region->getRendererObject());
-        piece.color = &piece.region->getColor();
-    } else if ((piece.mesh = dynamic_cast<MeshAttachment*>(attachment)) != nullptr) {
-        piece.vertices = static_cast<AttachmentVertices*>(piece.mesh->getRendererObject());
-        piece.color = &piece.mesh->getColor();
-    } else if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+    Shape shape;
+    if ((shape.region = asKind<RegionAttachment>(attachment)) != nullptr) {
+        shape.vertices = static_cast<AttachmentVertices*>(shape.region->getRendererObject());
+        shape.color = &shape.region->getColor();
+    } else if ((shape.mesh = asKind<MeshAttachment>(attachment)) != nullptr) {
+        shape.vertices = static_cast<AttachmentVertices*>(shape.mesh->getRendererObject());
+        shape.color = &shape.mesh->getColor();
+    } else if (auto* clip = asKind<ClippingAttachment>(attachment)) {
         clipper.clipStart(slot, clip);
         return;
     } else {
         clipper.clipEnd(slot);
         return;
     }
-    if (piece.color->a != 0 && piece.vertices != nullptr && hasTexture(piece)) drawPiece(slot, piece);
+    if (shape.color->a != 0 && shape.vertices != nullptr && hasTexture(shape)) drawShape(slot, shape);
     clipper.clipEnd(slot);
 }
 
-bool SkeletonDrawing::hasTexture(const Piece& piece) {
-    kite::middleware::Texture2D* texture = piece.vertices->getTexture();
+bool SkeletonDrawing::hasTexture(const Shape& shape) {
+    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
     if (!_renderer._reportedMissingTexture) {
         _renderer._reportedMissingTexture = true;
-        const Attachment* attachment = piece.region != nullptr ? static_cast<Attachment*>(piece.region) : piece.mesh;
+        const Attachment* attachment = shape.region != nullptr ? static_cast<Attachment*>(shape.region) : shape.mesh;
         kite::log("Spine: attachment %s has no texture and is not drawn", attachment->getName().buffer());
     }
     return false;
 }
 
-void SkeletonDrawing::drawPiece(Slot& slot, const Piece& piece) {
-    const TriangleData* triangles = piece.vertices->getTriangles();
+void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount <= 0 || triangles->indexCount <= 0 || triangles->indices == nullptr) return;
     _vertexCount = static_cast<size_t>(triangles->vertCount);
     _vbSize = _vertexCount * _vertexSize;
@@ -197,19 +212,19 @@ void SkeletonDrawing::drawPiece(Slot& slot, const Piece& piece) {
     _vb->checkSpace(_vbSize, true);
     _ib->checkSpace(_ibSize, true);
     if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return;
-    copyPiece(slot, piece);
-    if (!computeColors(slot, piece)) return;
+    copyShape(slot, shape);
+    if (!computeColors(slot, shape)) return;
     if (_renderer._clipper->isClipping()) {
         if (!clip()) return;
     } else {
         colorVertices(_vb->getBuffer() + _vb->getCurPos(), _vertexCount);
     }
-    batch(slot, piece);
+    batch(slot, shape);
     commit();
 }
 
-void SkeletonDrawing::copyPiece(Slot& slot, const Piece& piece) {
-    const TriangleData* triangles = piece.vertices->getTriangles();
+void SkeletonDrawing::copyShape(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
     uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();
     if (_renderer._useTint) {
         for (size_t i = 0; i < _vertexCount; ++i) {
@@ -221,20 +236,20 @@ void SkeletonDrawing::copyPiece(Slot& slot, const Piece& piece) {
         std::memcpy(destination, triangles->vertices, _vbSize);
     }
     auto* positions = reinterpret_cast<float*>(destination);
-    if (piece.region != nullptr) {
-        piece.region->computeWorldVertices(slot.getBone(), positions, 0, _strideFloats);
+    if (shape.region != nullptr) {
+        shape.region->computeWorldVertices(slot.getBone(), positions, 0, _strideFloats);
     } else {
-        piece.mesh->computeWorldVertices(slot, 0, piece.mesh->getWorldVerticesLength(), positions, 0, _strideFloats);
+        shape.mesh->computeWorldVertices(slot, 0, shape.mesh->getWorldVerticesLength(), positions, 0, _strideFloats);
     }
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), triangles->indices, _ibSize);
-    writeDebugPiece(piece);
+    writeDebugShape(shape);
 }
 
-bool SkeletonDrawing::computeColors(Slot& slot, const Piece& piece) {
+bool SkeletonDrawing::computeColors(Slot& slot, const Shape& shape) {
     const SkeletonRenderer& r = _renderer;
     const Color& skeleton = r._skeleton->getColor();
     const Color& slotColor = slot.getColor();
-    const Color& own = *piece.color;
+    const Color& own = *shape.color;
     const float alpha = skeleton.a * slotColor.a * own.a * r._nodeColor.a * 255;
     if (alpha == 0) return false;
     const float multiplier = r._premultipliedAlpha ? alpha : 255;
@@ -286,18 +301,27 @@ bool SkeletonDrawing::clip() {
 }
 
 void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
+    if (_vertexEffect != nullptr) {
+        colorVerticesThroughEffect(first, count);
+        return;
+    }
+    // Packed in registers: four byte stores read back as one word would stall.
+    const uint32_t light = packBytes(_color);
+    const uint32_t dark = packBytes(_darkColor);
+    const bool tint = _renderer._useTint;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* vertex = first + i * _vertexSize;
+        std::memcpy(vertex + kColorOffset, &light, 4);
+        if (tint) std::memcpy(vertex + kDarkOffset, &dark, 4);
+    }
+}
+
+void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
     const bool tint = _renderer._useTint;
     for (size_t i = 0; i < count; ++i) {
         uint8_t* vertex = first + i * _vertexSize;
         uint8_t* light = vertex + kColorOffset;
         uint8_t* dark = vertex + kDarkOffset;
-        if (_vertexEffect == nullptr) {
-            for (int c = 0; c < 4; ++c) light[c] = toByte(_color[c]);
-            if (tint) {
-                for (int c = 0; c < 4; ++c) dark[c] = toByte(_darkColor[c]);
-            }
-            continue;
-        }
         Color lightColor(_color[0] / 255, _color[1] / 255, _color[2] / 255, _color[3] / 255);
         Color darkColor = tint ? Color(_darkColor[0] / 255, _darkColor[1] / 255, _darkColor[2] / 255,
                                        _darkColor[3] / 255)
@@ -317,8 +341,8 @@ void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
     }
 }
 
-void SkeletonDrawing::batch(Slot& slot, const Piece& piece) {
-    kite::renderer::Texture2D* texture = piece.vertices->getTexture()->getNativeTexture();
+void SkeletonDrawing::batch(Slot& slot, const Shape& shape) {
+    kite::renderer::Texture2D* texture = shape.vertices->getTexture()->getNativeTexture();
     const uint32_t textureName = texture->getHandle();
     const int blendMode = slot.getData().getBlendMode();
     if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode ||
@@ -356,7 +380,7 @@ void SkeletonDrawing::openBatch(kite::renderer::Texture2D* texture, uint32_t tex
         _assembler->updateEffect(index, variant);
     } else {
         key.batchEffect = variant;
-        // A hash is a sum of the key's parts and can match for different parts.
+        // The hash is a sum of the key's fields, so different fields can give the same sum.
         setUp = !(stored == key);
         if (setUp && stored.sourceEffect != r._effect) variant->copy(*r._effect);
     }
@@ -400,10 +424,10 @@ void SkeletonDrawing::commit() {
     _curISegLen += static_cast<int>(_ibSize / sizeof(uint16_t));
 }
 
-void SkeletonDrawing::writeDebugPiece(const Piece& piece) {
+void SkeletonDrawing::writeDebugShape(const Shape& shape) {
     if (_debug == nullptr) return;
     const size_t vertexBase = _vb->getCurPos();
-    if (piece.region != nullptr && _renderer._debugSlots) {
+    if (shape.region != nullptr && _renderer._debugSlots) {
         _debug->writeFloat32(1);
         _debug->writeFloat32(8);
         for (size_t i = 0; i < 4; ++i) {
@@ -411,7 +435,7 @@ void SkeletonDrawing::writeDebugPiece(const Piece& piece) {
             _debug->writeFloat32(vertex[0]);
             _debug->writeFloat32(vertex[1]);
         }
-    } else if (piece.mesh != nullptr && _renderer._debugMesh) {
+    } else if (shape.mesh != nullptr && _renderer._debugMesh) {
         const size_t indexCount = _ibSize / sizeof(uint16_t);
         const auto* indices = reinterpret_cast<const uint16_t*>(_ib->getBuffer() + _ib->getCurPos());
         _debug->writeFloat32(2);

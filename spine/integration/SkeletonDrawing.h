@@ -38,7 +38,7 @@ public:
 
 private:
     // What is drawn of a region or mesh attachment.
-    struct Piece {
+    struct Shape {
         RegionAttachment* region = nullptr;
         MeshAttachment* mesh = nullptr;
         AttachmentVertices* vertices = nullptr;
@@ -48,17 +48,18 @@ private:
     bool begin();
     bool enterSlotRange(const Slot& slot);
     void drawSlot(Slot& slot);
-    bool hasTexture(const Piece& piece);
-    void drawPiece(Slot& slot, const Piece& piece);
-    void copyPiece(Slot& slot, const Piece& piece);
-    bool computeColors(Slot& slot, const Piece& piece);
+    bool hasTexture(const Shape& shape);
+    void drawShape(Slot& slot, const Shape& shape);
+    void copyShape(Slot& slot, const Shape& shape);
+    bool computeColors(Slot& slot, const Shape& shape);
     bool clip();
     void colorVertices(uint8_t* first, size_t count);
-    void batch(Slot& slot, const Piece& piece);
+    void colorVerticesThroughEffect(uint8_t* first, size_t count);
+    void batch(Slot& slot, const Shape& shape);
     void openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode);
     void closeBatch();
     void commit();
-    void writeDebugPiece(const Piece& piece);
+    void writeDebugShape(const Shape& shape);
     void writeDebugBones();
     void finishDebug();
     float* vertexAt(size_t bytePosition) const;

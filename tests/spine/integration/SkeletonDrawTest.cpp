@@ -13,10 +13,12 @@
 #include "renderer/scene/CustomAssembler.h"
 #include "spine/integration/AttachmentVertices.h"
 #include "spine/integration/SkeletonAnimation.h"
+#include "spine/integration/VertexEffectDelegate.h"
 #include "spine/runtime/Skeleton.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -241,6 +243,29 @@ TEST_F(SkeletonDrawTest, DebugDataHoldsSlotsMeshesAndBonesThenTheEndMarker) {
         0};
     EXPECT_EQ(debugFloats(*skeleton), expected);
     EXPECT_EQ(skeleton->getDebugBuffer()->getCapacity(), spine::SkeletonRenderer::kMaxDebugFloats * 4);
+}
+
+TEST_F(SkeletonDrawTest, AVertexEffectMovesTheWrittenVerticesButNotTheDebugPose) {
+    ASSERT_NE(addSkeleton(skeletonJson({{"quad"}})), nullptr);
+    auto* effects = new spine::VertexEffectDelegate();
+    effects->initJitter(3, 3);
+    skeleton->setVertexEffectDelegate(effects);
+    effects->release();
+    skeleton->setDebugSlotsEnabled(true);
+    frame();
+    const std::vector<float> pose = {-8, -8, -8, 8, 8, 8, 8, -8};
+    const std::vector<float> debug = debugFloats(*skeleton);
+    ASSERT_EQ(debug.size(), 11u);
+    EXPECT_EQ(std::vector<float>(debug.begin() + 2, debug.end() - 1), pose);
+    bool moved = false;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_LE(std::abs(vertices()[i].x - pose[2 * i]), 3);
+        EXPECT_LE(std::abs(vertices()[i].y - pose[2 * i + 1]), 3);
+        moved = moved || vertices()[i].x != pose[2 * i] || vertices()[i].y != pose[2 * i + 1];
+        EXPECT_EQ(Rgba({vertices()[i].r, vertices()[i].g, vertices()[i].b, vertices()[i].a}),
+                  Rgba({255, 255, 255, 255}));
+    }
+    EXPECT_TRUE(moved);
 }
 
 std::string manyBones(int count) {

@@ -1,6 +1,7 @@
 #include "SpineScene.h"
 
 #include "tests/middleware/FakeScriptArrays.h"
+#include "tests/text-and-canvas/label/LabelEffectSupport.h"
 #include "tests/renderer/core/RendererTestSupport.h"
 #include "tests/renderer/scene/SpriteScene.h"
 
@@ -82,26 +83,10 @@ void main() {
 }
 )";
 
+// The label suite's one-pass effect with a "texture" property, drawn from both sides.
 renderer::EffectVariant* makeSpineEffect(const std::string& program) {
-    using Parameter = renderer::Technique::Parameter;
-    renderer::Pass::Properties properties;
-    const Parameter texture("texture", Parameter::Type::TEXTURE_2D);
-    properties.emplace(texture.getHashName(), texture);
-    auto* pass = new renderer::Pass(program, properties, ValueMap());
-    pass->setStage("transparent");
-    pass->setCullMode(0);
-    Vector<renderer::Pass> passes;
-    passes.pushBack(pass);
-    pass->release();
-    auto* technique = new renderer::Technique("spine", passes);
-    Vector<renderer::Technique> techniques;
-    techniques.pushBack(technique);
-    technique->release();
-    auto* effect = new renderer::Effect();
-    effect->init(techniques);
-    auto* variant = new renderer::EffectVariant(effect);
-    effect->release();
-    variant->autorelease();
+    renderer::EffectVariant* variant = test::makeLabelEffect(program, "transparent");
+    variant->getEffect()->getPasses().at(0)->setCullMode(0);
     return variant;
 }
 }  // namespace

@@ -9,7 +9,9 @@
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/SkeletonJson.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -64,7 +66,13 @@ std::map<std::string, middleware::Texture2D*>& resolvedPages() {
     return pages;
 }
 
+middleware::Texture2D*& everyPage() {
+    static middleware::Texture2D* texture = nullptr;
+    return texture;
+}
+
 middleware::Texture2D* resolvePage(const char* path) {
+    if (everyPage() != nullptr) return everyPage();
     auto found = resolvedPages().find(path);
     return found != resolvedPages().end() ? found->second : nullptr;
 }
@@ -130,6 +138,21 @@ LoadedSkeleton::LoadedSkeleton(const std::string& json, middleware::Texture2D* p
     if (data == nullptr) error = reader.getError().isNull() ? "?" : reader.getError().buffer();
 }
 
+std::unique_ptr<LoadedSkeleton> LoadedSkeleton::withEveryPage(const std::string& json, const std::string& atlasText,
+                                                              middleware::Texture2D* texture) {
+    everyPage() = texture;
+    auto loaded = std::make_unique<LoadedSkeleton>(json, nullptr, nullptr, atlasText.c_str());
+    everyPage() = nullptr;
+    return loaded;
+}
+
+std::string readTestFile(const std::string& relativePath) {
+    std::ifstream file(std::string(KITE_SPINE_TEST_DIR) + "/" + relativePath, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
 LoadedSkeleton::~LoadedSkeleton() {
     delete data;
     delete atlas;
@@ -180,7 +203,7 @@ std::string skeletonJson(const std::vector<SlotSpec>& slots, const std::string& 
                  << slot.attachment << "\",\"color\":\"" << slot.color << "\",\"blend\":\"" << blends[slot.blend]
                  << "\"" << (slot.dark.empty() ? "" : ",\"dark\":\"" + slot.dark + "\"") << "}";
         // A clipping slot ends at the slot after it, so it clips exactly that one.
-        const std::string endSlot = "s" + std::to_string(i + 1);
+        const std::string endSlot = "s" + std::to_string(i + 1 < slots.size() ? i + 1 : i);
         skin << (i ? "," : "") << "\"" << name << "\":{" << attachmentJson(slot.attachment, slot, endSlot) << "}";
     }
     return "{\"skeleton\":{\"spine\":\"3.8.99\"},\"bones\":[" + bones.str() + "],\"slots\":[" + slotList.str() +

@@ -62,6 +62,9 @@ class LoadedSkeleton {
 public:
     LoadedSkeleton(const std::string& json, middleware::Texture2D* page, middleware::Texture2D* page2 = nullptr,
                    const char* atlasText = kAtlas);
+    // Every page of the atlas text gets the one texture.
+    static std::unique_ptr<LoadedSkeleton> withEveryPage(const std::string& json, const std::string& atlasText,
+                                                         middleware::Texture2D* texture);
     ~LoadedSkeleton();
     // Hands the data, atlas and loader over (to a data manager record).
     void release(spine::SkeletonData** data, spine::Atlas** atlas, spine::AttachmentLoader** loader);
@@ -71,6 +74,9 @@ public:
     spine::AttachmentLoader* loader = nullptr;
     std::string error;
 };
+
+// A file below the source tree's tests/spine folder, whole; empty when missing.
+std::string readTestFile(const std::string& relativePath);
 
 // JSON of a skeleton: bones under "root" at the given places, one slot per entry showing
 // its attachment ("quad", "turned", "grid" as a 16 x 16 mesh, "other", or a clipping
