@@ -130,6 +130,8 @@ public:
     std::vector<renderer::CustomAssembler*> assemblers;
 };
 
+using renderer::GLString;
+
 #define KITE_GL_NOOP(ret, name, params, args) \
     ret GL_APIENTRY noop##name params { return ret(); }
 KITE_GL_FUNCTIONS(KITE_GL_NOOP)
