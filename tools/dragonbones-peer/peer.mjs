@@ -251,6 +251,8 @@ function runCommand(armature, words) {
     case 'weight': { const state = animation.getState(args[0]); if (state) state.weight = number(1, 1); break; }
     case 'additive': { const state = animation.getState(args[0]); if (state) state.additive = true; break; }
     case 'cache': armature.cacheFrameRate = number(0, 0); break;
+    case 'flipX': armature.flipX = number(0, 1) !== 0; break;
+    case 'flipY': armature.flipY = number(0, 1) !== 0; break;
     case 'fadeOut': { const state = animation.getState(args[0]); if (state) state.fadeOut(number(1, 0.2)); break; }
     default: throw new Error(`unknown command ${command}`);
   }
