@@ -118,6 +118,8 @@ bool PlayScript::runCommand(Armature& armature, const std::vector<std::string>& 
     else if (command == "additive") { if (state) state->additiveBlending = true; }
     else if (command == "fadeOut") { if (state) state->fadeOut(number(2, 0.2f)); }
     else if (command == "cache") armature.setCacheFrameRate(static_cast<unsigned int>(number(1, 0)));
+    else if (command == "flipX") armature.setFlipX(number(1, 1) != 0.0f);
+    else if (command == "flipY") armature.setFlipY(number(1, 1) != 0.0f);
     else return false;
     return true;
 }

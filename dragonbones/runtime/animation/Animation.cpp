@@ -57,12 +57,36 @@ void Animation::advanceTime(float passedTime) {
     for (AnimationState* state : _animationStates) {
         state->_setSampleFrameRate(cached ? static_cast<float>(cacheFrameRate) : 0.0f);
     }
-    blendBones();
+    pickCachedPoses(cached);
+    // Cached bone poses stand for the bones' timelines and constraints.
+    if (!_cachedPoses || !_cachedPoses->has(_cacheFrame)) {
+        blendBones();
+        blendConstraints();
+    }
     blendSlots();
     blendDeforms();
-    blendConstraints();
     applyZOrder();
     retireFinishedStates();
+}
+
+// Poses are shared by armatures of one data, so only a state that draws the data's own
+// pose (whole weight, no mask, not additive, armature not flipped) may use them.
+void Animation::pickCachedPoses(bool cached) {
+    _cachedPoses = nullptr;
+    if (!cached) return;
+    AnimationState* state = _animationStates[0];
+    AnimationData* data = state->getAnimationData();
+    const int frame = state->getCacheFrameIndex();
+    if (!data || frame < 0 || state->weight != 1.0f || state->hasBoneMask() || state->additiveBlending ||
+        _armature->getFlipX() || _armature->getFlipY()) {
+        return;
+    }
+    const double rate = _armature->getCacheFrameRate();
+    const auto frameCount = static_cast<unsigned int>(std::ceil(static_cast<double>(data->duration) * rate)) + 1;
+    data->bonePoses.prepare(frameCount, static_cast<unsigned int>(_armature->getBones().size()));
+    if (static_cast<unsigned int>(frame) >= frameCount) return;
+    _cachedPoses = &data->bonePoses;
+    _cacheFrame = static_cast<unsigned int>(frame);
 }
 
 void Animation::retireFinishedStates() {

@@ -10,6 +10,8 @@
 
 namespace dragonBones {
 
+class CachedBonePoses;
+
 class AnimationState;
 class Armature;
 
@@ -46,6 +48,12 @@ public:
     bool isCompleted() const;
     const std::string& getLastAnimationName() const;
     AnimationState* getLastAnimationState() const { return _lastAnimationState; }
+    // The bone poses cached for this advance's frame, when the armature may take them
+    // (frame set) or fill them (frame not yet cached); null outside the cache.
+    CachedBonePoses* cachedBonePoses(unsigned int& frame) const {
+        frame = _cacheFrame;
+        return _cachedPoses;
+    }
     // The shared config that the shorthand calls fill; cleared by each of them.
     AnimationConfig* getAnimationConfig();
     const std::vector<std::string>& getAnimationNames() const;
@@ -57,6 +65,7 @@ private:
     void fadeOutOthers(const AnimationConfig& config, float fadeOutTime);
     void retireFinishedStates();
     void blendBones();
+    void pickCachedPoses(bool cached);
     void blendSlots();
     void blendDeforms();
     void blendConstraints();
@@ -92,6 +101,8 @@ private:
     std::vector<ColourBlend> _colourBlends;
     std::vector<char> _displayed;
     std::vector<LayerShare> _deformShares;
+    CachedBonePoses* _cachedPoses = nullptr;
+    unsigned int _cacheFrame = 0;
     std::vector<int> _zOrderScratch;
     std::vector<int> _zUnchanged;
     Armature* _armature = nullptr;

@@ -68,6 +68,11 @@ public:
     }
     // Set by the animation each advance: a cache applies while a state plays alone.
     void _setSampleFrameRate(float value) { _sampleFrameRate = value; }
+    // The cached frame the state stands at, or -1 outside the cache.
+    int getCacheFrameIndex() const {
+        return _sampleFrameRate > 0.0f ? static_cast<int>(std::floor(_currentTime * _sampleFrameRate + 1e-4)) : -1;
+    }
+    bool hasBoneMask() const { return !_boneMask.empty(); }
     void setCurrentTime(float value);
     const std::string& getName() const { return name; }
     AnimationData* getAnimationData() const { return _animationData; }
