@@ -239,6 +239,7 @@ void renderbufferStorage(GLenum target, GLenum internalFormat, GLsizei width, GL
 }
 
 void activeTexture(GLenum unit) { glStateCache::activeTexture(unit); }
+void useProgram(GLuint program) { glStateCache::useProgram(program); }
 void bindBuffer(GLenum target, GLuint name) { glStateCache::bindBuffer(target, name); }
 void bindTexture(GLenum target, GLuint name) { glStateCache::bindTexture(target, name); }
 void disableAttribute(GLuint index) { glStateCache::disableVertexAttribArray(index); }
@@ -343,7 +344,7 @@ using Records = std::tuple<
     Entry<83, UniformMatrices<&GLDispatch::UniformMatrix2fv, 2>>,
     Entry<84, UniformMatrices<&GLDispatch::UniformMatrix3fv, 3>>,
     Entry<85, UniformMatrices<&GLDispatch::UniformMatrix4fv, 4>>,
-    Entry<86, Forgetting<Fixed<GL<&GLDispatch::UseProgram>, U>>>,
+    Entry<86, Forgetting<Fixed<Own<&records::useProgram>, U>>>,
     Entry<87, Fixed<GL<&GLDispatch::ValidateProgram>, U>>,
     Entry<88, Fixed<GL<&GLDispatch::VertexAttrib1f>, U, F>>,
     Entry<89, Fixed<GL<&GLDispatch::VertexAttrib2f>, U, F, F>>,
