@@ -428,7 +428,9 @@ GLenum runCommandStream(const float* data, size_t count, size_t available) {
         const RecordRun run = runOf(data + at);
         if (run == nullptr) return GL_INVALID_ENUM;
         size_t length = 0;
-        const GLenum error = run(data + at, count - at, &length);
+        // The count is tested between records only, as script packs them; the array's
+        // end is the hard limit of every record.
+        const GLenum error = run(data + at, available - at, &length);
         if (error != GL_NO_ERROR) return error;
         at += length;
     }
