@@ -693,6 +693,10 @@ TEST_F(WebGLBindingsTest, QueriesAnswerAsWebGLDoes) {
         {"texture parameters", "gl.bindTexture(3553, gl.createTexture()); [gl.getTexParameter(3553, 0x2802),"
                                " gl.getTexParameter(3553, 0x8C3F)].join()",
          "10497,", checkFailed("GetTexParameterfv"), "1280,0", ""},
+        {"texture parameter failures name it", "gl.getTexParameter(3553); gl.getTexParameter(3553, 'x')", "undefined",
+         "JSB_glGetTexParameterfv: Invalid number of arguments.*\n.*\n.*JSB_glGetTexParameterfv: Error processing"
+         " arguments",
+         "0", ""},
         {"enabled capabilities", "gl.enable(2929); var on = gl.isEnabled(2929); gl.disable(2929); on", "true", "", "0",
          ""},
         {"framebuffer attachment objects", "var t = gl.createTexture(); gl.bindTexture(3553, t);"
