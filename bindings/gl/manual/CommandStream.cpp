@@ -239,6 +239,7 @@ void renderbufferStorage(GLenum target, GLenum internalFormat, GLsizei width, GL
 }
 
 void activeTexture(GLenum unit) { glStateCache::activeTexture(unit); }
+void useProgram(GLuint program) { glStateCache::useProgram(program); }
 void bindBuffer(GLenum target, GLuint name) { glStateCache::bindBuffer(target, name); }
 void bindTexture(GLenum target, GLuint name) { glStateCache::bindTexture(target, name); }
 void disableAttribute(GLuint index) { glStateCache::disableVertexAttribArray(index); }
@@ -343,7 +344,7 @@ using Records = std::tuple<
     Entry<83, UniformMatrices<&GLDispatch::UniformMatrix2fv, 2>>,
     Entry<84, UniformMatrices<&GLDispatch::UniformMatrix3fv, 3>>,
     Entry<85, UniformMatrices<&GLDispatch::UniformMatrix4fv, 4>>,
-    Entry<86, Forgetting<Fixed<GL<&GLDispatch::UseProgram>, U>>>,
+    Entry<86, Forgetting<Fixed<Own<&records::useProgram>, U>>>,
     Entry<87, Fixed<GL<&GLDispatch::ValidateProgram>, U>>,
     Entry<88, Fixed<GL<&GLDispatch::VertexAttrib1f>, U, F>>,
     Entry<89, Fixed<GL<&GLDispatch::VertexAttrib2f>, U, F, F>>,
@@ -427,7 +428,9 @@ GLenum runCommandStream(const float* data, size_t count, size_t available) {
         const RecordRun run = runOf(data + at);
         if (run == nullptr) return GL_INVALID_ENUM;
         size_t length = 0;
-        const GLenum error = run(data + at, count - at, &length);
+        // The count is tested between records only, as script packs them; the array's
+        // end is the hard limit of every record.
+        const GLenum error = run(data + at, available - at, &length);
         if (error != GL_NO_ERROR) return error;
         at += length;
     }

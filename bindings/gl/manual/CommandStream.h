@@ -19,7 +19,7 @@ namespace webgl {
 // Runs the first count elements of the stream. GL_NO_ERROR once every record ran;
 // otherwise the code of the record that stopped it, whose records before it stay
 // executed. available is how many elements the array really holds: no record is read
-// past it.
+// past it, while one that starts before count runs whole.
 GLenum runCommandStream(const float* data, size_t count, size_t available);
 
 // Defines "_flushCommands" on the `gl` object.

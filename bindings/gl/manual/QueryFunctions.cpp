@@ -214,14 +214,6 @@ se::Value getSupportedExtensions() {
     return result;
 }
 
-Checked<float> getTexParameter(GLenum target, GLenum pname) {
-    if (target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) return checkedFailure<float>(GL_INVALID_ENUM);
-    if (pname < GL_TEXTURE_MAG_FILTER || pname > GL_TEXTURE_WRAP_T) return checkedFailure<float>(GL_INVALID_ENUM);
-    GLfloat value = 0;
-    gl.GetTexParameterfv(target, pname, &value);
-    return checkedValue(value);
-}
-
 Checked<se::Value> getFramebufferAttachmentParameter(GLenum target, GLenum attachment, GLenum pname) {
     if (target != GL_FRAMEBUFFER) return {GL_INVALID_ENUM, se::Value()};
     if (pname < GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE || pname > GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE) {
@@ -516,7 +508,43 @@ struct GetShaderPrecisionFormatBody {
     }
 };
 
+struct GetTexParameterBody {
+    static void* nativeThis(const se::CallReceiver&) { return nullptr; }
+    static void call(se::State& s) {
+        if (!run(s)) siteOf("GetTexParameterfv", __LINE__).reportInvokeFailure();
+    }
+    static bool run(se::State& s) {
+        const WrapperSite site = siteOf("GetTexParameterfv", __LINE__);
+        const se::ValueArray& args = s.args();
+        if (args.size() != 2) {
+            site.reportRefusal("JSB_glGetTexParameterfv: Invalid number of arguments");
+            return false;
+        }
+        uint32_t target = 0;
+        uint32_t pname = 0;
+        const bool converted = seval_to_uint32(args[0], &target);
+        if (!(seval_to_uint32(args[1], &pname) && converted)) {
+            site.reportRefusal("JSB_glGetTexParameterfv: Error processing arguments");
+            return false;
+        }
+        if ((target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) || pname < GL_TEXTURE_MAG_FILTER ||
+            pname > GL_TEXTURE_WRAP_T) {
+            pendingGLError = GL_INVALID_ENUM;
+            site.reportRefusal("");
+            return false;
+        }
+        GLfloat value = 0;
+        gl.GetTexParameterfv(target, pname, &value);
+        s.rval().setFloat(value);
+        return true;
+    }
+};
+
 }  // namespace
+
+void defineTexParameterQuery(se::Object* target) {
+    target->defineFunction("getTexParameter", &se::callbacks::function<GetTexParameterBody>);
+}
 
 void defineParameterQueries(se::Object* target) {
     target->defineFunction("getParameter", &se::callbacks::function<GetParameterBody>);

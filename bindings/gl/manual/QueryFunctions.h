@@ -68,7 +68,6 @@ Checked<se::Value> getActiveAttrib(ProgramArg program, GLint index);
 Checked<se::Value> getActiveUniform(ProgramArg program, GLint index);
 Checked<se::Value> getAttachedShaders(ProgramArg program);
 se::Value getSupportedExtensions();
-Checked<float> getTexParameter(GLenum target, GLenum pname);
 Checked<se::Value> getFramebufferAttachmentParameter(GLenum target, GLenum attachment, GLenum pname);
 Checked<se::Value> getUniform(RequiredProgramArg program, RequiredLocation location);
 se::Value getBufferParameter(GLenum target, GLint pname);
@@ -78,6 +77,9 @@ bool isEnabled(GLenum cap);
 // The names of the GL extension string as script sees them, then those the device's
 // capabilities add. Separators may be spaces or commas, doubled or trailing.
 void appendExtensionNames(const char* glExtensions, se::Object* list);
+
+// getTexParameter: its count and conversion failures name it in their text.
+void defineTexParameterQuery(se::Object* gl);
 
 // getParameter and getShaderPrecisionFormat take extra arguments and have messages of
 // their own: defined apart from the table, one after the other.

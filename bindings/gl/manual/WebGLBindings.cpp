@@ -94,8 +94,10 @@ constexpr auto kFunctions = std::make_tuple(
     glFunction("getProgramParameter", "GetProgramParameter", &getProgramParameter).result<NullUnlessSet>(),
     glFunction("getShaderInfoLog", "GetShaderInfoLog", &getShaderInfoLog).result<TextUnlessSet>(),
     glFunction("getShaderSource", "GetShaderSource", &getShaderSource).result<TextUnlessSet>(),
-    glFunction("getShaderParameter", "GetShaderParameter", &getShaderParameter).result<NullUnlessSet>(),
-    glFunction("getTexParameter", "GetTexParameterfv", &getTexParameter),
+    glFunction("getShaderParameter", "GetShaderParameter", &getShaderParameter).result<NullUnlessSet>());
+
+// After getTexParameter, which words its failures its own way.
+constexpr auto kMiddleFunctions = std::make_tuple(
     glFunction("getFramebufferAttachmentParameter", "GetFramebufferAttachmentParameter", &getFramebufferAttachmentParameter).result<AsScriptValue>(),
     glFunction("getUniformLocation", "GetUniformLocation", &getUniformLocation).result<NullUnlessSet>(),
     glFunction("getUniform", "GetUniformfv", &getUniform).result<NullUnlessSet>(),
@@ -200,6 +202,8 @@ void registerClasses(se::Object* global) {
 
 void defineWebGLFunctions(se::Object* gl) {
     defineGLFunctions<kFunctions>(gl);
+    defineTexParameterQuery(gl);
+    defineGLFunctions<kMiddleFunctions>(gl);
     defineParameterQueries(gl);
     defineGLFunctions<kLastFunctions>(gl);
     defineFlushCommands(gl);

@@ -545,8 +545,10 @@ TEST_F(WebGLBindingsTest, AMalformedStreamStopsBeforeReadingPastIt) {
          "1281,0", "-Clear"},
         {"a count beyond no data", "gl._flushCommands(4, null, 0)", "undefined", checkFailed("FlushCommand"), "1281,0",
          ""},
-        {"a record past the count", flush("14, 16384, 14", "3"), "undefined", checkFailed("FlushCommand"),
+        {"a record past the array", flush("14, 16384, 14"), "undefined", checkFailed("FlushCommand"),
          "1281,0", "Clear(16384)"},
+        {"a record past the count runs whole", flush("14, 16384, 14, 256", "3"), "undefined", "", "0",
+         "Clear(16384); Clear(256)"},
         {"a negative value count", flush("68, 0, -1, 14, 16384"), "undefined", checkFailed("FlushCommand"),
          "1281,0", "-Uniform1fv; -Clear"},
         {"a value count past the end", flush("68, 0, 100, 1"), "undefined", checkFailed("FlushCommand"), "1281,0",
@@ -691,6 +693,10 @@ TEST_F(WebGLBindingsTest, QueriesAnswerAsWebGLDoes) {
         {"texture parameters", "gl.bindTexture(3553, gl.createTexture()); [gl.getTexParameter(3553, 0x2802),"
                                " gl.getTexParameter(3553, 0x8C3F)].join()",
          "10497,", checkFailed("GetTexParameterfv"), "1280,0", ""},
+        {"texture parameter failures name it", "gl.getTexParameter(3553); gl.getTexParameter(3553, 'x')", "undefined",
+         "JSB_glGetTexParameterfv: Invalid number of arguments.*\n.*\n.*JSB_glGetTexParameterfv: Error processing"
+         " arguments",
+         "0", ""},
         {"enabled capabilities", "gl.enable(2929); var on = gl.isEnabled(2929); gl.disable(2929); on", "true", "", "0",
          ""},
         {"framebuffer attachment objects", "var t = gl.createTexture(); gl.bindTexture(3553, t);"
