@@ -25,6 +25,8 @@ public:
     void removeCommonData(size_t unitID);
 
     UnitCommon* getCommonUnit(size_t unitID) const;
+    // Ids below this name a place (which may be empty); this one appends.
+    size_t getCommonPlaceCount() const { return _commonPool.size(); }
     const std::vector<UnitCommon*>& getCommonList() const { return _commonList; }
 
 private:

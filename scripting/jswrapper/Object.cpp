@@ -258,6 +258,23 @@ bool Object::isTypedArray() const {
     return !object.IsEmpty() && object->IsTypedArray();
 }
 
+Object::TypedArrayType Object::getTypedArrayType() const {
+    if (_isolate == nullptr) return TypedArrayType::NONE;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    if (object.IsEmpty() || !object->IsTypedArray()) return TypedArrayType::NONE;
+    if (object->IsInt8Array()) return TypedArrayType::INT8;
+    if (object->IsInt16Array()) return TypedArrayType::INT16;
+    if (object->IsInt32Array()) return TypedArrayType::INT32;
+    if (object->IsUint8Array()) return TypedArrayType::UINT8;
+    if (object->IsUint8ClampedArray()) return TypedArrayType::UINT8_CLAMPED;
+    if (object->IsUint16Array()) return TypedArrayType::UINT16;
+    if (object->IsUint32Array()) return TypedArrayType::UINT32;
+    if (object->IsFloat32Array()) return TypedArrayType::FLOAT32;
+    if (object->IsFloat64Array()) return TypedArrayType::FLOAT64;
+    return TypedArrayType::NONE;
+}
+
 bool Object::isArrayBuffer() const {
     if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);

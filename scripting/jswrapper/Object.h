@@ -56,6 +56,8 @@ public:
     bool isFunction() const;
     bool isArray() const;
     bool isTypedArray() const;
+    // The element type of a typed array; NONE for any other object.
+    TypedArrayType getTypedArrayType() const;
     bool isArrayBuffer() const;
     bool getArrayLength(uint32_t* length) const;
     bool getArrayElement(uint32_t index, Value* out) const;

@@ -16,12 +16,51 @@ LabelRenderer::~LabelRenderer() {
     if (_nodeProxy != nullptr) _nodeProxy->release();
     if (_jsComponent != nullptr) _jsComponent->decRef();
     _layout.reset();
+    holdBuffers(nullptr, nullptr);
 }
 
 void LabelRenderer::init(se::Object* jsThis, LabelRendererConfig* config, LabelLayoutInfo* layoutInfo) {
+    // A layout keeps the record it was made with: one made over the old record must not
+    // outlive it, whatever the new flags say.
+    if (layoutInfo != _layoutInfo) _layout.reset();
     _jsThis = jsThis;
     _config = config;
     _layoutInfo = layoutInfo;
+}
+
+namespace {
+
+uint8_t* arrayBufferBytes(se::Object* buffer, size_t expectedLength) {
+    uint8_t* data = nullptr;
+    size_t length = 0;
+    if (buffer == nullptr || !buffer->isArrayBuffer() || !buffer->getArrayBufferData(&data, &length)) return nullptr;
+    return length == expectedLength ? data : nullptr;
+}
+
+}  // namespace
+
+bool LabelRenderer::init(se::Object* jsThis, se::Object* configBuffer, se::Object* layoutBuffer) {
+    uint8_t* config = arrayBufferBytes(configBuffer, sizeof(LabelRendererConfig));
+    uint8_t* layoutInfo = arrayBufferBytes(layoutBuffer, sizeof(LabelLayoutInfo));
+    if (config == nullptr || layoutInfo == nullptr) return false;
+    holdBuffers(configBuffer, layoutBuffer);
+    init(jsThis, reinterpret_cast<LabelRendererConfig*>(config), reinterpret_cast<LabelLayoutInfo*>(layoutInfo));
+    return true;
+}
+
+void LabelRenderer::holdBuffers(se::Object* configBuffer, se::Object* layoutBuffer) {
+    for (se::Object* buffer : {configBuffer, layoutBuffer}) {
+        if (buffer == nullptr) continue;
+        buffer->root();
+        buffer->incRef();
+    }
+    for (se::Object* held : {_configBuffer, _layoutBuffer}) {
+        if (held == nullptr) continue;
+        held->unroot();
+        held->decRef();
+    }
+    _configBuffer = configBuffer;
+    _layoutBuffer = layoutBuffer;
 }
 
 void LabelRenderer::setJsComponent(se::Object* component) {

@@ -29,6 +29,11 @@ public:
 
     // The records stay alive as properties of jsThis; jsThis itself is not counted here.
     void init(se::Object* jsThis, LabelRendererConfig* config, LabelLayoutInfo* layoutInfo);
+    // As above over two script array buffers of the records' sizes, which stay rooted and
+    // counted here until replaced: script assigning other values to the properties that
+    // held them cannot free the bytes read here. False (nothing changed) when either is
+    // no array buffer of its record's size.
+    bool init(se::Object* jsThis, se::Object* configBuffer, se::Object* layoutBuffer);
     // The label component, whose "node" is told the content size of auto-sized labels.
     void setJsComponent(se::Object* component);
     se::Object* getJsComponent() const { return _jsComponent; }
@@ -44,12 +49,15 @@ private:
     void update();
     void submit();
     void reportContentSize(float width, float height);
+    void holdBuffers(se::Object* configBuffer, se::Object* layoutBuffer);
 
     std::unique_ptr<LabelLayout> _layout;
     se::Object* _jsThis = nullptr;
     se::Object* _jsComponent = nullptr;
     LabelRendererConfig* _config = nullptr;
     LabelLayoutInfo* _layoutInfo = nullptr;
+    se::Object* _configBuffer = nullptr;
+    se::Object* _layoutBuffer = nullptr;
     renderer::NodeProxy* _nodeProxy = nullptr;
     renderer::EffectVariant* _effect = nullptr;
 };

@@ -250,6 +250,7 @@ function runCommand(armature, words) {
     case 'stateTimeScale': { const state = animation.getState(args[0]); if (state) state.timeScale = number(1, 1); break; }
     case 'weight': { const state = animation.getState(args[0]); if (state) state.weight = number(1, 1); break; }
     case 'additive': { const state = animation.getState(args[0]); if (state) state.additive = true; break; }
+    case 'cache': armature.cacheFrameRate = number(0, 0); break;
     case 'fadeOut': { const state = animation.getState(args[0]); if (state) state.fadeOut(number(1, 0.2)); break; }
     default: throw new Error(`unknown command ${command}`);
   }
@@ -268,6 +269,9 @@ function printPlayPose(armature, prefix) {
   const slots = [...armature.getSlots()].sort(byName);
   for (const slot of slots) {
     print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
+    // The offsets deform timelines give the shown mesh, once one has touched it.
+    const deform = slot._displayFrame ? slot._displayFrame.deformVertices : null;
+    if (deform && deform.length) print(`deform ${prefix}${slot.name} ${nums(Array.from(deform))}`);
   }
   for (const slot of slots) {
     if (slot.childArmature && printChildren) printPlayPose(slot.childArmature, `${prefix}${slot.name}/`);

@@ -9,11 +9,15 @@
 #include "bindings/jsb/manual/EngineConversions.h"
 #include "bindings/jsb/manual/EngineModule.h"
 #include "bindings/jsb/manual/FileUtilsOperations.h"
+#include "bindings/jsb/manual/LabelRendererArguments.h"
 #include "foundation/SAXParser.h"
 #include "foundation/files/FileUtils.h"
 #include "platform/device/Device.h"
+#include "renderer/core/EffectVariant.h"
+#include "renderer/scene/NodeProxy.h"
 #include "text-and-canvas/canvas/CanvasGradient.h"
 #include "text-and-canvas/canvas/CanvasRenderingContext2D.h"
+#include "text-and-canvas/label/LabelRenderer.h"
 
 namespace {
 
@@ -124,8 +128,20 @@ constexpr auto kFileUtils = kb::bindClass<EngineModule, FileUtils>("FileUtils", 
           kb::staticFunction("setDelegate", &kb::replaceFileUtils),
           kb::staticFunction("getInstance", &FileUtils::getInstance));
 
+// The label draws with an effect variant: the batcher tells its batches apart by the
+// variant's hash, so any other effect object is refused.
+constexpr auto kLabelRenderer =
+    kb::bindClass<EngineModule, kite::LabelRenderer>("LabelRenderer", kb::constructor<>, kb::finalizer)
+        .rows(kb::method("setEffect", &kite::LabelRenderer::setEffect),
+              kb::method("bindNodeProxy", &kite::LabelRenderer::bindNodeProxy),
+              kb::method("render", &kite::LabelRenderer::render),
+              kb::method("setJsComponent", &kite::LabelRenderer::setJsComponent).args<kb::OptionalScriptObject>(),
+              kb::method("getJsComponent", &kite::LabelRenderer::getJsComponent).result<kb::OptionalScriptObject>(),
+              kb::scriptCtor());
+
 }  // namespace
 
 bool registerEngineModule(se::Object* global) {
-    return kb::registerModule<EngineModule, kCanvasGradient, kCanvas, kDevice, kPlistParser, kFileUtils>(global);
+    return kb::registerModule<EngineModule, kCanvasGradient, kCanvas, kDevice, kPlistParser, kFileUtils,
+                              kLabelRenderer>(global);
 }

@@ -8,11 +8,14 @@
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/jsb/manual/CanvasBindings.h"
 #include "bindings/jsb/manual/DeviceMotionBindings.h"
+#include "bindings/jsb/manual/EngineModule.h"
+#include "bindings/jsb/manual/LabelRendererArguments.h"
 #include "bindings/jsb/manual/LocalStorageBindings.h"
 #include "bindings/jsb/manual/PlistParserBindings.h"
 #include "bindings/jsb/manual/ScriptErrorHandler.h"
 #include "foundation/files/FileUtils.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "text-and-canvas/label/LabelRenderer.h"
 
 namespace kb = kite::bindings;
 
@@ -40,6 +43,9 @@ bool js_engine_FileUtils_listFilesRecursively(se::State& s) {
 }
 SE_BIND_FUNC(js_engine_FileUtils_listFilesRecursively)
 
+constexpr auto kLabelRendererMembers =
+    kb::membersOf<kb::EngineModule, kite::LabelRenderer>().rows(kb::method("init", "init", &kb::initLabelRenderer));
+
 }  // namespace
 
 bool registerEngineManualBindings(se::Object* global) {
@@ -59,5 +65,9 @@ bool registerEngineManualBindings(se::Object* global) {
         proto->defineFunction("listFilesRecursively", _SE(js_engine_FileUtils_listFilesRecursively));
     }
     registerScriptErrorHandler(jsb);
+    engine->clearException();
+    kb::addMembers<kLabelRendererMembers>();
+    kb::publishLabelBlockFields(global);
+    engine->clearException();
     return true;
 }

@@ -58,17 +58,22 @@ private:
     void retireFinishedStates();
     void blendBones();
     void blendSlots();
+    void blendDeforms();
     void blendConstraints();
     void applyZOrder();
 
-    // One bone's blend over all states of a frame.
-    struct BoneBlend {
-        float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
+    // The weight layers leave to one target: a lower layer gets what the layers above left over.
+    struct LayerShare {
         float leftWeight = 1.0f;
         float layerWeight = 0.0f;
         int layer = INT_MAX;
         const AnimationState* lastState = nullptr;
         bool touched = false;
+        float shareOf(const AnimationState* state, float weight);
+    };
+    // One bone's blend over all states of a frame.
+    struct BoneBlend : LayerShare {
+        float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
     };
     // One slot's colour blend over all states of a frame.
     struct ColourBlend {
@@ -86,6 +91,7 @@ private:
     std::vector<BoneBlend> _boneBlends;
     std::vector<ColourBlend> _colourBlends;
     std::vector<char> _displayed;
+    std::vector<LayerShare> _deformShares;
     std::vector<int> _zOrderScratch;
     std::vector<int> _zUnchanged;
     Armature* _armature = nullptr;

@@ -1,0 +1,133 @@
+// The game's frame at 750 x 1334 over 1,000 to 50,000 moving sprites, driven from script
+// under the runtime's jitless V8: script writes every sprite's place and rotation into the
+// shared node arrays, then the render flow runs and submits the frame. Per frame: CPU
+// time (update, render flow and submit; the GPU is not waited for), draw calls, and heap
+// allocations after warm-up (goal: none). scripts/bench-sprites.sh runs it next to the
+// browser peer.
+#include <GLES3/gl3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "bindings/core/ScriptTypedArrays.h"
+#include "bindings/gfx/auto/jsb_gfx_auto.h"
+#include "bindings/gfx/manual/jsb_gfx_manual.h"
+#include "bindings/renderer/auto/jsb_renderer_auto.h"
+#include "bindings/renderer/manual/jsb_renderer_manual.h"
+#include "foundation/math/Vec2.h"
+#include "host/gl/GLSurface.h"
+#include "renderer/core/ForwardRenderer.h"
+#include "renderer/gfx/DeviceGraphics.h"
+#include "scripting/jswrapper/SeApi.h"
+#include "tests/support/CountingAllocator.h"
+
+namespace {
+
+constexpr int kWidth = 750;
+constexpr int kHeight = 1334;
+constexpr int kWarmUpFrames = 5;
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The view: headless surfaces have no framebuffer 0, so it is a framebuffer of our own,
+// bound before the device is made (which takes it as its default).
+void bindView() {
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glGenRenderbuffers(1, &depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+}
+
+bool startEngine() {
+    // Never destroyed: tearing the context down at exit would unload the GL driver first.
+    static kite::GLSurface* surface = nullptr;
+    if (!surface) {
+        kite::GLSurface::Options options;
+        options.width = kWidth;
+        options.height = kHeight;
+        surface = kite::GLSurface::create(options).release();
+        if (!surface || !surface->makeCurrent()) return false;
+        bindView();
+        installScriptTypedArrayHooks();
+        kite::renderer::ForwardRenderer::setViewSizeSource([] { return kite::Vec2(kWidth, kHeight); });
+    }
+    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
+    engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
+    engine->addRegisterCallback(registerGfxModule);
+    engine->addRegisterCallback(registerGfxManualBindings);
+    engine->addRegisterCallback(registerRendererModule);
+    engine->addRegisterCallback(registerRendererManualBindings);
+    return engine->start();
+}
+
+bool run(const std::string& code, const char* file) {
+    return se::ScriptEngine::getInstance()->evalString(code.c_str(), static_cast<ssize_t>(code.size()), nullptr, file);
+}
+
+bool call(const se::Value& function) { return function.isObject() && function.toObject()->call({}, nullptr); }
+
+se::Value globalFunction(const char* name) {
+    se::Value value;
+    se::ScriptEngine::getInstance()->getGlobalObject()->getProperty(name, &value);
+    return value;
+}
+
+void BM_ScriptSpriteFrame(benchmark::State& state) {
+    if (!startEngine()) {
+        state.SkipWithError("no headless OpenGL ES context or script engine");
+        return;
+    }
+    const std::string source(KITE_SOURCE_DIR);
+    const std::string layer = "var module = { exports: {} };\n" +
+                              readText(source + "/games/sample/src/scene.js") +
+                              "\nvar SceneLayer = module.exports; var benchSprites = " +
+                              std::to_string(state.range(0)) + ";\n";
+    if (!run(layer, "scene.js") || !run(readText(source + "/bench/bindings/sprite-scene.js"), "sprite-scene.js")) {
+        state.SkipWithError("the scene script failed");
+    } else {
+        const se::Value update = globalFunction("benchUpdate");
+        const se::Value render = globalFunction("benchRender");
+        kite::renderer::DeviceGraphics* device = kite::renderer::DeviceGraphics::getInstance();
+        for (int i = 0; i < kWarmUpFrames; ++i) call(update) && call(render);
+        glFinish();
+        size_t frames = 0, draws = 0;
+        const size_t allocationsBefore = heapAllocationCount();
+        for (auto _ : state) {
+            device->resetDrawCalls();
+            call(update);
+            call(render);
+            draws = device->getDrawCalls();
+            ++frames;
+            state.PauseTiming();
+            glFinish();  // the GPU's share is not the CPU's: keep it out of the next frame
+            state.ResumeTiming();
+        }
+        state.counters["draws"] = static_cast<double>(draws);
+        state.counters["allocsPerFrame"] =
+            static_cast<double>(heapAllocationCount() - allocationsBefore) / static_cast<double>(frames ? frames : 1);
+    }
+    se::ScriptEngine::getInstance()->cleanup();
+}
+
+BENCHMARK(BM_ScriptSpriteFrame)->ArgName("sprites")->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
