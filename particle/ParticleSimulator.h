@@ -54,6 +54,8 @@ public:
     void setEndColorVar(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { _endColorVar = Color4B(r, g, b, a); }
     void setFinishedCallback(Callback callback) { _finishedCallback = std::move(callback); }
     void setStopCallback(Callback callback) { _stopCallback = std::move(callback); }
+    const Callback& getFinishedCallback() const { return _finishedCallback; }
+    const Callback& getStopCallback() const { return _stopCallback; }
 
     // Ignores active and totalParticles, but not the live-particle bound.
     void emitParticle(const Vec3& pos);

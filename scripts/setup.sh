@@ -20,6 +20,8 @@ packages=(
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libssl-dev uthash-dev
   # the tools the hot-update benchmark runs next to, and packs its package with
   curl zip unzip
+  # the particle benchmark's peer, run under xvfb-run
+  love
   # the test CA of the WebSocket TLS tests
   openssl
   # runtime libraries of the unpacked libnode108
