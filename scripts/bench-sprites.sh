@@ -21,7 +21,9 @@ cp "$peer_src/bench.mjs" "$peer_src/page.html" "$peer_src/package.json" "$peer_s
 if [ ! -d "$peer/node_modules" ]; then (cd "$peer" && npm ci --no-audit --no-fund --silent); fi
 report=$(mktemp)
 trap 'rm -f "$report" "$peer"/jit.jsonl "$peer"/jitless.jsonl' EXIT
-build/bench/sprite_scene_benchmark --benchmark_format=json --benchmark_min_time=2 2>/dev/null > "$report"
+# The engine writes its own lines to standard output: the results go to a file of their own.
+build/bench/sprite_scene_benchmark --benchmark_min_time=2 --benchmark_out="$report" --benchmark_out_format=json \
+  >/dev/null 2>&1
 only='^moving/tex1/(1000|10000|50000)$'
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --out jit.jsonl >/dev/null)
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --js-flags --jitless \
@@ -35,13 +37,17 @@ def peer(path):
 jit, jitless = peer(sys.argv[2]), peer(sys.argv[3])
 print("Moving sprites at 750 x 1334, ms per frame on the main thread's clock (script update + render flow + submit;")
 print("the peer: update + renderer.render, median):")
-print(f"{'N':>6} {'kite':>9} {'draws':>5} {'allocs':>6} | {'pixi JIT':>9} {'ratio':>6} | {'pixi jitless':>12} {'ratio':>6}")
+print(f"{'N':>6} {'kite':>9} {'update':>7} {'render':>7} {'draws':>5} {'allocs':>6} | {'pixi JIT':>9} {'ratio':>6} |"
+      f" {'pixi jitless':>12} {'ratio':>6}")
 for n in sorted(ours):
     b = ours[n]
     ms = b["real_time"]
     pj = jit[n]["updateRender"]["median"] if n in jit else float("nan")
     pl = jitless[n]["updateRender"]["median"] if n in jitless else float("nan")
-    print(f"{n:>6} {ms:9.3f} {b['draws']:5.0f} {b['allocsPerFrame']:6.1f} | {pj:9.3f} {pj / ms:5.2f}x |"
+    print(f"{n:>6} {ms:9.3f} {b['updateMs']:7.3f} {b['renderMs']:7.3f} {b['draws']:5.0f} {b['allocsPerFrame']:6.1f} |"
+          f" {pj:9.3f} {pj / ms:5.2f}x |"
           f" {pl:12.3f} {pl / ms:5.2f}x")
+print("update: the game's script; render: the render flow and the GL calls, Mesa's software driver")
+print("shading the vertices inside the draw call (the peer's driver works in Chromium's GPU process).")
 print("ratio = peer / kite (above 1: kite is faster). Goals at 10,000: >= 3x against jitless, > 1x against JIT.")
 PY

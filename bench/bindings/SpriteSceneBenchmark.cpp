@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "renderer/core/ForwardRenderer.h"
 #include "renderer/gfx/DeviceGraphics.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "tests/support/ColorTarget.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace {
@@ -38,21 +40,6 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// The view: headless surfaces have no framebuffer 0, so it is a framebuffer of our own,
-// bound before the device is made (which takes it as its default).
-void bindView() {
-    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glGenRenderbuffers(1, &depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-}
 
 bool startEngine() {
     // Never destroyed: tearing the context down at exit would unload the GL driver first.
@@ -63,7 +50,9 @@ bool startEngine() {
         options.height = kHeight;
         surface = kite::GLSurface::create(options).release();
         if (!surface || !surface->makeCurrent()) return false;
-        bindView();
+        // The view: headless surfaces have no framebuffer 0, so it is a framebuffer of our
+        // own, bound before the device is made (which takes it as its default).
+        new kite::testing::ColorTarget(kWidth, kHeight, true);
         installScriptTypedArrayHooks();
         kite::renderer::ForwardRenderer::setViewSizeSource([] { return kite::Vec2(kWidth, kHeight); });
     }
@@ -108,17 +97,26 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmUpFrames; ++i) call(update) && call(render);
         glFinish();
         size_t frames = 0, draws = 0;
+        double updateSeconds = 0, renderSeconds = 0;
         const size_t allocationsBefore = heapAllocationCount();
         for (auto _ : state) {
             device->resetDrawCalls();
+            const auto start = std::chrono::steady_clock::now();
             call(update);
+            const auto updated = std::chrono::steady_clock::now();
             call(render);
+            const auto rendered = std::chrono::steady_clock::now();
+            updateSeconds += std::chrono::duration<double>(updated - start).count();
+            renderSeconds += std::chrono::duration<double>(rendered - updated).count();
             draws = device->getDrawCalls();
             ++frames;
             state.PauseTiming();
             glFinish();  // the GPU's share is not the CPU's: keep it out of the next frame
             state.ResumeTiming();
         }
+        const double perFrame = 1000.0 / static_cast<double>(frames ? frames : 1);
+        state.counters["updateMs"] = updateSeconds * perFrame;
+        state.counters["renderMs"] = renderSeconds * perFrame;
         state.counters["draws"] = static_cast<double>(draws);
         state.counters["allocsPerFrame"] =
             static_cast<double>(heapAllocationCount() - allocationsBefore) / static_cast<double>(frames ? frames : 1);

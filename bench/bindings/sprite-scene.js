@@ -36,14 +36,23 @@
         vx[i] = (rand() - 0.5) * 4; vy[i] = (rand() - 0.5) * 4; vr[i] = (rand() - 0.5) * 0.1 * 180 / Math.PI;
         nodes[i] = node;
     }
+    // The game writes the shared arrays in place: per sprite its unit's transform and
+    // flag arrays and its offsets into them, looked up once.
+    var trsOf = new Array(n), dirtyOf = new Array(n), offset = new Uint32Array(n), slot = new Uint32Array(n);
+    for (var k = 0; k < n; ++k) {
+        trsOf[k] = nodes[k].unit.trs; dirtyOf[k] = nodes[k].unit.dirty; offset[k] = nodes[k].t; slot[k] = nodes[k].slot;
+    }
+    var HALF_DEGREE = Math.PI / 360;
     global.benchUpdate = function () {
         for (var i = 0; i < n; ++i) {
             var x = px[i] + vx[i], y = py[i] + vy[i];
             if (x < 0 || x > W) { vx[i] = -vx[i]; x = px[i] + vx[i]; }
             if (y < 0 || y > H) { vy[i] = -vy[i]; y = py[i] + vy[i]; }
-            px[i] = x; py[i] = y; rot[i] += vr[i];
-            nodes[i].setPosition(x, y);
-            nodes[i].setRotation(rot[i]);
+            px[i] = x; py[i] = y;
+            var half = (rot[i] += vr[i]) * HALF_DEGREE, trs = trsOf[i], t = offset[i];
+            trs[t] = x; trs[t + 1] = y;
+            trs[t + 5] = Math.sin(half); trs[t + 6] = Math.cos(half);
+            dirtyOf[i][slot[i]] |= 4;
         }
     };
     global.benchRender = function () { scene.render(1 / 60); };

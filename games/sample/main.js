@@ -1,75 +1,102 @@
-// The sample game: a colour that drifts with time and jumps where the player touches.
-// It draws through the runtime's gl functions when they are there, and only keeps
-// time otherwise.
+// The sample game: a few hundred balls that drift, bounce and spin, a group of them seen
+// through a porthole (a mask), and a counter label, all drawn by the
+// runtime's renderer through the sample's own scene layer (src/scene.js). A touch pulls
+// the masked porthole to the finger and adds a burst of balls there.
 (function (global) {
     'use strict';
 
-    var width = global.innerWidth || 0;
-    var height = global.innerHeight || 0;
-    var touchPoint = null;
-    var frames = 0;
+    global.module = global.module || { exports: undefined };
+    var SceneLayer = require('src/scene.js');
 
-    log('sample: ' + width + 'x' + height + ' points');
+    var ratio = global.devicePixelRatio || 1;
+    var width = Math.round((global.innerWidth || 375) * ratio);
+    var height = Math.round((global.innerHeight || 667) * ratio);
+    var scene = new SceneLayer.Scene(gfx.Device.getInstance(), width, height);
+    // Balls and the porthole draw first, the label over them: children draw in order.
+    var world = scene.createNode('world');
+    var balls = [];
+    var texture = null;
+    var frames = 0;
+    var seed = 7;
+
+    log('sample: ' + (global.innerWidth || 0) + 'x' + (global.innerHeight || 0) + ' points');
+
+    function random() {
+        seed = (seed * 16807) % 2147483647;
+        return seed / 2147483647;
+    }
+
+    function addBall(x, y, parent, size) {
+        var node = scene.createSprite(texture, size, size, parent || world,
+                                      [155 + Math.floor(random() * 100), 155 + Math.floor(random() * 100),
+                                       155 + Math.floor(random() * 100), 255]);
+        var ball = { node: node, x: x, y: y, angle: random() * 360,
+                     vx: (random() - 0.5) * 240, vy: (random() - 0.5) * 240, spin: (random() - 0.5) * 180,
+                     bounds: parent === porthole.node ? porthole.half : { w: width / 2, h: height / 2 },
+                     local: parent === porthole.node };
+        node.setPosition(x, y);
+        node.setRotation(ball.angle);
+        balls.push(ball);
+        return ball;
+    }
+
+    // The masked porthole: its own balls live in its space and stay inside it.
+    var porthole = { half: { w: width * 0.18, h: width * 0.18 } };
+    porthole.node = scene.createMask(porthole.half.w * 2, porthole.half.h * 2, world);
+    porthole.node.setPosition(width * 0.7, height * 0.3);
+    porthole.target = porthole.node.getPosition();
+
+    var label = scene.createLabel('loading...', 'fonts/KiteFixtureSans.ttf', Math.round(22 * ratio),
+                                  [255, 255, 255, 255]);
+    label.node.setPosition(width / 2, height - 40 * ratio);
+
+    jsb.loadImage('images/ball.png', function (image) {
+        if (!image || !image.texture) {
+            log('sample: images/ball.png did not load');
+            return;
+        }
+        texture = image.texture;
+        for (var i = 0; i < 300; ++i) {
+            var size = (16 + random() * 24) * ratio;
+            addBall(random() * width - width / 2, random() * height - height / 2, null, size);
+        }
+        for (var j = 0; j < 40; ++j) {
+            addBall((random() - 0.5) * 2 * porthole.half.w * 1.5, (random() - 0.5) * 2 * porthole.half.h * 1.5,
+                    porthole.node, (24 + random() * 24) * ratio);
+        }
+        log('sample: ' + balls.length + ' balls');
+    });
 
     jsb.addEventListener('touchstart', function (touches) {
-        if (touches.length > 0) touchPoint = { x: touches[0].clientX, y: touches[0].clientY };
+        if (touches.length === 0 || !texture) return;
+        var x = touches[0].clientX * ratio, y = height - touches[0].clientY * ratio;
+        porthole.target = { x: x, y: y };
+        for (var i = 0; i < 12; ++i) addBall(x - width / 2, y - height / 2, null, (12 + random() * 12) * ratio);
     });
-    jsb.addEventListener('touchend', function () { touchPoint = null; });
-    jsb.addEventListener('resize', function (size) {
-        log('sample: resized to ' + size.width + 'x' + size.height + ' pixels');
-    });
 
-    function colourAt(milliseconds) {
-        var phase = milliseconds / 1000;
-        var red = 0.5 + 0.4 * Math.sin(phase);
-        var green = 0.5 + 0.4 * Math.sin(phase + 2.1);
-        var blue = 0.5 + 0.4 * Math.sin(phase + 4.2);
-        if (touchPoint && width > 0 && height > 0) {
-            red = touchPoint.x / width;
-            green = touchPoint.y / height;
-        }
-        return [red, green, blue];
+    function move(ball, dt) {
+        ball.x += ball.vx * dt;
+        ball.y += ball.vy * dt;
+        if (Math.abs(ball.x) > ball.bounds.w) { ball.vx = -ball.vx; ball.x = Math.max(-ball.bounds.w, Math.min(ball.bounds.w, ball.x)); }
+        if (Math.abs(ball.y) > ball.bounds.h) { ball.vy = -ball.vy; ball.y = Math.max(-ball.bounds.h, Math.min(ball.bounds.h, ball.y)); }
+        ball.angle += ball.spin * dt;
+        // Balls outside the porthole are placed around the screen's centre.
+        if (ball.local) ball.node.setPosition(ball.x, ball.y);
+        else ball.node.setPosition(ball.x + width / 2, ball.y + height / 2);
+        ball.node.setRotation(ball.angle);
     }
 
-    // Squares that bounce across the screen, each drawn as a scissored clear.
-    var scale = global.devicePixelRatio || 2;
-    var squares = [
-        { x: 0.2, y: 0.3, dx: 0.21, dy: 0.17, size: 60, colour: [0.95, 0.95, 0.95] },
-        { x: 0.7, y: 0.6, dx: -0.15, dy: 0.23, size: 90, colour: [0.1, 0.1, 0.15] },
-        { x: 0.5, y: 0.8, dx: 0.11, dy: -0.19, size: 40, colour: [0.9, 0.2, 0.3] },
-    ];
-
-    function bounce(position, speed, seconds) {
-        var travelled = Math.abs((position + speed * seconds) % 2);
-        return travelled > 1 ? 2 - travelled : travelled;
-    }
-
-    function drawSquares(gl, milliseconds) {
-        if (typeof gl.scissor !== 'function' || typeof gl.enable !== 'function') return;
-        var seconds = milliseconds / 1000;
-        var pixelWidth = width * scale;
-        var pixelHeight = height * scale;
-        gl.enable(gl.SCISSOR_TEST);
-        squares.forEach(function (square) {
-            var side = square.size * scale;
-            var left = Math.round(bounce(square.x, square.dx, seconds) * Math.max(0, pixelWidth - side));
-            var bottom = Math.round(bounce(square.y, square.dy, seconds) * Math.max(0, pixelHeight - side));
-            gl.scissor(left, bottom, side, side);
-            gl.clearColor(square.colour[0], square.colour[1], square.colour[2], 1);
-            gl.clear(gl.COLOR_BUFFER_BIT);
-        });
-        gl.disable(gl.SCISSOR_TEST);
-    }
-
+    var last = null;
     global.gameTick = function (milliseconds) {
+        var dt = last === null ? 1 / 60 : Math.min(0.1, (milliseconds - last) / 1000);
+        last = milliseconds;
         frames += 1;
-        var gl = global.gl;
-        if (gl && typeof gl.clearColor === 'function' && typeof gl.clear === 'function') {
-            var colour = colourAt(milliseconds);
-            gl.clearColor(colour[0], colour[1], colour[2], 1);
-            gl.clear(gl.COLOR_BUFFER_BIT);
-            drawSquares(gl, milliseconds);
-        }
+        for (var i = 0; i < balls.length; ++i) move(balls[i], dt);
+        var at = porthole.node.getPosition();
+        porthole.node.setPosition(at.x + (porthole.target.x - at.x) * 0.2, at.y + (porthole.target.y - at.y) * 0.2);
+        label.setText('balls: ' + balls.length + '   frame ' + frames);
+        label.render();
+        scene.render(dt);
         if (frames % 60 === 0) log('sample: ' + frames + ' frames');
     };
 })(this);

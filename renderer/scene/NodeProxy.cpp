@@ -46,6 +46,7 @@ NodeProxy::NodeProxy(size_t unitID, size_t index, const std::string& id, const s
     // One proxy per slot: two would write the same matrices, maybe from both threads.
     if (NodeProxy* previous = unit->proxyAt(index)) previous->releaseSlot();
     unit->setProxy(index, this);
+    _unit = unit;
     takeSlotElements(*unit);
     *_dirty &= ~NodeFlags::SPRITE_ASSEMBLER;
     _parentInfo[0] = kNoParent;
@@ -55,9 +56,7 @@ NodeProxy::NodeProxy(size_t unitID, size_t index, const std::string& id, const s
 
 NodeProxy::~NodeProxy() {
     dropLevelRecord();
-    if (NodeMemPool* pool = NodeMemPool::getInstance()) {
-        if (UnitNode* unit = pool->getNodeUnit(_unitID)) unit->clearProxy(_index, this);
-    }
+    leaveUnit();
     // The children outlive this node only as roots; their records must not keep
     // pointing at this node's memory.
     for (NodeProxy* child : _children) {
@@ -97,10 +96,13 @@ void NodeProxy::rebindSlot(const UnitNode& unit) {
 
 void NodeProxy::releaseSlot() {
     dropSubtreeLevelRecords();
-    if (NodeMemPool* pool = NodeMemPool::getInstance()) {
-        if (UnitNode* unit = pool->getNodeUnit(_unitID)) unit->clearProxy(_index, this);
-    }
+    leaveUnit();
     clearElements();
+}
+
+void NodeProxy::leaveUnit() {
+    if (_unit != nullptr) _unit->clearProxy(_index, this);
+    _unit = nullptr;
 }
 
 void NodeProxy::clearElements() {

@@ -110,6 +110,7 @@ private:
     void dropLevelRecord();
     void dropSubtreeLevelRecords();
     void clearElements();
+    void leaveUnit();
     NodeProxy* resolveParent() const;
 
     TraverseHandle _traverseHandle = &NodeProxy::render;
@@ -134,6 +135,9 @@ private:
 
     size_t _unitID = 0;
     size_t _index = 0;
+    // The unit whose slot this proxy holds: a newer pool may be the current one by the
+    // time this proxy goes, and the unit must not keep a pointer to it.
+    UnitNode* _unit = nullptr;
     NodeProxy* _parent = nullptr;
     std::vector<NodeProxy*> _children;
     AssemblerBase* _assembler = nullptr;

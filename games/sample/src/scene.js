@@ -26,6 +26,17 @@ var COLOUR_PROGRAM = {
           'void main() { v_color = a_color; gl_Position = kt_matViewProj * vec4(a_position, 0.0, 1.0); }',
     frag: 'precision mediump float; varying vec4 v_color; void main() { gl_FragColor = v_color; }',
 };
+// Label quads come with the node's world matrix; coverage is the atlas's alpha.
+var LABEL_PROGRAM = {
+    name: 'label',
+    vert: 'uniform mat4 kt_matViewProj; uniform mat4 kt_matWorld;\n' +
+          'attribute vec2 a_position; attribute vec2 a_uv0; attribute vec4 a_color;\n' +
+          'varying vec2 v_uv; varying vec4 v_color;\n' +
+          'void main() { v_uv = a_uv0; v_color = a_color;' +
+          ' gl_Position = kt_matViewProj * kt_matWorld * vec4(a_position, 0.0, 1.0); }',
+    frag: 'precision mediump float; uniform sampler2D texture; varying vec2 v_uv; varying vec4 v_color;\n' +
+          'void main() { gl_FragColor = vec4(v_color.rgb, v_color.a * texture2D(texture, v_uv).a); }',
+};
 
 // One run of node slots: the arrays the native pool reads and writes in place.
 function Unit(pool, id) {
@@ -141,7 +152,7 @@ function Scene(device, width, height) {
     this.pool = new renderer.NodeMemPool();
     this.units = [];
     this.forward = new renderer.ForwardRenderer();
-    this.forward.init(device, [SPRITE_PROGRAM, COLOUR_PROGRAM], null, width, height);
+    this.forward.init(device, [SPRITE_PROGRAM, COLOUR_PROGRAM, LABEL_PROGRAM], null, width, height);
     this.camera = new renderer.Camera();
     this.camera.setType(1);
     this.camera.setOrthoHeight(height / 2);
@@ -178,8 +189,9 @@ Scene.prototype.createNode = function (name, parent) {
     return node;
 };
 
+// Labels lay their quads out downwards, so nothing is culled.
 function blendedPass(program, properties) {
-    return { _programName: program, _stage: 'transparent', _blend: true, _blendEq: 32774, _blendSrc: 770,
+    return { _programName: program, _stage: 'transparent', _cullMode: 0, _blend: true, _blendEq: 32774, _blendSrc: 770,
              _blendDst: 771, _blendAlphaEq: 32774, _blendSrcAlpha: 1, _blendDstAlpha: 771,
              _properties: properties || {} };
 }
@@ -225,6 +237,49 @@ Scene.prototype.createMask = function (width, height, parent) {
     node.clearHandle = clear;
     node.setAssembler(mask, POST_RENDER);
     return node;
+};
+
+// A text label on a new node, laid out by the runtime's label renderer from the two
+// records it shares with script ("_cfg" and "_layout", described by _cfgFields and
+// _layoutFields). setText changes the string; the next render lays it out again.
+function Label(scene, text, fontPath, fontSize, colour, parent) {
+    this.node = scene.createNode('label', parent);
+    this.node.setAssembler(new renderer.CustomAssembler());
+    this.renderer = new jsb.LabelRenderer();
+    this.renderer.init({ node: { setContentSize: function () {} } });
+    var cfg = jsb.LabelRenderer._cfgFields, layout = jsb.LabelRenderer._layoutFields;
+    var little = jsb.__isLittleEndian__;
+    this.config = new DataView(this.renderer._cfg);
+    this.config.setFloat32(cfg.fontSize.offset, fontSize, little);
+    var bytes = new Uint8Array(this.renderer._layout);
+    bytes.set(colour, layout.color.offset);
+    new DataView(this.renderer._layout).setFloat32(layout.lineHeight.offset, fontSize * 1.2, little);
+    this.flagsOffset = cfg.updateFlags.offset;
+    this.renderer.string = text;
+    this.renderer.fontPath = fontPath;
+    this.renderer.setEffect(scene.labelEffect());
+    this.renderer.bindNodeProxy(this.node.proxy);
+}
+Label.prototype.setText = function (text) {
+    if (text === this.renderer.string) return;
+    this.renderer.string = text;
+    var flags = this.config.getInt32(this.flagsOffset, true);
+    this.config.setInt32(this.flagsOffset, flags | 1, true);
+};
+Label.prototype.render = function () { this.renderer.render(); };
+
+Scene.prototype.labelEffect = function () {
+    if (this._labelEffect) return this._labelEffect;
+    var effect = new renderer.EffectNative();
+    effect.init([{ _passes: [blendedPass('label', { texture: { type: 29, value: null },
+                                                    outlineColor: { type: 100, value: new Float32Array(4) },
+                                                    outlineSize: { type: 13, value: 0 } })] }]);
+    this._labelEffect = new renderer.EffectVariant(effect);
+    return this._labelEffect;
+};
+
+Scene.prototype.createLabel = function (text, fontPath, fontSize, colour, parent) {
+    return new Label(this, text, fontPath, fontSize, colour, parent);
 };
 
 Scene.prototype.render = function (dt) {

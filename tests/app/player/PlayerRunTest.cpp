@@ -296,7 +296,7 @@ TEST(PlayerRunTest, PlaysTheSampleGameInAnXWindow) {
     ASSERT_TRUE(pngSize(path, width, height));
     EXPECT_EQ(width, 200u);
     EXPECT_EQ(height, 100u);
-    EXPECT_GE(distinctColours(path), 2u) << "the sample game's background and its squares";
+    EXPECT_GE(distinctColours(path), 2u) << "the sample game's background and its balls";
     std::remove(path.c_str());
 }
 

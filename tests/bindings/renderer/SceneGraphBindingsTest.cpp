@@ -17,6 +17,7 @@
 #include "renderer/core/ForwardRenderer.h"
 #include "renderer/gfx/DeviceGraphics.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
+#include "tests/support/ColorTarget.h"
 #include "scripting/jswrapper/SeApi.h"
 
 namespace {
@@ -27,22 +28,10 @@ constexpr int kViewSize = 8;
 
 // The application's view: headless surfaces have no framebuffer 0, so the view is a
 // framebuffer of our own, bound when the device is made (which takes it as its default).
+// Never destroyed, as the surface is not.
 GLuint viewFramebuffer() {
-    static GLuint framebuffer = [] {
-        GLuint made = 0, colour = 0, stencil = 0;
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kViewSize, kViewSize);
-        glGenRenderbuffers(1, &stencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, stencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kViewSize, kViewSize);
-        glGenFramebuffers(1, &made);
-        glBindFramebuffer(GL_FRAMEBUFFER, made);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
-        return made;
-    }();
-    return framebuffer;
+    static auto* view = new kite::testing::ColorTarget(kViewSize, kViewSize, true);
+    return view->framebuffer;
 }
 
 std::array<int, 4> pixelAt(int x, int y) {

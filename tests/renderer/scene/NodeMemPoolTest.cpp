@@ -2,6 +2,7 @@
 // rule of arrays that script hands over.
 #include "renderer/core/ScriptTypedArrayHooks.h"
 #include "renderer/scene/NodeMemPool.h"
+#include "renderer/scene/NodeProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,27 @@ TEST_F(NodeMemPoolTest, NodeUnitSlotsAreLimitedByItsShortestArray) {
     EXPECT_NE(unit->element<float>(UnitNode::TRS, 7), nullptr);
     pool.removeNodeData(0);
     for (const FakeArray& array : arrays) EXPECT_EQ(array.roots, 0);
+}
+
+// A proxy of an older pool that goes while a newer pool is the current one leaves its
+// own unit, which would otherwise hand the freed proxy to whoever walks it next.
+TEST_F(NodeMemPoolTest, ProxyOfAnOlderPoolLeavesItsOwnUnit) {
+    std::vector<FakeArray> arrays;
+    arrays.reserve(UnitNode::ARRAY_COUNT);
+    NodeMemPool::NodeSources sources;
+    for (size_t i = 0; i < UnitNode::ARRAY_COUNT; ++i) {
+        arrays.push_back(FakeArray{std::vector<uint8_t>(2 * UnitNode::kBytesPerNode[i], 0)});
+        sources[i] = of(arrays.back());
+    }
+    pool.updateNodeData(0, sources);
+    auto* proxy = new NodeProxy(0, 1, "old", "old");
+    ASSERT_EQ(pool.getNodeUnit(0)->proxyAt(1), proxy);
+    {
+        NodeMemPool newer;
+        proxy->release();
+        EXPECT_EQ(pool.getNodeUnit(0)->proxyAt(1), nullptr);
+    }
+    pool.removeNodeData(0);
 }
 
 TEST_F(NodeMemPoolTest, NewestPoolIsTheCurrentOneUntilItGoes) {
