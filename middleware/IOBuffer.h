@@ -41,6 +41,8 @@ public:
     size_t getCurPos() const { return _curPos; }
     void move(size_t bytes) { _curPos += bytes; }
     bool isOutRange() const { return _outRange; }
+    // For writers that start over each frame: an overflow is that frame's alone.
+    void clearOutRange() { _outRange = false; }
     void setMaxSize(size_t maxSize) { _maxSize = maxSize; }
     size_t getMaxSize() const { return _maxSize; }
     void setFullCallback(Callback callback) { _fullCallback = std::move(callback); }

@@ -34,8 +34,10 @@ public:
     void addMiddleware(IMiddleware* object);
     void removeMiddleware(IMiddleware* object);
     MeshBuffer* getMeshBuffer(int formatId);
-
     const std::vector<IMiddleware*>& getUpdateList() const { return _updateList; }
+    // True only inside render(): middleware writes its geometry only then, because the
+    // buffers are reset before and uploaded after that pass.
+    bool isRendering() const { return _isRendering; }
 
 private:
     bool isPendingRemoval(const IMiddleware* object) const;

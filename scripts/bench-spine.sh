@@ -4,24 +4,29 @@
 # frame: animation state update and apply, world transform, world vertices of every slot.
 # Prints microseconds per skeleton-frame for ours, the reference with its JIT and with
 # `node --jitless`, and the ratios; then the load time of the benchmark skeleton and the
-# generated fixture from JSON and from the binary, ours next to the reference's readers. Needs npm once (tools/spine-peer); never run by ctest.
+# generated fixture from JSON and from the binary, ours next to the reference's readers; then
+# the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons, update and render
+# into the middleware buffers, without and with the GL upload) next to both loops above.
+# Needs npm once (tools/spine-peer); never run by ctest.
 #   scripts/bench-spine.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 "$here/scripts/setup.sh" >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target spine_runtime_bench -j "$(nproc)" >/dev/null
+cmake --build build --target spine_runtime_bench spine_render_bench -j "$(nproc)" >/dev/null
 fixtures="$here/tests/spine/runtime/fixtures"
 if [ ! -d tools/spine-peer/node_modules ]; then (cd tools/spine-peer && npm ci --no-audit --no-fund --silent); fi
 report=$(mktemp)
+render_report=$(mktemp)
 build/bench/spine_runtime_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$report"
+build/bench/spine_render_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$render_report"
 peer() { (cd tools/spine-peer && node "$@" 2>/dev/null); }
 frame_jit=$(peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 frame_jitless=$(peer --jitless peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 load_benchmark=$(peer peer.mjs bench-load "$fixtures/benchmark" "$fixtures/benchmark.atlas" | awk '{printf "%s ", $2}')
 load_generated=$(peer peer.mjs bench-load "$fixtures/generated" "$fixtures/showcase.atlas" | awk '{printf "%s ", $2}')
-python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" <<'PY'
+python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" "$render_report" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 frame = runs["SpineFrames/min_time:1.000"]
@@ -38,5 +43,11 @@ for name, peer in (("benchmark", sys.argv[4]), ("generated", sys.argv[5])):
     skel_us = runs[f"SpineLoad/{name}_skel"]["us_per_load"]
     print(f"  {name:10s} kite JSON {json_us:9.1f}  kite binary {skel_us:9.1f} (binary/JSON {skel_us / json_us:4.2f})")
     print(f"  {'':10s} reference JSON {peer_json:9.1f} (ratio {peer_json / json_us:5.2f}x)  binary {peer_skel:9.1f} (ratio {peer_skel / skel_us:5.2f}x)")
+print("Skeleton renderer frame (update and render into the mesh buffers), us per skeleton-frame:")
+for run in json.load(open(sys.argv[6]))["benchmarks"]:
+    us = run["us_per_skeleton_frame"]
+    print(f"  {run['name']:38s} {us:9.3f}  batches/skeleton {run['batches_per_skeleton']:g}  "
+          f"allocations/frame {run['allocations_per_frame']:g}  reference JIT / this {jit / us:5.2f}x (goal >= 3)  "
+          f"this / runtime loop {us / ours:5.2f}x (goal <= 1.5)")
 PY
-rm -f "$report"
+rm -f "$report" "$render_report"

@@ -20,6 +20,10 @@ packages=(
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libssl-dev uthash-dev
   # the tools the hot-update benchmark runs next to, and packs its package with
   curl zip unzip
+  # the particle benchmark's peer, run under xvfb-run
+  love
+  # the test CA of the WebSocket TLS tests
+  openssl
   # runtime libraries of the unpacked libnode108
   libuv1 libicu72 libc-ares2 libnghttp2-14 libbrotli1
 )
@@ -53,5 +57,18 @@ if [ ! -f "$v8_root/usr/include/node/v8.h" ] || [ ! -e "$v8_root/usr/lib/x86_64-
     for deb in "$tmp"/*.deb; do dpkg-deb -x "$deb" "$v8_root"; done
     rm -rf "$tmp"
   fi
+fi
+# The WebSocket tests' peers run on the machine's Node.js with the ws package pinned by
+# tests/network/ws-peer/package-lock.json; installed again only when the lock changes.
+peer_dir="$here/tests/network/ws-peer"
+if command -v npm >/dev/null 2>&1; then
+  stamp="$peer_dir/node_modules/.kite-installed-lock.json"
+  if ! cmp -s "$peer_dir/package-lock.json" "$stamp" 2>/dev/null; then
+    echo "setup: installing the WebSocket test peer (npm ci)"
+    (cd "$peer_dir" && npm ci --no-audit --no-fund --silent)
+    cp "$peer_dir/package-lock.json" "$stamp"
+  fi
+else
+  echo "setup: no npm; the WebSocket suites that need the Node peer will not run" >&2
 fi
 echo "setup: ready"

@@ -14,7 +14,7 @@
 namespace kite {
 namespace bindings {
 
-enum class RowKind { Method, Static, Property, ScriptCtor };
+enum class RowKind { Method, Static, Property, ScriptCtor, Constant };
 
 // Conversions of a row's arguments in parameter order; missing entries are `Std`.
 template <typename... C>
@@ -244,6 +244,16 @@ struct PropertyRow {
     }
 };
 
+// A number readable on the prototype (so on every instance, bound or not) and on the
+// constructor, such as the ready-state names of a connection class.
+struct ConstantRow {
+    static constexpr RowKind kind = RowKind::Constant;
+    const char* scriptName;
+    int32_t value;
+    const char* file;
+    int line;
+};
+
 // The script method "ctor" of a class that script extends.
 struct ScriptCtorRow {
     static constexpr RowKind kind = RowKind::ScriptCtor;
@@ -311,6 +321,11 @@ template <typename G, typename S>
 constexpr PropertyRow<G, S, Std, Std> property(const char* scriptName, const char* nativeSuffix, G getter, S setter,
                                               const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     return {scriptName, nativeSuffix, getter, setter, file, line};
+}
+
+constexpr ConstantRow constant(const char* scriptName, int32_t value, const char* file = __builtin_FILE(),
+                               int line = __builtin_LINE()) {
+    return {scriptName, value, file, line};
 }
 
 constexpr ScriptCtorRow scriptCtor(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {

@@ -182,6 +182,7 @@ struct RowBody {
 
     __attribute__((always_inline)) static void call(se::State& state) {
         const auto site = [&] { return siteOf(Spec, "", row.nativeName, row.file, row.line); };
+        if (skipsWithoutNative<Module>(isMethod, state)) return;
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
             ok = runOverloadRow<Module, isMethod, OverloadFns<Spec, I>::template Form>(
@@ -211,6 +212,7 @@ struct GetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
+        if (skipsWithoutNative<Module>(true, state)) return;
         const auto site = [&] {
             return siteOf(Spec, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
         };
@@ -227,6 +229,7 @@ struct SetterBody : PropertyBody<Spec, I> {
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
+        if (skipsWithoutNative<Module>(true, state)) return;
         const auto site = [&] {
             WrapperSite made = siteOf(Spec, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
             made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
@@ -236,6 +239,13 @@ struct SetterBody : PropertyBody<Spec, I> {
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
         if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
     }
+};
+
+// A constant row's getter: the same number whatever the receiver.
+template <const auto& Spec, size_t I>
+struct ConstantBody {
+    static void* nativeThis(const se::CallReceiver&) { return nullptr; }
+    static void call(se::State& state) { state.rval().setInt32(std::get<I>(Spec.rows).value); }
 };
 
 template <typename T>
@@ -387,8 +397,30 @@ void defineRow(se::Class* cls) {
         cls->defineStaticFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
     } else if constexpr (Row::kind == RowKind::Property) {
         cls->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
+    } else if constexpr (Row::kind == RowKind::Constant) {
+        cls->defineProperty(row.scriptName, &se::callbacks::getter<ConstantBody<Spec, I>>, nullptr);
     } else {
         cls->defineFunction("ctor", &se::callbacks::scriptConstructor<ScriptCtorBody<Spec, I>>);
+    }
+}
+
+// Constant rows also on the installed constructor.
+template <const auto& Spec, size_t I>
+void defineStaticConstant(se::Object* constructor) {
+    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    if constexpr (Row::kind == RowKind::Constant) {
+        constructor->defineProperty(std::get<I>(Spec.rows).scriptName, &se::callbacks::getter<ConstantBody<Spec, I>>,
+                                    nullptr);
+    }
+}
+
+template <const auto& Spec, size_t... I>
+void defineStaticConstants(se::Object* namespaceObject, std::index_sequence<I...>) {
+    using Rows = std::decay_t<decltype(Spec.rows)>;
+    if constexpr (((std::tuple_element_t<I, Rows>::kind == RowKind::Constant) || ... || false)) {
+        se::Value constructor;
+        if (!namespaceObject->getProperty(Spec.scriptName, &constructor) || !constructor.isObject()) return;
+        (defineStaticConstant<Spec, I>(constructor.toObject()), ...);
     }
 }
 
@@ -452,6 +484,7 @@ bool registerClass(se::Object* namespaceObject) {
     detail::defineRows<Spec>(cls, std::make_index_sequence<rowCount>());
     if (Spec.finalizes == Finalizer::Standard) cls->defineFinalizeFunction(detail::finalizerOf<Spec>());
     cls->install();
+    detail::defineStaticConstants<Spec>(namespaceObject, std::make_index_sequence<rowCount>());
     se::ClassRegistry::registerClass<T>(cls);
     KeptClass<T>::cls = cls;
     KeptClass<T>::proto = cls->getProto();

@@ -27,13 +27,11 @@ bool ensureNamespace(se::Object* global, const char* name) {
 #define KITE_GLOBAL_MODULE(callback) \
     bool callback(se::Object*) { return true; }
 
-KITE_GLOBAL_MODULE(registerWebSocketModule)
 KITE_GLOBAL_MODULE(registerSocketIOModule)
 KITE_NAMESPACE_MODULE(registerSpineModule, "spine")
 KITE_NAMESPACE_MODULE(register_all_spine_manual, "spine")
 KITE_NAMESPACE_MODULE(registerDragonBonesModule, "dragonBones")
 KITE_NAMESPACE_MODULE(register_all_dragonbones_manual, "dragonBones")
-KITE_NAMESPACE_MODULE(registerParticleModule, "middleware")
 KITE_GLOBAL_MODULE(registerUnzipExtendModule)
 KITE_NAMESPACE_MODULE(registerVideoModule, "jsb")
 KITE_NAMESPACE_MODULE(registerWebViewModule, "jsb")

@@ -144,6 +144,20 @@ KITE_ROW_INLINE bool callAndConvert(se::State& s, Locals& locals, Refusal* refus
     }
 }
 
+// A module whose objects may lack their native object (a construction that failed) says
+// `static constexpr bool quietWithoutNative = true;`: its methods and accessors then do
+// nothing on such a receiver, write nothing and answer undefined.
+template <typename Module, typename = void>
+struct QuietWithoutNative : std::false_type {};
+template <typename Module>
+struct QuietWithoutNative<Module, std::void_t<decltype(Module::quietWithoutNative)>>
+    : std::bool_constant<Module::quietWithoutNative> {};
+
+template <typename Module>
+KITE_ROW_INLINE bool skipsWithoutNative(bool isMethod, se::State& s) {
+    return QuietWithoutNative<Module>::value && isMethod && s.nativeThisObject() == nullptr;
+}
+
 template <typename Module>
 KITE_ROW_INLINE bool refusesNativeThis(bool isMethod, se::State& s) {
     return isMethod && Module::style->checksNativeThis && s.nativeThisObject() == nullptr;

@@ -662,9 +662,12 @@ void DeviceGraphics::commitIndexBuffer() {
 
 bool DeviceGraphics::commitProgram() {
     Program* program = _nextState->program;
-    if (program == _currentState->program) return false;
+    // Script may have used a program of its own since the last draw: what GL has in use
+    // is the cache's record, not the last draw's state.
+    const bool inUse = program->isLinked() && glStateCache::getCurrentProgram() == int64_t(program->getHandle());
+    if (program == _currentState->program && (inUse || !program->isLinked())) return false;
     if (program->isLinked()) {
-        gl.UseProgram(program->getHandle());
+        if (!inUse) glStateCache::useProgram(program->getHandle());
     } else {
         rendererLog('W', 406, "Failed to use program: has not linked yet.");
     }

@@ -3,6 +3,15 @@
 // Every OpenGL ES entry point the graphics device layer calls, as
 // X(return type, name without "gl", (parameters), (arguments)). The dispatch table and
 // the call recorder are both generated from this one list.
+#include <GLES3/gl3.h>
+
+namespace kite {
+namespace renderer {
+// The list's return types are single words.
+using GLString = const GLubyte*;
+}  // namespace renderer
+}  // namespace kite
+
 #define KITE_GL_FUNCTIONS(X)                                                                         \
     X(void, ActiveTexture, (GLenum texture), (texture))                                              \
     X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                        \
@@ -112,6 +121,7 @@
     X(void, GetTexParameteriv, (GLenum target, GLenum pname, GLint* params), (target, pname, params))\
     X(void, GetUniformfv, (GLuint program, GLint location, GLfloat* params), (program, location, params))\
     X(void, GetUniformiv, (GLuint program, GLint location, GLint* params), (program, location, params))\
+    X(GLString, GetString, (GLenum name), (name))                                                    \
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))              \
     X(void, GetVertexAttribfv, (GLuint index, GLenum pname, GLfloat* params), (index, pname, params))\
     X(void, GetVertexAttribiv, (GLuint index, GLenum pname, GLint* params), (index, pname, params))  \

@@ -16,6 +16,7 @@ namespace {
 
 struct CachedState {
     int32_t arrayBuffer = -1;
+    int64_t program = -1;
     int32_t elementArrayBuffer = -1;
     int32_t unpackAlignment = -1;
     uint32_t enabledAttributes = 0;
@@ -105,6 +106,7 @@ int32_t& cachedBinding(GLenum target) {
 }  // namespace
 
 void reset() {
+    state.program = -1;
     state.arrayBuffer = -1;
     state.elementArrayBuffer = -1;
     state.enabledAttributes = 0;
@@ -113,6 +115,13 @@ void reset() {
     state.flipY = false;
     state.premultiplyAlpha = false;
 }
+
+void useProgram(GLuint program) {
+    state.program = program;
+    gl.UseProgram(program);
+}
+
+int64_t getCurrentProgram() { return state.program; }
 
 void activeTexture(GLenum unit) {
     const uint32_t index = unit - GL_TEXTURE0;

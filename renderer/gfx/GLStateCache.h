@@ -37,9 +37,14 @@ struct TextureUnitRecord {
     uint32_t name = 0;
 };
 
-// Forgets the buffer bindings, the attribute records and enables, the unpack alignment
+// Forgets the program in use, the buffer bindings, the attribute records and enables, the unpack alignment
 // and both unpack flags; the texture units are kept.
 void reset();
+
+// The device and script both switch programs here, so neither draws with the other's.
+void useProgram(GLuint program);
+// -1 while nothing is known.
+int64_t getCurrentProgram();
 
 void activeTexture(GLenum unit);
 void bindTexture(GLenum target, GLuint name);

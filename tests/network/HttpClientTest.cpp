@@ -20,6 +20,14 @@ namespace kite {
 namespace network {
 namespace {
 
+// A client's queue thread may hold it until the process ends, as the application's single
+// client lives for the process: the tests' clients are never deleted, only kept reachable.
+HttpClient* keptForTheProcess(HttpClient* client) {
+    static auto* clients = new std::vector<HttpClient*>();
+    clients->push_back(client);
+    return client;
+}
+
 using testing::LoopbackHttpServer;
 
 // What a response callback saw, copied before the client lets the response go.
@@ -52,7 +60,7 @@ protected:
             e.respond(200, {{"Set-Cookie", "flavour=oat; Path=/"}}, "set");
         });
         ASSERT_TRUE(server.start());
-        client = new HttpClient(pump.scheduler());
+        client = keptForTheProcess(new HttpClient(pump.scheduler()));
     }
 
     void TearDown() override {
@@ -167,7 +175,8 @@ TEST_F(HttpClientTest, QueuedRequestsArriveInOrderOnePerStep) {
 }
 
 TEST_F(HttpClientTest, RequestNoWorkerTakesIsDeliveredFailed) {
-    HttpClient* refusing = new HttpClient(pump.scheduler(), [](std::function<void()>) { return false; });
+    HttpClient* refusing =
+        keptForTheProcess(new HttpClient(pump.scheduler(), [](std::function<void()>) { return false; }));
     for (bool queued : {false, true}) {
         HttpRequest* made = request(server.url("/hello"));
         const size_t before = deliveries.size();

@@ -250,6 +250,9 @@ function runCommand(armature, words) {
     case 'stateTimeScale': { const state = animation.getState(args[0]); if (state) state.timeScale = number(1, 1); break; }
     case 'weight': { const state = animation.getState(args[0]); if (state) state.weight = number(1, 1); break; }
     case 'additive': { const state = animation.getState(args[0]); if (state) state.additive = true; break; }
+    case 'cache': armature.cacheFrameRate = number(0, 0); break;
+    case 'flipX': armature.flipX = number(0, 1) !== 0; break;
+    case 'flipY': armature.flipY = number(0, 1) !== 0; break;
     case 'fadeOut': { const state = animation.getState(args[0]); if (state) state.fadeOut(number(1, 0.2)); break; }
     default: throw new Error(`unknown command ${command}`);
   }
@@ -268,6 +271,9 @@ function printPlayPose(armature, prefix) {
   const slots = [...armature.getSlots()].sort(byName);
   for (const slot of slots) {
     print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
+    // The offsets deform timelines give the shown mesh, once one has touched it.
+    const deform = slot._displayFrame ? slot._displayFrame.deformVertices : null;
+    if (deform && deform.length) print(`deform ${prefix}${slot.name} ${nums(Array.from(deform))}`);
   }
   for (const slot of slots) {
     if (slot.childArmature && printChildren) printPlayPose(slot.childArmature, `${prefix}${slot.name}/`);
@@ -300,12 +306,14 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
   }
 }
 
-// Microseconds per armature per advanceTime: COUNT armatures playing ANIMATION, FRAMES steps.
-function bench(skePath, armatureName, animationName, count, frames) {
+// Microseconds per armature per advanceTime: COUNT armatures playing ANIMATION, FRAMES steps,
+// with the frame cache at CACHE frames per second (0: none).
+function bench(skePath, armatureName, animationName, count, frames, cacheRate) {
   const { factory } = loadFactory(skePath, null);
   const armatures = [];
   for (let i = 0; i < count; ++i) {
     const armature = factory.buildArmature(armatureName, 'data');
+    if (cacheRate) armature.cacheFrameRate = cacheRate;
     armature.animation.play(animationName, 0);
     factory.clock.add(armature);
     armatures.push(armature);
@@ -321,7 +329,7 @@ function bench(skePath, armatureName, animationName, count, frames) {
 const [command, ...args] = process.argv.slice(2);
 if (command === 'pose') pose(args[0], args[1], args[2]);
 else if (command === 'dump') dump(args[0], args[1]);
-else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600));
+else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600), Number(args[5] || 0));
 else if (command === 'play' && (printChildren = args.includes('--children'), true)) play(args[0], args[1], args[3] || '', Number(args[5] || 60), args.includes('--keep-actions'));
 else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');

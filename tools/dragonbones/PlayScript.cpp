@@ -57,6 +57,13 @@ std::string poseLines(const Armature& armature, bool children, const std::string
             out += " " + PoseWriter::number(value);
         }
         out += "\n";
+        // The offsets deform timelines give the shown mesh, once one has touched it.
+        const DeformVertices* deform = slot->_deformVertices;
+        if (deform && !deform->vertices.empty()) {
+            out += "deform " + prefix + slot->getName();
+            for (float value : deform->vertices) out += " " + PoseWriter::number(value);
+            out += "\n";
+        }
     }
     for (const Slot* slot : slots) {
         const Armature* child = children ? slot->getChildArmature() : nullptr;
@@ -110,6 +117,9 @@ bool PlayScript::runCommand(Armature& armature, const std::vector<std::string>& 
     else if (command == "weight") { if (state) state->weight = number(2, 1); }
     else if (command == "additive") { if (state) state->additiveBlending = true; }
     else if (command == "fadeOut") { if (state) state->fadeOut(number(2, 0.2f)); }
+    else if (command == "cache") armature.setCacheFrameRate(static_cast<unsigned int>(number(1, 0)));
+    else if (command == "flipX") armature.setFlipX(number(1, 1) != 0.0f);
+    else if (command == "flipY") armature.setFlipY(number(1, 1) != 0.0f);
     else return false;
     return true;
 }

@@ -29,6 +29,13 @@ while IFS='|' read -r name skeleton atlas sequence frames faults; do
   [ -n "$name" ] || continue
   node peer.mjs play "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" --seq "$sequence" --frames "$frames" > "$expected/play-$name.dump"
 done < "$fixtures/plays.txt"
+# The vertices a renderer must draw after 30 frames of each animation (tests/spine/integration).
+drawn="$root/tests/spine/integration/expected"
+mkdir -p "$drawn"
+while read -r skeleton atlas; do
+  [ -n "$skeleton" ] || continue
+  node peer.mjs verts "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" > "$drawn/verts-$skeleton--$atlas.txt"
+done < "$fixtures/pairs.txt"
 # Binary fixtures come from our own converter (kite-spine skel, built in build/); the
 # reference runtime's binary reader must read them to what its JSON reader reads.
 tool="$root/build/bin/kite-spine"

@@ -524,6 +524,40 @@ export function play(data, sequence, frames) {
   return out.toString();
 }
 
+// ---- drawn vertices: every animation looped from its start for 30 frames of 1/60 s ----
+export function drawnVertices(data, frames = 30) {
+  const out = new Lines();
+  base.settings.yDown = false;
+  for (const animation of data.animations) {
+    const skeleton = new spine.Skeleton(data);
+    skeleton.setToSetupPose();
+    skeleton.updateWorldTransform();
+    const state = new spine.AnimationState(new spine.AnimationStateData(data));
+    state.setAnimation(0, animation.name, true);
+    state.apply(skeleton);
+    for (let i = 0; i < frames; i++) {
+      state.update(Math.fround(1 / 60));
+      state.apply(skeleton);
+      skeleton.updateWorldTransform();
+    }
+    out.add('animation', text(animation.name));
+    for (const slot of skeleton.drawOrder) {
+      const a = slot.getAttachment();
+      if (!a || !slot.bone.active || slot.color.a === 0 || (a.color && a.color.a === 0)) continue;
+      let world;
+      if (a instanceof spine.RegionAttachment) {
+        world = new Float32Array(8);
+        a.computeWorldVertices(slot.bone, world, 0, 2);
+      } else if (a instanceof spine.MeshAttachment) {
+        world = new Float32Array(a.worldVerticesLength);
+        a.computeWorldVertices(slot, 0, a.worldVerticesLength, world, 0, 2);
+      } else continue;
+      out.add('slot', int(slot.data.index), list(world));
+    }
+  }
+  return out.toString();
+}
+
 // ---- benchmark: the same frame as bench/spine/SpineWorkload ----
 export function bench(data, skeletons = 100, frames = 600, rounds = 3) {
   base.settings.yDown = false;
@@ -611,6 +645,11 @@ function main(argv) {
       else if (args[i] === '--frames') frames = parseInt(args[i + 1], 10);
     }
     process.stdout.write(play(data, sequence, frames));
+    return 0;
+  }
+  if (command === 'verts' && args.length === 2) {
+    const atlas = loadAtlas(args[1]);
+    process.stdout.write(drawnVertices(loadSkeleton(args[0], atlas)));
     return 0;
   }
   if (command === 'bench-load' && args.length >= 2) {

@@ -123,6 +123,11 @@ bool AsRequiredEnum::from(const se::Value& v, RequiredEnum* out) {
     return seval_to_uint32(v, &out->value);
 }
 
+bool AsIndexOffset::from(const se::Value& v, IndexOffset* out) {
+    *out = IndexOffset{};
+    return !v.isNumber() || seval_to_int32(v, &out->value);
+}
+
 }  // namespace webgl
 }  // namespace bindings
 }  // namespace kite

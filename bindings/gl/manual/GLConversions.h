@@ -73,6 +73,14 @@ struct AsRequiredEnum {
     static bool from(const se::Value& v, RequiredEnum* out);
 };
 
+// The index offset of drawElements: a number converts as GLint; anything else is 0.
+struct IndexOffset {
+    int32_t value = 0;
+};
+struct AsIndexOffset {
+    static bool from(const se::Value& v, IndexOffset* out);
+};
+
 // A result that is a script value already (a new WebGL object, a number or null).
 struct AsScriptValue {
     static bool to(const se::Value& value, se::Value* out) {
@@ -105,6 +113,8 @@ template <>
 struct StdArg<webgl::NumberArrayArg<int32_t>> : webgl::AsIntArray {};
 template <>
 struct StdArg<webgl::BufferSource> : webgl::AsBufferSource {};
+template <>
+struct StdArg<webgl::IndexOffset> : webgl::AsIndexOffset {};
 template <>
 struct StdArg<webgl::RequiredEnum> : webgl::AsRequiredEnum {};
 

@@ -58,6 +58,9 @@ struct GLCheck {
     bool ok() const { return error == GL_NO_ERROR; }
 };
 
+// The code of a failure that has told its own message: no emulated error is set.
+constexpr GLenum kFailureTold = 0xFFFFFFFFu;
+
 template <typename T>
 struct Checked {
     GLenum error = GL_NO_ERROR;
@@ -127,6 +130,7 @@ struct IsChecked<Checked<T>> : std::true_type {};
 
 template <typename SiteFn>
 bool refuseWith(GLenum code, const SiteFn& site) {
+    if (code == kFailureTold) return false;
     pendingGLError = code;
     site().reportRefusal("");
     return false;

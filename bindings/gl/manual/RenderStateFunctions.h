@@ -4,6 +4,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
+
 #include "bindings/gl/manual/GLConversions.h"
 #include "bindings/gl/manual/GLFrame.h"
 
@@ -11,6 +13,33 @@ namespace kite {
 namespace bindings {
 namespace webgl {
 
+void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+// WebGL 1 has the three equations of OpenGL ES 2 only (no MIN or MAX).
+GLCheck blendEquation(GLenum mode);
+GLCheck blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha);
+// WebGL refuses a constant colour factor paired with a constant alpha factor.
+GLCheck blendFunc(GLenum sfactor, GLenum dfactor);
+GLCheck blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha);
+void clearDepth(GLfloat depth);
+void clearStencil(GLint s);
+void colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
+void cullFace(GLenum mode);
+void depthFunc(GLenum func);
+void depthMask(GLboolean flag);
+GLCheck depthRange(GLfloat zNear, GLfloat zFar);
+void frontFace(GLenum mode);
+void hint(GLenum target, GLenum mode);
+void lineWidth(GLfloat width);
+void polygonOffset(GLfloat factor, GLfloat units);
+void sampleCoverage(GLfloat value, GLboolean invert);
+void stencilFunc(GLenum func, GLint ref, GLuint mask);
+void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask);
+void stencilMask(GLuint mask);
+void stencilMaskSeparate(GLenum face, GLuint mask);
+void stencilOp(GLenum fail, GLenum zfail, GLenum zpass);
+void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass);
+void finish();
+void flush();
 void clear(GLbitfield mask);
 void clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
 // Only WebGL's capabilities can be enabled; any value can be disabled.
@@ -20,6 +49,45 @@ void scissor(GLint x, GLint y, GLint width, GLint height);
 void viewport(GLint x, GLint y, GLint width, GLint height);
 // Refused without a program, and when the vertices would run past the bound array buffer.
 GLCheck drawArrays(GLenum mode, GLint first, GLint count);
+// Refused for an index type other than bytes and shorts, without a program or an index
+// buffer, and when the indices would run past the bound element array buffer.
+GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset);
+
+// What the draw checks read from GL, each asked for once when first needed and kept
+// until forget(): a batch of draws keeps it between records that cannot change it.
+class DrawState {
+public:
+    void forget() { *this = DrawState(); }
+    GLint program();
+    GLint arrayBufferSize();
+    GLint elementBufferBinding();
+    GLint elementBufferSize();
+    // The bytes GL reads from the bound array buffer for the vertices 0 to last.
+    int64_t vertexBytesUpTo(int64_t last);
+    // The bytes per vertex of those attributes packed (valid after vertexBytesUpTo).
+    int64_t packedStride() const { return _packedStride; }
+
+private:
+    enum : uint8_t { kProgram = 1, kArraySize = 2, kElementBinding = 4, kElementSize = 8, kReads = 16 };
+    struct AttributeRead {
+        int64_t base;  // offset plus the bytes of one element
+        int64_t stride;
+    };
+    void readAttributes();
+
+    uint8_t _known = 0;
+    uint8_t _readCount = 0;
+    int64_t _packedStride = 0;
+    AttributeRead _reads[16] = {};
+    GLint _program = 0;
+    GLint _arraySize = 0;
+    GLint _elementBinding = 0;
+    GLint _elementSize = 0;
+};
+
+// The checks of the draws, shared with the command stream.
+GLenum drawArraysError(GLint first, GLint count, DrawState& state);
+GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& state);
 
 }  // namespace webgl
 }  // namespace bindings

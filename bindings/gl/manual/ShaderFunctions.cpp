@@ -19,7 +19,7 @@ void bindAttribLocation(ProgramArg program, GLuint index, const std::string& nam
 
 void linkProgram(ProgramArg program) { gl.LinkProgram(program.name()); }
 void validateProgram(ProgramArg program) { gl.ValidateProgram(program.name()); }
-void useProgram(ProgramArg program) { gl.UseProgram(program.name()); }
+void useProgram(ProgramArg program) { glStateCache::useProgram(program.name()); }
 
 int32_t getAttribLocation(ProgramArg program, const std::string& name) {
     return gl.GetAttribLocation(program.name(), name.c_str());

@@ -1,5 +1,7 @@
 #include "bindings/gl/manual/VertexFunctions.h"
 
+#include "bindings/gl/manual/WebGLObject.h"
+#include "scripting/jswrapper/Object.h"
 
 namespace kite {
 namespace bindings {
@@ -24,6 +26,39 @@ int32_t alignmentOf(GLenum type) {
 void enableVertexAttribArray(GLuint index) { glStateCache::enableVertexAttribArray(index); }
 
 void disableVertexAttribArray(GLuint index) { glStateCache::disableVertexAttribArray(index); }
+
+se::Value getVertexAttrib(GLuint index, GLenum pname) {
+    se::Value result;
+    if (pname == GL_CURRENT_VERTEX_ATTRIB) {
+        GLfloat values[4] = {0, 0, 0, 0};
+        gl.GetVertexAttribfv(index, pname, values);
+        se::Object* array = se::Object::createTypedArray(se::Object::TypedArrayType::FLOAT32, values, sizeof values);
+        result.setObject(array);
+        array->decRef();
+        return result;
+    }
+    GLint value = 0;
+    gl.GetVertexAttribiv(index, pname, &value);
+    if (pname == GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING) {
+        if (!scriptObjectForGLName(registryOf(WebGLKind::Buffer), static_cast<GLuint>(value), &result)) {
+            result.setNull();
+        }
+    } else if (pname == GL_VERTEX_ATTRIB_ARRAY_ENABLED || pname == GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) {
+        result.setBoolean(value != 0);
+    } else {
+        result.setInt32(value);
+    }
+    return result;
+}
+
+se::Value getVertexAttribOffset(GLuint index, GLenum pname) {
+    se::Value result;
+    if (pname != GL_VERTEX_ATTRIB_ARRAY_POINTER) return result;
+    void* pointer = nullptr;
+    gl.GetVertexAttribPointerv(index, pname, &pointer);
+    result.setNumber(static_cast<double>(reinterpret_cast<intptr_t>(pointer)));
+    return result;
+}
 
 GLCheck vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLint stride, GLint offset) {
     if (!isAttributeType(type)) return GLCheck::failed(GL_INVALID_ENUM);

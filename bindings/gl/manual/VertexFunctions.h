@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+#include "bindings/gl/manual/GLConversions.h"
 #include "bindings/gl/manual/GLFrame.h"
+#include "renderer/gfx/GLDispatch.h"
+#include "scripting/jswrapper/Value.h"
 
 namespace kite {
 namespace bindings {
@@ -15,6 +18,26 @@ namespace webgl {
 
 void enableVertexAttribArray(GLuint index);
 void disableVertexAttribArray(GLuint index);
+// vertexAttrib1f .. 4f: the index and N values.
+template <auto Setter, typename... V>
+void vertexAttribValues(GLuint index, V... values) {
+    (renderer::gl.*Setter)(index, values...);
+}
+
+// vertexAttrib1fv .. 4fv: GL reads N values from the start of the array, so an array of
+// fewer is refused rather than read past.
+template <auto Setter, uint32_t N>
+GLCheck vertexAttribVector(GLuint index, const NumberArrayArg<float>& values) {
+    if (values.count < N) return GLCheck::failed(GL_INVALID_VALUE);
+    (renderer::gl.*Setter)(index, values.data);
+    return GLCheck::passed();
+}
+
+// A Float32Array, a WebGLBuffer (or null), a boolean or a number, by pname.
+se::Value getVertexAttrib(GLuint index, GLenum pname);
+// A number for the attribute pointer's offset; undefined for any other pname.
+se::Value getVertexAttribOffset(GLuint index, GLenum pname);
+
 GLCheck vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLint stride, GLint offset);
 
 }  // namespace webgl

@@ -14,6 +14,7 @@
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/VerticesData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/ArmatureDisplayData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
@@ -38,6 +39,8 @@ const std::vector<std::string>& Animation::getAnimationNames() const {
 
 void Animation::advanceTime(float passedTime) {
     passedTime *= timeScale;
+    // A state that left last advance still counts: the cache waits one more frame.
+    const bool stateLeft = !_retiring.empty();
     for (AnimationState* state : _retiring) {
         if (_armature->_dragonBones) _armature->_dragonBones->bufferObject(state);
         else state->returnToPool();
@@ -48,11 +51,42 @@ void Animation::advanceTime(float passedTime) {
     for (std::size_t i = 0; i < count && i < _animationStates.size(); ++i) {
         _animationStates[i]->advanceTime(passedTime, 0.0f);
     }
-    blendBones();
+    // Cached frames stand for the pose only while one state plays, fully faded in.
+    const unsigned int cacheFrameRate = _armature->getCacheFrameRate();
+    const bool cached = cacheFrameRate > 0 && !stateLeft && _animationStates.size() == 1 && _animationStates[0]->isFadeComplete();
+    for (AnimationState* state : _animationStates) {
+        state->_setSampleFrameRate(cached ? static_cast<float>(cacheFrameRate) : 0.0f);
+    }
+    pickCachedPoses(cached);
+    // Cached bone poses stand for the bones' timelines and constraints.
+    if (!_cachedPoses || !_cachedPoses->has(_cacheFrame)) {
+        blendBones();
+        blendConstraints();
+    }
     blendSlots();
-    blendConstraints();
+    blendDeforms();
     applyZOrder();
     retireFinishedStates();
+}
+
+// Poses are shared by armatures of one data, so only a state that draws the data's own
+// pose (whole weight, no mask, not additive, armature not flipped) may use them.
+void Animation::pickCachedPoses(bool cached) {
+    _cachedPoses = nullptr;
+    if (!cached) return;
+    AnimationState* state = _animationStates[0];
+    AnimationData* data = state->getAnimationData();
+    const int frame = state->getCacheFrameIndex();
+    if (!data || frame < 0 || state->weight != 1.0f || state->hasBoneMask() || state->additiveBlending ||
+        _armature->getFlipX() || _armature->getFlipY()) {
+        return;
+    }
+    const double rate = _armature->getCacheFrameRate();
+    const auto frameCount = static_cast<unsigned int>(std::ceil(static_cast<double>(data->duration) * rate)) + 1;
+    data->bonePoses.prepare(frameCount, static_cast<unsigned int>(_armature->getBones().size()));
+    if (static_cast<unsigned int>(frame) >= frameCount) return;
+    _cachedPoses = &data->bonePoses;
+    _cacheFrame = static_cast<unsigned int>(frame);
 }
 
 void Animation::retireFinishedStates() {
@@ -68,38 +102,38 @@ void Animation::retireFinishedStates() {
 }
 
 
+float Animation::LayerShare::shareOf(const AnimationState* state, float weight) {
+    if (lastState != state) {
+        if (state->layer != layer) {
+            leftWeight = std::max(0.0f, leftWeight - layerWeight);
+            layer = state->layer;
+            layerWeight = 0.0f;
+        }
+        if (!state->additiveBlending) layerWeight += weight * leftWeight;
+        lastState = state;
+    }
+    return state->additiveBlending ? weight : weight * leftWeight;
+}
+
 void Animation::blendBones() {
     // Kept between frames so a frame allocates nothing.
     const auto& bones = _armature->getBones();
     _boneBlends.assign(bones.size(), BoneBlend());
     auto& blends = _boneBlends;
-    // The share of a state in a bone: a lower layer gets what the layers above left over.
-    auto shareOf = [](BoneBlend& blend, const AnimationState* state, float weight) {
-        if (blend.lastState != state) {
-            if (state->layer != blend.layer) {
-                blend.leftWeight = std::max(0.0f, blend.leftWeight - blend.layerWeight);
-                blend.layer = state->layer;
-                blend.layerWeight = 0.0f;
-            }
-            if (!state->additiveBlending) blend.layerWeight += weight * blend.leftWeight;
-            blend.lastState = state;
-        }
-        return state->additiveBlending ? weight : weight * blend.leftWeight;
-    };
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
         for (Bone* bone : state->getPoseBones()) {
             BoneBlend& blend = blends[bone->_index];
-            shareOf(blend, state, weight);
+            blend.shareOf(state, weight);
             blend.touched = true;  // the set-up pose adds nothing to the blend
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.target->_index];
-            const float share = shareOf(blend, state, weight);
+            const float share = blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
-            channel.sampler.sample(state->getPreciseTime(), values);
+            channel.sampler.sample(state->getSampleTime(), values);
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;
@@ -165,7 +199,7 @@ void Animation::blendSlots() {
         const float weight = state->effectiveWeight();
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
             float progress = 0.0f;
-            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getPreciseTime(), progress);
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress);
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
                 if (state->displayControl && weight > 0.0f && !displayed[channel.target->_index]) {
@@ -192,6 +226,12 @@ void Animation::blendSlots() {
             }
             blend.add(colour, share);
         }
+        for (Slot* slot : state->getPoseSlots()) {
+            if (state->displayControl && weight > 0.0f && !displayed[slot->_index]) {
+                displayed[slot->_index] = 1;
+                slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
+            }
+        }
     }
     for (Slot* slot : slots) {
         ColourBlend& blend = colours[slot->_index];
@@ -214,6 +254,34 @@ void Animation::blendSlots() {
     }
 }
 
+// Deform offsets are the sum of what every state gives the mesh a slot shows, shared out
+// by layer as bones are; weight the states leave over adds nothing.
+void Animation::blendDeforms() {
+    const auto& slots = _armature->getSlots();
+    std::size_t slotCount = 0;
+    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    _deformShares.assign(slotCount, LayerShare());
+    for (const AnimationState* state : _animationStates) {
+        const float weight = state->effectiveWeight();
+        for (const AnimationState::SlotChannel& channel : state->getDeformChannels()) {
+            const VerticesData* shown = channel.target->shownMeshVertices();
+            DeformVertices& deform = *channel.target->_deformVertices;
+            if (!shown || static_cast<int>(shown->offset) != channel.sampler.deformMeshOffset()) continue;
+            const unsigned int count = channel.sampler.deformCount();
+            if (count == 0) continue;
+            LayerShare& blend = _deformShares[channel.target->_index];
+            const float share = blend.shareOf(state, weight);
+            if (!blend.touched) {
+                blend.touched = true;
+                deform.vertices.assign(count, 0.0f);  // keeps its capacity: no allocation per frame
+                deform.verticesDirty = true;
+            }
+            if (deform.vertices.size() != count || share <= 0.0f) continue;
+            channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data());
+        }
+    }
+}
+
 void Animation::blendConstraints() {
     for (Constraint* constraint : _armature->getConstraints()) {
         auto* ik = dynamic_cast<IKConstraint*>(constraint);
@@ -227,7 +295,7 @@ void Animation::blendConstraints() {
                 const float share = std::min(left, state->effectiveWeight());
                 if (share <= 0.0f) continue;
                 float values[2] = {1.0f, 1.0f};
-                channel.sampler.sample(state->getPreciseTime(), values);
+                channel.sampler.sample(state->getSampleTime(), values);
                 if (!touched) ik->_bendPositive = values[1] > 0.5f;
                 weight += values[0] * share;
                 left -= share;
@@ -255,7 +323,7 @@ void Animation::applyZOrder() {
     }
     if (!sampler) return;
     float progress = 0.0f;
-    const unsigned int keyFrame = sampler->keyFrameAt(owner->getPreciseTime(), progress);
+    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress);
     const int count = sampler->frameField(keyFrame, 1);
     const auto& slots = _armature->getSlots();
     const int slotCount = static_cast<int>(slots.size());
@@ -332,12 +400,7 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
     // Child armatures that inherit animation play the animation of the same name.
     for (Slot* slot : _armature->getSlots()) {
         Armature* child = slot->getShownChildArmature();
-        const int index = slot->getDisplayIndex();
-        const auto& displays = slot->getDisplayDatas();
-        const std::vector<DisplayData*>* raw = slot->_rawDisplayDatas;
-        const DisplayData* display = index >= 0 && static_cast<std::size_t>(index) < displays.size() && displays[static_cast<std::size_t>(index)]
-                                         ? displays[static_cast<std::size_t>(index)]
-                                         : (raw && index >= 0 && static_cast<std::size_t>(index) < raw->size() ? (*raw)[static_cast<std::size_t>(index)] : nullptr);
+        const DisplayData* display = slot->shownDisplayData();
         const bool inherits = child && child->inheritAnimation &&
                               (!display || display->type != DisplayType::Armature ||
                                static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);

@@ -10,6 +10,8 @@
 
 namespace dragonBones {
 
+class CachedBonePoses;
+
 class AnimationState;
 class Armature;
 
@@ -46,6 +48,12 @@ public:
     bool isCompleted() const;
     const std::string& getLastAnimationName() const;
     AnimationState* getLastAnimationState() const { return _lastAnimationState; }
+    // The bone poses cached for this advance's frame, when the armature may take them
+    // (frame set) or fill them (frame not yet cached); null outside the cache.
+    CachedBonePoses* cachedBonePoses(unsigned int& frame) const {
+        frame = _cacheFrame;
+        return _cachedPoses;
+    }
     // The shared config that the shorthand calls fill; cleared by each of them.
     AnimationConfig* getAnimationConfig();
     const std::vector<std::string>& getAnimationNames() const;
@@ -57,18 +65,24 @@ private:
     void fadeOutOthers(const AnimationConfig& config, float fadeOutTime);
     void retireFinishedStates();
     void blendBones();
+    void pickCachedPoses(bool cached);
     void blendSlots();
+    void blendDeforms();
     void blendConstraints();
     void applyZOrder();
 
-    // One bone's blend over all states of a frame.
-    struct BoneBlend {
-        float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
+    // The weight layers leave to one target: a lower layer gets what the layers above left over.
+    struct LayerShare {
         float leftWeight = 1.0f;
         float layerWeight = 0.0f;
         int layer = INT_MAX;
         const AnimationState* lastState = nullptr;
         bool touched = false;
+        float shareOf(const AnimationState* state, float weight);
+    };
+    // One bone's blend over all states of a frame.
+    struct BoneBlend : LayerShare {
+        float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
     };
     // One slot's colour blend over all states of a frame.
     struct ColourBlend {
@@ -86,6 +100,9 @@ private:
     std::vector<BoneBlend> _boneBlends;
     std::vector<ColourBlend> _colourBlends;
     std::vector<char> _displayed;
+    std::vector<LayerShare> _deformShares;
+    CachedBonePoses* _cachedPoses = nullptr;
+    unsigned int _cacheFrame = 0;
     std::vector<int> _zOrderScratch;
     std::vector<int> _zUnchanged;
     Armature* _armature = nullptr;

@@ -53,11 +53,17 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
 void AnimationState::buildChannels() {
     _boneChannels.clear();
     _slotChannels.clear();
+    _deformChannels.clear();
     _constraintChannels.clear();
     _poseBones.clear();
+    _poseSlots.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
     // One channel per timeline of the kinds asked for, on targets the mask lets through.
+    auto slotFilter = [this](const std::string& name) {
+        Slot* slot = _armature->getSlot(name);
+        return slot && (!slot->getParent() || containsBoneMask(slot->getParent()->getName())) ? slot : nullptr;
+    };
     auto collect = [&](const auto& timelines, auto findTarget, std::initializer_list<TimelineType> kinds, auto& into) {
         for (const auto& entry : timelines) {
             auto* target = findTarget(entry.first);
@@ -81,6 +87,7 @@ void AnimationState::buildChannels() {
                 return slot && (!slot->getParent() || containsBoneMask(slot->getParent()->getName())) ? slot : nullptr;
             },
             {TimelineType::SlotDisplay, TimelineType::SlotColor}, _slotChannels);
+    collect(_animationData->slotTimelines, slotFilter, {TimelineType::SlotDeform}, _deformChannels);
     collect(_animationData->constraintTimelines,
             [this](const std::string& name) -> IKConstraint* {
                 for (Constraint* constraint : _armature->getConstraints()) {
@@ -99,6 +106,11 @@ void AnimationState::buildChannels() {
         for (Bone* bone : _armature->getBones()) {
             if (containsBoneMask(bone->getName()) && !_animationData->getBoneTimelines(bone->getName())) {
                 _poseBones.push_back(bone);
+            }
+        }
+        for (Slot* slot : _armature->getSlots()) {
+            if (slotFilter(slot->getName()) && !_animationData->getSlotTimelines(slot->getName())) {
+                _poseSlots.push_back(slot);
             }
         }
     }
@@ -149,6 +161,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (_dropPoseBones) {
         _dropPoseBones = false;
         _poseBones.clear();
+        _poseSlots.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
     advanceFade(passedTime);
@@ -354,8 +367,10 @@ void AnimationState::clearObject() {
     _boneMask.clear();
     _boneChannels.clear();
     _slotChannels.clear();
+    _deformChannels.clear();
     _constraintChannels.clear();
     _poseBones.clear();
+    _poseSlots.clear();
     _dropPoseBones = false;
     _playing = true;
     _pauseFadeOutPlayhead = false;
@@ -369,6 +384,7 @@ void AnimationState::clearObject() {
     _position = 0.0f;
     _duration = 0.0f;
     _currentTime = 0.0;
+    _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;
     _started = false;
     _completeSent = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ public:
     float getCurrentTime() const { return static_cast<float>(_currentTime); }
     // The play time in double precision: long plays keep their frame timing.
     double getPreciseTime() const { return _currentTime; }
+    // The time timelines are sampled at: with a frame cache, the start of the cached frame.
+    // Durations are kept in single precision; the slack keeps an end that falls on a cached
+    // frame on it.
+    double getSampleTime() const {
+        return _sampleFrameRate > 0.0f ? std::floor(_currentTime * _sampleFrameRate + 1e-4) / _sampleFrameRate
+                                       : _currentTime;
+    }
+    // Set by the animation each advance: a cache applies while a state plays alone.
+    void _setSampleFrameRate(float value) { _sampleFrameRate = value; }
+    // The cached frame the state stands at, or -1 outside the cache.
+    int getCacheFrameIndex() const {
+        return _sampleFrameRate > 0.0f ? static_cast<int>(std::floor(_currentTime * _sampleFrameRate + 1e-4)) : -1;
+    }
+    bool hasBoneMask() const { return !_boneMask.empty(); }
     void setCurrentTime(float value);
     const std::string& getName() const { return name; }
     AnimationData* getAnimationData() const { return _animationData; }
@@ -78,11 +93,15 @@ public:
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
     // Slot display and colour timelines.
     const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
+    // Mesh deform timelines.
+    const std::vector<SlotChannel>& getDeformChannels() const { return _deformChannels; }
     // IK constraint timelines (weight, bend direction).
     const std::vector<ConstraintChannel>& getConstraintChannels() const { return _constraintChannels; }
     // The z-order timeline, when the animation has one.
     const TimelineSampler* getZOrderSampler() const { return _zOrderSampler.isReady() ? &_zOrderSampler : nullptr; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
+    // Likewise the slots it has no timeline for show their set-up display.
+    const std::vector<Slot*>& getPoseSlots() const { return _poseSlots; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -102,9 +121,11 @@ private:
     std::vector<std::string> _boneMask;
     std::vector<BoneChannel> _boneChannels;
     std::vector<SlotChannel> _slotChannels;
+    std::vector<SlotChannel> _deformChannels;
     std::vector<ConstraintChannel> _constraintChannels;
     TimelineSampler _zOrderSampler;
     std::vector<Bone*> _poseBones;
+    std::vector<Slot*> _poseSlots;
     bool _dropPoseBones = false;
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
@@ -118,6 +139,7 @@ private:
     float _position = 0.0f;
     float _duration = 0.0f;
     double _currentTime = 0.0;
+    float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;
     bool _started = false;
     bool _completeSent = false;

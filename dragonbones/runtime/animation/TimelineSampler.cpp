@@ -113,6 +113,38 @@ int TimelineSampler::frameInteger(unsigned int keyFrame) const {
     return index < _data->frameIntArray.size() ? _data->frameIntArray[index] : 0;
 }
 
+int TimelineSampler::deformField(unsigned int field) const {
+    const std::size_t index = _animation->frameIntOffset + header(ValueOffset) + field;
+    return index < _data->frameIntArray.size() ? static_cast<uint16_t>(_data->frameIntArray[index]) : -1;
+}
+
+unsigned int TimelineSampler::deformCount() const {
+    const int count = deformField(1);
+    const int perFrame = deformField(2);
+    const int first = deformField(3);
+    const int floatStart = deformField(4);
+    // The values a key frame holds must fit the deform, and every key frame's values the
+    // float block, or the timeline moves nothing.
+    if (count <= 0 || perFrame < 0 || first < 0 || floatStart < 0 || first + perFrame > count) return 0;
+    const std::size_t end = static_cast<std::size_t>(_animation->frameFloatOffset) + static_cast<std::size_t>(floatStart) +
+                            static_cast<std::size_t>(keyFrameCount()) * static_cast<std::size_t>(perFrame);
+    return end <= _data->frameFloatArray.size() ? static_cast<unsigned int>(count) : 0;
+}
+
+void TimelineSampler::addDeform(double time, float share, float* out) const {
+    if (deformCount() == 0 || keyFrameCount() == 0) return;
+    const auto perFrame = static_cast<unsigned int>(deformField(2));
+    float progress = 0.0f;
+    const unsigned int keyFrame = keyFrameAt(time, progress);
+    const float* values = &_data->frameFloatArray[_animation->frameFloatOffset + static_cast<std::size_t>(deformField(4))];
+    const float* from = values + static_cast<std::size_t>(keyFrame) * perFrame;
+    const float* to = progress == 0.0f ? from : from + perFrame;
+    float* target = out + deformField(3);
+    for (unsigned int i = 0; i < perFrame; ++i) {
+        target[i] += (from[i] + (to[i] - from[i]) * progress) * share;
+    }
+}
+
 void TimelineSampler::sample(double time, float* out) const {
     if (header(KeyFrameCount) == 0) {
         return;

@@ -19,6 +19,12 @@ public:
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
     unsigned int keyFrameAt(double time, float& progress) const;
     unsigned int keyFrameCount() const { return header(2); }
+    // Deform timelines: the mesh record they move, how many values the mesh's deform has
+    // (0 for a timeline that does not fit the arrays), and the values at `time` times
+    // `share` added to out (deformCount floats; key frames may hold a run of them).
+    int deformMeshOffset() const { return deformField(0); }
+    unsigned int deformCount() const;
+    void addDeform(double time, float share, float* out) const;
     // Field of a key frame's record in the frame array (0 position, 1 value or tween type).
     int frameField(unsigned int keyFrame, unsigned int field) const;
     // Integer value of a key frame among the frame integers.
@@ -34,6 +40,7 @@ private:
     int framePosition(unsigned int keyFrame) const;
     float tweenProgress(unsigned int keyFrame, float progress) const;
     float value(unsigned int keyFrame, unsigned int index) const;
+    int deformField(unsigned int field) const;
 
     const DragonBonesData* _data = nullptr;
     const AnimationData* _animation = nullptr;

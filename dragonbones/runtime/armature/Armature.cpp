@@ -106,12 +106,22 @@ void Armature::advanceTime(float passedTime) {
         _animation->advanceTime(passedTime);
     }
     const int cacheFrameIndex = _cacheFrameIndex;
-    for (Bone* bone : _bones) {
-        bone->update(cacheFrameIndex);
-        for (Constraint* constraint : _constraints) {
-            if (constraint->getBone() == bone) {
-                constraint->update();
+    unsigned int cacheFrame = 0;
+    CachedBonePoses* cached = _animation ? _animation->cachedBonePoses(cacheFrame) : nullptr;
+    if (cached && cached->has(cacheFrame)) {
+        takeCachedPoses(*cached->frame(cacheFrame));
+    } else {
+        for (Bone* bone : _bones) {
+            bone->update(cacheFrameIndex);
+            for (Constraint* constraint : _constraints) {
+                if (constraint->getBone() == bone) {
+                    constraint->update();
+                }
             }
+        }
+        if (cached) {
+            keepCachedPoses(*cached->frame(cacheFrame));
+            cached->markFilled(cacheFrame);
         }
     }
     if (_slotsDirty || _zOrderDirty) {
@@ -129,6 +139,28 @@ void Armature::advanceTime(float passedTime) {
     _lockUpdate = false;
     if (_proxy) {
         _proxy->dbUpdate();
+    }
+}
+
+void Armature::takeCachedPoses(CachedBonePoses::Pose& first) {
+    const CachedBonePoses::Pose* pose = &first;
+    for (Bone* bone : _bones) {
+        bone->globalTransformMatrix = pose->matrix;
+        bone->global = pose->global;
+        bone->_globalDirty = false;
+        bone->_transformDirty = false;
+        bone->_childrenTransformDirty = true;  // the slots follow
+        ++pose;
+    }
+}
+
+void Armature::keepCachedPoses(CachedBonePoses::Pose& first) {
+    CachedBonePoses::Pose* pose = &first;
+    for (Bone* bone : _bones) {
+        bone->updateGlobalTransform();
+        pose->matrix = bone->globalTransformMatrix;
+        pose->global = bone->global;
+        ++pose;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "dragonbones/runtime/armature/IAnimatable.h"
 #include "dragonbones/runtime/core/BaseObject.h"
+#include "dragonbones/runtime/model/CachedBonePoses.h"
 
 namespace dragonBones {
 
@@ -80,6 +81,9 @@ public:
     // actions, or those of the display that shows it).
     void _bufferActions(const std::vector<ActionData*>& actions);
     void _sortSlots();
+    // Bone poses of a cached frame: taken instead of updating the bones, or kept after.
+    void takeCachedPoses(CachedBonePoses::Pose& first);
+    void keepCachedPoses(CachedBonePoses::Pose& first);
 
     bool _lockUpdate = false;
     bool _slotsDirty = false;

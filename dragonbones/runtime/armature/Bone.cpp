@@ -43,8 +43,26 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
     Matrix& matrix = globalTransformMatrix;
     if (!_parent) {
         local.toMatrix(matrix);
-        global = local;
-        _globalDirty = false;
+        const bool flipX = _armature && _armature->getFlipX();
+        const bool flipY = _armature && _armature->getFlipY();
+        if (!flipX && !flipY) {
+            global = local;
+            _globalDirty = false;
+            return;
+        }
+        // A flipped armature mirrors its root bones in the armature's space; their
+        // children follow through their parents' matrices.
+        if (flipX) {
+            matrix.a = -matrix.a;
+            matrix.c = -matrix.c;
+            matrix.tx = -matrix.tx;
+        }
+        if (flipY) {
+            matrix.b = -matrix.b;
+            matrix.d = -matrix.d;
+            matrix.ty = -matrix.ty;
+        }
+        _globalDirty = true;
         return;
     }
     const Matrix& parentMatrix = _parent->globalTransformMatrix;
@@ -57,8 +75,8 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
         relative.toMatrix(matrix);
         matrix.concat(parentMatrix);
         if (!_boneData->inheritTranslation) {
-            matrix.tx = local.x;
-            matrix.ty = local.y;
+            matrix.tx = _armature && _armature->getFlipX() ? -local.x : local.x;
+            matrix.ty = _armature && _armature->getFlipY() ? -local.y : local.y;
         }
         _globalDirty = true;
         return;
@@ -72,7 +90,24 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
     }
     double rotation = local.rotation;
     double skew = local.skew;
-    if (_boneData->inheritRotation) {
+    const bool flipX = _armature && _armature->getFlipX();
+    const bool flipY = _armature && _armature->getFlipY();
+    if (!_boneData->inheritTranslation) {
+        // In the armature's space, which a flip mirrors.
+        if (flipX) x = -x;
+        if (flipY) y = -y;
+    }
+    if (!_boneData->inheritRotation) {
+        // Turned in the armature's space: a flip mirrors the bone's axes.
+        if (flipX) {
+            rotation = Transform::PI - rotation;
+            skew += Transform::PI;
+        }
+        if (flipY) {
+            rotation = -rotation;
+            skew += Transform::PI;
+        }
+    } else {
         const double parentRotation = std::atan2(static_cast<double>(parentMatrix.b), static_cast<double>(parentMatrix.a));
         if (parentMatrix.determinant() < 0.0f) {
             // A mirrored parent turns the bone the other way; with reflection inherited

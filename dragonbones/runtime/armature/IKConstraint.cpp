@@ -62,7 +62,9 @@ void IKConstraint::bendChain(float targetX, float targetY) {
                               lowerLength * lowerLength) / (2.0f * upperLength * targetDistance);
         bend = std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
     }
-    const float newToChild = _bendPositive ? toTarget - bend : toTarget + bend;
+    // In a mirrored armature the chain bends the mirrored way.
+    const bool mirrored = _armature->getFlipX() != _armature->getFlipY();
+    const float newToChild = _bendPositive != mirrored ? toTarget - bend : toTarget + bend;
     parent.global.rotation += Transform::normalizeRadian(newToChild - toChild) * _weight;
     parent.updateByConstraint();
 

@@ -139,16 +139,40 @@ void Slot::setChildArmature(Armature* value) {
     _displayDirty = true;
 }
 
-void Slot::refreshFrameData() {
-    _displayData = nullptr;
-    if (_displayIndex >= 0) {
-        const auto index = static_cast<std::size_t>(_displayIndex);
-        if (index < _displayDatas.size() && _displayDatas[index]) {
-            _displayData = _displayDatas[index];
-        } else if (_rawDisplayDatas && index < _rawDisplayDatas->size()) {
-            _displayData = (*_rawDisplayDatas)[index];
+DisplayData* Slot::shownDisplayData() const {
+    if (_displayIndex < 0) {
+        return nullptr;
+    }
+    const auto index = static_cast<std::size_t>(_displayIndex);
+    if (index < _displayDatas.size() && _displayDatas[index]) {
+        return _displayDatas[index];
+    }
+    return _rawDisplayDatas && index < _rawDisplayDatas->size() ? (*_rawDisplayDatas)[index] : nullptr;
+}
+
+void Slot::bindDeformVertices(const VerticesData* vertices) {
+    if (vertices == _deformVertices->verticesData) {
+        return;
+    }
+    std::vector<Bone*> weightBones;
+    if (vertices && vertices->weight) {
+        for (const BoneData* boneData : vertices->weight->bones) {
+            weightBones.push_back(boneData ? _armature->getBone(boneData->name) : nullptr);
         }
     }
+    _deformVertices->init(vertices, weightBones);
+}
+
+const VerticesData* Slot::shownMeshVertices() {
+    const DisplayData* display = shownDisplayData();
+    const VerticesData* vertices =
+        display && display->type == DisplayType::Mesh ? &static_cast<const MeshDisplayData*>(display)->vertices : nullptr;
+    bindDeformVertices(vertices);
+    return vertices;
+}
+
+void Slot::refreshFrameData() {
+    _displayData = shownDisplayData();
     origin = _displayData ? &_displayData->transform : nullptr;
     _textureData = nullptr;
     _boundingBoxData = nullptr;
@@ -169,15 +193,7 @@ void Slot::refreshFrameData() {
                 break;
         }
     }
-    if (vertices != _deformVertices->verticesData) {
-        std::vector<Bone*> weightBones;
-        if (vertices && vertices->weight) {
-            for (const BoneData* boneData : vertices->weight->bones) {
-                weightBones.push_back(boneData ? _armature->getBone(boneData->name) : nullptr);
-            }
-        }
-        _deformVertices->init(vertices, weightBones);
-    }
+    bindDeformVertices(vertices);
 }
 
 void Slot::refreshDisplay() {

@@ -18,6 +18,7 @@ class DisplayData;
 class Point;
 class SlotData;
 class TextureData;
+class VerticesData;
 
 // A place on a bone that shows one of its displays. Engines derive from it: the runtime
 // calls the hooks below whenever the frame, deformation, transform, visibility, blend
@@ -53,6 +54,10 @@ public:
     Armature* getChildArmature() const { return _childArmature; }
     // The child armature the slot shows, or will show once its display is refreshed.
     Armature* getShownChildArmature() const;
+    // The display data of the shown display (the slot's own, else the raw one).
+    DisplayData* shownDisplayData() const;
+    // The vertices of the shown mesh, if one is shown; the deform offsets follow it.
+    const VerticesData* shownMeshVertices();
     void setChildArmature(Armature* value);
     void* getDisplay() const { return _display; }
     void* getRawDisplay() const { return _rawDisplay; }
@@ -120,6 +125,7 @@ protected:
 private:
     void refreshDisplay();
     void refreshFrameData();
+    void bindDeformVertices(const VerticesData* vertices);
     void updateGlobalTransformMatrix();
     bool isShowingMesh() const;
 };

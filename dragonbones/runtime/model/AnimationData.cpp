@@ -66,6 +66,7 @@ void AnimationData::clearObject() {
     cacheFrameRate = 0.0f;
     name.clear();
     cachedFrames.clear();
+    bonePoses = CachedBonePoses();
     boneCachedFrameIndices.clear();
     slotCachedFrameIndices.clear();
     actionTimeline = zOrderTimeline = nullptr;

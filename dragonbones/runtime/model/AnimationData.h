@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dragonbones/runtime/core/BaseObject.h"
+#include "dragonbones/runtime/model/CachedBonePoses.h"
 
 namespace dragonBones {
 
@@ -30,6 +31,7 @@ public:
     float cacheFrameRate = 0.0f;
     std::string name;
     std::vector<bool> cachedFrames;
+    CachedBonePoses bonePoses;
     std::map<std::string, std::vector<TimelineData*>> boneTimelines;
     std::map<std::string, std::vector<TimelineData*>> slotTimelines;
     std::map<std::string, std::vector<TimelineData*>> constraintTimelines;

@@ -137,6 +137,10 @@ void ArmatureData::sortBones() {
 }
 
 void ArmatureData::setCacheFrame(unsigned int value) {
+    // The first rate stays: frames cached for every armature of the data keep their timing.
+    if (cacheFrameRate > 0) {
+        return;
+    }
     cacheFrameRate = value;
 }
 

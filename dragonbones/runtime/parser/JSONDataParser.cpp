@@ -104,6 +104,10 @@ private:
     void writeZOrderTimeline(const Value& frames, const ArmatureData& armature, AnimationData& animation,
                              TimelineData& timeline);
     void writeIKTimeline(const Value& frames, AnimationData& animation, TimelineData& timeline);
+    void writeWeightedDeform(const VerticesData& vertices, const std::vector<Matrix>& entryPoses,
+                             const std::vector<float>& offsets);
+    bool writeDeformTimeline(const Value& json, const Value& frames, ArmatureData& armature, AnimationData& animation,
+                             TimelineData& timeline);
     std::size_t beginTimelineRecord(TimelineData& timeline, std::size_t keyFrames, unsigned int valueCount,
                                     std::size_t valueOffset, float scale = 1.0f, float offset = 0.0f);
     bool beginKeyFrame(const Value& frame, const AnimationData& animation, uint16_t& frameOffset);
@@ -133,6 +137,9 @@ private:
     std::vector<std::pair<MeshDisplayData*, std::string>> _sharedMeshes;
     std::vector<ArmatureDisplayData*> _childArmatures;
     std::vector<const Value*> _boneJson;
+    // Per weighted mesh, the inverse bone pose of each weight entry: deform key frames of
+    // JSON move vertices in the mesh's space and are kept per entry in the bone's.
+    std::map<const VerticesData*, std::vector<Matrix>> _entryPoses;
     std::vector<std::string> _boneOrder;  // file order: weights index bones by it
 };
 
@@ -689,6 +696,7 @@ bool Reader::readWeights(const Value& json, ArmatureData& armature, unsigned int
             if (pose != inverseBonePoses.end()) {
                 pose->second.transformPoint(x, y, localX, localY);
             }
+            _entryPoses[&target].push_back(pose != inverseBonePoses.end() ? pose->second : Matrix());
             _data.floatArray.push_back(boneWeight);
             _data.floatArray.push_back(localX);
             _data.floatArray.push_back(localY);
@@ -1045,6 +1053,82 @@ double Reader::sampleBezier(const std::vector<double>& points, double x) {
     return at(points[1], points[3], points[5], points[7], (low + high) * 0.5);
 }
 
+// A deform timeline: among the frame integers the mesh record's offset, the deform value
+// count, the count each key frame holds, the first value it moves and where its floats
+// start; tween frames in the frame array. Each key frame keeps every value (zero where it
+// moves nothing), per weight entry in the bone's space for weighted meshes.
+bool Reader::writeDeformTimeline(const Value& json, const Value& frames, ArmatureData& armature,
+                                 AnimationData& animation, TimelineData& timeline) {
+    const std::string skinName = fields.text(json, "skin", "");
+    const SkinData* skin = skinName.empty() ? armature.getDefaultSkin() : armature.getSkin(skinName);
+    const DisplayData* display = skin ? skin->getDisplay(fields.text(json, "slot"), fields.text(json, "name")) : nullptr;
+    if (!display || display->type != DisplayType::Mesh) {
+        fields.fail("animation \"" + animation.name + "\" deforms a missing mesh \"" + fields.text(json, "name") + "\"");
+        return false;
+    }
+    const VerticesData& vertices = static_cast<const MeshDisplayData*>(display)->vertices;
+    if (vertices.offset + MeshLayout::VertexIndices > _data.intArray.size()) {
+        fields.fail("animation \"" + animation.name + "\" deforms a mesh outside the data's arrays");
+        return false;
+    }
+    const unsigned int vertexCount = static_cast<uint16_t>(_data.intArray[vertices.offset + MeshLayout::VertexCount]);
+    const auto poses = _entryPoses.find(&vertices);
+    const bool weighted = vertices.weight && poses != _entryPoses.end();
+    const std::size_t deformCount = weighted ? poses->second.size() * 2 : vertexCount * 2;
+    if (frames.Size() > MaxInt16 || deformCount > MaxInt16 ||
+        _data.frameFloatArray.size() - animation.frameFloatOffset + deformCount * frames.Size() > 0x7fffffff) {
+        fields.fail("animation \"" + animation.name + "\" has too many deform frames");
+        return false;
+    }
+    const std::size_t frameOffsets =
+        beginTimelineRecord(timeline, frames.Size(), 0, _data.frameIntArray.size() - animation.frameIntOffset);
+    const std::size_t floatStart = _data.frameFloatArray.size() - animation.frameFloatOffset;
+    for (std::size_t value : {static_cast<std::size_t>(vertices.offset), deformCount, deformCount, std::size_t{0},
+                              floatStart}) {
+        _data.frameIntArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(value)));
+    }
+    std::vector<float> offsets(vertexCount * 2);
+    int position = 0;
+    for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
+        const Value& frame = frames[i];
+        if (!beginKeyFrame(frame, animation, _data.timelineArray[frameOffsets + i])) return false;
+        writeTweenFrame(frame, i + 1 == frames.Size(), position);
+        std::fill(offsets.begin(), offsets.end(), 0.0f);
+        const int first = fields.integer(frame, "offset", 0);
+        if (const Value* moved = fields.array(frame, "vertices")) {
+            for (SizeType k = 0; k < moved->Size(); ++k) {
+                const long index = static_cast<long>(first) + static_cast<long>(k);
+                const float value = fields.numberAt(*moved, k) * _scale;
+                if (index >= 0 && static_cast<std::size_t>(index) < offsets.size()) offsets[static_cast<std::size_t>(index)] = value;
+            }
+        }
+        if (!weighted) {
+            _data.frameFloatArray.insert(_data.frameFloatArray.end(), offsets.begin(), offsets.end());
+        } else {
+            writeWeightedDeform(vertices, poses->second, offsets);
+        }
+        if (!advancePosition(frame, position)) return false;
+    }
+    return !fields.failed();
+}
+
+// Each vertex's offset turned into the space of every bone that weighs it.
+void Reader::writeWeightedDeform(const VerticesData& vertices, const std::vector<Matrix>& entryPoses,
+                                 const std::vector<float>& offsets) {
+    const auto& ints = _data.intArray;
+    std::size_t cursor = vertices.weight->offset + 2 + vertices.weight->bones.size();
+    std::size_t entry = 0;
+    for (std::size_t v = 0; v * 2 < offsets.size(); ++v) {
+        const int count = cursor < ints.size() ? ints[cursor] : 0;
+        cursor += 1 + static_cast<std::size_t>(std::max(0, count));
+        for (int k = 0; k < count && entry < entryPoses.size(); ++k, ++entry) {
+            const Matrix& pose = entryPoses[entry];
+            _data.frameFloatArray.push_back(pose.a * offsets[v * 2] + pose.c * offsets[v * 2 + 1]);
+            _data.frameFloatArray.push_back(pose.b * offsets[v * 2] + pose.d * offsets[v * 2 + 1]);
+        }
+    }
+}
+
 // Bone translate, rotate and scale timelines as the binary form lays them out: a record in
 // the timeline array (scale and offset in hundredths, key frame count, value count, value
 // offset, frame offsets), tween frames in the frame array and two floats per key frame.
@@ -1107,6 +1191,9 @@ void Reader::readTimelines(const Value& json, const char* key, TimelineType type
         writeBoneTimeline(json, *frames, type, animation, *timeline);
     } else if (type == TimelineType::SlotDisplay || type == TimelineType::SlotColor) {
         writeSlotTimeline(*frames, type, animation, *timeline);
+    } else if (type == TimelineType::SlotDeform && !writeDeformTimeline(json, *frames, armature, animation, *timeline)) {
+        timeline->returnToPool();
+        return;
     }
     if (slotTarget) {
         animation.addSlotTimeline(target, timeline);

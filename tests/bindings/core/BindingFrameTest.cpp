@@ -106,6 +106,18 @@ struct EvenArg {
 };
 int32_t half(Probe*, int32_t v) { return v / 2; }
 
+// A connection-like class whose construction may leave it without a native object.
+struct Line : kite::Ref {
+    int32_t state = 1;
+};
+int32_t lineState(Line* line) { return line->state; }
+void argumentsOf(Line*, se::State& s) { s.rval().setInt32(static_cast<int32_t>(s.args().size())); }
+bool constructLine(se::State& state, const kb::WrapperSite&) {
+    if (state.args().empty()) return true;  // no native object bound
+    se::adoptConstructedNative(state, new Line());
+    return true;
+}
+
 // ---- the bindings ----
 
 struct TestModule {
@@ -219,6 +231,19 @@ struct SocketClient : kite::Ref {
 constexpr auto kSocket = kb::bindClass<SocketLike, SocketClient>("SocketIO", kb::constructor<>, kb::finalizer)
     .rows(kb::method("send", &SocketClient::send));
 
+struct QuietModule {
+    static constexpr const char* name = "quiet";
+    static constexpr const char* prefix = "js_quiet_";
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
+    static constexpr bool quietWithoutNative = true;
+};
+constexpr auto kLine = kb::bindClass<QuietModule, Line>("Line", kb::constructedBy<&constructLine>, kb::finalizer)
+    .rows(kb::method("count", "argumentsOf", &argumentsOf),
+          kb::property("state", "State", &lineState, nullptr),
+          kb::constant("OPEN", 1),
+          kb::constant("CLOSED", 3));
+
 // Generated field properties ("get_"/"set_" wrappers) and static overloads.
 struct FieldsLike {
     static constexpr const char* name = "fieldsLike";
@@ -261,6 +286,7 @@ bool registerTestModules(se::Object* global) {
     kb::registerModule<SpineLike, kSpineBone>(global);
     kb::registerModule<GLLike, kGLFunctions>(global);
     kb::registerModule<SocketLike, kSocket>(global);
+    kb::registerModule<QuietModule, kLine>(global);
     kb::registerModule<FieldsLike, kRecord>(global);
     return true;
 }
@@ -430,6 +456,14 @@ const FrameCase kCases[] = {
      "Function: JSB_glViewport\nInvalid number of arguments\\[ERROR\\] Failed to invoke JSB_glViewport"},
     {"gl wording, conversion", "glLike.gl.viewport(1, 2, 3, 'x')", "undefined",
      "Function: JSB_glViewport\nError processing arguments\\[ERROR\\]"},
+    // constants, members without a native object, the argument array
+    {"constant on class, prototype and instances",
+     "[quiet.Line.OPEN, quiet.Line.CLOSED, quiet.Line.prototype.OPEN, new quiet.Line(1).OPEN, new quiet.Line().CLOSED].join()",
+     "1,3,1,1,3", ""},
+    {"members without a native object answer undefined quietly",
+     "var l = new quiet.Line(); [typeof l.state, typeof l.count(1, 2)].join()", "undefined,undefined", ""},
+    {"members with a native object", "var l = new quiet.Line(1); [l.state, l.count(), l.count(1, 'a', {})].join()",
+     "1,0,3", ""},
     {"socket.io wording", "new socketLike.SocketIO().send()", "undefined",
      "\\): Wrong number of arguments: 0, expected: 1\n\\[ERROR\\] Failed to invoke js_SocketClient_send"},
 };

@@ -266,6 +266,19 @@ TEST_F(DeviceGraphicsTest, TexturesBoundBetweenDrawsThroughTheCacheAreBoundBack)
     EXPECT_EQ(glStateCache::getActiveTextureUnit(), 0u);
 }
 
+TEST_F(DeviceGraphicsTest, AProgramUsedBetweenDrawsThroughTheCacheIsUsedBack) {
+    describeQuad();
+    device->draw(0, 6);
+    glStateCache::useProgram(texturedProgram->getHandle());
+    GLCallRecorder recorder;
+    describeQuad();
+    device->draw(0, 6);
+    EXPECT_THAT(recorder.calls(), Contains(call("UseProgram", program->getHandle())));
+    GLint inUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+    EXPECT_EQ(GLuint(inUse), program->getHandle());
+}
+
 TEST_F(DeviceGraphicsTest, ClearingDepthRestoresTheDepthStateOfTheLastDraw) {
     describeQuad();
     device->enableDepthTest();

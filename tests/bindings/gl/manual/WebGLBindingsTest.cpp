@@ -14,6 +14,7 @@
 
 #include "bindings/core/GlobalFunctions.h"
 #include "bindings/core/ModuleCallbacks.h"
+#include "bindings/gl/manual/QueryFunctions.h"
 #include "bindings/gl/manual/WebGLObject.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/AutoreleasePoolStack.h"
@@ -35,7 +36,7 @@ namespace glStateCache = kite::renderer::glStateCache;
 // those of the names the expectation mentions; "-Name" expects no call of Name.
 struct GLCase {
     const char* name;
-    const char* script;
+    std::string script;
     const char* result;
     std::string stderrPattern;  // "" for nothing written
     const char* errors;         // getError() values, comma-separated
@@ -382,6 +383,370 @@ TEST_F(WebGLBindingsTest, CapabilitiesAttributesAndTheDrawCheck) {
          checkFailed("DrawArrays"), "1282,0", "-DrawArrays"},
     };
     expectCases(cases);
+}
+
+TEST_F(WebGLBindingsTest, RenderStateRulesAndPassThroughs) {
+    const GLCase cases[] = {
+        {"no MIN or MAX blend equations", "gl.blendEquation(32775); gl.blendEquationSeparate(32774, 32776)", "undefined",
+         checkFailed("BlendEquationSeparate"), "1280,0", "-BlendEquation; -BlendEquationSeparate"},
+        {"constant colour with constant alpha", "gl.blendFunc(32771, 32770); gl.blendFunc(32769, 32770)", "undefined",
+         checkFailed("BlendFunc"), "1282,0", "BlendFunc(32769, 32770)"},
+        {"only the colour pair is examined", "gl.blendFuncSeparate(1, 1, 32769, 32771);"
+                                             " gl.blendFuncSeparate(32772, 32769, 1, 1)",
+         "undefined", checkFailed("BlendFuncSeparate"), "1282,0", "BlendFuncSeparate(1, 1, 32769, 32771)"},
+        {"depth range order", "gl.depthRange(1, 0); gl.depthRange(0.5, 0.5)", "undefined", checkFailed("DepthRangef"),
+         "1282,0", "DepthRangef(0.5, 0.5)"},
+        {"GL booleans are the low 8 bits", "gl.colorMask(true, 1, 256, 0.5); gl.depthMask(257); gl.colorMask(1, 1, 1, 1)", "undefined", "", "0",
+         "ColorMask(1, 1, 0, 0); DepthMask(1); ColorMask(1, 1, 1, 1)"},
+        {"clear takes a number only", "gl.clear(16640); gl.clear('all')", "undefined", conversionFailed("Clear"), "0",
+         "Clear(16640)"},
+        {"stencil and the rest pass through",
+         "gl.stencilFuncSeparate(1028, 519, 3, 255); gl.stencilOp(7680, 7681, 7682); gl.clearDepth(0.25);"
+         " gl.clearStencil(2); gl.cullFace(1029); gl.hint(33170, 4354); gl.lineWidth(1); gl.polygonOffset(1, 2)",
+         "undefined", "", "0",
+         "StencilFuncSeparate(1028, 519, 3, 255); StencilOp(7680, 7681, 7682); ClearDepthf(0.25); ClearStencil(2);"
+         " CullFace(1029); Hint(33170, 4354); LineWidth(1); PolygonOffset(1, 2)"},
+        {"finish and flush take nothing", "gl.finish(1); gl.flush()", "undefined", countFailed("Finish"), "0",
+         "-Finish; Flush()"},
+    };
+    expectCases(cases);
+}
+
+const char* const kProgramScript = R"(
+function shaderOf(type, source) {
+    var s = gl.createShader(type);
+    gl.shaderSource(s, source);
+    gl.compileShader(s);
+    return s;
+}
+function linkedProgram() {
+    var p = gl.createProgram();
+    gl.attachShader(p, shaderOf(0x8B31, 'attribute vec2 a_position; uniform mat3 u_m; void main() {'
+        + ' gl_Position = vec4(u_m * vec3(a_position, 1.0), 1.0); }'));
+    gl.attachShader(p, shaderOf(0x8B30, 'precision mediump float; uniform vec4 u_colour; uniform float u_k[2];'
+        + ' void main() { gl_FragColor = u_colour * u_k[1]; }'));
+    gl.bindAttribLocation(p, 0, 'a_position');
+    gl.linkProgram(p);
+    return p;
+}
+var drawProgram = linkedProgram();
+function bufferOf(target, bytes) {
+    var b = gl.createBuffer();
+    gl.bindBuffer(target, b);
+    gl.bufferData(target, bytes, 35044);
+    return b;
+}
+)";
+
+TEST_F(WebGLBindingsTest, DrawsAreCheckedAgainstTheBoundBuffers) {
+    eval(kProgramScript);
+    const std::string vertices = "gl.useProgram(drawProgram); bufferOf(34962, 48); gl.enableVertexAttribArray(0); ";
+    const std::string indices = vertices + "gl.vertexAttribPointer(0, 2, 5126, false, 0, 0); bufferOf(34963, 12); ";
+    const GLCase cases[] = {
+        {"vertices inside the buffer", (vertices + "gl.vertexAttribPointer(0, 2, 5126, false, 0, 0);"
+                                                   " gl.drawArrays(0, 0, 6); gl.drawArrays(0, 1, 6); gl.drawArrays(0, 0, 0)"),
+         "undefined", checkFailed("DrawArrays"), "1282,0", "DrawArrays(0, 0, 6); DrawArrays(0, 0, 0)"},
+        {"a stride reads further than the packed size", (vertices + "gl.vertexAttribPointer(0, 2, 5126, false, 16, 0);"
+                                                                    " gl.drawArrays(0, 0, 3); gl.drawArrays(0, 0, 4)"),
+         "undefined", checkFailed("DrawArrays"), "1282,0", "DrawArrays(0, 0, 3)"},
+        {"an offset reads further too", (vertices + "gl.vertexAttribPointer(0, 2, 5126, false, 0, 40);"
+                                                    " gl.drawArrays(0, 0, 1); gl.drawArrays(0, 0, 2)"),
+         "undefined", checkFailed("DrawArrays"), "1282,0", "DrawArrays(0, 0, 1)"},
+        {"no attribute on the buffer needs no bytes", "gl.useProgram(drawProgram); bufferOf(34962, 0);"
+                                                      " gl.drawArrays(0, 0, 3)",
+         "undefined", "", "0", "DrawArrays(0, 0, 3)"},
+        {"indices inside the index buffer", (indices + "gl.drawElements(0, 6, 5123, 0); gl.drawElements(0, 6, 5123, 2);"
+                                                       " gl.drawElements(0, 5, 5123, 2); gl.drawElements(0, 0, 5123, 100)"),
+         "undefined", checkFailed("DrawElements"), "1282,0",
+         "DrawElements(0, 6, 5123, 0); DrawElements(0, 5, 5123, 2); DrawElements(0, 0, 5123, 100)"},
+        {"index types", (indices + "gl.drawElements(0, 3, 5125, 0)"), "undefined", checkFailed("DrawElements"),
+         "1280,0", "-DrawElements"},
+        {"unaligned index offset", (indices + "gl.drawElements(0, 3, 5123, 3)"), "undefined",
+         checkFailed("DrawElements"), "1282,0", "-DrawElements"},
+        {"negative index offset", (indices + "gl.drawElements(0, 3, 5123, -2)"), "undefined",
+         checkFailed("DrawElements"), "1281,0", "-DrawElements"},
+        {"an offset of no number is 0", (indices + "gl.drawElements(0, 3, 5121, null); gl.drawElements(0, 3, 5121, 'x')"),
+         "undefined", "", "0", "DrawElements(0, 3, 5121, 0); DrawElements(0, 3, 5121, 0)"},
+        {"no index buffer", "gl.useProgram(drawProgram); gl.bindBuffer(34963, null); gl.drawElements(0, 3, 5123, 0)",
+         "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
+    };
+    expectCases(cases);
+    eval("gl.disableVertexAttribArray(0); gl.useProgram(null);");
+}
+
+TEST_F(WebGLBindingsTest, VertexAttributeValuesAndQueries) {
+    const GLCase cases[] = {
+        {"constant attribute values", "gl.vertexAttrib2f(1, 3, 4); gl.vertexAttrib4fv(1, [1, 2, 3, 4])", "undefined",
+         "", "0", "VertexAttrib2f(1, 3, 4); VertexAttrib4fv(1, *)"},
+        {"an empty array", "gl.vertexAttrib4fv(0, [])", "undefined",
+         "Failed to get array datajsb: ERROR.*" + conversionFailed("VertexAttrib4fv"), "0", "-VertexAttrib4fv"},
+        {"fewer values than GL reads", "gl.vertexAttrib3fv(0, new Float32Array(2))", "undefined",
+         checkFailed("VertexAttrib3fv"), "1281,0", "-VertexAttrib3fv"},
+        {"the current value is a new array each time",
+         "gl.vertexAttrib4f(2, 1, 2, 3, 4); var a = gl.getVertexAttrib(2, 0x8626);"
+         " [a instanceof Float32Array, a.join(), a !== gl.getVertexAttrib(2, 0x8626)].join()",
+         "true,1,2,3,4,true", "", "0", ""},
+        {"the pointer's buffer is its object", "var b = gl.createBuffer(); gl.bindBuffer(34962, b);"
+                                               " gl.vertexAttribPointer(5, 2, 5126, false, 8, 4);"
+                                               " [gl.getVertexAttrib(5, 0x889F) === b, gl.getVertexAttribOffset(5, 0x8645),"
+                                               " gl.getVertexAttrib(5, 0x886A), gl.getVertexAttrib(5, 0x8623)].join()",
+         "true,4,false,2", "", "0", ""},
+        {"no buffer reads as null", "gl.getVertexAttrib(7, 0x889F)", "null", "", "0", ""},
+        {"offsets of other pnames are undefined", "gl.getVertexAttribOffset(0, 0x8623)", "undefined", "", "0",
+         "-GetVertexAttribPointerv"},
+    };
+    expectCases(cases);
+}
+
+// A batch as script packs it: Float32Array elements, opcode first.
+std::string flush(const std::string& elements, const std::string& count = "") {
+    return "var s = new Float32Array([" + elements + "]); gl._flushCommands(" + (count.empty() ? "s.length" : count) +
+           ", s, 0)";
+}
+
+TEST_F(WebGLBindingsTest, TheCommandStreamRunsItsRecords) {
+    const GLCase cases[] = {
+        {"nothing to run", "gl._flushCommands(0, null, 0)", "undefined", "", "0", "-Clear"},
+        {"a clear", flush("14, 16640"), "undefined", "", "0", "Clear(16640)"},
+        {"opcodes truncate", flush("3.7, 34962, 0"), "undefined", "", "0", "BindBuffer(34962, 0)"},
+        {"the framebuffer target is checked", flush("4, 36009, 5, 14, 16384"), "undefined",
+         checkFailed("FlushCommand"), "1280,0", "-Clear; -BindFramebuffer"},
+        {"records before a stop stay run", flush("0, 33984, 4, 1, 0"), "undefined", checkFailed("FlushCommand"),
+         "1280,0", "ActiveTexture(33984)"},
+        {"depth and stencil attachments", "gl.bindFramebuffer(36160, gl.createFramebuffer());" +
+                                              flush("44, 36160, 33306, 36161, 7") + "; gl.bindFramebuffer(36160, null)",
+         "undefined", "", "1282,0",
+         "FramebufferRenderbuffer(36160, 36096, 36161, 7); FramebufferRenderbuffer(36160, 36128, 36161, 7)"},
+        {"WebGL's depth-stencil storage", "gl.bindRenderbuffer(36161, gl.createRenderbuffer());" +
+                                              flush("53, 36161, 34041, 64, 64"),
+         "undefined", "", "0",
+         "RenderbufferStorage(36161, 35056, 64, 64)"},
+        {"whole vectors, then the next record", flush("72, 3, 5, 1, 2, 3, 4, 5, 14, 16384"), "undefined", "",
+         "1282,0", "Uniform2fv(3, 2, *); Clear(16384)"},
+        {"matrices", flush("84, 2, 0, 18, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 14, 16384"), "undefined", "",
+         "1282,0", "UniformMatrix3fv(2, 2, 0, *); Clear(16384)"},
+        {"integer vectors", flush("70, 1, 2, 5, 6"), "undefined", "", "1282,0", "Uniform1iv(1, 2, *)"},
+        {"an Int32Array is read as floats", "var s = new Int32Array(new Float32Array([14, 16640]).buffer);"
+                                            " gl._flushCommands(2, s, 0)",
+         "undefined", "", "0", "Clear(16640)"},
+        {"the third argument is a number", "gl._flushCommands(2, new Float32Array([14, 16640]), 'x')", "undefined",
+         "Function: JSB_glFlushCommand\narg2 isn't a number!\\[ERROR\\] Failed to invoke", "0", "-Clear"},
+        {"the data is a typed array", "gl._flushCommands(2, [14, 16640], 0)", "undefined",
+         "Convert arg1 as typed array failed!\\[ERROR\\] Failed to invoke", "0", "-Clear"},
+    };
+    expectCases(cases);
+}
+
+// Counts and opcodes from script are outside input: none may read past the array, loop,
+// or run a record it does not hold.
+TEST_F(WebGLBindingsTest, AMalformedStreamStopsBeforeReadingPastIt) {
+    const GLCase cases[] = {
+        {"a count beyond the array", flush("14, 16384", "3"), "undefined", checkFailed("FlushCommand"),
+         "1281,0", "-Clear"},
+        {"a count beyond no data", "gl._flushCommands(4, null, 0)", "undefined", checkFailed("FlushCommand"), "1281,0",
+         ""},
+        {"a record past the array", flush("14, 16384, 14"), "undefined", checkFailed("FlushCommand"),
+         "1281,0", "Clear(16384)"},
+        {"a record past the count runs whole", flush("14, 16384, 14, 256", "3"), "undefined", "", "0",
+         "Clear(16384); Clear(256)"},
+        {"a negative value count", flush("68, 0, -1, 14, 16384"), "undefined", checkFailed("FlushCommand"),
+         "1281,0", "-Uniform1fv; -Clear"},
+        {"a value count past the end", flush("68, 0, 100, 1"), "undefined", checkFailed("FlushCommand"), "1281,0",
+         "-Uniform1fv"},
+        {"fewer values than one vector", flush("80, 0, 3, 1, 2, 3"), "undefined", checkFailed("FlushCommand"),
+         "1281,0", "-Uniform4fv"},
+        {"fewer values than GL reads", flush("95, 0, 2, 1, 2"), "undefined", checkFailed("FlushCommand"),
+         "1281,0", "-VertexAttrib4fv"},
+        {"a negative opcode is no active texture", flush("-1, 33985"), "undefined", checkFailed("FlushCommand"),
+         "1280,0", "-ActiveTexture"},
+        {"nor is NaN", flush("NaN, 33985"), "undefined", checkFailed("FlushCommand"), "1280,0",
+         "-ActiveTexture"},
+        {"opcodes without a record", flush("2, 0, 0"), "undefined", checkFailed("FlushCommand"), "1280,0", ""},
+        {"past the last opcode", flush("98"), "undefined", checkFailed("FlushCommand"), "1280,0", ""},
+        {"draws are checked as direct ones", "gl.useProgram(null);" + flush("38, 4, 0, 3"), "undefined",
+         checkFailed("FlushCommand"), "1282,0", "-DrawArrays"},
+        {"pointers are checked as direct ones", flush("96, 0, 2, 5126, 0, 14, 0"), "undefined",
+         checkFailed("FlushCommand"), "1282,0", "-VertexAttribPointer"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(WebGLBindingsTest, AStreamClearReadsBackRed) {
+    const char* script = R"(
+        var f = gl.createFramebuffer(), t = gl.createTexture();
+        gl.bindTexture(3553, t);
+        gl.texImage2D(3553, 0, 6408, 2, 2, 0, 6408, 5121, null, 0);
+        gl._flushCommands(9, new Float32Array([4, 36160, f._id, 97, 0, 0, 2, 2, 43]), 0);
+        gl.framebufferTexture2D(36160, 36064, 3553, t, 0);
+        gl._flushCommands(7, new Float32Array([15, 1, 0, 0, 1, 14, 16384]), 0);
+        var p = new Uint8Array(4);
+        gl.readPixels(1, 1, 1, 1, 6408, 5121, p);
+        gl._flushCommands(3, new Float32Array([4, 36160, 0]), 0);
+        p.join())";
+    std::string errors;
+    EXPECT_EQ(eval(script, &errors), "255,0,0,255");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(eval("gl.getError()"), "0");
+}
+
+// The same triangle drawn by direct calls and by one batch gives the same pixels.
+TEST_F(WebGLBindingsTest, StreamAndDirectCallsDrawTheSamePixels) {
+    const std::string setup = std::string(kProgramScript) + R"(
+        var colour = gl.createTexture();
+        gl.bindTexture(3553, colour);
+        gl.texImage2D(3553, 0, 6408, 4, 4, 0, 6408, 5121, null, 0);
+        var target = gl.createFramebuffer();
+        gl.bindFramebuffer(36160, target);
+        gl.framebufferTexture2D(36160, 36064, 3553, colour, 0);
+        var triangle = bufferOf(34962, new Float32Array([-1, -1, 1, -1, -1, 1]));
+        gl.useProgram(drawProgram);
+        var m = gl.getUniformLocation(drawProgram, 'u_m'), c = gl.getUniformLocation(drawProgram, 'u_colour');
+        var k = gl.getUniformLocation(drawProgram, 'u_k[0]');
+        function pixels() { var p = new Uint8Array(64); gl.readPixels(0, 0, 4, 4, 6408, 5121, p); return p.join(); }
+    )";
+    eval(setup);
+    const char* direct = R"(
+        gl.viewport(0, 0, 4, 4); gl.clearColor(0, 0, 1, 1); gl.clear(16384);
+        gl.uniformMatrix3fv(m, false, [1, 0, 0, 0, 1, 0, 0, 0, 1]); gl.uniform4f(c, 1, 0.5, 0, 1);
+        gl.uniform1fv(k, [0, 1]);
+        gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, 5126, false, 8, 0); gl.drawArrays(4, 0, 3);
+        gl.disableVertexAttribArray(0); pixels())";
+    std::string errors;
+    const std::string byCalls = eval(direct, &errors);
+    EXPECT_EQ(errors, "");
+    eval("gl.clearColor(0, 0, 0, 0); gl.clear(16384);");
+    const std::string byStream = eval(R"(
+        var s = new Float32Array([97, 0, 0, 4, 4, 15, 0, 0, 1, 1, 14, 16384,
+            84, m, 0, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1, 79, c, 1, 0.5, 0, 1, 68, k, 2, 0, 1,
+            41, 0, 96, 0, 2, 5126, 0, 8, 0, 38, 4, 0, 3, 37, 0]);
+        gl._flushCommands(s.length, s, 0); pixels())", &errors);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(byStream, byCalls);
+    EXPECT_NE(byCalls.find("255,128,0,255"), std::string::npos) << byCalls;
+    EXPECT_NE(byCalls.find("0,0,255,255"), std::string::npos) << byCalls;
+    eval("gl.bindFramebuffer(36160, null); gl.useProgram(null);");
+}
+
+TEST_F(WebGLBindingsTest, QueriesAnswerAsWebGLDoes) {
+    eval(kProgramScript);
+    const GLCase cases[] = {
+        {"the functions and their order", "var n = Object.getOwnPropertyNames(gl);"
+                                          " [n.length, n[0], n[n.length - 1], n.indexOf('getParameter') + 1].join()",
+         "135,getSupportedExtensions,_flushCommands,131", "", "0", ""},
+        {"no program in use", "gl.useProgram(null); gl.getParameter(0x8B8D)", "null", "", "0", ""},
+        {"the program in use", "gl.useProgram(drawProgram); var same = gl.getParameter(0x8B8D) === drawProgram;"
+                               " gl.useProgram(null); same",
+         "true", "", "0", ""},
+        {"the default framebuffer is no object", "gl.bindFramebuffer(36160, null); gl.getParameter(0x8CA6)",
+         "undefined", "", "0", ""},
+        {"a framebuffer object", "var f = gl.createFramebuffer(); gl.bindFramebuffer(36160, f);"
+                                 " var same = gl.getParameter(0x8CA6) === f; gl.bindFramebuffer(36160, null); same",
+         "true", "", "0", ""},
+        {"the viewport as integers", "gl.viewport(1, 2, 3, 4); var v = gl.getParameter(0x0BA2);"
+                                     " [v instanceof Int32Array, v.join()].join()",
+         "true,1,2,3,4", "", "0", ""},
+        {"the unpack flag is the cache's", "gl.pixelStorei(37440, 1); var on = gl.getParameter(37440);"
+                                           " gl.pixelStorei(37440, 0); [on, gl.getParameter(37440)].join()",
+         "true,false", "", "0", "-GetBooleanv"},
+        {"compressed formats are none", "var f = gl.getParameter(0x86A3); [f instanceof Float32Array, f.length].join()",
+         "true,0", "", "0", ""},
+        {"extra arguments are ignored", "gl.disable(3042); gl.getParameter(3042, 5)", "false", "", "0", ""},
+        {"a pname is needed", "gl.getParameter()", "undefined",
+         "Wrong argument count passed to gl.getParameter, expected: 1, get: 0\n", "0", ""},
+        {"a vendor string", "typeof gl.getParameter(0x1F00)", "string", "", "0", ""},
+        {"the write mask", "gl.colorMask(true, false, true, false); var m = gl.getParameter(0x0C23);"
+                           " gl.colorMask(true, true, true, true); m.join()",
+         "true,false,true,false", "", "0", ""},
+        {"a shader is needed", "gl.getShaderParameter(null, 0x8B81)", "null", conversionFailed("GetShaderParameter"),
+         "0", ""},
+        {"link status and unlisted program pnames", "[gl.getProgramParameter(drawProgram, 0x8B82),"
+                                                    " gl.getProgramParameter(drawProgram, 0x8B84),"
+                                                    " gl.getProgramParameter(drawProgram, 0x8B85)].join()",
+         "true,,2", "", "0", ""},
+        {"an empty log", "JSON.stringify(gl.getProgramInfoLog(gl.createProgram()))", "\"\"", "", "0", ""},
+        {"a shader's source", "gl.getShaderSource(shaderOf(0x8B30, 'void main() {}'))", "void main() {}", "", "0", ""},
+        {"active attributes", "var a = gl.getActiveAttrib(drawProgram, 0); [a instanceof WebGLActiveInfo, a.name,"
+                              " a.type, a.size].join()",
+         "true,a_position,35664,1", "", "0", ""},
+        {"a negative index", "gl.getActiveAttrib(drawProgram, -1)", "null", checkFailed("GetActiveAttrib"), "1281,0",
+         ""},
+        {"an index past the last", "gl.getActiveUniform(drawProgram, 99)", "null", "", "1281,0", ""},
+        {"attached shaders after a delete", "var p = gl.createProgram(), v = shaderOf(0x8B31, 'void main() {}');"
+                                            " var s = shaderOf(0x8B30, 'void main() {}'); gl.attachShader(p, v);"
+                                            " gl.attachShader(p, s); gl.deleteShader(s); var a = gl.getAttachedShaders(p);"
+                                            " [a.length, a[0] === v, a[1]].join()",
+         "2,true,", "", "0", ""},
+        {"attached shaders of no program", "gl.getAttachedShaders(null)", "null", checkFailed("GetAttachedShaders"),
+         "1281,0", ""},
+        {"a mat3 uniform", "var u = gl.getUniform(drawProgram, gl.getUniformLocation(drawProgram, 'u_m'));"
+                           " [u instanceof Float32Array, u.length].join()",
+         "true,9", "", "0", ""},
+        {"an element past an array's first", "gl.getUniform(drawProgram, gl.getUniformLocation(drawProgram, 'u_k[1]'))",
+         "null", "glGetUniformfv: Uniform Type \\(-1\\) not supported\n\\[ERROR\\] Failed to invoke JSB_glGetUniformfv",
+         "0", ""},
+        {"integer precision", "var f = gl.getShaderPrecisionFormat(0x8B31, 0x8DF5);"
+                              " [f.rangeMin, f.rangeMax, f.precision].join()",
+         "31,30,0", "", "0", "-GetShaderPrecisionFormat"},
+        {"an unknown precision", "gl.getShaderPrecisionFormat(0x8B31, 0x8DF6)", "undefined",
+         "\\): Unsupported precisiontype: 36342\n", "0", ""},
+        {"no buffer bound", "gl.bindBuffer(34962, null); gl.getBufferParameter(34962, 0x8764)", "null", "", "1282,0", ""},
+        {"texture parameters", "gl.bindTexture(3553, gl.createTexture()); [gl.getTexParameter(3553, 0x2802),"
+                               " gl.getTexParameter(3553, 0x8C3F)].join()",
+         "10497,", checkFailed("GetTexParameterfv"), "1280,0", ""},
+        {"texture parameter failures name it", "gl.getTexParameter(3553); gl.getTexParameter(3553, 'x')", "undefined",
+         "JSB_glGetTexParameterfv: Invalid number of arguments.*\n.*\n.*JSB_glGetTexParameterfv: Error processing"
+         " arguments",
+         "0", ""},
+        {"enabled capabilities", "gl.enable(2929); var on = gl.isEnabled(2929); gl.disable(2929); on", "true", "", "0",
+         ""},
+        {"framebuffer attachment objects", "var t = gl.createTexture(); gl.bindTexture(3553, t);"
+                                           " gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, null, 0);"
+                                           " var f = gl.createFramebuffer(); gl.bindFramebuffer(36160, f);"
+                                           " gl.framebufferTexture2D(36160, 36064, 3553, t, 0);"
+                                           " var same = gl.getFramebufferAttachmentParameter(36160, 36064, 0x8CD1) === t;"
+                                           " gl.bindFramebuffer(36160, null); same",
+         "true", "", "0", ""},
+        {"the extension list is strings", "var e = gl.getSupportedExtensions(); [Array.isArray(e),"
+                                          " e.every(function (n) { return n.length > 0 && n[0] !== ' '; })].join()",
+         "true,true", "", "0", ""},
+    };
+    expectCases(cases);
+}
+
+TEST_F(WebGLBindingsTest, AnUnknownParameterIsToldOnStandardOutput) {
+    std::string errors;
+    std::string output;
+    EXPECT_EQ(eval("gl.getParameter(0x0D52)", &errors, &output), "null");
+    EXPECT_EQ(output, "glGetIntegerv: pname: 0xd52\n");
+    EXPECT_EQ(eval("gl.getError()"), "0");
+}
+
+TEST(WebGLExtensionNames, AreMappedAndNeverEmpty) {
+    struct Case {
+        const char* extensions;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"GL_EXT_texture_compression_s3tc GL_X ", "WEBGL_compressed_texture_s3tc,GL_X"},
+        {"GL_A  GL_B,,GL_C", "GL_A,GL_B,GL_C"},
+        {"GL_OES_compressed_ETC1_RGB8_texture,GL_IMG_texture_compression_pvrtc",
+         "WEBGL_compressed_texture_etc1,WEBGL_compressed_texture_pvrtc"},
+        {"", ""},
+    };
+    ASSERT_TRUE(kite::testing::headlessSurface().makeCurrent());
+    ASSERT_TRUE(kite::testing::startEngineWith(jsb_register_global_variables, JSB_register_opengl));
+    for (const Case& c : cases) {
+        se::Object* list = se::Object::createArrayObject(0);
+        webgl::appendExtensionNames(c.extensions, list);
+        se::ScriptEngine::getInstance()->getGlobalObject()->setProperty("names", se::Value(list));
+        list->decRef();
+        std::string ignored;
+        const std::string joined = kite::testing::evalCapturing("names.filter(function (n) {"
+                                                                " return n.indexOf('GL_') === 0 || /^WEBGL_compressed_texture_(s3tc|etc1|pvrtc)$/.test(n);"
+                                                                " }).join()", "ext.js", &ignored, nullptr);
+        EXPECT_EQ(joined, c.names) << c.extensions;
+    }
+    se::ScriptEngine::getInstance()->cleanup();
 }
 
 // Sizes that script states and GL would trust: every one is checked against the array.

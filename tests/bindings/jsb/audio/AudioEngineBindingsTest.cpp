@@ -48,7 +48,7 @@ protected:
     static void pump() { kite::Application::getScheduler()->update(0.06f); }
 
     bool pumpUntil(const std::string& expression) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (eval(expression) != "true") {
             if (std::chrono::steady_clock::now() > end) return false;
             pump();

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/websocket/WebSocketChannel.h"
+#include "host/websocket/WebSocketError.h"
+#include "host/websocket/WebSocketEvent.h"
+#include "host/websocket/WebSocketFrameReader.h"
+#include "host/websocket/WebSocketHandshake.h"
+#include "host/websocket/WebSocketUrl.h"
+
+namespace kite {
+namespace host {
+
+class WebSocketClient;
+
+// The protocol work of one client connection: name look-up, connect, TLS, the opening
+// handshake, frames, ping/pong and the closing handshake. Served by the network thread;
+// the client talks to it only through the thread-safe calls and the ready state, and
+// hears from it only through events posted to the main queue. A message sent while
+// nothing waits to be written goes to the socket from the sender's thread at once (under
+// the I/O lock the network thread serves under), which saves a hand-over per message.
+class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum ReadyState : int32_t { kConnecting = 0, kOpen = 1, kClosing = 2, kClosed = 3 };
+
+    WebSocketConnection(std::weak_ptr<WebSocketClient> owner, std::string url, std::vector<std::string> protocols,
+                        bool verifiesCertificates);
+    WebSocketConnection(const WebSocketConnection&) = delete;
+    WebSocketConnection& operator=(const WebSocketConnection&) = delete;
+
+    // Any thread.
+    int32_t getReadyState() const { return _readyState.load(std::memory_order_acquire); }
+    std::string getSelectedProtocol() const;
+    bool send(uint8_t opcode, const char* bytes, size_t length);
+    void requestClose();
+    // The client is gone: end the connection without telling anyone.
+    void abandon();
+
+    // Network thread.
+    void begin();
+    // Handles what the client asked for, the socket's readiness and the deadlines.
+    void service(short revents, Clock::time_point now);
+    pollfd getPollRequest() const;
+    std::optional<Clock::time_point> getDeadline() const;
+    bool isFinished() const { return _stage == Stage::Finished; }
+
+private:
+    enum class Stage { Resolving, Connecting, TlsHandshake, Upgrading, Open, Closing, Finished };
+
+    void resolved(std::vector<sockaddr_storage> addresses, std::string failure);
+    void connectNext();
+    void afterConnect();
+    void continueTls();
+    void readInput();
+    void handleHandshakeBytes(const char* bytes, size_t length);
+    void handleFrameBytes(const char* bytes, size_t length);
+    void handleInbound(WebSocketInbound& inbound);
+    void flushOutput();
+    void startClosing();
+
+    void post(WebSocketEvent event);
+    void failWith(int32_t code, const std::string& description, uint16_t closeCode = 0);
+    void finishWithClose(int32_t code, const std::string& reason, bool wasClean);
+    void finish();
+
+    const std::weak_ptr<WebSocketClient> _owner;
+    const std::string _urlText;
+    const std::vector<std::string> _protocols;
+    const bool _verifiesCertificates;
+
+    std::atomic<int32_t> _readyState{kConnecting};
+    std::atomic<bool> _abandoned{false};
+    std::atomic<bool> _closeRequested{false};
+    mutable std::mutex _mutex;  // guards the fields below it up to the I/O lock
+    std::string _selectedProtocol;
+    bool _resolveDone = false;
+    std::vector<sockaddr_storage> _resolvedAddresses;
+    std::string _resolveFailure;
+
+    // Held by the network thread while it serves the connection and by a sender while it
+    // writes: guards every field below.
+    mutable std::mutex _ioMutex;
+    Stage _stage = Stage::Resolving;
+    std::optional<WebSocketUrl> _url;
+    std::vector<sockaddr_storage> _addresses;
+    size_t _nextAddress = 0;
+    std::string _lastConnectFailure;
+    WebSocketChannel _channel;
+    bool _tlsWantsWrite = false;
+    std::unique_ptr<WebSocketHandshake> _handshake;
+    std::unique_ptr<WebSocketFrameReader> _reader;
+    std::deque<std::string> _writeQueue;
+    size_t _writeOffset = 0;
+    bool _sentClose = false;
+    bool _endAfterFlush = false;
+    std::optional<WebSocketEvent> _pendingClose;
+    Clock::time_point _openDeadline;
+    std::optional<Clock::time_point> _closeDeadline;
+    std::vector<char> _readBuffer;
+    bool _reportedEnd = false;
+};
+
+}  // namespace host
+}  // namespace kite

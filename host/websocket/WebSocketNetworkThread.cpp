@@ -1,0 +1,129 @@
+#include "host/websocket/WebSocketNetworkThread.h"
+
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "host/app/RunLoop.h"
+#include "host/websocket/WebSocketConnection.h"
+
+namespace kite {
+namespace host {
+
+namespace {
+
+int pollTimeoutFor(const std::vector<std::shared_ptr<WebSocketConnection>>& connections,
+                   WebSocketConnection::Clock::time_point now) {
+    std::optional<WebSocketConnection::Clock::time_point> earliest;
+    for (const auto& connection : connections) {
+        std::optional<WebSocketConnection::Clock::time_point> deadline = connection->getDeadline();
+        if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
+    }
+    if (!earliest) return -1;
+    if (*earliest <= now) return 0;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*earliest - now).count() + 1;
+    return static_cast<int>(std::min<int64_t>(wait, 60000));
+}
+
+}  // namespace
+
+WebSocketNetworkThread& WebSocketNetworkThread::getShared() {
+    // The main queue the connections post to must outlive this thread, and OpenSSL's exit
+    // clean-up must come after the thread has ended and given back its per-thread state.
+    RunLoop::getMain();
+    OPENSSL_init_ssl(0, nullptr);
+    static WebSocketNetworkThread thread;
+    return thread;
+}
+
+WebSocketNetworkThread::WebSocketNetworkThread() {
+    _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    _thread = std::thread([this] { run(); });
+}
+
+WebSocketNetworkThread::~WebSocketNetworkThread() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    wake();
+    if (_thread.joinable()) _thread.join();
+    if (_wakeFd >= 0) ::close(_wakeFd);
+}
+
+void WebSocketNetworkThread::add(std::shared_ptr<WebSocketConnection> connection) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _incoming.push_back(std::move(connection));
+    }
+    wake();
+}
+
+void WebSocketNetworkThread::wake() {
+    const uint64_t one = 1;
+    ssize_t ignored = ::write(_wakeFd, &one, sizeof one);
+    (void)ignored;
+}
+
+size_t WebSocketNetworkThread::getConnectionCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _served + _incoming.size();
+}
+
+void WebSocketNetworkThread::drainWakeups() {
+    uint64_t count = 0;
+    while (::read(_wakeFd, &count, sizeof count) > 0) {
+    }
+}
+
+void WebSocketNetworkThread::takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections) {
+    std::vector<std::shared_ptr<WebSocketConnection>> incoming;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        incoming.swap(_incoming);
+    }
+    for (auto& connection : incoming) {
+        connection->begin();
+        connections->push_back(std::move(connection));
+    }
+}
+
+void WebSocketNetworkThread::run() {
+    // A peer that goes away must not end the process: writes report EPIPE instead.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+
+    std::vector<std::shared_ptr<WebSocketConnection>> connections;
+    std::vector<pollfd> requests;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping) break;
+        }
+        takeIncoming(&connections);
+        requests.assign(1, pollfd{_wakeFd, POLLIN, 0});
+        for (const auto& connection : connections) requests.push_back(connection->getPollRequest());
+        const int timeout = pollTimeoutFor(connections, WebSocketConnection::Clock::now());
+        ::poll(requests.data(), requests.size(), timeout);
+        if (requests[0].revents != 0) drainWakeups();
+        const auto now = WebSocketConnection::Clock::now();
+        for (size_t i = 0; i < connections.size(); ++i) connections[i]->service(requests[i + 1].revents, now);
+        connections.erase(std::remove_if(connections.begin(), connections.end(),
+                                         [](const auto& connection) { return connection->isFinished(); }),
+                          connections.end());
+        std::lock_guard<std::mutex> lock(_mutex);
+        _served = connections.size();
+    }
+}
+
+}  // namespace host
+}  // namespace kite

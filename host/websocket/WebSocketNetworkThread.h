@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kite {
+namespace host {
+
+class WebSocketConnection;
+
+// The one thread that serves every WebSocket connection of the process: it waits on all
+// their sockets at once and wakes for what the clients ask of it.
+class WebSocketNetworkThread {
+public:
+    static WebSocketNetworkThread& getShared();
+
+    ~WebSocketNetworkThread();
+    WebSocketNetworkThread(const WebSocketNetworkThread&) = delete;
+    WebSocketNetworkThread& operator=(const WebSocketNetworkThread&) = delete;
+
+    // Any thread.
+    void add(std::shared_ptr<WebSocketConnection> connection);
+    void wake();
+    // Connections the thread still serves (for tests that look for leaks).
+    size_t getConnectionCount() const;
+
+private:
+    WebSocketNetworkThread();
+    void run();
+    void takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections);
+    void drainWakeups();
+
+    mutable std::mutex _mutex;
+    std::vector<std::shared_ptr<WebSocketConnection>> _incoming;
+    size_t _served = 0;
+    bool _stopping = false;
+    int _wakeFd = -1;
+    std::thread _thread;
+};
+
+}  // namespace host
+}  // namespace kite

@@ -1,0 +1,477 @@
+#include "spine/integration/SkeletonDrawing.h"
+
+#include "foundation/Log.h"
+#include "foundation/math/Mat4.h"
+#include "foundation/math/Vec3.h"
+#include "middleware/IOTypedArray.h"
+#include "middleware/MeshBuffer.h"
+#include "middleware/MiddlewareManager.h"
+#include "middleware/Texture2D.h"
+#include "renderer/core/EffectVariant.h"
+#include "renderer/gfx/Texture2D.h"
+#include "renderer/scene/CustomAssembler.h"
+#include "renderer/scene/NodeProxy.h"
+#include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/RealTimeAttachUtil.h"
+#include "spine/integration/SkeletonRenderer.h"
+#include "spine/integration/VertexEffectDelegate.h"
+#include "spine/runtime/Bone.h"
+#include "spine/runtime/BoneData.h"
+#include "spine/runtime/ClippingAttachment.h"
+#include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/RegionAttachment.h"
+#include "spine/runtime/Skeleton.h"
+#include "spine/runtime/SkeletonClipping.h"
+#include "spine/runtime/Slot.h"
+#include "spine/runtime/SlotData.h"
+#include "spine/runtime/VertexEffect.h"
+
+#include <cstring>
+#include <limits>
+#include <typeinfo>
+
+namespace spine {
+
+using kite::middleware::MiddlewareManager;
+
+namespace {
+constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
+constexpr int32_t kFuncAdd = 32774;
+constexpr int32_t kOne = 1;
+constexpr int32_t kSrcAlpha = 770;
+constexpr int32_t kOneMinusSrcAlpha = 771;
+constexpr int32_t kDstColor = 774;
+constexpr int32_t kOneMinusSrcColor = 769;
+constexpr size_t kColorOffset = 16;
+constexpr size_t kDarkOffset = 20;
+
+// Truncates toward zero and keeps the low 8 bits, as the vertex colour bytes are defined.
+uint8_t toByte(float value) {
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
+    return static_cast<uint8_t>(static_cast<int32_t>(value));
+}
+
+// r, g, b, a in memory order (the vertex buffers are little-endian).
+uint32_t packBytes(const float (&channels)[4]) {
+    return static_cast<uint32_t>(toByte(channels[0])) | static_cast<uint32_t>(toByte(channels[1])) << 8 |
+           static_cast<uint32_t>(toByte(channels[2])) << 16 | static_cast<uint32_t>(toByte(channels[3])) << 24;
+}
+
+int32_t saturatedInt32(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void blendFactors(int blendMode, bool premultipliedAlpha, int32_t* source, int32_t* destination) {
+    switch (blendMode) {
+        case BlendMode_Additive:
+            *source = premultipliedAlpha ? kOne : kSrcAlpha;
+            *destination = kOne;
+            break;
+        case BlendMode_Multiply:
+            *source = kDstColor;
+            *destination = kOneMinusSrcAlpha;
+            break;
+        case BlendMode_Screen:
+            *source = kOne;
+            *destination = kOneMinusSrcColor;
+            break;
+        default:
+            *source = premultipliedAlpha ? kOne : kSrcAlpha;
+            *destination = kOneMinusSrcAlpha;
+            break;
+    }
+}
+
+// The attachment as that kind: the exact type is checked first, because a full cast per
+// slot and frame is a measurable share of drawing; subclasses still take the cast.
+template <typename Kind>
+Kind* asKind(Attachment* attachment) {
+    if (typeid(*attachment) == typeid(Kind)) return static_cast<Kind*>(attachment);
+    return dynamic_cast<Kind*>(attachment);
+}
+
+bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
+    return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
+}
+}  // namespace
+
+float* SkeletonDrawing::vertexAt(size_t bytePosition) const {
+    return reinterpret_cast<float*>(_vb->getBuffer() + bytePosition);
+}
+
+void SkeletonDrawing::draw() {
+    if (!begin()) return;
+    Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
+    for (size_t i = 0; i < drawOrder.size(); ++i) drawSlot(*drawOrder[i]);
+    _renderer._clipper->clipEnd();
+    if (_vertexEffect != nullptr) _vertexEffect->end();
+    closeBatch();
+    if (_renderer._debugBones) writeDebugBones();
+    finishDebug();
+    if (auto* attachUtil = dynamic_cast<RealTimeAttachUtil*>(_renderer._attachUtil)) {
+        attachUtil->updateAttachedNodes(_renderer._nodeProxy, _renderer._skeleton);
+    }
+}
+
+bool SkeletonDrawing::begin() {
+    SkeletonRenderer& r = _renderer;
+    if (r._nodeProxy == nullptr || r._effect == nullptr) return false;
+    _assembler = dynamic_cast<kite::renderer::CustomAssembler*>(r._nodeProxy->getAssembler());
+    if (_assembler == nullptr) return false;
+    _assembler->reset();
+    _assembler->setUseModel(!r._enableBatch);
+    if (r._skeleton == nullptr) return false;
+    // Outside the manager's render pass the buffers are not ours to write.
+    MiddlewareManager* manager = MiddlewareManager::getInstance();
+    if (!manager->isRendering()) return false;
+    r._nodeColor.a = r._nodeProxy->getRealOpacity() / 255.0f;
+    if (r._skeleton->getColor().a == 0) return false;
+    _meshBuffer = manager->getMeshBuffer(r._useTint ? 6 : 5);
+    _vb = &_meshBuffer->getVB();
+    _ib = &_meshBuffer->getIB();
+    _vertexSize = r._useTint ? sizeof(TintVertex) : sizeof(ColorVertex);
+    _strideFloats = _vertexSize / sizeof(float);
+    _world = &r._nodeProxy->getWorldMatrix();
+    _batchPage = _meshBuffer->getBufferPos();
+    if ((r._debugSlots || r._debugBones || r._debugMesh) && r._debugBuffer == nullptr) {
+        r._debugBuffer = new kite::middleware::IOTypedArray(kFloat32Array, SkeletonRenderer::kMaxDebugFloats * 4);
+    }
+    if (r._debugBuffer != nullptr) {
+        // Each frame's debug data stands alone, and so does its overflow.
+        r._debugBuffer->reset();
+        r._debugBuffer->clearOutRange();
+        _debug = r._debugBuffer;
+    }
+    if (r._effectDelegate != nullptr && r._effectDelegate->getVertexEffect() != nullptr) {
+        _vertexEffect = r._effectDelegate->getVertexEffect();
+        _vertexEffect->begin(*r._skeleton);
+    }
+    _inRange = r._startSlotIndex == -1 && r._endSlotIndex == -1;
+    return true;
+}
+
+bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
+    const int index = const_cast<Slot&>(slot).getData().getIndex();
+    if (_renderer._startSlotIndex >= 0 && _renderer._startSlotIndex == index) _inRange = true;
+    if (!_inRange) return false;
+    if (_renderer._endSlotIndex >= 0 && _renderer._endSlotIndex == index) _inRange = false;
+    return true;
+}
+
+void SkeletonDrawing::drawSlot(Slot& slot) {
+    SkeletonClipping& clipper = *_renderer._clipper;
+    if (!slot.getBone().isActive()) return;
+    if (!enterSlotRange(slot)) {
+        clipper.clipEnd(slot);
+        return;
+    }
+    Attachment* attachment = slot.getAttachment();
+    if (attachment == nullptr || slot.getColor().a == 0) {
+        clipper.clipEnd(slot);
+        return;
+    }
+    Shape shape;
+    if ((shape.region = asKind<RegionAttachment>(attachment)) != nullptr) {
+        shape.vertices = static_cast<AttachmentVertices*>(shape.region->getRendererObject());
+        shape.color = &shape.region->getColor();
+    } else if ((shape.mesh = asKind<MeshAttachment>(attachment)) != nullptr) {
+        shape.vertices = static_cast<AttachmentVertices*>(shape.mesh->getRendererObject());
+        shape.color = &shape.mesh->getColor();
+    } else if (auto* clip = asKind<ClippingAttachment>(attachment)) {
+        clipper.clipStart(slot, clip);
+        return;
+    } else {
+        clipper.clipEnd(slot);
+        return;
+    }
+    if (shape.color->a != 0 && shape.vertices != nullptr && hasTexture(shape)) drawShape(slot, shape);
+    clipper.clipEnd(slot);
+}
+
+bool SkeletonDrawing::hasTexture(const Shape& shape) {
+    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
+    if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
+    if (!_renderer._reportedMissingTexture) {
+        _renderer._reportedMissingTexture = true;
+        const Attachment* attachment = shape.region != nullptr ? static_cast<Attachment*>(shape.region) : shape.mesh;
+        kite::log("Spine: attachment %s has no texture and is not drawn", attachment->getName().buffer());
+    }
+    return false;
+}
+
+void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    if (triangles->vertCount <= 0 || triangles->indexCount <= 0 || triangles->indices == nullptr) return;
+    _vertexCount = static_cast<size_t>(triangles->vertCount);
+    _vbSize = _vertexCount * _vertexSize;
+    _ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
+    // Room in both streams first: either may turn the page, which restarts both.
+    _vb->checkSpace(_vbSize, true);
+    _ib->checkSpace(_ibSize, true);
+    if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return;
+    copyShape(slot, shape);
+    if (!computeColors(slot, shape)) return;
+    if (_renderer._clipper->isClipping()) {
+        if (!clip()) return;
+    } else {
+        colorVertices(_vb->getBuffer() + _vb->getCurPos(), _vertexCount);
+    }
+    batch(slot, shape);
+    commit();
+}
+
+void SkeletonDrawing::copyShape(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();
+    if (_renderer._useTint) {
+        for (size_t i = 0; i < _vertexCount; ++i) {
+            float* vertex = reinterpret_cast<float*>(destination + i * _vertexSize);
+            vertex[2] = triangles->vertices[i].u;
+            vertex[3] = triangles->vertices[i].v;
+        }
+    } else {
+        std::memcpy(destination, triangles->vertices, _vbSize);
+    }
+    auto* positions = reinterpret_cast<float*>(destination);
+    if (shape.region != nullptr) {
+        shape.region->computeWorldVertices(slot.getBone(), positions, 0, _strideFloats);
+    } else {
+        shape.mesh->computeWorldVertices(slot, 0, shape.mesh->getWorldVerticesLength(), positions, 0, _strideFloats);
+    }
+    std::memcpy(_ib->getBuffer() + _ib->getCurPos(), triangles->indices, _ibSize);
+    writeDebugShape(shape);
+}
+
+bool SkeletonDrawing::computeColors(Slot& slot, const Shape& shape) {
+    const SkeletonRenderer& r = _renderer;
+    const Color& skeleton = r._skeleton->getColor();
+    const Color& slotColor = slot.getColor();
+    const Color& own = *shape.color;
+    const float alpha = skeleton.a * slotColor.a * own.a * r._nodeColor.a * 255;
+    if (alpha == 0) return false;
+    const float multiplier = r._premultipliedAlpha ? alpha : 255;
+    const float red = multiplier * r._nodeColor.r * skeleton.r * own.r;
+    const float green = multiplier * r._nodeColor.g * skeleton.g * own.g;
+    const float blue = multiplier * r._nodeColor.b * skeleton.b * own.b;
+    _color[0] = red * slotColor.r;
+    _color[1] = green * slotColor.g;
+    _color[2] = blue * slotColor.b;
+    _color[3] = alpha;
+    if (slot.hasDarkColor()) {
+        const Color& dark = slot.getDarkColor();
+        _darkColor[0] = red * dark.r;
+        _darkColor[1] = green * dark.g;
+        _darkColor[2] = blue * dark.b;
+    } else {
+        _darkColor[0] = _darkColor[1] = _darkColor[2] = 0;
+    }
+    _darkColor[3] = r._premultipliedAlpha ? 255 : 0;
+    return true;
+}
+
+bool SkeletonDrawing::clip() {
+    SkeletonClipping& clipper = *_renderer._clipper;
+    float* vertices = vertexAt(_vb->getCurPos());
+    auto* indices = reinterpret_cast<unsigned short*>(_ib->getBuffer() + _ib->getCurPos());
+    clipper.clipTriangles(vertices, indices, _ibSize / sizeof(uint16_t), vertices + 2, _strideFloats);
+    Vector<float>& clippedVertices = clipper.getClippedVertices();
+    Vector<float>& clippedUVs = clipper.getClippedUVs();
+    Vector<unsigned short>& clippedTriangles = clipper.getClippedTriangles();
+    if (clippedTriangles.size() == 0) return false;
+    _vertexCount = clippedVertices.size() / 2;
+    _vbSize = _vertexCount * _vertexSize;
+    _ibSize = clippedTriangles.size() * sizeof(uint16_t);
+    _vb->checkSpace(_vbSize, true);
+    _ib->checkSpace(_ibSize, true);
+    if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return false;
+    std::memcpy(_ib->getBuffer() + _ib->getCurPos(), clippedTriangles.buffer(), _ibSize);
+    uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();
+    for (size_t i = 0; i < _vertexCount; ++i) {
+        float* vertex = reinterpret_cast<float*>(destination + i * _vertexSize);
+        vertex[0] = clippedVertices[2 * i];
+        vertex[1] = clippedVertices[2 * i + 1];
+        vertex[2] = clippedUVs[2 * i];
+        vertex[3] = clippedUVs[2 * i + 1];
+    }
+    colorVertices(destination, _vertexCount);
+    return true;
+}
+
+void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
+    if (_vertexEffect != nullptr) {
+        colorVerticesThroughEffect(first, count);
+        return;
+    }
+    // Packed in registers: four byte stores read back as one word would stall.
+    const uint32_t light = packBytes(_color);
+    const uint32_t dark = packBytes(_darkColor);
+    const bool tint = _renderer._useTint;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* vertex = first + i * _vertexSize;
+        std::memcpy(vertex + kColorOffset, &light, 4);
+        if (tint) std::memcpy(vertex + kDarkOffset, &dark, 4);
+    }
+}
+
+void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
+    const bool tint = _renderer._useTint;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* vertex = first + i * _vertexSize;
+        uint8_t* light = vertex + kColorOffset;
+        uint8_t* dark = vertex + kDarkOffset;
+        Color lightColor(_color[0] / 255, _color[1] / 255, _color[2] / 255, _color[3] / 255);
+        Color darkColor = tint ? Color(_darkColor[0] / 255, _darkColor[1] / 255, _darkColor[2] / 255,
+                                       _darkColor[3] / 255)
+                               : Color(0, 0, 0, 0);
+        auto* f = reinterpret_cast<float*>(vertex);
+        _vertexEffect->transform(f[0], f[1], f[2], f[3], lightColor, darkColor);
+        light[0] = toByte(lightColor.r * 255);
+        light[1] = toByte(lightColor.g * 255);
+        light[2] = toByte(lightColor.b * 255);
+        light[3] = toByte(lightColor.a * 255);
+        if (tint) {
+            dark[0] = toByte(darkColor.r * 255);
+            dark[1] = toByte(darkColor.g * 255);
+            dark[2] = toByte(darkColor.b * 255);
+            dark[3] = toByte(_darkColor[3]);
+        }
+    }
+}
+
+void SkeletonDrawing::batch(Slot& slot, const Shape& shape) {
+    kite::renderer::Texture2D* texture = shape.vertices->getTexture()->getNativeTexture();
+    const uint32_t textureName = texture->getHandle();
+    const int blendMode = slot.getData().getBlendMode();
+    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode ||
+        _meshBuffer->getBufferPos() != _batchPage) {
+        openBatch(texture, textureName, blendMode);
+    }
+}
+
+void SkeletonDrawing::closeBatch() {
+    if (_preISegWritePos == -1) return;
+    _assembler->updateIARange(static_cast<size_t>(_materialLen - 1), _preISegWritePos, _curISegLen);
+}
+
+void SkeletonDrawing::openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode) {
+    SkeletonRenderer& r = _renderer;
+    closeBatch();
+    int32_t source = 0;
+    int32_t destination = 0;
+    blendFactors(blendMode, r._premultipliedAlpha, &source, &destination);
+    const uint32_t hash = textureName + static_cast<uint32_t>(blendMode) * 65536u +
+                          static_cast<uint32_t>(r._useTint) * 16777216u +
+                          static_cast<uint32_t>(r._enableBatch) * 33554432u +
+                          static_cast<uint32_t>(saturatedInt32(r._effect->getHash())) * 67108864u;
+    const auto index = static_cast<size_t>(_materialLen);
+    if (r._batchKeys.size() <= index) r._batchKeys.resize(index + 1);
+    SkeletonRenderer::BatchKey& stored = r._batchKeys[index];
+    SkeletonRenderer::BatchKey key{nullptr, r._effect, textureName, blendMode, r._useTint, r._enableBatch,
+                                   r._premultipliedAlpha, r._effect->getHash()};
+    auto* variant = dynamic_cast<kite::renderer::EffectVariant*>(_assembler->getEffect(index));
+    bool setUp = true;
+    if (variant == nullptr) {
+        variant = new kite::renderer::EffectVariant();
+        variant->autorelease();
+        variant->copy(*r._effect);
+        _assembler->updateEffect(index, variant);
+    } else {
+        key.batchEffect = variant;
+        // The hash is a sum of the key's fields, so different fields can give the same sum.
+        setUp = !(stored == key);
+        if (setUp && stored.sourceEffect != r._effect) variant->copy(*r._effect);
+    }
+    if (setUp) {
+        variant->setProperty("texture", texture);
+        variant->setBlend(true, kFuncAdd, source, destination, kFuncAdd, source, destination, 0xFFFFFFFFu);
+    }
+    variant->updateHash(static_cast<double>(hash));
+    key.batchEffect = variant;
+    stored = key;
+    _preISegWritePos = static_cast<int>(_ib->getCurPos() / sizeof(uint16_t));
+    const size_t page = _meshBuffer->getBufferPos();
+    _assembler->updateIABuffer(index, _meshBuffer->getGLVB(page), _meshBuffer->getGLIB(page));
+    _preBlendMode = blendMode;
+    _curISegLen = 0;
+    ++_materialLen;
+    _preTextureIndex = textureName;
+    _batchPage = page;
+}
+
+void SkeletonDrawing::commit() {
+    if (_vbSize == 0 || _ibSize == 0) return;
+    const size_t vertexOffset = _vb->getCurPos();
+    uint8_t* first = _vb->getBuffer() + vertexOffset;
+    if (_renderer._enableBatch) {
+        kite::Vec3 world;
+        for (size_t i = 0; i < _vertexCount; ++i) {
+            auto* vertex = reinterpret_cast<float*>(first + i * _vertexSize);
+            _world->transformVector(vertex[0], vertex[1], 0, 1, &world);
+            vertex[0] = world.x;
+            vertex[1] = world.y;
+        }
+    }
+    if (vertexOffset >= _vertexSize && _ibSize > 1) {
+        const auto shift = static_cast<uint16_t>(vertexOffset / _vertexSize);
+        auto* indices = reinterpret_cast<uint16_t*>(_ib->getBuffer() + _ib->getCurPos());
+        for (size_t i = 0; i < _ibSize / sizeof(uint16_t); ++i) indices[i] = static_cast<uint16_t>(indices[i] + shift);
+    }
+    _vb->move(_vbSize);
+    _ib->move(_ibSize);
+    _curISegLen += static_cast<int>(_ibSize / sizeof(uint16_t));
+}
+
+void SkeletonDrawing::writeDebugShape(const Shape& shape) {
+    if (_debug == nullptr) return;
+    const size_t vertexBase = _vb->getCurPos();
+    if (shape.region != nullptr && _renderer._debugSlots) {
+        _debug->writeFloat32(1);
+        _debug->writeFloat32(8);
+        for (size_t i = 0; i < 4; ++i) {
+            const float* vertex = vertexAt(vertexBase + i * _vertexSize);
+            _debug->writeFloat32(vertex[0]);
+            _debug->writeFloat32(vertex[1]);
+        }
+    } else if (shape.mesh != nullptr && _renderer._debugMesh) {
+        const size_t indexCount = _ibSize / sizeof(uint16_t);
+        const auto* indices = reinterpret_cast<const uint16_t*>(_ib->getBuffer() + _ib->getCurPos());
+        _debug->writeFloat32(2);
+        _debug->writeFloat32(static_cast<float>(indexCount * 2));
+        for (size_t i = 0; i < indexCount; ++i) {
+            const size_t vertexIndex = indices[i] < _vertexCount ? indices[i] : 0;
+            const float* vertex = vertexAt(vertexBase + vertexIndex * _vertexSize);
+            _debug->writeFloat32(vertex[0]);
+            _debug->writeFloat32(vertex[1]);
+        }
+    }
+}
+
+void SkeletonDrawing::writeDebugBones() {
+    if (_debug == nullptr) return;
+    Vector<Bone*>& bones = _renderer._skeleton->getBones();
+    _debug->writeFloat32(3);
+    _debug->writeFloat32(static_cast<float>(bones.size() * 4));
+    for (size_t i = 0; i < bones.size(); ++i) {
+        Bone& bone = *bones[i];
+        const float length = bone.getData().getLength();
+        _debug->writeFloat32(bone.getWorldX());
+        _debug->writeFloat32(bone.getWorldY());
+        _debug->writeFloat32(length * bone.getA() + bone.getWorldX());
+        _debug->writeFloat32(length * bone.getC() + bone.getWorldY());
+    }
+}
+
+void SkeletonDrawing::finishDebug() {
+    if (_debug == nullptr) return;
+    if (_debug->isOutRange()) {
+        _debug->reset();
+        kite::log("Spine debug data is too large, debug buffer has no space to put in it!!!!!!!!!!");
+        kite::log("You can adjust MAX_DEBUG_BUFFER_SIZE macro");
+    }
+    _debug->writeFloat32(0);
+}
+
+}  // namespace spine

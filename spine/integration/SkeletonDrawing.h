@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kite {
+class Mat4;
+namespace middleware {
+class IOBuffer;
+class MeshBuffer;
+}  // namespace middleware
+namespace renderer {
+class CustomAssembler;
+class Texture2D;
+}  // namespace renderer
+}  // namespace kite
+
+namespace spine {
+
+class AttachmentVertices;
+class Color;
+class MeshAttachment;
+class RegionAttachment;
+class SkeletonRenderer;
+class Slot;
+class VertexEffect;
+
+// One render of one skeleton renderer: walks the draw order, copies each visible region
+// and mesh into the mesh buffer of the renderer's vertex format, poses, colours, clips and
+// batches it into the node's custom assembler, and fills the debug data.
+class SkeletonDrawing {
+public:
+    explicit SkeletonDrawing(SkeletonRenderer& renderer) : _renderer(renderer) {}
+    SkeletonDrawing(const SkeletonDrawing&) = delete;
+    SkeletonDrawing& operator=(const SkeletonDrawing&) = delete;
+
+    void draw();
+
+private:
+    // What is drawn of a region or mesh attachment.
+    struct Shape {
+        RegionAttachment* region = nullptr;
+        MeshAttachment* mesh = nullptr;
+        AttachmentVertices* vertices = nullptr;
+        Color* color = nullptr;
+    };
+
+    bool begin();
+    bool enterSlotRange(const Slot& slot);
+    void drawSlot(Slot& slot);
+    bool hasTexture(const Shape& shape);
+    void drawShape(Slot& slot, const Shape& shape);
+    void copyShape(Slot& slot, const Shape& shape);
+    bool computeColors(Slot& slot, const Shape& shape);
+    bool clip();
+    void colorVertices(uint8_t* first, size_t count);
+    void colorVerticesThroughEffect(uint8_t* first, size_t count);
+    void batch(Slot& slot, const Shape& shape);
+    void openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode);
+    void closeBatch();
+    void commit();
+    void writeDebugShape(const Shape& shape);
+    void writeDebugBones();
+    void finishDebug();
+    float* vertexAt(size_t bytePosition) const;
+
+    SkeletonRenderer& _renderer;
+    kite::renderer::CustomAssembler* _assembler = nullptr;
+    kite::middleware::MeshBuffer* _meshBuffer = nullptr;
+    kite::middleware::IOBuffer* _vb = nullptr;
+    kite::middleware::IOBuffer* _ib = nullptr;
+    kite::middleware::IOBuffer* _debug = nullptr;
+    const kite::Mat4* _world = nullptr;
+    VertexEffect* _vertexEffect = nullptr;
+    size_t _vertexSize = 20;
+    size_t _strideFloats = 5;
+
+    float _color[4] = {0, 0, 0, 0};
+    float _darkColor[4] = {0, 0, 0, 0};
+    bool _inRange = true;
+    int _materialLen = 0;
+    int _preISegWritePos = -1;
+    int _curISegLen = 0;
+    int64_t _preTextureIndex = -1;
+    int _preBlendMode = -1;
+    size_t _batchPage = 0;
+    // Bytes and counts of the attachment being written, not yet committed.
+    size_t _vbSize = 0;
+    size_t _ibSize = 0;
+    size_t _vertexCount = 0;
+};
+
+}  // namespace spine
