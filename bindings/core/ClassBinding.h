@@ -74,7 +74,7 @@ inline constexpr Finalizer finalizer = Finalizer::Standard;
 inline constexpr Finalizer noFinalizer = Finalizer::None;
 
 template <typename Module, typename T, typename Parent, typename Ctor, typename RowTuple>
-struct ClassSpec {
+struct ClassTable {
     using ModuleT = Module;
     using Native = T;
     using ParentNative = Parent;
@@ -94,7 +94,7 @@ struct ClassHead {
     int line;
 
     template <typename... Rows>
-    constexpr ClassSpec<Module, T, Parent, Ctor, std::tuple<Rows...>> rows(Rows... rowValues) const {
+    constexpr ClassTable<Module, T, Parent, Ctor, std::tuple<Rows...>> rows(Rows... rowValues) const {
         return {scriptName, finalizes, file, line, std::tuple<Rows...>(rowValues...)};
     }
 };
@@ -132,42 +132,42 @@ struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
     static constexpr const AccessorWording* value = Module::accessors;
 };
 
-template <typename Spec>
-WrapperSite siteOf(const Spec& spec, const char* operationPrefix, const char* operation, const char* file, int line) {
-    using Module = typename Spec::ModuleT;
-    const char* nativeClass = NamesClass<Module>::value ? typeid(typename Spec::Native).name() : "";
+template <typename Table>
+WrapperSite siteOf(const Table& table, const char* operationPrefix, const char* operation, const char* file, int line) {
+    using Module = typename Table::ModuleT;
+    const char* nativeClass = NamesClass<Module>::value ? typeid(typename Table::Native).name() : "";
     return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, file, line};
 }
 
-template <const auto& Spec>
-using SpecOf = std::decay_t<decltype(Spec)>;
+template <const auto& Table>
+using TableOf = std::decay_t<decltype(Table)>;
 
 // The native operations of row I as constants.
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct RowFn {
-    static constexpr auto value = std::get<I>(Spec.rows).fn;
+    static constexpr auto value = std::get<I>(Table.rows).fn;
 };
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct GetterFn {
-    static constexpr auto value = std::get<I>(Spec.rows).getter;
+    static constexpr auto value = std::get<I>(Table.rows).getter;
 };
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct SetterFn {
-    static constexpr auto value = std::get<I>(Spec.rows).setter;
+    static constexpr auto value = std::get<I>(Table.rows).setter;
 };
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct OverloadFns {
     template <size_t K>
     struct Form {
-        static constexpr auto value = std::get<K>(std::get<I>(Spec.rows).forms).fn;
+        static constexpr auto value = std::get<K>(std::get<I>(Table.rows).forms).fn;
     };
 };
 
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct RowBody {
-    using S = SpecOf<Spec>;
+    using S = TableOf<Table>;
     using Module = typename S::ModuleT;
-    static constexpr const auto& row = std::get<I>(Spec.rows);
+    static constexpr const auto& row = std::get<I>(Table.rows);
     using Row = std::decay_t<decltype(row)>;
     static constexpr bool isMethod = Row::kind == RowKind::Method;
 
@@ -181,23 +181,23 @@ struct RowBody {
     }
 
     __attribute__((always_inline)) static void call(se::State& state) {
-        const auto site = [&] { return siteOf(Spec, "", row.nativeName, row.file, row.line); };
+        const auto site = [&] { return siteOf(Table, "", row.nativeName, row.file, row.line); };
         if (skipsWithoutNative<Module>(isMethod, state)) return;
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
-            ok = runOverloadRow<Module, isMethod, OverloadFns<Spec, I>::template Form>(
+            ok = runOverloadRow<Module, isMethod, OverloadFns<Table, I>::template Form>(
                 row, state, site, std::make_index_sequence<std::tuple_size<decltype(row.forms)>::value>());
         } else {
-            ok = runOperationRow<Module, isMethod, RowFn<Spec, I>>(row, state, site);
+            ok = runOperationRow<Module, isMethod, RowFn<Table, I>>(row, state, site);
         }
         if (!ok) site().reportInvokeFailure();
     }
 };
 
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct PropertyBody {
-    using S = SpecOf<Spec>;
-    static constexpr const auto& row = std::get<I>(Spec.rows);
+    using S = TableOf<Table>;
+    static constexpr const auto& row = std::get<I>(Table.rows);
     using Row = std::decay_t<decltype(row)>;
 
     __attribute__((always_inline)) static void* nativeThis(const se::CallReceiver& receiver) {
@@ -205,47 +205,47 @@ struct PropertyBody {
     }
 };
 
-template <const auto& Spec, size_t I>
-struct GetterBody : PropertyBody<Spec, I> {
-    using Base = PropertyBody<Spec, I>;
+template <const auto& Table, size_t I>
+struct GetterBody : PropertyBody<Table, I> {
+    using Base = PropertyBody<Table, I>;
     using Row = typename Base::Row;
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
         const auto site = [&] {
-            return siteOf(Spec, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
+            return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
         };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
             row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
-        if (!runOperationRow<Module, true, GetterFn<Spec, I>>(getter, state, site)) site().reportInvokeFailure();
+        if (!runOperationRow<Module, true, GetterFn<Table, I>>(getter, state, site)) site().reportInvokeFailure();
     }
 };
 
-template <const auto& Spec, size_t I>
-struct SetterBody : PropertyBody<Spec, I> {
-    using Base = PropertyBody<Spec, I>;
+template <const auto& Table, size_t I>
+struct SetterBody : PropertyBody<Table, I> {
+    using Base = PropertyBody<Table, I>;
     using Row = typename Base::Row;
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
         using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
         const auto site = [&] {
-            WrapperSite made = siteOf(Spec, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
+            WrapperSite made = siteOf(Table, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
             made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
             return made;
         };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
-        if (!runOperationRow<Module, true, SetterFn<Spec, I>>(setter, state, site)) site().reportInvokeFailure();
+        if (!runOperationRow<Module, true, SetterFn<Table, I>>(setter, state, site)) site().reportInvokeFailure();
     }
 };
 
 // A constant row's getter: the same number whatever the receiver.
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct ConstantBody {
     static void* nativeThis(const se::CallReceiver&) { return nullptr; }
-    static void call(se::State& state) { state.rval().setInt32(std::get<I>(Spec.rows).value); }
+    static void call(se::State& state) { state.rval().setInt32(std::get<I>(Table.rows).value); }
 };
 
 template <typename T>
@@ -253,9 +253,9 @@ void finalizeNative(void* native) {
     se::internal::invokeFinalizer(native, &se::releaseFinalizedNative<T>, "finalize", __FILE__, __LINE__);
 }
 
-template <const auto& Spec>
+template <const auto& Table>
 constexpr se::Class::FinalizeFunction finalizerOf() {
-    if (Spec.finalizes == Finalizer::Standard) return &finalizeNative<typename SpecOf<Spec>::Native>;
+    if (Table.finalizes == Finalizer::Standard) return &finalizeNative<typename TableOf<Table>::Native>;
     return nullptr;
 }
 
@@ -269,9 +269,9 @@ bool constructNative(se::State& s) {
     return true;
 }
 
-template <const auto& Spec, typename Made, typename SiteFn>
+template <const auto& Table, typename Made, typename SiteFn>
 bool constructBody(se::State& s, Constructor<Made>, const SiteFn&) {
-    return constructNative<typename SpecOf<Spec>::Native, Made>(s);
+    return constructNative<typename TableOf<Table>::Native, Made>(s);
 }
 
 template <auto Factory>
@@ -313,12 +313,12 @@ bool constructFromConvertedArguments(se::State& s, const SiteFn& site) {
     return true;
 }
 
-template <const auto& Spec, ConstructorFunction Make, typename SiteFn>
+template <const auto& Table, ConstructorFunction Make, typename SiteFn>
 bool constructBody(se::State& s, ConstructedBy<Make>, const SiteFn& site) {
     return Make(s, site());
 }
 
-template <const auto& Spec, auto Factory, typename SiteFn>
+template <const auto& Table, auto Factory, typename SiteFn>
 bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
     using Op = Operation<decltype(Factory), false>;
     if constexpr (TakesCallState<typename Op::Params>::value) {
@@ -331,12 +331,12 @@ bool constructBody(se::State& s, MadeBy<Factory>, const SiteFn& site) {
 // The constructor's steps on the script object of the kept class made on the engine's
 // fresh instance: the finalizer, a new native object bound to it, then "_ctor" with the
 // arguments.
-template <const auto& Spec, typename SiteFn>
+template <const auto& Table, typename SiteFn>
 void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& site) {
-    object->setFinalizeCallback(finalizerOf<Spec>());
+    object->setFinalizeCallback(finalizerOf<Table>());
     {
         se::State state(object, args);
-        if (!constructBody<Spec>(state, typename SpecOf<Spec>::CtorT{}, site)) site().reportInvokeFailure();
+        if (!constructBody<Table>(state, typename TableOf<Table>::CtorT{}, site)) site().reportInvokeFailure();
     }
     se::Value ctorFunction;
     if (object->getProperty("_ctor", &ctorFunction) && ctorFunction.isObject() &&
@@ -349,103 +349,103 @@ void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& s
 }
 
 // Script `new` of the class.
-template <const auto& Spec>
+template <const auto& Table>
 struct ConstructorBody {
-    static auto site() { return siteOf(Spec, "", "constructor", Spec.file, Spec.line); }
-    static se::Class* cls() { return KeptClass<typename SpecOf<Spec>::Native>::cls; }
+    static auto site() { return siteOf(Table, "", "constructor", Table.file, Table.line); }
+    static se::Class* cls() { return KeptClass<typename TableOf<Table>::Native>::cls; }
     static void refuse() { site().reportInvokeFailure(); }
-    static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
+    static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Table>(object, args, site); }
 };
 
 // The "ctor" row, for subclasses made in script.
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 struct ScriptCtorBody {
-    static constexpr const auto& row = std::get<I>(Spec.rows);
-    static auto site() { return siteOf(Spec, "", "ctor", row.file, row.line); }
-    static se::Class* cls() { return KeptClass<typename SpecOf<Spec>::Native>::cls; }
+    static constexpr const auto& row = std::get<I>(Table.rows);
+    static auto site() { return siteOf(Table, "", "ctor", row.file, row.line); }
+    static se::Class* cls() { return KeptClass<typename TableOf<Table>::Native>::cls; }
     static void refuse() { site().reportInvokeFailure(); }
-    static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Spec>(object, args, site); }
+    static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Table>(object, args, site); }
 };
 
 // The engine callbacks of an accessor row; null for a side the row leaves out.
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 se::Class::GetterCallback getterOf() {
-    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    using Row = std::decay_t<decltype(std::get<I>(Table.rows))>;
     if constexpr (std::is_null_pointer<typename Row::Getter>::value) {
         return nullptr;
     } else {
-        return &se::callbacks::getter<GetterBody<Spec, I>>;
+        return &se::callbacks::getter<GetterBody<Table, I>>;
     }
 }
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 se::Class::SetterCallback setterOf() {
-    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    using Row = std::decay_t<decltype(std::get<I>(Table.rows))>;
     if constexpr (std::is_null_pointer<typename Row::Setter>::value) {
         return nullptr;
     } else {
-        return &se::callbacks::setter<SetterBody<Spec, I>>;
+        return &se::callbacks::setter<SetterBody<Table, I>>;
     }
 }
 
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 void defineRow(se::Class* cls) {
-    constexpr const auto& row = std::get<I>(Spec.rows);
+    constexpr const auto& row = std::get<I>(Table.rows);
     using Row = std::decay_t<decltype(row)>;
     if constexpr (Row::kind == RowKind::Method) {
-        cls->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+        cls->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Table, I>>);
     } else if constexpr (Row::kind == RowKind::Static) {
-        cls->defineStaticFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+        cls->defineStaticFunction(row.scriptName, &se::callbacks::function<RowBody<Table, I>>);
     } else if constexpr (Row::kind == RowKind::Property) {
-        cls->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
+        cls->defineProperty(row.scriptName, getterOf<Table, I>(), setterOf<Table, I>());
     } else if constexpr (Row::kind == RowKind::Constant) {
-        cls->defineProperty(row.scriptName, &se::callbacks::getter<ConstantBody<Spec, I>>, nullptr);
+        cls->defineProperty(row.scriptName, &se::callbacks::getter<ConstantBody<Table, I>>, nullptr);
     } else {
-        cls->defineFunction("ctor", &se::callbacks::scriptConstructor<ScriptCtorBody<Spec, I>>);
+        cls->defineFunction("ctor", &se::callbacks::scriptConstructor<ScriptCtorBody<Table, I>>);
     }
 }
 
 // Constant rows also on the installed constructor.
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 void defineStaticConstant(se::Object* constructor) {
-    using Row = std::decay_t<decltype(std::get<I>(Spec.rows))>;
+    using Row = std::decay_t<decltype(std::get<I>(Table.rows))>;
     if constexpr (Row::kind == RowKind::Constant) {
-        constructor->defineProperty(std::get<I>(Spec.rows).scriptName, &se::callbacks::getter<ConstantBody<Spec, I>>,
+        constructor->defineProperty(std::get<I>(Table.rows).scriptName, &se::callbacks::getter<ConstantBody<Table, I>>,
                                     nullptr);
     }
 }
 
-template <const auto& Spec, size_t... I>
+template <const auto& Table, size_t... I>
 void defineStaticConstants(se::Object* namespaceObject, std::index_sequence<I...>) {
-    using Rows = std::decay_t<decltype(Spec.rows)>;
+    using Rows = std::decay_t<decltype(Table.rows)>;
     if constexpr (((std::tuple_element_t<I, Rows>::kind == RowKind::Constant) || ... || false)) {
         se::Value constructor;
-        if (!namespaceObject->getProperty(Spec.scriptName, &constructor) || !constructor.isObject()) return;
-        (defineStaticConstant<Spec, I>(constructor.toObject()), ...);
+        if (!namespaceObject->getProperty(Table.scriptName, &constructor) || !constructor.isObject()) return;
+        (defineStaticConstant<Table, I>(constructor.toObject()), ...);
     }
 }
 
-template <const auto& Spec, size_t... I>
+template <const auto& Table, size_t... I>
 void defineRows([[maybe_unused]] se::Class* cls, std::index_sequence<I...>) {
-    (defineRow<Spec, I>(cls), ...);
+    (defineRow<Table, I>(cls), ...);
 }
 
 // A row on a prototype object that exists already: methods and accessors only.
-template <const auto& Spec, size_t I>
+template <const auto& Table, size_t I>
 void defineMember(se::Object* proto) {
-    constexpr const auto& row = std::get<I>(Spec.rows);
+    constexpr const auto& row = std::get<I>(Table.rows);
     using Row = std::decay_t<decltype(row)>;
     static_assert(Row::kind == RowKind::Method || Row::kind == RowKind::Property,
                   "members added to a prototype are methods and accessors");
     if constexpr (Row::kind == RowKind::Method) {
-        proto->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Spec, I>>);
+        proto->defineFunction(row.scriptName, &se::callbacks::function<RowBody<Table, I>>);
     } else {
-        proto->defineProperty(row.scriptName, getterOf<Spec, I>(), setterOf<Spec, I>());
+        proto->defineProperty(row.scriptName, getterOf<Table, I>(), setterOf<Table, I>());
     }
 }
 
-template <const auto& Spec, size_t... I>
+template <const auto& Table, size_t... I>
 void defineMembers([[maybe_unused]] se::Object* proto, std::index_sequence<I...>) {
-    (defineMember<Spec, I>(proto), ...);
+    (defineMember<Table, I>(proto), ...);
 }
 
 template <typename RowTuple, size_t... I>
@@ -468,23 +468,23 @@ se::Object* parentProtoOf() {
 // and the constructor), define the rows in table order, the finalizer, install, enter
 // the class registry without replacing, keep class and prototype, "extend" for classes
 // with "ctor". Always true, as the engine's module callbacks expect.
-template <const auto& Spec>
+template <const auto& Table>
 bool registerClass(se::Object* namespaceObject) {
-    using S = detail::SpecOf<Spec>;
+    using S = detail::TableOf<Table>;
     using T = typename S::Native;
-    using Rows = std::decay_t<decltype(Spec.rows)>;
+    using Rows = std::decay_t<decltype(Table.rows)>;
     constexpr size_t rowCount = std::tuple_size<Rows>::value;
     se::Class::FunctionCallback ctor = nullptr;
     if constexpr (!std::is_same<typename S::CtorT, NoConstructor>::value) {
-        ctor = &se::callbacks::constructor<detail::ConstructorBody<Spec>>;
+        ctor = &se::callbacks::constructor<detail::ConstructorBody<Table>>;
     }
     se::Class* cls =
-        se::Class::create(Spec.scriptName, namespaceObject, detail::parentProtoOf<typename S::ParentNative>(), ctor);
+        se::Class::create(Table.scriptName, namespaceObject, detail::parentProtoOf<typename S::ParentNative>(), ctor);
     if (cls == nullptr) return true;
-    detail::defineRows<Spec>(cls, std::make_index_sequence<rowCount>());
-    if (Spec.finalizes == Finalizer::Standard) cls->defineFinalizeFunction(detail::finalizerOf<Spec>());
+    detail::defineRows<Table>(cls, std::make_index_sequence<rowCount>());
+    if (Table.finalizes == Finalizer::Standard) cls->defineFinalizeFunction(detail::finalizerOf<Table>());
     cls->install();
-    detail::defineStaticConstants<Spec>(namespaceObject, std::make_index_sequence<rowCount>());
+    detail::defineStaticConstants<Table>(namespaceObject, std::make_index_sequence<rowCount>());
     se::ClassRegistry::registerClass<T>(cls);
     KeptClass<T>::cls = cls;
     KeptClass<T>::proto = cls->getProto();
@@ -494,7 +494,7 @@ bool registerClass(se::Object* namespaceObject) {
         KeptClass<T>::proto = nullptr;
     });
     if constexpr (detail::hasScriptCtor<Rows>(std::make_index_sequence<rowCount>())) {
-        jsb_set_class_extend(S::ModuleT::name, Spec.scriptName);
+        jsb_set_class_extend(S::ModuleT::name, Table.scriptName);
     }
     se::ScriptEngine::getInstance()->clearException();
     return true;
@@ -502,12 +502,12 @@ bool registerClass(se::Object* namespaceObject) {
 
 // Adds the rows of a membersOf table to the kept prototype of its class, in table order.
 // False when the class is not registered in this machine (nothing is added).
-template <const auto& Spec>
+template <const auto& Table>
 bool addMembers() {
-    using S = detail::SpecOf<Spec>;
+    using S = detail::TableOf<Table>;
     se::Object* proto = KeptClass<typename S::Native>::proto;
     if (proto == nullptr) return false;
-    detail::defineMembers<Spec>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Spec.rows)>>::value>());
+    detail::defineMembers<Table>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());
     return true;
 }
 
@@ -517,12 +517,12 @@ se::Object* namespaceObject(se::Object* global, const char* name, se::Value* hol
 
 // A module register callback: the namespace object, then the classes in order (each
 // parent before its subclasses). Always true.
-template <typename Module, const auto&... Specs>
+template <typename Module, const auto&... Tables>
 bool registerModule(se::Object* global) {
     se::Value holder;
     se::Object* ns = namespaceObject(global, Module::name, &holder);
     if (ns == nullptr) return true;
-    (registerClass<Specs>(ns), ...);
+    (registerClass<Tables>(ns), ...);
     return true;
 }
 
