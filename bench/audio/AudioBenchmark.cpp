@@ -14,6 +14,7 @@
 #include "audio/AudioDecoder.h"
 #include "tests/audio/AudioTestFiles.h"
 #include "tests/audio/RealTimeLoad.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ using Clock = std::chrono::steady_clock;
 // A folder under TMPDIR for the run's files, left for the system to clear.
 const std::string& scratch() {
     static const std::string directory = [] {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/kite-audio-XXXXXX";
-        return mkdtemp(&pattern[0]) != nullptr ? pattern + "/" : std::string("/tmp/");
+        const std::string made = kite::testing::makeScratchFolder("kite-audio");
+        return (made.empty() ? kite::testing::temporaryRoot() : made) + "/";
     }();
     return directory;
 }

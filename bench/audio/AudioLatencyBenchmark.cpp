@@ -24,6 +24,7 @@
 #include "foundation/files/FileUtils.h"
 #include "platform/Application.h"
 #include "tests/audio/AudioTestFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string& scratch() {
     static const std::string directory = [] {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/kite-latency-XXXXXX";
-        return mkdtemp(&pattern[0]) != nullptr ? pattern + "/" : std::string("/tmp/");
+        const std::string made = kite::testing::makeScratchFolder("kite-latency");
+        return (made.empty() ? kite::testing::temporaryRoot() : made) + "/";
     }();
     return directory;
 }

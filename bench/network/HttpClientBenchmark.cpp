@@ -24,6 +24,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ std::string binaryDir() {
     return dir != nullptr ? dir : "build";
 }
 
-std::string scratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kite-http-bench-XXXXXX";
-    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
-}
+std::string scratch() { return kite::testing::makeScratchFolder("kite-http-bench"); }
 
 // The Node peer, started once for the whole run.
 class Peer {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/security/Keychain.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace host {
@@ -15,9 +16,7 @@ namespace {
 class KeychainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern = std::string(temporary != nullptr && *temporary ? temporary : "/tmp") + "/kite-keychain-XXXXXX";
-        folder = mkdtemp(pattern.data());
+        folder = kite::testing::makeScratchFolder("kite-keychain");
     }
     void TearDown() override {
         Keychain::getDefault().setFolder("");

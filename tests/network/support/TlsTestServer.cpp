@@ -9,17 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace testing {
 
 namespace {
 
-std::string scratchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kite-tls-XXXXXX";
-    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
-}
+std::string scratchFolder() { return makeScratchFolder("kite-tls"); }
 
 bool run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 

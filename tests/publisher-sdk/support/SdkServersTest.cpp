@@ -11,6 +11,7 @@
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "tests/publisher-sdk/support/TestCertificates.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace testing {
@@ -26,9 +27,7 @@ SchedulerPump& SdkServersTest::pump() {
 }
 
 void SdkServersTest::SetUpTestSuite() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary != nullptr && *temporary ? temporary : "/tmp") + "/kite-tls-XXXXXX";
-    tlsFolder = mkdtemp(pattern.data());
+    tlsFolder = kite::testing::makeScratchFolder("kite-tls");
     certificatesMade = TestCertificates::make(tlsFolder);
 }
 
