@@ -184,6 +184,7 @@ private:
     bool constraintBones(Vector<BoneData*>& bones);
     bool constraints();
     Skin* skin(bool isDefault);
+    bool slotEntries(Skin& skin, size_t slotCount);
     bool attachment(Skin& skin, size_t slotIndex, const String& entryName, Attachment*& out);
     bool vertices(VertexAttachment& attachment, size_t vertexCount);
     bool linkMeshes();
@@ -520,23 +521,7 @@ Skin* BinarySkeletonReader::skin(bool isDefault) {
         _data->getSkins().add(skin);
         _data->setDefaultSkin(skin);
         // Read the entries below with the count already taken.
-        for (size_t i = 0; i < slotCount && truncated(); ++i) {
-            unsigned int slotIndex = _in.varint();
-            if (slotIndex >= _data->getSlots().size()) {
-                fail("Skin slot index out of range");
-                return nullptr;
-            }
-            size_t entries = _in.count(2);
-            for (size_t e = 0; e < entries && truncated(); ++e) {
-                String name;
-                Attachment* attachment = nullptr;
-                if (!stringRef(name)) return nullptr;
-                bool ok = this->attachment(*skin, slotIndex, name, attachment);
-                if (attachment) skin->setAttachment(slotIndex, name.isNull() ? String("") : name, attachment);
-                if (!ok) return nullptr;
-            }
-        }
-        return truncated() ? skin : nullptr;
+        return slotEntries(*skin, slotCount) ? skin : nullptr;
     }
     String name;
     if (!stringRef(name)) return nullptr;
@@ -559,24 +544,25 @@ Skin* BinarySkeletonReader::skin(bool isDefault) {
         PathConstraintData* c = indexed(_data->getPathConstraints());
         if (c) constraints.add(c);
     }
-    size_t slotCount = _in.count(2);
+    return slotEntries(*skin, _in.count(2)) ? skin : nullptr;
+}
+
+// The skin's attachments, slot by slot: false when the file ends or an entry is bad.
+bool BinarySkeletonReader::slotEntries(Skin& skin, size_t slotCount) {
     for (size_t i = 0; i < slotCount && truncated(); ++i) {
         unsigned int slotIndex = _in.varint();
-        if (slotIndex >= _data->getSlots().size()) {
-            fail("Skin slot index out of range");
-            return nullptr;
-        }
+        if (slotIndex >= _data->getSlots().size()) return fail("Skin slot index out of range");
         size_t entries = _in.count(2);
         for (size_t e = 0; e < entries && truncated(); ++e) {
             String entryName;
             Attachment* attachment = nullptr;
-            if (!stringRef(entryName)) return nullptr;
-            bool ok = this->attachment(*skin, slotIndex, entryName, attachment);
-            if (attachment) skin->setAttachment(slotIndex, entryName.isNull() ? String("") : entryName, attachment);
-            if (!ok) return nullptr;
+            if (!stringRef(entryName)) return false;
+            bool ok = this->attachment(skin, slotIndex, entryName, attachment);
+            if (attachment) skin.setAttachment(slotIndex, entryName.isNull() ? String("") : entryName, attachment);
+            if (!ok) return false;
         }
     }
-    return truncated() ? skin : nullptr;
+    return truncated();
 }
 
 bool BinarySkeletonReader::linkMeshes() {
