@@ -12,8 +12,10 @@
 #include "renderer/scene/CustomAssembler.h"
 #include "renderer/scene/NodeProxy.h"
 #include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/BatchEffects.h"
 #include "spine/integration/RealTimeAttachUtil.h"
 #include "spine/integration/SkeletonRenderer.h"
+#include "spine/integration/VertexColorBytes.h"
 #include "spine/integration/VertexEffectDelegate.h"
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
@@ -27,7 +29,6 @@
 #include "spine/runtime/VertexEffect.h"
 
 #include <cstring>
-#include <limits>
 #include <typeinfo>
 
 namespace spine {
@@ -36,53 +37,13 @@ using kite::middleware::MiddlewareManager;
 
 namespace {
 constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
-constexpr int32_t kFuncAdd = 32774;
-constexpr int32_t kOne = 1;
-constexpr int32_t kSrcAlpha = 770;
-constexpr int32_t kOneMinusSrcAlpha = 771;
-constexpr int32_t kDstColor = 774;
-constexpr int32_t kOneMinusSrcColor = 769;
 constexpr size_t kColorOffset = 16;
 constexpr size_t kDarkOffset = 20;
 
-// Truncates toward zero and keeps the low 8 bits, as the vertex colour bytes are defined.
-uint8_t toByte(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(value));
-}
+uint8_t toByte(float value) { return vertexColorByte(value); }
 
-// r, g, b, a in memory order (the vertex buffers are little-endian).
 uint32_t packBytes(const float (&channels)[4]) {
-    return static_cast<uint32_t>(toByte(channels[0])) | static_cast<uint32_t>(toByte(channels[1])) << 8 |
-           static_cast<uint32_t>(toByte(channels[2])) << 16 | static_cast<uint32_t>(toByte(channels[3])) << 24;
-}
-
-int32_t saturatedInt32(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-void blendFactors(int blendMode, bool premultipliedAlpha, int32_t* source, int32_t* destination) {
-    switch (blendMode) {
-        case BlendMode_Additive:
-            *source = premultipliedAlpha ? kOne : kSrcAlpha;
-            *destination = kOne;
-            break;
-        case BlendMode_Multiply:
-            *source = kDstColor;
-            *destination = kOneMinusSrcAlpha;
-            break;
-        case BlendMode_Screen:
-            *source = kOne;
-            *destination = kOneMinusSrcColor;
-            break;
-        default:
-            *source = premultipliedAlpha ? kOne : kSrcAlpha;
-            *destination = kOneMinusSrcAlpha;
-            break;
-    }
+    return packVertexColor(channels[0], channels[1], channels[2], channels[3]);
 }
 
 // The attachment as that kind: the exact type is checked first, because a full cast per
@@ -359,38 +320,9 @@ void SkeletonDrawing::closeBatch() {
 void SkeletonDrawing::openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode) {
     SkeletonRenderer& r = _renderer;
     closeBatch();
-    int32_t source = 0;
-    int32_t destination = 0;
-    blendFactors(blendMode, r._premultipliedAlpha, &source, &destination);
-    const uint32_t hash = textureName + static_cast<uint32_t>(blendMode) * 65536u +
-                          static_cast<uint32_t>(r._useTint) * 16777216u +
-                          static_cast<uint32_t>(r._enableBatch) * 33554432u +
-                          static_cast<uint32_t>(saturatedInt32(r._effect->getHash())) * 67108864u;
     const auto index = static_cast<size_t>(_materialLen);
-    if (r._batchKeys.size() <= index) r._batchKeys.resize(index + 1);
-    SkeletonRenderer::BatchKey& stored = r._batchKeys[index];
-    SkeletonRenderer::BatchKey key{nullptr, r._effect, textureName, blendMode, r._useTint, r._enableBatch,
-                                   r._premultipliedAlpha, r._effect->getHash()};
-    auto* variant = dynamic_cast<kite::renderer::EffectVariant*>(_assembler->getEffect(index));
-    bool setUp = true;
-    if (variant == nullptr) {
-        variant = new kite::renderer::EffectVariant();
-        variant->autorelease();
-        variant->copy(*r._effect);
-        _assembler->updateEffect(index, variant);
-    } else {
-        key.batchEffect = variant;
-        // The hash is a sum of the key's fields, so different fields can give the same sum.
-        setUp = !(stored == key);
-        if (setUp && stored.sourceEffect != r._effect) variant->copy(*r._effect);
-    }
-    if (setUp) {
-        variant->setProperty("texture", texture);
-        variant->setBlend(true, kFuncAdd, source, destination, kFuncAdd, source, destination, 0xFFFFFFFFu);
-    }
-    variant->updateHash(static_cast<double>(hash));
-    key.batchEffect = variant;
-    stored = key;
+    r._batchEffects.prepare(_assembler, index, r._effect,
+                            {texture, textureName, blendMode, r._useTint, r._enableBatch, r._premultipliedAlpha});
     _preISegWritePos = static_cast<int>(_ib->getCurPos() / sizeof(uint16_t));
     const size_t page = _meshBuffer->getBufferPos();
     _assembler->updateIABuffer(index, _meshBuffer->getGLVB(page), _meshBuffer->getGLIB(page));
