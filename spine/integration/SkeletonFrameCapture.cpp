@@ -148,9 +148,10 @@ bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
     const Color& own = *shape.color;
     const float alpha = skeleton.a * slotColor.a * own.a * 255;
     if (alpha == 0) return false;
-    const float red = skeleton.r * own.r * 255;
-    const float green = skeleton.g * own.g * 255;
-    const float blue = skeleton.b * own.b * 255;
+    // In the real-time renderer's order, so both modes truncate to the same bytes.
+    const float red = 255 * skeleton.r * own.r;
+    const float green = 255 * skeleton.g * own.g;
+    const float blue = 255 * skeleton.b * own.b;
     _color[0] = red * slotColor.r;
     _color[1] = green * slotColor.g;
     _color[2] = blue * slotColor.b;

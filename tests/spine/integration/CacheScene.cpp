@@ -10,7 +10,8 @@ namespace spinetest {
 
 const char* const kCacheAnimations =
     "\"walk\":{\"bones\":{\"b0\":{\"translate\":[{\"time\":0,\"x\":0},{\"time\":0.46,\"x\":46}]}}},"
-    "\"wave\":{\"bones\":{\"b0\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":0.3,\"angle\":90}]}}}";
+    "\"wave\":{\"bones\":{\"b0\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":0.3,\"angle\":90}]}}},"
+    "\"still\":{}";
 
 void CacheScene::TearDown() {
     // Caches hold data records; they go before the data does.
