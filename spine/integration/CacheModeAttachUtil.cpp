@@ -8,13 +8,7 @@ namespace spine {
 using kite::renderer::NodeProxy;
 
 void CacheModeAttachUtil::updateAttachedNodes(NodeProxy* node, const SkeletonCache::CachedFrame* frame) {
-    if (node == nullptr || _attachedTreeNode == nullptr || frame == nullptr) return;
-    if (!_attachedTreeNode->isValid()) {
-        _attachedTreeNode->release();
-        _attachedTreeNode = nullptr;
-        return;
-    }
-    _attachedTreeNode->updateWorldMatrix(node->getWorldMatrix());
+    if (frame == nullptr || !followTreeNode(node)) return;
     const kite::Mat4& treeMatrix = _attachedTreeNode->getWorldMatrix();
     const size_t boneCount = frame->getBoneCount();
     size_t kept = 0;

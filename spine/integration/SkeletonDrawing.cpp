@@ -29,7 +29,6 @@
 #include "spine/runtime/VertexEffect.h"
 
 #include <cstring>
-#include <typeinfo>
 
 namespace spine {
 
@@ -44,14 +43,6 @@ uint8_t toByte(float value) { return vertexColorByte(value); }
 
 uint32_t packBytes(const float (&channels)[4]) {
     return packVertexColor(channels[0], channels[1], channels[2], channels[3]);
-}
-
-// The attachment as that kind: the exact type is checked first, because a full cast per
-// slot and frame is a measurable share of drawing; subclasses still take the cast.
-template <typename Kind>
-Kind* asKind(Attachment* attachment) {
-    if (typeid(*attachment) == typeid(Kind)) return static_cast<Kind*>(attachment);
-    return dynamic_cast<Kind*>(attachment);
 }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
@@ -135,16 +126,11 @@ void SkeletonDrawing::drawSlot(Slot& slot) {
         return;
     }
     Shape shape;
-    if ((shape.region = asKind<RegionAttachment>(attachment)) != nullptr) {
-        shape.vertices = static_cast<AttachmentVertices*>(shape.region->getRendererObject());
-        shape.color = &shape.region->getColor();
-    } else if ((shape.mesh = asKind<MeshAttachment>(attachment)) != nullptr) {
-        shape.vertices = static_cast<AttachmentVertices*>(shape.mesh->getRendererObject());
-        shape.color = &shape.mesh->getColor();
-    } else if (auto* clip = asKind<ClippingAttachment>(attachment)) {
-        clipper.clipStart(slot, clip);
-        return;
-    } else {
+    if (!shape.take(attachment)) {
+        if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+            clipper.clipStart(slot, clip);
+            return;
+        }
         clipper.clipEnd(slot);
         return;
     }
@@ -157,8 +143,7 @@ bool SkeletonDrawing::hasTexture(const Shape& shape) {
     if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
     if (!_renderer._reportedMissingTexture) {
         _renderer._reportedMissingTexture = true;
-        const Attachment* attachment = shape.region != nullptr ? static_cast<Attachment*>(shape.region) : shape.mesh;
-        kite::log("Spine: attachment %s has no texture and is not drawn", attachment->getName().buffer());
+        kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
     }
     return false;
 }
@@ -197,11 +182,7 @@ void SkeletonDrawing::copyShape(Slot& slot, const Shape& shape) {
         std::memcpy(destination, triangles->vertices, _vbSize);
     }
     auto* positions = reinterpret_cast<float*>(destination);
-    if (shape.region != nullptr) {
-        shape.region->computeWorldVertices(slot.getBone(), positions, 0, _strideFloats);
-    } else {
-        shape.mesh->computeWorldVertices(slot, 0, shape.mesh->getWorldVerticesLength(), positions, 0, _strideFloats);
-    }
+    shape.computeWorldVertices(slot, positions, _strideFloats);
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), triangles->indices, _ibSize);
     writeDebugShape(shape);
 }
@@ -217,18 +198,8 @@ bool SkeletonDrawing::computeColors(Slot& slot, const Shape& shape) {
     const float red = multiplier * r._nodeColor.r * skeleton.r * own.r;
     const float green = multiplier * r._nodeColor.g * skeleton.g * own.g;
     const float blue = multiplier * r._nodeColor.b * skeleton.b * own.b;
-    _color[0] = red * slotColor.r;
-    _color[1] = green * slotColor.g;
-    _color[2] = blue * slotColor.b;
+    Shape::slotColors(slot, red, green, blue, _color, _darkColor);
     _color[3] = alpha;
-    if (slot.hasDarkColor()) {
-        const Color& dark = slot.getDarkColor();
-        _darkColor[0] = red * dark.r;
-        _darkColor[1] = green * dark.g;
-        _darkColor[2] = blue * dark.b;
-    } else {
-        _darkColor[0] = _darkColor[1] = _darkColor[2] = 0;
-    }
     _darkColor[3] = r._premultipliedAlpha ? 255 : 0;
     return true;
 }
@@ -238,11 +209,9 @@ bool SkeletonDrawing::clip() {
     float* vertices = vertexAt(_vb->getCurPos());
     auto* indices = reinterpret_cast<unsigned short*>(_ib->getBuffer() + _ib->getCurPos());
     clipper.clipTriangles(vertices, indices, _ibSize / sizeof(uint16_t), vertices + 2, _strideFloats);
-    Vector<float>& clippedVertices = clipper.getClippedVertices();
-    Vector<float>& clippedUVs = clipper.getClippedUVs();
     Vector<unsigned short>& clippedTriangles = clipper.getClippedTriangles();
     if (clippedTriangles.size() == 0) return false;
-    _vertexCount = clippedVertices.size() / 2;
+    _vertexCount = clipper.getClippedVertices().size() / 2;
     _vbSize = _vertexCount * _vertexSize;
     _ibSize = clippedTriangles.size() * sizeof(uint16_t);
     _vb->checkSpace(_vbSize, true);
@@ -250,13 +219,7 @@ bool SkeletonDrawing::clip() {
     if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return false;
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), clippedTriangles.buffer(), _ibSize);
     uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();
-    for (size_t i = 0; i < _vertexCount; ++i) {
-        float* vertex = reinterpret_cast<float*>(destination + i * _vertexSize);
-        vertex[0] = clippedVertices[2 * i];
-        vertex[1] = clippedVertices[2 * i + 1];
-        vertex[2] = clippedUVs[2 * i];
-        vertex[3] = clippedUVs[2 * i + 1];
-    }
+    Shape::writeClippedVertices(clipper, destination, _vertexSize);
     colorVertices(destination, _vertexCount);
     return true;
 }

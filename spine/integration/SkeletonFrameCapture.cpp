@@ -74,45 +74,36 @@ void SkeletonFrameCapture::captureSlot(Slot& slot) {
     if (!slot.getBone().isActive()) return;
     Attachment* attachment = slot.getAttachment();
     if (attachment != nullptr && slot.getColor().a != 0) {
-        if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+        Shape shape;
+        if (shape.take(attachment)) {
+            drawShape(slot, shape);
+        } else if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
             _clipper.clipStart(slot, clip);
             return;
         }
-        drawSlot(slot, attachment);
     }
     _clipper.clipEnd(slot);
 }
 
-bool SkeletonFrameCapture::drawSlot(Slot& slot, Attachment* attachment) {
-    Shape shape;
-    if ((shape.region = dynamic_cast<RegionAttachment*>(attachment)) != nullptr) {
-        shape.vertices = static_cast<AttachmentVertices*>(shape.region->getRendererObject());
-        shape.color = &shape.region->getColor();
-    } else if ((shape.mesh = dynamic_cast<MeshAttachment*>(attachment)) != nullptr) {
-        shape.vertices = static_cast<AttachmentVertices*>(shape.mesh->getRendererObject());
-        shape.color = &shape.mesh->getColor();
-    } else {
-        return false;
-    }
-    if (shape.color->a == 0 || !hasTexture(shape, attachment)) return false;
-    if (!copyShape(slot, shape) || !computeColors(slot, shape)) return false;
+void SkeletonFrameCapture::drawShape(Slot& slot, const Shape& shape) {
+    if (shape.color->a == 0 || !hasTexture(shape)) return;
+    if (!copyShape(slot, shape) || !computeColors(slot, shape)) return;
     recordColors();
     if (_clipper.isClipping()) {
-        if (!clip()) return false;
+        if (!clip()) return;
     } else {
         colorVertices(vertexWrite(), _vertexCount);
     }
     segment(slot, shape);
     advance();
-    return true;
 }
 
-bool SkeletonFrameCapture::hasTexture(const Shape& shape, Attachment* attachment) {
+bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
     kite::middleware::Texture2D* texture = shape.vertices != nullptr ? shape.vertices->getTexture() : nullptr;
     if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
     if (!*_reportedMissingTexture) {
         *_reportedMissingTexture = true;
-        kite::log("Spine: attachment %s has no texture and is not cached", attachment->getName().buffer());
+        kite::log("Spine: attachment %s has no texture and is not cached", shape.attachment()->getName().buffer());
     }
     return false;
 }
@@ -132,12 +123,7 @@ bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
         vertex[2] = triangles->vertices[i].u;
         vertex[3] = triangles->vertices[i].v;
     }
-    auto* positions = reinterpret_cast<float*>(destination);
-    if (shape.region != nullptr) {
-        shape.region->computeWorldVertices(slot.getBone(), positions, 0, kVertexFloats);
-    } else {
-        shape.mesh->computeWorldVertices(slot, 0, shape.mesh->getWorldVerticesLength(), positions, 0, kVertexFloats);
-    }
+    shape.computeWorldVertices(slot, reinterpret_cast<float*>(destination), kVertexFloats);
     if (_indexBytes > 0) std::memcpy(indexWrite(), triangles->indices, _indexBytes);
     return true;
 }
@@ -152,18 +138,8 @@ bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
     const float red = 255 * skeleton.r * own.r;
     const float green = 255 * skeleton.g * own.g;
     const float blue = 255 * skeleton.b * own.b;
-    _color[0] = red * slotColor.r;
-    _color[1] = green * slotColor.g;
-    _color[2] = blue * slotColor.b;
+    Shape::slotColors(slot, red, green, blue, _color, _dark);
     _color[3] = alpha;
-    if (slot.hasDarkColor()) {
-        const Color& dark = slot.getDarkColor();
-        _dark[0] = red * dark.r;
-        _dark[1] = green * dark.g;
-        _dark[2] = blue * dark.b;
-    } else {
-        _dark[0] = _dark[1] = _dark[2] = 0;
-    }
     _dark[3] = 0;
     return true;
 }
@@ -192,23 +168,15 @@ void SkeletonFrameCapture::colorVertices(uint8_t* first, size_t count) {
 bool SkeletonFrameCapture::clip() {
     auto* vertices = reinterpret_cast<float*>(vertexWrite());
     _clipper.clipTriangles(vertices, indexWrite(), _indexBytes / sizeof(uint16_t), vertices + 2, kVertexFloats);
-    Vector<float>& clippedVertices = _clipper.getClippedVertices();
-    Vector<float>& clippedUVs = _clipper.getClippedUVs();
     Vector<unsigned short>& clippedTriangles = _clipper.getClippedTriangles();
     if (clippedTriangles.size() == 0) return false;
-    _vertexCount = clippedVertices.size() / 2;
+    _vertexCount = _clipper.getClippedVertices().size() / 2;
     _vertexBytes = _vertexCount * kVertexBytes;
     _indexBytes = clippedTriangles.size() * sizeof(uint16_t);
     if (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes)) return false;
     std::memcpy(indexWrite(), clippedTriangles.buffer(), _indexBytes);
     uint8_t* destination = vertexWrite();
-    for (size_t i = 0; i < _vertexCount; ++i) {
-        auto* vertex = reinterpret_cast<float*>(destination + i * kVertexBytes);
-        vertex[0] = clippedVertices[2 * i];
-        vertex[1] = clippedVertices[2 * i + 1];
-        vertex[2] = clippedUVs[2 * i];
-        vertex[3] = clippedUVs[2 * i + 1];
-    }
+    Shape::writeClippedVertices(_clipper, destination, kVertexBytes);
     colorVertices(destination, _vertexCount);
     return true;
 }

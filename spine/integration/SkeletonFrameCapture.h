@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spine/integration/DrawnShape.h"
 #include "spine/integration/SkeletonCache.h"
 
 #include <cstddef>
@@ -31,18 +32,12 @@ public:
     void capture(SkeletonCache::CachedFrame* frame, const SkeletonCache::CachedFrame* previous);
 
 private:
-    struct Shape {
-        RegionAttachment* region = nullptr;
-        MeshAttachment* mesh = nullptr;
-        AttachmentVertices* vertices = nullptr;
-        Color* color = nullptr;
-    };
+    using Shape = DrawnShape;
 
     void captureBones();
     void captureSlot(Slot& slot);
-    // False when the slot draws nothing; the clipping range then ends for it.
-    bool drawSlot(Slot& slot, Attachment* attachment);
-    bool hasTexture(const Shape& shape, Attachment* attachment);
+    void drawShape(Slot& slot, const Shape& shape);
+    bool hasTexture(const Shape& shape);
     bool copyShape(Slot& slot, const Shape& shape);
     bool computeColors(Slot& slot, const Shape& shape);
     void recordColors();
