@@ -12,6 +12,7 @@
 #include "spine/integration/SkeletonCache.h"
 #include "spine/integration/SkeletonCacheAnimation.h"
 #include "spine/integration/SkeletonCacheMgr.h"
+#include "spine/runtime/AnimationState.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,23 @@ TEST_F(SkeletonCacheAnimationTest, ASkinChangeClearsTheFramesOfEverySharer) {
     EXPECT_EQ(second->getCachedAnimation()->getFrameCount(), 19u);
     EXPECT_TRUE(second->setAttachment("s0", "quad"));
     EXPECT_EQ(first->getCachedAnimation()->getFrameCount(), 0u);
+}
+
+TEST_F(SkeletonCacheAnimationTest, PastTheFramesOfACutRecordNothingIsDrawnOrReported) {
+    recordData("hero", skeletonJson({{"quad"}}, kCacheAnimations));
+    SkeletonCacheAnimation* player = makePlayer();
+    player->bindNodeProxy(node);
+    player->setEffect(effect);
+    player->setAnimation("walk", false);
+    // A stopped track never reports completion, so baking stops at the time limit.
+    player->getSkeletonCache()->getState()->setTimeScale(0);
+    EXPECT_EQ(play(player, 1, 121), Heard{"1 start walk"});
+    EXPECT_EQ(player->getCachedAnimation()->getFrameCount(), 7200u);
+    EXPECT_FALSE(player->getCachedAnimation()->complete);
+    EXPECT_GT(player->getFrameIndex(), 7199);
+    EXPECT_EQ(play(player, 2), Heard{});
+    frame(0);
+    EXPECT_EQ(assembler->getIACount(), 0u);
 }
 
 TEST_F(SkeletonCacheAnimationTest, NamesAndUuidsWithoutDataCallNothingAndDrawNothing) {
