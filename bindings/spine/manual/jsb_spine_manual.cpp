@@ -179,8 +179,6 @@ bool js_register_spine_initSkeletonRenderer(se::State& s) {
 }
 SE_BIND_FUNC(js_register_spine_initSkeletonRenderer)
 
-void disposeSpineObject(void* address) { kb::disposeSpineObjectScriptPeer(address); }
-
 }  // namespace
 
 bool register_all_spine_manual(se::Object* global) {
@@ -191,7 +189,7 @@ bool register_all_spine_manual(se::Object* global) {
     ns->defineFunction("initSkeletonData", _SE(js_register_spine_initSkeletonData));
     ns->defineFunction("retainSkeletonData", _SE(js_register_spine_retainSkeletonData));
     ns->defineFunction("disposeSkeletonData", _SE(js_register_spine_disposeSkeletonData));
-    spine::setObjectDisposeHook(&disposeSpineObject);
+    spine::setObjectDisposeHook(&kb::disposeSpineObjectScriptPeer);
     se::ScriptEngine::getInstance()->addBeforeCleanupHook([] {
         SkeletonDataMgr::destroyInstance();
         kb::freeUnownedAttachments();

@@ -561,6 +561,10 @@ const kite::testing::ScriptCase kClasses[] = {
     {"skeleton data texts",
      "var h = data.getHash(); [h, data.getSkins().indexOf(data.findSkin('caped')) >= 0, data.getDefaultSkin() === data.findSkin('default')].join()",
      "showcase0001,true,true", ""},
+    {"a pooled entry's object answers for the entry's next use",
+     "var e4 = state.setAnimation(4, 'walk', false); state.clearTrack(4); var e5 = state.setAnimation(4, 'idle', false);"
+     " [e4 === e5, e4.getAnimation().getName()].join()",
+     "true,idle", ""},
     {"skeleton lookups count", "sk.findBone()", "undefined", "wrong number of arguments: 0, was expecting 1"},
     {"setPosition converts both before it moves",
      "sk.setPosition(3, 4); sk.setPosition(1, 'x'); [sk.getX(), sk.getY()].join()", "3,4",
