@@ -57,6 +57,7 @@ public:
     // The shared config that the shorthand calls fill; cleared by each of them.
     AnimationConfig* getAnimationConfig();
     const std::vector<std::string>& getAnimationNames() const;
+    Armature* getArmature() const { return _armature; }
 
 protected:
     void clearObject() override;

@@ -80,6 +80,19 @@ DragonBonesData* BaseFactory::getDragonBonesData(const std::string& name) const 
     return found == _dragonBonesDataMap.end() ? nullptr : found->second;
 }
 
+ArmatureData* BaseFactory::getArmatureData(const std::string& name, const std::string& dragonBonesName) const {
+    if (!dragonBonesName.empty()) {
+        DragonBonesData* data = getDragonBonesData(dragonBonesName);
+        return data ? data->getArmature(name) : nullptr;
+    }
+    for (const auto& entry : _dragonBonesDataMap) {
+        if (ArmatureData* found = entry.second->getArmature(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 bool BaseFactory::addDragonBonesData(DragonBonesData* data, const std::string& name) {
     if (!data) {
         return false;

@@ -42,6 +42,8 @@ public:
                                                     const std::string& name = "", float scale = 1.0f);
 
     DragonBonesData* getDragonBonesData(const std::string& name) const;
+    // The armature data by name, in the data of that name or, with no data name, in any.
+    ArmatureData* getArmatureData(const std::string& name, const std::string& dragonBonesName = "") const;
     // Refuses a second data under one name (false; the caller keeps the data).
     bool addDragonBonesData(DragonBonesData* data, const std::string& name = "");
     virtual void removeDragonBonesData(const std::string& name, bool disposeData = true);
