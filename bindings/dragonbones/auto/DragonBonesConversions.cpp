@@ -23,6 +23,21 @@ bool AsAnimatable::from(const se::Value& v, const dragonBones::IAnimatable** out
     return false;
 }
 
+se::Value scriptObjectOfComplete(void* complete, const char* typeName, kite::Ref* counted) {
+    auto paired = se::NativePtrToSeObjectMap::find(complete);
+    if (paired != se::NativePtrToSeObjectMap::end()) return se::Value(paired->second);
+    se::Class* cls = se::ClassRegistry::exists() ? se::ClassRegistry::find(typeName) : nullptr;
+    if (cls == nullptr) return se::Value::Null;
+    se::Value out;
+    if (counted != nullptr) {
+        if (!nativeToScriptObject(complete, cls, &out, Pairing::Retain)) return se::Value::Null;
+        counted->retain();
+    } else if (!nativeToScriptObject(complete, cls, &out, Pairing::Root)) {
+        return se::Value::Null;
+    }
+    return out;
+}
+
 namespace {
 
 // Held by the value (rooted while it lives), so it may be returned.
