@@ -19,6 +19,24 @@
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tools/dragonbones/HeadlessFactory.h"
 #include "tools/dragonbones/HeadlessTextureAtlasData.h"
+#include "dragonbones/runtime/animation/Animation.h"
+#include "dragonbones/runtime/animation/AnimationState.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/EventObject.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/armature/WorldClock.h"
+#include "dragonbones/runtime/factory/BaseFactory.h"
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/BoneData.h"
+#include "dragonbones/runtime/model/EllipseBoundingBoxData.h"
+#include "dragonbones/runtime/model/PolygonBoundingBoxData.h"
+#include "dragonbones/runtime/model/RectangleBoundingBoxData.h"
+#include "dragonbones/runtime/model/SkinData.h"
+#include "dragonbones/runtime/model/SlotData.h"
+#include "dragonbones/runtime/model/TextureAtlasData.h"
+#include "dragonbones/runtime/model/TextureData.h"
+#include "dragonbones/runtime/model/UserData.h"
 
 namespace {
 
@@ -61,6 +79,10 @@ void returnWhileCollecting(Armature* armature) {
 void clearAutoreleasePool() { kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 void collectGarbage() { se::ScriptEngine::getInstance()->garbageCollect(); }
 TextureAtlasData* newAtlas() { return BaseObject::borrowObject<HeadlessTextureAtlasData>(); }
+// The native address a script object is bound to (0 for none), to tell reuse apart.
+double addressOf(se::Value object) {
+    return object.isObject() ? static_cast<double>(reinterpret_cast<uintptr_t>(object.toObject()->getPrivateData())) : 0;
+}
 
 struct HelperModule {
     static constexpr const char* name = "helpers";
@@ -75,7 +97,8 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("db", kb::noConst
           kb::staticFunction("viewOwners", &viewOwners),
           kb::staticFunction("returnWhileCollecting", &returnWhileCollecting),
           kb::staticFunction("clearAutoreleasePool", &clearAutoreleasePool),
-          kb::staticFunction("collectGarbage", &collectGarbage), kb::staticFunction("newAtlas", &newAtlas));
+          kb::staticFunction("collectGarbage", &collectGarbage), kb::staticFunction("newAtlas", &newAtlas),
+          kb::staticFunction("addressOf", &addressOf));
 
 bool registerHelpers(se::Object* global) { return kb::registerModule<HelperModule, kHelpers>(global); }
 
@@ -494,5 +517,122 @@ TEST_F(DragonBonesBindingsTest, BonesAndSlots) { kite::testing::expectCases(kBon
 TEST_F(DragonBonesBindingsTest, AnimationStates) { kite::testing::expectCases(kAnimationStates, "db.js"); }
 TEST_F(DragonBonesBindingsTest, ClocksAndAnimations) { kite::testing::expectCases(kClockAndAnimation, "db.js"); }
 TEST_F(DragonBonesBindingsTest, EventsAndFactory) { kite::testing::expectCases(kEventsAndFactory, "db.js"); }
+
+const ScriptCase kLifetimes[] = {
+    {"kept objects after dispose and the next advance",
+     "var a = arm(); var b = a.getBone('42'), s = a.getSlot('s'), st = a.getAnimation().play('idle'); "
+     "var g = b.getGlobal(), m = s.globalTransformMatrix, an = a.getAnimation(); a.dispose(); H.advance(0); "
+     "[a.getName(), b.getName(), s.getName(), st.getName(), g.x, m.a, an.isPlaying()].map(String).join()",
+     "undefined,undefined,undefined,undefined,undefined,undefined,undefined",
+     "Armature_getName : Invalid Native Object[^]*Bone_getName : Invalid Native Object[^]*"
+     "Slot_getName : Invalid Native Object[^]*AnimationState_getName : Invalid Native Object[^]*"
+     "Transform_get_x : Invalid Native Object[^]*Matrix_get_a : Invalid Native Object[^]*"
+     "Animation_isPlaying : Invalid Native Object"},
+    {"disposed but not yet released", "var a = arm(); a.dispose(); var n = a.getName(); H.advance(0); n", "t", ""},
+    {"the next object at that address gets a new script object",
+     "var a = arm(); var b = a.getBone('42'); var at = H.addressOf(b); a.dispose(); H.advance(0); "
+     "var reused = null; for (var i = 0; i < 4 && !reused; i++) { var n = arm(); "
+     "n.getBones().forEach(function (x) { if (H.addressOf(x) === at) reused = x; }); } "
+     "[reused !== null, reused !== b, typeof reused.getName()].join()",
+     "true,true,string", ""},
+    {"a recycle during a collection ends at the next pool clear",
+     "var a = arm(); var b = a.getBone('42'); H.returnWhileCollecting(a); var during = H.addressOf(b) !== 0; "
+     "H.clearAutoreleasePool(); [during, H.addressOf(b), String(b.getName())].join()",
+     "true,0,undefined", "Bone_getName : Invalid Native Object"},
+    {"a kept rectangle view of recycled texture data",
+     "var x = H.newAtlas().createTexture(); var r = x.getRegion(); x.returnToPool(); "
+     "String(r.width)",
+     "undefined", "Rectangle_get_width : Invalid Native Object"},
+    {"10,000 build and dispose cycles leave no bound script object",
+     "H.advance(0); H.collectGarbage(); H.clearAutoreleasePool(); var before = [H.pairedObjects(), H.viewOwners()]; for (var i = 0; i < 10000; i++) { var a = arm(); "
+     "a.getBone('42').getGlobal(); a.getSlot('s').globalTransformMatrix; a.getAnimation().play('run'); "
+     "a.getArmatureData(); a.dispose(); H.advance(0); } "
+     "H.collectGarbage(); H.clearAutoreleasePool(); [H.pairedObjects() - before[0], H.viewOwners() - before[1]].join()",
+     "0,0", ""},
+};
+
+TEST_F(DragonBonesBindingsTest, LifetimesAcrossRecycling) { kite::testing::expectCases(kLifetimes, "db.js"); }
+
+template <typename T>
+void expectKey(const char* key, const char* scriptName) {
+    SCOPED_TRACE(key);
+    EXPECT_STREQ(typeid(T).name(), key);
+    se::Class* registered = se::ClassRegistry::find(key);
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered, kb::KeptClass<T>::cls);
+    EXPECT_EQ(registered->getName(), std::string(scriptName));
+}
+
+TEST_F(DragonBonesBindingsTest, RegistryKeysAndPrototypeChains) {
+    expectKey<BaseObject>("N11dragonBones10BaseObjectE", "BaseObject");
+    expectKey<TransformObject>("N11dragonBones15TransformObjectE", "TransformObject");
+    expectKey<Slot>("N11dragonBones4SlotE", "Slot");
+    expectKey<Matrix>("N11dragonBones6MatrixE", "Matrix");
+    expectKey<BoundingBoxData>("N11dragonBones15BoundingBoxDataE", "BoundingBoxData");
+    expectKey<PolygonBoundingBoxData>("N11dragonBones22PolygonBoundingBoxDataE", "PolygonBoundingBoxData");
+    expectKey<Transform>("N11dragonBones9TransformE", "Transform");
+    expectKey<Animation>("N11dragonBones9AnimationE", "Animation");
+    expectKey<TextureData>("N11dragonBones11TextureDataE", "TextureData");
+    expectKey<BaseFactory>("N11dragonBones11BaseFactoryE", "BaseFactory");
+    expectKey<WorldClock>("N11dragonBones10WorldClockE", "WorldClock");
+    expectKey<TextureAtlasData>("N11dragonBones16TextureAtlasDataE", "TextureAtlasData");
+    expectKey<AnimationState>("N11dragonBones14AnimationStateE", "AnimationState");
+    expectKey<BoneData>("N11dragonBones8BoneDataE", "BoneData");
+    expectKey<EllipseBoundingBoxData>("N11dragonBones22EllipseBoundingBoxDataE", "EllipseBoundingBoxData");
+    expectKey<ArmatureData>("N11dragonBones12ArmatureDataE", "ArmatureData");
+    expectKey<Armature>("N11dragonBones8ArmatureE", "Armature");
+    expectKey<Bone>("N11dragonBones4BoneE", "Bone");
+    expectKey<UserData>("N11dragonBones8UserDataE", "UserData");
+    expectKey<RectangleBoundingBoxData>("N11dragonBones24RectangleBoundingBoxDataE", "RectangleBoundingBoxData");
+    expectKey<SkinData>("N11dragonBones8SkinDataE", "SkinData");
+    expectKey<EventObject>("N11dragonBones11EventObjectE", "EventObject");
+    expectKey<SlotData>("N11dragonBones8SlotDataE", "SlotData");
+    expectKey<DragonBonesData>("N11dragonBones15DragonBonesDataE", "DragonBonesData");
+    expectKey<AnimationData>("N11dragonBones13AnimationDataE", "AnimationData");
+    const ScriptCase chains[] = {
+        {"parents", "function parent(c) { var p = Object.getPrototypeOf(db[c].prototype); "
+                    "for (var k in db) if (db[k].prototype === p) return k; return p === Object.prototype ? '-' : '?'; } "
+                    "['BaseObject', 'TransformObject', 'Slot', 'Matrix', 'BoundingBoxData', 'PolygonBoundingBoxData', "
+                    "'Transform', 'Animation', 'TextureData', 'BaseFactory', 'WorldClock', 'TextureAtlasData', "
+                    "'AnimationState', 'BoneData', 'EllipseBoundingBoxData', 'ArmatureData', 'Armature', 'Bone', "
+                    "'UserData', 'RectangleBoundingBoxData', 'SkinData', 'EventObject', 'SlotData', 'DragonBonesData', "
+                    "'AnimationData'].map(function (c) { return c + ':' + parent(c); }).join(' ')",
+         "BaseObject:- TransformObject:BaseObject Slot:TransformObject Matrix:- BoundingBoxData:BaseObject "
+         "PolygonBoundingBoxData:BoundingBoxData Transform:- Animation:BaseObject TextureData:BaseObject BaseFactory:- "
+         "WorldClock:- TextureAtlasData:BaseObject AnimationState:BaseObject BoneData:BaseObject "
+         "EllipseBoundingBoxData:BoundingBoxData ArmatureData:BaseObject Armature:BaseObject Bone:TransformObject "
+         "UserData:BaseObject RectangleBoundingBoxData:BoundingBoxData SkinData:BaseObject EventObject:BaseObject "
+         "SlotData:BaseObject DragonBonesData:BaseObject AnimationData:-",
+         ""},
+        {"the order of the classes on the namespace", "Object.keys(db).join(' ')",
+         "BaseObject TransformObject Slot Matrix BoundingBoxData PolygonBoundingBoxData Transform Animation TextureData "
+         "BaseFactory WorldClock TextureAtlasData AnimationState BoneData EllipseBoundingBoxData ArmatureData Armature "
+         "Bone UserData RectangleBoundingBoxData SkinData EventObject SlotData DragonBonesData AnimationData",
+         ""},
+    };
+    kite::testing::expectCases(chains, "db.js");
+}
+
+// Last: each restart makes a new machine, factory and prelude.
+TEST_F(DragonBonesBindingsTest, RestartTearsTheRuntimeDown) {
+    std::string errors;
+    kite::testing::evalCapturing("var kept = [arm(), arm()]; kept[0].getBone('42').getGlobal(); 'ok'", "db.js", &errors);
+    const size_t live = BaseObject::getAllObjects().size();
+    const std::string printed = restart();
+    EXPECT_NE(printed.find("Starting to cleanup dragonbones object, count: " + std::to_string(live) + "\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("After cleanup, dragonbones object remained count: 0\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Leak dragonbones object"), std::string::npos) << printed;
+    for (int i = 0; i < 100; ++i) {
+        kite::testing::evalCapturing("var a = arm(); a.getSlot('s').globalTransformMatrix; a.getAnimation().play('idle'); "
+                                     "H.advance(0.1); 'ok'",
+                                     "db.js", &errors);
+        ASSERT_EQ(errors, "") << i;
+        const std::string round = restart();
+        ASSERT_NE(round.find("After cleanup, dragonbones object remained count: 0\n"), std::string::npos) << round;
+    }
+    EXPECT_EQ(kb::DragonBonesViews::ownerCount(), 0u);
+}
 
 }  // namespace
