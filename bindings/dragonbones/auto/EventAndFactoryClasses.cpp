@@ -11,6 +11,7 @@
 #include "dragonbones/runtime/factory/BaseFactory.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
+#include "dragonbones/runtime/model/SkinData.h"
 #include "dragonbones/runtime/model/TextureAtlasData.h"
 #include "dragonbones/runtime/model/UserData.h"
 
@@ -50,6 +51,24 @@ constexpr auto kEventObject = kb::bindClass<DragonBonesModule, EventObject, Base
           kb::staticFunction("actionDataToInstance", "actionDataToInstance", &actionDataToInstance)
               .args<kb::Required, kb::Required, kb::Std>());
 #undef KITE_EVENT_PROPERTY
+
+bool replaceSkin(BaseFactory* self, Armature* armature, SkinData* skin, bool isOverride,
+                 std::vector<std::string> exclude) {
+    return self->replaceSkin(armature, skin, isOverride, exclude);
+}
+bool replaceAnimation(BaseFactory* self, Armature* armature, ArmatureData* data, bool isOverride) {
+    return self->replaceAnimation(armature, data, isOverride);
+}
+bool replaceSlotDisplay(BaseFactory* self, std::string dragonBonesName, std::string armatureName,
+                        std::string slotName, std::string displayName, Slot* slot, int32_t displayIndex) {
+    return self->replaceSlotDisplay(dragonBonesName, armatureName, slotName, displayName, slot, displayIndex);
+}
+bool changeSkin(BaseFactory* self, Armature* armature, SkinData* skin, std::vector<std::string> exclude) {
+    return self->changeSkin(armature, skin, exclude);
+}
+void replaceDisplay(BaseFactory* self, Slot* slot, DisplayData* displayData, int32_t displayIndex) {
+    self->replaceDisplay(slot, displayData, displayIndex);
+}
 
 WorldClock* getClock(BaseFactory* self) {
     DragonBones* instance = self->getDragonBonesInstance();
@@ -101,7 +120,11 @@ DragonBonesData* getDragonBonesData(BaseFactory* self, std::string name) { retur
 
 constexpr auto kBaseFactory = kb::bindClass<DragonBonesModule, BaseFactory>("BaseFactory", kb::noConstructor,
                                                                            kb::noFinalizer)
-    .rows(kb::method("getClock", "getClock", &getClock),
+    .rows(kb::method("replaceSkin", "replaceSkin", &replaceSkin).args<kb::Required, kb::Required>(),
+          kb::method("replaceAnimation", "replaceAnimation", &replaceAnimation)
+              .args<kb::Required, kb::Required>()
+              .defaults<2>(true),
+          kb::method("getClock", "getClock", &getClock),
           kb::method("removeDragonBonesData", "removeDragonBonesData", &removeDragonBonesData).defaults<1>(true),
           kb::method("removeTextureAtlasData", "removeTextureAtlasData", &removeTextureAtlasData).defaults<1>(true),
           kb::method("parseDragonBonesData", "parseDragonBonesData", &parseDragonBonesData).defaults<1>("", 1.0f),
@@ -114,6 +137,11 @@ constexpr auto kBaseFactory = kb::bindClass<DragonBonesModule, BaseFactory>("Bas
               .args<kb::Required>()
               .defaults<1>(""),
           kb::method("getArmatureData", "getArmatureData", &getArmatureData).defaults<1>(""),
+          kb::method("replaceSlotDisplay", "replaceSlotDisplay", &replaceSlotDisplay)
+              .args<kb::Std, kb::Std, kb::Std, kb::Std, kb::Required>()
+              .defaults<5>(-1),
+          kb::method("changeSkin", "changeSkin", &changeSkin).args<kb::Required, kb::Required>(),
+          kb::method("replaceDisplay", "replaceDisplay", &replaceDisplay).args<kb::Required, kb::Required>(),
           kb::method("getDragonBonesData", "getDragonBonesData", &getDragonBonesData));
 
 }  // namespace

@@ -67,11 +67,7 @@ constexpr auto kSlotMembers = kb::membersOf<DragonBonesModule, Slot>().rows(
     kb::property("globalTransformMatrix", "globalTransformMatrix", &globalTransformMatrix, nullptr),
     kb::property("displayIndex", "displayIndex", &displayIndex, &setDisplayIndex));
 
-se::Value animationsOfAnimation(Animation* self) {
-    Armature* armature = self->getArmature();
-    if (armature == nullptr || armature->getArmatureData() == nullptr) return heldValue(se::Object::createPlainObject());
-    return objectOfEntries(armature->getArmatureData()->animations);
-}
+se::Value animationsOfAnimation(Animation* self) { return objectOfEntries(self->getAnimations()); }
 
 constexpr auto kAnimationMembers = kb::membersOf<DragonBonesModule, Animation>().rows(
     kb::property("animations", "animations", &animationsOfAnimation, nullptr).convert<kb::AsScriptValue>());

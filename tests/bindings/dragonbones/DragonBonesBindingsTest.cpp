@@ -51,7 +51,8 @@ const char* const kTinyData = R"({"frameRate":24,"name":"tiny","version":"5.5","
          {"name":"g","parent":"c"},{"name":"other","parent":"root"}],
  "slot":[{"name":"s","parent":"42"},{"name":"plain","parent":"other"}],
  "skin":[{"slot":[{"name":"s","display":[{"type":"boundingBox","subType":"rectangle","name":"box","width":10,"height":6}]}]}],
- "animation":[{"name":"idle","duration":10,"playTimes":0},{"name":"run","duration":5}]}]})";
+ "animation":[{"name":"idle","duration":10,"playTimes":0},{"name":"run","duration":5}]},
+ {"type":"Armature","frameRate":24,"name":"u","bone":[{"name":"root"}],"animation":[{"name":"jump","duration":3}]}]})";
 
 std::unique_ptr<HeadlessFactory>& factory() {
     static auto* made = new std::unique_ptr<HeadlessFactory>();
@@ -296,12 +297,13 @@ const ScriptCase kArmatureData[] = {
     {"manual maps", "var d = arm().getArmatureData(); [Object.keys(d.bones).join(' '), Object.keys(d.slots).join(' '), "
                     "Object.keys(d.animations).join(' '), d.bones['42'] === d.getBone('42')].join()",
      "42 c g other root,plain s,idle run,true", ""},
-    {"DragonBonesData", "var p = arm().getArmatureData().getParent(); [p.name, p.getArmatureNames().join(), "
-                        "p.armatureNames.join(), Array.isArray(p.getFrameIndices())].join()",
-     "tiny,t,t,true", ""},
+    {"DragonBonesData armature names", "F.getDragonBonesData('tiny').getArmatureNames().join()", "t,u", ""},
+    {"DragonBonesData", "var p = arm().getArmatureData().getParent(); [p.name, p.getArmatureNames().join(' '), "
+                        "p.armatureNames.join(' '), Array.isArray(p.getFrameIndices())].join()",
+     "tiny,t u,t u,true", ""},
     {"addArmature of a recorded name", "var p = F.getDragonBonesData('tiny'); p.addArmature(p.getArmature('t')); "
-                                       "p.getArmatureNames().join()",
-     "t", ""},
+                                       "p.getArmatureNames().join(' ')",
+     "t u", ""},
     {"addArmature refuses undefined", "String(F.getDragonBonesData('tiny').addArmature(undefined))", "undefined",
      "js_kite_dragonbones_DragonBonesData_addArmature : Error processing arguments"},
 };
@@ -501,6 +503,35 @@ const ScriptCase kEventsAndFactory[] = {
                                              "String(F.getDragonBonesData('again'))",
      "null", ""},
     {"clear counts", "String(F.clear(true, 1))", "undefined", "wrong number of arguments: 2, was expecting 1"},
+    {"replaceSkin counts", "var a = arm(); String(F.replaceSkin(a, a.getArmatureData().getDefaultSkin(), false))",
+     "undefined", "wrong number of arguments: 3, was expecting 4"},
+    {"replaceSkin refuses null", "String(F.replaceSkin(null, arm().getArmatureData().getDefaultSkin(), false, []))",
+     "undefined", "js_kite_dragonbones_BaseFactory_replaceSkin : Error processing arguments"},
+    {"replaceSkin refuses an exclude that is no array",
+     "var a = arm(); String(F.replaceSkin(a, a.getArmatureData().getDefaultSkin(), false, 5))", "undefined",
+     "js_kite_dragonbones_BaseFactory_replaceSkin : Error processing arguments"},
+    {"replaceSkin and changeSkin", "var a = arm(); var k = a.getArmatureData().getDefaultSkin(); "
+                                   "[F.replaceSkin(a, k, true, ['plain']), F.changeSkin(a, k, [])].join()",
+     "true,true", ""},
+    {"replaceAnimation overrides by default", "var a = arm(); var r = F.replaceAnimation(a, F.getArmatureData('u')); "
+                                              "[r, a.getAnimation().getAnimationNames().join(' '), "
+                                              "Object.keys(a.getAnimation().animations).join(' '), "
+                                              "a.getAnimation().play('jump').getName()].join()",
+     "true,jump,jump,jump", ""},
+    {"replaceAnimation without override adds", "var a = arm(); F.replaceAnimation(a, F.getArmatureData('u'), false); "
+                                               "a.getAnimation().getAnimationNames().join(' ')",
+     "idle jump run", ""},
+    {"replaceAnimation counts", "String(F.replaceAnimation(arm()))", "undefined",
+     "wrong number of arguments: 1, was expecting 3"},
+    {"replaceSlotDisplay", "var a = arm(); [F.replaceSlotDisplay('tiny', 't', 's', 'box', a.getSlot('s')), "
+                           "F.replaceSlotDisplay('tiny', 't', 's', 'x', a.getSlot('s'), 0)].join()",
+     "true,false", ""},
+    {"replaceSlotDisplay counts", "String(F.replaceSlotDisplay('tiny', 't', 's', 'box', null, 0, 1))", "undefined",
+     "wrong number of arguments: 7, was expecting 6"},
+    {"replaceDisplay has no display objects to take", "var a = arm(); String(F.replaceDisplay(a.getSlot('s'), {}, 0))",
+     "undefined", "js_kite_dragonbones_BaseFactory_replaceDisplay : Error processing arguments"},
+    {"removeDragonBonesData counts", "String(F.removeDragonBonesData('x', true, 1))", "undefined",
+     "wrong number of arguments: 3, was expecting 2"},
     {"actionDataToInstance refuses null", "String(db.EventObject.actionDataToInstance(null, null, null))", "undefined",
      "js_kite_dragonbones_EventObject_actionDataToInstance : Error processing arguments"},
 };
