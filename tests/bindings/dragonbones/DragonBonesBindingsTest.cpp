@@ -70,6 +70,7 @@ Armature* build(std::string armature, std::string data) { return factory()->buil
 // The runtime's next advance: what dispose queued goes back to the pools.
 void advance(float seconds) { factory()->getDragonBonesInstance()->advanceTime(seconds); }
 int32_t pairedObjects() { return static_cast<int32_t>(se::NativePtrToSeObjectMap::size()); }
+int32_t liveRuntimeObjects() { return static_cast<int32_t>(BaseObject::getAllObjects().size()); }
 int32_t viewOwners() { return static_cast<int32_t>(kb::DragonBonesViews::ownerCount()); }
 // A recycle while the engine collects garbage.
 void returnWhileCollecting(Armature* armature) {
@@ -96,6 +97,7 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("db", kb::noConst
     .rows(kb::staticFunction("factory", &helperFactory), kb::staticFunction("build", &build),
           kb::staticFunction("advance", &advance), kb::staticFunction("pairedObjects", &pairedObjects),
           kb::staticFunction("viewOwners", &viewOwners),
+          kb::staticFunction("liveRuntimeObjects", &liveRuntimeObjects),
           kb::staticFunction("returnWhileCollecting", &returnWhileCollecting),
           kb::staticFunction("clearAutoreleasePool", &clearAutoreleasePool),
           kb::staticFunction("collectGarbage", &collectGarbage), kb::staticFunction("newAtlas", &newAtlas),
@@ -316,6 +318,9 @@ const ScriptCase kBoneSlotSkinAnimationData[] = {
     {"getTransfrom is a live view", "var b = H.factory().getArmatureData('t').getBone('42'); var t = b.getTransfrom(); "
                                     "var same = t === b.getTransfrom(); var x = t.x; t.x = x; [same, x].join()",
      "true,5", ""},
+    {"getTransfrom writes the set-up pose", "var t = H.factory().getArmatureData('t').getBone('42').getTransfrom(); "
+                                            "t.y = 3; var y = arm().getBone('42').getOrigin().y; t.y = 0; y",
+     "3", ""},
     {"blend mode", "var s = arm().getArmatureData().getSlot('plain'); s.setBlendMode(10); s.setBlendMode('1'); "
                    "var m = s.getBlendMode(); s.setBlendMode(0); m",
      "10", "js_kite_dragonbones_SlotData_setBlendMode : Error processing arguments"},
@@ -574,6 +579,11 @@ const ScriptCase kLifetimes[] = {
      "var x = H.newAtlas().createTexture(); var r = x.getRegion(); x.returnToPool(); "
      "String(r.width)",
      "undefined", "Rectangle_get_width : Invalid Native Object"},
+    {"script-made boxes are made", "H.collectGarbage(); H.collectGarbage(); var liveBefore = H.liveRuntimeObjects(); (function () { for (var i = 0; i < 100; i++) "
+                                   "new db.PolygonBoundingBoxData(); })(); H.liveRuntimeObjects() - liveBefore",
+     "100", ""},
+    {"and deleted by their finalizer", "H.collectGarbage(); H.collectGarbage(); H.liveRuntimeObjects() - liveBefore", "0",
+     ""},
     {"10,000 build and dispose cycles leave no bound script object",
      "H.advance(0); H.collectGarbage(); H.clearAutoreleasePool(); var before = [H.pairedObjects(), H.viewOwners()]; for (var i = 0; i < 10000; i++) { var a = arm(); "
      "a.getBone('42').getGlobal(); a.getSlot('s').globalTransformMatrix; a.getAnimation().play('run'); "
