@@ -50,7 +50,8 @@ const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
-           "                   [--script-key KEY] [--audio null|wave:FILE|system]\n"
+           "                   [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]\n"
+           "                   [--dump-views FILE]\n"
            "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
            "command line, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
            "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
@@ -66,6 +67,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             options.help = true;
         } else if (argument == "--window") {
             options.window = true;
+        } else if (argument == "--fixed-step") {
+            options.fixedStep = true;
         } else if (argument.rfind("--", 0) == 0 && !hasValue) {
             error = "missing value after " + argument;
             return false;
@@ -78,6 +81,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
                         "S from 1 to 8 and at most 16384 pixels a side";
         } else if (argument == "--events") {
             options.eventsFile = value();
+        } else if (argument == "--dump-views") {
+            options.dumpViewsFile = value();
         } else if (argument == "--screenshot") {
             options.screenshotFile = value();
         } else if (argument == "--data-dir") {

@@ -29,5 +29,3 @@ bool ensureNamespace(se::Object* global, const char* name) {
 
 KITE_GLOBAL_MODULE(registerSocketIOModule)
 KITE_GLOBAL_MODULE(registerUnzipExtendModule)
-KITE_NAMESPACE_MODULE(registerVideoModule, "jsb")
-KITE_NAMESPACE_MODULE(registerWebViewModule, "jsb")
