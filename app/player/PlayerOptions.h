@@ -11,6 +11,7 @@ namespace player {
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
 //               [--script-key KEY] [--audio null|wave:FILE|system]
+//               [--virtual-time] [--epoch SECONDS]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -34,6 +35,11 @@ struct PlayerOptions {
     std::string scriptKey;
     // Where the sound goes (see AudioOutput); "" for the default.
     std::string audio;
+    // Each frame moves the host clock on by exactly one refresh (1/60 s with --fps 0).
+    bool virtualTime = false;
+    // Where the host clock starts, in seconds since 1970.
+    bool hasEpoch = false;
+    double epoch = 0.0;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.
