@@ -16,6 +16,7 @@
 #include "host/app/RunLoop.h"
 #include "host/device/ReachabilityMonitor.h"
 #include "host/app/RunOutcome.h"
+#include "host/device/PhotoAlbum.h"
 #include "host/device/Screen.h"
 #include "host/device/SystemClock.h"
 #include "host/device/UserDefaults.h"
@@ -87,6 +88,7 @@ bool Player::configureHost(std::string& error, int& status) {
     }
     host::UserDefaults::getStandard().setStoragePath(FileUtils::getInstance()->getWritablePath() + "UserDefaults.plist");
     host::Keychain::getDefault().setFolder(FileUtils::getInstance()->getWritablePath());
+    host::PhotoAlbum::getShared().setFolder(FileUtils::getInstance()->getWritablePath() + host::PhotoAlbum::kFolderName);
     host::GameFolderSettings::apply(_options.gameDir);
     if (!_options.network.empty()) {
         host::ReachabilityMonitor::getShared().setStartStatus(host::ReachabilityMonitor::statusFromName(_options.network));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +13,12 @@
 #include "host/ui/ViewRenderer.h"
 #include "publisher-sdk/util/QLHexText.h"
 #include "publisher-sdk/util/QLStringUtils.h"
+#include "publisher-sdk/view/QLSavePicture.h"
 #include "publisher-sdk/view/QLViewTool.h"
+#include "publisher-sdk/view/UIButtonTool.h"
+#include "host/device/PhotoAlbum.h"
+#include "host/ui/TextField.h"
+#include "tests/support/ScratchFolder.h"
 #include "publisher-sdk/view/UIViewCategory.h"
 #include "tests/publisher-sdk/view/SdkScreen.h"
 
@@ -140,6 +148,68 @@ TEST(QLStringMeasureTest, WidthIsOneLineAndHeightWrapsAtTheWidth) {
     EXPECT_EQ(QLStringUtils::heightForStringWithFontSize("测试测试测试测试", font, static_cast<float>(width / 2 + 1)),
               2 * oneLine);
     EXPECT_EQ(QLStringUtils::heightForStringWithFontSize("", font, 100), 0);
+}
+
+TEST(QLSavePictureTest, TheAlbumShotKeepsTheSecretFieldSecret) {
+    SdkScreen screen;
+    const std::string folder = kite::testing::makeScratchFolder("kite-album");
+    host::PhotoAlbum::getShared().setFolder(folder + "/" + host::PhotoAlbum::kFolderName);
+    auto card = std::make_shared<View>(Rect{{20, 20}, {200, 60}});
+    card->setBackgroundColor(Color::white());
+    auto field = std::make_shared<host::TextField>(Rect{{0, 10}, {200, 40}});
+    field->setText("s3cretPassw0rd");
+    field->setSecureTextEntry(true);
+    card->addSubview(field);
+    screen.window->addSubview(card);
+
+    EXPECT_EQ(QLSavePicture::saveImageToPhotoAlbum(nullptr, field.get()), "");
+    const std::string path = QLSavePicture::saveImageToPhotoAlbum(card.get(), field.get());
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(field->isSecureTextEntry());
+    // The saved shot shows the dots, not the password.
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, QLSavePicture::getCurrentViewShot(*card)->pngData());
+    field->setSecureTextEntry(false);
+    EXPECT_NE(saved, QLSavePicture::getCurrentViewShot(*card)->pngData());
+    const auto shot = QLSavePicture::getCurrentViewShot(*card);
+    EXPECT_EQ(shot->getPixelWidth(), 400);  // the screen's scale of 2
+    // A second picture gets a file of its own.
+    EXPECT_NE(QLSavePicture::saveImageToPhotoAlbum(card.get(), nullptr), path);
+    host::PhotoAlbum::getShared().setFolder("");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(UIButtonToolTest, InsetsArrangeImageAndTitle) {
+    auto button = host::Button::buttonWithType(host::Button::Type::Custom);
+    button->setFrame(Rect{{0, 0}, {100, 100}});
+    button->setImage(QLViewTool::imageWithColor(Color::black(), Rect{{0, 0}, {20, 30}}, 0));
+    button->setTitle("Title");
+    const Size label = button->getTitleLabel().getIntrinsicContentSize();
+    struct Case {
+        uint32_t style;
+        host::EdgeInsets title;
+        host::EdgeInsets image;
+    };
+    const double lw = label.width, lh = label.height;
+    const std::vector<Case> cases = {
+        {0, {0, -20, -30 - 5, 0}, {-lh - 5, 0, 0, -lw}},
+        {1, {0, 5, 0, -5}, {0, -5, 0, 5}},
+        {2, {-30 - 5, -20, 0, 0}, {0, 0, -lh - 5, -lw}},
+        {4, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        UIButtonTool::layoutButtonWithEdgeInsetsStyle(*button, c.style, 10);
+        const host::EdgeInsets& t = button->getTitleEdgeInsets();
+        const host::EdgeInsets& i = button->getImageEdgeInsets();
+        EXPECT_EQ(std::vector<double>({t.top, t.left, t.bottom, t.right}),
+                  std::vector<double>({c.title.top, c.title.left, c.title.bottom, c.title.right})) << c.style;
+        EXPECT_EQ(std::vector<double>({i.top, i.left, i.bottom, i.right}),
+                  std::vector<double>({c.image.top, c.image.left, c.image.bottom, c.image.right})) << c.style;
+    }
+    // Image above the title: the image sits higher than the title once laid out.
+    UIButtonTool::layoutButtonWithEdgeInsetsStyle(*button, 0, 10);
+    EXPECT_LT(button->getImageView().getFrame().maxY(), button->getTitleLabel().getFrame().origin.y + 1);
 }
 
 }  // namespace
