@@ -20,44 +20,55 @@
 namespace kite {
 namespace testing {
 
+inline bool startBridgeEngine() {
+    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
+    engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
+    engine->addRegisterCallback(register_javascript_objc_bridge);
+    return engine->start();
+}
+
+// The script's result as text; "<exception>" when it threw.
+inline std::string runScript(const std::string& code) {
+    se::Value out;
+    if (!se::ScriptEngine::getInstance()->evalString(code.c_str(), -1, &out, "shell.js")) return "<exception>";
+    return out.toStringForce();
+}
+
+// `call(...)` is the bridge's callStaticMethod; `answer` collects the answers' JSON ("-"
+// for none) in `answers`.
+inline bool defineBridgeHelpers() {
+    return runScript("var answers = []; var bridge = new JavaScriptObjCBridge();"
+                     "function answer(data) { answers.push(arguments.length ? JSON.stringify(data) : '-'); }"
+                     "function call() { return bridge.callStaticMethod.apply(bridge, arguments); } 'ready'") ==
+           "ready";
+}
+
+// The lines of a JSON-lines file, parsed.
+inline std::vector<ValueMap> jsonLines(const std::string& path) {
+    std::vector<ValueMap> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        std::optional<Value> parsed = sdk::QLJson::parse(line);
+        lines.push_back(parsed.has_value() && parsed->getType() == Value::Type::MAP ? parsed->getMap() : ValueMap{});
+    }
+    return lines;
+}
+
 class ShellScriptFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-        engine->addBeforeInitHook([] { se::ClassRegistry::createClassRegistry(); });
-        engine->addAfterCleanupHook([] { se::ClassRegistry::destroyClassRegistry(); });
-        engine->addRegisterCallback(register_javascript_objc_bridge);
-        ASSERT_TRUE(engine->start());
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(startBridgeEngine()); }
     static void TearDownTestSuite() { se::ScriptEngine::getInstance()->cleanup(); }
 
     void SetUp() override {
         writable = makeScratchFolder("kite-shell") + "/";
         FileUtils::getInstance()->setWritablePath(writable);
-        ASSERT_EQ(run("var answers = []; var bridge = new JavaScriptObjCBridge();"
-                      "function answer(data) { answers.push(arguments.length ? JSON.stringify(data) : '-'); }"
-                      "function call() { return bridge.callStaticMethod.apply(bridge, arguments); } 'ready'"),
-                  "ready");
+        ASSERT_TRUE(defineBridgeHelpers());
     }
     void TearDown() override { std::filesystem::remove_all(writable); }
 
-    // The script's result as text; "<exception>" when it threw.
-    static std::string run(const std::string& code) {
-        se::Value out;
-        if (!se::ScriptEngine::getInstance()->evalString(code.c_str(), -1, &out, "shell.js")) return "<exception>";
-        return out.toStringForce();
-    }
-
-    // The lines of a record file of the writable folder, parsed.
-    std::vector<ValueMap> records(const std::string& fileName) const {
-        std::vector<ValueMap> lines;
-        std::ifstream file(writable + fileName);
-        for (std::string line; std::getline(file, line);) {
-            std::optional<Value> parsed = sdk::QLJson::parse(line);
-            lines.push_back(parsed.has_value() && parsed->getType() == Value::Type::MAP ? parsed->getMap() : ValueMap{});
-        }
-        return lines;
-    }
+    static std::string run(const std::string& code) { return runScript(code); }
+    std::vector<ValueMap> records(const std::string& fileName) const { return jsonLines(writable + fileName); }
 
     std::string writable;
 };
