@@ -28,4 +28,3 @@ bool ensureNamespace(se::Object* global, const char* name) {
     bool callback(se::Object*) { return true; }
 
 KITE_GLOBAL_MODULE(registerSocketIOModule)
-KITE_GLOBAL_MODULE(registerUnzipExtendModule)
