@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 #include "foundation/math/Mat4.h"
 #include "foundation/math/Vec3.h"
+#include "middleware/BlendConstants.h"
+#include "middleware/ColorByte.h"
 #include "middleware/IOTypedArray.h"
 #include "middleware/MeshBuffer.h"
 #include "middleware/MiddlewareManager.h"
@@ -36,25 +38,21 @@ using kite::middleware::MiddlewareManager;
 
 namespace {
 constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
-constexpr int32_t kFuncAdd = 32774;
-constexpr int32_t kOne = 1;
-constexpr int32_t kSrcAlpha = 770;
-constexpr int32_t kOneMinusSrcAlpha = 771;
-constexpr int32_t kDstColor = 774;
-constexpr int32_t kOneMinusSrcColor = 769;
+constexpr int32_t kFuncAdd = kite::middleware::BlendConstants::kFuncAdd;
+constexpr int32_t kOne = kite::middleware::BlendConstants::kOne;
+constexpr int32_t kSrcAlpha = kite::middleware::BlendConstants::kSrcAlpha;
+constexpr int32_t kOneMinusSrcAlpha = kite::middleware::BlendConstants::kOneMinusSrcAlpha;
+constexpr int32_t kDstColor = kite::middleware::BlendConstants::kDstColor;
+constexpr int32_t kOneMinusSrcColor = kite::middleware::BlendConstants::kOneMinusSrcColor;
 constexpr size_t kColorOffset = 16;
 constexpr size_t kDarkOffset = 20;
 
-// Truncates toward zero and keeps the low 8 bits, as the vertex colour bytes are defined.
-uint8_t toByte(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(value));
-}
+using kite::middleware::colorByte;
 
 // r, g, b, a in memory order (the vertex buffers are little-endian).
 uint32_t packBytes(const float (&channels)[4]) {
-    return static_cast<uint32_t>(toByte(channels[0])) | static_cast<uint32_t>(toByte(channels[1])) << 8 |
-           static_cast<uint32_t>(toByte(channels[2])) << 16 | static_cast<uint32_t>(toByte(channels[3])) << 24;
+    return static_cast<uint32_t>(colorByte(channels[0])) | static_cast<uint32_t>(colorByte(channels[1])) << 8 |
+           static_cast<uint32_t>(colorByte(channels[2])) << 16 | static_cast<uint32_t>(colorByte(channels[3])) << 24;
 }
 
 int32_t saturatedInt32(double value) {
@@ -328,15 +326,15 @@ void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
                                : Color(0, 0, 0, 0);
         auto* f = reinterpret_cast<float*>(vertex);
         _vertexEffect->transform(f[0], f[1], f[2], f[3], lightColor, darkColor);
-        light[0] = toByte(lightColor.r * 255);
-        light[1] = toByte(lightColor.g * 255);
-        light[2] = toByte(lightColor.b * 255);
-        light[3] = toByte(lightColor.a * 255);
+        light[0] = colorByte(lightColor.r * 255);
+        light[1] = colorByte(lightColor.g * 255);
+        light[2] = colorByte(lightColor.b * 255);
+        light[3] = colorByte(lightColor.a * 255);
         if (tint) {
-            dark[0] = toByte(darkColor.r * 255);
-            dark[1] = toByte(darkColor.g * 255);
-            dark[2] = toByte(darkColor.b * 255);
-            dark[3] = toByte(_darkColor[3]);
+            dark[0] = colorByte(darkColor.r * 255);
+            dark[1] = colorByte(darkColor.g * 255);
+            dark[2] = colorByte(darkColor.b * 255);
+            dark[3] = colorByte(_darkColor[3]);
         }
     }
 }
@@ -386,7 +384,7 @@ void SkeletonDrawing::openBatch(kite::renderer::Texture2D* texture, uint32_t tex
     }
     if (setUp) {
         variant->setProperty("texture", texture);
-        variant->setBlend(true, kFuncAdd, source, destination, kFuncAdd, source, destination, 0xFFFFFFFFu);
+        variant->setBlend(true, kFuncAdd, source, destination, kFuncAdd, source, destination, kite::middleware::BlendConstants::kAllBlendColor);
     }
     variant->updateHash(static_cast<double>(hash));
     key.batchEffect = variant;
