@@ -292,3 +292,44 @@ TEST_F(RealTimeDisplayTest, EachSlotShowsItsRegionsColourAtItsCentre) {
 }  // namespace
 }  // namespace dbtest
 }  // namespace kite
+
+namespace kite {
+namespace dbtest {
+namespace {
+
+TEST_F(RealTimeDisplayTest, ChildDisplaysFindTheirRootAndItsSpace) {
+    load("nest", skeletonJson("nest", {{"outer", {{"", 5, 7, "normal", 100, "inner"}}}, {"inner", {{"red", 1, 2}}}}),
+         kFlatAtlas);
+    KiteArmatureDisplay* outer = build("outer", "nest");
+    passes();
+    EXPECT_EQ(outer->getRootDisplay(), outer);
+    EXPECT_EQ(outer->convertToRootSpace(Vec2(1, 1)).x, 1);
+    dragonBones::Armature* inner = outer->getArmature()->getSlots()[0]->getChildArmature();
+    ASSERT_NE(inner, nullptr);
+    auto* innerDisplay = static_cast<KiteArmatureDisplay*>(inner->getDisplay());
+    EXPECT_EQ(innerDisplay->getRootDisplay(), outer);
+    const Vec2 point = innerDisplay->convertToRootSpace(Vec2(1, 1));
+    EXPECT_NEAR(point.x, 6, 1e-4);
+    EXPECT_NEAR(point.y, 6, 1e-4);
+    KiteArmatureDisplay unbound;
+    EXPECT_EQ(unbound.getRootDisplay(), &unbound);
+    EXPECT_EQ(unbound.getAnimation(), nullptr);
+}
+
+TEST_F(RealTimeDisplayTest, OneRemovalEndsAListenedType) {
+    KiteArmatureDisplay* display = flat({{"red"}});
+    int calls = 0;
+    display->setDBEventCallback([&](dragonBones::EventObject*) { ++calls; });
+    display->dispatchDBEvent("start", nullptr);
+    display->addDBEventListener("start", nullptr);
+    display->addDBEventListener("start", nullptr);
+    display->dispatchDBEvent("start", nullptr);
+    display->removeDBEventListener("start", nullptr);
+    display->dispatchDBEvent("start", nullptr);
+    EXPECT_FALSE(display->hasDBEventListener("start"));
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace dbtest
+}  // namespace kite
