@@ -19,12 +19,16 @@
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "middleware/MiddlewareManager.h"
 #include "middleware/Texture2D.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <typeinfo>
 
@@ -38,14 +42,6 @@ using middleware::MiddlewareManager;
 bool isScheduled(const KiteFactory* factory) {
     const auto& list = MiddlewareManager::getInstance()->getUpdateList();
     return std::find(list.begin(), list.end(), static_cast<const middleware::IMiddleware*>(factory)) != list.end();
-}
-
-std::string scratchFolder(const std::string& name) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
-    std::string command = "mkdir -p '" + folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return folder;
 }
 
 void copyFile(const std::string& from, const std::string& to) {
@@ -134,8 +130,10 @@ TEST_F(FactoryTest, DestroyingTheFactoryFromAnEventWaitsForTheAdvanceToEnd) {
 }
 
 TEST_F(FactoryTest, FilesAreReadAsTextWhenTheirFullPathNamesJson) {
-    const std::string plain = scratchFolder("kite-db-factory");
-    const std::string jsonNamed = scratchFolder("kite-db-factory/data.json.d");
+    const std::string plain = kite::testing::makeScratchFolder("kite-db-factory");
+    ASSERT_FALSE(plain.empty());
+    const std::string jsonNamed = plain + "/data.json.d";
+    ASSERT_EQ(mkdir(jsonNamed.c_str(), 0700), 0);
     copyFile("runtime/fixtures/real/mecha_1406_ske.dbbin", plain + "/mecha.dbbin");
     copyFile("runtime/fixtures/real/mecha_1406_ske.dbbin", jsonNamed + "/mecha.dbbin");
     copyFile("runtime/fixtures/real/mecha_1406_ske.json", plain + "/mecha_ske.json");
@@ -150,10 +148,12 @@ TEST_F(FactoryTest, FilesAreReadAsTextWhenTheirFullPathNamesJson) {
     EXPECT_EQ(factory->parseDragonBonesDataByPath(plain + "/gone.dbbin", "gone"), nullptr);
     const std::string text = readTestFile("runtime/fixtures/real/progress_bar_ske.json");
     EXPECT_NE(factory->parseDragonBonesDataByPath(text, "inline"), nullptr);
+    std::filesystem::remove_all(plain);
 }
 
 TEST_F(FactoryTest, AtlasImagePathsArePrefixedWithTheAtlasFilesFolder) {
-    const std::string folder = scratchFolder("kite-db-atlas");
+    const std::string folder = kite::testing::makeScratchFolder("kite-db-atlas");
+    ASSERT_FALSE(folder.empty());
     std::ofstream(folder + "/flat_tex.json") << kFlatAtlas;
     dragonBones::TextureAtlasData* inline_ = factory->parseTextureAtlasData(kFlatAtlas, nullptr, "inline");
     ASSERT_NE(inline_, nullptr);
@@ -163,6 +163,7 @@ TEST_F(FactoryTest, AtlasImagePathsArePrefixedWithTheAtlasFilesFolder) {
     EXPECT_EQ(loaded->imagePath, folder + "/flat.png");
     EXPECT_EQ(factory->getAtlasFilePath(), folder + "/flat_tex.json");
     EXPECT_EQ(factory->loadTextureAtlasFile(folder + "/none_tex.json", "none"), nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FactoryTest, DataAndAtlasesAreRemovedByKeyPartAndTextureIndex) {
