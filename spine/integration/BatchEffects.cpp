@@ -1,5 +1,6 @@
 #include "spine/integration/BatchEffects.h"
 
+#include "middleware/BlendConstants.h"
 #include "renderer/core/EffectVariant.h"
 #include "renderer/scene/CustomAssembler.h"
 #include "spine/runtime/BlendMode.h"
@@ -9,12 +10,13 @@
 namespace spine {
 
 namespace {
-constexpr int32_t kFuncAdd = 32774;
-constexpr int32_t kOne = 1;
-constexpr int32_t kSrcAlpha = 770;
-constexpr int32_t kOneMinusSrcAlpha = 771;
-constexpr int32_t kDstColor = 774;
-constexpr int32_t kOneMinusSrcColor = 769;
+using kite::middleware::BlendConstants;
+constexpr int32_t kFuncAdd = BlendConstants::kFuncAdd;
+constexpr int32_t kOne = BlendConstants::kOne;
+constexpr int32_t kSrcAlpha = BlendConstants::kSrcAlpha;
+constexpr int32_t kOneMinusSrcAlpha = BlendConstants::kOneMinusSrcAlpha;
+constexpr int32_t kDstColor = BlendConstants::kDstColor;
+constexpr int32_t kOneMinusSrcColor = BlendConstants::kOneMinusSrcColor;
 
 int32_t saturatedInt32(double value) {
     if (!(value == value)) return 0;
@@ -84,7 +86,7 @@ void BatchEffects::prepare(kite::renderer::CustomAssembler* assembler, size_t in
         int32_t to = 0;
         blendFactors(look.blendMode, look.premultipliedAlpha, &from, &to);
         variant->setProperty("texture", look.texture);
-        variant->setBlend(true, kFuncAdd, from, to, kFuncAdd, from, to, 0xFFFFFFFFu);
+        variant->setBlend(true, kFuncAdd, from, to, kFuncAdd, from, to, BlendConstants::kAllBlendColor);
     }
     variant->updateHash(lookHash(look, source->getHash()));
     key.batchEffect = variant;

@@ -3,10 +3,7 @@
 #include "SpineTestData.h"
 
 #include "middleware/IMiddleware.h"
-#include "renderer/core/Scene.h"
-#include "renderer/scene/RenderFlow.h"
-#include "tests/renderer/gfx/GfxTestSupport.h"
-#include "tests/renderer/scene/SpriteScene.h"
+#include "tests/middleware/MiddlewareScene.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,50 +15,23 @@ class SkeletonAnimation;
 }
 
 namespace kite {
-namespace renderer {
-class CustomAssembler;
-class EffectVariant;
-class ForwardRenderer;
-class NodeProxy;
-}  // namespace renderer
 namespace middleware {
 class IOBuffer;
-class MeshBuffer;
 }  // namespace middleware
 
 namespace spinetest {
 
-// Skeletons drawn the way a frame draws them: a node in the node pool with a custom
-// assembler, the render flow running the middleware passes and walking the tree, the
-// forward renderer drawing into a 64 x 64 target through a camera that maps one unit to
-// one pixel with the origin at the centre. The clear colour is a mid grey.
-class SpineScene : public renderer::test::GfxTest {
+// Skeletons drawn through the middleware scene, over the test atlas's two pages.
+class SpineScene : public middleware::test::MiddlewareScene {
 protected:
-    static constexpr int kSize = 64;
-    static constexpr uint8_t kGrey = 128;
-
     void SetUp() override;
     void TearDown() override;
 
     // A skeleton of the JSON over the test atlas, both pages textured, bound to the node
     // with the scene's effect (or the two-colour one).
     spine::SkeletonAnimation* addSkeleton(const std::string& json, bool tint = false);
-    // One frame of the render flow.
-    void frame(float dt = 1.0f / 60);
-    // The pixel under the point (x, y) in skeleton units.
-    Rgba at(float x, float y) const;
-    middleware::MeshBuffer* meshBuffer(bool tint = false) const;
+    middleware::MeshBuffer* meshBuffer(bool tint = false) const { return MiddlewareScene::meshBuffer(tint ? 6 : 5); }
 
-    std::unique_ptr<renderer::test::OffscreenTarget> target;
-    renderer::ForwardRenderer* forward = nullptr;
-    renderer::Scene scene;
-    std::unique_ptr<renderer::RenderFlow> flow;
-    std::unique_ptr<renderer::test::SpriteScene> nodes;
-    renderer::NodeProxy* root = nullptr;
-    renderer::NodeProxy* node = nullptr;
-    renderer::CustomAssembler* assembler = nullptr;
-    renderer::EffectVariant* effect = nullptr;
-    renderer::EffectVariant* tintEffect = nullptr;
     std::unique_ptr<PageTexture> page;
     std::unique_ptr<PageTexture> page2;
     std::unique_ptr<LoadedSkeleton> loaded;
@@ -83,8 +53,7 @@ private:
     size_t _indexRoom;
 };
 
-// Channels within 2 of the expected ones.
-::testing::AssertionResult near(const Rgba& actual, const Rgba& expected);
+using middleware::test::near;
 
 }  // namespace spinetest
 }  // namespace kite
