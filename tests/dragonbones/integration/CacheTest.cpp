@@ -316,6 +316,24 @@ TEST_F(CachedDisplayTest, SharedCachesAreKeptByKey) {
     EXPECT_EQ(first->getAnimation(), first->getArmature()->getAnimation());
 }
 
+size_t liveArmatures() {
+    const auto& live = dragonBones::BaseObject::getAllObjects();
+    return static_cast<size_t>(std::count_if(live.begin(), live.end(), [](dragonBones::BaseObject* object) {
+        return dynamic_cast<dragonBones::Armature*>(object) != nullptr;
+    }));
+}
+
+TEST_F(CachedDisplayTest, APrivateCacheHandsItsArmatureBackWhenItGoes) {
+    KiteArmatureCacheDisplay* display = makeDisplay(false);
+    _owned.clear();
+    pool->clear();
+    const size_t withCache = liveArmatures();
+    display->release();
+    pool->clear();
+    factory->update(0);
+    EXPECT_EQ(liveArmatures(), withCache - 1);
+}
+
 TEST_F(CachedDisplayTest, CachedAndRealTimeDisplaysDrawEachSlotsColourAtItsCentre) {
     KiteArmatureCacheDisplay* cached = makeDisplay();
     renderer::NodeProxy* left = nodes->addRenderNode(root, -16, 0);
