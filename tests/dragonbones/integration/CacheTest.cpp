@@ -316,6 +316,23 @@ TEST_F(CachedDisplayTest, SharedCachesAreKeptByKey) {
     EXPECT_EQ(first->getAnimation(), first->getArmature()->getAnimation());
 }
 
+TEST_F(CachedDisplayTest, DestroyingTheFactoryFromItsCallbackWaitsForTheStepToEnd) {
+    KiteArmatureCacheDisplay* display = makeDisplay(false);
+    display->addDBEventListener("start");
+    display->setDBEventCallback([](dragonBones::EventObject*) { dragonBones::KiteFactory::destroyFactory(); });
+    // The cache's armature then queues its own start event with the runtime while it caches.
+    display->getCache()->getDisplay()->addDBEventListener("start", nullptr);
+    display->playAnimation("short", 0);
+    display->update(1.0f / 60);
+    EXPECT_FALSE(dragonBones::KiteFactory::isInit());
+    EXPECT_EQ(display->getCache()->getCachedAnimation("short")->getFrameCount(), 2u);
+    // The cache's armature belonged to the runtime that is gone: it is let go, not pooled.
+    _owned.clear();
+    display->release();
+    pool->clear();
+    factory = dragonBones::KiteFactory::getFactory();
+}
+
 size_t liveArmatures() {
     const auto& live = dragonBones::BaseObject::getAllObjects();
     return static_cast<size_t>(std::count_if(live.begin(), live.end(), [](dragonBones::BaseObject* object) {
