@@ -130,10 +130,13 @@ void KiteArmatureCacheDisplay::dispatchDBEvent(const std::string& type, EventObj
 
 void KiteArmatureCacheDisplay::update(float dt) {
     if (_disposed) return;
-    // A script callback may drop the last reference to this display; it lives on until
-    // the frame's autorelease pool drains, after the manager's passes.
+    // A script callback may drop the last reference to this display (it lives on until
+    // the frame's autorelease pool drains, after the manager's passes) or destroy the
+    // factory (which waits until the step is over).
     retain();
+    KiteFactory::holdDestroy();
     advance(dt);
+    KiteFactory::releaseDestroy();
     autorelease();
 }
 

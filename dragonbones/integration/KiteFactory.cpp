@@ -30,8 +30,8 @@ std::vector<KiteFactory*>& liveFactories() {
     static std::vector<KiteFactory*> factories;
     return factories;
 }
-// While the scheduled factory advances the clock, events reach script, which may ask for
-// the factory to be destroyed; that waits until the advance is over.
+// While the clock advances (or another step holds), events reach script, which may ask
+// for the factory to be destroyed; that waits until the last hold ends.
 int advancing = 0;
 bool destroyRequested = false;
 }  // namespace
@@ -50,6 +50,13 @@ void KiteFactory::destroyFactory() {
         return;
     }
     destroyNow();
+}
+
+void KiteFactory::holdDestroy() { ++advancing; }
+
+void KiteFactory::releaseDestroy() {
+    if (advancing > 0) --advancing;
+    if (advancing == 0 && destroyRequested) destroyNow();
 }
 
 void KiteFactory::destroyNow() {
@@ -136,10 +143,9 @@ Slot* KiteFactory::makeSlot(const BuildArmaturePackage&, const SlotData* slotDat
 void KiteFactory::update(float dt) {
     DragonBones* instance = _dragonBones;
     if (instance == nullptr) return;
-    ++advancing;
+    holdDestroy();
     instance->advanceTime(dt);
-    --advancing;
-    if (advancing == 0 && destroyRequested) destroyNow();
+    releaseDestroy();
 }
 
 void KiteFactory::render(float) {

@@ -21,6 +21,10 @@ public:
     static KiteFactory* getFactory();
     static void destroyFactory();
     static bool isInit();
+    // Frame steps that reach script hold off destroyFactory: asked for meanwhile, it runs
+    // when the last hold ends, so that no step goes on with a deleted runtime.
+    static void holdDestroy();
+    static void releaseDestroy();
 
     KiteFactory();
     ~KiteFactory() override;

@@ -81,6 +81,7 @@ TEST_F(AtlasTest, ARotatedRegionsFrameHasItsSidesSwapped) {
     EXPECT_FALSE(red->isRotated());
     EXPECT_EQ(red->getRect().width, 16);
     atlas->returnToPool();
+    pool->clear();
 }
 
 class SlotTest : public DragonBonesScene {

@@ -316,6 +316,41 @@ TEST_F(CachedDisplayTest, SharedCachesAreKeptByKey) {
     EXPECT_EQ(first->getAnimation(), first->getArmature()->getAnimation());
 }
 
+TEST_F(CachedDisplayTest, DestroyingTheFactoryFromItsCallbackWaitsForTheStepToEnd) {
+    KiteArmatureCacheDisplay* display = makeDisplay(false);
+    display->addDBEventListener("start");
+    display->setDBEventCallback([](dragonBones::EventObject*) { dragonBones::KiteFactory::destroyFactory(); });
+    // The cache's armature then queues its own start event with the runtime while it caches.
+    display->getCache()->getDisplay()->addDBEventListener("start", nullptr);
+    display->playAnimation("short", 0);
+    display->update(1.0f / 60);
+    EXPECT_FALSE(dragonBones::KiteFactory::isInit());
+    EXPECT_EQ(display->getCache()->getCachedAnimation("short")->getFrameCount(), 2u);
+    // The cache's armature belonged to the runtime that is gone: it is let go, not pooled.
+    _owned.clear();
+    display->release();
+    pool->clear();
+    factory = dragonBones::KiteFactory::getFactory();
+}
+
+size_t liveArmatures() {
+    const auto& live = dragonBones::BaseObject::getAllObjects();
+    return static_cast<size_t>(std::count_if(live.begin(), live.end(), [](dragonBones::BaseObject* object) {
+        return dynamic_cast<dragonBones::Armature*>(object) != nullptr;
+    }));
+}
+
+TEST_F(CachedDisplayTest, APrivateCacheHandsItsArmatureBackWhenItGoes) {
+    KiteArmatureCacheDisplay* display = makeDisplay(false);
+    _owned.clear();
+    pool->clear();
+    const size_t withCache = liveArmatures();
+    display->release();
+    pool->clear();
+    factory->update(0);
+    EXPECT_EQ(liveArmatures(), withCache - 1);
+}
+
 TEST_F(CachedDisplayTest, CachedAndRealTimeDisplaysDrawEachSlotsColourAtItsCentre) {
     KiteArmatureCacheDisplay* cached = makeDisplay();
     renderer::NodeProxy* left = nodes->addRenderNode(root, -16, 0);
