@@ -7,6 +7,7 @@
 #include "host/device/HostDevice.h"
 #include "host/device/TelephonyNetworkInfo.h"
 #include "host/device/TrackingManager.h"
+#include "host/store/ReviewController.h"
 
 namespace kite {
 namespace host {
@@ -37,6 +38,8 @@ void GameFolderSettings::applyHostFile(const std::string& path) {
 
     HostDevice& device = HostDevice::getInstance();
     device.setName(settings.getString("deviceName", device.getName()));
+
+    ReviewController::getShared().setOffered(settings.getBool("reviewPrompt", true));
 }
 
 void GameFolderSettings::applyInfoFile(const std::string& path) {
