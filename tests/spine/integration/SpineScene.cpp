@@ -5,7 +5,10 @@
 #include "tests/renderer/core/RendererTestSupport.h"
 #include "tests/renderer/scene/SpriteScene.h"
 
+#include "middleware/IOBuffer.h"
+#include "middleware/MeshBuffer.h"
 #include "middleware/MiddlewareManager.h"
+#include "spine/integration/AttachmentVertices.h"
 #include "renderer/core/Camera.h"
 #include "renderer/core/Effect.h"
 #include "renderer/core/EffectVariant.h"
@@ -177,6 +180,19 @@ Rgba SpineScene::at(float x, float y) const {
 
 middleware::MeshBuffer* SpineScene::meshBuffer(bool tint) const {
     return middleware::MiddlewareManager::getInstance()->getMeshBuffer(tint ? 6 : 5);
+}
+
+void Filler::render(float) {
+    middleware::MeshBuffer* buffer = middleware::MiddlewareManager::getInstance()->getMeshBuffer(5);
+    fill(&buffer->getVB(), _vertexRoom, sizeof(spine::ColorVertex));
+    fill(&buffer->getIB(), _indexRoom, sizeof(uint16_t));
+}
+
+void Filler::fill(middleware::IOBuffer* stream, size_t room, size_t unit) {
+    if (room == SIZE_MAX) return;
+    const size_t bytes = stream->getMaxSize() - room * unit;
+    stream->checkSpace(bytes, true);
+    stream->move(bytes);
 }
 
 ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected) {

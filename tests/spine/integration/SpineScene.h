@@ -2,11 +2,14 @@
 
 #include "SpineTestData.h"
 
+#include "middleware/IMiddleware.h"
 #include "renderer/core/Scene.h"
 #include "renderer/scene/RenderFlow.h"
 #include "tests/renderer/gfx/GfxTestSupport.h"
 #include "tests/renderer/scene/SpriteScene.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,8 +25,9 @@ class ForwardRenderer;
 class NodeProxy;
 }  // namespace renderer
 namespace middleware {
+class IOBuffer;
 class MeshBuffer;
-}
+}  // namespace middleware
 
 namespace spinetest {
 
@@ -62,6 +66,21 @@ protected:
     std::unique_ptr<PageTexture> page2;
     std::unique_ptr<LoadedSkeleton> loaded;
     spine::SkeletonAnimation* skeleton = nullptr;
+};
+
+// Renders first and leaves only `vertexRoom` vertices or `indexRoom` indices in the
+// current page of the format-5 buffer, as a busy frame of other skeletons would.
+class Filler final : public middleware::IMiddleware {
+public:
+    Filler(size_t vertexRoom, size_t indexRoom) : _vertexRoom(vertexRoom), _indexRoom(indexRoom) {}
+    void update(float) override {}
+    void render(float) override;
+    uint32_t getRenderOrder() const override { return 0; }
+
+private:
+    static void fill(middleware::IOBuffer* stream, size_t room, size_t unit);
+    size_t _vertexRoom;
+    size_t _indexRoom;
 };
 
 // Channels within 2 of the expected ones.
