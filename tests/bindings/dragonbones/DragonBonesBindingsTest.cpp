@@ -47,6 +47,7 @@ using namespace dragonBones;
 // it showing a 10 x 6 rectangle box, two animations.
 const char* const kTinyData = R"({"frameRate":24,"name":"tiny","version":"5.5","compatibleVersion":"5.5",
 "armature":[{"type":"Armature","frameRate":24,"name":"t","aabb":{"x":-1,"y":-2,"width":3,"height":4},
+ "userData":{"ints":[3,4],"floats":[0.5],"strings":["a","b"]},
  "bone":[{"name":"root"},{"name":"42","parent":"root","transform":{"x":5}},{"name":"c","parent":"42"},
          {"name":"g","parent":"c"},{"name":"other","parent":"root"}],
  "slot":[{"name":"s","parent":"42"},{"name":"plain","parent":"other"}],
@@ -208,8 +209,18 @@ const ScriptCase kAtlasAndUserData[] = {
      "var x = H.newAtlas().createTexture(); var r = db.TextureData.createRectangle(); x.setFrame(r); x.setFrame(null); "
      "String(r.width)",
      "undefined", "js_kite_dragonbones_Rectangle_get_width : Invalid Native Object"},
-    {"user data lists",
-     "var u = arm().getArmatureData().getParent().getUserData(); String(u)", "null", ""},
+    {"no user data gives null", "String(arm().getArmatureData().getParent().getUserData())", "null", ""},
+    {"user data reads", "var u = arm().getArmatureData().getUserData(); [u instanceof db.UserData, u.getInt(0), u.getInt(5), "
+                        "u.getFloat(0), u.getFloat(9), u.getString(1), '[' + u.getString(9) + ']', u.getInts().join(' '), "
+                        "u.getStrings().join(' '), u.getFloats().join(' ')].join()",
+     "true,3,0,0.5,0,b,[],3 4,a b,0.5", ""},
+    {"user data lists are copies", "var u = arm().getArmatureData().getUserData(); u.getInts().push(9); u.getInts().length",
+     "2", ""},
+    {"addInt refuses a string", "var u = arm().getArmatureData().getUserData(); String(u.addInt('x'))", "undefined",
+     "js_kite_dragonbones_UserData_addInt : Error processing arguments"},
+    {"addString takes any value", "var u = H.factory().getArmatureData('t').getUserData(); u.addString(5); "
+                                  "u.getStrings().join(' ')",
+     "a b 5", ""},
 };
 
 const ScriptCase kBoundingBoxes[] = {
