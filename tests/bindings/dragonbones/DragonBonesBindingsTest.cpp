@@ -71,6 +71,7 @@ Armature* build(std::string armature, std::string data) { return factory()->buil
 // The runtime's next advance: what dispose queued goes back to the pools.
 void advance(float seconds) { factory()->getDragonBonesInstance()->advanceTime(seconds); }
 int32_t pairedObjects() { return static_cast<int32_t>(se::NativePtrToSeObjectMap::size()); }
+EventObject* newEvent() { return BaseObject::borrowObject<EventObject>(); }
 int32_t liveRuntimeObjects() { return static_cast<int32_t>(BaseObject::getAllObjects().size()); }
 int32_t viewOwners() { return static_cast<int32_t>(kb::DragonBonesViews::ownerCount()); }
 // A recycle while the engine collects garbage.
@@ -99,6 +100,7 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("db", kb::noConst
           kb::staticFunction("advance", &advance), kb::staticFunction("pairedObjects", &pairedObjects),
           kb::staticFunction("viewOwners", &viewOwners),
           kb::staticFunction("liveRuntimeObjects", &liveRuntimeObjects),
+          kb::staticFunction("newEvent", &newEvent),
           kb::staticFunction("returnWhileCollecting", &returnWhileCollecting),
           kb::staticFunction("clearAutoreleasePool", &clearAutoreleasePool),
           kb::staticFunction("collectGarbage", &collectGarbage), kb::staticFunction("newAtlas", &newAtlas),
@@ -493,6 +495,7 @@ const ScriptCase kClockAndAnimation[] = {
     {"names are new arrays", "var an = arm().getAnimation(); an.getAnimationNames() !== an.getAnimationNames()", "true", ""},
     {"timeScale refuses a string", "var an = arm().getAnimation(); an.timeScale = 'x'; typeof an.timeScale + an.timeScale",
      "number1", "js_kite_dragonbones_Animation_set_timeScale : Error processing new value"},
+    {"no configuration object", "String(arm().getAnimation().getAnimationConfig())", "null", ""},
     {"playConfig refuses null", "String(arm().getAnimation().playConfig(null))", "undefined",
      "js_kite_dragonbones_Animation_playConfig : Error processing arguments"},
     {"animations property", "var an = arm().getAnimation(); Object.keys(an.animations).join()", "idle,run", ""},
@@ -548,6 +551,16 @@ const ScriptCase kEventsAndFactory[] = {
      "undefined", "js_kite_dragonbones_BaseFactory_replaceDisplay : Error processing arguments"},
     {"removeDragonBonesData counts", "String(F.removeDragonBonesData('x', true, 1))", "undefined",
      "wrong number of arguments: 3, was expecting 2"},
+    {"event fields", "var e = H.newEvent(); var a = arm(); e.type = 5; e.name = 'hit'; e.armature = a; e.bone = a.getBone('42'); "
+                     "e.slot = a.getSlot('s'); var r = [typeof e.type + e.type, e.name, e.getArmature() === a, "
+                     "e.getBone() === a.getBone('42'), e.getSlot() === a.getSlot('s'), String(e.getData()), "
+                     "String(e.getAnimationState())]; e.bone = null; r.push(String(e.getBone())); r.join()",
+     "string5,hit,true,true,true,null,null,null", ""},
+    {"event bone refuses a slot", "var e = H.newEvent(); var a = arm(); e.bone = a.getBone('42'); e.bone = a.getSlot('s'); "
+                                  "e.getBone() === a.getBone('42')",
+     "true", "js_kite_dragonbones_EventObject_set_bone : Error processing new value"},
+    {"a buffered action", "var a = arm(); var e = H.newEvent(); a._bufferAction(e, true); a._bufferAction(e, false); 'ok'",
+     "ok", ""},
     {"actionDataToInstance refuses null", "String(db.EventObject.actionDataToInstance(null, null, null))", "undefined",
      "js_kite_dragonbones_EventObject_actionDataToInstance : Error processing arguments"},
 };
