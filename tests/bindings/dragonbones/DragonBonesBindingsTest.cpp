@@ -614,6 +614,8 @@ const ScriptCase kLifetimes[] = {
      "a.getArmatureData(); a.dispose(); H.advance(0); } "
      "H.collectGarbage(); H.clearAutoreleasePool(); [H.pairedObjects() - before[0], H.viewOwners() - before[1]].join()",
      "0,0", ""},
+    {"the rectangle class outlives collections", "H.collectGarbage(); var r = db.TextureData.createRectangle(); r.x = 2; r.x",
+     "2", ""},
 };
 
 TEST_F(DragonBonesBindingsTest, LifetimesAcrossRecycling) { kite::testing::expectCases(kLifetimes, "db.js"); }
