@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "host/device/Screen.h"
@@ -159,9 +160,12 @@ void ViewOverlay::upload(int width, int height) {
     // Cairo keeps premultiplied BGRA words; GL wants RGBA bytes. The box is what the views cover.
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
     Box box{width, height, 0, 0};
+    const uint8_t* rows = image->getRows();
     for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rows + static_cast<size_t>(y) * image->getStride();
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = image->pixelAt(x, y);
+            uint32_t p;
+            std::memcpy(&p, row + x * 4, sizeof(p));
             if ((p >> 24) == 0) continue;
             uint8_t* out = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
             out[0] = static_cast<uint8_t>(p >> 16);
