@@ -101,3 +101,56 @@ TEST_F(TableViewTest, TheLoadMoreFooterLoadsOncePerArrivalAtTheEnd) {
 }  // namespace
 }  // namespace host
 }  // namespace kite
+
+#include "host/ui/CollectionView.h"
+
+namespace kite {
+namespace host {
+namespace {
+
+TEST(CollectionViewTest, TheFlowLayoutFillsLinesAndTapsChooseTheirItem) {
+    Window window(Rect{{0, 0}, {375, 667}});
+    window.makeKeyAndVisible();
+    CollectionView::FlowLayout layout;
+    layout.itemSize = Size{70, 70};
+    layout.minimumInteritemSpacing = 10;
+    layout.minimumLineSpacing = 12;
+    layout.sectionInset = EdgeInsets{5, 15, 5, 15};
+    auto collection = std::make_shared<CollectionView>(Rect{{0, 0}, {335, 200}}, layout);
+    int items = 9;
+    int made = 0;
+    std::vector<int> chosen;
+    collection->setDataSource(CollectionView::DataSource{
+        [&items](CollectionView&) { return items; },
+        [&made](CollectionView& view, int) {
+            auto cell = view.dequeueReusableCell("cell");
+            if (!cell) {
+                cell = std::make_shared<CollectionViewCell>("cell");
+                ++made;
+            }
+            return cell;
+        }});
+    collection->setDelegate(CollectionView::Delegate{[&chosen](CollectionView&, int item) { chosen.push_back(item); }});
+    window.addSubview(collection);
+    collection->reloadData();
+    // A fourth item would end at 15 + 4 x 70 + 3 x 10 = 325, past 335 - 15: three a line.
+    EXPECT_EQ(collection->frameForItem(2).origin.x, 175);
+    EXPECT_EQ(collection->frameForItem(3).origin.x, 15);
+    EXPECT_EQ(collection->frameForItem(3).origin.y, 5 + 70 + 12);
+    EXPECT_EQ(collection->getContentSize().height, 5 + 3 * 70 + 2 * 12 + 5);
+    // Two lines and a part of the third are on screen: every item has a cell.
+    EXPECT_EQ(made, 9);
+    UiDriver::touchAt(Point{15 + 80 + 35, 5 + 82 + 35});
+    EXPECT_EQ(chosen, std::vector<int>{4});
+    // Fewer items: the cells of the gone ones go back to the pool and are used again.
+    items = 2;
+    collection->reloadData();
+    items = 9;
+    collection->reloadData();
+    EXPECT_EQ(made, 9);
+    EXPECT_EQ(collection->cellForItem(8)->getSuperview(), collection.get());
+}
+
+}  // namespace
+}  // namespace host
+}  // namespace kite
