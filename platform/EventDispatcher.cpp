@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scripting/jswrapper/SeApi.h"
+#include "host/device/SystemClock.h"
 
 namespace kite {
 
@@ -125,7 +126,7 @@ void EventDispatcher::dispatchTickEvent(float dt) {
     if (!engine->isValid()) return;
     se::AutoHandleScope scope;
     if (tickFunction.isUndefined()) engine->getGlobalObject()->getProperty("gameTick", &tickFunction);
-    const auto elapsed = std::chrono::steady_clock::now() - engine->getStartTime();
+    const auto elapsed = kite::host::SystemClock::steadyNow() - engine->getStartTime();
     const double milliseconds =
         static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) * 0.001;
     if (tickFunction.isObject()) {

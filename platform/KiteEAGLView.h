@@ -35,6 +35,7 @@ public:
     KiteEAGLView(const host::Rect& frame, const std::string& pixelFormat, uint32_t depthFormat,
                  bool preserveBackbuffer, GLSurface* sharegroup, bool multiSampling, uint32_t numberOfSamples);
     ~KiteEAGLView() override;
+    std::string getClassName() const override { return "KiteEAGLView"; }
 
     bool isReady() const { return _isReady; }
     GLSurface* getContext() const { return _context.get(); }

@@ -21,6 +21,7 @@
 #include "platform/RenderTexture.h"
 #include "platform/device/Device.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "host/device/SystemClock.h"
 
 namespace kite {
 
@@ -163,7 +164,7 @@ void MainLoop::doCaller(host::DisplayLink& displayLink) {
             context->makeCurrent();
         }
     }
-    const auto frameStart = std::chrono::steady_clock::now();
+    const auto frameStart = kite::host::SystemClock::steadyNow();
     float dt = 0.0f;
     if (_hasPreviousFrame) {
         const auto between = std::chrono::duration_cast<std::chrono::microseconds>(frameStart - _previousFrameStart);

@@ -16,6 +16,8 @@ packages=(
   # audio and video decoding, and the CLI that makes the audio and video test files and runs next to the benchmark
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev ffmpeg
   libfreetype-dev libfontconfig-dev libcairo2-dev fonts-dejavu-core
+  # the host view toolkit draws and measures its text with Pango; the SDK screens show Chinese
+  libpango1.0-dev fonts-wqy-microhei
   libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libssl-dev uthash-dev
   # the tools the hot-update benchmark runs next to, and packs its package with

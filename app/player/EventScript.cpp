@@ -8,6 +8,7 @@
 
 #include "foundation/files/FileReader.h"
 #include "host/app/HostApplication.h"
+#include "host/app/HostTimers.h"
 #include "app/player/ScreenGeometry.h"
 
 namespace kite {
@@ -27,6 +28,7 @@ const std::map<std::string, Type>& typesByName() {
         {"orientation", Type::Orientation}, {"resize", Type::Resize},
         {"motion", Type::Motion},           {"text", Type::Text},
         {"network", Type::Network},         {"audio-interruption", Type::AudioInterruption},
+        {"advance", Type::Advance},         {"ui", Type::Ui},
     };
     return types;
 }
@@ -123,6 +125,35 @@ std::string readTextInput(const rapidjson::Value& object, TextInputEvent& text) 
     return std::string();
 }
 
+bool readText(const rapidjson::Value& object, const char* name, std::string& text) {
+    auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || !member->value.IsString()) return false;
+    text.assign(member->value.GetString(), member->value.GetStringLength());
+    return true;
+}
+
+std::string readUi(const rapidjson::Value& object, UiEvents::Action& ui) {
+    if (!readText(object, "action", ui.action) || !UiEvents::isKnownAction(ui.action)) {
+        return "a ui event needs a known \"action\"";
+    }
+    if (UiEvents::needsTarget(ui.action) && !readText(object, "target", ui.target)) {
+        return "a ui event needs a \"target\" selector";
+    }
+    if (ui.action == "type" && !readText(object, "text", ui.text)) return "a ui type needs a \"text\"";
+    if (UiEvents::needsFile(ui.action) && !readText(object, "file", ui.file)) return "this ui action needs a \"file\"";
+    if (ui.action == "drag") {
+        auto by = object.FindMember("by");
+        if (by == object.MemberEnd() || !by->value.IsArray() || by->value.Size() != 2 || !by->value[0].IsNumber() ||
+            !by->value[1].IsNumber() || std::fabs(by->value[0].GetDouble()) > kMaxTouchPoints ||
+            std::fabs(by->value[1].GetDouble()) > kMaxTouchPoints) {
+            return "a ui drag needs \"by\": [dx, dy] in points";
+        }
+        ui.byX = by->value[0].GetDouble();
+        ui.byY = by->value[1].GetDouble();
+    }
+    return std::string();
+}
+
 std::string readEvent(const rapidjson::Value& object, EventScript::Event& event) {
     double frame = -1;
     if (!readNumberIn(object, "frame", 0, kMaxWholeNumber, frame)) return "\"frame\" must be a number from 0 to 2^53";
@@ -134,6 +165,14 @@ std::string readEvent(const rapidjson::Value& object, EventScript::Event& event)
     event.type = type->second;
     if (isTouch(event.type)) return readTouches(object, event.touches);
     if (event.type == Type::Text) return readTextInput(object, event.text);
+    if (event.type == Type::Ui) return readUi(object, event.ui);
+    if (event.type == Type::Advance) {
+        // A year at most: more is no test of a game.
+        if (!readNumberIn(object, "seconds", 0, 366.0 * 86400.0, event.seconds)) {
+            return "an advance needs \"seconds\" from 0 to a year";
+        }
+        return std::string();
+    }
     if (event.type == Type::Orientation) {
         double rotation = -1;
         if (!readNumber(object, "rotation", rotation) || rotation < 0 || rotation > 3) return "\"rotation\" must be 0 to 3";
@@ -222,6 +261,8 @@ void EventScript::playOne(const Event& event, TouchInput& touches) {
         case Type::Text: event.text.play(); break;
         case Type::Network: host::ReachabilityMonitor::getShared().changeStatus(event.networkStatus); break;
         case Type::AudioInterruption: host::AudioSession::getShared().postInterruption(event.interruption); break;
+        case Type::Advance: host::HostTimers::getMain().advance(event.seconds); break;
+        case Type::Ui: UiEvents::play(event.ui, event.frame); break;
     }
 }
 

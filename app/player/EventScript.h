@@ -9,6 +9,7 @@
 #include "host/device/ReachabilityMonitor.h"
 #include "platform/input/TextInputEvent.h"
 #include "app/player/TouchInput.h"
+#include "app/player/UiEvents.h"
 
 namespace kite {
 namespace player {
@@ -29,6 +30,11 @@ namespace player {
 //    type and compose, keyboard "height" in points, "slidesDown" for keyboard-hide)
 //   {"frame": N, "type": "network", "status": "none" | "wwan" | "wifi"}
 //   {"frame": N, "type": "audio-interruption", "phase": "began" | "ended"}
+//   {"frame": N, "type": "advance", "seconds": S}           (host clock: due timers and
+//    animation ends run in time order)
+//   {"frame": N, "type": "ui", "action": "tap" | "type" | "clear" | "drag" | "scroll-to-end" |
+//    "pick-photo" | "dump" | "snapshot", "target": SELECTOR, "text": "...", "by": [dx, dy],
+//    "file": PATH}                                          (see UiEvents)
 //                                                         (the audio session's)
 // Blank lines and lines starting with "#" are skipped.
 class EventScript {
@@ -36,6 +42,7 @@ public:
     enum class Type {
         TouchStart, TouchMove, TouchEnd, TouchCancel, Inactive, Active, Background, Foreground,
         Terminate, MemoryWarning, Orientation, Resize, Motion, Text, Network, AudioInterruption,
+        Advance, Ui,
     };
 
     struct Event {
@@ -49,6 +56,8 @@ public:
         TextInputEvent text;
         host::ReachabilityMonitor::Status networkStatus = host::ReachabilityMonitor::Status::Unknown;
         host::AudioSession::InterruptionType interruption = host::AudioSession::InterruptionType::Began;
+        double seconds = 0.0;
+        UiEvents::Action ui;
     };
 
     // False with a message naming the line when the text is not a valid event list.

@@ -12,10 +12,13 @@
 #include "host/app/Bundle.h"
 #include "host/app/GameFolderSettings.h"
 #include "host/app/HostApplication.h"
+#include "host/app/HostTimers.h"
 #include "host/app/RunLoop.h"
 #include "host/device/ReachabilityMonitor.h"
 #include "host/app/RunOutcome.h"
+#include "host/device/PhotoAlbum.h"
 #include "host/device/Screen.h"
+#include "host/device/SystemClock.h"
 #include "host/device/UserDefaults.h"
 #include "host/gl/GLSurface.h"
 #include "host/security/Keychain.h"
@@ -28,6 +31,7 @@
 #include "app/player/PlayerOutcome.h"
 #include "app/player/PngWriter.h"
 #include "app/player/ScreenGeometry.h"
+#include "app/player/ScreenSnapshot.h"
 
 #ifndef KITE_DEFAULT_GAME_DIR
 #define KITE_DEFAULT_GAME_DIR "games/sample"
@@ -86,6 +90,7 @@ bool Player::configureHost(std::string& error, int& status) {
     }
     host::UserDefaults::getStandard().setStoragePath(FileUtils::getInstance()->getWritablePath() + "UserDefaults.plist");
     host::Keychain::getDefault().setFolder(FileUtils::getInstance()->getWritablePath());
+    host::PhotoAlbum::getShared().setFolder(FileUtils::getInstance()->getWritablePath() + host::PhotoAlbum::kFolderName);
     host::GameFolderSettings::apply(_options.gameDir);
     if (!_options.network.empty()) {
         host::ReachabilityMonitor::getShared().setStartStatus(host::ReachabilityMonitor::statusFromName(_options.network));
@@ -109,10 +114,17 @@ bool Player::configureHost(std::string& error, int& status) {
     if (!AudioOutput::apply(_options.audio, screen.isWindowed(), error)) return false;
     host::RunLoop::getMain().setRefreshRate(_options.fps);
     MediaPlayer::setFixedStep(_options.fixedStep);
+    if (_options.virtualTime) {
+        host::SystemClock::useVirtualTime(_options.hasEpoch ? _options.epoch : host::SystemClock::now());
+    } else if (_options.hasEpoch) {
+        host::SystemClock::setEpoch(_options.epoch);
+    }
     if (!_options.screenshotFile.empty()) {
         const std::string path = _options.screenshotFile;
         screen.setLastFrameHandler([path](int width, int height, const std::vector<uint8_t>& pixels) {
-            if (!PngWriter::writeBottomUp(path, width, height, pixels)) {
+            std::vector<uint8_t> shown = pixels;
+            ScreenSnapshot::drawViewsOver(width, height, shown);
+            if (!PngWriter::writeBottomUp(path, width, height, shown)) {
                 host::RunOutcome::getShared().report(host::RunOutcome::Failure::OutputNotWritten,
                                                      "cannot write the screenshot " + path);
             }
@@ -123,6 +135,13 @@ bool Player::configureHost(std::string& error, int& status) {
 
 void Player::installHooks() {
     host::RunLoop& loop = host::RunLoop::getMain();
+    if (_options.virtualTime) {
+        // Frame N begins N refreshes after the start, whatever the machine's speed.
+        const double refresh = 1.0 / (_options.fps > 0 ? _options.fps : 60);
+        loop.addBeforeRefreshHook([refresh](uint64_t frame) {
+            if (frame > 0) host::HostTimers::getMain().advance(refresh);
+        });
+    }
     loop.addBeforeRefreshHook([this](uint64_t frame) { _events.play(frame, _touches); });
     const uint64_t frames = static_cast<uint64_t>(_options.frames);
     if (frames > 0) {

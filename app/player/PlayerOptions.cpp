@@ -51,9 +51,9 @@ const char* PlayerOptions::usage() {
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
            "                   [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]\n"
-           "                   [--dump-views FILE]\n"
+           "                   [--dump-views FILE] [--virtual-time] [--epoch SECONDS]\n"
            "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
-           "command line, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
+           "command line or a ui event that matches no view, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
            "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
            "(the screenshot) could not be written.\n";
 }
@@ -69,6 +69,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             options.window = true;
         } else if (argument == "--fixed-step") {
             options.fixedStep = true;
+        } else if (argument == "--virtual-time") {
+            options.virtualTime = true;
         } else if (argument.rfind("--", 0) == 0 && !hasValue) {
             error = "missing value after " + argument;
             return false;
@@ -79,6 +81,15 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
         } else if (argument == "--screen") {
             if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2, with W and H from 1 to 16384 points, "
                         "S from 1 to 8 and at most 16384 pixels a side";
+        } else if (argument == "--epoch") {
+            char* end = nullptr;
+            const char* text = value();
+            options.epoch = std::strtod(text, &end);
+            options.hasEpoch = true;
+            // Written so that NaN fails too; 2^53 seconds is beyond any date a game shows.
+            if (end == text || *end != '\0' || !(options.epoch >= 0 && options.epoch <= 9007199254740991.0)) {
+                error = "--epoch takes seconds since 1970";
+            }
         } else if (argument == "--events") {
             options.eventsFile = value();
         } else if (argument == "--dump-views") {

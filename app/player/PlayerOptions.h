@@ -11,7 +11,7 @@ namespace player {
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
 //               [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]
-//               [--dump-views FILE]
+//               [--dump-views FILE] [--virtual-time] [--epoch SECONDS]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -39,6 +39,11 @@ struct PlayerOptions {
     bool fixedStep = false;
     // Where the view tree goes as JSON after every frame; "" for nowhere.
     std::string dumpViewsFile;
+    // Each frame moves the host clock on by exactly one refresh (1/60 s with --fps 0).
+    bool virtualTime = false;
+    // Where the host clock starts, in seconds since 1970.
+    bool hasEpoch = false;
+    double epoch = 0.0;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.

@@ -25,14 +25,15 @@ void PlayerOutcome::install() {
 void PlayerOutcome::onFailure(Failure failure, const std::string& message) {
     // The engine has written every exception out already.
     if (failure != Failure::UncaughtException) std::fprintf(stderr, "kite-player: %s\n", message.c_str());
-    const bool startFailed = failure == Failure::ScriptsDidNotStart ||
+    const bool endsRun = failure == Failure::ScriptsDidNotStart || failure == Failure::UiTargetMissing ||
                              (failure == Failure::NoDrawable && !host::RunOutcome::getShared().haveScriptsStarted());
-    if (!startFailed) return;
+    if (!endsRun) return;
     // Reported from inside the start-up, which must finish before the application goes.
     host::RunLoop::getMain().post([] { host::HostApplication::getShared().terminate(); });
 }
 
 int PlayerOutcome::statusOf(const host::RunOutcome& outcome) {
+    if (outcome.count(Failure::UiTargetMissing) > 0) return kUiTargetMissing;
     if (outcome.count(Failure::ScriptsDidNotStart) > 0) return kScriptsDidNotStart;
     if (outcome.count(Failure::NoDrawable) > 0) return kNoDrawable;
     if (!outcome.haveScriptsStarted()) return kScriptsDidNotStart;
@@ -44,6 +45,7 @@ int PlayerOutcome::statusOf(const host::RunOutcome& outcome) {
 std::string PlayerOutcome::summaryOf(const host::RunOutcome& outcome) {
     std::string summary;
     auto add = [&summary](const std::string& part) { summary += (summary.empty() ? "" : "; ") + part; };
+    if (outcome.count(Failure::UiTargetMissing) > 0) add(outcome.firstMessage(Failure::UiTargetMissing));
     if (outcome.count(Failure::ScriptsDidNotStart) > 0) {
         add("the scripts failed to start (" + outcome.firstMessage(Failure::ScriptsDidNotStart) + ")");
     } else if (!outcome.haveScriptsStarted()) {

@@ -9,7 +9,7 @@ namespace player {
 
 // The player's exit statuses, from what the run reported:
 //   0  the game's scripts started and nothing failed
-//   2  the command line was refused
+//   2  the command line was refused, or a ui event named no view on screen (the run ends there)
 //   3  the game's scripts failed to start
 //   4  no GL drawable (no context, no window when --window was asked, a size GL refuses)
 //   5  uncaught script exceptions happened
@@ -20,6 +20,7 @@ class PlayerOutcome {
 public:
     static constexpr int kSuccess = 0;
     static constexpr int kBadCommandLine = 2;
+    static constexpr int kUiTargetMissing = 2;
     static constexpr int kScriptsDidNotStart = 3;
     static constexpr int kNoDrawable = 4;
     static constexpr int kUncaughtExceptions = 5;

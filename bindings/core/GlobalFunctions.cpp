@@ -15,6 +15,7 @@
 #include "bindings/jsb/manual/InputBoxBindings.h"
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/core/ScriptLoader.h"
+#include "host/device/SystemClock.h"
 
 se::Object* jsbObject = nullptr;
 se::Object* glObject = nullptr;
@@ -186,7 +187,7 @@ SE_BIND_FUNC(JSB_setPreferredFramesPerSecond)
 
 // performance.now(): milliseconds since the engine started, in steps of a microsecond.
 bool JSB_performance_now(se::State& s) {
-    const auto elapsed = std::chrono::steady_clock::now() - se::ScriptEngine::getInstance()->getStartTime();
+    const auto elapsed = kite::host::SystemClock::steadyNow() - se::ScriptEngine::getInstance()->getStartTime();
     const long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
     s.rval().setNumber(double(nanoseconds / 1000) * 0.001);
     return true;

@@ -17,8 +17,9 @@ public:
         NoDrawable,          // the GL context, window or drawable could not be made
         UncaughtException,   // a script exception that no handler of the game took
         OutputNotWritten,    // a file the host was asked to write could not be written
+        UiTargetMissing,     // a driven touch or keystroke named a view that is not on screen
     };
-    static constexpr size_t kFailureKinds = 4;
+    static constexpr size_t kFailureKinds = 5;
 
     // Told of every failure as it is reported.
     using Listener = std::function<void(Failure, const std::string& message)>;

@@ -1,18 +1,28 @@
 #pragma once
 
+#include <chrono>
 #include <ctime>
 
 namespace kite {
 namespace host {
 
-// The wall clock the platform's date services read. Tests move it forward instead of
-// waiting (a day, two minutes); real time still passes underneath.
+// The host clock every reader of time goes through: the wall clock of the date services
+// and the steady clock of frames, timers and animations. Tests move it forward instead of
+// waiting (a day, two minutes); real time still passes underneath, unless the clock runs
+// on virtual time, where only advance moves it, so a run repeats exactly.
 class SystemClock {
 public:
     // Seconds since 1970, with fractions.
     static double now();
     static time_t nowSeconds();
+    // The steady clock, moved on by advance like the wall clock.
+    static std::chrono::steady_clock::time_point steadyNow();
     static void advance(double seconds);
+    // From now on time stands still at the epoch (seconds since 1970) but for advance.
+    static void useVirtualTime(double epochSeconds);
+    static bool isVirtual();
+    // Moves the wall clock so that it reads the epoch now.
+    static void setEpoch(double epochSeconds);
     static void reset();
 };
 

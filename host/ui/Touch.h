@@ -20,10 +20,12 @@ public:
     int64_t getIdentifier() const { return _identifier; }
     Phase getPhase() const { return _phase; }
     void setPhase(Phase phase) { _phase = phase; }
-    // In points, relative to the view the touch landed in.
+    // In points, in the window (where the game's view lies, its own coordinates too).
     Point locationInView() const { return _location; }
     void setLocation(Point location) { _location = location; }
+    // The view the touch landed on, which gets all its phases.
     View* getView() const { return _view; }
+    void setView(View* view) { _view = view; }
 
 private:
     int64_t _identifier;

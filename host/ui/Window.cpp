@@ -1,51 +1,95 @@
 #include "host/ui/Window.h"
 
+#include <algorithm>
+
 namespace kite {
 namespace host {
 
 namespace {
 Window* keyWindow = nullptr;
+
+std::vector<Window*>& allWindows() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+}  // namespace
+
+Window::Window(Rect frame) : View(frame) {
+    setWindow(this);
+    allWindows().push_back(this);
 }
 
-Window::Window(Rect frame) : View(frame) {}
-
 Window::~Window() {
-    for (const auto& view : _subviews) view->setWindow(nullptr);
-    if (_rootViewController && _rootViewController->isViewLoaded()) _rootViewController->getView()->setWindow(nullptr);
+    for (const auto& view : getSubviews()) view->setWindow(nullptr);
     if (keyWindow == this) keyWindow = nullptr;
+    auto& windows = allWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (_rootViewController && _rootViewController->isViewLoaded()) {
+        _rootViewController->getView()->removeFromSuperview();
+    }
     _rootViewController = std::move(controller);
-    if (_rootViewController) _rootViewController->getView()->setWindow(this);
-}
-
-void Window::addSubview(std::shared_ptr<View> view) {
-    view->setWindow(this);
-    _subviews.push_back(std::move(view));
+    if (_rootViewController) insertSubview(_rootViewController->getView(), 0);
 }
 
 View* Window::getRootView() const {
     if (_rootViewController && _rootViewController->isViewLoaded()) return _rootViewController->getView().get();
-    return _subviews.empty() ? nullptr : _subviews.front().get();
+    return getSubviews().empty() ? nullptr : getSubviews().front().get();
 }
 
 void Window::makeKeyAndVisible() {
     keyWindow = this;
+    _shown = true;
+    setHidden(false);
     if (_rootViewController) _rootViewController->viewWillAppear(false);
     if (View* root = getRootView()) root->setNeedsLayout();
 }
 
 Window* Window::getKeyWindow() { return keyWindow; }
 
-void Window::deliverTouches(Touch::Phase phase, const View::TouchSet& touches) {
+std::vector<Window*> Window::getVisibleWindows() {
+    std::vector<Window*> shown;
+    for (Window* window : allWindows()) {
+        if (window->_shown && !window->isHidden()) shown.push_back(window);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Window* a, const Window* b) { return a->_windowLevel < b->_windowLevel; });
+    return shown;
+}
+
+View* Window::targetFor(Touch& touch) {
     View* root = getRootView();
-    if (root == nullptr || touches.empty()) return;
-    switch (phase) {
-        case Touch::Phase::Began: root->touchesBegan(touches); break;
-        case Touch::Phase::Moved: root->touchesMoved(touches); break;
-        case Touch::Phase::Ended: root->touchesEnded(touches); break;
-        case Touch::Phase::Cancelled: root->touchesCancelled(touches); break;
+    if (touch.getPhase() != Touch::Phase::Began && touch.getView() != nullptr) return touch.getView();
+    View* hit = hitTest(touch.locationInView());
+    // Whatever lands on the game's view (or on nothing) is the game's.
+    if (hit == nullptr || hit == this || (root != nullptr && hit->isDescendantOf(root))) hit = root;
+    touch.setView(hit);
+    return hit;
+}
+
+void Window::deliverTouches(Touch::Phase phase, const View::TouchSet& touches) {
+    if (touches.empty()) return;
+    // Touches that share a target are handed over together, in the order they came.
+    std::vector<std::pair<View*, View::TouchSet>> groups;
+    for (Touch* touch : touches) {
+        View* target = targetFor(*touch);
+        if (target == nullptr) continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [target](const auto& g) { return g.first == target; });
+        if (group == groups.end()) {
+            groups.emplace_back(target, View::TouchSet{});
+            group = groups.end() - 1;
+        }
+        group->second.push_back(touch);
+    }
+    for (auto& [view, set] : groups) {
+        switch (phase) {
+            case Touch::Phase::Began: view->touchesBegan(set); break;
+            case Touch::Phase::Moved: view->touchesMoved(set); break;
+            case Touch::Phase::Ended: view->touchesEnded(set); break;
+            case Touch::Phase::Cancelled: view->touchesCancelled(set); break;
+        }
     }
 }
 

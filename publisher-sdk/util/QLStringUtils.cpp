@@ -1,35 +1,19 @@
 #include "publisher-sdk/util/QLStringUtils.h"
 
+#include <cmath>
 #include <cstring>
 #include <regex>
 
 #include "host/crypto/DesEcbCipher.h"
 #include "host/crypto/Digest.h"
+#include "host/ui/TextLayout.h"
+#include "publisher-sdk/util/QLHexText.h"
 #include "publisher-sdk/util/QLJson.h"
 
 namespace kite {
 namespace sdk {
 
 namespace {
-
-const char kHexDigits[] = "0123456789abcdef";
-
-std::string lowerHex(const uint8_t* bytes, size_t length) {
-    std::string text;
-    text.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        text.push_back(kHexDigits[bytes[i] >> 4]);
-        text.push_back(kHexDigits[bytes[i] & 15]);
-    }
-    return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -57,7 +41,7 @@ size_t utf8SequenceLength(const std::string& text, size_t index, uint32_t& codeP
 std::string QLStringUtils::md5Str(const std::string& text) {
     const size_t length = std::strlen(text.c_str());
     const host::Digest::Md5 digest = host::Digest::md5(text.data(), length);
-    return lowerHex(digest.data(), digest.size());
+    return QLHexText::lowerHex(digest.data(), digest.size());
 }
 
 std::string QLStringUtils::encodeString(const std::string& text) {
@@ -108,15 +92,12 @@ std::optional<std::string> QLStringUtils::encryptUseDesWithKey(const std::string
     const host::DesEcbCipher cipher(key);
     std::optional<host::DesEcbCipher::Bytes> cipherText = cipher.encrypt(host::DesEcbCipher::Bytes(text.begin(), text.end()));
     if (!cipherText) return std::nullopt;
-    return lowerHex(cipherText->data(), cipherText->size());
+    return QLHexText::lowerHex(cipherText->data(), cipherText->size());
 }
 
 std::optional<std::string> QLStringUtils::decryptUseDesWithKey(const std::string& hexText, const std::string& key) {
     if (hexText.empty()) return std::nullopt;
-    host::DesEcbCipher::Bytes bytes;
-    for (size_t i = 0; i + 1 < hexText.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(hexValue(hexText[i]) << 4 | hexValue(hexText[i + 1])));
-    }
+    const host::DesEcbCipher::Bytes bytes = QLHexText::toBytes(hexText);
     const host::DesEcbCipher cipher(key);
     std::optional<host::DesEcbCipher::Bytes> plain = cipher.decrypt(bytes);
     if (!plain) return std::nullopt;
@@ -149,6 +130,19 @@ bool QLStringUtils::isValidUtf8(const std::string& text) {
         index += length;
     }
     return true;
+}
+
+double QLStringUtils::widthForStringWithFontSize(const std::string& text, const host::Font& font, float height) {
+    host::TextLayout::Style style;
+    style.font = font;
+    return std::ceil(static_cast<float>(host::TextLayout::measure(text, style).width));
+}
+
+double QLStringUtils::heightForStringWithFontSize(const std::string& text, const host::Font& font, float width) {
+    host::TextLayout::Style style;
+    style.font = font;
+    style.wrapWidth = width;
+    return std::ceil(static_cast<float>(host::TextLayout::measure(text, style).height));
 }
 
 }  // namespace sdk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "host/ui/Font.h"
 
 namespace kite {
 namespace sdk {
@@ -34,6 +35,11 @@ public:
     static std::optional<std::string> encryptUseDesWithKey(const std::string& text, const std::string& key);
     // None for an empty text, when the cipher fails or the plain bytes are not UTF-8.
     static std::optional<std::string> decryptUseDesWithKey(const std::string& hexText, const std::string& key);
+
+    // The width (or height) the text needs drawn with the font in a box of the given height
+    // (or width) and no limit the other way, lines laid out from the origin; rounded up.
+    static double widthForStringWithFontSize(const std::string& text, const host::Font& font, float height);
+    static double heightForStringWithFontSize(const std::string& text, const host::Font& font, float width);
 
     static size_t utf16Length(const std::string& text);
     static bool isValidUtf8(const std::string& text);

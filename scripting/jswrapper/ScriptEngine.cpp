@@ -12,6 +12,7 @@
 #include "scripting/jswrapper/NativePtrToSeObjectMap.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptConsole.h"
+#include "host/device/SystemClock.h"
 
 namespace se {
 
@@ -138,7 +139,7 @@ void ScriptEngine::createPrivateDataClass() {
 bool ScriptEngine::start() {
     if (!init()) return false;
     v8::HandleScope scope(_isolate);
-    _startTime = std::chrono::steady_clock::now();
+    _startTime = kite::host::SystemClock::steadyNow();
     bool ok = false;
     for (RegisterCallback cb : _registerCallbacks) {
         ok = cb(_globalObject);

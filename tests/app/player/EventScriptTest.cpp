@@ -74,6 +74,12 @@ TEST(EventScriptTest, NamesTheLineOfAMalformedEvent) {
         {"{\"frame\": 1, \"type\": \"network\", \"status\": \"lte\"}", "\"status\""},
         {"{\"frame\": 1, \"type\": \"audio-interruption\", \"phase\": \"paused\"}", "\"phase\""},
         {"{\"frame\": 1, \"type\": \"audio-interruption\"}", "\"phase\""},
+        {"{\"frame\": 1, \"type\": \"advance\", \"seconds\": -1}", "\"seconds\""},
+        {"{\"frame\": 1, \"type\": \"ui\", \"action\": \"swipe\", \"target\": \"UIButton\"}", "\"action\""},
+        {"{\"frame\": 1, \"type\": \"ui\", \"action\": \"tap\"}", "\"target\""},
+        {"{\"frame\": 1, \"type\": \"ui\", \"action\": \"type\", \"target\": \"UITextField\"}", "\"text\""},
+        {"{\"frame\": 1, \"type\": \"ui\", \"action\": \"drag\", \"target\": \"UIScrollView\", \"by\": [1]}", "\"by\""},
+        {"{\"frame\": 1, \"type\": \"ui\", \"action\": \"dump\"}", "\"file\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

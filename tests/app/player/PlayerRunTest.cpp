@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -241,6 +242,19 @@ TEST(PlayerRunTest, ScriptSeesTheTargetPhoneAndThePreferredLanguage) {
     EXPECT_TRUE(inOrder(result.out, {"JS: device: os iOS 14.0 platform 4", "JS: device: language zh-Hans-CN zh"}));
 }
 
+TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
+    const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
+    const PlayerRun result =
+        run("'" + fixture("shell") + "' --frames 1 --fps 0 --network none", "XDG_DATA_HOME='" + data + "' ");
+    const std::string analytics = kite::player::testing::slurp(data + "/kite/shell/analytics.jsonl");
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(analytics.find("\"appId\":\"analytics-app\""), std::string::npos) << analytics;
+    EXPECT_TRUE(inOrder(result.out, {"JS: shell: inited false", "JS: shell: answer {\"code\":0}",
+                                     "JS: shell: answer without data", "JS: shell: answer without data",
+                                     "JS: shell: inited true channel 7", "JS: shell: md5 of a missing file \"\""}));
+}
+
 TEST(PlayerRunTest, LanguageNamesFollowTheEngineTable) {
     const std::pair<const char*, const char*> cases[] = {
         {"nl-NL", "JS: device: language nl-NL du"}, {"nb-NO", "JS: device: language nb-NO no"},
@@ -262,6 +276,42 @@ TEST(PlayerRunTest, WritesTheLastFrameAsAScreenshot) {
     EXPECT_EQ(width, 640u);
     EXPECT_EQ(height, 480u);
     std::remove(path.c_str());
+}
+
+TEST(PlayerRunTest, VirtualTimeMovesOneRefreshPerFrameWhateverTheMachine) {
+    const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 4 --fps 0 --virtual-time --epoch 1700000000");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<double> ticks = tickMilliseconds(result.out);
+    ASSERT_EQ(ticks.size(), 4u) << result.out;
+    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], i * 1000.0 / 60.0, 0.002) << i;
+}
+
+TEST(PlayerRunTest, UiEventsDumpTheTreeSnapshotTheScreenAndStopAtAMissingView) {
+    const std::string base = kite::testing::temporaryRoot() + "/kite-player-ui-" + std::to_string(getpid());
+    const std::string events = base + ".jsonl";
+    {
+        std::ofstream file(events);
+        file << "{\"frame\": 1, \"type\": \"ui\", \"action\": \"dump\", \"file\": \"" << base << ".json\"}\n"
+             << "{\"frame\": 1, \"type\": \"ui\", \"action\": \"snapshot\", \"file\": \"" << base << ".png\"}\n"
+             << "{\"frame\": 1, \"type\": \"advance\", \"seconds\": 5}\n"
+             << "{\"frame\": 2, \"type\": \"ui\", \"action\": \"tap\", \"target\": \"QLDialogBox UIButton#101\"}\n"
+             << "{\"frame\": 3, \"type\": \"ui\", \"action\": \"dump\", \"file\": \"" << base << "-late.json\"}\n";
+    }
+    const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 10 --fps 0 --screen 320x240@2 --virtual-time --events '" + events + "'");
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("ui: no view matches QLDialogBox UIButton#101 at frame 2"), std::string::npos) << result.err;
+    std::ifstream dump(base + ".json");
+    const std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(json.rfind("{\"windows\":[{\"class\":\"UIWindow\",\"kind\":\"UIWindow\",", 0), 0u) << json;
+    EXPECT_NE(json.find("\"class\":\"KiteEAGLView\""), std::string::npos) << json;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    EXPECT_TRUE(pngSize(base + ".png", width, height));
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 480u);
+    // The run ended at the missing view.
+    EXPECT_FALSE(std::ifstream(base + "-late.json").good());
+    for (const char* suffix : {".jsonl", ".json", ".png"}) std::remove((base + suffix).c_str());
 }
 
 TEST(PlayerRunTest, RefusesBadCommandLines) {
