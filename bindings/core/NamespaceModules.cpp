@@ -27,7 +27,6 @@ bool ensureNamespace(se::Object* global, const char* name) {
 #define KITE_GLOBAL_MODULE(callback) \
     bool callback(se::Object*) { return true; }
 
-KITE_GLOBAL_MODULE(registerSocketIOModule)
 KITE_NAMESPACE_MODULE(registerSpineModule, "spine")
 KITE_NAMESPACE_MODULE(register_all_spine_manual, "spine")
 KITE_NAMESPACE_MODULE(registerDragonBonesModule, "dragonBones")
