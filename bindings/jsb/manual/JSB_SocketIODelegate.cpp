@@ -87,7 +87,10 @@ void JSB_SocketIODelegate::addEvent(const std::string& eventName, const se::Valu
         entry[1].toObject()->unregisterNativeRef(entry[0].toObject());
     }
     entry.clear();
-    entry.push_back(callback);
-    entry.push_back(target);
+    // Held without rooting (values taken from a call's arguments root what they hold):
+    // the target keeps the callback alive, so a callback whose closure holds the target
+    // does not keep both alive for ever.
+    entry.push_back(callback.isObject() ? se::Value(callback.toObject()) : callback);
+    entry.push_back(target.isObject() ? se::Value(target.toObject()) : target);
     if (target.isObject() && callback.isObject()) target.toObject()->registerNativeRef(callback.toObject());
 }

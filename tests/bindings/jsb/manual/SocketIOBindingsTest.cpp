@@ -29,8 +29,17 @@ using Server = SocketIOPeer::Server;
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new testing::ProcessApplication("socket.io script tests"));
 
-// watch(socket, prefix, names): logs "<prefix><name> <data>" for each event.
+// watch(socket, prefix, names): logs "<prefix><name> <data>" for each event. The native
+// references are kept as the game's builtin script keeps them.
 const char* const kPrelude = R"(
+jsb.registerNativeRef = function (owner, target) {
+  (owner.__nativeRefs = owner.__nativeRefs || []).push(target);
+};
+jsb.unregisterNativeRef = function (owner, target) {
+  var refs = owner.__nativeRefs || [];
+  var at = refs.indexOf(target);
+  if (at >= 0) refs.splice(at, 1);
+};
 var log = [];
 function watch(s, prefix, names) {
   names.forEach(function (n) { s.on(n, function (d) { log.push(prefix + n + ' ' + d); }); });
@@ -186,6 +195,22 @@ TEST_F(SocketIOBindingsTest, SessionsFromScript) {
             EXPECT_TRUE(std::regex_search(output, std::regex(c.output))) << c.name << "\nstdout: " << output;
         }
     }
+}
+
+// After the close nothing roots the objects: once script drops them, their finalizers
+// let the client and the callback keeper go (exactly once each, as the sanitizer checks).
+TEST_F(SocketIOBindingsTest, ClosedSocketsAreCollected) {
+    collect();
+    const size_t before = liveScriptSockets();
+    run("var ended = 0; for (var i = 0; i < 20; ++i) {"
+        "  (function () { var s = SocketIO.connect(V1 + '/room');"
+        "    s.on('connect', function () { s.disconnect(); });"
+        "    s.on('disconnect', function () { ++ended; }); })(); }");
+    ASSERT_TRUE(waitFor("ended === 20")) << eval("ended");
+    EXPECT_TRUE(pumpUntil([before] {
+        collect();
+        return liveScriptSockets() <= before;
+    })) << liveScriptSockets() << " live, " << before << " before";
 }
 
 struct ImmediateCase {
