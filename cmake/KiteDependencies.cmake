@@ -9,7 +9,8 @@ set(_kite_pkg_modules
   EGL=egl GLES=glesv2 X11=x11 OPENAL=openal CURL=libcurl SQLITE3=sqlite3
   FREETYPE=freetype2 FONTCONFIG=fontconfig CAIRO=cairo PANGOCAIRO=pangocairo PNG=libpng JPEG=libjpeg
   WEBP=libwebp TIFF=libtiff-4 ZLIB=zlib MINIZIP=minizip TINYXML2=tinyxml2 OPENSSL=openssl
-  AVFORMAT=libavformat AVCODEC=libavcodec SWRESAMPLE=libswresample AVUTIL=libavutil)
+  AVFORMAT=libavformat AVCODEC=libavcodec SWRESAMPLE=libswresample AVUTIL=libavutil
+  SWSCALE=libswscale)
 foreach(_entry IN LISTS _kite_pkg_modules)
   string(REPLACE "=" ";" _pair "${_entry}")
   list(GET _pair 0 _prefix)

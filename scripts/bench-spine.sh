@@ -6,7 +6,10 @@
 # `node --jitless`, and the ratios; then the load time of the benchmark skeleton and the
 # generated fixture from JSON and from the binary, ours next to the reference's readers; then
 # the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons, update and render
-# into the middleware buffers, without and with the GL upload) next to both loops above.
+# into the middleware buffers, without and with the GL upload) next to both loops above; then
+# cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render
+# once every frame is baked; the baking per frame next to the renderer's real-time frame; the
+# memory of the baked frames per cached second).
 # Needs npm once (tools/spine-peer); never run by ctest.
 #   scripts/bench-spine.sh
 set -euo pipefail
@@ -14,19 +17,22 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 "$here/scripts/setup.sh" >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target spine_runtime_bench spine_render_bench -j "$(nproc)" >/dev/null
+cmake --build build --target spine_runtime_bench spine_render_bench spine_cache_bench -j "$(nproc)" >/dev/null
 fixtures="$here/tests/spine/runtime/fixtures"
 if [ ! -d tools/spine-peer/node_modules ]; then (cd tools/spine-peer && npm ci --no-audit --no-fund --silent); fi
 report=$(mktemp)
 render_report=$(mktemp)
-build/bench/spine_runtime_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$report"
-build/bench/spine_render_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$render_report"
+cache_report=$(mktemp)
+# The GL device logs to stdout, so the results go to files of their own.
+build/bench/spine_runtime_bench --benchmark_out="$report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
+build/bench/spine_render_bench --benchmark_out="$render_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
+build/bench/spine_cache_bench --benchmark_out="$cache_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
 peer() { (cd tools/spine-peer && node "$@" 2>/dev/null); }
 frame_jit=$(peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 frame_jitless=$(peer --jitless peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 load_benchmark=$(peer peer.mjs bench-load "$fixtures/benchmark" "$fixtures/benchmark.atlas" | awk '{printf "%s ", $2}')
 load_generated=$(peer peer.mjs bench-load "$fixtures/generated" "$fixtures/showcase.atlas" | awk '{printf "%s ", $2}')
-python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" "$render_report" <<'PY'
+python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" "$render_report" "$cache_report" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 frame = runs["SpineFrames/min_time:1.000"]
@@ -49,5 +55,18 @@ for run in json.load(open(sys.argv[6]))["benchmarks"]:
     print(f"  {run['name']:38s} {us:9.3f}  batches/skeleton {run['batches_per_skeleton']:g}  "
           f"allocations/frame {run['allocations_per_frame']:g}  reference JIT / this {jit / us:5.2f}x (goal >= 3)  "
           f"this / runtime loop {us / ours:5.2f}x (goal <= 1.5)")
+render_runs = {r["name"]: r for r in json.load(open(sys.argv[6]))["benchmarks"]}
+real_time = next(r for n, r in render_runs.items() if n.startswith("SpineRender/buffers/100"))["us_per_skeleton_frame"]
+print("Cache mode (players sharing one cache of the benchmark skeleton), us per skeleton-frame:")
+for run in json.load(open(sys.argv[7]))["benchmarks"]:
+    if run["name"].startswith("SpineCachePlayback"):
+        us = run["us_per_skeleton_frame"]
+        print(f"  {run['name']:38s} {us:9.3f} (goal <= 2)  allocations/frame {run['allocations_per_frame']:g}  "
+              f"reference JIT / this {jit / us:5.2f}x (goal >= 7)")
+    else:
+        us = run["us_per_baked_frame"]
+        print(f"  baking, us per frame {us:9.3f}  / real-time renderer frame {us / real_time:5.2f}x (goal <= 1.5)")
+        print(f"  baked frames {run['frames']:g}, bytes per frame {run['bytes_per_frame']:.0f}, "
+              f"bytes per cached second {run['bytes_per_cached_second']:.0f}")
 PY
-rm -f "$report" "$render_report"
+rm -f "$report" "$render_report" "$cache_report"

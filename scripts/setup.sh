@@ -13,8 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth
   libopenal-dev libcurl4-openssl-dev libsqlite3-dev
-  # audio decoding, and the CLI that makes the audio test files and runs next to the benchmark
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+  # audio and video decoding, and the CLI that makes the audio and video test files and runs next to the benchmark
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev ffmpeg
   libfreetype-dev libfontconfig-dev libcairo2-dev fonts-dejavu-core
   # the host view toolkit draws and measures its text with Pango; the SDK screens show Chinese
   libpango1.0-dev fonts-wqy-microhei

@@ -23,6 +23,8 @@
 #include "host/gl/GLSurface.h"
 #include "host/security/Keychain.h"
 #include "host/urlsession/TransportSettings.h"
+#include "media-views/MediaPlayer.h"
+#include "media-views/ViewTreeDump.h"
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
 #include "runtime-src/Classes/AppDelegate.h"
@@ -111,6 +113,7 @@ bool Player::configureHost(std::string& error, int& status) {
     screen.setWindowed(_options.window);
     if (!AudioOutput::apply(_options.audio, screen.isWindowed(), error)) return false;
     host::RunLoop::getMain().setRefreshRate(_options.fps);
+    MediaPlayer::setFixedStep(_options.fixedStep);
     if (_options.virtualTime) {
         host::SystemClock::useVirtualTime(_options.hasEpoch ? _options.epoch : host::SystemClock::now());
     } else if (_options.hasEpoch) {
@@ -144,6 +147,15 @@ void Player::installHooks() {
     if (frames > 0) {
         loop.addAfterRefreshHook([frames](uint64_t frame) {
             if (frame + 1 >= frames) host::HostApplication::getShared().terminate();
+        });
+    }
+    if (!_options.dumpViewsFile.empty()) {
+        const std::string path = _options.dumpViewsFile;
+        loop.addAfterRefreshHook([path](uint64_t) {
+            if (!ViewTreeDump::writeKeyWindow(path)) {
+                host::RunOutcome::getShared().report(host::RunOutcome::Failure::OutputNotWritten,
+                                                     "cannot write the view tree " + path);
+            }
         });
     }
     if (host::Screen::getMain().isWindowed()) loop.addTurnHook([this] { pumpWindowEvents(); });

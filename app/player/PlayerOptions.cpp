@@ -50,8 +50,8 @@ const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
-           "                   [--script-key KEY] [--audio null|wave:FILE|system]\n"
-           "                   [--virtual-time] [--epoch SECONDS]\n"
+           "                   [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]\n"
+           "                   [--dump-views FILE] [--virtual-time] [--epoch SECONDS]\n"
            "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
            "command line or a ui event that matches no view, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
            "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
@@ -67,6 +67,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             options.help = true;
         } else if (argument == "--window") {
             options.window = true;
+        } else if (argument == "--fixed-step") {
+            options.fixedStep = true;
         } else if (argument == "--virtual-time") {
             options.virtualTime = true;
         } else if (argument.rfind("--", 0) == 0 && !hasValue) {
@@ -90,6 +92,8 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             }
         } else if (argument == "--events") {
             options.eventsFile = value();
+        } else if (argument == "--dump-views") {
+            options.dumpViewsFile = value();
         } else if (argument == "--screenshot") {
             options.screenshotFile = value();
         } else if (argument == "--data-dir") {

@@ -10,8 +10,8 @@ namespace player {
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
-//               [--script-key KEY] [--audio null|wave:FILE|system]
-//               [--virtual-time] [--epoch SECONDS]
+//               [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]
+//               [--dump-views FILE] [--virtual-time] [--epoch SECONDS]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -35,6 +35,10 @@ struct PlayerOptions {
     std::string scriptKey;
     // Where the sound goes (see AudioOutput); "" for the default.
     std::string audio;
+    // Media clocks advance one refresh interval per frame instead of in real time.
+    bool fixedStep = false;
+    // Where the view tree goes as JSON after every frame; "" for nowhere.
+    std::string dumpViewsFile;
     // Each frame moves the host clock on by exactly one refresh (1/60 s with --fps 0).
     bool virtualTime = false;
     // Where the host clock starts, in seconds since 1970.

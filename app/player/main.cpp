@@ -2,6 +2,7 @@
 #include "app/AppController.h"
 #include "app/player/LifecycleLogService.h"
 #include "app/player/Player.h"
+#include "shell/ShellClasses.h"
 
 int main(int argc, char** argv) {
     kite::player::Player player;
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     AppController::registerClass();
     kite::player::LifecycleLogService::registerClass();
+    registerShellClasses();
     return kite::host::applicationMain(argc, argv, nullptr, AppController::kClassName);
 }

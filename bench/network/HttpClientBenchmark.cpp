@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/Scheduler.h"
 #include "network/HttpClient.h"
@@ -116,7 +117,12 @@ double nativeSeconds(const char* path, int count) {
         });
         client->sendImmediate(request);
         request->release();
-        while (!delivered) scheduler->update(0);
+        // A frame loop with nothing else to do; yielding keeps it from starving the
+        // request's thread of the core and of the main-thread queue's lock.
+        while (!delivered) {
+            scheduler->update(0);
+            std::this_thread::yield();
+        }
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -125,7 +131,7 @@ double nativeSeconds(const char* path, int count) {
 double scriptSeconds(const char* path, int count, const char* responseType) {
     const std::string game = scratch();
     fs::create_directories(game + "/jsb-adapter");
-    std::ofstream(game + "/jsb-adapter/jsb-builtin.js") << "";
+    std::ofstream(game + "/jsb-adapter/jsb-builtin.js") << "// no adapter: the game uses only XMLHttpRequest\n";
     std::ofstream(game + "/project.json") << "{}";
     std::ofstream(game + "/main.js")
         << "var left = " << count << ";\nfunction next() {\n  if (left-- === 0) { close(); return; }\n"

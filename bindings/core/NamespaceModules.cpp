@@ -28,10 +28,3 @@ bool ensureNamespace(se::Object* global, const char* name) {
     bool callback(se::Object*) { return true; }
 
 KITE_GLOBAL_MODULE(registerSocketIOModule)
-KITE_NAMESPACE_MODULE(registerSpineModule, "spine")
-KITE_NAMESPACE_MODULE(register_all_spine_manual, "spine")
-KITE_NAMESPACE_MODULE(registerDragonBonesModule, "dragonBones")
-KITE_NAMESPACE_MODULE(register_all_dragonbones_manual, "dragonBones")
-KITE_GLOBAL_MODULE(registerUnzipExtendModule)
-KITE_NAMESPACE_MODULE(registerVideoModule, "jsb")
-KITE_NAMESPACE_MODULE(registerWebViewModule, "jsb")

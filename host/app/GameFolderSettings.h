@@ -6,7 +6,8 @@ namespace kite {
 namespace host {
 
 // What the game folder tells the host layer about the device it stands in for:
-// "host.json" (tracking consent, advertising identifier, carrier, device name) and the
+// "host.json" (tracking consent, advertising identifier, carrier, device name, whether the
+// store offers its rating prompt) and the
 // bundle's information entries in "Info.plist".
 class GameFolderSettings {
 public:

@@ -75,6 +75,8 @@ public:
     uint16_t getWrapT() const { return _wrapT; }
     bool hasMipmap() const { return _hasMipmap; }
     bool isCompressed() const { return _compressed; }
+    uint32_t getGLFormat() const { return _glFormat; }
+    uint32_t getGLType() const { return _glType; }
     void setAlphaAtlas(bool value) { _alphaAtlas = value; }
     bool isAlphaAtlas() const { return _alphaAtlas; }
 

@@ -55,6 +55,7 @@ public:
     Mat4 getLocalMatrix() const;
     void enableVisit(bool flag) { _needVisit = flag; }
     void disableVisit() { _needVisit = false; }
+    bool isVisitEnabled() const { return _needVisit; }
     void switchTraverseToRender() { _traverseHandle = &NodeProxy::render; }
     void switchTraverseToVisit() { _traverseHandle = &NodeProxy::visit; }
     TraverseHandle getTraverseHandle() const { return _traverseHandle; }

@@ -545,6 +545,16 @@ void Object::freeRecord(PrivateDataRecord* record) {
 
 // ---- finalization ----
 
+bool Object::releaseNativeForRebinding() {
+    void* native = _privateData;
+    if (native == nullptr || _rootCount > 0) return false;
+    // The mapping goes first: a native destructor that looks for its script object must
+    // not find this one, which lives on.
+    clearPrivateData(true);
+    finalizeNativePtr(native, this);
+    return true;
+}
+
 void Object::finalizeNativePtr(void* nativeObj, Object* owner) {
     if (owner->_finalizeCb != nullptr) {
         owner->_finalizeCb(nativeObj);

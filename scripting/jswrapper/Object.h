@@ -73,6 +73,10 @@ public:
     void setPrivateData(void* data);
     void* getPrivateData() const;
     void clearPrivateData(bool clearMapping = true);
+    // Lets the bound native object go as the finalizer would, keeping the pairing's
+    // reference for a native object bound next; false (nothing done) when there is none or
+    // a root holds the pairing, whose owner expects the object it rooted.
+    bool releaseNativeForRebinding();
     Class* getClass() const { return _cls; }
 
     void root();

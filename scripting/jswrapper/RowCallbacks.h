@@ -91,13 +91,25 @@ void constructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
 template <typename Body>
 void scriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
     internal::ScopedArguments args(info);
-    // An object that carries a native object already keeps it; binding a second one would
-    // orphan the first.
-    if (internal::nativePtrOfObject(info.GetIsolate(), info.This()) != nullptr) {
+    void* bound = internal::nativePtrOfObject(info.GetIsolate(), info.This());
+    if (bound == nullptr) {
+        Body::construct(adoptInstance(Body::cls(), info.This()), args.values());
+        return;
+    }
+    // Called again on an object that carries a native object: that one is let go as its
+    // finalizer would let it go, then a new one is bound, so none is orphaned.
+    Object* paired = Object::getObjectWithPtr(bound);
+    if (paired == nullptr) {
         Body::refuse();
         return;
     }
-    Body::construct(adoptInstance(Body::cls(), info.This()), args.values());
+    if (paired->_getJSObject() == info.This() && paired->getClass() == Body::cls() &&
+        paired->releaseNativeForRebinding()) {
+        Body::construct(paired, args.values());
+    } else {
+        Body::refuse();
+    }
+    paired->decRef();
 }
 
 }  // namespace callbacks

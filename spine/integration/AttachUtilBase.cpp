@@ -23,6 +23,17 @@ void AttachUtilBase::dropAttachedNodes() {
     _attachedTreeNode = nullptr;
 }
 
+bool AttachUtilBase::followTreeNode(NodeProxy* node) {
+    if (node == nullptr || _attachedTreeNode == nullptr) return false;
+    if (!_attachedTreeNode->isValid()) {
+        _attachedTreeNode->release();
+        _attachedTreeNode = nullptr;
+        return false;
+    }
+    _attachedTreeNode->updateWorldMatrix(node->getWorldMatrix());
+    return true;
+}
+
 void AttachUtilBase::dropNode(size_t index) {
     _attachedNodes[index]->release();
     _attachedNodes[index] = nullptr;

@@ -38,6 +38,9 @@ public:
     static void boneMatrix(const Bone& bone, kite::Mat4* out);
 
 protected:
+    // Gives the tree node the skeleton node's world matrix; false, letting go of a tree
+    // node script destroyed, when there is nothing to update.
+    bool followTreeNode(kite::renderer::NodeProxy* node);
     // Drops and releases a node entry that can no longer be moved.
     void dropNode(size_t index);
 

@@ -9,13 +9,7 @@ namespace spine {
 using kite::renderer::NodeProxy;
 
 void RealTimeAttachUtil::updateAttachedNodes(NodeProxy* node, Skeleton* skeleton) {
-    if (node == nullptr || _attachedTreeNode == nullptr || skeleton == nullptr) return;
-    if (!_attachedTreeNode->isValid()) {
-        _attachedTreeNode->release();
-        _attachedTreeNode = nullptr;
-        return;
-    }
-    _attachedTreeNode->updateWorldMatrix(node->getWorldMatrix());
+    if (skeleton == nullptr || !followTreeNode(node)) return;
     const kite::Mat4& treeMatrix = _attachedTreeNode->getWorldMatrix();
     Vector<Bone*>& bones = skeleton->getBones();
     // The skeleton may have been replaced by one with fewer bones since the nodes were

@@ -12,8 +12,10 @@
 #include "renderer/scene/CustomAssembler.h"
 #include "renderer/scene/NodeProxy.h"
 #include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/BatchEffects.h"
 #include "spine/integration/RealTimeAttachUtil.h"
 #include "spine/integration/SkeletonRenderer.h"
+#include "spine/integration/VertexColorBytes.h"
 #include "spine/integration/VertexEffectDelegate.h"
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
@@ -27,8 +29,6 @@
 #include "spine/runtime/VertexEffect.h"
 
 #include <cstring>
-#include <limits>
-#include <typeinfo>
 
 namespace spine {
 
@@ -36,61 +36,13 @@ using kite::middleware::MiddlewareManager;
 
 namespace {
 constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
-constexpr int32_t kFuncAdd = 32774;
-constexpr int32_t kOne = 1;
-constexpr int32_t kSrcAlpha = 770;
-constexpr int32_t kOneMinusSrcAlpha = 771;
-constexpr int32_t kDstColor = 774;
-constexpr int32_t kOneMinusSrcColor = 769;
 constexpr size_t kColorOffset = 16;
 constexpr size_t kDarkOffset = 20;
 
-// Truncates toward zero and keeps the low 8 bits, as the vertex colour bytes are defined.
-uint8_t toByte(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(value));
-}
+uint8_t toByte(float value) { return vertexColorByte(value); }
 
-// r, g, b, a in memory order (the vertex buffers are little-endian).
 uint32_t packBytes(const float (&channels)[4]) {
-    return static_cast<uint32_t>(toByte(channels[0])) | static_cast<uint32_t>(toByte(channels[1])) << 8 |
-           static_cast<uint32_t>(toByte(channels[2])) << 16 | static_cast<uint32_t>(toByte(channels[3])) << 24;
-}
-
-int32_t saturatedInt32(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-void blendFactors(int blendMode, bool premultipliedAlpha, int32_t* source, int32_t* destination) {
-    switch (blendMode) {
-        case BlendMode_Additive:
-            *source = premultipliedAlpha ? kOne : kSrcAlpha;
-            *destination = kOne;
-            break;
-        case BlendMode_Multiply:
-            *source = kDstColor;
-            *destination = kOneMinusSrcAlpha;
-            break;
-        case BlendMode_Screen:
-            *source = kOne;
-            *destination = kOneMinusSrcColor;
-            break;
-        default:
-            *source = premultipliedAlpha ? kOne : kSrcAlpha;
-            *destination = kOneMinusSrcAlpha;
-            break;
-    }
-}
-
-// The attachment as that kind: the exact type is checked first, because a full cast per
-// slot and frame is a measurable share of drawing; subclasses still take the cast.
-template <typename Kind>
-Kind* asKind(Attachment* attachment) {
-    if (typeid(*attachment) == typeid(Kind)) return static_cast<Kind*>(attachment);
-    return dynamic_cast<Kind*>(attachment);
+    return packVertexColor(channels[0], channels[1], channels[2], channels[3]);
 }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
@@ -174,16 +126,11 @@ void SkeletonDrawing::drawSlot(Slot& slot) {
         return;
     }
     Shape shape;
-    if ((shape.region = asKind<RegionAttachment>(attachment)) != nullptr) {
-        shape.vertices = static_cast<AttachmentVertices*>(shape.region->getRendererObject());
-        shape.color = &shape.region->getColor();
-    } else if ((shape.mesh = asKind<MeshAttachment>(attachment)) != nullptr) {
-        shape.vertices = static_cast<AttachmentVertices*>(shape.mesh->getRendererObject());
-        shape.color = &shape.mesh->getColor();
-    } else if (auto* clip = asKind<ClippingAttachment>(attachment)) {
-        clipper.clipStart(slot, clip);
-        return;
-    } else {
+    if (!shape.take(attachment)) {
+        if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+            clipper.clipStart(slot, clip);
+            return;
+        }
         clipper.clipEnd(slot);
         return;
     }
@@ -196,8 +143,7 @@ bool SkeletonDrawing::hasTexture(const Shape& shape) {
     if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
     if (!_renderer._reportedMissingTexture) {
         _renderer._reportedMissingTexture = true;
-        const Attachment* attachment = shape.region != nullptr ? static_cast<Attachment*>(shape.region) : shape.mesh;
-        kite::log("Spine: attachment %s has no texture and is not drawn", attachment->getName().buffer());
+        kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
     }
     return false;
 }
@@ -236,11 +182,7 @@ void SkeletonDrawing::copyShape(Slot& slot, const Shape& shape) {
         std::memcpy(destination, triangles->vertices, _vbSize);
     }
     auto* positions = reinterpret_cast<float*>(destination);
-    if (shape.region != nullptr) {
-        shape.region->computeWorldVertices(slot.getBone(), positions, 0, _strideFloats);
-    } else {
-        shape.mesh->computeWorldVertices(slot, 0, shape.mesh->getWorldVerticesLength(), positions, 0, _strideFloats);
-    }
+    shape.computeWorldVertices(slot, positions, _strideFloats);
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), triangles->indices, _ibSize);
     writeDebugShape(shape);
 }
@@ -256,18 +198,8 @@ bool SkeletonDrawing::computeColors(Slot& slot, const Shape& shape) {
     const float red = multiplier * r._nodeColor.r * skeleton.r * own.r;
     const float green = multiplier * r._nodeColor.g * skeleton.g * own.g;
     const float blue = multiplier * r._nodeColor.b * skeleton.b * own.b;
-    _color[0] = red * slotColor.r;
-    _color[1] = green * slotColor.g;
-    _color[2] = blue * slotColor.b;
+    Shape::slotColors(slot, red, green, blue, _color, _darkColor);
     _color[3] = alpha;
-    if (slot.hasDarkColor()) {
-        const Color& dark = slot.getDarkColor();
-        _darkColor[0] = red * dark.r;
-        _darkColor[1] = green * dark.g;
-        _darkColor[2] = blue * dark.b;
-    } else {
-        _darkColor[0] = _darkColor[1] = _darkColor[2] = 0;
-    }
     _darkColor[3] = r._premultipliedAlpha ? 255 : 0;
     return true;
 }
@@ -277,11 +209,9 @@ bool SkeletonDrawing::clip() {
     float* vertices = vertexAt(_vb->getCurPos());
     auto* indices = reinterpret_cast<unsigned short*>(_ib->getBuffer() + _ib->getCurPos());
     clipper.clipTriangles(vertices, indices, _ibSize / sizeof(uint16_t), vertices + 2, _strideFloats);
-    Vector<float>& clippedVertices = clipper.getClippedVertices();
-    Vector<float>& clippedUVs = clipper.getClippedUVs();
     Vector<unsigned short>& clippedTriangles = clipper.getClippedTriangles();
     if (clippedTriangles.size() == 0) return false;
-    _vertexCount = clippedVertices.size() / 2;
+    _vertexCount = clipper.getClippedVertices().size() / 2;
     _vbSize = _vertexCount * _vertexSize;
     _ibSize = clippedTriangles.size() * sizeof(uint16_t);
     _vb->checkSpace(_vbSize, true);
@@ -289,13 +219,7 @@ bool SkeletonDrawing::clip() {
     if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return false;
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), clippedTriangles.buffer(), _ibSize);
     uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();
-    for (size_t i = 0; i < _vertexCount; ++i) {
-        float* vertex = reinterpret_cast<float*>(destination + i * _vertexSize);
-        vertex[0] = clippedVertices[2 * i];
-        vertex[1] = clippedVertices[2 * i + 1];
-        vertex[2] = clippedUVs[2 * i];
-        vertex[3] = clippedUVs[2 * i + 1];
-    }
+    Shape::writeClippedVertices(clipper, destination, _vertexSize);
     colorVertices(destination, _vertexCount);
     return true;
 }
@@ -359,38 +283,9 @@ void SkeletonDrawing::closeBatch() {
 void SkeletonDrawing::openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode) {
     SkeletonRenderer& r = _renderer;
     closeBatch();
-    int32_t source = 0;
-    int32_t destination = 0;
-    blendFactors(blendMode, r._premultipliedAlpha, &source, &destination);
-    const uint32_t hash = textureName + static_cast<uint32_t>(blendMode) * 65536u +
-                          static_cast<uint32_t>(r._useTint) * 16777216u +
-                          static_cast<uint32_t>(r._enableBatch) * 33554432u +
-                          static_cast<uint32_t>(saturatedInt32(r._effect->getHash())) * 67108864u;
     const auto index = static_cast<size_t>(_materialLen);
-    if (r._batchKeys.size() <= index) r._batchKeys.resize(index + 1);
-    SkeletonRenderer::BatchKey& stored = r._batchKeys[index];
-    SkeletonRenderer::BatchKey key{nullptr, r._effect, textureName, blendMode, r._useTint, r._enableBatch,
-                                   r._premultipliedAlpha, r._effect->getHash()};
-    auto* variant = dynamic_cast<kite::renderer::EffectVariant*>(_assembler->getEffect(index));
-    bool setUp = true;
-    if (variant == nullptr) {
-        variant = new kite::renderer::EffectVariant();
-        variant->autorelease();
-        variant->copy(*r._effect);
-        _assembler->updateEffect(index, variant);
-    } else {
-        key.batchEffect = variant;
-        // The hash is a sum of the key's fields, so different fields can give the same sum.
-        setUp = !(stored == key);
-        if (setUp && stored.sourceEffect != r._effect) variant->copy(*r._effect);
-    }
-    if (setUp) {
-        variant->setProperty("texture", texture);
-        variant->setBlend(true, kFuncAdd, source, destination, kFuncAdd, source, destination, 0xFFFFFFFFu);
-    }
-    variant->updateHash(static_cast<double>(hash));
-    key.batchEffect = variant;
-    stored = key;
+    r._batchEffects.prepare(_assembler, index, r._effect,
+                            {texture, textureName, blendMode, r._useTint, r._enableBatch, r._premultipliedAlpha});
     _preISegWritePos = static_cast<int>(_ib->getCurPos() / sizeof(uint16_t));
     const size_t page = _meshBuffer->getBufferPos();
     _assembler->updateIABuffer(index, _meshBuffer->getGLVB(page), _meshBuffer->getGLIB(page));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spine/integration/DrawnShape.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -37,13 +39,7 @@ public:
     void draw();
 
 private:
-    // What is drawn of a region or mesh attachment.
-    struct Shape {
-        RegionAttachment* region = nullptr;
-        MeshAttachment* mesh = nullptr;
-        AttachmentVertices* vertices = nullptr;
-        Color* color = nullptr;
-    };
+    using Shape = DrawnShape;
 
     bool begin();
     bool enterSlotRange(const Slot& slot);

@@ -294,7 +294,7 @@ void SkeletonRenderer::setColor(const kite::Color4B& color) {
 }
 
 void SkeletonRenderer::bindNodeProxy(kite::renderer::NodeProxy* node) {
-    if (node != _nodeProxy) _batchKeys.clear();
+    if (node != _nodeProxy) _batchEffects.clear();
     replaceRetained(&_nodeProxy, node);
 }
 
@@ -308,13 +308,6 @@ void SkeletonRenderer::setVertexEffectDelegate(VertexEffectDelegate* effectDeleg
 
 se::Object* SkeletonRenderer::getDebugData() const {
     return _debugBuffer != nullptr ? _debugBuffer->getTypeArray() : nullptr;
-}
-
-bool SkeletonRenderer::BatchKey::operator==(const BatchKey& other) const {
-    return batchEffect == other.batchEffect && sourceEffect == other.sourceEffect &&
-           textureName == other.textureName && blendMode == other.blendMode && useTint == other.useTint &&
-           enableBatch == other.enableBatch && premultipliedAlpha == other.premultipliedAlpha &&
-           effectHash == other.effectHash;
 }
 
 kite::Rect SkeletonRenderer::getBoundingBox() {

@@ -7,6 +7,7 @@
 #include "foundation/math/Size.h"
 #include "foundation/math/Vec2.h"
 #include "middleware/IMiddleware.h"
+#include "spine/integration/BatchEffects.h"
 
 #include <cstdint>
 #include <string>
@@ -157,19 +158,7 @@ protected:
     kite::renderer::NodeProxy* _nodeProxy = nullptr;
     kite::renderer::EffectVariant* _effect = nullptr;
     AttachUtilBase* _attachUtil = nullptr;
-    // What each batch effect of the node's assembler was last set up for, by entry.
-    struct BatchKey {
-        const void* batchEffect = nullptr;
-        const void* sourceEffect = nullptr;
-        uint32_t textureName = 0;
-        int blendMode = -1;
-        bool useTint = false;
-        bool enableBatch = false;
-        bool premultipliedAlpha = false;
-        double effectHash = 0;
-        bool operator==(const BatchKey& other) const;
-    };
-    std::vector<BatchKey> _batchKeys;
+    BatchEffects _batchEffects;
     bool _reportedMissingTexture = false;
 };
 

@@ -6,6 +6,7 @@
 #include "host/device/HostDevice.h"
 #include "host/device/TelephonyNetworkInfo.h"
 #include "host/device/TrackingManager.h"
+#include "host/store/ReviewController.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "tests/publisher-sdk/support/SdkScratch.h"
 
@@ -64,9 +65,11 @@ TEST_F(QLSdkBuildSettingsTest, BadFilesAndValuesGiveOneLineAndTheDefault) {
 TEST_F(QLSdkBuildSettingsTest, TheGameFolderDescribesTheDevice) {
     write("host.json",
           "{\"tracking\": \"authorized\", \"idfa\": \"6D92078A-8246-4BA4-AE5B-76104861E7DC\","
-          " \"carrier\": {\"mcc\": \"460\", \"mnc\": \"01\"}, \"deviceName\": \"Kite Phone\"}");
+          " \"carrier\": {\"mcc\": \"460\", \"mnc\": \"01\"}, \"deviceName\": \"Kite Phone\","
+          " \"reviewPrompt\": false}");
     host::GameFolderSettings::apply(folder);
     EXPECT_EQ(host::HostDevice::getInstance().getName(), "Kite Phone");
+    EXPECT_FALSE(host::ReviewController::getShared().isOffered());
     auto carriers = host::TelephonyNetworkInfo::getShared().getServiceSubscriberCellularProviders();
     ASSERT_EQ(carriers.size(), 1u);
     EXPECT_EQ(carriers.begin()->second.mobileCountryCode, "460");
@@ -78,6 +81,7 @@ TEST_F(QLSdkBuildSettingsTest, TheGameFolderDescribesTheDevice) {
     EXPECT_NE(log.find("\"tracking\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"deviceName\""), std::string::npos) << log;
     EXPECT_TRUE(host::TelephonyNetworkInfo::getShared().getServiceSubscriberCellularProviders().empty());
+    EXPECT_TRUE(host::ReviewController::getShared().isOffered()) << "offered unless the folder says otherwise";
     host::TrackingManager::getShared().configure(host::TrackingManager::Status::Denied, "");
 }
 

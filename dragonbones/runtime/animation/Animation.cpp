@@ -34,7 +34,27 @@ AnimationConfig* Animation::getAnimationConfig() {
 
 const std::vector<std::string>& Animation::getAnimationNames() const {
     static const std::vector<std::string> none;
+    if (_animationsReplaced) return _animationNames;
     return _armature && _armature->getArmatureData() ? _armature->getArmatureData()->animationNames : none;
+}
+
+const std::map<std::string, AnimationData*>& Animation::getAnimations() const {
+    static const std::map<std::string, AnimationData*> none;
+    if (_animationsReplaced) return _animations;
+    return _armature && _armature->getArmatureData() ? _armature->getArmatureData()->animations : none;
+}
+
+void Animation::setAnimations(const std::map<std::string, AnimationData*>& value) {
+    _animations = value;
+    _animationNames.clear();
+    for (const auto& entry : _animations) _animationNames.push_back(entry.first);
+    _animationsReplaced = true;
+}
+
+AnimationData* Animation::findAnimation(const std::string& animationName) const {
+    const auto& animations = getAnimations();
+    auto found = animations.find(animationName);
+    return found == animations.end() ? nullptr : found->second;
 }
 
 void Animation::advanceTime(float passedTime) {
@@ -379,7 +399,7 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
     if (!_armature || !_armature->getArmatureData()) {
         return nullptr;
     }
-    AnimationData* animationData = _armature->getArmatureData()->getAnimation(config->animation);
+    AnimationData* animationData = findAnimation(config->animation);
     if (!animationData) {
         kite::log("DragonBones: non-existent animation: %s, armature: %s", config->animation.c_str(),
                   _armature->getName().c_str());
@@ -450,13 +470,13 @@ AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, f
 }
 
 AnimationState* Animation::gotoAndPlayByFrame(const std::string& animationName, unsigned int frame, int playTimes) {
-    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    const AnimationData* data = _armature ? findAnimation(animationName) : nullptr;
     const float time = data && data->frameCount ? data->duration * frame / data->frameCount : 0.0f;
     return gotoAndPlayByTime(animationName, time, playTimes);
 }
 
 AnimationState* Animation::gotoAndPlayByProgress(const std::string& animationName, float progress, int playTimes) {
-    const AnimationData* data = _armature ? _armature->getArmatureData()->getAnimation(animationName) : nullptr;
+    const AnimationData* data = _armature ? findAnimation(animationName) : nullptr;
     return gotoAndPlayByTime(animationName, data ? data->duration * std::max(0.0f, progress) : 0.0f, playTimes);
 }
 
@@ -498,7 +518,7 @@ AnimationState* Animation::getState(const std::string& animationName) const {
 }
 
 bool Animation::hasAnimation(const std::string& animationName) const {
-    return _armature && _armature->getArmatureData() && _armature->getArmatureData()->getAnimation(animationName);
+    return _armature && _armature->getArmatureData() && findAnimation(animationName);
 }
 
 bool Animation::isPlaying() const {
@@ -531,6 +551,9 @@ void Animation::clearObject() {
     _lastAnimationState = nullptr;
     _animationStates.clear();
     _retiring.clear();
+    _animationsReplaced = false;
+    _animations.clear();
+    _animationNames.clear();
 }
 
 }  // namespace dragonBones

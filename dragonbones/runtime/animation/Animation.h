@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace dragonBones {
 
 class CachedBonePoses;
 
+class AnimationData;
 class AnimationState;
 class Armature;
 
@@ -57,6 +59,11 @@ public:
     // The shared config that the shorthand calls fill; cleared by each of them.
     AnimationConfig* getAnimationConfig();
     const std::vector<std::string>& getAnimationNames() const;
+    Armature* getArmature() const { return _armature; }
+    // The animations it plays by name: its armature data's, unless replaced.
+    const std::map<std::string, AnimationData*>& getAnimations() const;
+    // Plays these animations from now on instead of its armature data's.
+    void setAnimations(const std::map<std::string, AnimationData*>& value);
 
 protected:
     void clearObject() override;
@@ -110,6 +117,11 @@ private:
     AnimationState* _lastAnimationState = nullptr;
     std::vector<AnimationState*> _animationStates;  // highest layer first
     std::vector<AnimationState*> _retiring;          // handed back one advance later
+    bool _animationsReplaced = false;
+    std::map<std::string, AnimationData*> _animations;
+    std::vector<std::string> _animationNames;
+
+    AnimationData* findAnimation(const std::string& animationName) const;
 };
 
 }  // namespace dragonBones

@@ -29,6 +29,10 @@ public:
     static const char* const FRAME_EVENT;
     static const char* const SOUND_EVENT;
 
+    // Fills the event of a frame or sound action: its kind, name, armature, data and the
+    // bone and slot it names, found in the armature.
+    static void actionDataToInstance(const ActionData* data, EventObject* instance, Armature* armature);
+
     EventObject() = default;
     ~EventObject() override { clearObject(); }
 

@@ -153,6 +153,10 @@ const std::vector<BaseObject*>& BaseObject::getAllObjects() {
     return registry().live;
 }
 
+void BaseObject::forgetLiveObjects() {
+    registry().live.clear();
+}
+
 void BaseObject::setObjectRecycleOrDestroyCallback(RecycleHook hook) {
     registry().hook = std::move(hook);
 }

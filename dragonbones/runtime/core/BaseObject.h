@@ -50,6 +50,8 @@ public:
 
     // Objects made and not yet back in a pool or deleted (in no particular order).
     static const std::vector<BaseObject*>& getAllObjects();
+    // Stops tracking the live objects (leaked ones a teardown gives up on), deleting none.
+    static void forgetLiveObjects();
 
     // Called for every object that goes back to its pool or is deleted.
     static void setObjectRecycleOrDestroyCallback(RecycleHook hook);

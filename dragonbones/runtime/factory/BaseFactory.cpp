@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
@@ -78,6 +79,19 @@ TextureAtlasData* BaseFactory::parseTextureAtlasData(const char* rawData, void* 
 DragonBonesData* BaseFactory::getDragonBonesData(const std::string& name) const {
     auto found = _dragonBonesDataMap.find(name);
     return found == _dragonBonesDataMap.end() ? nullptr : found->second;
+}
+
+ArmatureData* BaseFactory::getArmatureData(const std::string& name, const std::string& dragonBonesName) const {
+    if (!dragonBonesName.empty()) {
+        DragonBonesData* data = getDragonBonesData(dragonBonesName);
+        return data ? data->getArmature(name) : nullptr;
+    }
+    for (const auto& entry : _dragonBonesDataMap) {
+        if (ArmatureData* found = entry.second->getArmature(name)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 bool BaseFactory::addDragonBonesData(DragonBonesData* data, const std::string& name) {
@@ -207,6 +221,82 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
     }
     chain.pop_back();
     return armature;
+}
+
+bool BaseFactory::replaceSkin(Armature* armature, SkinData* skin, bool isOverride,
+                              const std::vector<std::string>& exclude) const {
+    if (!armature || !skin || !armature->getArmatureData()) {
+        return false;
+    }
+    const SkinData* defaultSkin = armature->getArmatureData()->defaultSkin;
+    for (Slot* slot : armature->getSlots()) {
+        if (std::find(exclude.begin(), exclude.end(), slot->getName()) != exclude.end()) {
+            continue;
+        }
+        const std::vector<DisplayData*>* displays = skin->getDisplays(slot->getName());
+        if (!displays) {
+            if (!isOverride) {
+                continue;
+            }
+            displays = defaultSkin && defaultSkin != skin ? defaultSkin->getDisplays(slot->getName()) : nullptr;
+        }
+        std::vector<Slot::DisplayEntry> displayList;
+        if (displays) {
+            for (DisplayData* displayData : *displays) {
+                displayList.push_back(getSlotDisplay(nullptr, displayData, nullptr, slot));
+            }
+        }
+        slot->setRawDisplayDatas(displays);
+        slot->setDisplayList(displayList);
+    }
+    return true;
+}
+
+bool BaseFactory::replaceAnimation(Armature* armature, ArmatureData* armatureData, bool isOverride) const {
+    if (!armature || !armature->getAnimation() || !armatureData || armatureData->animations.empty()) {
+        return false;
+    }
+    std::map<std::string, AnimationData*> animations;
+    if (!isOverride) {
+        animations = armature->getAnimation()->getAnimations();
+    }
+    for (const auto& entry : armatureData->animations) {
+        animations[entry.first] = entry.second;
+    }
+    armature->getAnimation()->setAnimations(animations);
+    return true;
+}
+
+void BaseFactory::replaceDisplay(Slot* slot, DisplayData* displayData, int displayIndex) const {
+    if (!slot) {
+        return;
+    }
+    if (displayIndex < 0) {
+        displayIndex = slot->getDisplayIndex() < 0 ? 0 : slot->getDisplayIndex();
+    }
+    slot->replaceDisplayData(displayData, displayIndex);
+    std::vector<Slot::DisplayEntry> displayList = slot->getDisplayList();
+    const auto index = static_cast<std::size_t>(displayIndex);
+    if (displayList.size() <= index) {
+        displayList.resize(index + 1, Slot::DisplayEntry(nullptr, DisplayType::Image));
+    }
+    displayList[index] = getSlotDisplay(nullptr, displayData, nullptr, slot);
+    slot->setDisplayList(displayList);
+}
+
+bool BaseFactory::replaceSlotDisplay(const std::string& dragonBonesName, const std::string& armatureName,
+                                     const std::string& slotName, const std::string& displayName, Slot* slot,
+                                     int displayIndex) const {
+    ArmatureData* armatureData = getArmatureData(armatureName, dragonBonesName);
+    if (!slot || !armatureData || !armatureData->defaultSkin) {
+        return false;
+    }
+    DisplayData* displayData = armatureData->defaultSkin->getDisplay(slotName, displayName);
+    if (!displayData) {
+        return false;
+    }
+    replaceDisplay(slot, displayData, displayIndex);
+    return true;
 }
 
 void BaseFactory::buildBones(const BuildArmaturePackage& dataPackage, Armature* armature) const {

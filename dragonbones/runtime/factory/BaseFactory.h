@@ -42,6 +42,8 @@ public:
                                                     const std::string& name = "", float scale = 1.0f);
 
     DragonBonesData* getDragonBonesData(const std::string& name) const;
+    // The armature data by name, in the data of that name or, with no data name, in any.
+    ArmatureData* getArmatureData(const std::string& name, const std::string& dragonBonesName = "") const;
     // Refuses a second data under one name (false; the caller keeps the data).
     bool addDragonBonesData(DragonBonesData* data, const std::string& name = "");
     virtual void removeDragonBonesData(const std::string& name, bool disposeData = true);
@@ -49,6 +51,26 @@ public:
     void addTextureAtlasData(TextureAtlasData* data, const std::string& name = "");
     virtual void removeTextureAtlasData(const std::string& name, bool disposeData = true);
     virtual void clear(bool disposeData = true);
+
+    // Shows in each slot (but the excluded ones) its displays of `skin`; a slot the skin
+    // has none for keeps what it shows, or with isOverride shows those of the armature's
+    // default skin (nothing when that has none either). False without armature or skin.
+    bool replaceSkin(Armature* armature, SkinData* skin, bool isOverride = false,
+                     const std::vector<std::string>& exclude = {}) const;
+    bool changeSkin(Armature* armature, SkinData* skin, const std::vector<std::string>& exclude = {}) const {
+        return replaceSkin(armature, skin, false, exclude);
+    }
+    // Plays the animations of `armatureData` on the armature: instead of its own with
+    // isOverride, else added to them (a name both have plays the new one). False without
+    // armature or animations to take.
+    bool replaceAnimation(Armature* armature, ArmatureData* armatureData, bool isOverride = true) const;
+    // Shows displayData at that display index of the slot (its current one when negative).
+    void replaceDisplay(Slot* slot, DisplayData* displayData, int displayIndex = -1) const;
+    // replaceDisplay with the display of that name in the slot's list of the armature's
+    // default skin; false when any name is unknown.
+    bool replaceSlotDisplay(const std::string& dragonBonesName, const std::string& armatureName,
+                            const std::string& slotName, const std::string& displayName, Slot* slot,
+                            int displayIndex = -1) const;
 
     // Null when a name is unknown.
     virtual Armature* buildArmature(const std::string& armatureName, const std::string& dragonBonesName = "",

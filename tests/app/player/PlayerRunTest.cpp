@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -239,6 +240,19 @@ TEST(PlayerRunTest, ScriptSeesTheTargetPhoneAndThePreferredLanguage) {
     const PlayerRun result = run("'" + fixture("device") + "' --frames 1 --fps 0 --lang zh-Hans-CN");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(inOrder(result.out, {"JS: device: os iOS 14.0 platform 4", "JS: device: language zh-Hans-CN zh"}));
+}
+
+TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
+    const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
+    const PlayerRun result =
+        run("'" + fixture("shell") + "' --frames 1 --fps 0 --network none", "XDG_DATA_HOME='" + data + "' ");
+    const std::string analytics = kite::player::testing::slurp(data + "/kite/shell/analytics.jsonl");
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(analytics.find("\"appId\":\"analytics-app\""), std::string::npos) << analytics;
+    EXPECT_TRUE(inOrder(result.out, {"JS: shell: inited false", "JS: shell: answer {\"code\":0}",
+                                     "JS: shell: answer without data", "JS: shell: answer without data",
+                                     "JS: shell: inited true channel 7", "JS: shell: md5 of a missing file \"\""}));
 }
 
 TEST(PlayerRunTest, LanguageNamesFollowTheEngineTable) {

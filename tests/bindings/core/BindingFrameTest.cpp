@@ -407,8 +407,10 @@ const FrameCase kCases[] = {
      "var Sub = frame.Probe.extend({ triple: function (v) { return 3 * this.echoInt(v); } });"
      "var s = new Sub(); [s.triple(2), s.kind(), new frame.Probe().take(s)].join()",
      "6,shape,shape", ""},
-    {"ctor on an object that has a native object", "var q = new frame.Probe(); q.ctor(); q.echoInt(8)", "8",
-     "Failed to invoke js_frame_Probe_ctor"},
+    {"ctor on an object that has a native object binds a new one",
+     "var q = new frame.Probe(); q.level = 4; q.ctor(); [q.level, q.echoInt(8)].join()", "0,8", ""},
+    {"ctor of another class on a bound object", "var q = new frame.Probe(); q.level = 4;"
+     "frame.Shape.prototype.ctor.call(q); q.level", "4", "Failed to invoke js_frame_Shape_ctor"},
     {"constructor with arguments", "new frame.Pair(2, 5).sum()", "7", ""},
     {"constructor reading the call", "new frame.Tally(1, 'a', null).count()", "3", ""},
     {"constructor reading the call, refused", "new frame.Tally().count()", "undefined",
@@ -499,6 +501,15 @@ TEST_F(BindingFrameTest, ScriptObjectsHoldExactlyOneReference) {
     EXPECT_EQ(kept->referenceCount(), 1);
     Probe::kept = nullptr;
     kept->release();
+
+    // "ctor" again on a bound object: the old native object goes at once, the new one with
+    // the script object.
+    const int destroyedBeforeRebind = Shape::destroyed;
+    eval("var r = new frame.Probe(); r.ctor(); r.ctor();", &errors);
+    EXPECT_EQ(Shape::destroyed - destroyedBeforeRebind, 2);
+    eval("r = undefined", &errors);
+    collect();
+    EXPECT_EQ(Shape::destroyed - destroyedBeforeRebind, 3);
 
     // Not reference counted: deleted only because script made it.
     const int deletedBefore = Plain::deleted;

@@ -167,9 +167,12 @@ const kite::testing::ScriptCase kCases[] = {
      "var p = drawing(0, 0, 0.001); p.emitParticle({ x: 0, y: 0, z: 0 }); M.render(1 / 30); p.onDisable();"
      "p.getParticleCount()",
      "0", ""},
-    {"ctor keeps an object's simulator",
-     "var p = new middleware.ParticleSimulator(); p.life = 5; p.ctor(); p.life", "5",
-     "Failed to invoke js_kite_particle_ParticleSimulator_ctor"},
+    {"ctor lets an object's simulator go and binds a new one",
+     "var p = new middleware.ParticleSimulator(); p.life = 5; p.ctor(); p.life", "0", ""},
+    {"a drawing simulator let go by ctor leaves the manager",
+     "var p = drawing(0, 0, 10); p.emitParticle({ x: 0, y: 0, z: 0 }); p.ctor(); M.render(1 / 30);"
+     "p.getParticleCount()",
+     "0", ""},
 };
 
 TEST_F(ParticleBindingsTest, ScriptCases) {

@@ -21,6 +21,8 @@ struct ZipEntry {
     bool deflated = true;
     // Unix file type and permission bits (for example S_IFLNK | 0777); 0 records none.
     uint32_t unixMode = 0;
+    // MS-DOS attributes in the lower half of the external attributes (16: a directory).
+    uint32_t dosAttributes = 0;
 };
 
 // Writes a zip archive with minizip's own writer.
@@ -30,7 +32,7 @@ inline void writeZip(const std::string& path, const std::vector<ZipEntry>& entri
     for (const ZipEntry& entry : entries) {
         zip_fileinfo info;
         memset(&info, 0, sizeof(info));
-        info.external_fa = static_cast<uLong>(entry.unixMode) << 16;
+        info.external_fa = static_cast<uLong>(entry.unixMode) << 16 | entry.dosAttributes;
         // "Made by" Unix (3), so readers take the upper half of the external attributes as a mode.
         const uLong madeBy = entry.unixMode != 0 ? (3u << 8) | 20u : 0u;
         ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,

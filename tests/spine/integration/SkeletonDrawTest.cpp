@@ -30,30 +30,6 @@ namespace {
 using spine::ColorVertex;
 using spine::TintVertex;
 
-// Renders first and leaves only `vertexRoom` vertices or `indexRoom` indices in the
-// current page of the format-5 buffer, as a busy frame of other skeletons would.
-class Filler final : public middleware::IMiddleware {
-public:
-    Filler(size_t vertexRoom, size_t indexRoom) : _vertexRoom(vertexRoom), _indexRoom(indexRoom) {}
-    void update(float) override {}
-    void render(float) override {
-        middleware::MeshBuffer* buffer = middleware::MiddlewareManager::getInstance()->getMeshBuffer(5);
-        fill(&buffer->getVB(), _vertexRoom, sizeof(ColorVertex));
-        fill(&buffer->getIB(), _indexRoom, sizeof(uint16_t));
-    }
-    uint32_t getRenderOrder() const override { return 0; }
-
-private:
-    static void fill(middleware::IOBuffer* stream, size_t room, size_t unit) {
-        if (room == SIZE_MAX) return;
-        const size_t bytes = stream->getMaxSize() - room * unit;
-        stream->checkSpace(bytes, true);
-        stream->move(bytes);
-    }
-    size_t _vertexRoom;
-    size_t _indexRoom;
-};
-
 class SkeletonDrawTest : public SpineScene {
 protected:
     const ColorVertex* vertices() const {

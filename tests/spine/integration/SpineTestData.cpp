@@ -102,27 +102,10 @@ PageTexture::PageTexture(renderer::DeviceGraphics* device, const std::string& pa
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels = pagePixels(page, &width, &height);
-    _texture = new middleware::Texture2D();
-    _texture->setPixelsWide(width);
-    _texture->setPixelsHigh(height);
-    _texture->setRealTextureIndex(realIndex);
-    if (device == nullptr) return;
-    renderer::Texture::Options options;
-    options.glInternalFormat = options.glFormat = 6408;  // GL_RGBA
-    options.width = static_cast<uint16_t>(width);
-    options.height = static_cast<uint16_t>(height);
-    options.minFilter = options.magFilter = renderer::Texture::kFilterNearest;
-    options.mipFilter = renderer::Texture::kFilterNone;
-    options.images = {{pixels.data(), pixels.size()}};
-    _native = new renderer::Texture2D();
-    _native->init(device, options);
-    _texture->setNativeTexture(_native);
+    _pixels = std::make_unique<middleware::test::PixelTexture>(device, pixels, width, height, realIndex);
 }
 
-PageTexture::~PageTexture() {
-    _texture->release();
-    if (_native != nullptr) _native->release();
-}
+PageTexture::~PageTexture() = default;
 
 LoadedSkeleton::LoadedSkeleton(const std::string& json, middleware::Texture2D* page, middleware::Texture2D* page2,
                                const char* atlasText) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/math/Color4B.h"
+#include "tests/middleware/PixelTexture.h"
 
 #include <array>
 #include <cstdint>
@@ -49,11 +50,10 @@ class PageTexture {
 public:
     PageTexture(renderer::DeviceGraphics* device, const std::string& page, int realIndex);
     ~PageTexture();
-    middleware::Texture2D* texture() const { return _texture; }
+    middleware::Texture2D* texture() const { return _pixels->texture(); }
 
 private:
-    middleware::Texture2D* _texture = nullptr;
-    renderer::Texture2D* _native = nullptr;
+    std::unique_ptr<middleware::test::PixelTexture> _pixels;
 };
 
 // Skeleton data read from JSON text with the test atlas, the atlas pages resolved to the

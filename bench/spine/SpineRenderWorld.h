@@ -1,0 +1,90 @@
+#pragma once
+
+#include "foundation/AutoreleasePool.h"
+#include "host/gl/GLSurface.h"
+#include "renderer/gfx/GLDispatch.h"
+#include "spine/integration/KiteTextureLoader.h"
+#include "tests/renderer/scene/NodePoolBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace kite {
+namespace middleware {
+class IMiddleware;
+class Texture2D;
+}  // namespace middleware
+namespace renderer {
+class CustomAssembler;
+class DeviceGraphics;
+class EffectVariant;
+class Texture2D;
+}  // namespace renderer
+}  // namespace kite
+
+namespace spine {
+class Atlas;
+class AttachmentLoader;
+class SkeletonData;
+}  // namespace spine
+
+namespace kite {
+namespace bench {
+
+// The uuid the benchmark skeleton is recorded under for cache-mode players.
+constexpr const char* kBenchmarkUuid = "benchmark";
+
+// Everything a frame needs: a GL context and device, the page texture, the benchmark
+// skeleton data (a root and 6 chains of 10 bones, 60 regions on one page), and one node
+// with a custom assembler per skeleton, playing "loop" in real time or from a shared cache.
+class RenderWorld {
+public:
+    enum class Mode { RealTime, SharedCache, DataOnly };
+
+    RenderWorld() = default;
+    RenderWorld(const RenderWorld&) = delete;
+    RenderWorld& operator=(const RenderWorld&) = delete;
+    ~RenderWorld();
+
+    bool open(int skeletons, Mode mode);
+    // One frame of the manager's passes, as the render flow runs them.
+    void frame();
+    size_t batches() const;
+    // Runs the benchmark's frames: microseconds per skeleton-frame, batches per skeleton and
+    // heap allocations per frame.
+    void measureFrames(benchmark::State& state, int skeletons);
+
+private:
+    void addSkeleton(renderer::NodeProxy* node, Mode mode);
+
+    std::unique_ptr<GLSurface> _surface;
+    std::unique_ptr<AutoreleasePool> _pool;
+    renderer::DeviceGraphics* _device = nullptr;
+    renderer::Texture2D* _native = nullptr;
+    spine::KiteTextureLoader _textureLoader;
+    spine::Atlas* _atlas = nullptr;
+    spine::AttachmentLoader* _loader = nullptr;
+    spine::SkeletonData* _data = nullptr;
+    renderer::EffectVariant* _effect = nullptr;
+    renderer::test::NodePoolBuilder _nodes;
+    std::vector<Ref*> _skeletons;
+    std::vector<renderer::CustomAssembler*> _assemblers;
+};
+
+// Swaps in GL entry points that do nothing while it lives, which leaves the writes into
+// the buffers without their upload.
+class GLStubbed {
+public:
+    explicit GLStubbed(bool stub);
+    ~GLStubbed();
+    GLStubbed(const GLStubbed&) = delete;
+    GLStubbed& operator=(const GLStubbed&) = delete;
+
+private:
+    renderer::GLDispatch _saved;
+};
+
+}  // namespace bench
+}  // namespace kite

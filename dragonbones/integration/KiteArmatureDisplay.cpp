@@ -1,0 +1,273 @@
+#include "dragonbones/integration/KiteArmatureDisplay.h"
+
+#include "dragonbones/integration/AttachUtilBase.h"
+#include "dragonbones/integration/KiteSlot.h"
+#include "dragonbones/integration/RealTimeAttachUtil.h"
+#include "dragonbones/integration/RetainedPointer.h"
+#include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/model/BoneData.h"
+#include "foundation/Log.h"
+#include "middleware/ColorByte.h"
+#include "foundation/math/Mat4.h"
+#include "middleware/IOTypedArray.h"
+#include "middleware/MeshBuffer.h"
+#include "middleware/MiddlewareManager.h"
+#include "middleware/Texture2D.h"
+#include "renderer/core/EffectVariant.h"
+#include "renderer/gfx/Texture2D.h"
+#include "renderer/scene/CustomAssembler.h"
+#include "renderer/scene/NodeProxy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace dragonBones {
+
+using kite::middleware::colorByte;
+
+using kite::middleware::MiddlewareManager;
+
+namespace {
+constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
+constexpr int kVertexFormat = 5;
+constexpr size_t kVertexBytes = sizeof(SlotVertex);
+constexpr float kMinDebugBoneLength = 5.0f;
+}  // namespace
+
+struct KiteArmatureDisplay::Pass {
+    kite::middleware::MeshBuffer* meshBuffer = nullptr;
+    kite::middleware::IOBuffer* vb = nullptr;
+    kite::middleware::IOBuffer* ib = nullptr;
+    const kite::Mat4* world = nullptr;
+    float nodeOpacity = 255;
+};
+
+KiteArmatureDisplay* KiteArmatureDisplay::create() {
+    auto* display = new (std::nothrow) KiteArmatureDisplay();
+    if (display != nullptr) display->autorelease();
+    return display;
+}
+
+KiteArmatureDisplay::~KiteArmatureDisplay() {
+    dispose(true);
+    delete _debugBones;
+    _debugBones = nullptr;
+    dropRetained(&_attachUtil);
+    dropRetained(&_nodeProxy);
+    dropRetained(&_effect);
+}
+
+void KiteArmatureDisplay::dbInit(Armature* armature) { _armature = armature; }
+
+void KiteArmatureDisplay::dbClear() {
+    _armature = nullptr;
+    // Balances the reference the factory took when it built the armature.
+    release();
+}
+
+void KiteArmatureDisplay::dispose(bool) {
+    if (_armature == nullptr) return;
+    Armature* armature = _armature;
+    _armature = nullptr;
+    armature->dispose();
+}
+
+Animation* KiteArmatureDisplay::getAnimation() const {
+    return _armature != nullptr ? _armature->getAnimation() : nullptr;
+}
+
+unsigned int KiteArmatureDisplay::getRenderOrder() const {
+    return _nodeProxy != nullptr ? _nodeProxy->getRenderOrder() : 0;
+}
+
+KiteArmatureDisplay* KiteArmatureDisplay::getRootDisplay() {
+    if (_armature == nullptr) return this;
+    Armature* armature = _armature;
+    while (armature->getParent() != nullptr && armature->getParent()->getArmature() != nullptr) {
+        armature = armature->getParent()->getArmature();
+    }
+    if (armature == _armature) return this;
+    return static_cast<KiteArmatureDisplay*>(armature->getDisplay());
+}
+
+kite::Vec2 KiteArmatureDisplay::convertToRootSpace(const kite::Vec2& point) const {
+    if (_armature == nullptr || _armature->getParent() == nullptr) return point;
+    auto* slot = static_cast<KiteSlot*>(_armature->getParent());
+    slot->updateWorldMatrix();
+    const float* m = slot->getWorldMatrix().m;
+    return kite::Vec2(m[0] * point.x + m[4] * point.y + m[12], m[1] * point.x + m[5] * point.y + m[13]);
+}
+
+bool KiteArmatureDisplay::hasDBEventListener(const std::string& type) const {
+    return _listenedTypes.find(type) != _listenedTypes.end();
+}
+
+void KiteArmatureDisplay::dispatchDBEvent(const std::string& type, EventObject* value) {
+    if (!hasDBEventListener(type) || !_dbEventCallback) return;
+    // The callback may replace itself; the running copy stays valid.
+    EventCallback callback = _dbEventCallback;
+    callback(value);
+}
+
+void KiteArmatureDisplay::addDBEventListener(const std::string& type, const std::function<void(EventObject*)>&) {
+    _listenedTypes[type] = true;
+}
+
+void KiteArmatureDisplay::removeDBEventListener(const std::string& type, const std::function<void(EventObject*)>&) {
+    _listenedTypes.erase(type);
+}
+
+void KiteArmatureDisplay::setColor(const kite::Color4B& color) { _displayColor = kite::Color4F(color); }
+
+se::Object* KiteArmatureDisplay::getDebugData() const {
+    return _debugBones != nullptr ? _debugBones->getTypeArray() : nullptr;
+}
+
+void KiteArmatureDisplay::bindNodeProxy(kite::renderer::NodeProxy* node) { replaceRetained(&_nodeProxy, node); }
+
+void KiteArmatureDisplay::setEffect(kite::renderer::EffectVariant* effect) { replaceRetained(&_effect, effect); }
+
+void KiteArmatureDisplay::setAttachUtil(AttachUtilBase* util) { replaceRetained(&_attachUtil, util); }
+
+bool KiteArmatureDisplay::beginRender() {
+    if (_nodeProxy == nullptr || _effect == nullptr) return false;
+    // Only a custom assembler takes batches; any other kind is not ours to drive.
+    _assembler = dynamic_cast<kite::renderer::CustomAssembler*>(_nodeProxy->getAssembler());
+    if (_assembler == nullptr) return false;
+    _assembler->reset();
+    _assembler->setUseModel(!_batchEnabled);
+    if (_armature == nullptr) return false;
+    // A child armature is written by its root's display.
+    if (_armature->getParent() != nullptr) return false;
+    return MiddlewareManager::getInstance()->isRendering();
+}
+
+void KiteArmatureDisplay::dbRender() {
+    if (!beginRender()) return;
+    _batchBlendMode = _batchTextureIndex = _slotTextureIndex = _batchIndexStart = -1;
+    _batchIndexCount = _batchCount = 0;
+    Pass pass;
+    pass.meshBuffer = MiddlewareManager::getInstance()->getMeshBuffer(kVertexFormat);
+    pass.vb = &pass.meshBuffer->getVB();
+    pass.ib = &pass.meshBuffer->getIB();
+    pass.world = &_nodeProxy->getWorldMatrix();
+    pass.nodeOpacity = _nodeProxy->getRealOpacity();
+    _batchPage = pass.meshBuffer->getBufferPos();
+    writeArmature(pass, _armature, 1.0f);
+    closeBatch();
+    if (auto* util = dynamic_cast<RealTimeAttachUtil*>(_attachUtil)) util->updateAttachedNodes(_nodeProxy);
+    if (_debugBonesEnabled) writeDebugBones();
+}
+
+void KiteArmatureDisplay::writeArmature(Pass& pass, Armature* armature, float parentOpacity) {
+    for (Slot* base : armature->getSlots()) {
+        auto* slot = static_cast<KiteSlot*>(base);
+        if (!slot->getVisible()) continue;
+        slot->updateWorldMatrix();
+        if (Armature* child = slot->getChildArmature()) {
+            writeArmature(pass, child, parentOpacity * slot->getColor().a / 255.0f);
+            continue;
+        }
+        writeSlot(pass, slot, parentOpacity);
+    }
+}
+
+void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity) {
+    kite::middleware::Texture2D* texture = slot->getTexture();
+    if (texture == nullptr || texture->getNativeTexture() == nullptr) return;
+    kite::renderer::Texture2D* native = texture->getNativeTexture();
+    _slotTextureIndex = static_cast<int32_t>(native->getHandle());
+    const size_t vertexCount = slot->getVertexCount();
+    const size_t indexCount = slot->getIndexCount();
+    const size_t vbSize = vertexCount * kVertexBytes;
+    // Room in both streams first: either one running out turns the page for both, and
+    // the vertex number the indices start from is only known after that.
+    pass.vb->checkSpace(vbSize, true);
+    pass.ib->checkSpace(indexCount * sizeof(uint16_t), true);
+    const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
+    if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != static_cast<int32_t>(slot->_blendMode) ||
+        turnedPage) {
+        startBatch(pass, slot, native);
+    }
+    const kite::Color4B& slotColor = slot->getColor();
+    const float alpha = pass.nodeOpacity / 255.0f * slotColor.a * parentOpacity;
+    const float multiplier = _opacityModifyRGB ? alpha / 255.0f : 1.0f;
+    const kite::Color4B color(colorByte(_displayColor.r * slotColor.r * multiplier),
+                              colorByte(_displayColor.g * slotColor.g * multiplier),
+                              colorByte(_displayColor.b * slotColor.b * multiplier), colorByte(alpha));
+    static kite::Mat4 batchedMatrix;
+    const kite::Mat4* matrix = &slot->getWorldMatrix();
+    if (_batchEnabled) {
+        kite::Mat4::multiply(*pass.world, slot->getWorldMatrix(), &batchedMatrix);
+        matrix = &batchedMatrix;
+    }
+    const float* m = matrix->m;
+    const SlotVertex* local = slot->getLocalVertices();
+    SlotVertex* world = slot->getWorldVertices();
+    for (size_t i = 0; i < vertexCount; ++i) {
+        world[i].x = m[0] * local[i].x + m[4] * local[i].y + m[12];
+        world[i].y = m[1] * local[i].x + m[5] * local[i].y + m[13];
+        world[i].color = color;
+    }
+    const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
+    pass.vb->writeBytes(world, vbSize);
+    const uint16_t* indices = slot->getIndices();
+    if (vertexOffset == 0) {
+        pass.ib->writeBytes(indices, indexCount * sizeof(uint16_t));
+    } else {
+        for (size_t i = 0; i < indexCount; ++i) pass.ib->writeUint16(static_cast<uint16_t>(indices[i] + vertexOffset));
+    }
+    _batchIndexCount += static_cast<int32_t>(indexCount);
+}
+
+void KiteArmatureDisplay::startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture) {
+    closeBatch();
+    BatchEffects::Batch batch;
+    batch.texture = texture;
+    batch.textureName = static_cast<uint32_t>(_slotTextureIndex);
+    batch.blendMode = static_cast<int>(slot->_blendMode);
+    batch.batchEnabled = _batchEnabled;
+    batch.premultipliedAlpha = _opacityModifyRGB;
+    const auto index = static_cast<size_t>(_batchCount);
+    _batchEffects.apply(_assembler, index, _effect, batch);
+    _batchIndexStart = static_cast<int32_t>(pass.ib->getCurPos() / sizeof(uint16_t));
+    _batchPage = pass.meshBuffer->getBufferPos();
+    _assembler->updateIABuffer(index, pass.meshBuffer->getGLVB(_batchPage), pass.meshBuffer->getGLIB(_batchPage));
+    _batchBlendMode = batch.blendMode;
+    _batchTextureIndex = _slotTextureIndex;
+    _batchIndexCount = 0;
+    ++_batchCount;
+}
+
+void KiteArmatureDisplay::closeBatch() {
+    if (_batchIndexStart == -1) return;
+    _assembler->updateIARange(static_cast<size_t>(_batchCount - 1), _batchIndexStart, _batchIndexCount);
+}
+
+void KiteArmatureDisplay::writeDebugBones() {
+    if (_debugBones == nullptr) _debugBones = new kite::middleware::IOTypedArray(kFloat32Array, kDebugBufferBytes);
+    _debugBones->reset();
+    // An overflow belongs to the frame it happened in.
+    _debugBones->clearOutRange();
+    const std::vector<Bone*>& bones = _armature->getBones();
+    _debugBones->writeFloat32(static_cast<float>(bones.size() * 4));
+    for (Bone* bone : bones) {
+        const Matrix& m = bone->globalTransformMatrix;
+        const float length = std::max(bone->getBoneData()->length, kMinDebugBoneLength);
+        _debugBones->writeFloat32(m.tx);
+        _debugBones->writeFloat32(m.ty);
+        _debugBones->writeFloat32(m.tx + m.a * length);
+        _debugBones->writeFloat32(m.ty + m.b * length);
+    }
+    if (!_debugBones->isOutRange()) return;
+    if (_debugBones->getCapacity() >= sizeof(float)) {
+        const float none = 0;
+        std::memcpy(_debugBones->getBuffer(), &none, sizeof(float));
+    }
+    kite::log("Dragonbones debug data is too large,debug buffer has no space to put in it!!!!!!!!!!");
+    kite::log("You can adjust MAX_DEBUG_BUFFER_SIZE in MiddlewareMacro");
+}
+
+}  // namespace dragonBones

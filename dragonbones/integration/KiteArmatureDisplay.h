@@ -1,0 +1,115 @@
+#pragma once
+
+#include "dragonbones/integration/BatchEffects.h"
+#include "dragonbones/runtime/armature/IArmatureProxy.h"
+#include "foundation/Ref.h"
+#include "foundation/math/Color4B.h"
+#include "foundation/math/Color4F.h"
+#include "foundation/math/Vec2.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace se {
+class Object;
+}
+
+namespace kite {
+class Mat4;
+namespace middleware {
+class IOTypedArray;
+class MeshBuffer;
+}  // namespace middleware
+namespace renderer {
+class CustomAssembler;
+class EffectVariant;
+class NodeProxy;
+class Texture2D;
+}  // namespace renderer
+}  // namespace kite
+
+namespace dragonBones {
+
+class Armature;
+class AttachUtilBase;
+class KiteSlot;
+
+// The engine side of one armature: its proxy for the runtime (events, clearing,
+// rendering) and, bound to a scene node with a material, the writer of its vertices into
+// the shared mesh buffer, one draw batch per run of slots with one texture and blend mode.
+class KiteArmatureDisplay : public kite::Ref, public IArmatureProxy {
+public:
+    using EventCallback = std::function<void(EventObject*)>;
+
+    // 4 x bone count, then four floats per bone.
+    static constexpr size_t kDebugBufferBytes = 409600;
+
+    static KiteArmatureDisplay* create();
+
+    KiteArmatureDisplay() = default;
+    ~KiteArmatureDisplay() override;
+
+    void dbInit(Armature* armature) override;
+    void dbClear() override;
+    void dbUpdate() override {}
+    void dbRender() override;
+    void dispose(bool disposeProxy = true) override;
+    bool hasDBEventListener(const std::string& type) const override;
+    void dispatchDBEvent(const std::string& type, EventObject* value) override;
+    void addDBEventListener(const std::string& type, const std::function<void(EventObject*)>& listener) override;
+    void removeDBEventListener(const std::string& type, const std::function<void(EventObject*)>& listener) override;
+    unsigned int getRenderOrder() const override;
+    Armature* getArmature() const override { return _armature; }
+    Animation* getAnimation() const override;
+
+    KiteArmatureDisplay* getRootDisplay();
+    kite::Vec2 convertToRootSpace(const kite::Vec2& point) const;
+    void setDBEventCallback(const EventCallback& callback) { _dbEventCallback = callback; }
+    void setColor(const kite::Color4B& color);
+    void setBatchEnabled(bool enabled) { _batchEnabled = enabled; }
+    void setOpacityModifyRGB(bool value) { _opacityModifyRGB = value; }
+    void setDebugBonesEnabled(bool enabled) { _debugBonesEnabled = enabled; }
+    se::Object* getDebugData() const;
+    kite::middleware::IOTypedArray* getDebugBuffer() const { return _debugBones; }
+    void bindNodeProxy(kite::renderer::NodeProxy* node);
+    void setEffect(kite::renderer::EffectVariant* effect);
+    void setAttachUtil(AttachUtilBase* util);
+    kite::renderer::NodeProxy* getNodeProxy() const { return _nodeProxy; }
+    AttachUtilBase* getAttachUtil() const { return _attachUtil; }
+
+private:
+    // What one render pass writes with.
+    struct Pass;
+
+    bool beginRender();
+    void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
+    void writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity);
+    void startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture);
+    void closeBatch();
+    void writeDebugBones();
+
+    bool _debugBonesEnabled = false;
+    Armature* _armature = nullptr;
+    std::map<std::string, bool> _listenedTypes;
+    kite::middleware::IOTypedArray* _debugBones = nullptr;
+    kite::Color4F _displayColor{1, 1, 1, 1};
+    int32_t _batchBlendMode = -1;
+    int32_t _batchTextureIndex = -1;
+    int32_t _slotTextureIndex = -1;
+    int32_t _batchIndexStart = -1;
+    int32_t _batchIndexCount = 0;
+    int32_t _batchCount = 0;
+    size_t _batchPage = 0;
+    bool _batchEnabled = false;
+    bool _opacityModifyRGB = false;
+    EventCallback _dbEventCallback;
+    kite::renderer::NodeProxy* _nodeProxy = nullptr;
+    kite::renderer::EffectVariant* _effect = nullptr;
+    kite::renderer::CustomAssembler* _assembler = nullptr;
+    AttachUtilBase* _attachUtil = nullptr;
+    BatchEffects _batchEffects;
+};
+
+}  // namespace dragonBones

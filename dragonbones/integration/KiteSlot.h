@@ -1,0 +1,97 @@
+#pragma once
+
+#include "dragonbones/integration/SlotVertex.h"
+#include "dragonbones/runtime/armature/Slot.h"
+#include "foundation/math/Color4B.h"
+#include "foundation/math/Mat4.h"
+#include "foundation/math/Rect.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kite {
+namespace middleware {
+class Texture2D;
+}
+}  // namespace kite
+
+namespace dragonBones {
+
+class KiteTextureData;
+
+// The engine's slot: turns the runtime's frame, deformation, transform and colour changes
+// into vertices in the one-colour middleware format, indices, a colour and a local matrix,
+// which the displays and the frame cache read.
+class KiteSlot : public Slot {
+    DRAGONBONES_POOLED_CLASS(KiteSlot)
+
+public:
+    KiteSlot() = default;
+    ~KiteSlot() override;
+
+    kite::middleware::Texture2D* getTexture() const;
+    // Brings the world matrix up to date, the parent armature's slot first.
+    void updateWorldMatrix();
+    void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
+    void freeTriangles();
+
+    const kite::Mat4& getWorldMatrix() const { return _worldMatrix; }
+    const kite::Mat4& getLocalMatrix() const { return _localMatrixEngine; }
+    bool isWorldMatrixDirty() const { return _worldMatrixDirty; }
+    void markWorldMatrixDirty() { _worldMatrixDirty = true; }
+    SlotVertex* getLocalVertices() { return _localVertices.data(); }
+    SlotVertex* getWorldVertices() { return _worldVertices.data(); }
+    const uint16_t* getIndices() const { return _indices.data(); }
+    uint32_t getVertexCount() const { return _vertexCount; }
+    uint32_t getIndexCount() const { return _indexCount; }
+    const kite::Color4B& getColor() const { return _color; }
+    const kite::Rect& getBoundsRect() const { return _boundsRect; }
+
+    void initDisplay(void*, bool) override {}
+    void disposeDisplay(void*, bool) override {}
+    void onUpdateDisplay() override {}
+    void addDisplay() override { _visible = true; }
+    void replaceDisplay(void*, bool) override {}
+    void removeDisplay() override { _visible = false; }
+    void updateZOrder() override {}
+    void rebuildFrame() override;
+    void deformMesh() override;
+    void updateLocalMatrix() override;
+    void setIdentityTransform() override;
+    void syncVisible() override;
+    void propagateBlendMode() override;
+    void _updateColor() override;
+
+protected:
+    void clearObject() override;
+
+private:
+    // The 16-bit and float arrays a mesh record lives in, with the record's place.
+    struct MeshSource;
+
+    bool readMeshSource(MeshSource* source) const;
+    bool rebuildMesh(const MeshSource& source, const KiteTextureData& texture, float textureWidth,
+                     float textureHeight);
+    void rebuildQuad(const KiteTextureData& texture, float textureWidth, float textureHeight);
+    bool deformWeighted(const MeshSource& source, std::vector<float>* positions) const;
+    bool deformUnweighted(const MeshSource& source, std::vector<float>* positions) const;
+    void storePositions(const std::vector<float>& positions);
+    void resetBounds();
+    void growBounds(float x, float y);
+    void closeBounds();
+    void computeWorldMatrix();
+    void reportBadMesh(const char* what) const;
+
+    kite::Mat4 _worldMatrix;
+    bool _worldMatrixDirty = true;
+    std::vector<SlotVertex> _localVertices;
+    std::vector<uint16_t> _indices;
+    uint32_t _vertexCount = 0;
+    uint32_t _indexCount = 0;
+    std::vector<SlotVertex> _worldVertices;
+    kite::Color4B _color;
+    kite::Rect _boundsRect;
+    kite::Mat4 _localMatrixEngine;
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,58 @@
+#include "publisher-sdk/facade/QLAttributionClient.h"
+
+#include "foundation/Value.h"
+#include "host/app/SystemLog.h"
+#include "host/device/UserDefaults.h"
+#include "host/device/Uuid.h"
+
+namespace kite {
+namespace sdk {
+
+QLAttributionClient& QLAttributionClient::getShared() {
+    static QLAttributionClient client;
+    return client;
+}
+
+void QLAttributionClient::setPrintLog(bool enabled) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _printLog = enabled;
+}
+
+void QLAttributionClient::startWithAppKey(const std::string&, const std::string& channelId) {
+    bool printLog;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _started = true;
+        _channelId = channelId;
+        printLog = _printLog;
+    }
+    if (printLog) host::systemLog("attribution client started for channel %s", channelId.c_str());
+}
+
+bool QLAttributionClient::isStarted() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _started;
+}
+
+bool QLAttributionClient::isPrintingLog() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _printLog;
+}
+
+std::string QLAttributionClient::getChannelId() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _channelId;
+}
+
+std::string QLAttributionClient::getDeviceId() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    host::UserDefaults& defaults = host::UserDefaults::getStandard();
+    const Value stored = defaults.getValue(kDeviceIdKey);
+    if (stored.getType() == Value::Type::STRING && !stored.toString().empty()) return stored.toString();
+    const std::string made = host::Uuid::make();
+    defaults.setValue(kDeviceIdKey, Value(made));
+    return made;
+}
+
+}  // namespace sdk
+}  // namespace kite

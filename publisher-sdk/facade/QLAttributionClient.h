@@ -1,0 +1,36 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace kite {
+namespace sdk {
+
+// Stands in for the outside attribution-analytics client: it remembers how it was started
+// and keeps a device id of its own in the user defaults. Its key is never logged.
+class QLAttributionClient {
+public:
+    static constexpr const char* kDeviceIdKey = "QLAttributionDeviceId";
+    static constexpr const char* kDefaultChannel = "_default_";
+
+    static QLAttributionClient& getShared();
+
+    void setPrintLog(bool enabled);
+    void startWithAppKey(const std::string& appKey, const std::string& channelId);
+    bool isStarted() const;
+    bool isPrintingLog() const;
+    std::string getChannelId() const;
+    // Made once, then the same for every launch.
+    std::string getDeviceId() const;
+
+private:
+    QLAttributionClient() = default;
+
+    mutable std::mutex _mutex;
+    bool _started = false;
+    bool _printLog = false;
+    std::string _channelId;
+};
+
+}  // namespace sdk
+}  // namespace kite

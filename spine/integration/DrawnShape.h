@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace spine {
+
+class Attachment;
+class AttachmentVertices;
+class Color;
+class MeshAttachment;
+class RegionAttachment;
+class SkeletonClipping;
+class Slot;
+
+// A region or mesh attachment as the drawing and baking paths see it: its ready-made
+// vertices, its own colour, and how its world positions are computed.
+struct DrawnShape {
+    RegionAttachment* region = nullptr;
+    MeshAttachment* mesh = nullptr;
+    AttachmentVertices* vertices = nullptr;
+    Color* color = nullptr;
+
+    // False, with the shape left empty, for any other kind of attachment.
+    bool take(Attachment* attachment);
+    Attachment* attachment() const;
+    // x, y of each vertex into positions, stride floats apart.
+    void computeWorldVertices(Slot& slot, float* positions, size_t stride) const;
+
+    // The light colour (base times the slot colour) and the dark one (base times the slot's
+    // dark colour, black without one) of r, g, b; alphas are left to the caller.
+    static void slotColors(Slot& slot, float red, float green, float blue, float (&light)[4], float (&dark)[4]);
+    // The clipper's output as x, y, u, v at the start of each vertex of vertexBytes bytes.
+    static void writeClippedVertices(SkeletonClipping& clipper, uint8_t* destination, size_t vertexBytes);
+};
+
+}  // namespace spine

@@ -1,0 +1,226 @@
+#include "spine/integration/SkeletonFrameCapture.h"
+
+#include "foundation/Log.h"
+#include "middleware/Texture2D.h"
+#include "renderer/gfx/Texture2D.h"
+#include "spine/integration/AttachUtilBase.h"
+#include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/VertexColorBytes.h"
+#include "spine/runtime/Bone.h"
+#include "spine/runtime/ClippingAttachment.h"
+#include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/RegionAttachment.h"
+#include "spine/runtime/Skeleton.h"
+#include "spine/runtime/SkeletonClipping.h"
+#include "spine/runtime/Slot.h"
+#include "spine/runtime/SlotData.h"
+
+#include <cstring>
+
+namespace spine {
+
+namespace {
+constexpr size_t kVertexBytes = sizeof(TintVertex);
+constexpr size_t kVertexFloats = kVertexBytes / sizeof(float);
+constexpr size_t kColorOffset = 16;
+constexpr size_t kDarkOffset = 20;
+
+bool makeRoom(kite::middleware::IOBuffer* buffer, size_t bytes) {
+    buffer->checkSpace(bytes, true);
+    return bytes == 0 || (buffer->getBuffer() != nullptr && buffer->getCurPos() + bytes <= buffer->getCapacity());
+}
+
+bool samePair(const float (&a)[4], const float (&b)[4]) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+int32_t floatPosition(const kite::middleware::IOBuffer& buffer) {
+    return static_cast<int32_t>(buffer.getCurPos() / sizeof(float));
+}
+}  // namespace
+
+uint8_t* SkeletonFrameCapture::vertexWrite() const {
+    return _frame->vertexBuffer.getBuffer() + _frame->vertexBuffer.getCurPos();
+}
+
+uint16_t* SkeletonFrameCapture::indexWrite() const {
+    return reinterpret_cast<uint16_t*>(_frame->indexBuffer.getBuffer() + _frame->indexBuffer.getCurPos());
+}
+
+void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const SkeletonCache::CachedFrame* previous) {
+    _frame = frame;
+    if (previous != nullptr) {
+        frame->vertexBuffer.resize(previous->vertexBuffer.getCurPos(), false);
+        frame->indexBuffer.resize(previous->indexBuffer.getCurPos(), false);
+        frame->colors.reserve(previous->colors.size());
+        frame->segments.reserve(previous->segments.size());
+    }
+    captureBones();
+    Vector<Slot*>& drawOrder = _skeleton.getDrawOrder();
+    for (size_t i = 0; i < drawOrder.size(); ++i) captureSlot(*drawOrder[i]);
+    _clipper.clipEnd();
+    closeSegment();
+    if (!frame->colors.empty()) frame->colors.back().vertexFloatEnd = floatPosition(frame->vertexBuffer);
+}
+
+void SkeletonFrameCapture::captureBones() {
+    Vector<Bone*>& bones = _skeleton.getBones();
+    _frame->bones.reserve(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) AttachUtilBase::boneMatrix(*bones[i], _frame->boneAt(i));
+}
+
+void SkeletonFrameCapture::captureSlot(Slot& slot) {
+    // A slot of an inactive bone does not take part, not even in ending a clipping range.
+    if (!slot.getBone().isActive()) return;
+    Attachment* attachment = slot.getAttachment();
+    if (attachment != nullptr && slot.getColor().a != 0) {
+        Shape shape;
+        if (shape.take(attachment)) {
+            drawShape(slot, shape);
+        } else if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
+            _clipper.clipStart(slot, clip);
+            return;
+        }
+    }
+    _clipper.clipEnd(slot);
+}
+
+void SkeletonFrameCapture::drawShape(Slot& slot, const Shape& shape) {
+    if (shape.color->a == 0 || !hasTexture(shape)) return;
+    if (!copyShape(slot, shape) || !computeColors(slot, shape)) return;
+    recordColors();
+    if (_clipper.isClipping()) {
+        if (!clip()) return;
+    } else {
+        colorVertices(vertexWrite(), _vertexCount);
+    }
+    segment(slot, shape);
+    advance();
+}
+
+bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
+    kite::middleware::Texture2D* texture = shape.vertices != nullptr ? shape.vertices->getTexture() : nullptr;
+    if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
+    if (!*_reportedMissingTexture) {
+        *_reportedMissingTexture = true;
+        kite::log("Spine: attachment %s has no texture and is not cached", shape.attachment()->getName().buffer());
+    }
+    return false;
+}
+
+bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    _vertexCount = triangles->vertCount > 0 ? static_cast<size_t>(triangles->vertCount) : 0;
+    _vertexBytes = _vertexCount * kVertexBytes;
+    _indexBytes = triangles->indexCount > 0 && triangles->indices != nullptr
+                      ? static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t)
+                      : 0;
+    if (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes)) return false;
+    if (_vertexCount == 0) return true;
+    uint8_t* destination = vertexWrite();
+    for (size_t i = 0; i < _vertexCount; ++i) {
+        auto* vertex = reinterpret_cast<float*>(destination + i * kVertexBytes);
+        vertex[2] = triangles->vertices[i].u;
+        vertex[3] = triangles->vertices[i].v;
+    }
+    shape.computeWorldVertices(slot, reinterpret_cast<float*>(destination), kVertexFloats);
+    if (_indexBytes > 0) std::memcpy(indexWrite(), triangles->indices, _indexBytes);
+    return true;
+}
+
+bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
+    const Color& skeleton = _skeleton.getColor();
+    const Color& slotColor = slot.getColor();
+    const Color& own = *shape.color;
+    const float alpha = skeleton.a * slotColor.a * own.a * 255;
+    if (alpha == 0) return false;
+    // In the real-time renderer's order, so both modes truncate to the same bytes.
+    const float red = 255 * skeleton.r * own.r;
+    const float green = 255 * skeleton.g * own.g;
+    const float blue = 255 * skeleton.b * own.b;
+    Shape::slotColors(slot, red, green, blue, _color, _dark);
+    _color[3] = alpha;
+    _dark[3] = 0;
+    return true;
+}
+
+void SkeletonFrameCapture::recordColors() {
+    if (samePair(_color, _lastColor) && samePair(_dark, _lastDark)) return;
+    std::memcpy(_lastColor, _color, sizeof(_color));
+    std::memcpy(_lastDark, _dark, sizeof(_dark));
+    std::vector<SkeletonCache::CachedColor>& colors = _frame->colors;
+    if (!colors.empty()) colors.back().vertexFloatEnd = floatPosition(_frame->vertexBuffer);
+    SkeletonCache::CachedColor* record = _frame->colorAt(colors.size());
+    record->color = kite::Color4F(_color[0], _color[1], _color[2], _color[3]);
+    record->darkColor = kite::Color4F(_dark[0], _dark[1], _dark[2], 0);
+}
+
+void SkeletonFrameCapture::colorVertices(uint8_t* first, size_t count) {
+    const uint32_t light = packVertexColor(_color[0], _color[1], _color[2], _color[3]);
+    const uint32_t dark = packVertexColor(_dark[0], _dark[1], _dark[2], _dark[3]);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* vertex = first + i * kVertexBytes;
+        std::memcpy(vertex + kColorOffset, &light, 4);
+        std::memcpy(vertex + kDarkOffset, &dark, 4);
+    }
+}
+
+bool SkeletonFrameCapture::clip() {
+    auto* vertices = reinterpret_cast<float*>(vertexWrite());
+    _clipper.clipTriangles(vertices, indexWrite(), _indexBytes / sizeof(uint16_t), vertices + 2, kVertexFloats);
+    Vector<unsigned short>& clippedTriangles = _clipper.getClippedTriangles();
+    if (clippedTriangles.size() == 0) return false;
+    _vertexCount = _clipper.getClippedVertices().size() / 2;
+    _vertexBytes = _vertexCount * kVertexBytes;
+    _indexBytes = clippedTriangles.size() * sizeof(uint16_t);
+    if (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes)) return false;
+    std::memcpy(indexWrite(), clippedTriangles.buffer(), _indexBytes);
+    uint8_t* destination = vertexWrite();
+    Shape::writeClippedVertices(_clipper, destination, kVertexBytes);
+    colorVertices(destination, _vertexCount);
+    return true;
+}
+
+void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
+    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
+    const int64_t textureName = texture->getNativeTexture()->getHandle();
+    const int blendMode = slot.getData().getBlendMode();
+    if (textureName == _lastTextureName && blendMode == _lastBlendMode) {
+        // Same segment: the slot's indices continue its vertices.
+        if (_vertexBytes > 0 && _indexBytes > 0 && _openVertexFloatCount > 5) {
+            const auto shift = static_cast<uint16_t>(_openVertexFloatCount / static_cast<int32_t>(kVertexFloats));
+            uint16_t* indices = indexWrite();
+            for (size_t i = 0; i < _indexBytes / sizeof(uint16_t); ++i) {
+                indices[i] = static_cast<uint16_t>(indices[i] + shift);
+            }
+        }
+        return;
+    }
+    closeSegment();
+    SkeletonCache::CachedSegment* opened = _frame->segmentAt(_segmentCount);
+    opened->setTexture(texture);
+    opened->blendMode = blendMode;
+    _lastTextureName = textureName;
+    _lastBlendMode = blendMode;
+    _segmentOpen = true;
+    _openIndexCount = 0;
+    _openVertexFloatCount = 0;
+    ++_segmentCount;
+}
+
+void SkeletonFrameCapture::closeSegment() {
+    if (!_segmentOpen) return;
+    SkeletonCache::CachedSegment& last = _frame->segments[_segmentCount - 1];
+    last.indexCount = _openIndexCount;
+    last.vertexFloatCount = _openVertexFloatCount;
+}
+
+void SkeletonFrameCapture::advance() {
+    if (_vertexBytes == 0 || _indexBytes == 0) return;
+    _frame->vertexBuffer.move(_vertexBytes);
+    _frame->indexBuffer.move(_indexBytes);
+    _openIndexCount += static_cast<int32_t>(_indexBytes / sizeof(uint16_t));
+    _openVertexFloatCount += static_cast<int32_t>(_vertexBytes / sizeof(float));
+}
+
+}  // namespace spine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "spine/integration/DrawnShape.h"
+#include "spine/integration/SkeletonCache.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace spine {
+
+class Attachment;
+class AttachmentVertices;
+class Color;
+class MeshAttachment;
+class RegionAttachment;
+class Skeleton;
+class SkeletonClipping;
+class Slot;
+
+// Bakes the posed skeleton into one cached frame: its bone matrices, then every drawn
+// slot's world vertices and indices, with a colour record wherever the colour pair changes
+// and a segment wherever the texture or blend mode changes.
+class SkeletonFrameCapture {
+public:
+    SkeletonFrameCapture(Skeleton& skeleton, SkeletonClipping& clipper, bool* reportedMissingTexture)
+        : _skeleton(skeleton), _clipper(clipper), _reportedMissingTexture(reportedMissingTexture) {}
+    SkeletonFrameCapture(const SkeletonFrameCapture&) = delete;
+    SkeletonFrameCapture& operator=(const SkeletonFrameCapture&) = delete;
+
+    // previous, when given, sizes the new frame's buffers once: frames of one animation
+    // rarely differ much.
+    void capture(SkeletonCache::CachedFrame* frame, const SkeletonCache::CachedFrame* previous);
+
+private:
+    using Shape = DrawnShape;
+
+    void captureBones();
+    void captureSlot(Slot& slot);
+    void drawShape(Slot& slot, const Shape& shape);
+    bool hasTexture(const Shape& shape);
+    bool copyShape(Slot& slot, const Shape& shape);
+    bool computeColors(Slot& slot, const Shape& shape);
+    void recordColors();
+    void colorVertices(uint8_t* first, size_t count);
+    bool clip();
+    void segment(Slot& slot, const Shape& shape);
+    void closeSegment();
+    void advance();
+    uint8_t* vertexWrite() const;
+    uint16_t* indexWrite() const;
+
+    Skeleton& _skeleton;
+    SkeletonClipping& _clipper;
+    bool* _reportedMissingTexture;
+    SkeletonCache::CachedFrame* _frame = nullptr;
+
+    float _lastColor[4] = {-1, -1, -1, -1};
+    float _lastDark[4] = {-1, -1, -1, -1};
+    float _color[4] = {0, 0, 0, 0};
+    float _dark[4] = {0, 0, 0, 0};
+    int64_t _lastTextureName = -1;
+    int _lastBlendMode = -1;
+    bool _segmentOpen = false;
+    size_t _segmentCount = 0;
+    int32_t _openIndexCount = 0;
+    int32_t _openVertexFloatCount = 0;
+    // The slot being written, not yet moved past.
+    size_t _vertexBytes = 0;
+    size_t _indexBytes = 0;
+    size_t _vertexCount = 0;
+};
+
+}  // namespace spine

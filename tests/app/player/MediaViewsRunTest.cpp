@@ -1,0 +1,81 @@
+// The built player with a video below the GL view and a page inside it, the clock stepped
+// per frame: the events in order and the view tree it writes.
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/player/support/PlayerProcess.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+using kite::player::testing::fixture;
+using kite::player::testing::PlayerRun;
+
+std::vector<double> frameOf(const rapidjson::Value& view) {
+    std::vector<double> frame;
+    for (const auto& value : view["frame"].GetArray()) frame.push_back(value.GetDouble());
+    return frame;
+}
+
+TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
+    struct Case {
+        const char* screen;
+        std::vector<double> videoFrame;
+        std::vector<double> pageFrame;
+    };
+    const Case cases[] = {
+        {"375x667@2", {50, 100, 320, 180}, {50, 100, 320, 180}},
+        {"375x667@3", {33, 66, 213, 120}, {100.0f / 3.0f, 200.0f / 3.0f, 640.0f / 3.0f, 120}},
+    };
+    const std::string dir = kite::testing::makeScratchFolder("kite-player-views");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const std::string dump = dir + "/views.json";
+        const PlayerRun result = kite::player::testing::runPlayer(
+            "'" + fixture("video") + "' --frames 90 --fps 0 --fixed-step --audio null --screen " + c.screen +
+            " --dump-views '" + dump + "'");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string expectedOrder =
+            "JS: video loadedmetadata true\nJS: video suspend true\nJS: video play true\nJS: video ended true\n";
+        std::string events;
+        for (size_t at = result.out.find("JS: video"); at != std::string::npos; at = result.out.find("JS: video", at + 1)) {
+            events += result.out.substr(at, result.out.find('\n', at) - at + 1);
+        }
+        EXPECT_EQ(events, expectedOrder) << result.out;
+        EXPECT_NE(result.out.find("JS: page finished www/"), std::string::npos) << result.out;
+
+        rapidjson::Document tree;
+        tree.Parse(kite::player::testing::slurp(dump).c_str());
+        ASSERT_TRUE(tree.IsObject()) << kite::player::testing::slurp(dump);
+        EXPECT_STREQ(tree["kind"].GetString(), "window");
+        const auto& windowViews = tree["subviews"].GetArray();
+        ASSERT_EQ(windowViews.Size(), 2u);
+        const rapidjson::Value& video = windowViews[0];
+        const rapidjson::Value& glView = windowViews[1];
+        EXPECT_STREQ(video["kind"].GetString(), "video");
+        EXPECT_TRUE(glView.HasMember("root"));
+        EXPECT_EQ(frameOf(video), c.videoFrame);
+        EXPECT_EQ(video["alpha"].GetDouble(), 0.0);
+        EXPECT_FALSE(video["hidden"].GetBool());
+        EXPECT_STREQ(video["gravity"].GetString(), "AVLayerVideoGravityResize");
+        EXPECT_NE(std::string(video["source"].GetString()).find("clip.mp4"), std::string::npos);
+        EXPECT_EQ(video["time"].GetDouble(), 0.0) << "back at the start after the end";
+
+        const auto& glSubviews = glView["subviews"].GetArray();
+        ASSERT_EQ(glSubviews.Size(), 1u);
+        const rapidjson::Value& page = glSubviews[0];
+        EXPECT_STREQ(page["kind"].GetString(), "web");
+        const std::vector<double> pageFrame = frameOf(page);
+        ASSERT_EQ(pageFrame.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(pageFrame[i]), static_cast<float>(c.pageFrame[i]));
+        EXPECT_EQ(std::string(page["url"].GetString()), "file://" + fixture("video") + "/www/");
+        EXPECT_EQ(page["history"].Size(), 1u);
+        EXPECT_STREQ(page["scripts"][0].GetString(), "document.title");
+    }
+}
+
+}  // namespace

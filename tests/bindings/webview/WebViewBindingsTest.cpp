@@ -1,0 +1,239 @@
+// `jsb.WebView` seen from script: navigations decided by the listeners and the interface
+// scheme, pages of a loopback server, frames in points, base URLs and the end of a view.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bindings/core/ModuleCallbacks.h"
+#include "foundation/AutoreleasePool.h"
+#include "host/app/Bundle.h"
+#include "host/app/RunLoop.h"
+#include "host/ui/ViewTree.h"
+#include "media-views/GLViewAccess.h"
+#include "media-views/UIWebViewWrapper.h"
+#include "media-views/WebPageView.h"
+#include "media-views/WebView.h"
+#include "media-views/WebViewImpl.h"
+#include "scripting/jswrapper/SeApi.h"
+#include "tests/bindings/core/MainLoopTurns.h"
+#include "tests/bindings/core/ScriptCaseTable.h"
+#include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+using kite::testing::LoopbackHttpServer;
+
+const char kRefreshTo[] = "<html><head><meta http-equiv=\"refresh\" content=\"0; url=%s\"></head></html>";
+
+std::string refreshPage(const std::string& target) {
+    char page[512];
+    std::snprintf(page, sizeof page, kRefreshTo, target.c_str());
+    return page;
+}
+
+class WebViewBindingsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        glView() = std::make_shared<kite::host::View>(kite::host::Rect{{0, 0}, {375, 667}});
+        kite::GLViewAccess::setViewOverride(glView());
+        ASSERT_TRUE(kite::testing::startEngineWith(registerWebViewModule));
+    }
+    static void TearDownTestSuite() {
+        se::ScriptEngine::getInstance()->cleanup();
+        kite::GLViewAccess::setViewOverride(nullptr);
+        glView().reset();
+    }
+    void SetUp() override {
+        glView()->setContentScaleFactor(2.0);
+        server.route("/page", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "<p>page</p>"); });
+        server.route("/a b", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "<p>spaced</p>"); });
+        server.route("/ping", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, refreshPage("abc://ping%20me")); });
+        server.route("/bad", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, refreshPage("abc://bad%zz")); });
+        ASSERT_TRUE(server.start());
+        run("var w = jsb.WebView.create(), log = [];"
+            "function record(kind) { return function (view, url) {"
+            "  log.push(kind + ':' + (view === w) + ':' + (this === w) + ':' + url); }; }"
+            "w.setOnDidFinishLoading(record('finish')); w.setOnDidFailLoading(record('fail'));"
+            "w.setOnJSCallback(record('js'));");
+        // The end of the frame: the created view's autoreleased reference goes.
+        kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    void TearDown() override {
+        run("if (w) w.destroy();");
+        kite::host::RunLoop::getMain().drainQueue();
+    }
+
+    static std::shared_ptr<kite::host::View>& glView() {
+        static std::shared_ptr<kite::host::View> view;
+        return view;
+    }
+    static std::string run(const std::string& code, std::string* errors = nullptr) {
+        std::string ignored;
+        return kite::testing::evalCapturing(code, "webview.js", errors != nullptr ? errors : &ignored);
+    }
+    static bool turnUntil(const std::string& expression) {
+        return kite::testing::turnMainLoopUntil(expression, "webview.js");
+    }
+    // The page view of the only live web view.
+    static kite::WebPageView* pageView() {
+        kite::WebPageView* page = nullptr;
+        kite::WebView::forEachLive([&page](kite::WebView* view) {
+            page = view->getImpl()->getWrapper().getPageView().get();
+        });
+        return page;
+    }
+    std::string url(const std::string& path) const { return server.url(path); }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(WebViewBindingsTest, TheInterfaceSchemeGoesToTheJSCallbackUnasked) {
+    run("var asked = []; w.setOnShouldStartLoading(function (view, url) { asked.push(url); return true; });"
+        "w.setJavascriptInterfaceScheme('abc'); w.loadURL('" + url("/ping") + "');");
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    EXPECT_EQ(run("log.join('|')"), "finish:true:true:" + url("/ping") + "|js:true:true:abc://ping me");
+    EXPECT_EQ(run("asked.join('|')"), url("/ping"));
+    EXPECT_EQ(pageView()->getURL(), url("/ping")) << "the page did not navigate";
+}
+
+// An interface URL whose escapes do not come off is cancelled without a call.
+TEST_F(WebViewBindingsTest, AnUndecodableInterfaceURLIsOnlyCancelled) {
+    run("w.setJavascriptInterfaceScheme('abc'); w.loadURL('" + url("/bad") + "');");
+    ASSERT_TRUE(turnUntil("log.length === 1"));
+    // The page's refresh is decided on the next turn.
+    for (int i = 0; i < 5; ++i) kite::host::RunLoop::getMain().runOnce(false);
+    EXPECT_EQ(run("log.join('|')"), "finish:true:true:" + url("/bad"));
+    EXPECT_EQ(pageView()->getURL(), url("/bad"));
+}
+
+TEST_F(WebViewBindingsTest, WithoutASchemeNothingIsIntercepted) {
+    run("w.loadURL('" + url("/ping") + "');");
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    // abc: is no scheme this view can load: the page's refresh fails before committing.
+    EXPECT_EQ(run("log[1]"), "fail:true:true:abc://ping%20me");
+}
+
+TEST_F(WebViewBindingsTest, ShouldStartAnswersDecideAndFinishedURLsKeepTheirEscapes) {
+    struct Case {
+        const char* listener;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"function () { return false; }", false},
+        {"function () {}", false},
+        {"function () { throw new Error('no'); }", false},
+        {"function () { return 'yes'; }", true},
+        {"null", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listener);
+        run("log = []; var asked = []; w.setOnShouldStartLoading(" + std::string(c.listener) + ");"
+            "w.loadURL('" + url("/page") + "');");
+        if (c.loads) {
+            ASSERT_TRUE(turnUntil("log.length === 1"));
+            EXPECT_EQ(run("log[0]"), "finish:true:true:" + url("/page"));
+        } else {
+            for (int i = 0; i < 50; ++i) kite::host::RunLoop::getMain().runOnce(false);
+            EXPECT_EQ(run("log.length"), "0");
+        }
+    }
+    run("log = []; var asked = []; w.setOnShouldStartLoading(function (v, u) { asked.push(u); return 1; });"
+        "w.loadURL('" + url("/a%20b") + "');");
+    ASSERT_TRUE(turnUntil("log.length === 1"));
+    EXPECT_EQ(run("log[0]"), "finish:true:true:" + url("/a%20b"));
+    EXPECT_EQ(run("asked[0]"), url("/a b"));
+    EXPECT_EQ(run("w.canGoBack() + ',' + w.canGoForward()"), "true,false");
+}
+
+TEST_F(WebViewBindingsTest, AFailedLoadReportsTheFailingURL) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x";
+    run("w.loadURL('" + closed + "');");
+    ASSERT_TRUE(turnUntil("log.length === 1"));
+    EXPECT_EQ(run("log[0]"), "fail:true:true:" + closed);
+}
+
+TEST_F(WebViewBindingsTest, BaseURLsAreFoldersOfTheResourceDirectory) {
+    const std::string root = kite::testing::makeScratchFolder("kite-webview");
+    std::filesystem::create_directories(root + "/www");
+    kite::host::Bundle::getMain().setResourcePath(root);
+    run("w.loadHTMLString('<p>a</p>');");
+    ASSERT_TRUE(turnUntil("log.length === 1"));
+    run("w.loadHTMLString('<p>b</p>', 'www');");
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    EXPECT_EQ(run("log.join('|')"), "finish:true:true:file://" + root + "/|finish:true:true:file://" + root + "/www/");
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(WebViewBindingsTest, FramesAreFloatPointsAndTheViewLivesInTheGLView) {
+    struct Case {
+        double scale;
+        float x, y, width, height;
+    };
+    const Case cases[] = {{2.0, 50, 100, 320, 180}, {3.0, 33.333332f, 66.666664f, 213.33333f, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        glView()->setContentScaleFactor(c.scale);
+        run("w.setFrame(100, 200, 640, 360);");
+        const kite::host::Rect& frame = pageView()->getFrame();
+        EXPECT_FLOAT_EQ(static_cast<float>(frame.origin.x), c.x);
+        EXPECT_FLOAT_EQ(static_cast<float>(frame.origin.y), c.y);
+        EXPECT_FLOAT_EQ(static_cast<float>(frame.size.width), c.width);
+        EXPECT_FLOAT_EQ(static_cast<float>(frame.size.height), c.height);
+    }
+    kite::host::ViewTree& tree = kite::host::ViewTree::getInstance();
+    EXPECT_EQ(tree.getSuperview(pageView()), glView().get());
+    run("w.setVisible(0);");
+    EXPECT_TRUE(tree.isHidden(pageView()));
+    run("w.setVisible('shown'); w.setBackgroundTransparent(true);");
+    EXPECT_FALSE(tree.isHidden(pageView()));
+    EXPECT_FALSE(pageView()->isOpaque());
+    run("w.evaluateJS('document.title'); w.evaluateJS(5);");
+    EXPECT_EQ(pageView()->getEvaluatedScripts(), (std::vector<std::string>{"document.title", "5"}));
+
+    run("w.destroy();");
+    EXPECT_TRUE(tree.getSubviews(glView().get()).empty());
+    std::string errors;
+    run("w.loadURL('x')", &errors);
+    EXPECT_NE(errors.find("js_webview_WebView_loadURL : Invalid Native Object"), std::string::npos) << errors;
+    run("w.destroy(); w = null;", &errors);
+    EXPECT_EQ(errors, "");
+}
+
+const kite::testing::ScriptCase kCases[] = {
+    {"loadHTMLString with three arguments", "w.loadHTMLString('a', 'b', 'c')", "undefined",
+     "wrong number of arguments: 3, was expecting 2"},
+    {"setFrame with a string", "w.setFrame('1', 2, 3, 4)", "undefined",
+     "js_webview_WebView_setFrame : Error processing arguments"},
+    {"setFrame with NaN", "w.setFrame(NaN, 2, 3, 4)", "undefined",
+     "js_webview_WebView_setFrame : Error processing arguments"},
+    {"loadData of a string", "w.loadData('x', 'text/html', 'utf-8', '')", "undefined",
+     "Convert parameter to Data failed!(.|\n)*js_webview_WebView_loadData : Error processing arguments"},
+    {"getters give undefined", "w.setOnShouldStartLoading(function () { return true; }); "
+     "[w.getOnShouldStartLoading(), w.getOnJSCallback()].join() + typeof w.getOnDidFinishLoading()", ",undefined", ""},
+    {"history of a view without a page", "jsb.WebView.create().canGoBack()", "false", ""},
+    {"a constructed view", "var made = new jsb.WebView(); made.setScalesPageToFit(true); made.destroy(); 'ok'", "ok",
+     ""},
+};
+
+TEST_F(WebViewBindingsTest, Table) { kite::testing::expectCases(kCases, "webview.js"); }
+
+// Listeners of a web view that outlives its machine go with the machine.
+TEST_F(WebViewBindingsTest, ARestartDropsTheListenersOfLiveViews) {
+    run("w.setOnDidFinishLoading(function () { this.finished = true; }); var kept = w; w = null;");
+    kite::WebView* kept = nullptr;
+    kite::WebView::forEachLive([&kept](kite::WebView* view) { kept = view; });
+    ASSERT_NE(kept, nullptr);
+    se::ScriptEngine::getInstance()->cleanup();
+    ASSERT_TRUE(kite::testing::startEngineWith(registerWebViewModule));
+    EXPECT_FALSE(kept->getOnDidFinishLoading());
+    kept->loadHTMLString("<p>after</p>", "");
+    for (int i = 0; i < 10; ++i) kite::host::RunLoop::getMain().runOnce(false);
+    kept->release();
+    run("var w = null;");
+}
+
+}  // namespace
