@@ -152,14 +152,15 @@ void SIOClientImpl::fire(SIOClient* client, const std::string& eventName, const 
 
 void SIOClientImpl::serverDisconnectsEndpoint(const SocketIOFrame& frame) {
     SIOClient* client = getClient(frame.endpoint);
-    // Held across the removal from the map, and no longer connected: nothing may reach
-    // this connection through it once the connection is gone.
     if (client != nullptr) {
+        // Held until the frame is handled; no longer connected, so nothing can reach this
+        // connection through it once the connection is gone.
         client->retain();
         client->setConnected(false);
+        // The close that follows tells the delegate of the disconnect without data.
+        if (!frame.data.empty()) fire(client, "disconnect", frame.data);
     }
     disconnectFromEndpoint(frame.endpoint);
-    fire(client, "disconnect", frame.data);
     if (client != nullptr) client->release();
 }
 
@@ -287,6 +288,11 @@ void SIOClientImpl::disconnectFromEndpoint(const std::string& path) {
     if (found == _clients.end()) return;
     SIOClient* client = found->second;
     _clients.erase(found);
+    // The endpoint is closed as the whole connection would close it: its owner hears of
+    // it, and this connection lets go of it for good (creation and map references).
+    client->setConnected(false);
+    client->getDelegate()->onClose(client);
+    client->release();
     client->release();
 }
 

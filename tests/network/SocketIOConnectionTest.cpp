@@ -4,18 +4,25 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/Scheduler.h"
+#include "host/app/Bundle.h"
+#include "host/urlsession/TransportSettings.h"
+#include "network/HttpClient.h"
 #include "host/app/RunLoop.h"
 #include "network/SIOClient.h"
 #include "network/SocketIO.h"
 #include "platform/Application.h"
 #include "tests/support/ProcessApplication.h"
 #include "tests/network/support/SocketIOPeer.h"
+#include "tests/network/support/WebSocketPeer.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace kite {
 namespace network {
@@ -224,7 +231,9 @@ TEST_F(SocketIOConnectionTest, ServerDisconnectOfOneEndpointLeavesTheOthers) {
         room->emit("go", "");
         ASSERT_TRUE(pumpUntil([&] { return recorder.has("/other after \"x\""); }))
             << mode << ": " << recorder.joined() << peer->takeFrames(Server::Scripted);
-        EXPECT_TRUE(recorder.has(std::string("/room disconnect") + (mode[0] == 'v' ? " /room" : ""))) << recorder.joined();
+        // 0.9 says which endpoint left; either way the endpoint's client is closed once.
+        if (mode[0] == 'v') EXPECT_TRUE(recorder.has("/room disconnect /room")) << recorder.joined();
+        EXPECT_TRUE(recorder.has("/room onClose")) << recorder.joined();
         EXPECT_FALSE(room->isConnected());
         EXPECT_TRUE(other->isConnected());
         // The endpoint left the connection: its client can no longer reach it.
@@ -247,6 +256,84 @@ TEST_F(SocketIOConnectionTest, EventForAnEndpointWithoutClientIsDropped) {
         << recorder.joined() << peer->takeFrames(Server::Scripted);
     EXPECT_EQ(recorder.joined(), "/room found \"y\"|/room onMessage \"y\"");
     closeAll();
+}
+
+}  // namespace
+}  // namespace network
+}  // namespace kite
+
+namespace kite {
+namespace network {
+namespace {
+
+// socket.io 1.7.4 over TLS with a test CA: the transport trusts what the host's trust
+// setting holds; a CA path pins the handshake to that certificate of the game folder.
+class SecureSocketIOTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = kite::testing::makeScratchFolder("kite-sio-tls");
+        const std::string der = "openssl x509 -in " + folder + "/server.pem -outform der -out " + folder +
+                                "/server.der >/dev/null 2>&1";
+        if (!kite::testing::makeTestCertificates(folder, "kite.test", "") || std::system(der.c_str()) != 0) {
+            why = "openssl could not make the test certificates";
+            return;
+        }
+        const SocketIOPeer::Tls tls{folder + "/server.pem", folder + "/server.key"};
+        peer = SocketIOPeer::startForSuite(&why, &tls);
+    }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+        std::filesystem::remove_all(folder);
+    }
+    void SetUp() override {
+        if (peer == nullptr || peer->port(Server::V1Secure) == 0) {
+            if (std::getenv("CI") != nullptr) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        host::TransportSettings& transport = host::TransportSettings::getShared();
+        transport.addHost("kite.test", "127.0.0.1");
+        transport.setExtraTrustAnchorsFile(folder + "/ca.pem");
+        savedResources = host::Bundle::getMain().getResourcePath();
+        host::Bundle::getMain().setResourcePath(folder);
+    }
+    void TearDown() override {
+        host::TransportSettings& transport = host::TransportSettings::getShared();
+        transport.clearHosts();
+        transport.setExtraTrustAnchorsFile("");
+        host::Bundle::getMain().setResourcePath(savedResources);
+        // The pin stays with the process's client; later exchanges must not inherit it.
+        HttpClient::getInstance()->setSslCaFile("");
+    }
+
+    // The events of one endpoint until it closes, after leaving it once connected.
+    std::string session(const std::string& caFilePath) {
+        Recorder recorder;
+        const std::string url = "wss://kite.test:" + std::to_string(peer->port(Server::V1Secure)) + "/room";
+        SIOClient* client = SocketIO::connect(url, recorder, caFilePath);
+        client->retain();
+        EXPECT_TRUE(pumpUntil([&] { return recorder.has("/room connect") || recorder.has("/room onClose"); }))
+            << recorder.joined();
+        client->disconnect();
+        EXPECT_TRUE(pumpUntil([&] { return recorder.has("/room onClose"); })) << recorder.joined();
+        client->release();
+        return recorder.joined();
+    }
+
+    static inline SocketIOPeer* peer = nullptr;
+    static inline std::string why;
+    static inline std::string folder;
+    std::string savedResources;
+};
+
+TEST_F(SecureSocketIOTest, TrustSettingServesTheHandshakeAndTheTransport) {
+    EXPECT_EQ(session(""), "/room connect|/room onClose");
+}
+
+TEST_F(SecureSocketIOTest, CaPathPinsTheHandshake) {
+    EXPECT_EQ(session("server.crt"), "/room connect|/room onClose");
+    const std::string refused = session("absent.crt");
+    EXPECT_TRUE(std::regex_search(refused, std::regex("^/room onError [^|]+\\|/room onClose$"))) << refused;
 }
 
 }  // namespace

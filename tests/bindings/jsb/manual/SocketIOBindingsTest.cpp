@@ -138,7 +138,7 @@ const SessionCase kSessions[] = {
      "s.on('connect', function () { log.push('a connect');"
      "  var o = watch(SocketIO.connect(V1 + '/other'), 'b ', ['disconnect']);"
      "  o.on('connect', function (d) { log.push('b connect ' + d); s.disconnect(); o.disconnect(); }); });",
-     "has('b disconnect null')", "a connect|b connect null|b disconnect null", Server::V1,
+     "has('b disconnect null')", "a connect|b connect null|a disconnect null|b disconnect null", Server::V1,
      "^\\[\"5\",\"40/room,\",\"40/other,\",\"41/room\",\"41\"\\]$", ""},
     {"1.x: connect again for a taken endpoint builds a fresh connection", "",
      "var s = watch(SocketIO.connect(V1 + '/room'), 'a ', ['disconnect']);"
