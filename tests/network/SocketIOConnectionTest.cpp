@@ -232,7 +232,9 @@ TEST_F(SocketIOConnectionTest, ServerDisconnectOfOneEndpointLeavesTheOthers) {
         ASSERT_TRUE(pumpUntil([&] { return recorder.has("/other after \"x\""); }))
             << mode << ": " << recorder.joined() << peer->takeFrames(Server::Scripted);
         // 0.9 says which endpoint left; either way the endpoint's client is closed once.
-        if (mode[0] == 'v') EXPECT_TRUE(recorder.has("/room disconnect /room")) << recorder.joined();
+        if (mode[0] == 'v') {
+            EXPECT_TRUE(recorder.has("/room disconnect /room")) << recorder.joined();
+        }
         EXPECT_TRUE(recorder.has("/room onClose")) << recorder.joined();
         EXPECT_FALSE(room->isConnected());
         EXPECT_TRUE(other->isConnected());
