@@ -20,6 +20,10 @@ public:
     PlayerView();
     ~PlayerView() override;
 
+    std::string getKind() const override { return "AVPlayerView"; }
+    // The video's source, gravity and time.
+    void describe(Attributes& attributes) const override;
+
     const std::shared_ptr<MediaPlayer>& getPlayer() const { return _player; }
     void setPlayer(std::shared_ptr<MediaPlayer> player) { _player = std::move(player); }
     const std::string& getVideoGravity() const { return _videoGravity; }

@@ -1,9 +1,9 @@
 #include "media-views/UIVideoViewWrapperIos.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/app/SystemLog.h"
-#include "host/ui/ViewTree.h"
 #include "media-views/GLViewAccess.h"
 #include "media-views/MediaPlayer.h"
 #include "media-views/PlayerView.h"
@@ -78,7 +78,7 @@ uint8_t* UIVideoViewWrapperIos::getFrame() {
 }
 
 void UIVideoViewWrapperIos::setShowRaw(bool show) {
-    host::ViewTree::getInstance().setAlpha(_playerController.get(), show ? 1.0 : 0.0);
+    _playerController->setAlpha(show ? 1.0 : 0.0);
 }
 
 bool UIVideoViewWrapperIos::isPlaying() const {
@@ -117,7 +117,7 @@ float UIVideoViewWrapperIos::duration() const {
 }
 
 void UIVideoViewWrapperIos::setVisible(bool visible) {
-    host::ViewTree::getInstance().setHidden(_playerController.get(), !visible);
+    _playerController->setHidden(!visible);
     if (!visible) pause();
 }
 
@@ -163,7 +163,7 @@ void UIVideoViewWrapperIos::cleanup() {
     if (_playerController == nullptr) return;
     stop();
     removePlayerEventListener();
-    host::ViewTree::getInstance().removeFromSuperview(_playerController.get());
+    _playerController->removeFromSuperview();
     _playerController.reset();
 }
 
@@ -202,7 +202,11 @@ void UIVideoViewWrapperIos::observeStatus(int status) {
 
 void UIVideoViewWrapperIos::addPlayerControllerSubView() {
     std::shared_ptr<host::View> glView = GLViewAccess::getView();
-    if (glView != nullptr) host::ViewTree::getInstance().insertSubviewBelow(_playerController, glView);
+    host::View* superview = glView != nullptr ? glView->getSuperview() : nullptr;
+    if (superview == nullptr) return;
+    const auto& siblings = superview->getSubviews();
+    const auto at = std::find(siblings.begin(), siblings.end(), glView);
+    superview->insertSubview(_playerController, static_cast<size_t>(at - siblings.begin()));
 }
 
 }  // namespace kite

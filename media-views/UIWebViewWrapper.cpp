@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "host/app/Bundle.h"
-#include "host/ui/ViewTree.h"
 #include "media-views/GLViewAccess.h"
 #include "media-views/PercentEncoding.h"
 
@@ -17,7 +16,7 @@ UIWebViewWrapper::UIWebViewWrapper()
 UIWebViewWrapper::~UIWebViewWrapper() {
     if (_uiWebView == nullptr) return;
     _uiWebView->setNavigationDelegate(nullptr);
-    host::ViewTree::getInstance().removeFromSuperview(_uiWebView.get());
+    _uiWebView->removeFromSuperview();
     _uiWebView.reset();
     _jsScheme.reset();
 }
@@ -27,14 +26,14 @@ void UIWebViewWrapper::setupWebView() {
         _uiWebView = std::make_shared<WebPageView>();
         _uiWebView->setNavigationDelegate(this);
     }
-    if (host::ViewTree::getInstance().getSuperview(_uiWebView.get()) == nullptr) {
+    if (_uiWebView->getSuperview() == nullptr) {
         std::shared_ptr<host::View> glView = GLViewAccess::getView();
-        if (glView != nullptr) host::ViewTree::getInstance().addSubview(glView.get(), _uiWebView);
+        if (glView != nullptr) glView->addSubview(_uiWebView);
     }
 }
 
 void UIWebViewWrapper::setVisible(bool visible) {
-    if (_uiWebView != nullptr) host::ViewTree::getInstance().setHidden(_uiWebView.get(), !visible);
+    if (_uiWebView != nullptr) _uiWebView->setHidden(!visible);
 }
 
 void UIWebViewWrapper::setBounces(bool bounces) {

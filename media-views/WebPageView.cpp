@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "host/app/RunLoop.h"
-#include "host/ui/ViewTree.h"
 #include "host/urlsession/SynchronousFetch.h"
 #include "media-views/PercentEncoding.h"
 
@@ -79,7 +78,18 @@ std::string resolveReference(const std::string& base, const std::string& referen
 
 WebPageView::WebPageView() : host::View(host::Rect{}), _alive(std::make_shared<bool>(true)) {}
 
-WebPageView::~WebPageView() { host::ViewTree::getInstance().forget(this); }
+WebPageView::~WebPageView() = default;
+
+void WebPageView::describe(Attributes& attributes) const {
+    std::string history;
+    for (const std::string& entry : _history) history += (history.empty() ? "" : "\n") + entry;
+    std::string scripts;
+    for (const std::string& script : _scripts) scripts += (scripts.empty() ? "" : "\n") + script;
+    attributes.emplace_back("url", _url);
+    attributes.emplace_back("history", history);
+    attributes.emplace_back("historyIndex", static_cast<double>(_historyIndex));
+    attributes.emplace_back("scripts", scripts);
+}
 
 void WebPageView::loadRequest(const std::string& url) { navigate(url, std::nullopt, HistoryStep::Push); }
 

@@ -32,6 +32,10 @@ public:
     WebPageView();
     ~WebPageView() override;
 
+    std::string getKind() const override { return "WKWebView"; }
+    // The page's URL, its back-forward list and the scripts handed to it, one a line.
+    void describe(Attributes& attributes) const override;
+
     void setNavigationDelegate(NavigationDelegate* delegate) { _delegate = delegate; }
 
     void loadRequest(const std::string& url);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileUtilsLinux.h"
@@ -24,7 +25,8 @@
 #include "host/security/Keychain.h"
 #include "host/urlsession/TransportSettings.h"
 #include "media-views/MediaPlayer.h"
-#include "media-views/ViewTreeDump.h"
+#include "host/ui/ViewTreeDump.h"
+#include "host/ui/Window.h"
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
 #include "runtime-src/Classes/AppDelegate.h"
@@ -45,6 +47,13 @@ namespace {
 std::string displayName() {
     const char* name = std::getenv("DISPLAY");
     return name != nullptr ? name : "";
+}
+
+// The visible windows' view tree as JSON, replacing what the file held.
+bool writeViewTree(const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << host::ViewTreeDump::toJson(host::Window::getVisibleWindows()) << '\n';
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -152,7 +161,7 @@ void Player::installHooks() {
     if (!_options.dumpViewsFile.empty()) {
         const std::string path = _options.dumpViewsFile;
         loop.addAfterRefreshHook([path](uint64_t) {
-            if (!ViewTreeDump::writeKeyWindow(path)) {
+            if (!writeViewTree(path)) {
                 host::RunOutcome::getShared().report(host::RunOutcome::Failure::OutputNotWritten,
                                                      "cannot write the view tree " + path);
             }

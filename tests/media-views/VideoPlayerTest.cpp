@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "host/app/RunLoop.h"
-#include "host/ui/ViewTree.h"
 #include "host/ui/Window.h"
 #include "media-views/GLViewAccess.h"
 #include "media-views/MediaPlayer.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using kite::VideoPlayer;
-using kite::host::ViewTree;
 
 std::string fixture(const char* name) {
     const char* root = std::getenv("KITE_SOURCE_DIR");
@@ -58,7 +56,7 @@ protected:
         window = std::make_shared<kite::host::Window>(kite::host::Rect{{0, 0}, {375, 667}});
         glView = std::make_shared<kite::host::View>(kite::host::Rect{{0, 0}, {375, 667}});
         glView->setContentScaleFactor(2.0);
-        ViewTree::getInstance().addSubview(window.get(), glView);
+        window->addSubview(glView);
         kite::GLViewAccess::setViewOverride(glView);
         player = new VideoPlayer();
         for (const char* name : {"play", "pause", "stoped", "ended", "loadedmetadata", "click", "suspend"}) {
@@ -68,8 +66,6 @@ protected:
     void TearDown() override {
         if (player != nullptr) player->release();
         kite::GLViewAccess::setViewOverride(nullptr);
-        ViewTree::getInstance().forget(glView.get());
-        ViewTree::getInstance().forget(window.get());
         kite::host::RunLoop::getMain().drainQueue();
     }
 
@@ -117,8 +113,9 @@ TEST_F(VideoPlayerTest, PlaysAClipToItsEndAndAgainFromTheStart) {
     ASSERT_TRUE(turnUntilEvent("suspend"));
     EXPECT_EQ(events, (std::vector<std::string>{"loadedmetadata", "suspend"}));
     // Ready: the view sits directly below the GL view in the GL view's superview.
-    EXPECT_EQ(ViewTree::getInstance().getSubviews(window.get()),
-              (std::vector<kite::host::View*>{playerView(), glView.get()}));
+    ASSERT_EQ(window->getSubviews().size(), 2u);
+    EXPECT_EQ(window->getSubviews()[0].get(), playerView());
+    EXPECT_EQ(window->getSubviews()[1], glView);
     EXPECT_FLOAT_EQ(player->duration(), 1.0f);
 
     player->play();
@@ -171,7 +168,7 @@ TEST_F(VideoPlayerTest, StopPauseAndEventNumbers) {
     player->onPlayEvent(9);
     EXPECT_EQ(events, (std::vector<std::string>{"loadedmetadata", "suspend", "play", "pause", "stoped", "click"}));
     player->setVisible(false);
-    EXPECT_TRUE(ViewTree::getInstance().isHidden(playerView()));
+    EXPECT_TRUE(playerView()->isHidden());
 }
 
 TEST_F(VideoPlayerTest, AClipThatDoesNotLoadIsLoggedAndRaisesNothing) {
@@ -188,7 +185,7 @@ TEST_F(VideoPlayerTest, AClipThatDoesNotLoadIsLoggedAndRaisesNothing) {
         EXPECT_TRUE(logged);
         EXPECT_NE(errors.find("Failed to load video"), std::string::npos) << errors;
         EXPECT_TRUE(events.empty());
-        EXPECT_EQ(ViewTree::getInstance().getSuperview(playerView()), nullptr);
+        EXPECT_EQ(playerView()->getSuperview(), nullptr);
         player->getFrame();
         EXPECT_EQ(player->getFrameWidth(), 0);
     }
@@ -231,9 +228,9 @@ TEST_F(VideoPlayerTest, FramesArePointsOfTheGLViewScale) {
 
 TEST_F(VideoPlayerTest, RawFrameAlphaAndGravity) {
     player->setShowRawFrame(false);
-    EXPECT_EQ(ViewTree::getInstance().getAlpha(playerView()), 0.0);
+    EXPECT_EQ(playerView()->getAlpha(), 0.0);
     player->setShowRawFrame(true);
-    EXPECT_EQ(ViewTree::getInstance().getAlpha(playerView()), 1.0);
+    EXPECT_EQ(playerView()->getAlpha(), 1.0);
     EXPECT_EQ(playerView()->getVideoGravity(), kite::PlayerView::kGravityResize);
     player->setKeepAspectRatioEnabled(true);
     EXPECT_EQ(playerView()->getVideoGravity(), kite::PlayerView::kGravityResizeAspectFill);

@@ -16,9 +16,8 @@ using kite::player::testing::fixture;
 using kite::player::testing::PlayerRun;
 
 std::vector<double> frameOf(const rapidjson::Value& view) {
-    std::vector<double> frame;
-    for (const auto& value : view["frame"].GetArray()) frame.push_back(value.GetDouble());
-    return frame;
+    const rapidjson::Value& frame = view["frame"];
+    return {frame["x"].GetDouble(), frame["y"].GetDouble(), frame["width"].GetDouble(), frame["height"].GetDouble()};
 }
 
 TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
@@ -36,7 +35,7 @@ TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
         SCOPED_TRACE(c.screen);
         const std::string dump = dir + "/views.json";
         const PlayerRun result = kite::player::testing::runPlayer(
-            "'" + fixture("video") + "' --frames 90 --fps 0 --fixed-step --audio null --screen " + c.screen +
+            "'" + fixture("video") + "' --frames 6000 --fps 0 --fixed-step --audio null --screen " + c.screen +
             " --dump-views '" + dump + "'");
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string expectedOrder =
@@ -50,14 +49,14 @@ TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
 
         rapidjson::Document tree;
         tree.Parse(kite::player::testing::slurp(dump).c_str());
-        ASSERT_TRUE(tree.IsObject()) << kite::player::testing::slurp(dump);
-        EXPECT_STREQ(tree["kind"].GetString(), "window");
-        const auto& windowViews = tree["subviews"].GetArray();
+        ASSERT_TRUE(tree.IsObject() && tree.HasMember("windows")) << kite::player::testing::slurp(dump);
+        const rapidjson::Value& window = tree["windows"][0];
+        const auto& windowViews = window["subviews"].GetArray();
         ASSERT_EQ(windowViews.Size(), 2u);
         const rapidjson::Value& video = windowViews[0];
         const rapidjson::Value& glView = windowViews[1];
-        EXPECT_STREQ(video["kind"].GetString(), "video");
-        EXPECT_TRUE(glView.HasMember("root"));
+        EXPECT_STREQ(video["kind"].GetString(), "AVPlayerView");
+        EXPECT_STREQ(glView["class"].GetString(), "KiteEAGLView");
         EXPECT_EQ(frameOf(video), c.videoFrame);
         EXPECT_EQ(video["alpha"].GetDouble(), 0.0);
         EXPECT_FALSE(video["hidden"].GetBool());
@@ -68,13 +67,13 @@ TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
         const auto& glSubviews = glView["subviews"].GetArray();
         ASSERT_EQ(glSubviews.Size(), 1u);
         const rapidjson::Value& page = glSubviews[0];
-        EXPECT_STREQ(page["kind"].GetString(), "web");
+        EXPECT_STREQ(page["kind"].GetString(), "WKWebView");
         const std::vector<double> pageFrame = frameOf(page);
-        ASSERT_EQ(pageFrame.size(), 4u);
         for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(pageFrame[i]), static_cast<float>(c.pageFrame[i]));
-        EXPECT_EQ(std::string(page["url"].GetString()), "file://" + fixture("video") + "/www/");
-        EXPECT_EQ(page["history"].Size(), 1u);
-        EXPECT_STREQ(page["scripts"][0].GetString(), "document.title");
+        const std::string pageUrl = "file://" + fixture("video") + "/www/";
+        EXPECT_EQ(std::string(page["url"].GetString()), pageUrl);
+        EXPECT_EQ(std::string(page["history"].GetString()), pageUrl);
+        EXPECT_STREQ(page["scripts"].GetString(), "document.title");
     }
 }
 

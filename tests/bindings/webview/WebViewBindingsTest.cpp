@@ -11,7 +11,6 @@
 #include "foundation/AutoreleasePool.h"
 #include "host/app/Bundle.h"
 #include "host/app/RunLoop.h"
-#include "host/ui/ViewTree.h"
 #include "media-views/GLViewAccess.h"
 #include "media-views/UIWebViewWrapper.h"
 #include "media-views/WebPageView.h"
@@ -185,18 +184,17 @@ TEST_F(WebViewBindingsTest, FramesAreFloatPointsAndTheViewLivesInTheGLView) {
         EXPECT_FLOAT_EQ(static_cast<float>(frame.size.width), c.width);
         EXPECT_FLOAT_EQ(static_cast<float>(frame.size.height), c.height);
     }
-    kite::host::ViewTree& tree = kite::host::ViewTree::getInstance();
-    EXPECT_EQ(tree.getSuperview(pageView()), glView().get());
+    EXPECT_EQ(pageView()->getSuperview(), glView().get());
     run("w.setVisible(0);");
-    EXPECT_TRUE(tree.isHidden(pageView()));
+    EXPECT_TRUE(pageView()->isHidden());
     run("w.setVisible('shown'); w.setBackgroundTransparent(true);");
-    EXPECT_FALSE(tree.isHidden(pageView()));
+    EXPECT_FALSE(pageView()->isHidden());
     EXPECT_FALSE(pageView()->isOpaque());
     run("w.evaluateJS('document.title'); w.evaluateJS(5);");
     EXPECT_EQ(pageView()->getEvaluatedScripts(), (std::vector<std::string>{"document.title", "5"}));
 
     run("w.destroy();");
-    EXPECT_TRUE(tree.getSubviews(glView().get()).empty());
+    EXPECT_TRUE(glView()->getSubviews().empty());
     std::string errors;
     run("w.loadURL('x')", &errors);
     EXPECT_NE(errors.find("js_webview_WebView_loadURL : Invalid Native Object"), std::string::npos) << errors;
