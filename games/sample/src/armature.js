@@ -1,0 +1,87 @@
+// The sample's DragonBones kite: one export played twice, in real time and from a frame
+// cache that shares its key, with a ball hung on the real-time kite's wing. The events
+// both copies send are counted for the label.
+var FOLDER = 'dragonbones/';
+
+function readText(path) {
+    return jsb.FileUtils.getInstance().getStringFromFile(path);
+}
+
+// Native callbacks tie their functions to their objects through this; the sample keeps
+// them as properties, so the functions live as long as the objects.
+function tieCallbacks() {
+    if (jsb.registerNativeRef) return;
+    jsb.registerNativeRef = function (owner, target) {
+        (owner.__nativeRefs || (owner.__nativeRefs = [])).push(target);
+    };
+    jsb.unregisterNativeRef = function (owner, target) {
+        var refs = owner.__nativeRefs || [];
+        var at = refs.indexOf(target);
+        if (at >= 0) refs.splice(at, 1);
+    };
+}
+
+function Kites(scene, atlasImage, ballTexture, ratio) {
+    tieCallbacks();
+    this.events = 0;
+    var factory = dragonBones.KiteFactory.getInstance();
+    var texture = new middleware.Texture2D();
+    texture.setNativeTexture(atlasImage.texture);
+    texture.setPixelsWide(atlasImage.width);
+    texture.setPixelsHigh(atlasImage.height);
+    texture.setRealTextureIndex(1);
+    this.texture = texture;
+    factory.parseDragonBonesData(readText(FOLDER + 'kite_ske.json'), 'kite');
+    factory.parseTextureAtlasData(readText(FOLDER + 'kite_tex.json'), texture, 'kite');
+
+    var self = this;
+    function count(event) { self.events += 1; self.last = event ? event.type : ''; }
+
+    // Real time: the factory's clock advances it every frame.
+    this.liveNode = scene.createNode('kite');
+    this.liveNode.setAssembler(new renderer.CustomAssembler());
+    this.liveNode.setScale(ratio);
+    this.live = factory.buildArmatureDisplay('kite', 'kite', '', 'kite');
+    this.live.bindNodeProxy(this.liveNode.proxy);
+    this.live.setEffect(scene.middlewareEffect());
+    // The sample's sprite program draws world-space vertices: the display writes them so.
+    this.live.setBatchEnabled(true);
+    ['loopComplete', 'frameEvent'].forEach(function (type) { self.live.addDBEventListener(type, null); });
+    this.live.setDBEventCallback(count);
+    factory.add(this.live.armature());
+    this.live.getAnimation().play('fly', 0);
+
+    // A ball on the wing: the attach utility moves it with the bone.
+    var tree = scene.createNode('ATTACHED_NODE_TREE', this.liveNode);
+    this.ball = scene.createSprite(ballTexture, 24, 24, tree, [255, 255, 255, 255], 'ATTACHED_NODE:wing');
+    this.attach = new dragonBones.RealTimeAttachUtil();
+    this.live.setAttachUtil(this.attach);
+    this.associated = false;
+
+    // From the cache: the frames are recorded once and shared by key.
+    this.cachedNode = scene.createNode('kite-cached');
+    this.cachedNode.setAssembler(new renderer.CustomAssembler());
+    this.cachedNode.setScale(ratio);
+    this.cached = new dragonBones.KiteArmatureCacheDisplay('kite', 'kite', 'kite', true);
+    this.cached.bindNodeProxy(this.cachedNode.proxy);
+    this.cached.setEffect(scene.middlewareEffect());
+    this.cached.setBatchEnabled(true);
+    this.cached.addDBEventListener('loopComplete');
+    this.cached.setDBEventCallback(count);
+    this.cached.playAnimation('fly', 0);
+}
+
+Kites.prototype.place = function (liveX, liveY, cachedX, cachedY) {
+    this.liveNode.setPosition(liveX, liveY);
+    this.cachedNode.setPosition(cachedX, cachedY);
+};
+
+// The nodes are linked natively by the next frame's flow: only then does the utility
+// find the ball under the kite's node.
+Kites.prototype.tick = function () {
+    if (this.associated) return;
+    this.associated = true;
+    this.attach.associateAttachedNode(this.live.armature(), this.liveNode.proxy);
+};
+
+module.exports = { Kites: Kites };
