@@ -51,9 +51,11 @@ function Kites(scene, atlasImage, ballTexture, ratio) {
     factory.add(this.live.armature());
     this.live.getAnimation().play('fly', 0);
 
-    // A ball on the wing: the attach utility moves it with the bone.
+    // A ball on the wing: the attach utility moves it with the bone. Its node hangs where
+    // the bone does, under the nodes of the bone's parents.
     var tree = scene.createNode('ATTACHED_NODE_TREE', this.liveNode);
-    this.ball = scene.createSprite(ballTexture, 24, 24, tree, [255, 255, 255, 255], 'ATTACHED_NODE:wing');
+    var body = scene.createNode('ATTACHED_NODE:body', scene.createNode('ATTACHED_NODE:root', tree));
+    this.ball = scene.createSprite(ballTexture, 24, 24, body, [255, 255, 255, 255], 'ATTACHED_NODE:wing');
     this.attach = new dragonBones.RealTimeAttachUtil();
     this.live.setAttachUtil(this.attach);
     this.associated = false;
