@@ -2,6 +2,7 @@
 
 #include "bindings/dragonbones/auto/EngineConversions.h"
 #include "bindings/dragonbones/manual/DragonBonesTeardown.h"
+#include "dragonbones/integration/ArmatureCacheMgr.h"
 #include "dragonbones/integration/KiteArmatureDisplay.h"
 #include "dragonbones/integration/KiteFactory.h"
 #include "dragonbones/runtime/armature/Armature.h"
@@ -113,7 +114,12 @@ constexpr auto kBaseFactoryMembers = membersOf<DragonBonesModule, BaseFactory>()
 
 bool factoryExists() { return KiteFactory::isInit(); }
 void stopFactorySchedule() { KiteFactory::getFactory()->stopSchedule(); }
-void destroyFactory() { KiteFactory::destroyFactory(); }
+// The shared frame caches hold displays of the runtime that goes with the factory: a
+// cache left to the next machine would give its new displays an armature that is gone.
+void destroyFactory() {
+    ArmatureCacheMgr::destroyInstance();
+    KiteFactory::destroyFactory();
+}
 
 }  // namespace
 

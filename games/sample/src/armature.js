@@ -1,29 +1,16 @@
 // The sample's DragonBones kite: one export played twice, in real time and from a frame
 // cache that shares its key, with a ball hung on the real-time kite's wing. The events
 // both copies send are counted for the label.
-var FOLDER = 'dragonbones/';
 
 function readText(path) {
     return jsb.FileUtils.getInstance().getStringFromFile(path);
 }
 
-// Native callbacks tie their functions to their objects through this; the sample keeps
-// them as properties, so the functions live as long as the objects.
-function tieCallbacks() {
-    if (jsb.registerNativeRef) return;
-    jsb.registerNativeRef = function (owner, target) {
-        (owner.__nativeRefs || (owner.__nativeRefs = [])).push(target);
-    };
-    jsb.unregisterNativeRef = function (owner, target) {
-        var refs = owner.__nativeRefs || [];
-        var at = refs.indexOf(target);
-        if (at >= 0) refs.splice(at, 1);
-    };
-}
-
-function Kites(scene, atlasImage, ballTexture, ratio) {
-    tieCallbacks();
+// folder: where the kite's JSON files are (the sample's own 'dragonbones/' by default).
+function Kites(scene, atlasImage, ballTexture, ratio, folder) {
+    var FOLDER = folder || 'dragonbones/';
     this.events = 0;
+    this.onEvent = null;
     var factory = dragonBones.KiteFactory.getInstance();
     var texture = new middleware.Texture2D();
     texture.setNativeTexture(atlasImage.texture);
@@ -35,7 +22,12 @@ function Kites(scene, atlasImage, ballTexture, ratio) {
     factory.parseTextureAtlasData(readText(FOLDER + 'kite_tex.json'), texture, 'kite');
 
     var self = this;
-    function count(event) { self.events += 1; self.last = event ? event.type : ''; }
+    function counter(which) {
+        return function (event) {
+            self.events += 1;
+            if (self.onEvent) self.onEvent(which, event ? event.type : '');
+        };
+    }
 
     // Real time: the factory's clock advances it every frame.
     this.liveNode = scene.createNode('kite');
@@ -46,8 +38,8 @@ function Kites(scene, atlasImage, ballTexture, ratio) {
     this.live.setEffect(scene.middlewareEffect());
     // The sample's sprite program draws world-space vertices: the display writes them so.
     this.live.setBatchEnabled(true);
-    ['loopComplete', 'frameEvent'].forEach(function (type) { self.live.addDBEventListener(type, null); });
-    this.live.setDBEventCallback(count);
+    ['start', 'loopComplete', 'frameEvent'].forEach(function (type) { self.live.addDBEventListener(type, null); });
+    this.live.setDBEventCallback(counter('live'));
     factory.add(this.live.armature());
     this.live.getAnimation().play('fly', 0);
 
@@ -68,8 +60,9 @@ function Kites(scene, atlasImage, ballTexture, ratio) {
     this.cached.bindNodeProxy(this.cachedNode.proxy);
     this.cached.setEffect(scene.middlewareEffect());
     this.cached.setBatchEnabled(true);
+    this.cached.addDBEventListener('start');
     this.cached.addDBEventListener('loopComplete');
-    this.cached.setDBEventCallback(count);
+    this.cached.setDBEventCallback(counter('cached'));
     this.cached.playAnimation('fly', 0);
 }
 

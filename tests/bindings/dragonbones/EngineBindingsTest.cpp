@@ -275,7 +275,8 @@ TEST_F(EngineBindingsTest, TheModuleHoldsAllClassesInOrder) {
 // Last: the restart tears the factory down.
 TEST_F(EngineBindingsTest, RestartTearsDownTheFactory) {
     std::string errors;
-    kite::testing::evalCapturing("var kept = [hero(), hero()]; factory().add(kept[0].armature()); 'ok'", "db.js", &errors);
+    kite::testing::evalCapturing("var kept = [hero(), hero(), new db.KiteArmatureCacheDisplay('hero', 'eng', 'eng', true)]; "
+                                 "factory().add(kept[0].armature()); 'ok'", "db.js", &errors);
     ASSERT_EQ(errors, "");
     ::testing::internal::CaptureStdout();
     se::ScriptEngine::getInstance()->cleanup();
@@ -284,6 +285,16 @@ TEST_F(EngineBindingsTest, RestartTearsDownTheFactory) {
     EXPECT_NE(printed.find("After cleanup, dragonbones object remained count: 0\n"), std::string::npos) << printed;
     EXPECT_FALSE(dragonBones::KiteFactory::isInit());
     SetUpTestSuite();
+    // The next machine's shared cache is a new one, whose frames and events are its own.
+    const ScriptCase again[] = {
+        {"a shared cached display after the restart",
+         "factory(); var c = new db.KiteArmatureCacheDisplay('hero', 'eng', 'eng', true), got = []; "
+         "['start', 'complete', 'loopComplete'].forEach(function (t) { c.addDBEventListener(t); }); "
+         "c.setDBEventCallback(function (e) { got.push(e.type); }); c.playAnimation('once', 1); "
+         "for (var i = 0; i < 20; ++i) c.update(0.05); [c.armature().getName(), got.join(' ')].join()",
+         "hero,start complete loopComplete", ""},
+    };
+    kite::testing::expectCases(again, "restart.js");
 }
 
 }  // namespace
