@@ -13,6 +13,7 @@
 #include "host/gl/GLSurface.h"
 #include "platform/Application.h"
 #include "platform/EventDispatcher.h"
+#include "platform/ViewOverlay.h"
 
 namespace kite {
 
@@ -86,6 +87,8 @@ void KiteEAGLView::deleteGLObjects() {
     }
     _defaultColorBuffer = _defaultDepthBuffer = _msaaColorBuffer = _msaaDepthBuffer = 0;
     _defaultFramebuffer = _msaaFramebuffer = 0;
+    // Its GL objects live in this view's context.
+    ViewOverlay::getShared().release();
 }
 
 bool KiteEAGLView::setupGLContext() {
@@ -266,6 +269,9 @@ void KiteEAGLView::swapBuffers() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, _backingWidth, _backingHeight, 0, 0, _context->getWidth(), _context->getHeight(),
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // The SDK's screens lie over the game in the window only: the game's own frame
+        // (what screenshots read) stays the game's.
+        ViewOverlay::getShared().drawOver(0, _context->getWidth(), _context->getHeight());
         presented = _context->present();
     } else {
         glFlush();

@@ -23,9 +23,10 @@ if [ ! -d tools/spine-peer/node_modules ]; then (cd tools/spine-peer && npm ci -
 report=$(mktemp)
 render_report=$(mktemp)
 cache_report=$(mktemp)
-build/bench/spine_runtime_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$report"
-build/bench/spine_render_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$render_report"
-build/bench/spine_cache_bench --benchmark_format=json --benchmark_min_time=1 2>/dev/null > "$cache_report"
+# The GL device logs to stdout, so the results go to files of their own.
+build/bench/spine_runtime_bench --benchmark_out="$report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
+build/bench/spine_render_bench --benchmark_out="$render_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
+build/bench/spine_cache_bench --benchmark_out="$cache_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
 peer() { (cd tools/spine-peer && node "$@" 2>/dev/null); }
 frame_jit=$(peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 frame_jitless=$(peer --jitless peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
@@ -55,7 +56,7 @@ for run in json.load(open(sys.argv[6]))["benchmarks"]:
           f"allocations/frame {run['allocations_per_frame']:g}  reference JIT / this {jit / us:5.2f}x (goal >= 3)  "
           f"this / runtime loop {us / ours:5.2f}x (goal <= 1.5)")
 render_runs = {r["name"]: r for r in json.load(open(sys.argv[6]))["benchmarks"]}
-real_time = render_runs["SpineRender/buffers/100/min_time:1.000"]["us_per_skeleton_frame"]
+real_time = next(r for n, r in render_runs.items() if n.startswith("SpineRender/buffers/100"))["us_per_skeleton_frame"]
 print("Cache mode (players sharing one cache of the benchmark skeleton), us per skeleton-frame:")
 for run in json.load(open(sys.argv[7]))["benchmarks"]:
     if run["name"].startswith("SpineCachePlayback"):

@@ -1,6 +1,7 @@
 #include "app/player/ScreenSnapshot.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "app/player/PngWriter.h"
 #include "host/device/Screen.h"
@@ -19,11 +20,14 @@ void ScreenSnapshot::drawViewsOver(int width, int height, std::vector<uint8_t>& 
     const auto ui = host::ViewRenderer::renderWindows(host::Window::getVisibleWindows(), points, scale);
     const int uiWidth = std::min(width, ui->getPixelWidth());
     const int uiHeight = std::min(height, ui->getPixelHeight());
+    const uint8_t* uiRows = ui->getRows();
     for (int y = 0; y < uiHeight; ++y) {
         uint8_t* row = pixels.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+        const uint8_t* uiRow = uiRows + static_cast<size_t>(y) * ui->getStride();
         for (int x = 0; x < uiWidth; ++x) {
             // Premultiplied source over straight destination.
-            const uint32_t source = ui->pixelAt(x, y);
+            uint32_t source;
+            std::memcpy(&source, uiRow + x * 4, sizeof(source));
             const double alpha = (source >> 24) / 255.0;
             if (alpha <= 0.0) continue;
             uint8_t* target = row + x * 4;

@@ -62,6 +62,7 @@ void UiEvents::play(const Action& action, uint64_t frame) {
     if (action.action == "clear") done = host::UiDriver::clear(*view);
     if (action.action == "drag") done = host::UiDriver::drag(*view, action.byX, action.byY);
     if (action.action == "scroll-to-end") done = host::UiDriver::scrollToEnd(*view);
+    if (action.action == "pick-photo") done = host::UiDriver::pickPhoto(*view, action.file);
     // A view that cannot take the action (typing into a label) is as good as none.
     if (!done) missing(action.target + " (that can " + action.action + ")", frame);
 }

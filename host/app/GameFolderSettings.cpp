@@ -8,6 +8,7 @@
 #include "host/device/TelephonyNetworkInfo.h"
 #include "host/device/TrackingManager.h"
 #include "host/store/ReviewController.h"
+#include "host/ui/Keyboard.h"
 
 namespace kite {
 namespace host {
@@ -40,6 +41,13 @@ void GameFolderSettings::applyHostFile(const std::string& path) {
     device.setName(settings.getString("deviceName", device.getName()));
 
     ReviewController::getShared().setOffered(settings.getBool("reviewPrompt", true));
+    const long long keyboardHeight = settings.getInteger("keyboardHeight", static_cast<long long>(Keyboard::kDefaultHeight));
+    if (keyboardHeight <= 0 || keyboardHeight > 4096) {
+        systemLog("%s: \"keyboardHeight\" must be from 1 to 4096 points; using its default", path.c_str());
+        Keyboard::getShared().setHeight(Keyboard::kDefaultHeight);
+    } else {
+        Keyboard::getShared().setHeight(static_cast<double>(keyboardHeight));
+    }
 }
 
 void GameFolderSettings::applyInfoFile(const std::string& path) {

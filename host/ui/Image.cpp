@@ -102,6 +102,13 @@ uint32_t Image::pixelAt(int x, int y) const {
     return pixel;
 }
 
+const uint8_t* Image::getRows() const {
+    cairo_surface_flush(_surface);
+    return cairo_image_surface_get_data(_surface);
+}
+
+int Image::getStride() const { return cairo_image_surface_get_stride(_surface); }
+
 bool Image::writePng(const std::string& path) const {
     return cairo_surface_write_to_png(_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }

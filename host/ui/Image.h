@@ -39,6 +39,9 @@ public:
     void setName(std::string name) { _name = std::move(name); }
     // Premultiplied ARGB of one pixel, as cairo keeps it.
     uint32_t pixelAt(int x, int y) const;
+    // The pixels' rows (stride bytes apart), each pixel a word as pixelAt gives it.
+    const uint8_t* getRows() const;
+    int getStride() const;
     bool writePng(const std::string& path) const;
     std::vector<uint8_t> pngData() const;
 

@@ -12,7 +12,7 @@ namespace host {
 // A line or block of text, plain or attributed.
 class Label : public View {
 public:
-    using View::View;
+    explicit Label(Rect frame = Rect{}) : View(frame) { setUserInteractionEnabled(false); }
     std::string getKind() const override { return "UILabel"; }
     void describe(Attributes& attributes) const override;
 

@@ -1,5 +1,6 @@
 #include "host/ui/UiDriver.h"
 
+#include "host/ui/ImagePickerController.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TextField.h"
 #include "host/ui/Window.h"
@@ -65,6 +66,12 @@ bool UiDriver::scrollToEnd(View& view) {
     if (scroll == nullptr) return false;
     scroll->scrollToEnd();
     return true;
+}
+
+bool UiDriver::pickPhoto(View& view, const std::string& path) {
+    ImagePickerController* picker = ImagePickerController::getShown();
+    if (picker == nullptr || !picker->isViewLoaded() || !view.isDescendantOf(picker->getView().get())) return false;
+    return picker->pick(path);
 }
 
 bool UiDriver::touchAt(Point point, Point moveBy) {

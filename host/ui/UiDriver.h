@@ -22,6 +22,8 @@ public:
     static bool type(View& view, const std::string& text);
     static bool clear(View& view);
     static bool scrollToEnd(View& view);
+    // The photo picker the view belongs to picks the picture of the file.
+    static bool pickPhoto(View& view, const std::string& path);
 
     // A touch at a point of the key window's coordinates.
     static bool touchAt(Point point, Point moveBy = Point{});

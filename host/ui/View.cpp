@@ -172,6 +172,22 @@ View* View::hitTest(Point point) {
     return this;
 }
 
+void View::touchesBegan(const TouchSet& touches) {
+    if (_superview != nullptr) _superview->touchesBegan(touches);
+}
+
+void View::touchesMoved(const TouchSet& touches) {
+    if (_superview != nullptr) _superview->touchesMoved(touches);
+}
+
+void View::touchesEnded(const TouchSet& touches) {
+    if (_superview != nullptr) _superview->touchesEnded(touches);
+}
+
+void View::touchesCancelled(const TouchSet& touches) {
+    if (_superview != nullptr) _superview->touchesCancelled(touches);
+}
+
 bool View::endEditing(bool force) {
     bool resigned = true;
     if (isFirstResponder()) resigned = resignFirstResponder() || force;

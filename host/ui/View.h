@@ -97,10 +97,11 @@ public:
     virtual View* hitTest(Point point);
     virtual bool pointInside(Point point) const;
 
-    virtual void touchesBegan(const TouchSet& touches) {}
-    virtual void touchesMoved(const TouchSet& touches) {}
-    virtual void touchesEnded(const TouchSet& touches) {}
-    virtual void touchesCancelled(const TouchSet& touches) {}
+    // Touches a view does not handle go on to its superview, as along the responder chain.
+    virtual void touchesBegan(const TouchSet& touches);
+    virtual void touchesMoved(const TouchSet& touches);
+    virtual void touchesEnded(const TouchSet& touches);
+    virtual void touchesCancelled(const TouchSet& touches);
 
     // Gives up the keyboard of any text field in the subtree.
     bool endEditing(bool force);

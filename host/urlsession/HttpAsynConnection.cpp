@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "host/app/Bundle.h"
@@ -15,6 +17,10 @@ namespace host {
 namespace {
 
 constexpr double kDefaultTimeout = 60;
+// Reads of this size keep a large body's transfer from being cut into many small writes.
+constexpr long kReceiveBufferBytes = 100 * 1024;
+// An announced size is only a hint: room for more than this is not made up front.
+constexpr uint64_t kLargestReservation = 256ull * 1024 * 1024;
 
 struct EasyFree {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -33,6 +39,7 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     _finish = false;
     _responseHeader.clear();
     _responseData.clear();
+    _announcedLength = 0;
     _responseCode = 0;
     _statusString.clear();
     _responseError.reset();
@@ -50,6 +57,7 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
         return;
     }
     curl_easy_setopt(handle.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle.get(), CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, this);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onBody);
@@ -76,6 +84,11 @@ size_t HttpAsynConnection::onHeader(char* buffer, size_t size, size_t count, voi
 
 size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void* self) {
     auto* connection = static_cast<HttpAsynConnection*>(self);
+    // Room for the whole announced body at once, instead of growing (and copying) it
+    // step by step.
+    if (connection->_responseData.empty() && connection->_announcedLength > 0) {
+        connection->_responseData.reserve(static_cast<size_t>(std::min(connection->_announcedLength, kLargestReservation)));
+    }
     connection->_responseData.insert(connection->_responseData.end(), buffer, buffer + size * count);
     return size * count;
 }
@@ -85,6 +98,7 @@ void HttpAsynConnection::takeHeaderLine(const std::string& line) {
         // A new response (after a redirect or an interim answer): only the last one counts.
         _responseHeader.clear();
         _responseData.clear();
+        _announcedLength = 0;
         return;
     }
     const size_t colon = line.find(':');
@@ -92,6 +106,7 @@ void HttpAsynConnection::takeHeaderLine(const std::string& line) {
     const std::string name = trim(line.substr(0, colon));
     const std::string value = trim(line.substr(colon + 1));
     if (name.empty()) return;
+    if (strcasecmp(name.c_str(), "Content-Length") == 0) _announcedLength = std::strtoull(value.c_str(), nullptr, 10);
     for (UrlResponse::Header& header : _responseHeader) {
         if (strcasecmp(header.first.c_str(), name.c_str()) == 0) {
             header.second += ", " + value;

@@ -65,6 +65,8 @@ private:
     bool _finish = false;
     std::vector<UrlResponse::Header> _responseHeader;
     std::vector<uint8_t> _responseData;
+    // The final response's announced body size, 0 when it gave none.
+    uint64_t _announcedLength = 0;
     int64_t _responseCode = 0;
     std::string _statusString;
     std::optional<StatusError> _responseError;

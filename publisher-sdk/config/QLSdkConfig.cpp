@@ -26,6 +26,16 @@ std::string QLSdkConfig::getUserPolicy() const { return urlDomain + appID + "/" 
 
 std::string QLSdkConfig::getAccountCancel() const { return urlDomain + "offline.html"; }
 
+std::string QLSdkConfig::getUa() const {
+    std::lock_guard<std::mutex> lock(_uaMutex);
+    return _ua;
+}
+
+void QLSdkConfig::setUa(const std::string& agent) {
+    std::lock_guard<std::mutex> lock(_uaMutex);
+    _ua = agent;
+}
+
 bool QLSdkConfig::getDnsEnable() const {
     const Value stored = host::UserDefaults::getStandard().getValue(kDnsEnableKey);
     return !stored.isNull() && stored.toBool();

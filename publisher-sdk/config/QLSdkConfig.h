@@ -34,7 +34,6 @@ public:
     std::string TYRZSDKAPPSECRET;
     bool quickEnable = true;
     bool oneKeyEnable = false;
-    std::string ua;
     int64_t deviceIdType = 0;
     int64_t adGameId = 0;
 
@@ -45,6 +44,11 @@ public:
     std::string getPrivacyPolicy() const;
     std::string getUserPolicy() const;
     std::string getAccountCancel() const;
+
+    // The web user agent. Any thread: the request queue reads it while the main thread
+    // learns it from the web view.
+    std::string getUa() const;
+    void setUa(const std::string& agent);
 
     // Any thread: the request queue reads it and transport errors set it.
     bool getDnsEnable() const;
@@ -57,6 +61,8 @@ private:
     QLSdkConfig() = default;
 
     std::string _sdkVersion;
+    mutable std::mutex _uaMutex;
+    std::string _ua;
 };
 
 }  // namespace sdk

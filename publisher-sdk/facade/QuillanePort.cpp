@@ -151,7 +151,7 @@ void QuillanePort::initSDKWithModel(const QLParameterModel* model) {
 void QuillanePort::readUserAgent() {
     std::weak_ptr<QuillanePort> weak = shared();
     userAgentReader()([weak](const std::optional<std::string>& agent) {
-        QLSdkConfig::instance().ua = agent.value_or("");
+        QLSdkConfig::instance().setUa(agent.value_or(""));
         auto port = weak.lock();
         if (port == nullptr) return;
         port->loadNetInterfaceInit();

@@ -214,7 +214,7 @@ host::UrlRequest QLNetTransporter::makeRequest(const std::string& url, const Val
         {"W-SDK-VER", config.getSdkVersion()},
         {"W-SDK-UID", user.userID},
         {"W-OS", "2"},
-        {"User-Agent", config.ua},
+        {"User-Agent", config.getUa()},
     };
     const std::string body = QLDictionaryUtils::toHttpParameterString(Value(parameters));
     request.body.assign(body.begin(), body.end());

@@ -49,9 +49,9 @@ protected:
     // Starts the SDK and waits until the user agent was read and monitoring began.
     void start() {
         const sdk::QLParameterModel model = parameters();
-        QLSdkConfig::instance().ua.clear();
+        QLSdkConfig::instance().setUa("");
         port()->initSDKWithModel(&model);
-        ASSERT_TRUE(pump().until([] { return !QLSdkConfig::instance().ua.empty(); }));
+        ASSERT_TRUE(pump().until([] { return !QLSdkConfig::instance().getUa().empty(); }));
     }
 
     // A request of our own, so that what the facade sent before it has arrived too.
@@ -66,7 +66,8 @@ protected:
 
 TEST_F(QuillanePortTest, StartUpRequestsWaitForTheFirstReachableNetwork) {
     start();
-    EXPECT_NE(QLSdkConfig::instance().ua.find("iPhone OS 15_0"), std::string::npos) << QLSdkConfig::instance().ua;
+    EXPECT_NE(QLSdkConfig::instance().getUa().find("iPhone OS 15_0"), std::string::npos)
+        << QLSdkConfig::instance().getUa();
     EXPECT_TRUE(afterMarker(1).empty());
     EXPECT_FALSE(port()->isInitUploaded());
 
@@ -91,6 +92,16 @@ TEST_F(QuillanePortTest, StartUpRequestsWaitForTheFirstReachableNetwork) {
     pump().settle();
     EXPECT_EQ(afterMarker(5).size(), 4u);
     EXPECT_EQ(flows->calls, Paths{"yidongTakeNum"});
+}
+
+// The web view answers on the main thread while the request queue reads the agent for the
+// requests already handed to it.
+TEST_F(QuillanePortTest, TheUserAgentMayArriveWhileRequestsAreBeingPrepared) {
+    for (int i = 0; i < 20; ++i) {
+        port()->uploadDeviceInfo();
+        QLSdkConfig::instance().setUa("KiteTest/" + std::to_string(i) + std::string(64, 'x'));
+    }
+    EXPECT_EQ(waitForRequests(20).size(), 20u);
 }
 
 TEST_F(QuillanePortTest, StartingCopiesTheParametersAndStartsTheClients) {

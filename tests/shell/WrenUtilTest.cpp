@@ -20,7 +20,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-class WrenUtilTest : public ShellSdkTest {
+class WrenUtilTest : public ShellScriptSdkTest {
 protected:
     std::string init() { return run("call('WrenUtil', 'init:', '" + parametersJson() + "')"); }
     static std::string run(const std::string& code) { return runScript(code); }

@@ -14,7 +14,7 @@ namespace {
 
 void unbindScriptObject(se::Object* object) {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-    if (!engine->isValid() || engine->isInCleanup()) return;
+    if (!engine->isValid()) return;
     se::AutoHandleScope scope;
     engine->clearException();
     // The map entry is gone already; a new object at the same address pairs anew.
@@ -27,6 +27,9 @@ void unbindScriptObject(se::Object* object) {
 
 void disposeSpineObjectScriptPeer(void* address) {
     forgetFreedAttachment(address);
+    // The engine's cleanup gives back the reference of every pairing it still finds, this
+    // one too; taken out of the map now, the script object would never be released.
+    if (se::ScriptEngine::getInstance()->isInCleanup()) return;
     auto it = se::NativePtrToSeObjectMap::find(address);
     if (it == se::NativePtrToSeObjectMap::end()) return;
     se::Object* object = it->second;

@@ -5,7 +5,7 @@ namespace bindings {
 
 // The runtime is about to free the object at this address: its script object (if any)
 // stops standing for it. Inside a garbage collection the script side waits until the
-// autorelease pool is cleared; during the engine's cleanup only the pairing is dropped.
+// autorelease pool is cleared; during the engine's cleanup the cleanup itself ends it.
 void disposeSpineObjectScriptPeer(void* address);
 
 }  // namespace bindings

@@ -47,6 +47,7 @@ using namespace dragonBones;
 // it showing a 10 x 6 rectangle box, two animations.
 const char* const kTinyData = R"({"frameRate":24,"name":"tiny","version":"5.5","compatibleVersion":"5.5",
 "armature":[{"type":"Armature","frameRate":24,"name":"t","aabb":{"x":-1,"y":-2,"width":3,"height":4},
+ "userData":{"ints":[3,4],"floats":[0.5],"strings":["a","b"]},
  "bone":[{"name":"root"},{"name":"42","parent":"root","transform":{"x":5}},{"name":"c","parent":"42"},
          {"name":"g","parent":"c"},{"name":"other","parent":"root"}],
  "slot":[{"name":"s","parent":"42"},{"name":"plain","parent":"other"}],
@@ -70,6 +71,7 @@ Armature* build(std::string armature, std::string data) { return factory()->buil
 // The runtime's next advance: what dispose queued goes back to the pools.
 void advance(float seconds) { factory()->getDragonBonesInstance()->advanceTime(seconds); }
 int32_t pairedObjects() { return static_cast<int32_t>(se::NativePtrToSeObjectMap::size()); }
+EventObject* newEvent() { return BaseObject::borrowObject<EventObject>(); }
 int32_t liveRuntimeObjects() { return static_cast<int32_t>(BaseObject::getAllObjects().size()); }
 int32_t viewOwners() { return static_cast<int32_t>(kb::DragonBonesViews::ownerCount()); }
 // A recycle while the engine collects garbage.
@@ -98,6 +100,7 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, Helpers>("db", kb::noConst
           kb::staticFunction("advance", &advance), kb::staticFunction("pairedObjects", &pairedObjects),
           kb::staticFunction("viewOwners", &viewOwners),
           kb::staticFunction("liveRuntimeObjects", &liveRuntimeObjects),
+          kb::staticFunction("newEvent", &newEvent),
           kb::staticFunction("returnWhileCollecting", &returnWhileCollecting),
           kb::staticFunction("clearAutoreleasePool", &clearAutoreleasePool),
           kb::staticFunction("collectGarbage", &collectGarbage), kb::staticFunction("newAtlas", &newAtlas),
@@ -208,8 +211,18 @@ const ScriptCase kAtlasAndUserData[] = {
      "var x = H.newAtlas().createTexture(); var r = db.TextureData.createRectangle(); x.setFrame(r); x.setFrame(null); "
      "String(r.width)",
      "undefined", "js_kite_dragonbones_Rectangle_get_width : Invalid Native Object"},
-    {"user data lists",
-     "var u = arm().getArmatureData().getParent().getUserData(); String(u)", "null", ""},
+    {"no user data gives null", "String(arm().getArmatureData().getParent().getUserData())", "null", ""},
+    {"user data reads", "var u = arm().getArmatureData().getUserData(); [u instanceof db.UserData, u.getInt(0), u.getInt(5), "
+                        "u.getFloat(0), u.getFloat(9), u.getString(1), '[' + u.getString(9) + ']', u.getInts().join(' '), "
+                        "u.getStrings().join(' '), u.getFloats().join(' ')].join()",
+     "true,3,0,0.5,0,b,[],3 4,a b,0.5", ""},
+    {"user data lists are copies", "var u = arm().getArmatureData().getUserData(); u.getInts().push(9); u.getInts().length",
+     "2", ""},
+    {"addInt refuses a string", "var u = arm().getArmatureData().getUserData(); String(u.addInt('x'))", "undefined",
+     "js_kite_dragonbones_UserData_addInt : Error processing arguments"},
+    {"addString takes any value", "var u = H.factory().getArmatureData('t').getUserData(); u.addString(5); "
+                                  "u.getStrings().join(' ')",
+     "a b 5", ""},
 };
 
 const ScriptCase kBoundingBoxes[] = {
@@ -482,6 +495,7 @@ const ScriptCase kClockAndAnimation[] = {
     {"names are new arrays", "var an = arm().getAnimation(); an.getAnimationNames() !== an.getAnimationNames()", "true", ""},
     {"timeScale refuses a string", "var an = arm().getAnimation(); an.timeScale = 'x'; typeof an.timeScale + an.timeScale",
      "number1", "js_kite_dragonbones_Animation_set_timeScale : Error processing new value"},
+    {"no configuration object", "String(arm().getAnimation().getAnimationConfig())", "null", ""},
     {"playConfig refuses null", "String(arm().getAnimation().playConfig(null))", "undefined",
      "js_kite_dragonbones_Animation_playConfig : Error processing arguments"},
     {"animations property", "var an = arm().getAnimation(); Object.keys(an.animations).join()", "idle,run", ""},
@@ -537,6 +551,16 @@ const ScriptCase kEventsAndFactory[] = {
      "undefined", "js_kite_dragonbones_BaseFactory_replaceDisplay : Error processing arguments"},
     {"removeDragonBonesData counts", "String(F.removeDragonBonesData('x', true, 1))", "undefined",
      "wrong number of arguments: 3, was expecting 2"},
+    {"event fields", "var e = H.newEvent(); var a = arm(); e.type = 5; e.name = 'hit'; e.armature = a; e.bone = a.getBone('42'); "
+                     "e.slot = a.getSlot('s'); var r = [typeof e.type + e.type, e.name, e.getArmature() === a, "
+                     "e.getBone() === a.getBone('42'), e.getSlot() === a.getSlot('s'), String(e.getData()), "
+                     "String(e.getAnimationState())]; e.bone = null; r.push(String(e.getBone())); r.join()",
+     "string5,hit,true,true,true,null,null,null", ""},
+    {"event bone refuses a slot", "var e = H.newEvent(); var a = arm(); e.bone = a.getBone('42'); e.bone = a.getSlot('s'); "
+                                  "e.getBone() === a.getBone('42')",
+     "true", "js_kite_dragonbones_EventObject_set_bone : Error processing new value"},
+    {"a buffered action", "var a = arm(); var e = H.newEvent(); a._bufferAction(e, true); a._bufferAction(e, false); 'ok'",
+     "ok", ""},
     {"actionDataToInstance refuses null", "String(db.EventObject.actionDataToInstance(null, null, null))", "undefined",
      "js_kite_dragonbones_EventObject_actionDataToInstance : Error processing arguments"},
 };
@@ -590,6 +614,8 @@ const ScriptCase kLifetimes[] = {
      "a.getArmatureData(); a.dispose(); H.advance(0); } "
      "H.collectGarbage(); H.clearAutoreleasePool(); [H.pairedObjects() - before[0], H.viewOwners() - before[1]].join()",
      "0,0", ""},
+    {"the rectangle class outlives collections", "H.collectGarbage(); var r = db.TextureData.createRectangle(); r.x = 2; r.x",
+     "2", ""},
 };
 
 TEST_F(DragonBonesBindingsTest, LifetimesAcrossRecycling) { kite::testing::expectCases(kLifetimes, "db.js"); }

@@ -18,9 +18,12 @@
 #include "spine/integration/SkeletonRenderer.h"
 #include "spine/runtime/AnimationState.h"
 #include "spine/runtime/AnimationStateData.h"
+#include "spine/runtime/JitterVertexEffect.h"
+#include "spine/runtime/PowInterpolation.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonBounds.h"
 #include "spine/runtime/SkeletonData.h"
+#include "spine/runtime/SwirlVertexEffect.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 
 namespace {
@@ -36,6 +39,7 @@ struct Made {
     std::vector<spine::AnimationState*> states;
     std::vector<spine::AnimationStateData*> stateData;
     std::vector<spine::SkeletonBounds*> bounds;
+    std::vector<spine::VertexEffect*> effects;
     std::vector<int> destroyedIndexes;
 };
 Made& made() {
@@ -76,6 +80,24 @@ spine::SkeletonBounds* makeBounds(spine::Skeleton* skeleton) {
     return bounds;
 }
 
+spine::JitterVertexEffect* makeJitter() {
+    auto* effect = new spine::JitterVertexEffect(1, 2);
+    made().effects.push_back(effect);
+    return effect;
+}
+
+spine::SwirlVertexEffect* makeSwirl() {
+    static spine::PowInterpolation interpolation(2);
+    auto* effect = new spine::SwirlVertexEffect(10, interpolation);
+    made().effects.push_back(effect);
+    return effect;
+}
+
+void freeEffects() {
+    for (auto* effect : made().effects) delete effect;
+    made().effects.clear();
+}
+
 std::string destroyedIndexes() {
     std::string text;
     for (int index : made().destroyedIndexes) text += (text.empty() ? "" : ",") + std::to_string(index);
@@ -83,6 +105,7 @@ std::string destroyedIndexes() {
 }
 
 void freeMade() {
+    freeEffects();
     for (auto* bounds : made().bounds) delete bounds;
     for (auto* state : made().states) delete state;
     for (auto* data : made().stateData) delete data;
@@ -102,6 +125,9 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, SpineHelpers>("helpers", k
           kb::staticFunction("freeSkeleton", &freeSkeleton),
           kb::staticFunction("makeState", &makeState),
           kb::staticFunction("makeBounds", &makeBounds),
+          kb::staticFunction("makeJitter", &makeJitter),
+          kb::staticFunction("makeSwirl", &makeSwirl),
+          kb::staticFunction("freeEffects", &freeEffects),
           kb::staticFunction("destroyedIndexes", &destroyedIndexes));
 
 struct RendererModule {
@@ -565,6 +591,22 @@ const kite::testing::ScriptCase kClasses[] = {
      "var e4 = state.setAnimation(4, 'walk', false); state.clearTrack(4); var e5 = state.setAnimation(4, 'idle', false);"
      " [e4 === e5, e4.getAnimation().getName()].join()",
      "true,idle", ""},
+    {"two-colour and transform frames are checked too",
+     "[tc.setFrame(-1, 0, 1, 1, 1, 1, 0, 0, 0), tt.setFrame(tt.getFrameCount(), 0, 1, 1, 1, 1)].join()", ",",
+     "js_kite_spine_TwoColorTimeline_setFrame : Error processing arguments(.|\\n)*"
+     "js_kite_spine_TransformConstraintTimeline_setFrame : Error processing arguments"},
+    {"constraint data of a skin are of their own class",
+     "data.getSkins().every(function (skin) { return skin.getConstraints().every(function (c) {"
+     " return c instanceof spine.IkConstraintData || c instanceof spine.PathConstraintData ||"
+     " c instanceof spine.TransformConstraintData; }); })",
+     "true", ""},
+    {"vertex effects share only their empty parent",
+     "var jitter = helpers.makeJitter(); var swirl = helpers.makeSwirl(); jitter.setJitterX(3); swirl.setAngle(90);"
+     " [members(spine.VertexEffect) === '', jitter instanceof spine.VertexEffect, typeof swirl.setJitterX,"
+     " jitter.getJitterX(), jitter.getJitterY(), swirl.getAngle()].join()",
+     "true,true,undefined,3,2,1.5707963705062866", ""},
+    {"a freed effect is no longer native", "helpers.freeEffects(); jitter.getJitterX()", "undefined",
+     "js_kite_spine_JitterVertexEffect_getJitterX : Invalid Native Object"},
     {"skeleton lookups count", "sk.findBone()", "undefined", "wrong number of arguments: 0, was expecting 1"},
     {"setPosition converts both before it moves",
      "sk.setPosition(3, 4); sk.setPosition(1, 'x'); [sk.getX(), sk.getY()].join()", "3,4",

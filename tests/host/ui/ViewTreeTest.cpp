@@ -10,6 +10,8 @@
 #include "host/ui/Keyboard.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TextField.h"
+#include "host/ui/TextLayout.h"
+#include "host/ui/TextView.h"
 #include "host/ui/UiDriver.h"
 #include "host/ui/ViewTreeDump.h"
 #include "host/ui/Window.h"
@@ -200,6 +202,32 @@ TEST_F(ViewTreeTest, DragsMoveAScrollViewWithinItsContent) {
     scroll->addSubview(child);
     UiDriver::scrollToEnd(*scroll);
     EXPECT_EQ(child->getScreenFrame().origin.y, -30);
+}
+
+TEST_F(ViewTreeTest, ATapOnALinkRunOfATextViewAsksTheLinkRule) {
+    auto text = std::make_shared<TextView>(Rect{{0, 200}, {300, 60}});
+    text->setEditable(false);
+    text->setTextContainerInset(EdgeInsets{});
+    text->setLineFragmentPadding(0);
+    text->setFont(Font::systemFont(14));
+    AttributedString agreement;
+    agreement.append({"请阅读", {}, {}, {}});
+    agreement.append({"《用户协议》", Color{0, 0, 1, 1}, {}, "agreement"});
+    text->setAttributedText(agreement);
+    window->addSubview(text);
+    std::vector<std::string> opened;
+    text->setLinkRule([&opened](TextView&, const std::string& link) {
+        opened.push_back(link);
+        return false;
+    });
+    TextLayout::Style style;
+    style.font = Font::systemFont(14);
+    const double lead = TextLayout::measure("请阅读", style).width;
+    UiDriver::touchAt(Point{lead / 2, 207});
+    EXPECT_TRUE(opened.empty());
+    UiDriver::touchAt(Point{lead + 20, 207});
+    EXPECT_EQ(opened, std::vector<std::string>{"agreement"});
+    EXPECT_EQ(text->getText(), "请阅读《用户协议》");
 }
 
 TEST_F(ViewTreeTest, TheDumpListsClassKindGeometryAndStateTitle) {

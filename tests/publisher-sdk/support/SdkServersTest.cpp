@@ -59,7 +59,7 @@ void SdkServersTest::SetUp() {
     config.channelID = "7";
     config.urlDomain = "https://sdk.kite.test:" + std::to_string(fixture->port("sdk")) + "/";
     config.dnsDomain = "sdk.kite.test";
-    config.ua = "KiteTest/1.0";
+    config.setUa("KiteTest/1.0");
     config.adGameId = 0;
     config.reYunKey = "";
     sdk::QLUserInfo::instance().userID = "";

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "host/app/Bundle.h"
+#include "host/app/GameFolderSettings.h"
+#include "host/ui/Keyboard.h"
 #include "host/ui/UiDriver.h"
 #include "host/ui/ViewRenderer.h"
 #include "host/ui/ViewSelector.h"
+#include "publisher-sdk/view/QLLanguage.h"
 #include "publisher-sdk/widget/QLDialogBox.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/publisher-sdk/view/SdkScreen.h"
 
 namespace kite {
@@ -82,6 +89,37 @@ TEST_F(QLDialogBoxTest, StyleZeroHasOneOkButtonThatRemovesTheBox) {
     EXPECT_EQ(screen.game->touches, 0);
     host::UiDriver::tap(*ok);
     EXPECT_EQ(box->getSuperview(), nullptr);
+}
+
+TEST_F(QLDialogBoxTest, TheOkTitleComesFromTheStringsTableWhenItHasTheKey) {
+    const std::string folder = kite::testing::makeScratchFolder("kite-strings");
+    const std::string previous = host::Bundle::getMain().getResourcePath();
+    host::Bundle::getMain().setResourcePath(folder);
+    {
+        std::ofstream table(folder + "/" + QLLanguage::kTableFile);
+        table << "/* the SDK's texts */\n\"确定\" = \"好的\";\n\"取消\" = \"\";\n";
+    }
+    QLLanguage::reload();
+    EXPECT_EQ(QLLanguage::text("确定"), "好的");
+    // An empty text or a missing key shows the key.
+    EXPECT_EQ(QLLanguage::text("取消"), "取消");
+    EXPECT_EQ(QLLanguage::text("温馨提示"), "温馨提示");
+    auto box = QLDialogBox::initWithTitle("t", "c", 0, nullptr);
+    box->show();
+    EXPECT_NE(find("QLDialogBox UIButton[title=\"好的\"]"), nullptr);
+    // The keyboard's height is the game folder's too.
+    {
+        std::ofstream settings(folder + "/host.json");
+        settings << "{\"keyboardHeight\": 291}";
+    }
+    host::GameFolderSettings::apply(folder);
+    EXPECT_EQ(host::Keyboard::getShared().getHeight(), 291);
+    std::filesystem::remove(folder + "/host.json");
+    host::GameFolderSettings::apply(folder);
+    EXPECT_EQ(host::Keyboard::getShared().getHeight(), 216);
+    host::Bundle::getMain().setResourcePath(previous);
+    QLLanguage::reload();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(QLDialogBoxTest, LongContentIsCutTo157PointsAndScrolls) {

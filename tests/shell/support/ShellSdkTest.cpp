@@ -20,13 +20,24 @@ using host::ReachabilityMonitor;
 
 void ShellSdkTest::SetUpTestSuite() {
     SdkServersTest::SetUpTestSuite();
-    ASSERT_TRUE(startBridgeEngine());
     registerShellClasses();
 }
 
-void ShellSdkTest::TearDownTestSuite() {
+void ShellSdkTest::TearDownTestSuite() { SdkServersTest::TearDownTestSuite(); }
+
+void ShellScriptSdkTest::SetUpTestSuite() {
+    ShellSdkTest::SetUpTestSuite();
+    ASSERT_TRUE(startBridgeEngine());
+}
+
+void ShellScriptSdkTest::TearDownTestSuite() {
     se::ScriptEngine::getInstance()->cleanup();
-    SdkServersTest::TearDownTestSuite();
+    ShellSdkTest::TearDownTestSuite();
+}
+
+void ShellScriptSdkTest::SetUp() {
+    ShellSdkTest::SetUp();
+    ASSERT_TRUE(defineBridgeHelpers());
 }
 
 void ShellSdkTest::SetUp() {
@@ -34,7 +45,6 @@ void ShellSdkTest::SetUp() {
     writable = folder + "/writable/";
     std::filesystem::create_directories(writable);
     FileUtils::getInstance()->setWritablePath(writable);
-    ASSERT_TRUE(defineBridgeHelpers());
     host::HostDevice::getInstance().setSystemVersion("15.0");
     host::TrackingManager::getShared().configure(host::TrackingManager::Status::Authorized, "");
     ReachabilityMonitor::getShared().setStartStatus(ReachabilityMonitor::Status::NotReachable);

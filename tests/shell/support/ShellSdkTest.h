@@ -1,8 +1,8 @@
 #pragma once
 
 // The shell and the SDK facade against the SDK servers' fixture: a fresh installation and
-// facade for each test, the network and the tracking answer under the test's control, and
-// the script engine with the reflection bridge.
+// facade for each test, the network and the tracking answer under the test's control;
+// ShellScriptSdkTest adds the script engine with the reflection bridge.
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +70,13 @@ protected:
 
     std::shared_ptr<RecordingFlows> flows;
     std::string writable;
+};
+
+class ShellScriptSdkTest : public ShellSdkTest {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
 };
 
 }  // namespace testing
