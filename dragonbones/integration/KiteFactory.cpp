@@ -77,6 +77,8 @@ void KiteFactory::destroyNow() {
 
 bool KiteFactory::isInit() { return singleton != nullptr; }
 
+WorldClock* KiteFactory::getSharedClock() { return runtime != nullptr ? runtime->getClock() : nullptr; }
+
 KiteFactory::KiteFactory() {
     if (runtime == nullptr) {
         eventManager = KiteArmatureDisplay::create();

@@ -25,6 +25,8 @@ public:
     // when the last hold ends, so that no step goes on with a deleted runtime.
     static void holdDestroy();
     static void releaseDestroy();
+    // The clock of the runtime instance all factories share; null while there is none.
+    static WorldClock* getSharedClock();
 
     KiteFactory();
     ~KiteFactory() override;

@@ -1,12 +1,14 @@
 // The sample game: a few hundred balls that drift, bounce and spin, a group of them seen
-// through a porthole (a mask), and a counter label, all drawn by the
-// runtime's renderer through the sample's own scene layer (src/scene.js). A touch pulls
-// the masked porthole to the finger and adds a burst of balls there.
+// through a porthole (a mask), a DragonBones kite flying in real time beside a cached copy
+// of it (src/armature.js), and a counter label, all drawn by the runtime's renderer
+// through the sample's own scene layer (src/scene.js). A touch pulls the masked porthole
+// to the finger and adds a burst of balls there.
 (function (global) {
     'use strict';
 
     global.module = global.module || { exports: undefined };
     var SceneLayer = require('src/scene.js');
+    var Armature = require('src/armature.js');
 
     var ratio = global.devicePixelRatio || 1;
     var width = Math.round((global.innerWidth || 375) * ratio);
@@ -16,6 +18,7 @@
     var world = scene.createNode('world');
     var balls = [];
     var texture = null;
+    var kites = null;
     var frames = 0;
     var seed = 7;
 
@@ -65,6 +68,15 @@
                     porthole.node, (24 + random() * 24) * ratio);
         }
         log('sample: ' + balls.length + ' balls');
+        jsb.loadImage('dragonbones/kite_tex.png', function (atlas) {
+            if (!atlas || !atlas.texture) {
+                log('sample: dragonbones/kite_tex.png did not load');
+                return;
+            }
+            kites = new Armature.Kites(scene, atlas, texture, ratio);
+            kites.place(width * 0.3, height * 0.55, width * 0.3, height * 0.25);
+            log('sample: kites in real time and cached');
+        });
     });
 
     jsb.addEventListener('touchstart', function (touches) {
@@ -94,9 +106,10 @@
         for (var i = 0; i < balls.length; ++i) move(balls[i], dt);
         var at = porthole.node.getPosition();
         porthole.node.setPosition(at.x + (porthole.target.x - at.x) * 0.2, at.y + (porthole.target.y - at.y) * 0.2);
-        label.setText('balls: ' + balls.length + '   frame ' + frames);
+        label.setText('balls: ' + balls.length + '   events: ' + (kites ? kites.events : 0) + '   frame ' + frames);
         label.render();
         scene.render(dt);
+        if (kites) kites.tick();
         if (frames % 60 === 0) log('sample: ' + frames + ' frames');
     };
 })(this);

@@ -31,5 +31,16 @@ bool js_register_dragonbones_EventObject(se::Object* ns);
 bool js_register_dragonbones_SlotData(se::Object* ns);
 bool js_register_dragonbones_DragonBonesData(se::Object* ns);
 bool js_register_dragonbones_AnimationData(se::Object* ns);
+// The engine's classes.
+bool js_register_dragonbones_AttachUtilBase(se::Object* ns);
+bool js_register_dragonbones_RealTimeAttachUtil(se::Object* ns);
+bool js_register_dragonbones_KiteTextureData(se::Object* ns);
+bool js_register_dragonbones_KiteFactory(se::Object* ns);
+bool js_register_dragonbones_KiteArmatureDisplay(se::Object* ns);
+bool js_register_dragonbones_KiteTextureAtlasData(se::Object* ns);
+bool js_register_dragonbones_KiteSlot(se::Object* ns);
+bool js_register_dragonbones_CacheModeAttachUtil(se::Object* ns);
+bool js_register_dragonbones_ArmatureCacheMgr(se::Object* ns);
+bool js_register_dragonbones_KiteArmatureCacheDisplay(se::Object* ns);
 // The runtime's rectangles, on an object of their own off the `dragonBones` object.
 bool js_register_dragonbones_Rectangle();

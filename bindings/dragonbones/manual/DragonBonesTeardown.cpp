@@ -24,6 +24,8 @@ FactoryLifetime& factoryLifetime() {
 
 void DragonBonesTeardown::setFactoryLifetime(const FactoryLifetime& lifetime) { factoryLifetime() = lifetime; }
 
+bool DragonBonesTeardown::hasFactoryLifetime() { return factoryLifetime().exists != nullptr; }
+
 void DragonBonesTeardown::addAfterCleanupHook() { se::ScriptEngine::getInstance()->addAfterCleanupHook(&run); }
 
 void DragonBonesTeardown::run() {

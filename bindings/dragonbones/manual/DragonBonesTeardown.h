@@ -18,6 +18,7 @@ struct FactoryLifetime {
 class DragonBonesTeardown {
 public:
     static void setFactoryLifetime(const FactoryLifetime& lifetime);
+    static bool hasFactoryLifetime();
     static void addAfterCleanupHook();
     static void run();
 };

@@ -6,6 +6,7 @@
 #include "bindings/core/ModuleCallbacks.h"
 #include "bindings/dragonbones/auto/DragonBonesModule.h"
 #include "bindings/dragonbones/manual/DragonBonesTeardown.h"
+#include "bindings/dragonbones/manual/EngineMembers.h"
 #include "bindings/dragonbones/manual/RecycleHook.h"
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
@@ -118,6 +119,7 @@ bool register_all_dragonbones_manual(se::Object*) {
     kb::addMembers<kArmatureMembers>();
     kb::addMembers<kArmatureDataMembers>();
     kb::addMembers<kDragonBonesDataMembers>();
+    kb::EngineMembers::install();
     kb::RecycleHook::install();
     kb::DragonBonesTeardown::addAfterCleanupHook();
     se::ScriptEngine::getInstance()->clearException();

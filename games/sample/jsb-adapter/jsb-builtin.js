@@ -20,6 +20,19 @@
         global.gl = gl;
     }
 
+    // Native callbacks (animation events, particle ends) tie their script functions to the
+    // objects that hold them: kept as a property, a function lives as long as its object.
+    jsb.registerNativeRef = function (owner, target) {
+        if (!owner || !target) return;
+        var refs = owner.__nativeRefs || (owner.__nativeRefs = []);
+        if (refs.indexOf(target) < 0) refs.push(target);
+    };
+    jsb.unregisterNativeRef = function (owner, target) {
+        var refs = owner && owner.__nativeRefs;
+        var at = refs ? refs.indexOf(target) : -1;
+        if (at >= 0) refs.splice(at, 1);
+    };
+
     // Touch and life-cycle callbacks fan out to listeners the game adds.
     var listeners = {};
     jsb.addEventListener = function (name, listener) {

@@ -219,8 +219,8 @@ Scene.prototype._assemble = function (assembler, quad, texture) {
 };
 
 // A textured (or, without a texture, plain) quad sprite on a new node.
-Scene.prototype.createSprite = function (texture, width, height, parent, colour) {
-    var node = this.createNode('sprite', parent);
+Scene.prototype.createSprite = function (texture, width, height, parent, colour, name) {
+    var node = this.createNode(name || 'sprite', parent);
     var quad = new Quad(width, height, colour || [255, 255, 255, 255]);
     node.setAssembler(this._assemble(new renderer.SimpleSprite2D(), quad, texture));
     return node;
@@ -276,6 +276,15 @@ Scene.prototype.labelEffect = function () {
                                                     outlineSize: { type: 13, value: 0 } })] }]);
     this._labelEffect = new renderer.EffectVariant(effect);
     return this._labelEffect;
+};
+
+// The material of animation middleware: the sprite program, its texture set per batch.
+Scene.prototype.middlewareEffect = function () {
+    if (this._middlewareEffect) return this._middlewareEffect;
+    var effect = new renderer.EffectNative();
+    effect.init([{ _passes: [blendedPass('sprite', { texture: { type: 29, value: null } })] }]);
+    this._middlewareEffect = new renderer.EffectVariant(effect);
+    return this._middlewareEffect;
 };
 
 Scene.prototype.createLabel = function (text, fontPath, fontSize, colour, parent) {

@@ -671,7 +671,9 @@ TEST_F(DragonBonesBindingsTest, RegistryKeysAndPrototypeChains) {
          "UserData:BaseObject RectangleBoundingBoxData:BoundingBoxData SkinData:BaseObject EventObject:BaseObject "
          "SlotData:BaseObject DragonBonesData:BaseObject AnimationData:-",
          ""},
-        {"the order of the classes on the namespace", "Object.keys(db).join(' ')",
+        {"the order of the runtime's classes on the namespace",
+         "Object.keys(db).filter(function (k) { return !/^(Kite|AttachUtilBase|RealTimeAttachUtil|"
+         "CacheModeAttachUtil|ArmatureCacheMgr)/.test(k); }).join(' ')",
          "BaseObject TransformObject Slot Matrix BoundingBoxData PolygonBoundingBoxData Transform Animation TextureData "
          "BaseFactory WorldClock TextureAtlasData AnimationState BoneData EllipseBoundingBoxData ArmatureData Armature "
          "Bone UserData RectangleBoundingBoxData SkinData EventObject SlotData DragonBonesData AnimationData",
