@@ -1,23 +1,27 @@
 // The sample game: a few hundred balls that drift, bounce and spin, a group of them seen
 // through a porthole (a mask), and a counter label, all drawn by the
-// runtime's renderer through the sample's own scene layer (src/scene.js). A touch pulls
+// runtime's renderer through the sample's own scene layer (src/scene.js), and a Spine
+// character walking in real time beside its cached twin (src/character.js). A touch pulls
 // the masked porthole to the finger and adds a burst of balls there.
 (function (global) {
     'use strict';
 
     global.module = global.module || { exports: undefined };
     var SceneLayer = require('src/scene.js');
+    var Spine = require('src/character.js');
 
     var ratio = global.devicePixelRatio || 1;
     var width = Math.round((global.innerWidth || 375) * ratio);
     var height = Math.round((global.innerHeight || 667) * ratio);
-    var scene = new SceneLayer.Scene(gfx.Device.getInstance(), width, height);
+    var scene = new SceneLayer.Scene(gfx.Device.getInstance(), width, height, [Spine.SPINE_PROGRAM]);
     // Balls and the porthole draw first, the label over them: children draw in order.
     var world = scene.createNode('world');
     var balls = [];
     var texture = null;
     var frames = 0;
     var seed = 7;
+    var character = null;
+    var middlewareManager = middleware.MiddlewareManager.getInstance();
 
     log('sample: ' + (global.innerWidth || 0) + 'x' + (global.innerHeight || 0) + ' points');
 
@@ -65,6 +69,15 @@
                     porthole.node, (24 + random() * 24) * ratio);
         }
         log('sample: ' + balls.length + ' balls');
+        Spine.loadHero('spine', function (data) {
+            if (!data) {
+                log('sample: the Spine character did not load');
+                return;
+            }
+            character = new Spine.Character(scene, width / 2, height * 0.12, ratio);
+            character.holdOnHead(scene.createSprite(texture, 20 * ratio, 20 * ratio, null, [255, 220, 80, 255]));
+            log('sample: Spine character walking');
+        });
     });
 
     jsb.addEventListener('touchstart', function (touches) {
@@ -96,6 +109,9 @@
         porthole.node.setPosition(at.x + (porthole.target.x - at.x) * 0.2, at.y + (porthole.target.y - at.y) * 0.2);
         label.setText('balls: ' + balls.length + '   frame ' + frames);
         label.render();
+        // Skeletons advance and fill the middleware buffers before the flow draws them.
+        middlewareManager.update(dt);
+        middlewareManager.render(dt);
         scene.render(dt);
         if (frames % 60 === 0) log('sample: ' + frames + ' frames');
     };
