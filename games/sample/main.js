@@ -74,7 +74,7 @@
                 log('sample: the Spine character did not load');
                 return;
             }
-            character = new Spine.Character(scene, width / 2, height * 0.12, ratio);
+            character = new Spine.Character(scene, width / 2, height * 0.2, 0.9 * ratio);
             character.holdOnHead(scene.createSprite(texture, 20 * ratio, 20 * ratio, null, [255, 220, 80, 255]));
             log('sample: Spine character walking');
         });

@@ -20,6 +20,17 @@
         global.gl = gl;
     }
 
+    // Objects the runtime ties to another (a listener to its skeleton) live as long as it.
+    jsb.registerNativeRef = function (owner, target) {
+        (owner.__nativeRefs = owner.__nativeRefs || []).push(target);
+    };
+    jsb.unregisterNativeRef = function (owner, target) {
+        var refs = owner.__nativeRefs || [];
+        var at = refs.indexOf(target);
+        if (at >= 0) refs.splice(at, 1);
+    };
+    if (jsb.FileUtils && !jsb.fileUtils) jsb.fileUtils = jsb.FileUtils.getInstance();
+
     // Touch and life-cycle callbacks fan out to listeners the game adds.
     var listeners = {};
     jsb.addEventListener = function (name, listener) {

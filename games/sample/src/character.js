@@ -57,8 +57,8 @@ function Character(scene, x, y, scale) {
     this.cachedNode = scene.createNode('spine-cached');
     this.realTimeNode.setAssembler(new renderer.CustomAssembler());
     this.cachedNode.setAssembler(new renderer.CustomAssembler());
-    this.realTimeNode.setPosition(x - 110 * scale, y);
-    this.cachedNode.setPosition(x + 110 * scale, y);
+    this.realTimeNode.setPosition(x - 100 * scale, y);
+    this.cachedNode.setPosition(x + 100 * scale, y);
     this.realTimeNode.setScale(scale);
     this.cachedNode.setScale(scale);
     this.head = headNode(scene, this.realTimeNode);
