@@ -190,8 +190,7 @@ void setStateEventListener(SkeletonAnimation* animation, const se::Value& functi
     animation->setEventListener(eventListenerOf(animation, function));
 }
 
-// An entry of another skeleton's state would carry this skeleton's listeners past its
-// own life; undefined and null name no entry, and nothing is set.
+// Undefined and null name no entry: nothing is set (and no function tied).
 template <void (SkeletonAnimation::*Set)(TrackEntry*, const EntryListener&)>
 void setEntryListener(SkeletonAnimation* animation, TrackEntry* entry, const se::Value& function) {
     if (entry == nullptr) return;
