@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "host/app/RunLoop.h"
 #include "host/ui/ViewTree.h"
@@ -78,15 +79,7 @@ std::string resolveReference(const std::string& base, const std::string& referen
 
 WebPageView::WebPageView() : host::View(host::Rect{}), _alive(std::make_shared<bool>(true)) {}
 
-WebPageView::~WebPageView() {
-    ++_generation;
-    joinFetch();
-    host::ViewTree::getInstance().forget(this);
-}
-
-void WebPageView::joinFetch() {
-    if (_fetchThread.joinable()) _fetchThread.join();
-}
+WebPageView::~WebPageView() { host::ViewTree::getInstance().forget(this); }
 
 void WebPageView::loadRequest(const std::string& url) { navigate(url, std::nullopt, HistoryStep::Push); }
 
@@ -152,9 +145,10 @@ void WebPageView::fetch(uint64_t generation, const std::string& url, HistoryStep
         failProvisional(generation, url);
         return;
     }
-    joinFetch();
+    // The fetch holds nothing of the view: a view that goes, or a navigation that replaces
+    // this one, leaves it to finish on its own and drops its answer on the main thread.
     std::weak_ptr<bool> alive = _alive;
-    _fetchThread = std::thread([this, alive, generation, url, step] {
+    std::thread([this, alive, generation, url, step] {
         std::optional<host::SynchronousFetch::Answer> answer = host::SynchronousFetch::get(url, kFetchTimeoutSeconds);
         host::RunLoop::getMain().post([this, alive, generation, url, step, answer] {
             if (alive.expired() || !isCurrent(generation)) return;
@@ -164,7 +158,7 @@ void WebPageView::fetch(uint64_t generation, const std::string& url, HistoryStep
                 failProvisional(generation, url);
             }
         });
-    });
+    }).detach();
 }
 
 void WebPageView::failProvisional(uint64_t generation, const std::string& url) {

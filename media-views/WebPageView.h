@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/ui/View.h"
@@ -64,7 +63,6 @@ private:
     void failProvisional(uint64_t generation, const std::string& url);
     void followRefresh();
     bool isCurrent(uint64_t generation) const { return generation == _generation; }
-    void joinFetch();
 
     NavigationDelegate* _delegate = nullptr;
     std::string _url;
@@ -75,7 +73,6 @@ private:
     bool _bounces = true;
     // Each navigation (and stopLoading) starts a new generation; steps of older ones are dropped.
     uint64_t _generation = 0;
-    std::thread _fetchThread;
     std::shared_ptr<bool> _alive;
 };
 

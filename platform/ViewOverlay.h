@@ -6,7 +6,7 @@ namespace kite {
 
 // Draws the host's views that lie above the game (the SDK's screens) over a framebuffer
 // with GL: the views are drawn to a texture again only when something they show changed,
-// and only the part of the screen they cover is blended each frame. The engine's GL state
+// and only the region of the screen they cover is blended each frame. The engine's GL state
 // is left as it was found.
 class ViewOverlay {
 public:

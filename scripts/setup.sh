@@ -70,7 +70,16 @@ if command -v npm >/dev/null 2>&1; then
     (cd "$peer_dir" && npm ci --no-audit --no-fund --silent)
     cp "$peer_dir/package-lock.json" "$stamp"
   fi
+  # The Socket.IO peers (socket.io 1.7.4 and 0.9.19 under npm aliases); install scripts
+  # stay off: 0.9's optional native WebSocket build is not needed, its JavaScript path serves.
+  sio_dir="$here/tests/network/sio-peer"
+  sio_stamp="$sio_dir/node_modules/.kite-installed-lock.json"
+  if ! cmp -s "$sio_dir/package-lock.json" "$sio_stamp" 2>/dev/null; then
+    echo "setup: installing the Socket.IO test peers (npm ci)"
+    (cd "$sio_dir" && npm ci --ignore-scripts --no-audit --no-fund --silent)
+    cp "$sio_dir/package-lock.json" "$sio_stamp"
+  fi
 else
-  echo "setup: no npm; the WebSocket suites that need the Node peer will not run" >&2
+  echo "setup: no npm; the WebSocket and Socket.IO suites that need the Node peers will not run" >&2
 fi
 echo "setup: ready"

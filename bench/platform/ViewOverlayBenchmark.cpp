@@ -36,7 +36,7 @@ GLuint shader(GLenum type, const char* source) {
     return s;
 }
 
-// The game's part: a cleared screen and a thousand sprites, one draw each.
+// The game's own drawing: a cleared screen and a thousand sprites, one draw each.
 struct GameFrame {
     GLuint framebuffer = 0, colour = 0, program = 0, vao = 0, vbo = 0;
     GLint rect = -1, tint = -1;
@@ -114,7 +114,7 @@ void BM_GameFrameWithAndWithoutDialog(benchmark::State& state) {
     };
     box->show();
     // The one upload of the tree, outside the measured frames; the frame without the
-    // dialog is the game's part alone.
+    // dialog is the game's drawing alone.
     frame(true);
     const uint64_t uploadsBefore = overlay.getUploadCount();
     for (auto _ : state) {

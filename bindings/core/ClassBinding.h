@@ -132,11 +132,22 @@ struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
     static constexpr const AccessorWording* value = Module::accessors;
 };
 
+// Messages name the row's source file unless the module names the one file its family's
+// messages have always named (`static constexpr const char* sourcePath`).
+template <typename Module, typename = void>
+struct SourcePathOf {
+    static const char* of(const char* file) { return file; }
+};
+template <typename Module>
+struct SourcePathOf<Module, std::void_t<decltype(Module::sourcePath)>> {
+    static const char* of(const char*) { return Module::sourcePath; }
+};
+
 template <typename Table>
 WrapperSite siteOf(const Table& table, const char* operationPrefix, const char* operation, const char* file, int line) {
     using Module = typename Table::ModuleT;
     const char* nativeClass = NamesClass<Module>::value ? typeid(typename Table::Native).name() : "";
-    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, file, line};
+    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, SourcePathOf<Module>::of(file), line};
 }
 
 template <const auto& Table>

@@ -1,15 +1,9 @@
 #include "host/ui/CollectionView.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kite {
 namespace host {
-
-namespace {
-// A finger that moved further than this scrolled instead of choosing an item.
-constexpr double kTapSlop = 10.0;
-}  // namespace
 
 CollectionView::CollectionView(Rect frame) : ScrollView(frame) {}
 
@@ -97,16 +91,9 @@ void CollectionView::layoutSubviews() {
     layoutVisibleCells();
 }
 
-void CollectionView::touchesBegan(const TouchSet& touches) {
-    ScrollView::touchesBegan(touches);
-    if (!touches.empty()) _touchStart = touches.front()->locationInView();
-}
-
 void CollectionView::touchesEnded(const TouchSet& touches) {
-    if (touches.empty() || !_delegate.didSelectItem) return;
-    const Point end = touches.front()->locationInView();
-    if (std::hypot(end.x - _touchStart.x, end.y - _touchStart.y) > kTapSlop) return;
-    const Point point = convertFromWindow(end);
+    Point point;
+    if (!_delegate.didSelectItem || !endedAsTap(touches, point)) return;
     for (int item = 0; item < numberOfItems(); ++item) {
         if (_frames[static_cast<size_t>(item)].contains(point)) {
             _delegate.didSelectItem(*this, item);

@@ -46,7 +46,6 @@ public:
     CollectionViewCell* cellForItem(int item) const;
 
     void layoutSubviews() override;
-    void touchesBegan(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;
 
 protected:
@@ -62,7 +61,6 @@ private:
     std::vector<Rect> _frames;
     std::map<int, std::shared_ptr<CollectionViewCell>> _visible;
     std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> _pool;
-    Point _touchStart;
     bool _loaded = false;
 };
 

@@ -1,6 +1,7 @@
 #include "host/ui/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kite {
 namespace host {
@@ -42,7 +43,19 @@ void ScrollView::scrollToEnd() {
 }
 
 void ScrollView::touchesBegan(const TouchSet& touches) {
-    if (!touches.empty()) _lastTouch = touches.front()->locationInView();
+    if (touches.empty()) return;
+    _lastTouch = touches.front()->locationInView();
+    _touchStart = _lastTouch;
+}
+
+bool ScrollView::endedAsTap(const TouchSet& touches, Point& contentPoint) const {
+    // A finger that moved further than this scrolled instead of choosing.
+    constexpr double kTapSlop = 10.0;
+    if (touches.empty()) return false;
+    const Point end = touches.front()->locationInView();
+    if (std::hypot(end.x - _touchStart.x, end.y - _touchStart.y) > kTapSlop) return false;
+    contentPoint = convertFromWindow(end);
+    return true;
 }
 
 void ScrollView::touchesMoved(const TouchSet& touches) {

@@ -41,6 +41,9 @@ public:
 protected:
     // Told after every change of the offset.
     virtual void didScroll() {}
+    // Whether the lifting finger barely moved since it landed (a tap, not a drag); the
+    // point where it lifted, in the content's coordinates.
+    bool endedAsTap(const TouchSet& touches, Point& contentPoint) const;
 
 private:
     Size _contentSize;
@@ -50,6 +53,7 @@ private:
     bool _showsVertical = true;
     bool _showsHorizontal = true;
     Point _lastTouch;
+    Point _touchStart;
 };
 
 }  // namespace host

@@ -1,17 +1,11 @@
 #include "host/ui/TableView.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "host/ui/LoadMoreFooter.h"
 
 namespace kite {
 namespace host {
-
-namespace {
-// A finger that moved further than this scrolled instead of choosing a row.
-constexpr double kTapSlop = 10.0;
-}  // namespace
 
 TableView::TableView(Rect frame) : ScrollView(frame) {}
 
@@ -165,17 +159,10 @@ void TableView::layoutSubviews() {
     layoutVisibleCells();
 }
 
-void TableView::touchesBegan(const TouchSet& touches) {
-    ScrollView::touchesBegan(touches);
-    if (!touches.empty()) _touchStart = touches.front()->locationInView();
-}
-
 void TableView::touchesEnded(const TouchSet& touches) {
-    if (touches.empty()) return;
-    const Point end = touches.front()->locationInView();
-    if (std::hypot(end.x - _touchStart.x, end.y - _touchStart.y) > kTapSlop) return;
+    Point point;
     IndexPath path;
-    if (indexPathForPoint(convertFromWindow(end), path)) selectRow(path);
+    if (endedAsTap(touches, point) && indexPathForPoint(point, path)) selectRow(path);
 }
 
 void TableView::didScroll() {

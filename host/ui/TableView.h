@@ -65,7 +65,6 @@ public:
     void selectRow(const IndexPath& path);
 
     void layoutSubviews() override;
-    void touchesBegan(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;
 
 protected:
@@ -91,7 +90,6 @@ private:
     double _rowsBottom = 0.0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> _visible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> _pool;
-    Point _touchStart;
     bool _loaded = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/ui/BezierPath.h"
 #include "host/ui/ShapeLayer.h"
 #include "host/ui/Window.h"
@@ -30,6 +33,28 @@ void ViewRenderer::clipToShape(cairo_t* context, const View& view) {
     }
 }
 
+void ViewRenderer::dropShadow(cairo_t* context, const View& view) {
+    const Layer& layer = view.getLayer();
+    // A layer that clips to its bounds clips its shadow away too.
+    if (layer.getShadowOpacity() <= 0.0 || layer.getMasksToBounds() || !layer.getShadowColor().isVisible()) return;
+    const Size size = view.getFrame().size;
+    const Size offset = layer.getShadowOffset();
+    const Color& colour = layer.getShadowColor();
+    // The blur as rings of falling strength around the offset shape.
+    const int rings = std::max(1, static_cast<int>(std::ceil(layer.getShadowRadius())));
+    const double strength = colour.alpha * layer.getShadowOpacity() / rings;
+    cairo_save(context);
+    cairo_set_source_rgba(context, colour.red, colour.green, colour.blue, strength);
+    for (int ring = rings; ring >= 1; --ring) {
+        const double spread = layer.getShadowRadius() * ring / rings;
+        const Rect rect{Point{offset.width - spread / 2.0, offset.height - spread / 2.0},
+                        Size{size.width + spread, size.height + spread}};
+        BezierPath::roundedRect(rect, BezierPath::kAllCorners, layer.getCornerRadius() + spread / 2.0).trace(context);
+        cairo_fill(context);
+    }
+    cairo_restore(context);
+}
+
 void ViewRenderer::fillBackground(cairo_t* context, const View& view) {
     if (!view.getBackgroundColor().isVisible()) return;
     roundedBounds(context, view, 0.0);
@@ -53,6 +78,7 @@ void ViewRenderer::render(cairo_t* context, const View& view) {
     cairo_translate(context, frame.origin.x, frame.origin.y);
     const bool translucent = view.getAlpha() < 1.0;
     if (translucent) cairo_push_group(context);
+    dropShadow(context, view);
     cairo_save(context);
     clipToShape(context, view);
     fillBackground(context, view);

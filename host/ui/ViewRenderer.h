@@ -13,7 +13,7 @@ namespace host {
 
 class Window;
 
-// Draws views with cairo: background (rounded by the layer's corner radius), the layer's
+// Draws views with cairo: shadow, background (rounded by the layer's corner radius), the layer's
 // sublayers, the view's own content, its subviews, then the border, all clipped by the
 // layer's mask or, when it masks to bounds, its rounded bounds.
 class ViewRenderer {
@@ -28,6 +28,7 @@ public:
 
 private:
     static void clipToShape(cairo_t* context, const View& view);
+    static void dropShadow(cairo_t* context, const View& view);
     static void fillBackground(cairo_t* context, const View& view);
     static void strokeBorder(cairo_t* context, const View& view);
 };

@@ -33,8 +33,8 @@ bool isAttributeName(const std::string& name) {
 
 std::optional<ViewSelector> ViewSelector::parse(const std::string& text) {
     ViewSelector selector;
-    for (const std::string& part : splitSteps(text)) {
-        auto step = parseStep(part);
+    for (const std::string& stepText : splitSteps(text)) {
+        auto step = parseStep(stepText);
         if (!step) return std::nullopt;
         selector._steps.push_back(*step);
     }

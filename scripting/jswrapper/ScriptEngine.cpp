@@ -13,6 +13,7 @@
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptConsole.h"
 #include "host/device/SystemClock.h"
+#include "scripting/jswrapper/HostClockPlatform.h"
 
 namespace se {
 
@@ -43,7 +44,7 @@ void ScriptEngine::destroyInstance() {
 }
 
 ScriptEngine::ScriptEngine() {
-    _platform = v8::platform::NewDefaultPlatform();
+    _platform = std::make_unique<HostClockPlatform>(v8::platform::NewDefaultPlatform());
     v8::V8::InitializePlatform(_platform.get());
     // Without code generation there is no WebAssembly either; saying so keeps V8 from
     // warning that it turned the exposure off by itself on every start.

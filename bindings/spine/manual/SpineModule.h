@@ -16,6 +16,7 @@ struct SpineModule {
     static constexpr Pairing pairing = Pairing::Root;
     // The colour channels: "js_kite_spine_Color_get_r", " : Error processing new value".
     static constexpr const AccessorWording* accessors = &kFieldAccessors;
+    static constexpr const char* sourcePath = "kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp";
 };
 
 }  // namespace bindings

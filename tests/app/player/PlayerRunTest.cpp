@@ -286,6 +286,21 @@ TEST(PlayerRunTest, VirtualTimeMovesOneRefreshPerFrameWhateverTheMachine) {
     for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], i * 1000.0 / 60.0, 0.002) << i;
 }
 
+TEST(PlayerRunTest, ScriptDatesFollowTheVirtualClock) {
+    const std::string events = kite::testing::temporaryRoot() + "/kite-player-clock-" + std::to_string(getpid()) + ".jsonl";
+    {
+        std::ofstream file(events);
+        file << "{\"frame\": 2, \"type\": \"advance\", \"seconds\": 3600}\n";
+    }
+    const PlayerRun result =
+        run("'" + fixture("clock") + "' --frames 3 --fps 0 --virtual-time --epoch 1700000000 --events '" + events + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(inOrder(result.out, {"JS: date 1 1700000000000 2023-11-14T22:13:20.000Z",
+                                     "JS: date 2 1700000000016 2023-11-14T22:13:20.016Z",
+                                     "JS: date 3 1700003600033 2023-11-14T23:13:20.033Z"}));
+    std::remove(events.c_str());
+}
+
 TEST(PlayerRunTest, UiEventsDumpTheTreeSnapshotTheScreenAndStopAtAMissingView) {
     const std::string base = kite::testing::temporaryRoot() + "/kite-player-ui-" + std::to_string(getpid());
     const std::string events = base + ".jsonl";

@@ -131,6 +131,7 @@ struct TestModule {
 struct SpineLike {
     static constexpr const char* name = "spineLike";
     static constexpr const char* prefix = "js_kite_spine_";
+    static constexpr const char* sourcePath = "kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp";
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };
@@ -454,6 +455,9 @@ const FrameCase kCases[] = {
     {"wrapper names of another module", "new spineLike.Bone()", "[object Object]", ""},
     {"spine wording", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
      "Function: js_kite_spine_Bone_setX\njs_kite_spine_Bone_setX : Invalid Native Object"},
+    {"a module's one source path in its messages", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
+     "File kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp: Line: [0-9]+, Function: js_kite_spine_Bone_setX\n"
+     "(.|\n)*location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:[0-9]+\n"},
     {"gl wording, count", "glLike.gl.viewport(1)", "undefined",
      "Function: JSB_glViewport\nInvalid number of arguments\\[ERROR\\] Failed to invoke JSB_glViewport"},
     {"gl wording, conversion", "glLike.gl.viewport(1, 2, 3, 'x')", "undefined",

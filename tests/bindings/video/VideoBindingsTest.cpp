@@ -20,7 +20,7 @@
 #include "renderer/gfx/DeviceGraphics.h"
 #include "renderer/gfx/Texture2D.h"
 #include "scripting/jswrapper/SeApi.h"
-#include "tests/bindings/core/MainLoopTurns.h"
+#include "tests/bindings/core/LongLivedNatives.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 
@@ -38,6 +38,7 @@ std::string readFile(const std::string& path) {
     return bytes.str();
 }
 
+
 class VideoBindingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override {
         // Players a case left behind go with it.
-        run("if (typeof p !== 'undefined' && p) p.destroy();");
+        kite::testing::destroyLeftovers<kite::VideoPlayer>();
         kite::host::RunLoop::getMain().drainQueue();
     }
 
@@ -96,7 +97,6 @@ const kite::testing::ScriptCase kCases[] = {
 
 TEST_F(VideoBindingsTest, Table) {
     kite::testing::expectCases(kCases, "video.js");
-    run("v.destroy && v.destroy();");
 }
 
 TEST_F(VideoBindingsTest, NullTextureIsReported) {

@@ -18,7 +18,7 @@
 #include "media-views/WebView.h"
 #include "media-views/WebViewImpl.h"
 #include "scripting/jswrapper/SeApi.h"
-#include "tests/bindings/core/MainLoopTurns.h"
+#include "tests/bindings/core/LongLivedNatives.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "tests/support/ScratchFolder.h"
@@ -34,6 +34,7 @@ std::string refreshPage(const std::string& target) {
     std::snprintf(page, sizeof page, kRefreshTo, target.c_str());
     return page;
 }
+
 
 class WebViewBindingsTest : public ::testing::Test {
 protected:
@@ -63,7 +64,7 @@ protected:
         kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
     void TearDown() override {
-        run("if (w) w.destroy();");
+        kite::testing::destroyLeftovers<kite::WebView>();
         kite::host::RunLoop::getMain().drainQueue();
     }
 

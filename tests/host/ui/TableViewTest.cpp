@@ -138,7 +138,7 @@ TEST(CollectionViewTest, TheFlowLayoutFillsLinesAndTapsChooseTheirItem) {
     EXPECT_EQ(collection->frameForItem(3).origin.x, 15);
     EXPECT_EQ(collection->frameForItem(3).origin.y, 5 + 70 + 12);
     EXPECT_EQ(collection->getContentSize().height, 5 + 3 * 70 + 2 * 12 + 5);
-    // Two lines and a part of the third are on screen: every item has a cell.
+    // Two lines and some of the third are on screen: every item has a cell.
     EXPECT_EQ(made, 9);
     UiDriver::touchAt(Point{15 + 80 + 35, 5 + 82 + 35});
     EXPECT_EQ(chosen, std::vector<int>{4});

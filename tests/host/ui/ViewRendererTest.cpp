@@ -67,6 +67,24 @@ TEST(ViewRendererTest, CornersBordersAndGradientsShowWhereTheyShould) {
     }
 }
 
+TEST(ViewRendererTest, AShadowFallsBesideTheViewUnlessItClipsToItsBounds) {
+    Window window(Rect{{0, 0}, {100, 100}});
+    auto card = std::make_shared<View>(Rect{{20, 20}, {40, 40}});
+    card->setBackgroundColor(Color::white());
+    card->getLayer().setShadowOpacity(0.5);
+    card->getLayer().setShadowOffset(Size{6, 6});
+    card->getLayer().setShadowRadius(2);
+    window.addSubview(card);
+    auto shaded = [&window](int x, int y) {
+        return pixel(*ViewRenderer::renderWindows({&window}, Size{100, 100}, 1.0), x, y).a;
+    };
+    // Below-right of the card, where its offset shadow lies; nothing above-left.
+    EXPECT_GT(shaded(63, 63), 60);
+    EXPECT_EQ(shaded(17, 17), 0);
+    card->getLayer().setMasksToBounds(true);
+    EXPECT_EQ(shaded(63, 63), 0);
+}
+
 TEST(ViewRendererTest, ChineseTextIsMeasuredAndDrawnWithTheBundledFonts) {
     TextLayout::Style style;
     style.font = Font::boldSystemFont(16);

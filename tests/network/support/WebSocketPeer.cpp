@@ -2,56 +2,15 @@
 
 #include "host/app/RunLoop.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <thread>
-
-extern char** environ;
+#include <vector>
 
 namespace kite {
 namespace testing {
-
-namespace {
-
-// Generous: node starts slowly on a loaded machine, and under the sanitizers.
-constexpr int kStartDeadlineMs = 30000;
-
-std::string readLine(int fd, int deadlineMs) {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd request{fd, POLLIN, 0};
-        if (::poll(&request, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[256];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) break;
-        line.append(buffer, static_cast<size_t>(got));
-    }
-    return line;
-}
-
-uint16_t portIn(const std::string& json, const char* name) {
-    std::smatch match;
-    const std::regex pattern(std::string("\"") + name + "\":([0-9]+)");
-    if (!std::regex_search(json, match, pattern)) return 0;
-    return static_cast<uint16_t>(std::stoi(match[1].str()));
-}
-
-}  // namespace
 
 WebSocketPeer::~WebSocketPeer() { stop(); }
 
@@ -86,84 +45,24 @@ bool WebSocketPeer::start(std::string* why, const Tls* tls) {
         *why = "the ws peer is not installed (scripts/setup.sh runs npm ci in tests/network/ws-peer)";
         return false;
     }
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-        *why = "no pipes";
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    const std::string script = peerFolder() + "/server.js";
-    std::vector<std::string> words{"node", script};
-    if (tls != nullptr) {
-        words.insert(words.end(), {"--cert", tls->certificateFile, "--key", tls->keyFile});
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&_pid, "node", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
-    ::close(output[1]);
-    _stdinFd = input[1];
-    if (spawned != 0) {
-        ::close(output[0]);
-        _pid = -1;
-        *why = "node could not be started";
-        return false;
-    }
-    const std::string line = readLine(output[0], kStartDeadlineMs);
-    ::close(output[0]);
-    _wsPort = portIn(line, "ws");
-    _rawPort = portIn(line, "raw");
-    _wssPort = portIn(line, "wss");
+    std::vector<std::string> arguments;
+    if (tls != nullptr) arguments = {"--cert", tls->certificateFile, "--key", tls->keyFile};
+    if (!_process.start(peerFolder() + "/server.js", arguments, why)) return false;
+    _wsPort = _process.port("ws");
+    _rawPort = _process.port("raw");
+    _wssPort = _process.port("wss");
     if (_wsPort == 0 || _rawPort == 0) {
-        *why = "the peer did not report its ports: " + line;
+        *why = "the peer did not report its ports: " + _process.portsLine();
         stop();
         return false;
     }
     return true;
 }
 
-void WebSocketPeer::stop() {
-    if (_stdinFd >= 0) ::close(_stdinFd);
-    _stdinFd = -1;
-    if (_pid <= 0) return;
-    // The peer ends when its input closes; a peer that does not is ended.
-    for (int i = 0; i < 500; ++i) {
-        if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
-            _pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(_pid, SIGKILL);
-    ::waitpid(_pid, nullptr, 0);
-    _pid = -1;
-}
+void WebSocketPeer::stop() { _process.stop(); }
 
 std::string WebSocketPeer::recordOf(const std::string& path) const {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return "";
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(_wsPort);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET /log" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            ssize_t got;
-            while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(got));
-        }
-    }
-    ::close(fd);
-    const size_t body = answer.find("\r\n\r\n");
-    return body == std::string::npos ? "" : answer.substr(body + 4);
+    return NodePeerProcess::httpGet(_wsPort, "/log" + path);
 }
 
 bool WebSocketPeer::waitForRecord(const std::string& path, const std::string& pattern, std::string* record) const {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/network/support/NodePeerProcess.h"
+
 namespace kite {
 namespace testing {
 
@@ -55,8 +57,7 @@ public:
 private:
     void stop();
 
-    pid_t _pid = -1;
-    int _stdinFd = -1;
+    NodePeerProcess _process;
     uint16_t _wsPort = 0;
     uint16_t _wssPort = 0;
     uint16_t _rawPort = 0;
