@@ -1,19 +1,21 @@
 // The sample game: a few hundred balls that drift, bounce and spin, a group of them seen
 // through a porthole (a mask), a DragonBones kite flying in real time beside a cached copy
-// of it (src/armature.js), and a counter label, all drawn by the runtime's renderer
-// through the sample's own scene layer (src/scene.js). A touch pulls the masked porthole
-// to the finger and adds a burst of balls there.
+// of it (src/armature.js), a Spine character walking in real time beside its cached twin
+// (src/character.js), and a counter label, all drawn by the runtime's renderer through the
+// sample's own scene layer (src/scene.js). A touch pulls the masked porthole to the finger
+// and adds a burst of balls there.
 (function (global) {
     'use strict';
 
     global.module = global.module || { exports: undefined };
     var SceneLayer = require('src/scene.js');
     var Armature = require('src/armature.js');
+    var Spine = require('src/character.js');
 
     var ratio = global.devicePixelRatio || 1;
     var width = Math.round((global.innerWidth || 375) * ratio);
     var height = Math.round((global.innerHeight || 667) * ratio);
-    var scene = new SceneLayer.Scene(gfx.Device.getInstance(), width, height);
+    var scene = new SceneLayer.Scene(gfx.Device.getInstance(), width, height, [Spine.SPINE_PROGRAM]);
     // Balls and the porthole draw first, the label over them: children draw in order.
     var world = scene.createNode('world');
     var balls = [];
@@ -21,6 +23,8 @@
     var kites = null;
     var frames = 0;
     var seed = 7;
+    var character = null;
+    var middlewareManager = middleware.MiddlewareManager.getInstance();
 
     log('sample: ' + (global.innerWidth || 0) + 'x' + (global.innerHeight || 0) + ' points');
 
@@ -77,6 +81,15 @@
             kites.place(width * 0.3, height * 0.55, width * 0.3, height * 0.25);
             log('sample: kites in real time and cached');
         });
+        Spine.loadHero('spine', function (data) {
+            if (!data) {
+                log('sample: the Spine character did not load');
+                return;
+            }
+            character = new Spine.Character(scene, width / 2, height * 0.2, 0.9 * ratio);
+            character.holdOnHead(scene.createSprite(texture, 20 * ratio, 20 * ratio, null, [255, 220, 80, 255]));
+            log('sample: Spine character walking');
+        });
     });
 
     jsb.addEventListener('touchstart', function (touches) {
@@ -108,6 +121,9 @@
         porthole.node.setPosition(at.x + (porthole.target.x - at.x) * 0.2, at.y + (porthole.target.y - at.y) * 0.2);
         label.setText('balls: ' + balls.length + '   events: ' + (kites ? kites.events : 0) + '   frame ' + frames);
         label.render();
+        // Skeletons advance and fill the middleware buffers before the flow draws them.
+        middlewareManager.update(dt);
+        middlewareManager.render(dt);
         scene.render(dt);
         if (kites) kites.tick();
         if (frames % 60 === 0) log('sample: ' + frames + ' frames');

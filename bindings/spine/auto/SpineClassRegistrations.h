@@ -23,3 +23,14 @@ class Object;
 #define KITE_SPINE_DECLARE_REGISTRATION(Name) bool registerSpine##Name##Class(se::Object* spineNamespace);
 KITE_SPINE_CLASSES(KITE_SPINE_DECLARE_REGISTRATION)
 #undef KITE_SPINE_DECLARE_REGISTRATION
+
+// The engine-side classes (renderers, cache animation, managers, attach utilities, effect
+// delegate); "SkeletonRenderer" registers under the script name "Skeleton".
+#define KITE_SPINE_ENGINE_CLASSES(X)                                                                   \
+    X(SkeletonRenderer) X(SkeletonAnimation) X(SkeletonCacheAnimation) X(SkeletonDataMgr)               \
+    X(SkeletonCacheMgr) X(AttachUtilBase) X(RealTimeAttachUtil) X(CacheModeAttachUtil)                  \
+    X(VertexEffectDelegate)
+
+#define KITE_SPINE_DECLARE_REGISTRATION(Name) bool registerSpine##Name##Class(se::Object* spineNamespace);
+KITE_SPINE_ENGINE_CLASSES(KITE_SPINE_DECLARE_REGISTRATION)
+#undef KITE_SPINE_DECLARE_REGISTRATION

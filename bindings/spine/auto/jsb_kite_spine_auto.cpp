@@ -9,24 +9,23 @@ namespace {
 
 using Registration = bool (*)(se::Object*);
 
-// The renderer, animation, cache, manager, attach-utility and effect-delegate classes
-// take their places between these (see the gaps) once they are bound.
 const Registration kRegistrations[] = {
     registerSpineSlotClass,
-    // AttachUtilBase, RealTimeAttachUtil
+    registerSpineAttachUtilBaseClass,
+    registerSpineRealTimeAttachUtilClass,
     registerSpineConstraintDataClass,
     registerSpinePolygonClass,
-    // SkeletonCacheAnimation
+    registerSpineSkeletonCacheAnimationClass,
     registerSpineAttachmentClass,
     registerSpineVertexAttachmentClass,
-    // SkeletonDataMgr
+    registerSpineSkeletonDataMgrClass,
     registerSpineVertexEffectClass,
     registerSpineJitterVertexEffectClass,
-    // SkeletonCacheMgr
+    registerSpineSkeletonCacheMgrClass,
     registerSpineTimelineClass,
     registerSpineCurveTimelineClass,
     registerSpineIkConstraintTimelineClass,
-    // Skeleton (the renderer)
+    registerSpineSkeletonRendererClass,
     registerSpineAnimationClass,
     registerSpineMeshAttachmentClass,
     registerSpineTranslateTimelineClass,
@@ -35,7 +34,7 @@ const Registration kRegistrations[] = {
     registerSpinePathConstraintMixTimelineClass,
     registerSpinePathConstraintPositionTimelineClass,
     registerSpinePathConstraintSpacingTimelineClass,
-    // SkeletonAnimation
+    registerSpineSkeletonAnimationClass,
     registerSpineIkConstraintDataClass,
     registerSpineSwirlVertexEffectClass,
     registerSpineAnimationStateDataClass,
@@ -65,9 +64,9 @@ const Registration kRegistrations[] = {
     registerSpineIkConstraintClass,
     registerSpineRotateTimelineClass,
     registerSpineSlotDataClass,
-    // CacheModeAttachUtil
+    registerSpineCacheModeAttachUtilClass,
     registerSpineSkinClass,
-    // VertexEffectDelegate
+    registerSpineVertexEffectDelegateClass,
     registerSpineEventDataClass,
     registerSpineEventClass,
     registerSpinePathConstraintDataClass,

@@ -32,6 +32,7 @@
         var at = refs ? refs.indexOf(target) : -1;
         if (at >= 0) refs.splice(at, 1);
     };
+    if (jsb.FileUtils && !jsb.fileUtils) jsb.fileUtils = jsb.FileUtils.getInstance();
 
     // Touch and life-cycle callbacks fan out to listeners the game adds.
     var listeners = {};

@@ -145,14 +145,16 @@ function Quad(width, height, colour) {
     this.list.updateMesh(0, this.vertices, this.indices);
 }
 
-function Scene(device, width, height) {
+// Programs beyond the scene's own (a character's) come in extraPrograms.
+function Scene(device, width, height, extraPrograms) {
     this.device = device;
     this.width = width;
     this.height = height;
     this.pool = new renderer.NodeMemPool();
     this.units = [];
     this.forward = new renderer.ForwardRenderer();
-    this.forward.init(device, [SPRITE_PROGRAM, COLOUR_PROGRAM, LABEL_PROGRAM], null, width, height);
+    this.forward.init(device, [SPRITE_PROGRAM, COLOUR_PROGRAM, LABEL_PROGRAM].concat(extraPrograms || []), null,
+                      width, height);
     this.camera = new renderer.Camera();
     this.camera.setType(1);
     this.camera.setOrthoHeight(height / 2);

@@ -25,6 +25,7 @@
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/SwirlVertexEffect.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
+#include "tests/bindings/spine/SpineFixtures.h"
 
 namespace {
 
@@ -130,30 +131,6 @@ constexpr auto kHelpers = kb::bindClass<HelperModule, SpineHelpers>("helpers", k
           kb::staticFunction("freeEffects", &freeEffects),
           kb::staticFunction("destroyedIndexes", &destroyedIndexes));
 
-struct RendererModule {
-    static constexpr const char* name = "renderers";
-    static constexpr const char* prefix = "js_renderers_";
-    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
-    static constexpr kb::Pairing pairing = kb::Pairing::Retain;
-};
-
-bool hasSkeleton(spine::SkeletonRenderer* renderer) { return renderer->getSkeleton() != nullptr; }
-
-constexpr auto kRenderer =
-    kb::bindClass<RendererModule, spine::SkeletonRenderer>("SkeletonRenderer", kb::constructor<>, kb::finalizer)
-        .rows(kb::method("hasSkeleton", &hasSkeleton));
-
-std::string fixture(const char* name) {
-    std::ifstream in(std::string(KITE_SPINE_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void setGlobalString(const char* name, const std::string& text) {
-    se::ScriptEngine::getInstance()->getGlobalObject()->setProperty(name, se::Value(text));
-}
-
 // The showcase data under "hero", a live skeleton and an animation state of it, and a
 // second load of the same data ("other") whose objects are all its own.
 const char* const kPrelude = R"(
@@ -182,10 +159,9 @@ protected:
             [](int index) { made().destroyedIndexes.push_back(index); });
         ASSERT_TRUE(kite::testing::startEngineWith(registerMiddlewareModule, registerSpineModule,
                                                    register_all_spine_manual,
-                                                   kb::registerModule<HelperModule, kHelpers>,
-                                                   kb::registerModule<RendererModule, kRenderer>));
-        setGlobalString("SHOWCASE_JSON", fixture("showcase.json"));
-        setGlobalString("SHOWCASE_ATLAS", fixture("showcase.atlas"));
+                                                   kb::registerModule<HelperModule, kHelpers>));
+        kite::testing::setGlobalString("SHOWCASE_JSON", kite::testing::spineFixture("showcase.json"));
+        kite::testing::setGlobalString("SHOWCASE_ATLAS", kite::testing::spineFixture("showcase.atlas"));
         std::string errors;
         ASSERT_EQ(kite::testing::evalCapturing(kPrelude, "prelude.js", &errors), "undefined") << errors;
     }
@@ -305,7 +281,7 @@ const kite::testing::ScriptCase kEntryPoints[] = {
     {"a renderer of another class", "spine.initSkeletonRenderer(sk, 'hero')", "undefined",
      "js_register_spine_initSkeletonRenderer: Converting SpineRenderer failed!"},
     {"a renderer with an unrecorded uuid stays empty",
-     "var rr = new renderers.SkeletonRenderer(); spine.initSkeletonRenderer(rr, 'nope'); rr.hasSkeleton()", "false",
+     "var rr = new spine.SkeletonAnimation(); spine.initSkeletonRenderer(rr, 'nope'); rr.getSkeleton()", "null",
      ""},
     {"renderer wrong count", "spine.initSkeletonRenderer(rr)", "undefined",
      R"(wrong number of arguments: 1, was expecting 2\n\[ERROR\] Failed to invoke js_register_spine_initSkeletonRenderer)"},

@@ -1,0 +1,92 @@
+// The sample's Spine character, twice side by side: on the left a real-time skeleton
+// animation walking with a ball held on its head bone, on the right the same skeleton
+// played from the frames baked once into the cache shared by its uuid. Both draw through
+// the middleware mesh buffers into a custom assembler of their node.
+'use strict';
+
+var UUID = 'sample-hero';
+var HEAD_PATH = ['root', 'hip', 'torso', 'head'];
+
+var SPINE_PROGRAM = {
+    name: 'spine',
+    vert: 'uniform mat4 kt_matViewProj; uniform mat4 kt_matWorld;\n' +
+          'attribute vec2 a_position; attribute vec2 a_uv0; attribute vec4 a_color;\n' +
+          'varying vec2 v_uv; varying vec4 v_color;\n' +
+          'void main() { v_uv = a_uv0; v_color = a_color;' +
+          ' gl_Position = kt_matViewProj * kt_matWorld * vec4(a_position, 0.0, 1.0); }',
+    frag: 'precision mediump float; uniform sampler2D texture; varying vec2 v_uv; varying vec4 v_color;\n' +
+          'void main() { gl_FragColor = texture2D(texture, v_uv) * v_color; }',
+};
+
+function spineEffect() {
+    var effect = new renderer.EffectNative();
+    effect.init([{ _passes: [{ _programName: 'spine', _stage: 'transparent', _cullMode: 0, _blend: true,
+                               _blendEq: 32774, _blendSrc: 770, _blendDst: 771, _blendAlphaEq: 32774,
+                               _blendSrcAlpha: 1, _blendDstAlpha: 771,
+                               _properties: { texture: { type: 29, value: null } } }] }]);
+    return new renderer.EffectVariant(effect);
+}
+
+// Loads the skeleton data under its uuid with its atlas page; calls back with the data
+// (null when something did not load).
+function loadHero(folder, done) {
+    var json = jsb.fileUtils.getStringFromFile(folder + '/hero.json');
+    var atlas = jsb.fileUtils.getStringFromFile(folder + '/hero.atlas');
+    jsb.loadImage(folder + '/hero.png', function (image) {
+        if (!image || !image.texture || !json || !atlas) return done(null);
+        var page = new middleware.Texture2D();
+        page.setRealTextureIndex(1);
+        page.setPixelsWide(image.width);
+        page.setPixelsHigh(image.height);
+        page.setNativeTexture(image.texture);
+        done(spine.initSkeletonData(UUID, json, atlas, { 'hero.png': page }, 1) || null);
+    });
+}
+
+// The nodes the attach utility looks for: the tree under the skeleton's node, then one
+// node per bone on the way to the head, each named after its bone.
+function headNode(scene, skeletonNode) {
+    var parent = scene.createNode('ATTACHED_NODE_TREE', skeletonNode);
+    for (var i = 0; i < HEAD_PATH.length; ++i) parent = scene.createNode('ATTACHED_NODE:' + HEAD_PATH[i], parent);
+    return parent;
+}
+
+function Character(scene, x, y, scale) {
+    this.effect = spineEffect();
+    this.realTimeNode = scene.createNode('spine-real-time');
+    this.cachedNode = scene.createNode('spine-cached');
+    this.realTimeNode.setAssembler(new renderer.CustomAssembler());
+    this.cachedNode.setAssembler(new renderer.CustomAssembler());
+    this.realTimeNode.setPosition(x - 100 * scale, y);
+    this.cachedNode.setPosition(x + 100 * scale, y);
+    this.realTimeNode.setScale(scale);
+    this.cachedNode.setScale(scale);
+    this.head = headNode(scene, this.realTimeNode);
+    this.events = [];
+
+    var self = this;
+    var walker = this.walker = new spine.SkeletonAnimation();
+    walker.initWithUUID(UUID);
+    walker.setStartListener(function (entry) { self.events.push('start ' + entry.getAnimation().getName()); });
+    walker.setCompleteListenerNative(function (entry) { self.events.push('complete ' + entry.getAnimation().getName()); });
+    walker.setAnimation(0, 'walk', true);
+    walker.bindNodeProxy(this.realTimeNode.proxy);
+    walker.setEffect(this.effect);
+    this.attach = new spine.RealTimeAttachUtil();
+    walker.setAttachUtil(this.attach);
+    this.attach.associateAttachedNode(walker.getSkeleton(), this.realTimeNode.proxy);
+    walker.beginSchedule();
+
+    var cached = this.cached = new spine.SkeletonCacheAnimation(UUID, true);
+    cached.setAnimation('walk', true);
+    cached.bindNodeProxy(this.cachedNode.proxy);
+    cached.setEffect(this.effect);
+    cached.beginSchedule();
+}
+
+// A sprite that rides on the head bone of the real-time skeleton.
+Character.prototype.holdOnHead = function (node) {
+    this.head.addChild(node);
+};
+
+module.exports = { Character: Character, loadHero: loadHero, SPINE_PROGRAM: SPINE_PROGRAM };
