@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/device/SystemClock.h"
+#include "host/ui/ViewRenderer.h"
 #include "host/device/UserDefaults.h"
 #include "publisher-sdk/flow/QLLoginView.h"
 #include "publisher-sdk/user/QLLoginHistory.h"
@@ -15,6 +18,17 @@ protected:
     QLLoginView& card() {
         manager()->showOtherLoginView();
         return *manager()->loginView();
+    }
+    // Kept in the build folder for people to look at.
+    static std::shared_ptr<host::Image> snapshot(const std::string& name) {
+        auto image = host::ViewRenderer::renderWindows(host::Window::getVisibleWindows(), host::Size{375, 667}, 2.0);
+        std::filesystem::create_directories(KITE_LOGIN_ARTEFACTS);
+        image->writePng(std::string(KITE_LOGIN_ARTEFACTS) + "/" + name + ".png");
+        return image;
+    }
+    static std::vector<int> rgbAt(const host::Image& image, double x, double y) {
+        const uint32_t p = image.pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+        return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)};
     }
     static bool toastShows(const std::string& text) {
         return find("QLProgressHUD UILabel[text=\"" + text + "\"]") != nullptr;
@@ -67,6 +81,11 @@ TEST_F(QLLoginViewTest, AnSmsLoginSendsTypesOneAndThreeAndHeadsTheHistory) {
     host::UiDriver::clear(view.getSmsCV().getTf());
     host::UiDriver::type(view.getSmsCV().getTf(), "13800138000");
     host::UiDriver::type(view.getSmsCodeTF(), "123456");
+    const auto cardImage = snapshot("login-card");
+    // The login button's red, left of its title.
+    const host::Rect button = view.getLoginBtn().getScreenFrame();
+    EXPECT_GT(rgbAt(*cardImage, button.origin.x + 4, button.origin.y + 20)[0], 140);
+    EXPECT_LT(rgbAt(*cardImage, button.origin.x + 4, button.origin.y + 20)[1], 60);
     ASSERT_TRUE(tap("QLLoginView UIButton[title=\"登录\"]"));
     ASSERT_TRUE(tap("QLLoginView UIButton[title=\"登录\"]"));
     EXPECT_EQ(operations->calls, (std::vector<std::string>{"login:13800138000::123456:1:3"}));
@@ -75,6 +94,11 @@ TEST_F(QLLoginViewTest, AnSmsLoginSendsTypesOneAndThreeAndHeadsTheHistory) {
               (std::vector<std::string>{"13800138000", "13900000000"}));
     EXPECT_EQ(game->heard, (std::vector<std::string>{"login"}));
     EXPECT_EQ(manager()->getLastBanner()->getInfoLab().getText(), "13800138000,欢迎您回来");
+    advance(QLBannerView::kDropSeconds);
+    EXPECT_DOUBLE_EQ(manager()->getLastBanner()->getFrame().origin.y, 10.0);
+    const auto bannerImage = snapshot("welcome-banner");
+    const host::Rect strip = manager()->getLastBanner()->getScreenFrame();
+    EXPECT_EQ(rgbAt(*bannerImage, strip.origin.x + 5, strip.origin.y + 25), (std::vector<int>{255, 255, 255}));
 }
 
 TEST_F(QLLoginViewTest, AccountsComeBackWithoutTheirPasswordsAndAGuestLeavesNoRecord) {
