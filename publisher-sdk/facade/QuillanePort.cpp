@@ -1,5 +1,7 @@
 #include "publisher-sdk/facade/QuillanePort.h"
 
+#include "publisher-sdk/flow/QLUIManager.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,6 +18,7 @@
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/facade/QLAttributionClient.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
+#include "publisher-sdk/flow/QLUIManager.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
@@ -291,8 +294,9 @@ std::string QuillanePort::Ql_GetCurrentDeviceId() const { return QLAttributionCl
 
 std::string QuillanePort::getChannelId() { return QLSdkConfig::instance().channelID; }
 
-QLViewFlows* QuillanePort::viewFlows(const char* operation) const {
-    if (_viewFlows == nullptr) host::systemLog("QuillanePort: no SDK views are connected for %s", operation);
+QLViewFlows* QuillanePort::viewFlows(const char*) const {
+    // The SDK's own view manager unless another was connected.
+    if (_viewFlows == nullptr) return QLUIManager::shareIns().get();
     return _viewFlows.get();
 }
 
