@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "host/app/HostTimers.h"
 #include "host/device/UrlOpener.h"
+#include "host/store/PaymentQueue.h"
+#include "host/ui/UiDriver.h"
+#include "host/ui/Window.h"
 #include "host/ui/ViewSelector.h"
 #include "host/urlsession/UrlError.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
@@ -57,6 +61,10 @@ protected:
         AppleOrderMgr::shareInstance().isPurchasing = false;
         AppleOrderDB_Purchasing::shareInstance().close();
         AppleOrderDB_Purchasing::shareInstance().setFolder(folder);
+        AppleOrderMgr::shareInstance().reset();
+        store().reset();
+        store().setFolder(folder);
+        store().setProducts({{"com.kite.gems", "60 gems", "6"}});
         QLUserInfo& user = QLUserInfo::instance();
         user.chpay.clear();
         user.checkSingleAmount.clear();
@@ -68,6 +76,9 @@ protected:
         QuillanePort::destroyInstance();
         AppleOrderDB_Purchasing::shareInstance().close();
         AppleOrderDB_Purchasing::shareInstance().setFolder("");
+        AppleOrderMgr::shareInstance().reset();
+        store().reset();
+        store().setFolder("");
         SdkServersTest::TearDown();
     }
 
@@ -90,6 +101,29 @@ protected:
             }
             return false;
         })) << path;
+    }
+
+    static host::PaymentQueue& store() { return host::PaymentQueue::getDefault(); }
+
+    // Buys through the sheet once the store has shown it.
+    void answerSheet(const char* choice) {
+        auto selector = host::ViewSelector::parse(std::string("UIButton[title=\"") + choice + "\"]");
+        host::View* button = nullptr;
+        EXPECT_TRUE(pump().until([&] {
+            button = selector->findIn(host::Window::getVisibleWindows());
+            return button != nullptr;
+        }));
+        if (button != nullptr) host::UiDriver::tap(*button);
+    }
+
+    std::vector<ValueMap> uploads() {
+        std::vector<ValueMap> found;
+        for (const Value& request : sdkRequests()) {
+            if (request.getMap().at("path").toString() == "/paycallback/1001/appstore") {
+                found.push_back(request.getMap().at("params").getMap());
+            }
+        }
+        return found;
     }
 
     static QLOrderInfo order(const std::string& money) {
@@ -288,6 +322,80 @@ TEST_F(QLViewUserVMTest, AStoreOrderTheServerRefusesEndsThePurchase) {
     EXPECT_TRUE(pump().until([] { return !AppleOrderMgr::shareInstance().isPurchasing; }));
     EXPECT_TRUE(showsMessage("商品已下架"));
     EXPECT_EQ(requestedPaths().size(), 1u);
+}
+
+TEST_F(QLViewUserVMTest, APurchaseIsFinishedOnlyOnceTheServerAcceptedItsReceipt) {
+    AppleOrderMgr::shareInstance().loadConfig();
+    QLViewUserVM::getAppleOrder(order("6"));
+    answerSheet("Buy");
+    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1; }));
+    EXPECT_TRUE(pump().until([&] { return store().getTransactions().empty(); }));
+    const auto rows = AppleOrderDB_Purchasing::shareInstance().getPurchasingInfoFromDBWith("com.kite.gems");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].orderId, "SDK-1");
+    EXPECT_EQ(uploads()[0].at("cpOrderID").toString(), "SDK-1");
+    EXPECT_EQ(uploads()[0].at("money").toString(), "6");
+    EXPECT_FALSE(uploads()[0].at("transactionReceipt").toString().empty());
+    EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
+}
+
+TEST_F(QLViewUserVMTest, ARefusedReceiptIsSentOnceMoreAndThenLeftForTheNextDelivery) {
+    scriptSdk("/paycallback/1001/appstore", 200, R"({"ret":1,"msg":"retry"})", "application/json");
+    AppleOrderMgr::shareInstance().loadConfig();
+    QLViewUserVM::getAppleOrder(order("6"));
+    answerSheet("Buy");
+    host::HostTimers& clock = host::HostTimers::getMain();
+    const size_t timers = clock.getPendingCount();
+    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() > timers; }));
+    clock.advance(AppleOrderMgr::kRetrySeconds - 0.1);
+    pump().settle();
+    EXPECT_EQ(uploads().size(), 1u);
+    clock.advance(0.1);
+    EXPECT_TRUE(pump().until([&] { return uploads().size() == 2; }));
+    const size_t afterRetry = clock.getPendingCount();
+    pump().settle();
+    EXPECT_TRUE(pump().until([&] { return clock.getPendingCount() <= afterRetry; }));
+    clock.advance(AppleOrderMgr::kRetrySeconds * 10);
+    pump().settle();
+    EXPECT_EQ(uploads().size(), 2u);
+    ASSERT_EQ(store().getTransactions().size(), 1u);
+    EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);
+
+    // The next launch hears it again after the login and uploads it with its own order.
+    scriptSdk("/paycallback/1001/appstore", 200, R"({"ret":0,"msg":"ok"})", "application/json");
+    AppleOrderMgr::shareInstance().reset();
+    store().reset();
+    AppleOrderMgr::shareInstance().loadConfig();
+    EXPECT_TRUE(pump().until([&] { return uploads().size() == 3; }));
+    EXPECT_EQ(uploads()[2].at("cpOrderID").toString(), "SDK-1");
+    EXPECT_TRUE(pump().until([&] { return store().getTransactions().empty(); }));
+}
+
+TEST_F(QLViewUserVMTest, ACancelledPaymentIsFinishedAtOnceAndTheGameHearsState2) {
+    struct PayDelegate : RecordingDelegate {
+        void QLPayProductWithOrderId(const std::string& orderId, int64_t status) override {
+            payments.emplace_back(orderId, status);
+        }
+        std::vector<std::pair<std::string, int64_t>> payments;
+    };
+    auto payDelegate = std::make_shared<PayDelegate>();
+    QuillanePort::instance()->setDelegate(payDelegate);
+    AppleOrderMgr::shareInstance().loadConfig();
+    QLViewUserVM::getAppleOrder(order("6"));
+    answerSheet("Cancel");
+    EXPECT_TRUE(pump().until([&] { return payDelegate->payments.size() == 2; }));
+    EXPECT_EQ(payDelegate->payments.back(), std::make_pair(std::string("SDK-1"), int64_t{2}));
+    EXPECT_TRUE(store().getTransactions().empty());
+    EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
+    EXPECT_TRUE(uploads().empty());
+}
+
+TEST_F(QLViewUserVMTest, AProductTheStoreDoesNotKnowEndsThePurchaseWithAMessage) {
+    store().setProducts({});
+    AppleOrderMgr::shareInstance().loadConfig();
+    QLViewUserVM::getAppleOrder(order("6"));
+    EXPECT_TRUE(pump().until([&] { return showsMessage("无法获取产品信息,购买失败"); }));
+    EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
 }
 
 TEST(QLViewUserVMAmountTest, AmountsCompareAsDecimalNumbers) {
