@@ -1,6 +1,11 @@
 #include "publisher-sdk/facade/QLAttributionClient.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "foundation/Value.h"
+#include "foundation/files/FileUtils.h"
+#include "publisher-sdk/util/QLJson.h"
 #include "host/app/SystemLog.h"
 #include "host/device/UserDefaults.h"
 #include "host/device/Uuid.h"
@@ -52,6 +57,28 @@ std::string QLAttributionClient::getDeviceId() const {
     const std::string made = host::Uuid::make();
     defaults.setValue(kDeviceIdKey, Value(made));
     return made;
+}
+
+void QLAttributionClient::setRegisterWithAccountID(const std::string& accountId) {
+    record("setRegisterWithAccountID", {{"accountId", Value(accountId)}});
+}
+
+void QLAttributionClient::setLoginWithAccountID(const std::string& accountId) {
+    record("setLoginWithAccountID", {{"accountId", Value(accountId)}});
+}
+
+void QLAttributionClient::setPayment(const std::string& transactionId, const std::string& currencyType,
+                                     float currencyAmount) {
+    record("setPayment", {{"transactionId", Value(transactionId)},
+                          {"currencyType", Value(currencyType)},
+                          {"currencyAmount", Value(static_cast<double>(currencyAmount))}});
+}
+
+void QLAttributionClient::record(const char* call, ValueMap members) {
+    members["call"] = Value(call);
+    std::lock_guard<std::mutex> lock(_mutex);
+    const std::string path = (std::filesystem::path(FileUtils::getInstance()->getWritablePath()) / kRecordFile).string();
+    std::ofstream(path, std::ios::app) << QLJson::write(Value(std::move(members))) << '\n';
 }
 
 }  // namespace sdk

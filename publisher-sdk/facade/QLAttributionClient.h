@@ -3,6 +3,8 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/Value.h"
+
 namespace kite {
 namespace sdk {
 
@@ -23,8 +25,15 @@ public:
     // Made once, then the same for every launch.
     std::string getDeviceId() const;
 
+    // Reports of the analytics service, recorded as JSON lines in the writable folder.
+    void setRegisterWithAccountID(const std::string& accountId);
+    void setLoginWithAccountID(const std::string& accountId);
+    void setPayment(const std::string& transactionId, const std::string& currencyType, float currencyAmount);
+    static constexpr const char* kRecordFile = "attribution-calls.jsonl";
+
 private:
     QLAttributionClient() = default;
+    void record(const char* call, ValueMap members);
 
     mutable std::mutex _mutex;
     bool _started = false;

@@ -22,6 +22,7 @@
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
+#include "publisher-sdk/purchase/QLPurchaseFlowsOfViewModel.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 
 namespace kite {
@@ -84,7 +85,8 @@ void QuillanePort::applySdkConfiguration(const Value& answer) {
     config.setDnsEnable(members.count("useHttpdns") != 0 && integerOf(members, "useHttpdns") == 1);
 }
 
-QuillanePort::QuillanePort() : RuntimeObject(kClassName) {
+QuillanePort::QuillanePort()
+    : RuntimeObject(kClassName), _purchaseFlows(std::make_shared<QLPurchaseFlowsOfViewModel>()) {
     addMethod("applicationDidEnterBackground:",
               std::function<void(RuntimeValue)>([this](RuntimeValue) { applicationDidEnterBackground(); }));
     addMethod("applicationWillEnterForeground:",
