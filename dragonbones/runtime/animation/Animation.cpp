@@ -129,10 +129,12 @@ float Animation::LayerShare::shareOf(const AnimationState* state, float weight) 
             layer = state->layer;
             layerWeight = 0.0f;
         }
-        if (!state->additiveBlending) layerWeight += weight * leftWeight;
+        // An additive state adds its whole pose, yet still takes its weight from the
+        // layers below it.
+        layerWeight += weight * leftWeight;
         lastState = state;
     }
-    return state->additiveBlending ? weight : weight * leftWeight;
+    return weight * leftWeight;
 }
 
 void Animation::blendBones() {
