@@ -301,6 +301,11 @@ void Animation::blendDeforms() {
             if (deform.vertices.size() != count || share <= 0.0f) continue;
             channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data());
         }
+        // A slot the state draws to its set-up pose holds its mesh still with the state's
+        // weight, which the layers below then lack.
+        for (const Slot* slot : state->getPoseSlots()) {
+            if (slot->_index < slotCount) _deformShares[slot->_index].shareOf(state, weight);
+        }
     }
 }
 
