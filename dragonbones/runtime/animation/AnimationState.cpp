@@ -249,7 +249,8 @@ int AnimationState::runActions(double fromFrame, double toFrame, bool includeSta
 void AnimationState::runAction(const ActionData& action) {
     if (action.type == ActionType::Play) {
         Slot* slot = action.slot ? _armature->getSlot(action.slot->name) : nullptr;
-        Armature* target = slot ? slot->getChildArmature() : _armature;
+        // The slot may not have shown its display yet in the armature's first frame.
+        Armature* target = slot ? slot->getShownChildArmature() : _armature;
         if (target && target->getAnimation()) {
             target->getAnimation()->fadeIn(action.name);
         }

@@ -98,7 +98,7 @@ void Armature::advanceTime(float passedTime) {
         for (const ActionData* action : actions) {
             if (action->type != ActionType::Play) continue;
             Slot* slot = action->slot ? getSlot(action->slot->name) : nullptr;
-            Armature* target = slot ? slot->getChildArmature() : this;
+            Armature* target = slot ? slot->getShownChildArmature() : this;
             if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
         }
     }
