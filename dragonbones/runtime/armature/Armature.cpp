@@ -131,9 +131,11 @@ void Armature::advanceTime(float passedTime) {
     for (Slot* slot : _slots) {
         slot->update(cacheFrameIndex);
     }
+    // Children keep their parent's pace: its animation's time scale slows them too.
+    const float childTime = _animation ? passedTime * _animation->timeScale : passedTime;
     for (Slot* slot : _slots) {
         if (Armature* child = slot->getChildArmature()) {
-            child->advanceTime(passedTime);
+            child->advanceTime(childTime);
         }
     }
     _lockUpdate = false;
