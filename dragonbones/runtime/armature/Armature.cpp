@@ -71,8 +71,9 @@ void Armature::_bufferAction(EventObject* action, bool append) {
     }
 }
 
-void Armature::_bufferActions(const std::vector<ActionData*>& actions) {
+void Armature::_bufferActions(const std::vector<ActionData*>& actions, bool playDefaultWithout) {
     _pendingActions.assign(actions.begin(), actions.end());
+    _pendingDefaultPlay = playDefaultWithout && actions.empty();
 }
 
 void Armature::_sortSlots() {
@@ -101,6 +102,10 @@ void Armature::advanceTime(float passedTime) {
             Armature* target = slot ? slot->getShownChildArmature() : this;
             if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
         }
+    }
+    if (_pendingDefaultPlay) {
+        _pendingDefaultPlay = false;
+        if (_animation) _animation->play();
     }
     if (_animation) {
         _animation->advanceTime(passedTime);
@@ -351,6 +356,7 @@ void Armature::clearObject() {
     _constraints.clear();
     _actions.clear();
     _pendingActions.clear();
+    _pendingDefaultPlay = false;
     _armatureData = nullptr;
     _animation = nullptr;
     _proxy = nullptr;
