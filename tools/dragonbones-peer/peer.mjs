@@ -238,6 +238,19 @@ function runCommand(armature, words) {
   switch (command) {
     case 'play': animation.play(args[0], number(1, -1)); break;
     case 'fadeIn': animation.fadeIn(args[0], number(1, -1), number(2, -1), number(3, 0), args[4] || null, number(5, 3)); break;
+    case 'fadeInAdditive': {
+      // fadeIn's arguments, through playConfig with the additive flag set
+      const config = animation.animationConfig;
+      config.animation = args[0];
+      config.fadeInTime = number(1, -1);
+      config.playTimes = number(2, -1);
+      config.layer = number(3, 0);
+      config.group = args[4] && args[4] !== '-' ? args[4] : '';
+      config.fadeOutMode = number(5, 3);
+      config.additive = true;
+      animation.playConfig(config);
+      break;
+    }
     case 'stop': animation.stop(args[0] || null); break;
     case 'timeScale': animation.timeScale = number(0, 1); break;
     case 'gotoAndPlayByTime': animation.gotoAndPlayByTime(args[0], number(1, 0), number(2, -1)); break;

@@ -104,6 +104,18 @@ bool PlayScript::runCommand(Armature& armature, const std::vector<std::string>& 
     else if (command == "fadeIn")
         animation.fadeIn(text(1), number(2, -1), static_cast<int>(number(3, -1)), static_cast<int>(number(4, 0)),
                          text(5), static_cast<AnimationFadeOutMode>(static_cast<int>(number(6, 3))));
+    else if (command == "fadeInAdditive") {
+        // fadeIn's arguments, through playConfig with the additive flag set
+        AnimationConfig* config = animation.getAnimationConfig();
+        config->animation = text(1);
+        config->fadeInTime = number(2, -1);
+        config->playTimes = static_cast<int>(number(3, -1));
+        config->layer = static_cast<int>(number(4, 0));
+        config->group = text(5) == "-" ? std::string() : text(5);
+        config->fadeOutMode = static_cast<AnimationFadeOutMode>(static_cast<int>(number(6, 3)));
+        config->additive = true;
+        animation.playConfig(config);
+    }
     else if (command == "stop") animation.stop(text(1));
     else if (command == "timeScale") animation.timeScale = number(1, 1);
     else if (command == "gotoAndPlayByTime") animation.gotoAndPlayByTime(text(1), number(2, 0), static_cast<int>(number(3, -1)));

@@ -67,12 +67,12 @@ void PoseWriter::writeArmature(const Armature& armature, const std::string& pref
     }
 }
 
-void PoseWriter::dropPendingActions(Armature& armature) {
-    armature._bufferActions({});
+void PoseWriter::dropPendingActions(Armature& armature, bool childrenPlayDefaults, bool child) {
+    armature._bufferActions({}, child && childrenPlayDefaults);
     for (Slot* slot : armature.getSlots()) {
         for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
             if (entry.second == DisplayType::Armature && entry.first) {
-                dropPendingActions(*static_cast<Armature*>(entry.first));
+                dropPendingActions(*static_cast<Armature*>(entry.first), childrenPlayDefaults, true);
             }
         }
     }

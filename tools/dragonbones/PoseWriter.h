@@ -12,8 +12,10 @@ class PoseWriter {
 public:
     static std::string write(const Armature& armature);
     // Drops the default (and display) actions an armature and its children would run at
-    // their first advance, so they stay in the set-up pose until told otherwise.
-    static void dropPendingActions(Armature& armature);
+    // their first advance, so the armature stays in the set-up pose until told otherwise.
+    // Children left without actions play their default animations when asked, as they do
+    // once shown when their data has none.
+    static void dropPendingActions(Armature& armature, bool childrenPlayDefaults = false, bool child = false);
     static std::string number(float value);
 
 private:

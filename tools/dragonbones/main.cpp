@@ -81,7 +81,7 @@ int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
         return 1;
     }
     if (!keepActions) {
-        dragonBones::PoseWriter::dropPendingActions(*armature);
+        dragonBones::PoseWriter::dropPendingActions(*armature, true);
     }
     const std::string text = script.run(factory, *armature, frames);
     std::fwrite(text.data(), 1, text.size(), stdout);

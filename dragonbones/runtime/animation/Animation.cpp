@@ -129,10 +129,12 @@ float Animation::LayerShare::shareOf(const AnimationState* state, float weight) 
             layer = state->layer;
             layerWeight = 0.0f;
         }
-        if (!state->additiveBlending) layerWeight += weight * leftWeight;
+        // An additive state adds its whole pose, yet still takes its weight from the
+        // layers below it.
+        layerWeight += weight * leftWeight;
         lastState = state;
     }
-    return state->additiveBlending ? weight : weight * leftWeight;
+    return weight * leftWeight;
 }
 
 void Animation::blendBones() {
@@ -298,6 +300,11 @@ void Animation::blendDeforms() {
             }
             if (deform.vertices.size() != count || share <= 0.0f) continue;
             channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data());
+        }
+        // A slot the state draws to its set-up pose holds its mesh still with the state's
+        // weight, which the layers below then lack.
+        for (const Slot* slot : state->getPoseSlots()) {
+            if (slot->_index < slotCount) _deformShares[slot->_index].shareOf(state, weight);
         }
     }
 }

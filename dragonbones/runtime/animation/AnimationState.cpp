@@ -100,9 +100,9 @@ void AnimationState::buildChannels() {
     if (_animationData->zOrderTimeline) {
         _zOrderSampler.init(data, _animationData, _animationData->zOrderTimeline, frameRate);
     }
-    // While it fades in, a state that resets to the pose draws the bones it does not
-    // animate towards their set-up pose with its weight.
-    if (resetToPose && _fadeState < 0) {
+    // Until its fade-in completes, a state that resets to the pose draws the bones it does
+    // not animate towards their set-up pose with its weight; a new mask starts that over.
+    if (resetToPose) {
         for (Bone* bone : _armature->getBones()) {
             if (containsBoneMask(bone->getName()) && !_animationData->getBoneTimelines(bone->getName())) {
                 _poseBones.push_back(bone);
@@ -249,7 +249,8 @@ int AnimationState::runActions(double fromFrame, double toFrame, bool includeSta
 void AnimationState::runAction(const ActionData& action) {
     if (action.type == ActionType::Play) {
         Slot* slot = action.slot ? _armature->getSlot(action.slot->name) : nullptr;
-        Armature* target = slot ? slot->getChildArmature() : _armature;
+        // The slot may not have shown its display yet in the armature's first frame.
+        Armature* target = slot ? slot->getShownChildArmature() : _armature;
         if (target && target->getAnimation()) {
             target->getAnimation()->fadeIn(action.name);
         }

@@ -71,8 +71,9 @@ void Armature::_bufferAction(EventObject* action, bool append) {
     }
 }
 
-void Armature::_bufferActions(const std::vector<ActionData*>& actions) {
+void Armature::_bufferActions(const std::vector<ActionData*>& actions, bool playDefaultWithout) {
     _pendingActions.assign(actions.begin(), actions.end());
+    _pendingDefaultPlay = playDefaultWithout && actions.empty();
 }
 
 void Armature::_sortSlots() {
@@ -98,9 +99,13 @@ void Armature::advanceTime(float passedTime) {
         for (const ActionData* action : actions) {
             if (action->type != ActionType::Play) continue;
             Slot* slot = action->slot ? getSlot(action->slot->name) : nullptr;
-            Armature* target = slot ? slot->getChildArmature() : this;
+            Armature* target = slot ? slot->getShownChildArmature() : this;
             if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
         }
+    }
+    if (_pendingDefaultPlay) {
+        _pendingDefaultPlay = false;
+        if (_animation) _animation->play();
     }
     if (_animation) {
         _animation->advanceTime(passedTime);
@@ -131,9 +136,11 @@ void Armature::advanceTime(float passedTime) {
     for (Slot* slot : _slots) {
         slot->update(cacheFrameIndex);
     }
+    // Children keep their parent's pace: its animation's time scale slows them too.
+    const float childTime = _animation ? passedTime * _animation->timeScale : passedTime;
     for (Slot* slot : _slots) {
         if (Armature* child = slot->getChildArmature()) {
-            child->advanceTime(passedTime);
+            child->advanceTime(childTime);
         }
     }
     _lockUpdate = false;
@@ -349,6 +356,7 @@ void Armature::clearObject() {
     _constraints.clear();
     _actions.clear();
     _pendingActions.clear();
+    _pendingDefaultPlay = false;
     _armatureData = nullptr;
     _animation = nullptr;
     _proxy = nullptr;

@@ -79,7 +79,8 @@ public:
     void _bufferAction(EventObject* action, bool append);
     // Actions to run at the next advance, before the animation (a child armature's default
     // actions, or those of the display that shows it).
-    void _bufferActions(const std::vector<ActionData*>& actions);
+    // A child armature given no actions plays its default animation once it is shown.
+    void _bufferActions(const std::vector<ActionData*>& actions, bool playDefaultWithout = false);
     void _sortSlots();
     // Bone poses of a cached frame: taken instead of updating the bones, or kept after.
     void takeCachedPoses(CachedBonePoses::Pose& first);
@@ -96,6 +97,7 @@ public:
     std::vector<Constraint*> _constraints;
     std::vector<EventObject*> _actions;
     std::vector<const ActionData*> _pendingActions;
+    bool _pendingDefaultPlay = false;
     ArmatureData* _armatureData = nullptr;
     Animation* _animation = nullptr;
     IArmatureProxy* _proxy = nullptr;

@@ -345,7 +345,8 @@ Armature* BaseFactory::buildChildArmature(const BuildArmaturePackage* dataPackag
     const auto* armatureDisplay = static_cast<const ArmatureDisplayData*>(displayData);
     if (child) {
         child->_bufferActions(!armatureDisplay->actions.empty() ? armatureDisplay->actions
-                                                                 : child->getArmatureData()->defaultActions);
+                                                                 : child->getArmatureData()->defaultActions,
+                              true);
     }
     return child;
 }

@@ -33,7 +33,7 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + skeleton), "data"));
         Armature* armature = factory.buildArmature(armatureName, "data");
         ASSERT_NE(armature, nullptr);
-        PoseWriter::dropPendingActions(*armature);
+        PoseWriter::dropPendingActions(*armature, true);
         const PlayScript script(line.substr(bar + 2), children);
         ASSERT_TRUE(script.isValid());
         const std::string played = script.run(factory, *armature, frames);
