@@ -48,6 +48,7 @@ void IKConstraint::bendChain(float targetX, float targetY) {
     child.updateGlobalTransform();
     const float parentX = parent.global.x, parentY = parent.global.y;
     const float childX = child.global.x, childY = child.global.y;
+    const float childRotation = child.global.rotation;
     const float upperLength = std::hypot(childX - parentX, childY - parentY);
     const float lowerLength = child._boneData->length * child.global.scaleX;
     const float targetDistance = std::hypot(targetX - parentX, targetY - parentY);
@@ -68,9 +69,12 @@ void IKConstraint::bendChain(float targetX, float targetY) {
     parent.global.rotation += Transform::normalizeRadian(newToChild - toChild) * _weight;
     parent.updateByConstraint();
 
-    // The child follows its parent's new matrix, then turns to the target.
+    // The child follows its parent's new matrix, then turns to the target from the
+    // direction it had before the parent turned (the two agree at full weight).
     child.invalidUpdate();
     child.update(child._cachedFrameIndex);
+    child.updateGlobalTransform();
+    child.global.rotation = childRotation;
     aimBone(child, targetX, targetY, _weight);
 }
 
