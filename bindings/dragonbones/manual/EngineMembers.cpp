@@ -2,6 +2,7 @@
 
 #include "bindings/dragonbones/auto/EngineConversions.h"
 #include "bindings/dragonbones/manual/DragonBonesTeardown.h"
+#include "bindings/dragonbones/manual/ReplacedTextures.h"
 #include "dragonbones/integration/ArmatureCacheMgr.h"
 #include "dragonbones/integration/KiteArmatureDisplay.h"
 #include "dragonbones/integration/KiteFactory.h"
@@ -82,7 +83,7 @@ constexpr auto kSlotMembers = membersOf<DragonBonesModule, Slot>().rows(
     method("setDisplay", "setDisplay", &setSlotDisplay).args<AsSlotDisplay, AsDisplayType>());
 
 KiteArmatureDisplay* armatureDisplay(Armature* self) { return engineDisplayOf(self); }
-void setReplacedTexture(Armature* self, middleware::Texture2D* texture) { self->setReplacedTexture(texture); }
+void setReplacedTexture(Armature* self, middleware::Texture2D* texture) { ReplacedTextures::set(self, texture); }
 // Only setReplacedTexture above stores one, always a middleware texture.
 middleware::Texture2D* getReplacedTexture(Armature* self) {
     return static_cast<middleware::Texture2D*>(self->getReplacedTexture());

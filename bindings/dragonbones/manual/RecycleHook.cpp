@@ -1,6 +1,7 @@
 #include "bindings/dragonbones/manual/RecycleHook.h"
 
 #include "bindings/dragonbones/manual/DragonBonesViews.h"
+#include "bindings/dragonbones/manual/ReplacedTextures.h"
 #include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/CleanupTask.h"
 #include "scripting/jswrapper/CtorCreatedNativePtrMap.h"
@@ -31,6 +32,7 @@ void RecycleHook::onRecycle(dragonBones::BaseObject* object, dragonBones::BaseOb
     // The pool owns the object now (or nobody does): no finalizer may delete it.
     se::CtorCreatedNativePtrMap::erase(object);
     DragonBonesViews::releaseViewsOf(object);
+    ReplacedTextures::releaseFor(object);
     unpairScriptObjectOf(object);
 }
 

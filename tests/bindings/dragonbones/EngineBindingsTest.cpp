@@ -212,6 +212,11 @@ const ScriptCase kSlots[] = {
      "var r = [a.getReplacedTexture() === t]; a.setReplacedTexture(new db.CacheModeAttachUtil()); "
      "r.push(a.getReplacedTexture() === t); r.join()",
      "true,true", "js_kite_dragonbones_Armature_setReplacedTexture : Error processing arguments"},
+    {"a replaced texture dropped by script stays the armature's",
+     "var a = hero().armature(); a.setReplacedTexture(new middleware.Texture2D()); H.collectGarbage();"
+     "H.collectGarbage(); var t = a.getReplacedTexture(); a.setReplacedTexture(null);"
+     "[t instanceof middleware.Texture2D, a.getReplacedTexture()].join()",
+     "true,", ""},
 };
 
 TEST_F(EngineBindingsTest, SlotsAndAtlases) { kite::testing::expectCases(kSlots, "slot.js"); }
