@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -396,6 +405,44 @@ TEST_F(QLViewUserVMTest, AProductTheStoreDoesNotKnowEndsThePurchaseWithAMessage)
     QLViewUserVM::getAppleOrder(order("6"));
     EXPECT_TRUE(pump().until([&] { return showsMessage("无法获取产品信息,购买失败"); }));
     EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
+}
+
+// A player killed after "Buy" and before the server's acceptance: the next run uploads the
+// purchase after its login and finishes it; the run after that uploads nothing.
+TEST_F(QLViewUserVMTest, APurchaseSurvivesAPlayerKilledBeforeTheServerAccepted) {
+    const std::string marker = folder + "/bought";
+    std::vector<std::string> arguments = {KITE_KILLED_PURCHASE_CHILD, folder, "com.kite.gems", "SDK-9", marker};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(std::filesystem::exists(marker));
+
+    for (int run = 0; run < 2; ++run) {
+        AppleOrderMgr::shareInstance().reset();
+        AppleOrderDB_Purchasing::shareInstance().close();
+        store().reset();
+        AppleOrderMgr::shareInstance().loadConfig();
+        if (run == 0) {
+            EXPECT_TRUE(pump().until([&] { return store().getTransactions().empty(); }));
+        } else {
+            pump().settle();
+        }
+    }
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].at("cpOrderID").toString(), "SDK-9");
+    std::ifstream bought(marker);
+    std::string transactionId;
+    bought >> transactionId;
+    EXPECT_EQ(uploads()[0].at("platformOrderID").toString(), transactionId);
 }
 
 TEST(QLViewUserVMAmountTest, AmountsCompareAsDecimalNumbers) {
