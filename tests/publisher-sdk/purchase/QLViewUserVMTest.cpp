@@ -22,6 +22,7 @@
 #include "host/ui/ViewSelector.h"
 #include "host/urlsession/UrlError.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
 #include "publisher-sdk/purchase/AppleOrderDB_Purchasing.h"
 #include "publisher-sdk/purchase/AppleOrderMgr.h"
@@ -443,6 +444,68 @@ TEST_F(QLViewUserVMTest, APurchaseSurvivesAPlayerKilledBeforeTheServerAccepted) 
     std::string transactionId;
     bought >> transactionId;
     EXPECT_EQ(uploads()[0].at("platformOrderID").toString(), transactionId);
+}
+
+TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheToken) {
+    auto events = [this] {
+        std::vector<std::string> names;
+        for (const Value& request : sdkRequests()) {
+            const ValueMap& params = request.getMap().at("params").getMap();
+            auto name = params.find("eventID");
+            if (name != params.end()) names.push_back(name->second.toString());
+        }
+        return names;
+    };
+    auto logged = [&](const std::string& name) {
+        return pump().until([&] {
+            for (const std::string& seen : events()) {
+                if (seen == name) return true;
+            }
+            return false;
+        });
+    };
+    QLCarrierLoginClient& client = QLCarrierLoginClient::getShared();
+    client.configure(false, QLCarrierLoginClient::kSuccessCode, "carrier-token");
+    Blocks withoutData;
+    QLViewUserVM::vm_preTakeNumIfSuccess(withoutData.success(), withoutData.failure());
+    EXPECT_TRUE(withoutData.failedWithNull);
+    EXPECT_TRUE(logged("wren_auth_get_fail"));
+
+    client.configure(true, QLCarrierLoginClient::kSuccessCode, "carrier-token");
+    Blocks prefetch;
+    QLViewUserVM::vm_preTakeNumIfSuccess(prefetch.success(), prefetch.failure());
+    EXPECT_EQ(prefetch.successes, 1);
+
+    auto outcome = std::make_shared<Outcome>();
+    auto both = blocks(outcome);
+    QLViewUserVM::vm_sendPhoneTokenToServiceIfSuccess(both.first, both.second);
+    EXPECT_TRUE(logged("wren_view_auth_show"));
+    auto find = [](const std::string& selector) {
+        return host::ViewSelector::parse(selector)->findIn(host::Window::getVisibleWindows());
+    };
+    host::View* login = find(std::string("UIButton[title=\"") + QLCarrierLoginClient::kLoginButtonTitle + "\"]");
+    ASSERT_NE(login, nullptr);
+    host::UiDriver::tap(*login);  // the box is not ticked yet
+    pump().settle();
+    EXPECT_FALSE(outcome->done);
+    host::View* box = find("UIButton[title=\"我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验\"]");
+    ASSERT_NE(box, nullptr);
+    host::UiDriver::tap(*box);
+    host::UiDriver::tap(*login);
+    wait(outcome);
+    EXPECT_TRUE(logged("wren_auth_suc"));
+    bool sentToken = false;
+    for (const Value& request : sdkRequests()) {
+        const ValueMap& params = request.getMap().at("params").getMap();
+        auto type = params.find("phoneType");
+        auto token = params.find("phoneToken");
+        if (type != params.end() && type->second.toString() == "2" && token != params.end() &&
+            token->second.toString() == "carrier-token") {
+            sentToken = true;
+        }
+    }
+    EXPECT_TRUE(sentToken);
+    client.configure(false, QLCarrierLoginClient::kSuccessCode, "");
 }
 
 TEST(QLViewUserVMAmountTest, AmountsCompareAsDecimalNumbers) {
