@@ -7,6 +7,7 @@
 #include "host/device/HostDevice.h"
 #include "host/device/TelephonyNetworkInfo.h"
 #include "host/device/TrackingManager.h"
+#include "host/store/PaymentQueue.h"
 #include "host/store/ReviewController.h"
 #include "host/ui/Keyboard.h"
 
@@ -41,12 +42,25 @@ void GameFolderSettings::applyHostFile(const std::string& path) {
     device.setName(settings.getString("deviceName", device.getName()));
 
     ReviewController::getShared().setOffered(settings.getBool("reviewPrompt", true));
+    applyStore(settings);
     const long long keyboardHeight = settings.getInteger("keyboardHeight", static_cast<long long>(Keyboard::kDefaultHeight));
     if (keyboardHeight <= 0 || keyboardHeight > 4096) {
         systemLog("%s: \"keyboardHeight\" must be from 1 to 4096 points; using its default", path.c_str());
         Keyboard::getShared().setHeight(Keyboard::kDefaultHeight);
     } else {
         Keyboard::getShared().setHeight(static_cast<double>(keyboardHeight));
+    }
+}
+
+void GameFolderSettings::applyStore(const SettingsFile& settings) {
+    std::vector<StoreProduct> products;
+    for (auto& product : settings.getNestedObjects("store", "products")) {
+        products.push_back(StoreProduct{product["id"], product["title"], product["price"]});
+    }
+    PaymentQueue& store = PaymentQueue::getDefault();
+    store.setProducts(std::move(products));
+    if (settings.has("store")) {
+        store.setReceiptKey(settings.getNestedString("store", "receiptKey", PaymentQueue::kDefaultReceiptKey));
     }
 }
 

@@ -9,6 +9,8 @@ namespace host {
 // "host.json" (tracking consent, advertising identifier, carrier, device name, whether the
 // store offers its rating prompt) and the
 // bundle's information entries in "Info.plist".
+class SettingsFile;
+
 class GameFolderSettings {
 public:
     static constexpr const char* kHostFile = "host.json";
@@ -19,6 +21,7 @@ public:
 private:
     static void applyHostFile(const std::string& path);
     static void applyInfoFile(const std::string& path);
+    static void applyStore(const SettingsFile& settings);
 };
 
 }  // namespace host

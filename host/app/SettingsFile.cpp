@@ -85,5 +85,26 @@ std::string SettingsFile::getNestedString(const std::string& key, const std::str
     return value[member.c_str()].GetString();
 }
 
+std::vector<std::map<std::string, std::string>> SettingsFile::getNestedObjects(const std::string& key,
+                                                                               const std::string& member) const {
+    std::vector<std::map<std::string, std::string>> objects;
+    if (!has(key) || !_document->json[key.c_str()].IsObject()) return objects;
+    const auto& value = _document->json[key.c_str()];
+    if (!value.HasMember(member.c_str())) return objects;
+    if (!value[member.c_str()].IsArray()) {
+        logWrongType(key + "." + member, "an array");
+        return objects;
+    }
+    for (const auto& entry : value[member.c_str()].GetArray()) {
+        if (!entry.IsObject()) continue;
+        std::map<std::string, std::string> texts;
+        for (const auto& field : entry.GetObject()) {
+            if (field.value.IsString()) texts[field.name.GetString()] = field.value.GetString();
+        }
+        objects.push_back(std::move(texts));
+    }
+    return objects;
+}
+
 }  // namespace host
 }  // namespace kite

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace rapidjson {
 template <typename Encoding, typename Allocator>
@@ -31,6 +33,9 @@ public:
     bool getBool(const std::string& key, bool fallback) const;
     // A member of an object value: "carrier" / "mcc".
     std::string getNestedString(const std::string& key, const std::string& member, const std::string& fallback) const;
+    // The objects of an array member, each as its text members: "store" / "products".
+    std::vector<std::map<std::string, std::string>> getNestedObjects(const std::string& key,
+                                                                     const std::string& member) const;
 
 private:
     struct Document;

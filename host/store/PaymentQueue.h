@@ -46,6 +46,8 @@ class PaymentQueue {
 public:
     static constexpr const char* kTransactionsFile = "StoreTransactions.json";
     static constexpr const char* kReceiptFile = "StoreReceipt.json";
+    // The receipt key is a setting ("store" "receiptKey"); this one only serves a game folder without it.
+    static constexpr const char* kDefaultReceiptKey = "kite-store-receipt-key";
     using ProductsAnswer = std::function<void(const std::vector<StoreProduct>& products, bool failed)>;
 
     static PaymentQueue& getDefault();
@@ -81,7 +83,7 @@ private:
 
     std::recursive_mutex _mutex;
     std::vector<StoreProduct> _products;
-    std::string _receiptKey = "kite-store-receipt-key";
+    std::string _receiptKey = kDefaultReceiptKey;
     std::string _folder;
     bool _loaded = false;
     std::vector<PaymentTransaction> _transactions;

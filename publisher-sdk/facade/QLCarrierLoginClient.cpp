@@ -1,5 +1,10 @@
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 
+#include "host/device/Screen.h"
+#include "host/ui/Button.h"
+#include "host/ui/Label.h"
+#include "host/ui/Window.h"
+
 namespace kite {
 namespace sdk {
 
@@ -23,6 +28,75 @@ bool QLCarrierLoginClient::isRegistered() const {
 std::string QLCarrierLoginClient::getAppId() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _appId;
+}
+
+void QLCarrierLoginClient::configure(bool mobileData, const std::string& prefetchCode, const std::string& token) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _mobileData = mobileData;
+    _prefetchCode = prefetchCode;
+    _token = token;
+}
+
+ValueMap QLCarrierLoginClient::networkInfo() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return ValueMap{{"networkType", Value(_mobileData ? 1 : 0)}};
+}
+
+void QLCarrierLoginClient::setTimeoutInterval(double milliseconds) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _timeoutMs = milliseconds;
+}
+
+void QLCarrierLoginClient::getPhoneNumber(Completion completion) {
+    std::string code;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        code = _mobileData ? _prefetchCode : "200022";
+    }
+    completion(ValueMap{{"resultCode", Value(code)}});
+}
+
+void QLCarrierLoginClient::getAuthorization(const std::string& title, const std::string& agreement,
+                                            Completion completion) {
+    auto page = std::make_shared<host::Window>(host::Screen::getMain().getBounds());
+    page->setWindowLevel(host::Window::kLevelAlert);
+    auto heading = std::make_shared<host::Label>(host::Rect{{87, 200}, {200, 44}});
+    heading->setText(title);
+    page->addSubview(heading);
+    auto box = std::make_shared<host::Button>();
+    box->setFrame(host::Rect{{30, 500}, {30, 30}});
+    box->setTitle(agreement);
+    box->addTarget(host::Control::Event::TouchUpInside, [](host::Control& control) { control.setSelected(!control.isSelected()); });
+    page->addSubview(box);
+    auto login = std::make_shared<host::Button>();
+    login->setFrame(host::Rect{{50, 420}, {275, 40}});
+    login->setTitle(kLoginButtonTitle);
+    host::Button* ticked = box.get();
+    login->addTarget(host::Control::Event::TouchUpInside, [this, ticked, completion](host::Control&) {
+        if (!ticked->isSelected()) return;
+        std::string token;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            token = _token;
+        }
+        completion(ValueMap{{"resultCode", Value(kSuccessCode)}, {"token", Value(token)}});
+    });
+    page->addSubview(login);
+    page->makeKeyAndVisible();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _page = page;
+    }
+    completion(ValueMap{{"resultCode", Value(kPageShownCode)}});
+}
+
+void QLCarrierLoginClient::dismissPage() {
+    std::shared_ptr<host::Window> page;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        page.swap(_page);
+    }
+    if (page) page->setHidden(true);
 }
 
 }  // namespace sdk

@@ -1,7 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "foundation/Value.h"
+
+namespace kite {
+namespace host {
+class Window;
+}
+}  // namespace kite
 
 namespace kite {
 namespace sdk {
@@ -16,6 +26,22 @@ public:
     bool isRegistered() const;
     std::string getAppId() const;
 
+    using Completion = std::function<void(const ValueMap& result)>;
+    static constexpr const char* kSuccessCode = "103000";
+    static constexpr const char* kPageShownCode = "200087";
+    static constexpr const char* kLoginButtonTitle = "本机号码一键登录";
+
+    // What the device offers: mobile data, the pre-fetch's result code and the token a login gives.
+    void configure(bool mobileData, const std::string& prefetchCode, const std::string& token);
+    // "networkType": bit 0 set when mobile data is on.
+    ValueMap networkInfo() const;
+    void setTimeoutInterval(double milliseconds);
+    void getPhoneNumber(Completion completion);
+    // Presents the authorisation page over the game: "200087" once shown, "103000" with the
+    // token when its login button is tapped with the agreement box ticked.
+    void getAuthorization(const std::string& title, const std::string& agreement, Completion completion);
+    void dismissPage();
+
 private:
     QLCarrierLoginClient() = default;
 
@@ -23,6 +49,11 @@ private:
     bool _registered = false;
     std::string _appId;
     std::string _appKey;
+    bool _mobileData = false;
+    std::string _prefetchCode = kSuccessCode;
+    std::string _token;
+    double _timeoutMs = 0;
+    std::shared_ptr<host::Window> _page;
 };
 
 }  // namespace sdk

@@ -8,6 +8,7 @@
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/config/QuilaneSDKEventManager.h"
 #include "publisher-sdk/facade/QLAttributionClient.h"
+#include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
@@ -268,6 +269,63 @@ void QLViewUserVM::VMGetCaptchaByPhoneNum(const std::string& phone, int32_t acti
 void QLViewUserVM::VMapplyDeleteAccountWithIsDelete(bool isDelete, Success success, Failure failure) {
     send([=](auto s, auto f) { QLNetBusiness::applyDeleteAccountWithIsDelete(isDelete, s, f); }, nullptr, success,
          failure);
+}
+
+void QLViewUserVM::vm_preTakeNumIfSuccess(Success success, Failure failure) {
+    QLCarrierLoginClient& client = QLCarrierLoginClient::getShared();
+    const ValueMap info = client.networkInfo();
+    auto type = info.find("networkType");
+    if (type == info.end() || (type->second.toInt() & 1) == 0) {
+        logEvent("wren_auth_get_fail");
+        if (failure) failure(nullptr);
+        return;
+    }
+    client.setTimeoutInterval(3000);
+    client.getPhoneNumber([success, failure](const ValueMap& result) {
+        auto code = result.find("resultCode");
+        if (code != result.end() && code->second.toString() == QLCarrierLoginClient::kSuccessCode) {
+            if (success) success(Value());
+            return;
+        }
+        logEvent("wren_auth_get_fail");
+        if (failure) failure(nullptr);
+    });
+}
+
+void QLViewUserVM::vm_sendPhoneTokenToServiceIfSuccess(Success success, Failure failure) {
+    QLCarrierLoginClient& client = QLCarrierLoginClient::getShared();
+    client.setTimeoutInterval(3000);
+    const std::string agreement = "我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验";
+    client.getAuthorization(QLLanguage::text("一键登录"), agreement, [success, failure](const ValueMap& result) {
+        auto code = result.find("resultCode");
+        const std::string resultCode = code == result.end() ? std::string() : code->second.toString();
+        if (resultCode == QLCarrierLoginClient::kPageShownCode) {
+            logEvent("wren_view_auth_show");
+            return;
+        }
+        if (resultCode != QLCarrierLoginClient::kSuccessCode) {
+            logEvent("wren_view_auth_show_Fail");
+            if (failure) failure(nullptr);
+            return;
+        }
+        auto token = result.find("token");
+        const std::string phoneToken = token == result.end() ? std::string() : token->second.toString();
+        VMLoginWithAcount(
+            phoneToken, "", "", kPhoneLogin, kCarrierTokenLogin,
+            [success](const Value& answer) {
+                if (isAccepted(answer)) {
+                    logEvent("wren_auth_suc");
+                    QLCarrierLoginClient::getShared().dismissPage();
+                } else {
+                    logEvent("wren_auth_fail");
+                }
+                if (success) success(answer);
+            },
+            [failure](const UrlError* error) {
+                logEvent("wren_auth_fail");
+                if (failure) failure(error);
+            });
+    });
 }
 
 void QLViewUserVM::getPayWay() {

@@ -40,6 +40,10 @@ public:
     static void VMGetCaptchaByPhoneNum(const std::string& phone, int32_t action, Success success, Failure failure);
     static void VMapplyDeleteAccountWithIsDelete(bool isDelete, Success success, Failure failure);
 
+    // The carrier's one-click login: the pre-fetch of the phone number, then its page and the token login.
+    static void vm_preTakeNumIfSuccess(Success success, Failure failure);
+    static void vm_sendPhoneTokenToServiceIfSuccess(Success success, Failure failure);
+
     static void VMBuy(const QLOrderInfo& order);
     static void VNBuyHFive(const QLOrderInfo& order);
     static void getAppleOrder(const QLOrderInfo& order);

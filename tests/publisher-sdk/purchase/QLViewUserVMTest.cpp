@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +22,7 @@
 #include "host/ui/ViewSelector.h"
 #include "host/urlsession/UrlError.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
 #include "publisher-sdk/purchase/AppleOrderDB_Purchasing.h"
 #include "publisher-sdk/purchase/AppleOrderMgr.h"
@@ -396,6 +406,106 @@ TEST_F(QLViewUserVMTest, AProductTheStoreDoesNotKnowEndsThePurchaseWithAMessage)
     QLViewUserVM::getAppleOrder(order("6"));
     EXPECT_TRUE(pump().until([&] { return showsMessage("无法获取产品信息,购买失败"); }));
     EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
+}
+
+// A player killed after "Buy" and before the server's acceptance: the next run uploads the
+// purchase after its login and finishes it; the run after that uploads nothing.
+TEST_F(QLViewUserVMTest, APurchaseSurvivesAPlayerKilledBeforeTheServerAccepted) {
+    const std::string marker = folder + "/bought";
+    std::vector<std::string> arguments = {KITE_KILLED_PURCHASE_CHILD, folder, "com.kite.gems", "SDK-9", marker};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(std::filesystem::exists(marker));
+
+    for (int run = 0; run < 2; ++run) {
+        AppleOrderMgr::shareInstance().reset();
+        AppleOrderDB_Purchasing::shareInstance().close();
+        store().reset();
+        AppleOrderMgr::shareInstance().loadConfig();
+        if (run == 0) {
+            EXPECT_TRUE(pump().until([&] { return store().getTransactions().empty(); }));
+        } else {
+            pump().settle();
+        }
+    }
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].at("cpOrderID").toString(), "SDK-9");
+    std::ifstream bought(marker);
+    std::string transactionId;
+    bought >> transactionId;
+    EXPECT_EQ(uploads()[0].at("platformOrderID").toString(), transactionId);
+}
+
+TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheToken) {
+    auto events = [this] {
+        std::vector<std::string> names;
+        for (const Value& request : sdkRequests()) {
+            const ValueMap& params = request.getMap().at("params").getMap();
+            auto name = params.find("eventID");
+            if (name != params.end()) names.push_back(name->second.toString());
+        }
+        return names;
+    };
+    auto logged = [&](const std::string& name) {
+        return pump().until([&] {
+            for (const std::string& seen : events()) {
+                if (seen == name) return true;
+            }
+            return false;
+        });
+    };
+    QLCarrierLoginClient& client = QLCarrierLoginClient::getShared();
+    client.configure(false, QLCarrierLoginClient::kSuccessCode, "carrier-token");
+    Blocks withoutData;
+    QLViewUserVM::vm_preTakeNumIfSuccess(withoutData.success(), withoutData.failure());
+    EXPECT_TRUE(withoutData.failedWithNull);
+    EXPECT_TRUE(logged("wren_auth_get_fail"));
+
+    client.configure(true, QLCarrierLoginClient::kSuccessCode, "carrier-token");
+    Blocks prefetch;
+    QLViewUserVM::vm_preTakeNumIfSuccess(prefetch.success(), prefetch.failure());
+    EXPECT_EQ(prefetch.successes, 1);
+
+    auto outcome = std::make_shared<Outcome>();
+    auto both = blocks(outcome);
+    QLViewUserVM::vm_sendPhoneTokenToServiceIfSuccess(both.first, both.second);
+    EXPECT_TRUE(logged("wren_view_auth_show"));
+    auto find = [](const std::string& selector) {
+        return host::ViewSelector::parse(selector)->findIn(host::Window::getVisibleWindows());
+    };
+    host::View* login = find(std::string("UIButton[title=\"") + QLCarrierLoginClient::kLoginButtonTitle + "\"]");
+    ASSERT_NE(login, nullptr);
+    host::UiDriver::tap(*login);  // the box is not ticked yet
+    pump().settle();
+    EXPECT_FALSE(outcome->done);
+    host::View* box = find("UIButton[title=\"我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验\"]");
+    ASSERT_NE(box, nullptr);
+    host::UiDriver::tap(*box);
+    host::UiDriver::tap(*login);
+    wait(outcome);
+    EXPECT_TRUE(logged("wren_auth_suc"));
+    bool sentToken = false;
+    for (const Value& request : sdkRequests()) {
+        const ValueMap& params = request.getMap().at("params").getMap();
+        auto type = params.find("phoneType");
+        auto token = params.find("phoneToken");
+        if (type != params.end() && type->second.toString() == "2" && token != params.end() &&
+            token->second.toString() == "carrier-token") {
+            sentToken = true;
+        }
+    }
+    EXPECT_TRUE(sentToken);
+    client.configure(false, QLCarrierLoginClient::kSuccessCode, "");
 }
 
 TEST(QLViewUserVMAmountTest, AmountsCompareAsDecimalNumbers) {
