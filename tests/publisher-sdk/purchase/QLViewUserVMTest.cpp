@@ -94,7 +94,10 @@ protected:
 
     bool showsMessage(const std::string& text) {
         auto selector = host::ViewSelector::parse("QLProgressHUD UILabel[text=\"" + text + "\"]");
-        return selector && selector->findIn({screen.window.get()}) != nullptr;
+        // The store's sheet may still be the key window the message went to.
+        return selector && (selector->findIn({screen.window.get()}) != nullptr ||
+                            (host::Window::getKeyWindow() != nullptr &&
+                             selector->findIn({host::Window::getKeyWindow()}) != nullptr));
     }
 
     std::vector<std::string> requestedPaths() {
@@ -506,6 +509,20 @@ TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheTo
     }
     EXPECT_TRUE(sentToken);
     client.configure(false, QLCarrierLoginClient::kSuccessCode, "");
+}
+
+TEST_F(QLViewUserVMTest, APurchaseWithoutAnyOrderIsKeptNotFinishedUncredited) {
+    AppleOrderMgr::shareInstance().loadConfig();
+    store().addPayment("com.kite.gems", "");
+    answerSheet("Buy");
+    EXPECT_TRUE(pump().until([&] {
+        const auto kept = store().getTransactions();
+        return kept.size() == 1 && kept[0].transactionState == host::PaymentTransaction::kPurchased;
+    }));
+    pump().settle();
+    ASSERT_EQ(store().getTransactions().size(), 1u);
+    EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);
+    EXPECT_TRUE(uploads().empty());
 }
 
 TEST(QLViewUserVMAmountTest, AmountsCompareAsDecimalNumbers) {
