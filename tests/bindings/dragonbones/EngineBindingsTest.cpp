@@ -213,7 +213,8 @@ const ScriptCase kSlots[] = {
      "r.push(a.getReplacedTexture() === t); r.join()",
      "true,true", "js_kite_dragonbones_Armature_setReplacedTexture : Error processing arguments"},
     {"a replaced texture dropped by script stays the armature's",
-     "var a = hero().armature(); a.setReplacedTexture(new middleware.Texture2D()); H.collectGarbage();"
+     "var a = hero().armature(); (function () { a.setReplacedTexture(new middleware.Texture2D()); })();"
+     "H.collectGarbage();"
      "H.collectGarbage(); var t = a.getReplacedTexture(); a.setReplacedTexture(null);"
      "[t instanceof middleware.Texture2D, a.getReplacedTexture()].join()",
      "true,", ""},
