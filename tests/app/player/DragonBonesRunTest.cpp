@@ -69,9 +69,10 @@ TEST(DragonBonesRunTest, RealTimeAndCachedKitesDrawPlayAndTearDown) {
     ASSERT_EQ(std::system(copy.c_str()), 0);
     const std::string shotPath = game + "/shot.png";
     // Images decode on the pool while frames run unpaced: the fixture counts its frames
-    // from when the kites are ready, so a generous frame budget is only an upper bound.
+    // from when the kites are ready and closes the game itself, so the frame budget is
+    // only an upper bound, however slowly the machine decodes.
     const PlayerRun result = kite::player::testing::runPlayer(
-        "'" + game + "' --frames 3000 --fps 0 --fixed-step --audio null --screen 320x240@1 --data-dir '" + data +
+        "'" + game + "' --frames 2000000 --fps 0 --fixed-step --audio null --screen 320x240@1 --data-dir '" + data +
         "' --screenshot '" + shotPath + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string firstMachine = result.out.substr(0, result.out.find("JS: restart\n"));
