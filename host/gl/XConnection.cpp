@@ -12,8 +12,9 @@ namespace kite {
 
 namespace {
 
-// Long enough for a server that is resetting, short enough for one that is not there.
-constexpr auto kRetryFor = std::chrono::seconds(2);
+// Long enough for a server that is resetting, also on a machine so busy that the reset
+// takes seconds; a server that is not there costs this wait once.
+constexpr auto kRetryFor = std::chrono::seconds(10);
 constexpr auto kRetryEvery = std::chrono::milliseconds(50);
 
 }  // namespace
