@@ -37,10 +37,6 @@ std::string fillPlaceholder(std::string text, const std::string& value) {
 
 host::Color accent() { return host::Color::fromRgb(208, 43, 44); }
 
-void logEvent(const std::string& name) {
-    QLLogMgr::logEvent(name, [](const Value&) {}, [](const host::UrlError*) {});
-}
-
 std::shared_ptr<host::Button> linkButton(const std::string& title, const std::function<void()>& action) {
     auto button = host::Button::buttonWithType(host::Button::Type::Custom);
     button->setFrame(host::Rect{{(kWidth - 90) / 2, QLBaseView::kCardHeight - 40}, {90, 40}});
@@ -177,7 +173,7 @@ void QLLoginView::addButtons() {
     _loginBtn->addTarget(host::Control::Event::TouchUpInside, [this](host::Control&) { loginAction(); });
     getContentView().addSubview(_loginBtn);
     _forgotBtn = linkButton("忘记密码?", [] {
-        logEvent("wren_btn_pwd");
+        QLLogMgr::logEvent("wren_btn_pwd");
         host::systemLog("QLLoginView: the password recovery card is not available");
     });
     getContentView().addSubview(_forgotBtn);
@@ -224,14 +220,14 @@ bool QLLoginView::QLCodeButtonClickAcition() {
         QLProgressHUDCategory::showMessage(QLLanguage::text("手机号输入错误,请您确认后重新输入"));
         return false;
     }
-    logEvent("wren_btn_login_code");
+    QLLogMgr::logEvent("wren_btn_login_code");
     if (QLLoginOperations* operations = QLUIManager::shareIns()->getOperations()) {
         operations->VMGetCaptchaByPhoneNum(
             phone, kLoginCaptchaAction,
             [](const Value& answer) {
-                logEvent(QLAnswerReader::isAccepted(answer) ? "wren_login_code_suc" : "wren_login_code_fail");
+                QLLogMgr::logEvent(QLAnswerReader::isAccepted(answer) ? "wren_login_code_suc" : "wren_login_code_fail");
             },
-            [](const host::UrlError*) { logEvent("wren_login_code_fail"); });
+            [](const host::UrlError*) { QLLogMgr::logEvent("wren_login_code_fail"); });
     }
     host::UserDefaults::getStandard().setValue(kLoginCodeKey, Value(host::SystemClock::now() + kCodeCountSeconds));
     return true;
@@ -256,7 +252,7 @@ void QLLoginView::loginAction() {
 
 void QLLoginView::sendLogin(const std::string& account, const std::string& password, const std::string& code,
                             int32_t loginType, int32_t phoneLoginType, const std::string& historyType) {
-    logEvent("wren_btn_login");
+    QLLogMgr::logEvent("wren_btn_login");
     QLLoginInfo record{historyType, account, password};
     QLLoginOperations* operations = QLUIManager::shareIns()->getOperations();
     if (!operations) {
@@ -285,7 +281,7 @@ void QLLoginView::quickLoginAction() {
     QLLoginOperations* operations = QLUIManager::shareIns()->getOperations();
     if (!operations) return;
     _isOperating = true;
-    logEvent("wren_btn_guest");
+    QLLogMgr::logEvent("wren_btn_guest");
     std::weak_ptr<QLLoginView> weak = std::static_pointer_cast<QLLoginView>(shared_from_this());
     operations->VMLoginWithAcount(
         "", "", "", 3, 0,
@@ -293,15 +289,15 @@ void QLLoginView::quickLoginAction() {
             auto self = weak.lock();
             if (self) self->_isOperating = false;
             if (QLAnswerReader::isAccepted(answer)) {
-                logEvent("wren_guest_suc");
+                QLLogMgr::logEvent("wren_guest_suc");
                 QLUIManager::shareIns()->receiveLoginSuccessMsg(answer);
             } else {
-                logEvent("wren_guest_fail");
+                QLLogMgr::logEvent("wren_guest_fail");
             }
         },
         [weak](const host::UrlError*) {
             if (auto self = weak.lock()) self->_isOperating = false;
-            logEvent("wren_guest_fail");
+            QLLogMgr::logEvent("wren_guest_fail");
         });
 }
 

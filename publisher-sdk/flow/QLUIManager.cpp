@@ -47,10 +47,6 @@ void QLUIManager::destroyInstance() {
 
 std::shared_ptr<QuillaneDelegate> QLUIManager::delegate() { return QuillanePort::instance()->getDelegate(); }
 
-void QLUIManager::logEvent(const std::string& name) {
-    QLLogMgr::logEvent(name, [](const Value&) {}, [](const host::UrlError*) {});
-}
-
 const std::shared_ptr<QLTransluctView>& QLUIManager::backView() {
     if (!_backView) _backView = std::make_shared<QLTransluctView>();
     return _backView;
@@ -141,7 +137,7 @@ void QLUIManager::showOneKeyLoginView() {
 }
 
 void QLUIManager::showOtherLoginView() {
-    logEvent("wren_view_login");
+    QLLogMgr::logEvent("wren_view_login");
     const bool cameFromCarrierPage = _isClickOtherLoginBtn;
     _isOperating = false;
     closeAllView();
@@ -190,7 +186,7 @@ void QLUIManager::checkUserCardAuthInfo(const Value& answer) {
         checkBandPhoneInfo(answer);
         return;
     }
-    logEvent("wren_view_real_name");
+    QLLogMgr::logEvent("wren_view_real_name");
     QLGameRole role;
     role.opType = 8;
     QLNetBusiness::uploadGameRoleInfo(role, user.gameRoleReportID, [](const Value&) {}, [](const host::UrlError*) {});
@@ -205,7 +201,7 @@ void QLUIManager::checkBandPhoneInfo(const Value& answer) {
         loginSuccessAndSendToSdkInterface(answer);
         return;
     }
-    logEvent("wren_view_bind_phone");
+    QLLogMgr::logEvent("wren_view_bind_phone");
     // The binding card belongs to its own view; until it is there the login goes on.
     host::systemLog("QLUIManager: no phone-binding card to show, the login goes on");
     loginSuccessAndSendToSdkInterface(answer);

@@ -78,7 +78,6 @@ public:
 
 private:
     static std::shared_ptr<QuillaneDelegate> delegate();
-    static void logEvent(const std::string& name);
     void showWithdrawalDialog(const Value& answer);
 
     std::shared_ptr<QLLoginOperations> _operations;

@@ -30,6 +30,10 @@ void QLLogMgr::logEvent(const std::string& eventName, QLNetTransporter::Success 
     upload(eventRecord(eventName), std::move(success), std::move(failure));
 }
 
+void QLLogMgr::logEvent(const std::string& eventName) {
+    logEvent(eventName, [](const Value&) {}, [](const host::UrlError*) {});
+}
+
 void QLLogMgr::logPayEvent(const std::string& eventName, const std::string& orderId, const std::string& info,
                            QLNetTransporter::Success success, QLNetTransporter::Failure failure) {
     ValueMap record = eventRecord(eventName);

@@ -14,6 +14,8 @@ class QLLogMgr {
 public:
     static void logEvent(const std::string& eventName, QLNetTransporter::Success success,
                          QLNetTransporter::Failure failure);
+    // The same, for callers that do nothing with the answer.
+    static void logEvent(const std::string& eventName);
     // A pay event also carries "orderId" and "ext", the empty string when not given.
     static void logPayEvent(const std::string& eventName, const std::string& orderId, const std::string& info,
                             QLNetTransporter::Success success, QLNetTransporter::Failure failure);
