@@ -10,7 +10,7 @@
 #include "transcoder/BlockPixels.h"
 #include "transcoder/EacBlockEncoder.h"
 #include "transcoder/Etc1BlockEncoder.h"
-#include "transcoder/Etc1sBlock.h"
+#include "transcoder/Etc1sBlockTables.h"
 #include "transcoder/PvrtcEncoder.h"
 #include "transcoder/UastcBlock.h"
 
@@ -47,6 +47,7 @@ bool Transcoder::start(const uint8_t* bytes, size_t length) {
             return fail("the selector codebook is damaged");
         if (!sliceDecoder_.readTables(sectionBytes(file_, tables), tables.length))
             return fail("the slice tables are damaged");
+        blockTables_.build(codebook_);
     }
     started_ = true;
     return true;
@@ -125,9 +126,9 @@ constexpr size_t kUastcBlockBytes = 16;
 // alpha slice (whose green channel carries the alpha values).
 class Etc1sBlockSource {
 public:
-    Etc1sBlockSource(const Etc1sCodebook& codebook, const std::vector<Etc1sBlockRef>& colour,
+    Etc1sBlockSource(Etc1sBlockTables& tables, const std::vector<Etc1sBlockRef>& colour,
                      const std::vector<Etc1sBlockRef>& alpha, bool alphaAsColour)
-        : codebook_(codebook), colour_(alphaAsColour ? alpha : colour), alpha_(alphaAsColour ? colour_ : alpha),
+        : tables_(tables), colour_(alphaAsColour ? alpha : colour), alpha_(alphaAsColour ? colour_ : alpha),
           withAlpha_(!alphaAsColour && !alpha.empty()) {}
 
     // The same few codebook entries recur all over a slice: blocks with equal keys
@@ -140,15 +141,37 @@ public:
     }
 
     bool pixels(size_t index, BlockPixels& out) const {
-        colourBlock(index).unpack(out);
-        if (withAlpha_) blockOf(alpha_[index]).unpackGreenIntoAlpha(out);
+        tables_.unpack(colour_[index], out);
+        if (withAlpha_) tables_.unpackGreenIntoAlpha(alpha_[index], out);
         return true;
+    }
+
+    // The end-point formats take their words from the codebook entries' tables; the
+    // others are encoded from pixels.
+    static bool writesDirectly(TranscoderTarget target) {
+        return target == TranscoderTarget::Etc1Rgb || target == TranscoderTarget::Etc2Rgba ||
+               target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba;
+    }
+    void writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
+        const Etc1sBlockRef* alpha = withAlpha_ ? &alpha_[index] : nullptr;
+        switch (target) {
+        case TranscoderTarget::Etc1Rgb: tables_.writeEtc1(colour_[index], out); return;
+        case TranscoderTarget::Etc2Rgba:
+            tables_.writeEacAlpha(alpha, out);
+            tables_.writeEtc1(colour_[index], out + 8);
+            return;
+        case TranscoderTarget::Bc1Rgb: tables_.writeBc1(colour_[index], out); return;
+        default:
+            tables_.writeBc3Alpha(alpha, out);
+            tables_.writeBc1(colour_[index], out + 8);
+            return;
+        }
     }
 
     // ETC1S blocks are ETC1 blocks, so they are copied without loss (the pixels, when
     // the caller has them, are not needed).
     bool writeEtc1(size_t index, const BlockPixels*, uint8_t* out) const {
-        colourBlock(index).writeEtc1(out);
+        tables_.writeEtc1(colour_[index], out);
         return true;
     }
 
@@ -167,12 +190,7 @@ public:
     }
 
 private:
-    Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
-    Etc1sBlock blockOf(const Etc1sBlockRef& ref) const {
-        return Etc1sBlock(codebook_.endpoints()[ref.endpoint], codebook_.selectors()[ref.selector]);
-    }
-
-    const Etc1sCodebook& codebook_;
+    Etc1sBlockTables& tables_;
     const std::vector<Etc1sBlockRef>& colour_;
     const std::vector<Etc1sBlockRef>& alpha_;
     bool withAlpha_;
@@ -185,6 +203,8 @@ public:
 
     static constexpr bool kHasKeys = false;
     uint64_t key(size_t) const { return 0; }
+    static bool writesDirectly(TranscoderTarget) { return false; }
+    void writeDirectly(size_t, TranscoderTarget, uint8_t*) const {}
 
     bool pixels(size_t index, BlockPixels& out) const {
         if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, out)) return false;
@@ -248,7 +268,11 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
 template <typename Source>
 bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
-    if (!Source::kHasKeys || target == TranscoderTarget::Etc1Rgb) {
+    if (Source::writesDirectly(target)) {
+        for (size_t i = 0; i < blockCount; ++i) source.writeDirectly(i, target, output + i * blockBytes);
+        return true;
+    }
+    if (!Source::kHasKeys) {
         for (size_t i = 0; i < blockCount; ++i) {
             if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
         }
@@ -312,7 +336,7 @@ bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderT
         return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
     }
     if (!decodeLevel(image, level)) return false;
-    const Etc1sBlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
+    const Etc1sBlockSource source(blockTables_, colourBlocks_, alphaBlocks_, alphaAsColour);
     return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
 }
 
