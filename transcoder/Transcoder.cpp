@@ -168,6 +168,23 @@ public:
         }
     }
 
+    // The darkest and brightest colour the block uses, straight RGBA, low end first.
+    static constexpr bool kKnowsEnds = true;
+    void ends(size_t index, uint8_t* out) const {
+        const Etc1sBlockRef& colour = colour_[index];
+        const Rgba* colours = tables_.palette(colour.endpoint);
+        const Rgba& low = colours[tables_.lowestSelector(colour.selector)];
+        const Rgba& high = colours[tables_.highestSelector(colour.selector)];
+        uint8_t alphaLow = 255, alphaHigh = 255;
+        if (withAlpha_) {
+            const Etc1sBlockRef& alpha = alpha_[index];
+            alphaLow = tables_.palette(alpha.endpoint)[tables_.lowestSelector(alpha.selector)].g;
+            alphaHigh = tables_.palette(alpha.endpoint)[tables_.highestSelector(alpha.selector)].g;
+        }
+        const uint8_t both[8] = {low.r, low.g, low.b, alphaLow, high.r, high.g, high.b, alphaHigh};
+        std::memcpy(out, both, 8);
+    }
+
     // ETC1S blocks are ETC1 blocks, so they are copied without loss (the pixels, when
     // the caller has them, are not needed).
     bool writeEtc1(size_t index, const BlockPixels*, uint8_t* out) const {
@@ -205,6 +222,8 @@ public:
     uint64_t key(size_t) const { return 0; }
     static bool writesDirectly(TranscoderTarget) { return false; }
     void writeDirectly(size_t, TranscoderTarget, uint8_t*) const {}
+    static constexpr bool kKnowsEnds = false;
+    void ends(size_t, uint8_t*) const {}
 
     bool pixels(size_t index, BlockPixels& out) const {
         if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, out)) return false;
@@ -346,6 +365,11 @@ uint32_t pvrtcSide(uint32_t side) { return std::max<uint32_t>(8, (side + 3) & ~3
 
 bool isPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+// Blocks whose colour ranges are known need no fitting on a large level. A small one
+// wraps round far more of its texels between opposite edges that may differ, and its
+// refit costs little, so it keeps the refitting encoder.
+constexpr size_t kOnePassPvrtcTexels = 128 * 128;
+
 }  // namespace
 
 size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
@@ -354,7 +378,7 @@ size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
 
 // A PVRTC texel depends on four neighbouring blocks, so the whole level is unpacked
 // first (out to the format's 8 x 8 minimum, repeating the last row and column) and
-// encoded at once.
+// encoded at once: ETC1S levels from their blocks' colour ranges in one pass.
 template <typename Source>
 bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source, TranscoderTarget target,
                             uint8_t* output, size_t outputSize) {
@@ -382,6 +406,14 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
         }
     }
     const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
+    if (Source::kKnowsEnds && filledWidth == width && filledHeight == height &&
+        size_t{width} * height >= kOnePassPvrtcTexels) {
+        std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
+        for (size_t i = 0; i < size_t{slice.blocksX} * slice.blocksY; ++i) source.ends(i, &ends[i * 8]);
+        if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
+            return fail("the PVRTC encoder refused the level");
+        return true;
+    }
     if (!PvrtcEncoder::encode(rgba.data(), width, height, withAlpha, output, outputSize))
         return fail("the PVRTC encoder refused the level");
     return true;
