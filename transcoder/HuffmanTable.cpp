@@ -85,18 +85,25 @@ int HuffmanTable::decode(BitReader& bits) const {
     return bits.overrun() ? -1 : static_cast<int>(entry & 0xFFFF);
 }
 
+// Codes longer than the table covers, walked one bit at a time from the peeked bits
+// (the stream's next bit lowest, the code's first bit).
 int HuffmanTable::decodeLong(BitReader& bits) const {
+    const uint32_t next = bits.peekBits(kMaxCodeLength);
     int code = 0;
     int first = 0;
     int index = 0;
     for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
-        code |= static_cast<int>(bits.getBit());
+        code |= static_cast<int>((next >> (length - 1)) & 1);
         const int count = countPerLength_[length];
-        if (code - first < count) return bits.overrun() ? -1 : symbolsByCode_[index + (code - first)];
+        if (code - first < count) {
+            bits.skipBits(length);
+            return bits.overrun() ? -1 : symbolsByCode_[index + (code - first)];
+        }
         index += count;
         first = (first + count) << 1;
         code <<= 1;
     }
+    bits.skipBits(kMaxCodeLength);
     return -1;
 }
 

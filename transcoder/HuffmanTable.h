@@ -26,7 +26,7 @@ public:
 
 private:
     // Codes up to this long are found with one look at the next bits.
-    static constexpr unsigned kFastBits = 10;
+    static constexpr unsigned kFastBits = 12;
 
     void buildFastTable(const std::vector<uint8_t>& codeLengths);
     int decodeLong(BitReader& bits) const;

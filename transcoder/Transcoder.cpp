@@ -319,6 +319,13 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
             if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return false;
+            const bool whole = bx * 4 + 4 <= slice.originalWidth && by * 4 + 4 <= slice.originalHeight;
+            if (whole && target == TranscoderTarget::Rgba32) {
+                static_assert(sizeof(Rgba) == 4, "pixels are stored as they are written");
+                for (uint32_t y = 0; y < 4; ++y)
+                    std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 4, &pixels[y * 4], 16);
+                continue;
+            }
             for (uint32_t y = 0; y < 4 && by * 4 + y < slice.originalHeight; ++y) {
                 for (uint32_t x = 0; x < 4 && bx * 4 + x < slice.originalWidth; ++x) {
                     const Rgba& pixel = pixels[y * 4 + x];
