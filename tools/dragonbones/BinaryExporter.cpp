@@ -141,10 +141,11 @@ void replaceArmature(Value& json, const ArmatureData& armature, Allocator& alloc
 
 template <class T>
 void appendBlock(std::string& blocks, const std::vector<T>& values, Value& offsets, Allocator& allocator) {
+    // Padding goes before a block, never after the last, so the file ends with its data.
     const std::size_t bytes = values.size() * sizeof(T);
+    if (bytes > 0) blocks.append((Alignment - blocks.size() % Alignment) % Alignment, '\0');
     offsets.PushBack(static_cast<uint64_t>(blocks.size()), allocator).PushBack(static_cast<uint64_t>(bytes), allocator);
     blocks.append(reinterpret_cast<const char*>(values.data()), bytes);
-    blocks.append((Alignment - blocks.size() % Alignment) % Alignment, '\0');
 }
 
 void appendUint32(std::string& out, uint32_t value) {

@@ -2,6 +2,7 @@
 // what it refuses it reports.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 
 #include "tests/dragonbones/runtime/FixturePaths.h"
@@ -22,7 +23,10 @@ TEST(BinaryExportTest, WritesTheCommittedTwins) {
         std::string bytes, error;
         ASSERT_TRUE(BinaryExporter::convert(readFixture("fixtures/" + json), bytes, error)) << error;
         // Blocks are typed arrays over the file, so the header must end on four bytes.
-        ASSERT_EQ(bytes.size() % 4, 0u);
+        ASSERT_GE(bytes.size(), 12u);
+        uint32_t headerLength = 0;
+        for (int i = 3; i >= 0; --i) headerLength = headerLength << 8 | static_cast<unsigned char>(bytes[8 + i]);
+        EXPECT_EQ((12 + headerLength) % 4, 0u);
         EXPECT_TRUE(bytes == readFixture("fixtures/" + binary)) << binary << " differs from what tobinary writes";
         ++twins;
     }
