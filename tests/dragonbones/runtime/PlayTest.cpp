@@ -61,7 +61,9 @@ TEST(PlayTest, EveryBinaryTwinPlaysAsItsJson) {
         const std::string base = skeleton.substr(skeleton.rfind('/') + 1);
         const std::string stem = base.substr(0, base.rfind('.'));
         const std::string key = stem + line.substr(space);
-        if (skeleton.rfind("dbbin/", 0) == 0) twins.emplace_back(key, lineNumber);
+        const bool converted = base.size() > 6 && base.compare(base.size() - 6, 6, ".dbbin") == 0 &&
+                               skeleton.rfind("real/", 0) != 0;
+        if (converted) twins.emplace_back(key, lineNumber);
         else jsonRows.emplace(key, lineNumber);  // JSON, or an exporter's own binary file
     }
     ASSERT_GE(twins.size(), 10u);
