@@ -11,6 +11,7 @@
 #include "publisher-sdk/flow/QLAnswerReader.h"
 #include "publisher-sdk/flow/QLBaseView.h"
 #include "publisher-sdk/flow/QLUIManager.h"
+#include "publisher-sdk/usercenter/QLUserCenterNavigationView.h"
 #include "publisher-sdk/usercenter/QLUserCenterNet.h"
 #include "publisher-sdk/util/QLStringUtils.h"
 #include "publisher-sdk/view/QLLanguage.h"
@@ -165,6 +166,7 @@ void QLAddFeedbackView::keyboardDidShow() {
         orientation != host::HostDevice::kOrientationPortraitUpsideDown) {
         return;
     }
+    QLUIManager::shareIns()->userNavView()->keyBoardShowAndMoveY(kPortraitLift);
 }
 
 void QLAddFeedbackView::didSelectItem(int item) {
