@@ -128,7 +128,15 @@ TEST_F(QLAddFeedbackViewTest, UploadedPicturesKeepTheirAddressesForTheNextAttemp
     EXPECT_TRUE(waitForToast("网络错误"));
     EXPECT_FALSE(overlayShown());
     ASSERT_EQ(requestsOf(true, kUploadPath).size(), 1u);
-    EXPECT_EQ(lastBody(kUploadPath).at("fds").getVector().size(), 3u);
+    const ValueVector fds = lastBody(kUploadPath).at("fds").getVector();
+    ASSERT_EQ(fds.size(), 3u);
+    for (const Value& fd : fds) {
+        // Each picked picture travels as a JPEG in one line of base64.
+        const std::string data = fd.getMap().at("data").toString();
+        EXPECT_EQ(data.rfind("/9j/", 0), 0u) << data.substr(0, 8);
+        EXPECT_EQ(data.find('\n'), std::string::npos);
+        EXPECT_EQ(fd.getMap().at("type").toString(), "jpg");
+    }
     EXPECT_EQ(texts(lastBody(kAddPath).at("images")),
               (std::vector<std::string>{picture(0), picture(1), picture(2)}));
 

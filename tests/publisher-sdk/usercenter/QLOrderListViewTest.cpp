@@ -109,6 +109,16 @@ TEST_F(QLOrderListViewTest, CancellingAnUnpaidOrderTurnsItsRowIntoACancelledOne)
     EXPECT_EQ(requestsOf(false, kListPath).size(), 1u);
 }
 
+TEST_F(QLOrderListViewTest, AnAnswerAfterThePageWentChangesNothing) {
+    auto page = QLOrderListView::initWithFrame(main->getBounds());
+    std::weak_ptr<QLOrderListView> weak = page;
+    page.reset();
+    // Nothing the request holds keeps the page.
+    EXPECT_TRUE(weak.expired());
+    ASSERT_TRUE(waitFor([&] { return requestsOf(false, kListPath).size() == 1; }));
+    pump().settle();
+}
+
 TEST_F(QLOrderListViewTest, CopyPutsTheIdOnThePasteboardAndSaysSoEveryTime) {
     scriptSdk(kListPath, 200, listAnswer(1, 1), "application/json");
     auto page = openPage();

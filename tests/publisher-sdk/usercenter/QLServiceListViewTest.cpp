@@ -105,6 +105,15 @@ TEST_F(QLServiceListViewTest, ASubmissionStartsTheListAgainAtPageOne) {
     EXPECT_EQ(page->getCurrentPage(), 1);
 }
 
+TEST_F(QLServiceListViewTest, NothingTheRequestHoldsKeepsThePage) {
+    auto page = QLServiceListView::initWithFrame(main->getBounds());
+    std::weak_ptr<QLServiceListView> weak = page;
+    page.reset();
+    EXPECT_TRUE(weak.expired());
+    ASSERT_TRUE(waitFor([&] { return requestsOf(true, kListPath).size() == 1; }));
+    pump().settle();
+}
+
 TEST_F(QLServiceListViewTest, BackClosesThePageBeforeTellingTheOpener) {
     auto page = openList();
     std::vector<double> seen;
