@@ -90,19 +90,22 @@ TEST_F(QLServiceListViewTest, AnOpenedQuestionLosesItsDotForGood) {
 }
 
 TEST_F(QLServiceListViewTest, ASubmissionStartsTheListAgainAtPageOne) {
-    scriptUserCentre(kListPath, 200, listAnswer(true, 10), "application/json");
+    scriptUserCentre(kListPath, 200, listAnswer(false, 1), "application/json");
     auto page = openList();
-    ASSERT_TRUE(waitFor([&] { return page->getQuestionArr().size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return page->getQuestionArr().size() == 1; }));
+    EXPECT_EQ(page->getListTB().getLoadMoreFooter()->getState(), host::LoadMoreFooter::State::NoMoreData);
     ASSERT_TRUE(host::UiDriver::tap(page->getAddButton()));
     auto writer = std::dynamic_pointer_cast<QLAddFeedbackView>(page->getSubviews().back());
     ASSERT_NE(writer, nullptr);
     advance(0.5);
-    scriptUserCentre(kListPath, 200, listAnswer(false, 1), "application/json");
+    scriptUserCentre(kListPath, 200, listAnswer(true, 10), "application/json");
     host::UiDriver::type(writer->getInfoTX(), "It crashes.");
     host::UiDriver::tap(writer->getSubmitButton());
-    ASSERT_TRUE(waitFor([&] { return page->getQuestionArr().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return page->getQuestionArr().size() == 10; }));
     EXPECT_EQ(listRequest(1).at("current_page").toString(), "1");
-    EXPECT_EQ(page->getCurrentPage(), 1);
+    EXPECT_EQ(page->getCurrentPage(), 2);
+    // The list said "no more" before; now that it has more, scrolling loads again.
+    EXPECT_EQ(page->getListTB().getLoadMoreFooter()->getState(), host::LoadMoreFooter::State::Idle);
 }
 
 TEST_F(QLServiceListViewTest, NothingTheRequestHoldsKeepsThePage) {
