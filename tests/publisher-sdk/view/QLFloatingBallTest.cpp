@@ -181,6 +181,9 @@ TEST_F(QLFloatingBallTest, OnTheRightHalfTheMenuUnfoldsLeftAndFoldingKeepsTheIma
     EXPECT_EQ(ball->getFrame().origin.x, 300);
     EXPECT_EQ(ball->getFrame().origin.y, 210);
     EXPECT_EQ(ball->getIconIV().getFrame().origin.x, 0);
+    // Folding a folded ball leaves it where it is.
+    ball->setIsOpen(false);
+    EXPECT_EQ(ball->getFrame().origin.x, 300);
     advance(0.5);
     EXPECT_TRUE(ball->isSlidePending());
     advance(1.0);
