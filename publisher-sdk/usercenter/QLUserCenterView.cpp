@@ -192,7 +192,11 @@ void QLUserCenterView::directShowFeedback() {
     host::systemLog("QLUserCenterView: the feedback list is not available");
 }
 
-void QLUserCenterView::switchAccountAction() { QLUIManager::shareIns()->logoutGame(); }
+void QLUserCenterView::switchAccountAction() {
+    // The logout drops the whole centre, this page and its button among it.
+    auto keepAlive = shared_from_this();
+    QLUIManager::shareIns()->logoutGame();
+}
 
 void QLUserCenterView::btnAction(int tag) {
     switch (tag) {

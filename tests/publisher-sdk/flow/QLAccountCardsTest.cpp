@@ -95,6 +95,16 @@ TEST_F(PostLoginTest, AnUnforcedCardClosesIntoTheNextStepAndAnEmptyNameSendsNoth
     EXPECT_FALSE(manager()->hasBackView());
 }
 
+TEST_F(PostLoginTest, LoggingInAgainFromTheRealNameCardShowsTheChoiceAndTellsTheGameNothing) {
+    QLUserInfo::instance().forceIdCardAuth = 1;
+    logIn();
+    ASSERT_TRUE(tap("QLAuthView UIButton[title=\"重新登录\"]"));
+    EXPECT_EQ(find("QLAuthView"), nullptr);
+    EXPECT_NE(find("QLTransluctView QLLoginView"), nullptr);
+    EXPECT_TRUE(game->heard.empty());
+    EXPECT_EQ(operations->count("logout"), 1u);
+}
+
 TEST_F(PostLoginTest, AVerifiedMinorWhoMustLeaveSeesTheServerTextAndIsLoggedOut) {
     scriptSdk("/api/auth/idCard/100", 200,
               "{\"ret\":0,\"msg\":\"ok\",\"minorNeedLogout\":1,\"minorLogoutMsg\":\"今日游戏时间已用完\"}",

@@ -208,7 +208,9 @@ TEST_F(QLUserCenterTest, TheServerDecidesTheBannerAndTheUnreadDot) {
 }
 
 TEST_F(QLUserCenterTest, TheBannerOpensThePromotionAndTheSwitchButtonLogsOut) {
-    QLUserCenterNavigationView& centre = open();
+    // Held here: the logout drops the manager's.
+    auto held = std::static_pointer_cast<QLUserCenterNavigationView>(open().shared_from_this());
+    QLUserCenterNavigationView& centre = *held;
     const size_t opened = host::UrlOpener::getInstance().getOpenedUrls().size();
     centre.getCenterView().getCxIv().setHidden(false);
     host::UiDriver::tap(centre.getCenterView().getCxIv());
