@@ -206,7 +206,7 @@ TEST_F(AccountCardsTest, TheFacadesBindingCardLeavesNoBackdropAndAClosedOneTells
         SCOPED_TRACE(bind);
         game->heard.clear();
         QLUserInfo::instance().setPhoneNumber(std::nullopt);
-        manager()->showBandPhoneView();
+        QuillanePort::instance()->showBandPhoneView();
         QLBandPhoneView* view = card<QLBandPhoneView>("QLTransluctView QLBandPhoneView");
         ASSERT_NE(view, nullptr);
         if (bind) {
@@ -222,7 +222,7 @@ TEST_F(AccountCardsTest, TheFacadesBindingCardLeavesNoBackdropAndAClosedOneTells
         EXPECT_EQ(find("QLTransluctView"), nullptr);
     }
     // A bound player is told so instead.
-    manager()->showBandPhoneView();
+    QuillanePort::instance()->showBandPhoneView();
     EXPECT_TRUE(toastShows("您已绑定手机号"));
     EXPECT_EQ(find("QLBandPhoneView"), nullptr);
 }
