@@ -185,6 +185,17 @@ TEST_F(QLUserCenterTest, ATouchBesideThePanelClosesTheKeyboardFirstAndTheCentreN
     EXPECT_EQ(screen->game->touches, 0);
 }
 
+TEST_F(QLUserCenterTest, APanelMovedForTheKeyboardReturnsWhenItHides) {
+    QLUserCenterNavigationView& centre = open();
+    auto field = std::make_shared<host::TextField>(host::Rect{{20, 300}, {200, 40}});
+    centre.getCenterView().addSubview(field);
+    host::UiDriver::type(*field, "x");
+    centre.keyBoardShowAndMoveY(-150);
+    EXPECT_EQ(centre.getMoveView().getFrame().origin.y, 267 - 150);
+    field->resignFirstResponder();
+    EXPECT_EQ(centre.getMoveView().getFrame().origin.y, 267);
+}
+
 TEST_F(QLUserCenterTest, TheServerDecidesTheBannerAndTheUnreadDot) {
     struct Case {
         const char* body;
