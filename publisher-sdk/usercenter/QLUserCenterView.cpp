@@ -201,7 +201,11 @@ void QLUserCenterView::showFeedbackList() {
 
 void QLUserCenterView::showOrderCentre() { UIViewCategory::presentSubView(*this, QLOrderListView::initWithFrame(getBounds())); }
 
-void QLUserCenterView::switchAccountAction() { QLUIManager::shareIns()->logoutGame(); }
+void QLUserCenterView::switchAccountAction() {
+    // The logout drops the whole centre, this page and its button among it.
+    auto keepAlive = shared_from_this();
+    QLUIManager::shareIns()->logoutGame();
+}
 
 void QLUserCenterView::btnAction(int tag) {
     switch (tag) {

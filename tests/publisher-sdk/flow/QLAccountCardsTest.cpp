@@ -95,6 +95,16 @@ TEST_F(PostLoginTest, AnUnforcedCardClosesIntoTheNextStepAndAnEmptyNameSendsNoth
     EXPECT_FALSE(manager()->hasBackView());
 }
 
+TEST_F(PostLoginTest, LoggingInAgainFromTheRealNameCardShowsTheChoiceAndTellsTheGameNothing) {
+    QLUserInfo::instance().forceIdCardAuth = 1;
+    logIn();
+    ASSERT_TRUE(tap("QLAuthView UIButton[title=\"重新登录\"]"));
+    EXPECT_EQ(find("QLAuthView"), nullptr);
+    EXPECT_NE(find("QLTransluctView QLLoginView"), nullptr);
+    EXPECT_TRUE(game->heard.empty());
+    EXPECT_EQ(operations->count("logout"), 1u);
+}
+
 TEST_F(PostLoginTest, AVerifiedMinorWhoMustLeaveSeesTheServerTextAndIsLoggedOut) {
     scriptSdk("/api/auth/idCard/100", 200,
               "{\"ret\":0,\"msg\":\"ok\",\"minorNeedLogout\":1,\"minorLogoutMsg\":\"今日游戏时间已用完\"}",
@@ -196,7 +206,7 @@ TEST_F(AccountCardsTest, TheFacadesBindingCardLeavesNoBackdropAndAClosedOneTells
         SCOPED_TRACE(bind);
         game->heard.clear();
         QLUserInfo::instance().setPhoneNumber(std::nullopt);
-        manager()->showBandPhoneView();
+        QuillanePort::instance()->showBandPhoneView();
         QLBandPhoneView* view = card<QLBandPhoneView>("QLTransluctView QLBandPhoneView");
         ASSERT_NE(view, nullptr);
         if (bind) {
@@ -212,7 +222,7 @@ TEST_F(AccountCardsTest, TheFacadesBindingCardLeavesNoBackdropAndAClosedOneTells
         EXPECT_EQ(find("QLTransluctView"), nullptr);
     }
     // A bound player is told so instead.
-    manager()->showBandPhoneView();
+    QuillanePort::instance()->showBandPhoneView();
     EXPECT_TRUE(toastShows("您已绑定手机号"));
     EXPECT_EQ(find("QLBandPhoneView"), nullptr);
 }

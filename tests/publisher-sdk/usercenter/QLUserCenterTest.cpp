@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/device/HostDevice.h"
 #include "host/device/Screen.h"
 #include "host/device/UrlOpener.h"
 #include "host/ui/Keyboard.h"
+#include "host/ui/ViewRenderer.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/flow/QLAccountCancelView.h"
 #include "publisher-sdk/flow/QLAuthView.h"
@@ -182,6 +185,17 @@ TEST_F(QLUserCenterTest, ATouchBesideThePanelClosesTheKeyboardFirstAndTheCentreN
     EXPECT_EQ(screen->game->touches, 0);
 }
 
+TEST_F(QLUserCenterTest, APanelMovedForTheKeyboardReturnsWhenItHides) {
+    QLUserCenterNavigationView& centre = open();
+    auto field = std::make_shared<host::TextField>(host::Rect{{20, 300}, {200, 40}});
+    centre.getCenterView().addSubview(field);
+    host::UiDriver::type(*field, "x");
+    centre.keyBoardShowAndMoveY(-150);
+    EXPECT_EQ(centre.getMoveView().getFrame().origin.y, 267 - 150);
+    field->resignFirstResponder();
+    EXPECT_EQ(centre.getMoveView().getFrame().origin.y, 267);
+}
+
 TEST_F(QLUserCenterTest, TheServerDecidesTheBannerAndTheUnreadDot) {
     struct Case {
         const char* body;
@@ -208,7 +222,9 @@ TEST_F(QLUserCenterTest, TheServerDecidesTheBannerAndTheUnreadDot) {
 }
 
 TEST_F(QLUserCenterTest, TheBannerOpensThePromotionAndTheSwitchButtonLogsOut) {
-    QLUserCenterNavigationView& centre = open();
+    // Held here: the logout drops the manager's.
+    auto held = std::static_pointer_cast<QLUserCenterNavigationView>(open().shared_from_this());
+    QLUserCenterNavigationView& centre = *held;
     const size_t opened = host::UrlOpener::getInstance().getOpenedUrls().size();
     centre.getCenterView().getCxIv().setHidden(false);
     host::UiDriver::tap(centre.getCenterView().getCxIv());
@@ -219,6 +235,24 @@ TEST_F(QLUserCenterTest, TheBannerOpensThePromotionAndTheSwitchButtonLogsOut) {
     EXPECT_EQ(game->heard, (std::vector<std::string>{"logout:1"}));
     EXPECT_EQ(centre.getSuperview(), nullptr);
     EXPECT_FALSE(manager()->hasUserNavView());
+}
+
+// Kept in the build folder for people to look at; the pixels checked are the side bar's
+// red and the card's white over the dimmed panel.
+TEST_F(QLUserCenterTest, TheCentreWithACardOverItsPanelDraws) {
+    open().getCenterView().btnAction(QLUserCenterView::kCancelAccountTag);
+    auto image = host::ViewRenderer::renderWindows(host::Window::getVisibleWindows(), host::Size{375, 667}, 2.0);
+    std::filesystem::create_directories(KITE_ACCOUNT_ARTEFACTS);
+    image->writePng(std::string(KITE_ACCOUNT_ARTEFACTS) + "/user-centre.png");
+    auto rgb = [&](double x, double y) {
+        const uint32_t p = image->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+        return std::vector<int>{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                                static_cast<int>(p & 0xFF)};
+    };
+    const std::vector<int> sideBar = rgb(30, 640);
+    EXPECT_GT(sideBar[0], 120);
+    EXPECT_LT(sideBar[1], 60);
+    EXPECT_EQ(rgb(187, 600), (std::vector<int>{255, 255, 255}));
 }
 
 TEST_F(QLUserCenterTest, TheMessageCheckPassesTheUnreadStateToTheCentre) {
