@@ -1,5 +1,8 @@
 #include "host/ui/TextView.h"
 
+#include "host/ui/Keyboard.h"
+#include "host/ui/Window.h"
+
 namespace kite {
 namespace host {
 
@@ -58,8 +61,49 @@ std::string TextView::linkAt(Point point) const {
     return offset < 0 ? std::string() : _text.linkAt(static_cast<size_t>(offset));
 }
 
+void TextView::setEditingHandlers(EditingHandler began, EditingHandler ended, EditingHandler changed) {
+    _began = std::move(began);
+    _ended = std::move(ended);
+    _changed = std::move(changed);
+}
+
+bool TextView::becomeFirstResponder() {
+    if (_editing) return true;
+    if (getWindow() == nullptr || !_editable) return false;
+    getWindow()->endEditing(true);
+    _editing = true;
+    if (_began) _began(*this);
+    Keyboard::getShared().show();
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    if (!_editing) return true;
+    _editing = false;
+    if (_ended) _ended(*this);
+    Keyboard::getShared().hide();
+    return true;
+}
+
+void TextView::didMoveToWindow() {
+    if (getWindow() == nullptr && _editing) resignFirstResponder();
+}
+
+bool TextView::insertText(const std::string& text) {
+    if (!_editing && !becomeFirstResponder()) return false;
+    const std::string current = getText();
+    if (_changeRule && !_changeRule(*this, current.size(), 0, text)) return false;
+    setText(current + text);
+    if (_changed) _changed(*this);
+    return true;
+}
+
 void TextView::touchesEnded(const TouchSet& touches) {
-    if (touches.empty() || _editable) return;
+    if (touches.empty()) return;
+    if (_editable) {
+        becomeFirstResponder();
+        return;
+    }
     const std::string link = linkAt(convertFromWindow(touches.front()->locationInView()));
     if (!link.empty() && _linkRule) _linkRule(*this, link);
 }

@@ -15,6 +15,9 @@ namespace host {
 class TextView : public ScrollView {
 public:
     using LinkRule = std::function<bool(TextView&, const std::string& link)>;
+    // Whether replacing the byte range (start, length) of the text with the replacement is allowed.
+    using ChangeRule = std::function<bool(TextView&, size_t start, size_t length, const std::string& replacement)>;
+    using EditingHandler = std::function<void(TextView&)>;
 
     explicit TextView(Rect frame = Rect{});
     std::string getKind() const override { return "UITextView"; }
@@ -37,6 +40,16 @@ public:
     double getLineFragmentPadding() const { return _padding; }
     void setLineFragmentPadding(double padding);
     void setLinkRule(LinkRule rule) { _linkRule = std::move(rule); }
+    void setChangeRule(ChangeRule rule) { _changeRule = std::move(rule); }
+    // Told when editing begins and ends, and after every accepted change.
+    void setEditingHandlers(EditingHandler began, EditingHandler ended, EditingHandler changed);
+
+    // Editing raises the keyboard; one view edits at a time.
+    bool becomeFirstResponder();
+    bool isFirstResponder() const override { return _editing; }
+    bool resignFirstResponder() override;
+    // Typing or pasting at the end of the text, as one change; false when the rule refused it.
+    bool insertText(const std::string& text);
 
     // The link under a point of the view (its bounds' coordinates), or empty.
     std::string linkAt(Point point) const;
@@ -44,6 +57,9 @@ public:
     void layoutSubviews() override;
     void touchesEnded(const TouchSet& touches) override;
     void drawContent(cairo_t* context) const override;
+
+protected:
+    void didMoveToWindow() override;
 
 private:
     void updateContentSize();
@@ -55,6 +71,11 @@ private:
     double _padding = 5.0;
     bool _editable = true;
     LinkRule _linkRule;
+    ChangeRule _changeRule;
+    EditingHandler _began;
+    EditingHandler _ended;
+    EditingHandler _changed;
+    bool _editing = false;
 };
 
 }  // namespace host

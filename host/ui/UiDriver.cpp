@@ -1,8 +1,11 @@
 #include "host/ui/UiDriver.h"
 
+#include <functional>
+
 #include "host/ui/ImagePickerController.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TextField.h"
+#include "host/ui/TextView.h"
 #include "host/ui/Window.h"
 
 namespace kite {
@@ -43,12 +46,20 @@ bool UiDriver::drag(View& view, double dx, double dy) {
 }
 
 bool UiDriver::type(View& view, const std::string& text) {
-    auto* field = dynamic_cast<TextField*>(&view);
-    if (field == nullptr || !field->becomeFirstResponder()) return false;
+    std::function<bool(const std::string&)> insert;
+    if (auto* field = dynamic_cast<TextField*>(&view)) {
+        if (!field->becomeFirstResponder()) return false;
+        insert = [field](const std::string& character) { return field->insertText(character); };
+    } else if (auto* block = dynamic_cast<TextView*>(&view)) {
+        if (!block->becomeFirstResponder()) return false;
+        insert = [block](const std::string& character) { return block->insertText(character); };
+    } else {
+        return false;
+    }
     for (size_t i = 0; i < text.size();) {
         size_t length = 1;
         while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
-        field->insertText(text.substr(i, length));
+        insert(text.substr(i, length));
         i += length;
     }
     return true;

@@ -18,7 +18,7 @@ public:
     static bool tap(View& view);
     // A finger lands on the view's centre, moves by (dx, dy) and lifts.
     static bool drag(View& view, double dx, double dy);
-    // Taps the field and types the text into it, one character at a time.
+    // Taps the field (or editable text view) and types the text into it, one character at a time.
     static bool type(View& view, const std::string& text);
     static bool clear(View& view);
     static bool scrollToEnd(View& view);

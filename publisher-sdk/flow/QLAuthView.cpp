@@ -101,6 +101,8 @@ void QLAuthView::backAction() {
 
 void QLAuthView::backToLoginAction() {
     QLLogMgr::logEvent("wren_real_name_login");
+    // The new login choice drops the backdrop and this card with it.
+    auto keepAlive = shared_from_this();
     QLUIManager::shareIns()->reLogin();
 }
 

@@ -64,6 +64,27 @@ const std::shared_ptr<QLLoginView>& QLUIManager::loginView() {
     return _loginView;
 }
 
+const std::shared_ptr<QLFloatingBall>& QLUIManager::floatBall() {
+    if (!_floatBall) {
+        _floatBall = QLFloatingBall::initWithNormalPicArr(std::nullopt, std::nullopt, std::nullopt,
+                                                          host::Rect{{-25, 50}, {50, 50}});
+        _floatBall->setFloatBallDelegate(weak_from_this());
+        _floatBall->setBallImage(host::Image::named("QuillaneSor.bundle/QL_logo"));
+    }
+    return _floatBall;
+}
+
+void QLUIManager::showFloatBall() {
+    host::Window* window = host::Window::getKeyWindow();
+    if (floatBall()->getSuperview() || !window) return;
+    window->addSubview(floatBall());
+    window->bringSubviewToFront(floatBall().get());
+}
+
+void QLUIManager::hideFloatBall() {
+    if (floatBall()->getSuperview()) floatBall()->removeFromSuperview();
+}
+
 const std::shared_ptr<QLAccountCancelView>& QLUIManager::cancelAccountView() {
     if (!_cancelAccountView) {
         _cancelAccountView = QLAccountCancelView::create();

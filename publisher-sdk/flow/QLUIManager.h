@@ -8,6 +8,7 @@
 #include "publisher-sdk/facade/QLViewFlows.h"
 #include "publisher-sdk/flow/QLBannerView.h"
 #include "publisher-sdk/flow/QLLoginOperations.h"
+#include "publisher-sdk/widget/QLFloatingBall.h"
 #include "publisher-sdk/widget/QLTransluctView.h"
 
 namespace kite {
@@ -24,6 +25,7 @@ class QuillaneDelegate;
 // message check of a logged-in player. Main thread.
 class QLUIManager : public QLViewFlows,
                     public QLBannerViewDelegate,
+                    public QLFloatingBallButtonDelegate,
                     public std::enable_shared_from_this<QLUIManager> {
 public:
     static constexpr double kMessageCheckSeconds = 300.0;
@@ -63,6 +65,12 @@ public:
 
     void QLBannerViewButtonClicked() override;
 
+    // The floating entry button: shown by nothing in the game, a tap on it does nothing.
+    const std::shared_ptr<QLFloatingBall>& floatBall();
+    void showFloatBall();
+    void hideFloatBall();
+    void QLFloatingBallClicked() override {}
+
     // The carrier page's other-login button, as the view model reports it.
     void setIsClickOtherLoginBtn(bool clicked) { _isClickOtherLoginBtn = clicked; }
     bool getIsClickOtherLoginBtn() const { return _isClickOtherLoginBtn; }
@@ -93,6 +101,7 @@ private:
     std::shared_ptr<QLAccountCancelView> _cancelAccountView;
     std::shared_ptr<QLUserCenterNavigationView> _userNavView;
     std::shared_ptr<QLBannerView> _lastBanner;
+    std::shared_ptr<QLFloatingBall> _floatBall;
     bool _isOperating = false;
     bool _isTakeNum = false;
     bool _isClickOtherLoginBtn = false;

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "host/app/HostApplication.h"
-#include "host/app/SystemLog.h"
 #include "host/ui/Image.h"
 #include "publisher-sdk/config/QLGameRole.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
@@ -18,6 +17,8 @@
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/usercenter/QLUserCenterLayout.h"
 #include "publisher-sdk/usercenter/QLUserCenterNavigationView.h"
+#include "publisher-sdk/usercenter/QLOrderListView.h"
+#include "publisher-sdk/usercenter/QLServiceListView.h"
 #include "publisher-sdk/usercenter/QLUserCenterNet.h"
 #include "publisher-sdk/view/QLLanguage.h"
 #include "publisher-sdk/view/UIButtonTool.h"
@@ -188,11 +189,23 @@ void QLUserCenterView::applyCentreInfo(const Value& answer) {
 void QLUserCenterView::userCenterRecivedMsgStatus(bool unread) { _rotView->setHidden(!unread); }
 
 void QLUserCenterView::directShowFeedback() {
-    // The feedback list page connects here.
-    host::systemLog("QLUserCenterView: the feedback list is not available");
+    if (!getSubviews().empty() && dynamic_cast<QLServiceListView*>(getSubviews().back().get()) != nullptr) return;
+    addSubview(QLServiceListView::initWithFrame(getBounds()));
 }
 
-void QLUserCenterView::switchAccountAction() { QLUIManager::shareIns()->logoutGame(); }
+void QLUserCenterView::showFeedbackList() {
+    auto list = QLServiceListView::initWithFrame(getBounds());
+    list->setBackCb([] { QLUIManager::shareIns()->updateRotStatus(); });
+    UIViewCategory::presentSubView(*this, list);
+}
+
+void QLUserCenterView::showOrderCentre() { UIViewCategory::presentSubView(*this, QLOrderListView::initWithFrame(getBounds())); }
+
+void QLUserCenterView::switchAccountAction() {
+    // The logout drops the whole centre, this page and its button among it.
+    auto keepAlive = shared_from_this();
+    QLUIManager::shareIns()->logoutGame();
+}
 
 void QLUserCenterView::btnAction(int tag) {
     switch (tag) {
@@ -200,9 +213,8 @@ void QLUserCenterView::btnAction(int tag) {
         case kBindPhoneTag: showBindPhone(); break;
         case kRealNameTag: showRealName(); break;
         case kCancelAccountTag: showCancelAccount(); break;
-        // The feedback and order pages connect here.
-        case kFeedbackTag:
-        case kOrderCentreTag: host::systemLog("QLUserCenterView: entry %d has no page yet", tag); break;
+        case kFeedbackTag: showFeedbackList(); break;
+        case kOrderCentreTag: showOrderCentre(); break;
         default: break;
     }
 }

@@ -55,6 +55,8 @@ private:
     void showBindPhone();
     void showRealName();
     void showCancelAccount();
+    void showFeedbackList();
+    void showOrderCentre();
     // Where an account card goes: over the panel, in the navigation view.
     void presentCard(const std::shared_ptr<host::View>& card);
 

@@ -161,6 +161,36 @@ TEST_F(ViewTreeTest, TypingGoesThroughTheChangeRuleAndRaisesTheKeyboardOnTheHost
     for (auto token : tokens) NotificationCenter::getDefault().removeObserver(token);
 }
 
+TEST_F(ViewTreeTest, AnEditableTextViewTakesTypingAndPastesWholeThroughItsRule) {
+    auto text = std::make_shared<TextView>(Rect{{20, 100}, {300, 100}});
+    window->addSubview(text);
+    text->setChangeRule([](TextView& view, size_t, size_t length, const std::string& replacement) {
+        return view.getText().size() - length + replacement.size() <= 5;
+    });
+    std::vector<std::string> events;
+    text->setEditingHandlers([&events](TextView&) { events.push_back("began"); },
+                             [&events](TextView&) { events.push_back("ended"); },
+                             [&events](TextView& view) { events.push_back(view.getText()); });
+    ASSERT_TRUE(UiDriver::tap(*text));
+    EXPECT_TRUE(text->isFirstResponder());
+    EXPECT_TRUE(Keyboard::getShared().isShown());
+    ASSERT_TRUE(UiDriver::type(*text, "abc"));
+    // A paste past the limit is refused as a whole.
+    EXPECT_FALSE(text->insertText("def"));
+    EXPECT_TRUE(text->insertText("de"));
+    EXPECT_EQ(text->getText(), "abcde");
+    text->removeFromSuperview();
+    EXPECT_FALSE(text->isFirstResponder());
+    EXPECT_EQ(events, (std::vector<std::string>{"began", "a", "ab", "abc", "abcde", "ended"}));
+    // A read-only text view never edits.
+    auto shown = std::make_shared<TextView>(Rect{{20, 300}, {300, 100}});
+    shown->setEditable(false);
+    window->addSubview(shown);
+    EXPECT_FALSE(shown->becomeFirstResponder());
+    EXPECT_FALSE(UiDriver::type(*shown, "x"));
+    HostTimers::getMain().advance(1.0);
+}
+
 TEST_F(ViewTreeTest, AnimationsChangeValuesAtOnceAndCompleteWhenTheirTimeHasPassed) {
     auto view = std::make_shared<View>(Rect{{0, 0}, {10, 10}});
     std::vector<std::string> order;

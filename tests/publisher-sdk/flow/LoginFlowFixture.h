@@ -103,6 +103,7 @@ public:
         timerRunningAtLogin = manager->isMessageTimerRunning();
     }
     void QuillaneLoginOutWithResult(bool success) override { heard.push_back(success ? "logout:1" : "logout:0"); }
+    void QuillaneBandPhoneSuccess(const std::string& phone) override { heard.push_back("bound:" + phone); }
 
     std::vector<std::string> heard;
     std::vector<ValueMap> results;
