@@ -10,6 +10,8 @@
 #include "host/device/ReachabilityMonitor.h"
 #include "host/runtime/ClassRegistry.h"
 #include "host/store/ReviewController.h"
+#include "host/ui/TextField.h"
+#include "host/ui/Window.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/facade/QLAttributionClient.h"
@@ -216,13 +218,21 @@ TEST_F(QuillanePortTest, ViewsPurchasesAndTheLifeCycleGoToTheirFlows) {
 
 TEST_F(QuillanePortTest, RatingPromptVersionAndChannel) {
     host::ReviewController& review = host::ReviewController::getShared();
+    auto window = std::make_shared<host::Window>(host::Rect{{0, 0}, {375, 667}});
+    auto field = std::make_shared<host::TextField>(host::Rect{{20, 20}, {200, 40}});
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
     const int before = review.getRequestCount();
     review.setOffered(false);
     port()->showScoreReview();
     EXPECT_EQ(review.getRequestCount(), before);
+    EXPECT_TRUE(field->isFirstResponder());
     review.setOffered(true);
     port()->showScoreReview();
     EXPECT_EQ(review.getRequestCount(), before + 1);
+    // The keyboard went away before the prompt.
+    EXPECT_FALSE(field->isFirstResponder());
 
     QLSdkConfig::instance().setSdkVersion("9.9.9");
     EXPECT_EQ(port()->Ql_GetSDKCurrentShortVersion(), "3.7.0.i");

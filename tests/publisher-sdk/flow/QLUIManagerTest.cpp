@@ -121,6 +121,26 @@ TEST_F(LoginFlowTest, TheBannerShowsThePhoneNumberAndItsButtonLogsOut) {
     EXPECT_EQ(game->heard, (std::vector<std::string>{"login", "logout:1"}));
 }
 
+// Without operations of the test's own the facade connects the view model's, so a login
+// on the SDK's screens reaches the server.
+TEST_F(LoginFlowTest, TheFacadesLoginsReachTheServerThroughTheViewModel) {
+    manager()->setOperations(nullptr);
+    QLUserInfo::instance().setToken(std::string(kToken));
+    QuillanePort::instance()->login();
+    ASSERT_TRUE(pump().until([&] { return !game->heard.empty(); }));
+    EXPECT_EQ(settledCount(false, "/login/100"), 1u);
+    QuillanePort::instance()->loginOut();
+    EXPECT_EQ(QLUserInfo::instance().getToken().value_or(""), "");
+    EXPECT_EQ(game->heard, (std::vector<std::string>{"login", "logout:1"}));
+
+    QuillanePort::instance()->login();
+    QLLoginView* card = manager()->loginView().get();
+    ASSERT_NE(find("QLTransluctView QLLoginView"), nullptr);
+    host::UiDriver::type(card->getSmsCV().getTf(), "13800138000");
+    host::UiDriver::tap(card->getCodeBtn());
+    EXPECT_EQ(settledCount(false, "/sendSMS/100"), 1u);
+}
+
 }  // namespace
 }  // namespace sdk
 }  // namespace kite

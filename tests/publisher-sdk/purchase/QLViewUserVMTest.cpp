@@ -94,10 +94,7 @@ protected:
 
     bool showsMessage(const std::string& text) {
         auto selector = host::ViewSelector::parse("QLProgressHUD UILabel[text=\"" + text + "\"]");
-        // The store's sheet may still be the key window the message went to.
-        return selector && (selector->findIn({screen.window.get()}) != nullptr ||
-                            (host::Window::getKeyWindow() != nullptr &&
-                             selector->findIn({host::Window::getKeyWindow()}) != nullptr));
+        return selector && selector->findIn(host::Window::getVisibleWindows()) != nullptr;
     }
 
     std::vector<std::string> requestedPaths() {
@@ -359,7 +356,9 @@ TEST_F(QLViewUserVMTest, ARefusedReceiptIsSentOnceMoreAndThenLeftForTheNextDeliv
     answerSheet("Buy");
     host::HostTimers& clock = host::HostTimers::getMain();
     const size_t timers = clock.getPendingCount();
-    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() > timers; }));
+    // Two timers follow: the order overlay fades on the game's screen as the purchase is
+    // delivered, and the refusal's answer schedules the retry.
+    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() >= timers + 2; }));
     clock.advance(AppleOrderMgr::kRetrySeconds - 0.1);
     pump().settle();
     EXPECT_EQ(uploads().size(), 1u);
@@ -519,6 +518,8 @@ TEST_F(QLViewUserVMTest, APurchaseWithoutAnyOrderIsKeptNotFinishedUncredited) {
         const auto kept = store().getTransactions();
         return kept.size() == 1 && kept[0].transactionState == host::PaymentTransaction::kPurchased;
     }));
+    // Shown on the screen, not in the store's sheet that has just closed.
+    EXPECT_TRUE(pump().until([&] { return showsMessage("订单ID异常,请联系客服"); }));
     pump().settle();
     ASSERT_EQ(store().getTransactions().size(), 1u);
     EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);
