@@ -136,6 +136,15 @@ protected:
         return found;
     }
 
+    // The transaction ids the fixture's server credited, in order.
+    std::vector<std::string> credited() {
+        std::vector<std::string> ids;
+        const Value answer = fixture->controlJson("/credited");
+        if (answer.getType() != Value::Type::VECTOR) return ids;
+        for (const Value& id : answer.getVector()) ids.push_back(id.toString());
+        return ids;
+    }
+
     static QLOrderInfo order(const std::string& money) {
         QLOrderInfo order;
         order.cpOrderID = "cp-1";
@@ -347,6 +356,24 @@ TEST_F(QLViewUserVMTest, APurchaseIsFinishedOnlyOnceTheServerAcceptedItsReceipt)
     EXPECT_EQ(uploads()[0].at("money").toString(), "6");
     EXPECT_FALSE(uploads()[0].at("transactionReceipt").toString().empty());
     EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
+    EXPECT_EQ(credited(), (std::vector<std::string>{uploads()[0].at("platformOrderID").toString()}));
+}
+
+// The server checks the receipt's signature: one the store signed under another key is
+// refused, and the purchase waits unfinished, uncredited.
+TEST_F(QLViewUserVMTest, AReceiptTheServerCannotVerifyLeavesThePurchaseUnfinished) {
+    store().setReceiptKey("another-key");
+    AppleOrderMgr::shareInstance().loadConfig();
+    QLViewUserVM::getAppleOrder(order("6"));
+    answerSheet("Buy");
+    host::HostTimers& clock = host::HostTimers::getMain();
+    const size_t timers = clock.getPendingCount();
+    // The order overlay's fade, then the retry the refusal schedules.
+    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() >= timers + 2; }));
+    store().setReceiptKey(host::PaymentQueue::kDefaultReceiptKey);
+    ASSERT_EQ(store().getTransactions().size(), 1u);
+    EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);
+    EXPECT_TRUE(credited().empty());
 }
 
 TEST_F(QLViewUserVMTest, ARefusedReceiptIsSentOnceMoreAndThenLeftForTheNextDelivery) {
@@ -446,6 +473,7 @@ TEST_F(QLViewUserVMTest, APurchaseSurvivesAPlayerKilledBeforeTheServerAccepted) 
     std::string transactionId;
     bought >> transactionId;
     EXPECT_EQ(uploads()[0].at("platformOrderID").toString(), transactionId);
+    EXPECT_EQ(credited(), (std::vector<std::string>{transactionId}));
 }
 
 TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheToken) {
