@@ -136,6 +136,18 @@ protected:
         return found;
     }
 
+    // Buys through the sheet and waits until the server's refusal of the receipt was
+    // answered: two timers follow the purchase, the order overlay's fade on the game's
+    // screen as the purchase is delivered and the retry the refusal schedules.
+    void buyUntilTheRefusalIsAnswered() {
+        AppleOrderMgr::shareInstance().loadConfig();
+        QLViewUserVM::getAppleOrder(order("6"));
+        answerSheet("Buy");
+        host::HostTimers& clock = host::HostTimers::getMain();
+        const size_t timers = clock.getPendingCount();
+        EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() >= timers + 2; }));
+    }
+
     // The transaction ids the fixture's server credited, in order.
     std::vector<std::string> credited() {
         std::vector<std::string> ids;
@@ -363,13 +375,7 @@ TEST_F(QLViewUserVMTest, APurchaseIsFinishedOnlyOnceTheServerAcceptedItsReceipt)
 // refused, and the purchase waits unfinished, uncredited.
 TEST_F(QLViewUserVMTest, AReceiptTheServerCannotVerifyLeavesThePurchaseUnfinished) {
     store().setReceiptKey("another-key");
-    AppleOrderMgr::shareInstance().loadConfig();
-    QLViewUserVM::getAppleOrder(order("6"));
-    answerSheet("Buy");
-    host::HostTimers& clock = host::HostTimers::getMain();
-    const size_t timers = clock.getPendingCount();
-    // The order overlay's fade, then the retry the refusal schedules.
-    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() >= timers + 2; }));
+    buyUntilTheRefusalIsAnswered();
     store().setReceiptKey(host::PaymentQueue::kDefaultReceiptKey);
     ASSERT_EQ(store().getTransactions().size(), 1u);
     EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);
@@ -378,14 +384,8 @@ TEST_F(QLViewUserVMTest, AReceiptTheServerCannotVerifyLeavesThePurchaseUnfinishe
 
 TEST_F(QLViewUserVMTest, ARefusedReceiptIsSentOnceMoreAndThenLeftForTheNextDelivery) {
     scriptSdk("/paycallback/1001/appstore", 200, R"({"ret":1,"msg":"retry"})", "application/json");
-    AppleOrderMgr::shareInstance().loadConfig();
-    QLViewUserVM::getAppleOrder(order("6"));
-    answerSheet("Buy");
+    buyUntilTheRefusalIsAnswered();
     host::HostTimers& clock = host::HostTimers::getMain();
-    const size_t timers = clock.getPendingCount();
-    // Two timers follow: the order overlay fades on the game's screen as the purchase is
-    // delivered, and the refusal's answer schedules the retry.
-    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() >= timers + 2; }));
     clock.advance(AppleOrderMgr::kRetrySeconds - 0.1);
     pump().settle();
     EXPECT_EQ(uploads().size(), 1u);
