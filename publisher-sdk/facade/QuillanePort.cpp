@@ -17,6 +17,7 @@
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/facade/QLAttributionClient.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
+#include "publisher-sdk/facade/QLStandInSettings.h"
 #include "publisher-sdk/flow/QLUIManager.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/network/QLLogMgr.h"
@@ -144,6 +145,7 @@ void QuillanePort::initSDKWithModel(const QLParameterModel* model) {
     const QLSdkBuildSettings& settings = QLSdkBuildSettings::getShared();
     QLDnsServer::shareIns().setParameterWithDesKey(settings.dnsDesKey, settings.dnsClientId);
 
+    QLStandInSettings::apply(QLStandInSettings::bundleHostFile());
     if (config.reYunEnabled) {
         QLAttributionClient& attribution = QLAttributionClient::getShared();
         attribution.setPrintLog(model->reYunLogEnabled);

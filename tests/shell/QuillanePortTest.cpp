@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/app/Bundle.h"
 #include "host/device/ReachabilityMonitor.h"
 #include "host/runtime/ClassRegistry.h"
 #include "host/store/ReviewController.h"
@@ -130,6 +131,27 @@ TEST_F(QuillanePortTest, StartingCopiesTheParametersAndStartsTheClients) {
     EXPECT_FALSE(port()->Ql_GetCurrentDeviceId().empty());
     port()->initSDKWithModel(nullptr);
     EXPECT_EQ(QLSdkConfig::instance().reYunKey, "attribution-key");
+}
+
+// The device the game folder describes: the carrier's one-click login and the attribution
+// client's device id come from "host.json" when the SDK starts.
+TEST_F(QuillanePortTest, StartingReadsTheDeviceTheGameFolderDescribes) {
+    sdk::QLCarrierLoginClient& carrier = sdk::QLCarrierLoginClient::getShared();
+    carrier.configure(false, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    const std::string bundle = host::Bundle::getMain().getResourcePath();
+    host::Bundle::getMain().setResourcePath(folder);
+    std::ofstream(folder + "/host.json") << R"({"carrierLogin": {"mobileData": true, "prefetch": "200022",)"
+                                         << R"( "token": "carrier-token"}, "attributionDeviceId": "adid-7"})";
+    const sdk::QLParameterModel model = parameters();
+    port()->initSDKWithModel(&model);
+    host::Bundle::getMain().setResourcePath(bundle);
+    EXPECT_EQ(carrier.networkInfo().at("networkType").toInt(), 1);
+    std::string prefetched;
+    carrier.getPhoneNumber([&](const ValueMap& result) { prefetched = result.at("resultCode").toString(); });
+    EXPECT_EQ(prefetched, "200022");
+    EXPECT_EQ(port()->Ql_GetCurrentDeviceId(), "adid-7");
+    carrier.configure(false, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    sdk::QLAttributionClient::getShared().setDeviceId("");
 }
 
 TEST_F(QuillanePortTest, TheConfigurationAnswerSwitchesHttpDns) {

@@ -18,13 +18,6 @@ namespace kite {
 namespace sdk {
 namespace {
 
-void expectFrame(const host::Rect& actual, const host::Rect& expected) {
-    EXPECT_DOUBLE_EQ(actual.origin.x, expected.origin.x);
-    EXPECT_DOUBLE_EQ(actual.origin.y, expected.origin.y);
-    EXPECT_DOUBLE_EQ(actual.size.width, expected.size.width);
-    EXPECT_DOUBLE_EQ(actual.size.height, expected.size.height);
-}
-
 class QLLoginWidgetsTest : public LoginFlowTest {
 protected:
     void TearDown() override {

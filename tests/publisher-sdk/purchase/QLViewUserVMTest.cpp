@@ -22,6 +22,7 @@
 #include "host/ui/ViewSelector.h"
 #include "host/urlsession/UrlError.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/facade/QLCarrierAuthPage.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
 #include "publisher-sdk/purchase/AppleOrderDB_Purchasing.h"
@@ -513,12 +514,13 @@ TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheTo
     auto find = [](const std::string& selector) {
         return host::ViewSelector::parse(selector)->findIn(host::Window::getVisibleWindows());
     };
-    host::View* login = find(std::string("UIButton[title=\"") + QLCarrierLoginClient::kLoginButtonTitle + "\"]");
+    host::View* login = find(std::string("QLCarrierAuthPage UIButton[title=\"") + QLCarrierAuthPage::kLoginButtonTitle + "\"]");
     ASSERT_NE(login, nullptr);
     host::UiDriver::tap(*login);  // the box is not ticked yet
     pump().settle();
     EXPECT_FALSE(outcome->done);
-    host::View* box = find("UIButton[title=\"我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验\"]");
+    EXPECT_TRUE(showsMessage("请先阅读并勾选《用户协议》和《隐私协议》"));
+    host::View* box = find("QLCarrierAuthPage UIButton#" + std::to_string(QLCarrierAuthPage::kCheckBoxTag));
     ASSERT_NE(box, nullptr);
     host::UiDriver::tap(*box);
     host::UiDriver::tap(*login);
