@@ -29,7 +29,7 @@ constexpr const char* kPhone = "13800138000";
 // fixture's answer arrives in real time while the host clock moves one refresh a frame.
 constexpr int kFirstBannerFrame = 50;
 constexpr int kBannerFrameStep = 15;
-constexpr int kBannerDumps = 12;
+constexpr int kBannerDumps = 20;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -115,6 +115,7 @@ protected:
         auto file = [](const std::string& path) { return ", \"file\": \"" + path + "\""; };
         auto text = [](const std::string& typed) { return ", \"text\": \"" + typed + "\""; };
         std::string lines;
+        lines += ui(29, "dump", "", file(dumpPath("shown")));
         lines += ui(30, "tap", "QLLoginView QLProtocolView UIButton");
         lines += ui(31, "type", "QLLoginView UITextField[placeholder=\"请输入手机号\"]", text(kPhone));
         lines += ui(32, "tap", "QLLoginView QLCodeButton");
@@ -169,6 +170,12 @@ TEST_F(LoginRunTest, APhoneNumberLoginFromTheCardToTheGame) {
                      FixtureServer::encode(answer) + "&type=application/json");
     const PlayerRun result = play();
     ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+    // No token and no carrier number: the card, not the carrier's page.
+    rapidjson::Document shown;
+    shown.Parse(slurp(dumpPath("shown")).c_str());
+    EXPECT_NE(findInTree(shown, ofClass("QLLoginView")), nullptr);
+    EXPECT_EQ(findInTree(shown, ofClass("QLCarrierAuthPage")), nullptr);
 
     rapidjson::Document atOnce;
     atOnce.Parse(slurp(dumpPath("code-at-once")).c_str());
