@@ -11,15 +11,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
-"$here/scripts/setup.sh" >/dev/null
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target sprite_scene_benchmark -j "$(nproc)" >/dev/null
-command -v chromium >/dev/null || apt-get install -y chromium >/dev/null
-peer_src="${KITE_PIXI_PEER:-/work/shared/peers/pixi}"
-peer="$here/build/pixi-peer"
-mkdir -p "$peer"
-cp "$peer_src/bench.mjs" "$peer_src/page.html" "$peer_src/package.json" "$peer_src/package-lock.json" "$peer/"
-if [ ! -d "$peer/node_modules" ]; then (cd "$peer" && npm ci --no-audit --no-fund --silent); fi
+. "$here/scripts/bench-peer-common.sh"
+prepare_peer_bench sprite_scene_benchmark
 report=$(mktemp)
 threaded=$(mktemp)
 trap 'rm -f "$report" "$threaded" "$peer"/jit.jsonl "$peer"/jitless.jsonl' EXIT

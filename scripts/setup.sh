@@ -24,6 +24,8 @@ packages=(
   curl zip unzip
   # the particle benchmark's peer, run under xvfb-run
   love
+  # the browser the Spine scene benchmark's peer (pixi.js with its Spine plugin) runs in
+  chromium
   # the test CA of the WebSocket TLS tests
   openssl
   # runtime libraries of the unpacked libnode108

@@ -2,20 +2,6 @@
 
 namespace kite::basis {
 
-uint32_t BitReader::getBits(unsigned count) {
-    uint32_t value = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        const size_t byte = bitPosition_ >> 3;
-        if (byte >= length_) {
-            overrun_ = true;
-            return value;
-        }
-        value |= static_cast<uint32_t>((bytes_[byte] >> (bitPosition_ & 7)) & 1) << i;
-        ++bitPosition_;
-    }
-    return value;
-}
-
 uint32_t BitReader::getVlc(unsigned chunkBits) {
     const uint32_t more = 1u << chunkBits;
     uint32_t value = 0;

@@ -13,8 +13,29 @@ public:
     BitReader(const uint8_t* bytes, size_t length) : bytes_(bytes), length_(length) {}
 
     // Up to 32 bits, the first bit read in the lowest position.
-    uint32_t getBits(unsigned count);
+    uint32_t getBits(unsigned count) {
+        const uint32_t value = peekBits(count);
+        skipBits(count);
+        return value;
+    }
     uint32_t getBit() { return getBits(1); }
+    // The next `count` bits (up to 32) without consuming them; zeros past the end.
+    uint32_t peekBits(unsigned count) {
+        if (count == 0) return 0;
+        if (available_ < count) refill();
+        return static_cast<uint32_t>(buffer_ & (~uint64_t{0} >> (64 - count)));
+    }
+    void skipBits(unsigned count) {
+        if (available_ < count) refill();
+        if (available_ < count) {  // only past the end: the buffer holds at least 57 bits otherwise
+            overrun_ = true;
+            buffer_ = 0;
+            available_ = 0;
+            return;
+        }
+        buffer_ = count == 64 ? 0 : buffer_ >> count;
+        available_ -= count;
+    }
     // The variable-length number of ETC1S slices: groups of `chunkBits` value bits,
     // each followed by a bit that says whether another group follows.
     uint32_t getVlc(unsigned chunkBits);
@@ -22,9 +43,20 @@ public:
     bool overrun() const { return overrun_; }
 
 private:
+    // Tops the buffer up with whole bytes; past the end the missing bits read as zero
+    // but do not count as available.
+    void refill() {
+        while (available_ <= 56 && next_ < length_) {
+            buffer_ |= uint64_t{bytes_[next_++]} << available_;
+            available_ += 8;
+        }
+    }
+
     const uint8_t* bytes_;
     size_t length_;
-    size_t bitPosition_ = 0;
+    size_t next_ = 0;
+    uint64_t buffer_ = 0;
+    unsigned available_ = 0;
     bool overrun_ = false;
 };
 

@@ -52,21 +52,58 @@ bool HuffmanTable::build(const std::vector<uint8_t>& codeLengths) {
         if (codeLengths[symbol] != 0) symbolsByCode_[offsets[codeLengths[symbol]]++] = static_cast<uint16_t>(symbol);
     }
     symbolCount_ = static_cast<unsigned>(codeLengths.size());
+    buildFastTable(codeLengths);
     return true;
 }
 
+// Codes are assigned in canonical order, first bit in the code's top position; the
+// stream delivers that first bit lowest, so each code is entered bit-reversed.
+void HuffmanTable::buildFastTable(const std::vector<uint8_t>& codeLengths) {
+    fast_.assign(size_t{1} << kFastBits, 0);
+    uint32_t nextCode[kMaxCodeLength + 2] = {};
+    uint32_t code = 0;
+    for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
+        code = (code + countPerLength_[length - 1]) << 1;
+        nextCode[length] = code;
+    }
+    for (size_t symbol = 0; symbol < codeLengths.size(); ++symbol) {
+        const unsigned length = codeLengths[symbol];
+        if (length == 0) continue;
+        const uint32_t assigned = nextCode[length]++;
+        if (length > kFastBits) continue;
+        uint32_t reversed = 0;
+        for (unsigned bit = 0; bit < length; ++bit) reversed |= ((assigned >> bit) & 1) << (length - 1 - bit);
+        for (uint32_t high = 0; high < (1u << (kFastBits - length)); ++high)
+            fast_[reversed | (high << length)] = static_cast<uint32_t>(symbol) | length << 16;
+    }
+}
+
 int HuffmanTable::decode(BitReader& bits) const {
+    const uint32_t entry = fast_.empty() ? 0 : fast_[bits.peekBits(kFastBits)];
+    if (entry == 0) return decodeLong(bits);
+    bits.skipBits(entry >> 16);
+    return bits.overrun() ? -1 : static_cast<int>(entry & 0xFFFF);
+}
+
+// Codes longer than the table covers, walked one bit at a time from the peeked bits
+// (the stream's next bit lowest, the code's first bit).
+int HuffmanTable::decodeLong(BitReader& bits) const {
+    const uint32_t next = bits.peekBits(kMaxCodeLength);
     int code = 0;
     int first = 0;
     int index = 0;
     for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
-        code |= static_cast<int>(bits.getBit());
+        code |= static_cast<int>((next >> (length - 1)) & 1);
         const int count = countPerLength_[length];
-        if (code - first < count) return bits.overrun() ? -1 : symbolsByCode_[index + (code - first)];
+        if (code - first < count) {
+            bits.skipBits(length);
+            return bits.overrun() ? -1 : symbolsByCode_[index + (code - first)];
+        }
         index += count;
         first = (first + count) << 1;
         code <<= 1;
     }
+    bits.skipBits(kMaxCodeLength);
     return -1;
 }
 

@@ -25,7 +25,16 @@ public:
     unsigned symbolCount() const { return symbolCount_; }
 
 private:
+    // Codes up to this long are found with one look at the next bits.
+    static constexpr unsigned kFastBits = 12;
+
+    void buildFastTable(const std::vector<uint8_t>& codeLengths);
+    int decodeLong(BitReader& bits) const;
+
     uint16_t countPerLength_[kMaxCodeLength + 1] = {};
+    // Indexed by the next kFastBits bits of the stream: the symbol in the low 16 bits and
+    // its code length above them; 0 where the code is longer.
+    std::vector<uint32_t> fast_;
     std::vector<uint16_t> symbolsByCode_;
     unsigned symbolCount_ = 0;
 };

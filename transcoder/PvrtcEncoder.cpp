@@ -141,13 +141,18 @@ int codeFor(float value, int bits, Rounding rounding) {
     return code;
 }
 
-int packColour(const float value[4], bool isB, bool mayBeTranslucent, const Rounding rounding[3]) {
+int packColour(const float value[4], bool isB, bool mayBeTranslucent, const Rounding rounding[3],
+               Rounding alphaRounding = Rounding::Nearest) {
     auto code = [&](int channel, int bits) { return codeFor(value[channel], bits, rounding[channel]); };
     if (!mayBeTranslucent || value[3] >= kOpaqueFrom) {
         const int blue = isB ? code(2, 5) : code(2, 4) << 1;
         return 0x8000 | code(0, 5) << 10 | code(1, 5) << 5 | blue;
     }
-    const int alpha = std::clamp(static_cast<int>(std::lround(value[3] / 34.0f)), 0, 7);
+    const float steps = value[3] / 34.0f;
+    const float rounded = alphaRounding == Rounding::Down ? std::floor(steps)
+                          : alphaRounding == Rounding::Up ? std::ceil(steps)
+                                                          : std::round(steps);
+    const int alpha = std::clamp(static_cast<int>(rounded), 0, 7);
     const int blue = isB ? code(2, 4) : code(2, 3) << 1;
     return alpha << 12 | code(0, 4) << 8 | code(1, 4) << 4 | blue;
 }
@@ -450,6 +455,109 @@ bool PvrtcEncoder::encode(const uint8_t* rgba, uint32_t width, uint32_t height, 
         }
     }
     PictureEncoder(std::move(pixels), storedWidth, storedHeight, withAlpha).encode(out);
+    return true;
+}
+
+namespace {
+
+// Texel rows are walked with each block column's colours already blended vertically
+// for the row, so a texel costs one horizontal blend per colour: the same integer sums
+// as upscaled(), in another order.
+class EndsModulator {
+public:
+    EndsModulator(const std::vector<Colour>& a, const std::vector<Colour>& b, uint32_t blocksWide,
+                  uint32_t blocksHigh)
+        : a_(a), b_(b), blocksWide_(blocksWide), blocksHigh_(blocksHigh), rowA_(blocksWide), rowB_(blocksWide) {}
+
+    void startRow(uint32_t y) {
+        const uint32_t ty = y + 4 * blocksHigh_ - 2;
+        const uint32_t y0 = (ty >> 2) & (blocksHigh_ - 1), y1 = (y0 + 1) & (blocksHigh_ - 1);
+        const int yr = static_cast<int>(ty & 3);
+        for (uint32_t bx = 0; bx < blocksWide_; ++bx) {
+            for (int c = 0; c < 4; ++c) {
+                rowA_[bx].c[c] = (4 - yr) * a_[y0 * blocksWide_ + bx].c[c] + yr * a_[y1 * blocksWide_ + bx].c[c];
+                rowB_[bx].c[c] = (4 - yr) * b_[y0 * blocksWide_ + bx].c[c] + yr * b_[y1 * blocksWide_ + bx].c[c];
+            }
+        }
+    }
+
+    // The modulation value whose blend lies nearest the texel: the texel's position
+    // along the line from A to B, in eighths, against the midpoints between the
+    // weights 0, 3, 5 and 8.
+    template <int Channels>
+    int modulationAt(uint32_t x, const uint8_t* texel) const {
+        const uint32_t tx = x + 4 * blocksWide_ - 2;
+        const uint32_t x0 = (tx >> 2) & (blocksWide_ - 1), x1 = (x0 + 1) & (blocksWide_ - 1);
+        const int xr = static_cast<int>(tx & 3);
+        int along = 0, span = 0;
+        for (int c = 0; c < Channels; ++c) {
+            const int sumA = (4 - xr) * rowA_[x0].c[c] + xr * rowA_[x1].c[c];
+            const int sumB = (4 - xr) * rowB_[x0].c[c] + xr * rowB_[x1].c[c];
+            const int a = c < 3 ? (sumA >> 1) + (sumA >> 6) : sumA + (sumA >> 4);
+            const int b = c < 3 ? (sumB >> 1) + (sumB >> 6) : sumB + (sumB >> 4);
+            along += (texel[c] - a) * (b - a), span += (b - a) * (b - a);
+        }
+        along *= 16;  // twice the eighths, so the midpoints are whole numbers
+        return (along >= 3 * span) + (along >= 8 * span) + (along >= 13 * span);
+    }
+
+private:
+    const std::vector<Colour>& a_;
+    const std::vector<Colour>& b_;
+    uint32_t blocksWide_, blocksHigh_;
+    std::vector<Colour> rowA_, rowB_;
+};
+
+}  // namespace
+
+bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint32_t width, uint32_t height,
+                                  bool withAlpha, uint8_t* out, size_t outSize) {
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width < kSmallestSide || height < kSmallestSide ||
+        outSize < encodedSize(width, height))
+        return false;
+    const uint32_t blocksWide = width / 4, blocksHigh = height / 4;
+    const size_t blockCount = size_t{blocksWide} * blocksHigh;
+    // Colour A rounds down and B up, so the pair still spans every texel between them.
+    std::vector<uint32_t> fields(blockCount);
+    std::vector<Colour> coloursA(blockCount), coloursB(blockCount);
+    for (size_t i = 0; i < blockCount; ++i) {
+        float low[4], high[4];
+        for (int c = 0; c < 4; ++c) {
+            low[c] = c < 3 || withAlpha ? ends[i * 8 + c] : 255.0f;
+            high[c] = c < 3 || withAlpha ? ends[i * 8 + 4 + c] : 255.0f;
+        }
+        // A channel the block holds flat is best kept at its nearest level.
+        Rounding roundA[4], roundB[4];
+        for (int c = 0; c < 4; ++c) {
+            roundA[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Down;
+            roundB[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Up;
+        }
+        const int fieldA = packColour(low, false, withAlpha, roundA, roundA[3]);
+        const int fieldB = packColour(high, true, withAlpha, roundB, roundB[3]);
+        fields[i] = static_cast<uint32_t>(fieldB) << 16 | static_cast<uint32_t>(fieldA);
+        coloursA[i] = unpackColour(fieldA, false);
+        coloursB[i] = unpackColour(fieldB, true);
+    }
+    EndsModulator modulator(coloursA, coloursB, blocksWide, blocksHigh);
+    std::vector<uint32_t> modulation(blockCount, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        modulator.startRow(y);
+        const uint8_t* row = rgba + size_t{y} * width * 4;
+        uint32_t* blockRow = &modulation[size_t{y / 4} * blocksWide];
+        const uint32_t shift = (y & 3) * 8;
+        for (uint32_t x = 0; x < width; ++x) {
+            const int m = withAlpha ? modulator.modulationAt<4>(x, row + x * 4) : modulator.modulationAt<3>(x, row + x * 4);
+            blockRow[x / 4] |= static_cast<uint32_t>(m) << (shift + 2 * (x & 3));
+        }
+    }
+    for (uint32_t by = 0; by < blocksHigh; ++by) {
+        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
+            const size_t i = size_t{by} * blocksWide + bx;
+            uint8_t* word = out + size_t{blockOffset(bx, by, blocksWide, blocksHigh)} * 8;
+            putLittleEndian(word, modulation[i]);
+            putLittleEndian(word + 4, fields[i]);
+        }
+    }
     return true;
 }
 

@@ -18,6 +18,13 @@ public:
     // when a side is not a power of two, or the output is too small.
     static bool encode(const uint8_t* rgba, uint32_t width, uint32_t height, bool withAlpha, uint8_t* out,
                        size_t outSize);
+    // One pass for pictures whose blocks already know their colour range, as blocks
+    // transcoded from end-point formats do: `ends` holds two straight RGBA colours per
+    // 4 x 4 block in raster order, the low end first. Each texel then takes the best of
+    // the four blends the decoder makes of the two upscaled ends. Sides must be powers
+    // of two and at least 8.
+    static bool encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint32_t width, uint32_t height,
+                               bool withAlpha, uint8_t* out, size_t outSize);
     // Decodes PVRTC1 4 bpp data back to RGBA (used by tests and to measure quality).
     static bool decode(const uint8_t* data, uint32_t width, uint32_t height, uint8_t* rgba);
 };

@@ -10,7 +10,7 @@
 #include "transcoder/BlockPixels.h"
 #include "transcoder/EacBlockEncoder.h"
 #include "transcoder/Etc1BlockEncoder.h"
-#include "transcoder/Etc1sBlock.h"
+#include "transcoder/Etc1sBlockTables.h"
 #include "transcoder/PvrtcEncoder.h"
 #include "transcoder/UastcBlock.h"
 
@@ -47,6 +47,7 @@ bool Transcoder::start(const uint8_t* bytes, size_t length) {
             return fail("the selector codebook is damaged");
         if (!sliceDecoder_.readTables(sectionBytes(file_, tables), tables.length))
             return fail("the slice tables are damaged");
+        blockTables_.build(codebook_);
     }
     started_ = true;
     return true;
@@ -125,9 +126,9 @@ constexpr size_t kUastcBlockBytes = 16;
 // alpha slice (whose green channel carries the alpha values).
 class Etc1sBlockSource {
 public:
-    Etc1sBlockSource(const Etc1sCodebook& codebook, const std::vector<Etc1sBlockRef>& colour,
+    Etc1sBlockSource(Etc1sBlockTables& tables, const std::vector<Etc1sBlockRef>& colour,
                      const std::vector<Etc1sBlockRef>& alpha, bool alphaAsColour)
-        : codebook_(codebook), colour_(alphaAsColour ? alpha : colour), alpha_(alphaAsColour ? colour_ : alpha),
+        : tables_(tables), colour_(alphaAsColour ? alpha : colour), alpha_(alphaAsColour ? colour_ : alpha),
           withAlpha_(!alphaAsColour && !alpha.empty()) {}
 
     // The same few codebook entries recur all over a slice: blocks with equal keys
@@ -140,15 +141,54 @@ public:
     }
 
     bool pixels(size_t index, BlockPixels& out) const {
-        colourBlock(index).unpack(out);
-        if (withAlpha_) blockOf(alpha_[index]).unpackGreenIntoAlpha(out);
+        tables_.unpack(colour_[index], out);
+        if (withAlpha_) tables_.unpackGreenIntoAlpha(alpha_[index], out);
         return true;
+    }
+
+    // The end-point formats take their words from the codebook entries' tables; the
+    // others are encoded from pixels.
+    static bool writesDirectly(TranscoderTarget target) {
+        return target == TranscoderTarget::Etc1Rgb || target == TranscoderTarget::Etc2Rgba ||
+               target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba;
+    }
+    void writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
+        const Etc1sBlockRef* alpha = withAlpha_ ? &alpha_[index] : nullptr;
+        switch (target) {
+        case TranscoderTarget::Etc1Rgb: tables_.writeEtc1(colour_[index], out); return;
+        case TranscoderTarget::Etc2Rgba:
+            tables_.writeEacAlpha(alpha, out);
+            tables_.writeEtc1(colour_[index], out + 8);
+            return;
+        case TranscoderTarget::Bc1Rgb: tables_.writeBc1(colour_[index], out); return;
+        default:
+            tables_.writeBc3Alpha(alpha, out);
+            tables_.writeBc1(colour_[index], out + 8);
+            return;
+        }
+    }
+
+    // The darkest and brightest colour the block uses, straight RGBA, low end first.
+    static constexpr bool kKnowsEnds = true;
+    void ends(size_t index, uint8_t* out) const {
+        const Etc1sBlockRef& colour = colour_[index];
+        const Rgba* colours = tables_.palette(colour.endpoint);
+        const Rgba& low = colours[tables_.lowestSelector(colour.selector)];
+        const Rgba& high = colours[tables_.highestSelector(colour.selector)];
+        uint8_t alphaLow = 255, alphaHigh = 255;
+        if (withAlpha_) {
+            const Etc1sBlockRef& alpha = alpha_[index];
+            alphaLow = tables_.palette(alpha.endpoint)[tables_.lowestSelector(alpha.selector)].g;
+            alphaHigh = tables_.palette(alpha.endpoint)[tables_.highestSelector(alpha.selector)].g;
+        }
+        const uint8_t both[8] = {low.r, low.g, low.b, alphaLow, high.r, high.g, high.b, alphaHigh};
+        std::memcpy(out, both, 8);
     }
 
     // ETC1S blocks are ETC1 blocks, so they are copied without loss (the pixels, when
     // the caller has them, are not needed).
     bool writeEtc1(size_t index, const BlockPixels*, uint8_t* out) const {
-        colourBlock(index).writeEtc1(out);
+        tables_.writeEtc1(colour_[index], out);
         return true;
     }
 
@@ -167,12 +207,7 @@ public:
     }
 
 private:
-    Etc1sBlock colourBlock(size_t index) const { return blockOf(colour_[index]); }
-    Etc1sBlock blockOf(const Etc1sBlockRef& ref) const {
-        return Etc1sBlock(codebook_.endpoints()[ref.endpoint], codebook_.selectors()[ref.selector]);
-    }
-
-    const Etc1sCodebook& codebook_;
+    Etc1sBlockTables& tables_;
     const std::vector<Etc1sBlockRef>& colour_;
     const std::vector<Etc1sBlockRef>& alpha_;
     bool withAlpha_;
@@ -185,6 +220,10 @@ public:
 
     static constexpr bool kHasKeys = false;
     uint64_t key(size_t) const { return 0; }
+    static bool writesDirectly(TranscoderTarget) { return false; }
+    void writeDirectly(size_t, TranscoderTarget, uint8_t*) const {}
+    static constexpr bool kKnowsEnds = false;
+    void ends(size_t, uint8_t*) const {}
 
     bool pixels(size_t index, BlockPixels& out) const {
         if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, out)) return false;
@@ -248,7 +287,11 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
 template <typename Source>
 bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
-    if (!Source::kHasKeys || target == TranscoderTarget::Etc1Rgb) {
+    if (Source::writesDirectly(target)) {
+        for (size_t i = 0; i < blockCount; ++i) source.writeDirectly(i, target, output + i * blockBytes);
+        return true;
+    }
+    if (!Source::kHasKeys) {
         for (size_t i = 0; i < blockCount; ++i) {
             if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
         }
@@ -276,6 +319,13 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
             if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return false;
+            const bool whole = bx * 4 + 4 <= slice.originalWidth && by * 4 + 4 <= slice.originalHeight;
+            if (whole && target == TranscoderTarget::Rgba32) {
+                static_assert(sizeof(Rgba) == 4, "pixels are stored as they are written");
+                for (uint32_t y = 0; y < 4; ++y)
+                    std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 4, &pixels[y * 4], 16);
+                continue;
+            }
             for (uint32_t y = 0; y < 4 && by * 4 + y < slice.originalHeight; ++y) {
                 for (uint32_t x = 0; x < 4 && bx * 4 + x < slice.originalWidth; ++x) {
                     const Rgba& pixel = pixels[y * 4 + x];
@@ -312,7 +362,7 @@ bool Transcoder::transcodeImageLevel(uint32_t image, uint32_t level, TranscoderT
         return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
     }
     if (!decodeLevel(image, level)) return false;
-    const Etc1sBlockSource source(codebook_, colourBlocks_, alphaBlocks_, alphaAsColour);
+    const Etc1sBlockSource source(blockTables_, colourBlocks_, alphaBlocks_, alphaAsColour);
     return writeLevel(slice, source, target, output, outputSize, rowPitch, rows);
 }
 
@@ -322,6 +372,11 @@ uint32_t pvrtcSide(uint32_t side) { return std::max<uint32_t>(8, (side + 3) & ~3
 
 bool isPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+// Blocks whose colour ranges are known need no fitting on a large level. A small one
+// wraps round far more of its texels between opposite edges that may differ, and its
+// refit costs little, so it keeps the refitting encoder.
+constexpr size_t kOnePassPvrtcTexels = 128 * 128;
+
 }  // namespace
 
 size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
@@ -330,7 +385,7 @@ size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
 
 // A PVRTC texel depends on four neighbouring blocks, so the whole level is unpacked
 // first (out to the format's 8 x 8 minimum, repeating the last row and column) and
-// encoded at once.
+// encoded at once: ETC1S levels from their blocks' colour ranges in one pass.
 template <typename Source>
 bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source, TranscoderTarget target,
                             uint8_t* output, size_t outputSize) {
@@ -358,6 +413,14 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
         }
     }
     const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
+    if (Source::kKnowsEnds && filledWidth == width && filledHeight == height &&
+        size_t{width} * height >= kOnePassPvrtcTexels) {
+        std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
+        for (size_t i = 0; i < size_t{slice.blocksX} * slice.blocksY; ++i) source.ends(i, &ends[i * 8]);
+        if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
+            return fail("the PVRTC encoder refused the level");
+        return true;
+    }
     if (!PvrtcEncoder::encode(rgba.data(), width, height, withAlpha, output, outputSize))
         return fail("the PVRTC encoder refused the level");
     return true;

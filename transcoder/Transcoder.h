@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "transcoder/BasisFile.h"
+#include "transcoder/Etc1sBlockTables.h"
 #include "transcoder/Etc1sCodebook.h"
 #include "transcoder/Etc1sSliceDecoder.h"
 #include "transcoder/TranscoderTarget.h"
@@ -69,6 +70,7 @@ private:
     BasisFile file_;
     bool started_ = false;
     Etc1sCodebook codebook_;
+    Etc1sBlockTables blockTables_;
     Etc1sSliceDecoder sliceDecoder_;
     std::vector<Etc1sBlockRef> colourBlocks_;
     std::vector<Etc1sBlockRef> alphaBlocks_;

@@ -2,6 +2,7 @@
 // draw, and with a texture and a uniform that change every draw. Each runs against
 // Mesa's GL and against GL entry points that do nothing, which leaves the device's own
 // share of the cost.
+#include "bench/renderer/GLStub.h"
 #include "foundation/AutoreleasePool.h"
 #include "host/gl/GLSurface.h"
 #include "renderer/gfx/DeviceGraphics.h"
@@ -46,19 +47,6 @@ varying vec2 v_uv;
 varying vec4 v_color;
 void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_color; }
 )";
-
-#define KITE_GL_NOOP(ret, name, params, args) \
-    ret GL_APIENTRY noop##name params { return ret(); }
-KITE_GL_FUNCTIONS(KITE_GL_NOOP)
-#undef KITE_GL_NOOP
-
-GLDispatch noopDispatch() {
-    GLDispatch table;
-#define KITE_GL_NOOP_ENTRY(ret, name, params, args) table.name = &noop##name;
-    KITE_GL_FUNCTIONS(KITE_GL_NOOP_ENTRY)
-#undef KITE_GL_NOOP_ENTRY
-    return table;
-}
 
 // One small triangle into a 16 x 16 offscreen target, with two textures to alternate.
 class Scene {
@@ -138,17 +126,7 @@ Scene& scene() {
     return *shared;
 }
 
-// Swaps in the do-nothing entry points while it lives.
-class GLStubbed {
-public:
-    explicit GLStubbed(bool stub) : _saved(gl) {
-        if (stub) gl = noopDispatch();
-    }
-    ~GLStubbed() { gl = _saved; }
-
-private:
-    GLDispatch _saved;
-};
+using stub::GLStubbed;
 
 void drawWithoutStateChange(benchmark::State& state) {
     Scene& s = scene();

@@ -100,7 +100,11 @@ void rasterise(benchmark::State& state) {
         atlas.getFontAtlas()->prepareLetters(text, atlas.getFont().get());
         benchmark::DoNotOptimize(atlas.getFontAtlas()->getLetterCount());
     }
-    state.counters["distinct_glyphs"] = double(std::set<char32_t>(text.begin(), text.end()).size());
+    const double glyphs = double(std::set<char32_t>(text.begin(), text.end()).size());
+    state.counters["distinct_glyphs"] = glyphs;
+    // Each iteration rasterises every distinct glyph once: seconds per glyph.
+    state.counters["per_glyph"] =
+        benchmark::Counter(glyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(distanceField ? "distance field" : "plain");
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/image/BasisReader.h"
-#include "transcoder/Transcoder.h"
+#include "bench/transcoder/TopLevelTranscode.h"
 
 namespace {
 
@@ -26,24 +26,8 @@ std::vector<uint8_t> restoredFixture(const std::string& name) {
 
 void transcodeTopLevel(benchmark::State& state, const char* fixture, TranscoderTarget target) {
     const std::vector<uint8_t> bytes = restoredFixture(fixture);
-    kite::basis::Transcoder transcoder;
     ImageLevelInfo info;
-    if (!transcoder.start(bytes.data(), bytes.size()) || !transcoder.imageLevelInfo(0, 0, info)) {
-        state.SkipWithError("cannot start the transcoder on the test file");
-        return;
-    }
-    const kite::basis::TargetTraits traits = kite::basis::traitsOf(target);
-    const size_t units = traits.compressed ? info.totalBlocks : size_t{info.originalWidth} * info.originalHeight;
-    const bool pvrtc = target == TranscoderTarget::Pvrtc1Rgb || target == TranscoderTarget::Pvrtc1Rgba;
-    std::vector<uint8_t> out(pvrtc ? kite::basis::Transcoder::pvrtcSize(info.originalWidth, info.originalHeight)
-                                   : units * traits.bytesPerUnit);
-    for (auto _ : state) {
-        if (!transcoder.transcodeImageLevel(0, 0, target, out.data(), out.size())) {
-            state.SkipWithError(transcoder.error());
-            return;
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    if (!kite::basis::timeTopLevel(state, bytes, target, info)) return;
     const double pixels = double(info.originalWidth) * info.originalHeight;
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }

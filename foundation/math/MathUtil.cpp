@@ -5,15 +5,61 @@
 
 namespace kite {
 
+namespace {
+// A fused multiply-add where the target has the instruction; elsewhere the plain product
+// and sum, as std::fma would be a library call for every term.
+inline float multiplyAdd(float a, float b, float c) {
+#if defined(__FP_FAST_FMAF)
+    return std::fma(a, b, c);
+#else
+    return a * b + c;
+#endif
+}
+
+// The 2D affine form [a c 0 x; b d 0 y; 0 0 1 0; 0 0 0 1] (column-major) that every
+// node of a 2D scene has.
+bool isAffine2D(const float* m) {
+    return m[2] == 0.0f && m[3] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+           m[10] == 1.0f && m[11] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
+}
+
+// The general product's terms that are not multiplied by a zero, in its order: the same
+// result up to the sign of zeros.
+void multiplyAffine2D(const float* m1, const float* m2, float* dst) {
+    const float a = m1[0], b = m1[1], c = m1[4], d = m1[5], x = m1[12], y = m1[13];
+    const float product[16] = {multiplyAdd(c, m2[1], a * m2[0]),
+                               multiplyAdd(d, m2[1], b * m2[0]),
+                               0.0f,
+                               0.0f,
+                               multiplyAdd(c, m2[5], a * m2[4]),
+                               multiplyAdd(d, m2[5], b * m2[4]),
+                               0.0f,
+                               0.0f,
+                               0.0f,
+                               0.0f,
+                               1.0f,
+                               0.0f,
+                               multiplyAdd(c, m2[13], a * m2[12]) + x,
+                               multiplyAdd(d, m2[13], b * m2[12]) + y,
+                               0.0f,
+                               1.0f};
+    memcpy(dst, product, sizeof(product));
+}
+}  // namespace
+
 void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst) {
+    if (isAffine2D(m1) && isAffine2D(m2)) {
+        multiplyAffine2D(m1, m2, dst);
+        return;
+    }
     float product[16];
     for (int column = 0; column < 4; ++column) {
         const float* right = m2 + column * 4;
         for (int row = 0; row < 4; ++row) {
             float sum = m1[row] * right[0];
-            sum = std::fma(m1[4 + row], right[1], sum);
-            sum = std::fma(m1[8 + row], right[2], sum);
-            sum = std::fma(m1[12 + row], right[3], sum);
+            sum = multiplyAdd(m1[4 + row], right[1], sum);
+            sum = multiplyAdd(m1[8 + row], right[2], sum);
+            sum = multiplyAdd(m1[12 + row], right[3], sum);
             product[column * 4 + row] = sum;
         }
     }

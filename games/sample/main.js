@@ -24,7 +24,6 @@
     var frames = 0;
     var seed = 7;
     var character = null;
-    var middlewareManager = middleware.MiddlewareManager.getInstance();
 
     log('sample: ' + (global.innerWidth || 0) + 'x' + (global.innerHeight || 0) + ' points');
 
@@ -121,9 +120,7 @@
         porthole.node.setPosition(at.x + (porthole.target.x - at.x) * 0.2, at.y + (porthole.target.y - at.y) * 0.2);
         label.setText('balls: ' + balls.length + '   events: ' + (kites ? kites.events : 0) + '   frame ' + frames);
         label.render();
-        // Skeletons advance and fill the middleware buffers before the flow draws them.
-        middlewareManager.update(dt);
-        middlewareManager.render(dt);
+        // The flow advances the skeletons and fills the middleware buffers before it draws.
         scene.render(dt);
         if (kites) kites.tick();
         if (frames % 60 === 0) log('sample: ' + frames + ' frames');

@@ -1,12 +1,17 @@
 #include "publisher-sdk/flow/QLBaseView.h"
 
+#include <cmath>
+
 #include "host/device/Screen.h"
+#include "host/device/SystemClock.h"
+#include "host/device/UserDefaults.h"
 #include "host/ui/Image.h"
 #include "host/ui/ImageView.h"
 #include "host/ui/Keyboard.h"
 #include "host/ui/Window.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/util/QLStringUtils.h"
 #include "publisher-sdk/view/QLLanguage.h"
 #include "publisher-sdk/view/UIViewCategory.h"
 
@@ -123,6 +128,63 @@ std::shared_ptr<host::Button> QLBaseView::makePrimaryButton(const host::Rect& fr
     button->setTitleColor(host::Color::white());
     button->getTitleLabel().setFont(host::Font::systemFont(14.0));
     return button;
+}
+
+std::shared_ptr<host::Label> QLBaseView::makeNotice(const std::string& text, double top) {
+    const host::Font font = host::Font::systemFont(10.0);
+    const double height = QLStringUtils::heightForStringWithFontSize(text, font, static_cast<float>(kFieldWidth));
+    auto notice = std::make_shared<host::Label>(host::Rect{{kFieldX, top}, {kFieldWidth, height}});
+    notice->setFont(font);
+    notice->setTextColor(host::Color::lightGray());
+    notice->setNumberOfLines(0);
+    notice->setText(text);
+    return notice;
+}
+
+std::shared_ptr<QLCodeButton> QLBaseView::attachCodeButton(host::TextField& field, double width) {
+    auto box = std::make_shared<host::View>(host::Rect{{0, 0}, {width, kFieldHeight}});
+    auto separator = std::make_shared<host::View>(host::Rect{{0, 12}, {1, 16}});
+    separator->setBackgroundColor(host::Color{245.0 / 255, 245.0 / 255, 245.0 / 255, 1.0});
+    box->addSubview(separator);
+    auto button = QLCodeButton::buttonWithType(0);
+    button->setFrame(host::Rect{{0, 0}, {width, kFieldHeight}});
+    button->setBtnTitle(QLLanguage::text("验证码"));
+    const host::Color accent = host::Color::fromRgb(208, 43, 44);
+    button->setNormalTitleColor(accent);
+    button->setCountTitleColor(accent);
+    button->setNormalBackColor(host::Color::clear());
+    button->setCountBackColor(host::Color::clear());
+    button->setTitleFont(host::Font::systemFont(13.0));
+    box->addSubview(button);
+    field.setRightView(box, host::TextField::ViewMode::Always);
+    return button;
+}
+
+void QLBaseView::resumeCountDown(QLCodeButton& button, const std::string& key) {
+    const Value stored = host::UserDefaults::getStandard().getValue(key);
+    if (stored.getType() != Value::Type::DOUBLE && stored.getType() != Value::Type::INTEGER) return;
+    const int remaining = static_cast<int>(std::trunc(stored.toDouble() - host::SystemClock::now()));
+    if (remaining > 0) button.startDownCount(remaining);
+}
+
+void QLBaseView::rememberCountDown(const std::string& key) {
+    // The user defaults write every change through, so the date survives the process.
+    host::UserDefaults::getStandard().setValue(key, Value(host::SystemClock::now() + kCodeCountSeconds));
+}
+
+std::shared_ptr<host::TextField> QLBaseView::addCardField(double top, const std::string& placeholder,
+                                                          bool clearButton) {
+    auto field = makeField(host::Rect{{kFieldX, top}, {kFieldWidth, kFieldHeight}}, placeholder);
+    if (clearButton) field->setClearButtonMode(host::TextField::ViewMode::WhileEditing);
+    followEditing(*field);
+    _contentView->addSubview(field);
+    return field;
+}
+
+void QLBaseView::followEditing(host::TextField& field) {
+    host::TextField* editing = &field;
+    field.addTarget(host::Control::Event::EditingDidBegin, [this, editing](host::Control&) { setTempTF(editing); });
+    field.addTarget(host::Control::Event::EditingDidEnd, [this](host::Control&) { setTempTF(nullptr); });
 }
 
 }  // namespace sdk

@@ -8,6 +8,7 @@
 #include "host/ui/Label.h"
 #include "host/ui/TextField.h"
 #include "host/ui/View.h"
+#include "publisher-sdk/widget/QLCodeButton.h"
 
 namespace kite {
 namespace sdk {
@@ -21,6 +22,10 @@ public:
     static constexpr double kCardHeight = 285.0;
     static constexpr double kLogoWidth = 137.0;
     static constexpr double kLogoHeight = 104.0;
+    static constexpr double kFieldWidth = 268.0;
+    static constexpr double kFieldX = (kCardWidth - kFieldWidth) / 2;
+    static constexpr double kFieldHeight = 40.0;
+    static constexpr double kCodeCountSeconds = 60.0;
 
     QLBaseView();
     explicit QLBaseView(host::Point startPoint);
@@ -46,6 +51,21 @@ public:
     static std::shared_ptr<host::TextField> makeField(const host::Rect& frame, const std::string& placeholder);
     static std::shared_ptr<host::Button> makePrimaryButton(const host::Rect& frame, const std::string& title,
                                                            double radius);
+    // The light grey notice under the title, as high as its text needs at the fields' width.
+    static std::shared_ptr<host::Label> makeNotice(const std::string& text, double top);
+    // The accent-coloured SMS-code button, in a container with its separator, as the
+    // field's right view.
+    static std::shared_ptr<QLCodeButton> attachCodeButton(host::TextField& field, double width);
+    // A count-down of an earlier card resumes with the whole seconds left until the date
+    // stored under the key; a code request stores now + 60 s there.
+    static void resumeCountDown(QLCodeButton& button, const std::string& key);
+    static void rememberCountDown(const std::string& key);
+
+protected:
+    // The field the keyboard lift follows while it is being edited.
+    void followEditing(host::TextField& field);
+    // A field of the shared look across the card at the height, followed while edited.
+    std::shared_ptr<host::TextField> addCardField(double top, const std::string& placeholder, bool clearButton);
 
 private:
     void loadBaseView();

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "host/app/SystemLog.h"
 #include "host/device/SystemClock.h"
 #include "host/device/UserDefaults.h"
 #include "host/ui/Image.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/flow/QLAnswerReader.h"
+#include "publisher-sdk/flow/QLFindPwdView.h"
 #include "publisher-sdk/flow/QLUIManager.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/user/QLLoginHistory.h"
@@ -172,9 +172,9 @@ void QLLoginView::addButtons() {
     _loginBtn = QLBaseView::makePrimaryButton(host::Rect{{kFieldX, top}, {kWidth - 44, 40}}, QLLanguage::text("登录"), 3);
     _loginBtn->addTarget(host::Control::Event::TouchUpInside, [this](host::Control&) { loginAction(); });
     getContentView().addSubview(_loginBtn);
-    _forgotBtn = linkButton("忘记密码?", [] {
+    _forgotBtn = linkButton("忘记密码?", [this] {
         QLLogMgr::logEvent("wren_btn_pwd");
-        host::systemLog("QLLoginView: the password recovery card is not available");
+        if (host::View* parent = getSuperview()) parent->addSubview(QLFindPwdView::create());
     });
     getContentView().addSubview(_forgotBtn);
     _quickLoginBtn = linkButton("快速游戏", [this] { quickLoginAction(); });

@@ -1,18 +1,22 @@
 #include "publisher-sdk/flow/QLUIManager.h"
 
-#include "host/app/SystemLog.h"
 #include "host/ui/Image.h"
 #include "host/ui/Window.h"
 #include "publisher-sdk/config/QLGameRole.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/facade/QuillanePort.h"
+#include "publisher-sdk/flow/QLAccountCancelView.h"
 #include "publisher-sdk/flow/QLAnswerReader.h"
 #include "publisher-sdk/flow/QLAntiAddiction.h"
+#include "publisher-sdk/flow/QLAuthView.h"
+#include "publisher-sdk/flow/QLBandPhoneView.h"
 #include "publisher-sdk/flow/QLLoginView.h"
+#include "publisher-sdk/flow/QLSetPwdView.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
 #include "publisher-sdk/user/QLLoginHistory.h"
 #include "publisher-sdk/user/QLUserInfo.h"
+#include "publisher-sdk/usercenter/QLUserCenterNavigationView.h"
 #include "publisher-sdk/usercenter/QLUserCenterNet.h"
 #include "publisher-sdk/view/QLLanguage.h"
 #include "publisher-sdk/widget/QLDialogAction.h"
@@ -58,6 +62,24 @@ const std::shared_ptr<QLLoginView>& QLUIManager::loginView() {
         _loginView->setType(0);
     }
     return _loginView;
+}
+
+const std::shared_ptr<QLAccountCancelView>& QLUIManager::cancelAccountView() {
+    if (!_cancelAccountView) {
+        _cancelAccountView = QLAccountCancelView::create();
+        _cancelAccountView->setIsFromUserCenter(false);
+    }
+    return _cancelAccountView;
+}
+
+const std::shared_ptr<QLUserCenterNavigationView>& QLUIManager::userNavView() {
+    if (!_userNavView) _userNavView = std::make_shared<QLUserCenterNavigationView>();
+    return _userNavView;
+}
+
+void QLUIManager::showOnBackView(const std::shared_ptr<host::View>& card) {
+    showBackView();
+    backView()->addSubview(card);
 }
 
 void QLUIManager::yidongTakeNum() {
@@ -186,13 +208,17 @@ void QLUIManager::checkUserCardAuthInfo(const Value& answer) {
         checkBandPhoneInfo(answer);
         return;
     }
+    auto card = std::make_shared<QLAuthView>();
+    card->setIsForced(user.forceIdCardAuth == 1);
+    std::weak_ptr<QLUIManager> weak = weak_from_this();
+    card->setCb([weak, answer] {
+        if (auto self = weak.lock()) self->checkBandPhoneInfo(answer);
+    });
     QLLogMgr::logEvent("wren_view_real_name");
     QLGameRole role;
-    role.opType = 8;
+    role.opType = QLAuthView::kShownOpType;
     QLNetBusiness::uploadGameRoleInfo(role, user.gameRoleReportID, [](const Value&) {}, [](const host::UrlError*) {});
-    // The real-name card belongs to its own view; until it is there the login goes on.
-    host::systemLog("QLUIManager: no real-name card to show, the login goes on");
-    checkBandPhoneInfo(answer);
+    showOnBackView(card);
 }
 
 void QLUIManager::checkBandPhoneInfo(const Value& answer) {
@@ -201,10 +227,15 @@ void QLUIManager::checkBandPhoneInfo(const Value& answer) {
         loginSuccessAndSendToSdkInterface(answer);
         return;
     }
+    auto card = QLBandPhoneView::create(user.getAccountType() == QLUserInfo::kGuestAccount ? 1 : 0);
+    showOnBackView(card);
+    std::weak_ptr<QLUIManager> weak = weak_from_this();
+    card->setCb([weak, answer] {
+        QLLogMgr::logEvent("wren_view_bind_close");
+        QLUserInfo::instance().setShowBandPhone(false);
+        if (auto self = weak.lock()) self->loginSuccessAndSendToSdkInterface(answer);
+    });
     QLLogMgr::logEvent("wren_view_bind_phone");
-    // The binding card belongs to its own view; until it is there the login goes on.
-    host::systemLog("QLUIManager: no phone-binding card to show, the login goes on");
-    loginSuccessAndSendToSdkInterface(answer);
 }
 
 void QLUIManager::loginSuccessAndSendToSdkInterface(const Value& answer) {
@@ -245,19 +276,33 @@ void QLUIManager::reLogin() {
     showLoginView();
 }
 
-void QLUIManager::showSetPasswordView() { host::systemLog("QLUIManager: the password view is not available"); }
+void QLUIManager::showSetPasswordView() {
+    const bool change = QLUserInfo::instance().hasPwd == 1;
+    showOnBackView(std::make_shared<QLSetPwdView>(change ? QLSetPwdView::kChangePassword : QLSetPwdView::kFirstPassword));
+}
 
 void QLUIManager::showBandPhoneView() {
     if (!QLUserInfo::instance().getPhoneNumber().empty()) {
         QLProgressHUDCategory::showMessage(QLLanguage::text("您已绑定手机号"));
         return;
     }
-    host::systemLog("QLUIManager: the phone-binding view is not available");
+    auto card = QLBandPhoneView::create(QLUserInfo::instance().getAccountType() == QLUserInfo::kGuestAccount ? 1 : 0);
+    showOnBackView(card);
+    std::weak_ptr<QLUIManager> weak = weak_from_this();
+    card->setCb([weak] {
+        QLLogMgr::logEvent("wren_view_bind_close");
+        // The backdrop leaves with the card.
+        if (auto self = weak.lock()) self->closeAllView();
+    });
+    QLLogMgr::logEvent("wren_view_bind_phone");
 }
 
-void QLUIManager::showCancelAccountView() { host::systemLog("QLUIManager: the cancellation view is not available"); }
+void QLUIManager::showCancelAccountView() { showOnBackView(cancelAccountView()); }
 
-void QLUIManager::showUserCenterInfoView(bool) { host::systemLog("QLUIManager: the user centre is not available"); }
+void QLUIManager::showUserCenterInfoView(bool feedback) {
+    userNavView()->show();
+    if (feedback) userNavView()->jumpToFeedbackView();
+}
 
 void QLUIManager::showBackView() {
     host::Window* window = host::Window::getKeyWindow();
@@ -268,16 +313,21 @@ void QLUIManager::closeAllView() {
     if (_backView && _backView->getSuperview()) _backView->removeFromSuperview();
     _backView.reset();
     _loginView.reset();
+    _cancelAccountView.reset();
     _isClickOtherLoginBtn = false;
+    if (_userNavView && _userNavView->getSuperview()) _userNavView->removeFromSuperview();
+    _userNavView.reset();
 }
 
 void QLUIManager::updateRotStatus() {
+    std::weak_ptr<QLUIManager> weak = weak_from_this();
     QLUserCenterNet::getCenterInfo(
-        [](const Value& answer) {
+        [weak](const Value& answer) {
             if (member(answer, "code").isNull() || member(answer, "code").toInt() != 0) return;
             const Value& unread = member(member(member(answer, "data"), "feedback"), "has_unread");
             const bool hasUnread = !unread.isNull() && unread.toInt() == 1;
             if (auto listener = delegate()) listener->QlFeedbackMessageStatus(hasUnread);
+            if (auto self = weak.lock()) self->userNavView()->recivedMsgStatus(hasUnread);
         },
         [](const host::UrlError*) {});
 }

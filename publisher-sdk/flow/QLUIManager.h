@@ -13,7 +13,9 @@
 namespace kite {
 namespace sdk {
 
+class QLAccountCancelView;
 class QLLoginView;
+class QLUserCenterNavigationView;
 class QuillaneDelegate;
 
 // The one object that decides which SDK view is on screen: it carries a login from the
@@ -72,6 +74,10 @@ public:
     const std::shared_ptr<QLTransluctView>& backView();
     bool hasBackView() const { return _backView != nullptr; }
     const std::shared_ptr<QLLoginView>& loginView();
+    const std::shared_ptr<QLAccountCancelView>& cancelAccountView();
+    // The user centre, made on first use and kept until closeAllView.
+    const std::shared_ptr<QLUserCenterNavigationView>& userNavView();
+    bool hasUserNavView() const { return _userNavView != nullptr; }
     const std::shared_ptr<QLBannerView>& getLastBanner() const { return _lastBanner; }
 
     QLUIManager() = default;
@@ -79,10 +85,13 @@ public:
 private:
     static std::shared_ptr<QuillaneDelegate> delegate();
     void showWithdrawalDialog(const Value& answer);
+    void showOnBackView(const std::shared_ptr<host::View>& card);
 
     std::shared_ptr<QLLoginOperations> _operations;
     std::shared_ptr<QLTransluctView> _backView;
     std::shared_ptr<QLLoginView> _loginView;
+    std::shared_ptr<QLAccountCancelView> _cancelAccountView;
+    std::shared_ptr<QLUserCenterNavigationView> _userNavView;
     std::shared_ptr<QLBannerView> _lastBanner;
     bool _isOperating = false;
     bool _isTakeNum = false;

@@ -221,13 +221,15 @@ void QLNetBusiness::authenticationWithUserName(const std::string& realName, cons
                std::move(success), std::move(failure));
 }
 
-void QLNetBusiness::bindPhoneWithPwd(const std::string& password, const std::string& code, const std::string& phone,
-                                     Success success, Failure failure) {
+void QLNetBusiness::bindPhoneWithPwd(const std::string& passwordDigest, const std::string& code,
+                                     const std::string& phone, Success success, Failure failure) {
     ValueMap parameters{{"code", Value(code)},
                         {"phoneNumber", Value(phone)},
                         {"userID", Value(user().userID)},
                         {"ts", Value(QLDeviceInfo::currentTimeStr())}};
-    if (!password.empty()) parameters["pwd"] = Value(QLStringUtils::md5Str(password));
+    // The stored password is already the MD5 text the login sent; hashing it again would
+    // send a digest the server never saw.
+    if (!passwordDigest.empty()) parameters["pwd"] = Value(passwordDigest);
     signedPost(addressOf("bind/"), parameters, std::move(success), std::move(failure));
 }
 

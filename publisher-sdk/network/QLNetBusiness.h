@@ -44,7 +44,8 @@ public:
                                      Failure failure);
     static void authenticationWithUserName(const std::string& realName, const std::string& idCardNum, Success success,
                                            Failure failure);
-    static void bindPhoneWithPwd(const std::string& password, const std::string& code, const std::string& phone,
+    // The password goes as the MD5 text the user record keeps, unchanged; none leaves it out.
+    static void bindPhoneWithPwd(const std::string& passwordDigest, const std::string& code, const std::string& phone,
                                  Success success, Failure failure);
     static void modifyPassword(const std::string& oldPassword, const std::string& newPassword, Success success,
                                Failure failure);

@@ -402,6 +402,7 @@ void DeviceGraphics::setUniform(uint64_t nameHash, const void* data, uint32_t by
                                 int32_t count) {
     UniformValue& uniform = _uniforms[nameHash];
     uniform.dirty = true;
+    _uniformChanged = true;
     uniform.count = count;
     // Ints and floats differ in their bits: the value's type is the type it was set with.
     uniform.elementType = elementType;
@@ -436,15 +437,23 @@ void DeviceGraphics::draw(uint32_t base, int32_t count) {
         next.reset();
         return;
     }
-    commitBlendStates();
-    commitDepthStates();
-    commitStencilStates();
-    commitCullMode();
-    commitVertexAttributes();
-    commitIndexBuffer();
-    const bool programChanged = commitProgram();
-    commitTextures();
-    commitUniforms(programChanged);
+    if (repeatsLastDraw()) {
+        // Textures are still checked (script binds its own through the same cache), and
+        // uniforms set since are sent again.
+        commitTextures();
+        if (_uniformChanged) commitUniforms(false);
+    } else {
+        commitBlendStates();
+        commitDepthStates();
+        commitStencilStates();
+        commitCullMode();
+        commitVertexAttributes();
+        commitIndexBuffer();
+        const bool programChanged = commitProgram();
+        commitTextures();
+        commitUniforms(programChanged);
+    }
+    _uniformChanged = false;
 
     if (next.indexBuffer) {
         const IndexBuffer* indices = next.indexBuffer;
@@ -454,6 +463,16 @@ void DeviceGraphics::draw(uint32_t base, int32_t count) {
         gl.DrawArrays(next.primitiveType, static_cast<GLint>(base), count);
     }
     finishDraw();
+}
+
+bool DeviceGraphics::repeatsLastDraw() const {
+    const DrawState& current = *_currentState;
+    const DrawState& next = *_nextState;
+    if (next.maxStream < 0 || next.indexBuffer != current.indexBuffer) return false;
+    if (!next.program->isLinked() || glStateCache::getCurrentProgram() != int64_t(next.program->getHandle())) {
+        return false;
+    }
+    return next.sameFixedState(current) && vertexInputsUnchanged();
 }
 
 void DeviceGraphics::finishDraw() {

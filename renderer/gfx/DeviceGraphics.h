@@ -138,10 +138,15 @@ private:
     void commitTextures();
     void commitUniforms(bool programChanged);
     void finishDraw();
+    // Whether the next draw asks for the blend, depth, stencil, cull, vertex input and
+    // program state the last one left GL with: its draw commits only textures and uniforms.
+    bool repeatsLastDraw() const;
 
     int32_t _vx = 0, _vy = 0, _vw = 0, _vh = 0;
     int32_t _sx = 0, _sy = 0, _sw = 0, _sh = 0;
     int32_t _drawCalls = 0;
+    // A uniform value was set since the last draw.
+    bool _uniformChanged = true;
     int32_t _defaultFramebuffer = 0;
     Capacity _capacity;
     FrameBuffer* _frameBuffer = nullptr;

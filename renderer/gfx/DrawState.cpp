@@ -68,6 +68,22 @@ void DrawState::setVertexBuffer(int32_t stream, VertexBuffer* buffer, int32_t st
     if (stream > maxStream) maxStream = stream;
 }
 
+bool DrawState::sameFixedState(const DrawState& o) const {
+    return blend == o.blend && blendSeparation == o.blendSeparation && blendColor == o.blendColor &&
+           blendEq == o.blendEq && blendAlphaEq == o.blendAlphaEq && blendSrc == o.blendSrc &&
+           blendDst == o.blendDst && blendSrcAlpha == o.blendSrcAlpha && blendDstAlpha == o.blendDstAlpha &&
+           depthTest == o.depthTest && depthWrite == o.depthWrite && depthFunc == o.depthFunc &&
+           stencilTest == o.stencilTest && stencilSeparation == o.stencilSeparation &&
+           stencilFuncFront == o.stencilFuncFront && stencilRefFront == o.stencilRefFront &&
+           stencilMaskFront == o.stencilMaskFront && stencilFailOpFront == o.stencilFailOpFront &&
+           stencilZFailOpFront == o.stencilZFailOpFront && stencilZPassOpFront == o.stencilZPassOpFront &&
+           stencilWriteMaskFront == o.stencilWriteMaskFront && stencilFuncBack == o.stencilFuncBack &&
+           stencilRefBack == o.stencilRefBack && stencilMaskBack == o.stencilMaskBack &&
+           stencilFailOpBack == o.stencilFailOpBack && stencilZFailOpBack == o.stencilZFailOpBack &&
+           stencilZPassOpBack == o.stencilZPassOpBack && stencilWriteMaskBack == o.stencilWriteMaskBack &&
+           cullMode == o.cullMode && primitiveType == o.primitiveType;
+}
+
 void DrawState::setIndexBuffer(IndexBuffer* buffer) { assignRetained(indexBuffer, buffer); }
 void DrawState::setProgram(Program* value) { assignRetained(program, value); }
 

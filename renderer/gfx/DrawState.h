@@ -31,6 +31,8 @@ public:
     // Grows the unit list when needed.
     void setTexture(uint32_t unit, Texture* texture);
     Texture* getTexture(uint32_t unit) const { return unit < textures.size() ? textures[unit] : nullptr; }
+    // Blend, depth, stencil, cull mode and primitive type equal other's.
+    bool sameFixedState(const DrawState& other) const;
 
     bool blend = false;
     bool blendSeparation = false;

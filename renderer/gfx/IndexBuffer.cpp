@@ -41,6 +41,14 @@ bool IndexBuffer::init(DeviceGraphics* device, uint16_t format, uint16_t usage, 
     return true;
 }
 
+void IndexBuffer::replace(const void* data, size_t dataByteLength) {
+    if (data != nullptr && dataByteLength > 0 && dataByteLength <= std::numeric_limits<uint32_t>::max()) {
+        _needsNewStore = true;
+        _bytes = 0;
+    }
+    update(0, data, dataByteLength);
+}
+
 void IndexBuffer::update(uint32_t byteOffset, const void* data, size_t dataByteLength) {
     if (_glID == 0) {
         rendererLog('E', 85, "The buffer is destroyed");

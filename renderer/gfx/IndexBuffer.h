@@ -26,6 +26,9 @@ public:
     bool init(DeviceGraphics* device, uint16_t format, uint16_t usage, const void* data, size_t dataByteLength,
               uint32_t numIndices);
     void update(uint32_t byteOffset, const void* data, size_t dataByteLength);
+    // Uploads data as a new store of exactly dataByteLength bytes: draws still reading the
+    // old store keep it, so streaming never waits for the GPU.
+    void replace(const void* data, size_t dataByteLength);
     void destroy();
 
     uint32_t getBytes() const { return _bytes; }

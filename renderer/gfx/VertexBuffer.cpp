@@ -34,6 +34,14 @@ bool VertexBuffer::init(DeviceGraphics* device, VertexFormat* format, uint16_t u
     return true;
 }
 
+void VertexBuffer::replace(const void* data, size_t dataByteLength) {
+    if (data != nullptr && dataByteLength > 0 && dataByteLength <= std::numeric_limits<uint32_t>::max()) {
+        _needsNewStore = true;
+        _bytes = 0;
+    }
+    update(0, data, dataByteLength);
+}
+
 void VertexBuffer::update(uint32_t byteOffset, const void* data, size_t dataByteLength) {
     if (data == nullptr || dataByteLength == 0) return;
     if (_glID == 0) {

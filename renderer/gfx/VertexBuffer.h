@@ -30,6 +30,9 @@ public:
     // Writes dataByteLength bytes at byteOffset. A write at offset 0 may grow the store;
     // a write past the end anywhere else is refused.
     void update(uint32_t byteOffset, const void* data, size_t dataByteLength);
+    // Uploads data as a new store of exactly dataByteLength bytes: draws still reading the
+    // old store keep it, so streaming never waits for the GPU.
+    void replace(const void* data, size_t dataByteLength);
     void destroy();
 
     void setFormat(VertexFormat* format);

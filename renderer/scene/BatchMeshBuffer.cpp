@@ -6,6 +6,8 @@
 #include "renderer/gfx/VertexFormat.h"
 #include "renderer/scene/ModelBatcher.h"
 
+#include <cstring>
+
 namespace kite {
 namespace renderer {
 
@@ -21,36 +23,33 @@ BatchMeshBuffer::BatchMeshBuffer(ModelBatcher* batcher, VertexFormat* format)
     : _vertexFormat(format), _batcher(batcher) {
     _vertexFormat->retain();
     _bytesPerVertex = format->_bytes;
-    _vData.resize(kInitialVertices * _bytesPerVertex / sizeof(float) + 1);
-    _iData.resize(kInitialIndices);
     addPage();
-    _vb = _vbArr[0];
-    _ib = _ibArr[0];
+    _page = _pages[0].get();
 }
 
 BatchMeshBuffer::~BatchMeshBuffer() {
-    for (VertexBuffer* vb : _vbArr) {
-        vb->destroy();
-        vb->release();
-    }
-    for (IndexBuffer* ib : _ibArr) {
-        ib->destroy();
-        ib->release();
+    for (std::unique_ptr<Page>& page : _pages) {
+        page->vb->destroy();
+        page->vb->release();
+        page->ib->destroy();
+        page->ib->release();
     }
     _vertexFormat->release();
 }
 
 void BatchMeshBuffer::addPage() {
     DeviceGraphics* device = _batcher->getDevice();
-    auto* vb = new VertexBuffer();
-    vb->init(device, _vertexFormat, kDynamicDraw, nullptr, 0, 0);
-    auto* ib = new IndexBuffer();
-    ib->init(device, kUnsignedShort, kStaticDraw, nullptr, 0, 0);
-    _vbArr.push_back(vb);
-    _ibArr.push_back(ib);
+    std::unique_ptr<Page> page(new Page());
+    page->vb = new VertexBuffer();
+    page->vb->init(device, _vertexFormat, kDynamicDraw, nullptr, 0, 0);
+    page->ib = new IndexBuffer();
+    page->ib->init(device, kUnsignedShort, kStaticDraw, nullptr, 0, 0);
+    page->vData.resize(kInitialVertices * _bytesPerVertex / sizeof(float) + 1);
+    page->iData.resize(kInitialIndices);
+    _pages.push_back(std::move(page));
 }
 
-bool BatchMeshBuffer::request(uint32_t vertexCount, uint32_t indexCount, OffsetInfo* out) {
+bool BatchMeshBuffer::request(uint32_t vertexCount, uint32_t indexCount, OffsetInfo* out, bool unwritten) {
     if (vertexCount > kMaxVertices) {
         kite::log("BatchMeshBuffer:request %u vertices exceed the %u a 16-bit index can address", vertexCount,
                   kMaxVertices);
@@ -66,47 +65,80 @@ bool BatchMeshBuffer::request(uint32_t vertexCount, uint32_t indexCount, OffsetI
         switchPage();
     }
     const size_t needBytes = _byteOffset + static_cast<size_t>(vertexCount) * _bytesPerVertex;
-    if (_vData.size() * sizeof(float) < needBytes) growVertexStore(needBytes);
-    if (_iData.size() < static_cast<size_t>(_indexOffset) + indexCount) growIndexStore(_indexOffset + indexCount);
+    if (_page->vData.size() * sizeof(float) < needBytes) growVertexStore(needBytes);
+    if (_page->iData.size() < static_cast<size_t>(_indexOffset) + indexCount) {
+        growIndexStore(_indexOffset + indexCount);
+    }
     out->byteOffset = _byteOffset;
     out->indexOffset = _indexOffset;
     out->vertexOffset = _vertexOffset;
     _vertexOffset += vertexCount;
     _indexOffset += indexCount;
     _byteOffset = static_cast<uint32_t>(needBytes);
+    if (!unwritten) {
+        _page->verticesChanged |= vertexCount > 0;
+        _page->indicesChanged |= indexCount > 0;
+    }
     return true;
 }
 
+void BatchMeshBuffer::writeVertices(uint32_t byteOffset, const void* bytes, size_t n) {
+    uint8_t* store = getVertexBytes() + byteOffset;
+    if (byteOffset + n <= _page->uploadedBytes && std::memcmp(store, bytes, n) == 0) return;
+    std::memcpy(store, bytes, n);
+    _page->verticesChanged = true;
+}
+
+void BatchMeshBuffer::writeIndices(uint32_t indexOffset, const uint16_t* indices, size_t count) {
+    uint16_t* store = getIndices() + indexOffset;
+    if (indexOffset + count <= _page->uploadedIndices && std::memcmp(store, indices, count * sizeof(uint16_t)) == 0) {
+        return;
+    }
+    std::memcpy(store, indices, count * sizeof(uint16_t));
+    _page->indicesChanged = true;
+}
+
 void BatchMeshBuffer::growVertexStore(size_t needBytes) {
-    size_t floats = _vData.size();
+    std::vector<float>& store = _page->vData;
+    size_t floats = store.size();
     while (floats * sizeof(float) < needBytes) floats *= 2;
-    _vData.resize(floats);
+    store.resize(floats);
 }
 
 void BatchMeshBuffer::growIndexStore(size_t needIndices) {
-    size_t indices = _iData.size();
+    std::vector<uint16_t>& store = _page->iData;
+    size_t indices = store.size();
     while (indices < needIndices) indices *= 2;
-    _iData.resize(indices);
+    store.resize(indices);
 }
 
 void BatchMeshBuffer::switchPage() {
     ++_arrOffset;
     _vertexOffset = _indexStart = _indexOffset = _byteOffset = 0;
-    if (_arrOffset >= _vbArr.size()) addPage();
-    _vb = _vbArr[_arrOffset];
-    _ib = _ibArr[_arrOffset];
+    if (_arrOffset >= _pages.size()) addPage();
+    _page = _pages[_arrOffset].get();
 }
 
 void BatchMeshBuffer::uploadData() {
-    if (_byteOffset > 0) _vb->update(0, _vData.data(), _byteOffset);
-    if (_indexOffset > 0) _ib->update(0, _iData.data(), _indexOffset * sizeof(uint16_t));
-    _uploadedBytes += _byteOffset + _indexOffset * sizeof(uint16_t);
+    // Bytes past the end of this frame's use are never drawn: a page that only shrank
+    // keeps its GPU store as it is.
+    Page& page = *_page;
+    if (page.verticesChanged && _byteOffset > 0) {
+        page.vb->replace(page.vData.data(), _byteOffset);
+        page.uploadedBytes = _byteOffset;
+        _uploadedBytes += _byteOffset;
+    }
+    if (page.indicesChanged && _indexOffset > 0) {
+        page.ib->replace(page.iData.data(), _indexOffset * sizeof(uint16_t));
+        page.uploadedIndices = _indexOffset;
+        _uploadedBytes += _indexOffset * sizeof(uint16_t);
+    }
+    page.verticesChanged = page.indicesChanged = false;
 }
 
 void BatchMeshBuffer::reset() {
     _arrOffset = 0;
-    _vb = _vbArr[0];
-    _ib = _ibArr[0];
+    _page = _pages[0].get();
     _vertexOffset = _indexStart = _indexOffset = _byteOffset = 0;
 }
 

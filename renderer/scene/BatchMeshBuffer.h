@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kite {
@@ -13,8 +14,10 @@ class VertexBuffer;
 class VertexFormat;
 
 // The shared vertex and 16-bit index store of one vertex format: assemblers copy their
-// geometry in, and each 65535-vertex page is uploaded to its own GPU buffer pair once
-// per frame. Stores and pages only grow and are reused frame after frame.
+// geometry in, and each 65535-vertex page keeps its own store and GPU buffer pair. A page
+// is uploaded at the end of its frame only when its bytes differ from what its GPU buffers
+// hold, then as a new store of just the bytes written, so the GPU never makes the frame
+// wait. Stores and pages only grow and are reused frame after frame.
 class BatchMeshBuffer {
 public:
     struct OffsetInfo {
@@ -33,31 +36,48 @@ public:
 
     // Reserves room and makes this the batcher's current buffer. A request of more
     // vertices than a page holds cannot be addressed: it is refused with a log line.
-    bool request(uint32_t vertexCount, uint32_t indexCount, OffsetInfo* out);
+    // The room counts as written, unless the caller fills it with writeVertices and
+    // writeIndices instead (unwritten set).
+    bool request(uint32_t vertexCount, uint32_t indexCount, OffsetInfo* out, bool unwritten = false);
+    // Copies bytes into the current page at byteOffset, noting a change only where they
+    // differ from what the page's GPU buffer holds.
+    void writeVertices(uint32_t byteOffset, const void* bytes, size_t n);
+    void writeIndices(uint32_t indexOffset, const uint16_t* indices, size_t count);
     void uploadData();
     void reset();
 
-    uint8_t* getVertexBytes() { return reinterpret_cast<uint8_t*>(_vData.data()); }
-    uint16_t* getIndices() { return _iData.data(); }
+    uint8_t* getVertexBytes() { return reinterpret_cast<uint8_t*>(_page->vData.data()); }
+    uint16_t* getIndices() { return _page->iData.data(); }
     VertexFormat* getVertexFormat() const { return _vertexFormat; }
-    VertexBuffer* getVB() const { return _vb; }
-    IndexBuffer* getIB() const { return _ib; }
+    VertexBuffer* getVB() const { return _page->vb; }
+    IndexBuffer* getIB() const { return _page->ib; }
     uint32_t getIndexStart() const { return _indexStart; }
     void setIndexStart(uint32_t start) { _indexStart = start; }
     uint32_t getIndexOffset() const { return _indexOffset; }
     uint32_t getVertexOffset() const { return _vertexOffset; }
-    size_t getPageCount() const { return _vbArr.size(); }
+    size_t getPageCount() const { return _pages.size(); }
     // Bytes sent to the GPU since the counter was last taken.
     size_t takeUploadedBytes();
 
 private:
+    struct Page {
+        VertexBuffer* vb = nullptr;
+        IndexBuffer* ib = nullptr;
+        std::vector<float> vData;
+        std::vector<uint16_t> iData;
+        // How much of each store its GPU buffer holds, as last uploaded.
+        uint32_t uploadedBytes = 0;
+        uint32_t uploadedIndices = 0;
+        // Written this frame with bytes the GPU buffer does not hold.
+        bool verticesChanged = false;
+        bool indicesChanged = false;
+    };
+
     void switchPage();
     void addPage();
     void growVertexStore(size_t needBytes);
     void growIndexStore(size_t needIndices);
 
-    std::vector<float> _vData;
-    std::vector<uint16_t> _iData;
     VertexFormat* _vertexFormat;
     uint32_t _byteOffset = 0;
     uint32_t _indexStart = 0;
@@ -66,10 +86,8 @@ private:
     uint32_t _bytesPerVertex = 0;
     ModelBatcher* _batcher;
     size_t _arrOffset = 0;
-    std::vector<VertexBuffer*> _vbArr;
-    std::vector<IndexBuffer*> _ibArr;
-    VertexBuffer* _vb = nullptr;
-    IndexBuffer* _ib = nullptr;
+    std::vector<std::unique_ptr<Page>> _pages;
+    Page* _page = nullptr;
     size_t _uploadedBytes = 0;
 };
 

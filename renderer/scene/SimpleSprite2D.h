@@ -11,6 +11,8 @@ class SimpleSprite2D : public AssemblerSprite {
 public:
     static constexpr uint32_t kVertices = 4;
     static constexpr uint32_t kIndices = 6;
+    // Quads of vertex formats up to this size are built on the stack.
+    static constexpr size_t kMaxQuadBytes = 4 * 64;
 
     void fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t index) override;
 

@@ -60,6 +60,51 @@ TEST(Mat4, MultiplyAppliesTheRightOperandFirst) {
     EXPECT_EQ(translation, product);
 }
 
+// The textbook product, each element summed in double.
+Mat4 referenceProduct(const Mat4& a, const Mat4& b) {
+    Mat4 out;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += double(a.m[k * 4 + row]) * b.m[column * 4 + k];
+            out.m[column * 4 + row] = static_cast<float>(sum);
+        }
+    }
+    return out;
+}
+
+Mat4 planar(float x, float y, float degrees, float scaleX, float scaleY) {
+    Mat4 m;
+    m.translate(x, y, 0);
+    m.rotate(aboutZ(degrees));
+    m.scale(scaleX, scaleY, 1);
+    return m;
+}
+
+TEST(Mat4, ProductsOfPlanarAndSpatialMatricesAgreeWithTheTextbookProduct) {
+    Mat4 lifted = planar(3, 4, 10, 1, 1);
+    lifted.m[14] = 7;  // a z offset: no longer planar
+    Mat4 perspective;
+    Mat4::createPerspective(60, 1.5f, 1, 100, &perspective);
+    const struct {
+        const char* name;
+        Mat4 left, right;
+    } cases[] = {
+        {"planar by planar", planar(375, 667, 30, 1, 1), planar(-12.5f, 8, 217, 0.75f, 1.4f)},
+        {"mirrored planar", planar(1, 2, 0, -1, 1), planar(0.5f, -3, 45, 2, -0.5f)},
+        {"planar by lifted", planar(10, 20, 90, 2, 2), lifted},
+        {"lifted by planar", lifted, planar(10, 20, 90, 2, 2)},
+        {"perspective by planar", perspective, planar(5, 6, 33, 1, 1)},
+        {"spatial by spatial", sampleTransform(), sampleTransform()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mat4 product;
+        Mat4::multiply(c.left, c.right, &product);
+        expectMatrixNear(product, referenceProduct(c.left, c.right), 1e-3f);
+    }
+}
+
 TEST(Mat4, PerspectiveWithAHalfTurnFieldOfViewLeavesTheOutputAlone) {
     Mat4 out = sampleTransform();
     Mat4 before = out;

@@ -157,6 +157,57 @@ TEST(PvrtcEncode, SmoothGradientStaysClose) {
     EXPECT_EQ(errors[3], 0);
 }
 
+// Each block's own darkest and brightest texel, as an end-point block would give them.
+std::vector<uint8_t> blockEnds(const Picture& rgba, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> ends;
+    for (uint32_t by = 0; by < height / 4; ++by) {
+        for (uint32_t bx = 0; bx < width / 4; ++bx) {
+            uint8_t low[4] = {255, 255, 255, 255}, high[4] = {};
+            for (uint32_t i = 0; i < 16; ++i) {
+                const uint8_t* p = &rgba[((by * 4 + i / 4) * width + bx * 4 + i % 4) * 4];
+                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], p[c]), high[c] = std::max(high[c], p[c]);
+            }
+            ends.insert(ends.end(), low, low + 4);
+            ends.insert(ends.end(), high, high + 4);
+        }
+    }
+    return ends;
+}
+
+Picture onePass(const Picture& rgba, uint32_t width, uint32_t height, bool withAlpha) {
+    std::vector<uint8_t> data(PvrtcEncoder::encodedSize(width, height));
+    EXPECT_TRUE(PvrtcEncoder::encodeWithEnds(rgba.data(), blockEnds(rgba, width, height).data(), width, height,
+                                             withAlpha, data.data(), data.size()));
+    return decoded(data, width, height);
+}
+
+// Without refitting, the wrap-round at the edges costs more than above.
+TEST(PvrtcEncodeWithEnds, SmoothGradientStaysClose) {
+    const Picture picture = paint(64, 64, gradient);
+    const auto errors = meanErrors(picture, onePass(picture, 64, 64, false));
+    for (int c = 0; c < 3; ++c) EXPECT_LT(errors[c], 5.5) << "channel " << c;
+    EXPECT_EQ(errors[3], 0);
+}
+
+// Translucent colours keep 4 bits a channel (3 for alpha), and a flat block rounds to the
+// nearest of them.
+TEST(PvrtcEncodeWithEnds, AlphaIsKeptWithinTheTranslucentLevels) {
+    const Picture translucent = paint(32, 32, [](int, int) { return Texel{200, 100, 50, 128}; });
+    for (const double error : meanErrors(translucent, onePass(translucent, 32, 32, true))) EXPECT_LE(error, 8.5);
+    const Picture ramp = paint(64, 64, [](int x, int y) { return Texel{x * 4, 128, y * 4, 255 - x * 2}; });
+    const auto errors = meanErrors(ramp, onePass(ramp, 64, 64, true));
+    for (int c = 0; c < 4; ++c) EXPECT_LT(errors[c], 12.0) << "channel " << c;
+}
+
+TEST(PvrtcEncodeWithEnds, RefusesSidesBelowEightOrNotPowersOfTwo) {
+    const std::vector<uint8_t> rgba(64 * 64 * 4), ends(16 * 16 * 8);
+    std::vector<uint8_t> out(2048);
+    EXPECT_FALSE(PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), 4, 4, false, out.data(), out.size()));
+    EXPECT_FALSE(PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), 48, 32, false, out.data(), out.size()));
+    EXPECT_FALSE(PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), 64, 64, false, out.data(), 2047));
+    EXPECT_TRUE(PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), 64, 64, false, out.data(), 2048));
+}
+
 TEST(PvrtcEncode, AlphaIsKept) {
     const Picture picture = paint(64, 64, [](int x, int y) {
         return Texel{x * 4, 255 - y * 4, 128, std::min(255, (x + y) * 2 + 10)};

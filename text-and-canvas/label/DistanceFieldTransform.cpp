@@ -10,53 +10,110 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142136;
 constexpr double kFar = 1000000.0;
-constexpr double kEpsilon = 0.001;
 
 }  // namespace
 
 DistanceFieldTransform::DistanceFieldTransform(const std::vector<double>& image, int32_t width, int32_t height)
-    : _image(image),
-      _width(width),
-      _height(height),
-      _gradientX(image.size(), 0.0),
-      _gradientY(image.size(), 0.0),
-      _distance(image.size(), 0.0),
-      _edgeX(image.size(), 0),
-      _edgeY(image.size(), 0) {}
+    : _image(image), _width(width), _height(height) {}
 
 std::vector<double> DistanceFieldTransform::run() {
     if (_width <= 0 || _height <= 0 || _image.size() != static_cast<size_t>(_width) * _height) return {};
-    computeGradient();
-    initialiseDistances();
-    bool changed = true;
-    while (changed) {
-        changed = sweepDown();
-        changed = sweepUp() || changed;
+    nearestInRows();
+    nearestInColumns();
+    std::vector<double> distance(_image.size());
+    for (int32_t y = 0, i = 0; y < _height; ++y) {
+        for (int32_t x = 0; x < _width; ++x, ++i) distance[i] = distanceAt(i, x, y);
     }
-    return std::move(_distance);
+    return distance;
 }
 
-void DistanceFieldTransform::computeGradient() {
-    const int32_t w = _width;
-    for (int32_t y = 1; y < _height - 1; ++y) {
-        for (int32_t x = 1; x < w - 1; ++x) {
-            const int32_t k = y * w + x;
-            const double a = _image[k];
-            if (a <= 0.0 || a >= 1.0) continue;
-            const std::vector<double>& im = _image;
-            double gx = -im[k - w - 1] - kSqrt2 * im[k - 1] - im[k + w - 1] + im[k - w + 1] + kSqrt2 * im[k + 1] +
-                        im[k + w + 1];
-            double gy = -im[k - w - 1] - kSqrt2 * im[k - w] - im[k - w + 1] + im[k + w - 1] + kSqrt2 * im[k + w] +
-                        im[k + w + 1];
-            const double length = std::sqrt(gx * gx + gy * gy);
-            if (length > 0.0) {
-                gx /= length;
-                gy /= length;
-            }
-            _gradientX[k] = gx;
-            _gradientY[k] = gy;
+// For each pixel the nearest pixel with any ink in its own row, from a scan each way.
+void DistanceFieldTransform::nearestInRows() {
+    _rowSeedX.assign(_image.size(), -1);
+    for (int32_t y = 0; y < _height; ++y) {
+        const double* row = &_image[static_cast<size_t>(y) * _width];
+        int32_t* seed = &_rowSeedX[static_cast<size_t>(y) * _width];
+        int32_t last = -1;
+        for (int32_t x = 0; x < _width; ++x) {
+            if (row[x] > 0.0) last = x;
+            seed[x] = last;
+        }
+        last = -1;
+        for (int32_t x = _width - 1; x >= 0; --x) {
+            if (row[x] > 0.0) last = x;
+            if (last >= 0 && (seed[x] < 0 || last - x < x - seed[x])) seed[x] = last;
         }
     }
+}
+
+// Down each column the nearest seed minimises (y - y')^2 + (row distance at y')^2: the
+// lowest of a family of parabolas, whose lower envelope is built once per column. Where
+// one parabola takes over from the next is a fraction kept as numerator and
+// denominator, so the envelope is exact in integers.
+void DistanceFieldTransform::nearestInColumns() {
+    _seed.assign(_image.size(), Seed{-1, -1});
+    _vertex.resize(static_cast<size_t>(_height));
+    _boundary.resize(static_cast<size_t>(_height));
+    for (int32_t x = 0; x < _width; ++x) {
+        int32_t parabolas = 0;
+        for (int32_t y = 0; y < _height; ++y) {
+            const int32_t seedX = _rowSeedX[static_cast<size_t>(y) * _width + x];
+            if (seedX < 0) continue;
+            const int64_t height = int64_t{seedX - x} * (seedX - x) + int64_t{y} * y;
+            // Drop the parabolas the new one lies below from where they would start.
+            Fraction start{0, 1};
+            while (parabolas > 0) {
+                const Vertex& top = _vertex[parabolas - 1];
+                start = {height - top.height, 2 * int64_t{y - top.y}};
+                const Fraction& from = _boundary[parabolas - 1];
+                if (parabolas == 1 || start.numerator * from.denominator > from.numerator * start.denominator) break;
+                --parabolas;
+            }
+            _vertex[parabolas] = {y, height};
+            _boundary[parabolas] = start;
+            ++parabolas;
+        }
+        if (parabolas == 0) continue;
+        int32_t k = 0;
+        for (int32_t y = 0; y < _height; ++y) {
+            while (k + 1 < parabolas && _boundary[k + 1].numerator < y * _boundary[k + 1].denominator) ++k;
+            const int32_t from = _vertex[k].y;
+            _seed[static_cast<size_t>(y) * _width + x] = {_rowSeedX[static_cast<size_t>(from) * _width + x], from};
+        }
+    }
+}
+
+// Inked pixels measure to the edge through themselves; blank ones add the distance to
+// their nearest inked pixel to where the edge lies in it, seen from their direction.
+double DistanceFieldTransform::distanceAt(int32_t pixel, int32_t x, int32_t y) const {
+    const double a = _image[pixel];
+    if (a >= 1.0) return 0.0;
+    if (a > 0.0) return gradientEdgeDistance(pixel);
+    const Seed seed = _seed[pixel];
+    if (seed.x < 0) return kFar;
+    const int32_t dx = x - seed.x, dy = y - seed.y;
+    const double seedCoverage = std::min(1.0, _image[static_cast<size_t>(seed.y) * _width + seed.x]);
+    if (dx == 0 || dy == 0) return std::abs(dx + dy) + 0.5 - seedCoverage;
+    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+    return length + unitEdgeDistance(std::abs(dx) / length, std::abs(dy) / length, seedCoverage);
+}
+
+// The edge through a grey pixel runs across the gradient of the grey values round it.
+double DistanceFieldTransform::gradientEdgeDistance(int32_t k) const {
+    const int32_t w = _width;
+    const int32_t x = k % w, y = k / w;
+    double gx = 0.0, gy = 0.0;
+    if (x > 0 && x < w - 1 && y > 0 && y < _height - 1) {
+        const std::vector<double>& im = _image;
+        gx = -im[k - w - 1] - kSqrt2 * im[k - 1] - im[k + w - 1] + im[k - w + 1] + kSqrt2 * im[k + 1] + im[k + w + 1];
+        gy = -im[k - w - 1] - kSqrt2 * im[k - w] - im[k - w + 1] + im[k + w - 1] + kSqrt2 * im[k + w] + im[k + w + 1];
+        const double length = std::sqrt(gx * gx + gy * gy);
+        if (length > 0.0) {
+            gx /= length;
+            gy /= length;
+        }
+    }
+    return edgeDistance(gx, gy, _image[k]);
 }
 
 // Distance from a pixel centre to the edge through it, from its coverage a and the edge
@@ -64,100 +121,16 @@ void DistanceFieldTransform::computeGradient() {
 double DistanceFieldTransform::edgeDistance(double gx, double gy, double a) {
     if (gx == 0.0 || gy == 0.0) return 0.5 - a;
     const double length = std::sqrt(gx * gx + gy * gy);
-    if (length > 0.0) {
-        gx /= length;
-        gy /= length;
-    }
-    gx = std::fabs(gx);
-    gy = std::fabs(gy);
+    return unitEdgeDistance(std::fabs(gx) / length, std::fabs(gy) / length, a);
+}
+
+// The same for a normal of unit length with both parts positive.
+double DistanceFieldTransform::unitEdgeDistance(double gx, double gy, double a) {
     if (gx < gy) std::swap(gx, gy);
     const double a1 = 0.5 * gy / gx;
     if (a < a1) return 0.5 * (gx + gy) - std::sqrt(2.0 * gx * gy * a);
     if (a < 1.0 - a1) return (0.5 - a) * gx;
     return -0.5 * (gx + gy) + std::sqrt(2.0 * gx * gy * (1.0 - a));
-}
-
-double DistanceFieldTransform::distanceThrough(int32_t neighbour, int32_t vectorX, int32_t vectorY) const {
-    const int32_t edgePixel = neighbour - _edgeX[neighbour] - _edgeY[neighbour] * _width;
-    const double a = std::min(1.0, std::max(0.0, _image[edgePixel]));
-    if (a == 0.0) return kFar;
-    const double dx = vectorX;
-    const double dy = vectorY;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const double edge = length == 0.0 ? edgeDistance(_gradientX[edgePixel], _gradientY[edgePixel], a)
-                                      : edgeDistance(dx, dy, a);
-    return length + edge;
-}
-
-void DistanceFieldTransform::initialiseDistances() {
-    for (size_t i = 0; i < _image.size(); ++i) {
-        const double a = _image[i];
-        if (a <= 0.0) {
-            _distance[i] = kFar;
-        } else if (a < 1.0) {
-            _distance[i] = edgeDistance(_gradientX[i], _gradientY[i], a);
-        } else {
-            _distance[i] = 0.0;
-        }
-    }
-}
-
-bool DistanceFieldTransform::tryNeighbour(int32_t pixel, int32_t offset, int32_t stepX, int32_t stepY) {
-    const int32_t neighbour = pixel + offset;
-    const int32_t vectorX = _edgeX[neighbour] + stepX;
-    const int32_t vectorY = _edgeY[neighbour] + stepY;
-    const double candidate = distanceThrough(neighbour, vectorX, vectorY);
-    if (candidate >= _distance[pixel] - kEpsilon) return false;
-    _edgeX[pixel] = static_cast<int16_t>(vectorX);
-    _edgeY[pixel] = static_cast<int16_t>(vectorY);
-    _distance[pixel] = candidate;
-    return true;
-}
-
-// Rows top to bottom: each pixel looks at its left and upper neighbours, then the row is
-// walked back looking right.
-bool DistanceFieldTransform::sweepDown() {
-    const int32_t w = _width;
-    bool changed = false;
-    for (int32_t y = 1; y < _height; ++y) {
-        const int32_t row = y * w;
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t i = row + x;
-            if (_distance[i] <= 0.0) continue;
-            if (x > 0) changed |= tryNeighbour(i, -1, 1, 0);
-            if (x > 0) changed |= tryNeighbour(i, -w - 1, 1, 1);
-            changed |= tryNeighbour(i, -w, 0, 1);
-            if (x < w - 1) changed |= tryNeighbour(i, -w + 1, -1, 1);
-        }
-        for (int32_t x = w - 2; x >= 0; --x) {
-            const int32_t i = row + x;
-            if (_distance[i] > 0.0) changed |= tryNeighbour(i, 1, -1, 0);
-        }
-    }
-    return changed;
-}
-
-// Rows bottom to top: each pixel looks at its right and lower neighbours, then the row is
-// walked forward looking left.
-bool DistanceFieldTransform::sweepUp() {
-    const int32_t w = _width;
-    bool changed = false;
-    for (int32_t y = _height - 2; y >= 0; --y) {
-        const int32_t row = y * w;
-        for (int32_t x = w - 1; x >= 0; --x) {
-            const int32_t i = row + x;
-            if (_distance[i] <= 0.0) continue;
-            if (x < w - 1) changed |= tryNeighbour(i, 1, -1, 0);
-            if (x < w - 1) changed |= tryNeighbour(i, w + 1, -1, -1);
-            changed |= tryNeighbour(i, w, 0, -1);
-            if (x > 0) changed |= tryNeighbour(i, w - 1, 1, -1);
-        }
-        for (int32_t x = 1; x < w; ++x) {
-            const int32_t i = row + x;
-            if (_distance[i] > 0.0) changed |= tryNeighbour(i, -1, 1, 0);
-        }
-    }
-    return changed;
 }
 
 }  // namespace kite

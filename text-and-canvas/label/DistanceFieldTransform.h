@@ -5,9 +5,12 @@
 
 namespace kite {
 
-// The anti-aliased Euclidean distance transform (EDTAA3) over a grey image of doubles in
-// [0, 1], row-major: for every pixel the distance to the nearest edge of the shape, with
-// sub-pixel edge positions estimated from the grey values and their gradient.
+// The anti-aliased Euclidean distance transform over a grey image of doubles in [0, 1],
+// row-major: for every pixel the distance to the nearest edge of the shape, with
+// sub-pixel edge positions estimated from the grey values and their gradient. The
+// nearest inked pixel is found exactly, with two separable passes over squared
+// distances (a row scan, then the lower envelope of parabolas down each column),
+// so the cost grows with the pixel count alone.
 class DistanceFieldTransform {
 public:
     DistanceFieldTransform(const std::vector<double>& image, int32_t width, int32_t height);
@@ -17,23 +20,33 @@ public:
     std::vector<double> run();
 
 private:
-    void computeGradient();
+    double gradientEdgeDistance(int32_t pixel) const;
     static double edgeDistance(double gx, double gy, double a);
-    double distanceThrough(int32_t neighbour, int32_t vectorX, int32_t vectorY) const;
-    void initialiseDistances();
-    // Offers the pixel the nearest edge of its neighbour; true when that was closer.
-    bool tryNeighbour(int32_t pixel, int32_t offset, int32_t stepX, int32_t stepY);
-    bool sweepDown();
-    bool sweepUp();
+    static double unitEdgeDistance(double gx, double gy, double a);
+    void nearestInRows();
+    void nearestInColumns();
+    double distanceAt(int32_t pixel, int32_t x, int32_t y) const;
+
+    struct Seed {
+        int32_t x, y;
+    };
 
     const std::vector<double>& _image;
     int32_t _width;
     int32_t _height;
-    std::vector<double> _gradientX;
-    std::vector<double> _gradientY;
-    std::vector<double> _distance;
-    std::vector<int16_t> _edgeX;  // vector from a pixel to its nearest edge pixel
-    std::vector<int16_t> _edgeY;
+    std::vector<int32_t> _rowSeedX;  // per pixel: x of the nearest inked pixel in its row, -1 if none
+    std::vector<Seed> _seed;         // per pixel: the nearest inked pixel, x -1 if none
+    // The column pass's envelope: each parabola's row and height there (squared row
+    // distance plus the row squared), and the row from which it is the lowest.
+    struct Vertex {
+        int32_t y;
+        int64_t height;
+    };
+    struct Fraction {
+        int64_t numerator, denominator;
+    };
+    std::vector<Vertex> _vertex;
+    std::vector<Fraction> _boundary;
 };
 
 }  // namespace kite

@@ -9,6 +9,13 @@ expected="$root/tests/dragonbones/runtime/expected"
 cd "$here"
 [ -d node_modules/@eva/plugin-renderer-dragonbone ] || npm ci --no-audit --no-fund --ignore-scripts
 python3 "$fixtures/generate.py"
+# The binary twins come from our converter (build kite-dragonbones first).
+tool=${KITE_DRAGONBONES:-$root/build/bin/kite-dragonbones}
+mkdir -p "$fixtures/dbbin"
+while read -r json binary; do
+  case "$json" in ''|'#'*) continue ;; esac
+  "$tool" tobinary "$fixtures/$json" "$fixtures/$binary"
+done < "$fixtures/binaries.txt"
 mkdir -p "$expected"
 # Each line of poses.txt: skeleton file, atlas file, armature name (paths under fixtures/).
 while read -r ske tex armature; do

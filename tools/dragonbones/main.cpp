@@ -3,14 +3,18 @@
 //   kite-dragonbones pose SKE ARMATURE [TEX] the set-up pose after the first advanceTime(0)
 //   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N] [--keep-actions] [--children]
 //       per-frame poses and events (default actions run only with --keep-actions)
+//   kite-dragonbones tobinary SKE OUT      the JSON data written in the binary DBDT form
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
+#include "tools/dragonbones/BinaryExporter.h"
 #include "tools/dragonbones/DataDumper.h"
 #include "tools/dragonbones/HeadlessFactory.h"
 #include "tools/dragonbones/PlayScript.h"
@@ -21,7 +25,7 @@ namespace {
 // Asked for, the usage goes to standard output with status 0; as a complaint, to
 // standard error with status 2.
 int usage(bool asked = false) {
-    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX] | play SKE ARMATURE --seq S [--frames N]\n");
+    std::fprintf(asked ? stdout : stderr, "usage: kite-dragonbones dump SKE [TEX] | pose SKE ARMATURE [TEX] | play SKE ARMATURE --seq S [--frames N] | tobinary SKE OUT\n");
     return asked ? 0 : 2;
 }
 
@@ -88,6 +92,27 @@ int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     return 0;
 }
 
+int toBinary(int argc, char** argv) {
+    if (argc != 4) {
+        return usage();
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string error;
+    if (!in.good() && !in.eof()) {
+        error = "unreadable";
+    } else if (dragonBones::BinaryExporter::convert(json, bytes, error)) {
+        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (out.good()) return 0;
+        std::fprintf(stderr, "kite-dragonbones: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::fprintf(stderr, "kite-dragonbones: %s: %s\n", argv[2], error.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +121,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") return usage(true);
+    if (command == "tobinary") return toBinary(argc, argv);
     dragonBones::HeadlessFactory factory;
     if (command == "dump") {
         return dump(factory, argc, argv);

@@ -44,6 +44,29 @@ varying vec4 v_color;
 void main() { gl_FragColor = color * v_color; }
 )";
 
+const char* const kTexturedVertex = R"(
+attribute vec2 a_position;
+attribute vec2 a_uv0;
+attribute vec4 a_color;
+uniform mat4 kt_matViewProj;
+uniform mat4 kt_matWorld;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv0;
+    v_color = a_color;
+    gl_Position = kt_matViewProj * kt_matWorld * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char* const kTexturedFragment = R"(
+precision mediump float;
+uniform sampler2D texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() { gl_FragColor = texture2D(texture, v_uv) * v_color; }
+)";
+
 // The camera's node: a fixed point above the middle of the picture.
 class CameraNode final : public NodeTransform {
 public:
@@ -103,7 +126,11 @@ bool HeadlessStage::setUp(const std::array<float, 4>& clearColor) {
     sprite.name = "sprite";
     sprite.vert = kSpriteVertex;
     sprite.frag = kSpriteFragment;
-    std::vector<ProgramLib::Template> templates = {sprite};
+    ProgramLib::Template textured;
+    textured.name = "sprite-texture";
+    textured.vert = kTexturedVertex;
+    textured.frag = kTexturedFragment;
+    std::vector<ProgramLib::Template> templates = {sprite, textured};
     _forward = new ForwardRenderer();
     if (!_forward->init(_device, templates, _defaultTexture)) return false;
     const float width = static_cast<float>(_width), height = static_cast<float>(_height);
@@ -130,6 +157,7 @@ bool HeadlessStage::setUp(const std::array<float, 4>& clearColor) {
 
 HeadlessStage::~HeadlessStage() {
     _flow.reset();
+    for (Texture2D* texture : _textures) texture->release();
     ForwardRenderer::setViewSizeSource(nullptr);
     if (_forward != nullptr) _forward->release();
     if (_device != nullptr && _device->getFrameBuffer() == _frameBuffer) _device->setFrameBuffer(nullptr);
@@ -172,6 +200,20 @@ bool HeadlessStage::writePng(const std::string& path) const {
            ImageWriter::writeAtomically(path, encoded);
 }
 
+EffectBase* HeadlessStage::effectOf(Pass* pass) {
+    Vector<Pass> passes;
+    passes.pushBack(pass);
+    pass->release();
+    auto* technique = new Technique(pass->getProgramName(), passes);
+    Vector<Technique> techniques;
+    techniques.pushBack(technique);
+    technique->release();
+    auto* effect = new Effect();
+    effect->init(techniques);
+    effect->autorelease();
+    return effect;
+}
+
 EffectBase* HeadlessStage::makeEffect(const std::array<float, 4>& color, bool premultiplied) {
     auto* pass = new Pass("sprite", nullptr);
     pass->setStage("transparent");
@@ -184,17 +226,31 @@ EffectBase* HeadlessStage::makeEffect(const std::array<float, 4>& color, bool pr
         pass->setBlend(true, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE,
                        GL_ONE_MINUS_SRC_ALPHA, 0xFFFFFFFF);
     }
-    Vector<Pass> passes;
-    passes.pushBack(pass);
-    pass->release();
-    auto* technique = new Technique("sprite", passes);
-    Vector<Technique> techniques;
-    techniques.pushBack(technique);
-    technique->release();
-    auto* effect = new Effect();
-    effect->init(techniques);
-    effect->autorelease();
-    return effect;
+    return effectOf(pass);
+}
+
+EffectBase* HeadlessStage::makeTexturedEffect(Texture2D* texture) {
+    auto* pass = new Pass("sprite-texture", nullptr);
+    pass->setStage("transparent");
+    pass->setCullMode(0);
+    pass->setProperty("texture", Technique::Parameter("texture", Technique::Parameter::Type::TEXTURE_2D, texture));
+    pass->setBlend(true, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE,
+                   GL_ONE_MINUS_SRC_ALPHA, 0xFFFFFFFF);
+    return effectOf(pass);
+}
+
+Texture2D* HeadlessStage::makeTexture(int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return nullptr;
+    Texture::Options options;
+    options.width = static_cast<uint16_t>(width);
+    options.height = static_cast<uint16_t>(height);
+    options.glInternalFormat = options.glFormat = GL_RGBA;
+    std::vector<uint8_t> pixels = rgba;
+    options.images = {{pixels.data(), pixels.size()}};
+    auto* texture = new Texture2D();
+    texture->init(_device, options);
+    _textures.push_back(texture);
+    return texture;
 }
 
 }  // namespace tools

@@ -19,6 +19,7 @@ class EffectBase;
 class ForwardRenderer;
 class FrameBuffer;
 class NodeProxy;
+class Pass;
 class RenderBuffer;
 class RenderFlow;
 class Texture2D;
@@ -49,6 +50,11 @@ public:
 
     // An effect of the sprite program tinted by color; premultiplied blends with GL_ONE.
     renderer::EffectBase* makeEffect(const std::array<float, 4>& color, bool premultiplied);
+    // An effect of the textured sprite program ("sprite-texture": the texture's colour
+    // times the vertex colour), blending straight alpha.
+    renderer::EffectBase* makeTexturedEffect(renderer::Texture2D* texture);
+    // A linear-filtered RGBA texture the stage owns; rgba holds width x height pixels.
+    renderer::Texture2D* makeTexture(int width, int height, const std::vector<uint8_t>& rgba);
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
@@ -57,6 +63,8 @@ public:
 private:
     HeadlessStage(int width, int height, std::unique_ptr<GLSurface> surface);
     bool setUp(const std::array<float, 4>& clearColor);
+    // The one-technique effect of pass, which it takes over.
+    static renderer::EffectBase* effectOf(renderer::Pass* pass);
 
     int _width;
     int _height;
@@ -70,6 +78,7 @@ private:
     renderer::ForwardRenderer* _forward = nullptr;
     renderer::Scene _scene;
     std::unique_ptr<renderer::RenderFlow> _flow;
+    std::vector<renderer::Texture2D*> _textures;
 };
 
 }  // namespace tools

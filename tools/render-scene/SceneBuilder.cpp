@@ -16,6 +16,9 @@ using namespace renderer;
 namespace {
 constexpr size_t kSlotsPerUnit = 1024;
 
+// Half the angle, in radians, as a rotation quaternion takes it.
+float halfAngle(float degrees) { return degrees * 3.14159265f / 360.0f; }
+
 template <typename T>
 SharedArray::Source sourceOf(T* data, size_t count) {
     SharedArray::Source source;
@@ -95,7 +98,7 @@ NodeProxy* SceneBuilder::addNode(NodeProxy* parent, const NodeDesc& desc) {
     unit.unitInfo[1] = 1;
     unit.slotInfo[slot] = 1u << 16;
     float* trs = &unit.trs[slot * 10];
-    const float half = desc.rotation * 3.14159265f / 360.0f;
+    const float half = halfAngle(desc.rotation);
     const float values[10] = {desc.x, desc.y, 0, 0, 0, std::sin(half), std::cos(half), desc.scaleX, desc.scaleY, 1};
     std::copy(values, values + 10, trs);
     unit.skew[slot * 2] = desc.skewX;
@@ -120,14 +123,23 @@ void SceneBuilder::moveNode(NodeProxy* node, float x, float y) {
     unit.dirty[node->getIndex()] |= NodeFlags::LOCAL_TRANSFORM;
 }
 
-SceneBuilder::Sprite& SceneBuilder::makeSpriteMemory(const Rect& rect, const Color& color) {
+void SceneBuilder::placeNode(NodeProxy* node, float x, float y, float rotation) {
+    moveNode(node, x, y);
+    float* trs = &_units[node->getUnitID()]->trs[node->getIndex() * 10];
+    const float half = halfAngle(rotation);
+    trs[5] = std::sin(half);
+    trs[6] = std::cos(half);
+}
+
+SceneBuilder::Sprite& SceneBuilder::makeSpriteMemory(const Rect& rect, const Color& color, const UvRect& uv) {
     auto sprite = std::make_unique<Sprite>();
     const float l = rect[0], b = rect[1], r = rect[2], t = rect[3];
     const uint8_t c0 = color[0], c1 = color[1], c2 = color[2], c3 = color[3];
-    sprite->vertices = {{l, b, 0, 0, {c0, c1, c2, c3}},
-                        {r, b, 1, 0, {c0, c1, c2, c3}},
-                        {l, t, 0, 1, {c0, c1, c2, c3}},
-                        {r, t, 1, 1, {c0, c1, c2, c3}}};
+    const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
+    sprite->vertices = {{l, b, u0, v0, {c0, c1, c2, c3}},
+                        {r, b, u1, v0, {c0, c1, c2, c3}},
+                        {l, t, u0, v1, {c0, c1, c2, c3}},
+                        {r, t, u1, v1, {c0, c1, c2, c3}}};
     sprite->local = rect;
     sprite->list = new RenderDataList();
     sprite->list->updateMesh(0, sourceOf(sprite->vertices.data(), sprite->vertices.size()),
@@ -137,8 +149,9 @@ SceneBuilder::Sprite& SceneBuilder::makeSpriteMemory(const Rect& rect, const Col
 }
 
 template <typename SpriteAssembler>
-SpriteAssembler* SceneBuilder::makeSprite(EffectBase* effect, const Rect& rect, const Color& color) {
-    Sprite& memory = makeSpriteMemory(rect, color);
+SpriteAssembler* SceneBuilder::makeSprite(EffectBase* effect, const Rect& rect, const Color& color,
+                                          const UvRect& uv) {
+    Sprite& memory = makeSpriteMemory(rect, color, uv);
     auto* assembler = new SpriteAssembler();
     assembler->setVertexFormat(VertexFormat::PosUvColor);
     assembler->setRenderDataList(memory.list);
@@ -149,8 +162,9 @@ SpriteAssembler* SceneBuilder::makeSprite(EffectBase* effect, const Rect& rect, 
     return assembler;
 }
 
-void SceneBuilder::addSprite(NodeProxy* node, EffectBase* effect, const Rect& rect, const Color& color) {
-    SimpleSprite2D* sprite = makeSprite<SimpleSprite2D>(effect, rect, color);
+void SceneBuilder::addSprite(NodeProxy* node, EffectBase* effect, const Rect& rect, const Color& color,
+                             const UvRect& uv) {
+    SimpleSprite2D* sprite = makeSprite<SimpleSprite2D>(effect, rect, color, uv);
     node->setAssembler(sprite);
     sprite->release();
     *node->getDirtyFlags() |= NodeFlags::RENDER;

@@ -31,19 +31,23 @@ public:
     };
     using Rect = std::array<float, 4>;  // left, bottom, right, top
     using Color = std::array<uint8_t, 4>;
+    using UvRect = std::array<float, 4>;  // u, v at left-bottom, u, v at right-top
 
     SceneBuilder();
     ~SceneBuilder();
 
     // A live node under parent (a root for null).
     renderer::NodeProxy* addNode(renderer::NodeProxy* parent, const NodeDesc& desc);
-    // A quad sprite of rect in local space.
-    void addSprite(renderer::NodeProxy* node, renderer::EffectBase* effect, const Rect& rect, const Color& color);
+    // A quad sprite of rect in local space, showing the uv part of its texture.
+    void addSprite(renderer::NodeProxy* node, renderer::EffectBase* effect, const Rect& rect, const Color& color,
+                   const UvRect& uv = {0, 0, 1, 1});
     // A mask whose own quad is the stencil shape; clearEffect draws the clear geometry.
     void addMask(renderer::NodeProxy* node, renderer::EffectBase* shapeEffect, renderer::EffectBase* clearEffect,
                  const Rect& rect, bool inverted);
     // Moves a node as script does: new position and the flag asking for a new matrix.
     void moveNode(renderer::NodeProxy* node, float x, float y);
+    // Moves and turns a node (degrees, counter-clockwise) as script does.
+    void placeNode(renderer::NodeProxy* node, float x, float y, float rotation);
 
     size_t getNodeCount() const { return _nodes.size(); }
 
@@ -52,9 +56,10 @@ private:
     struct Sprite;
 
     Unit& unitFor(size_t* slot);
-    Sprite& makeSpriteMemory(const Rect& rect, const Color& color);
+    Sprite& makeSpriteMemory(const Rect& rect, const Color& color, const UvRect& uv);
     template <typename SpriteAssembler>
-    SpriteAssembler* makeSprite(renderer::EffectBase* effect, const Rect& rect, const Color& color);
+    SpriteAssembler* makeSprite(renderer::EffectBase* effect, const Rect& rect, const Color& color,
+                                const UvRect& uv = {0, 0, 1, 1});
 
     std::unique_ptr<renderer::NodeMemPool> _pool;
     std::vector<std::unique_ptr<Unit>> _units;

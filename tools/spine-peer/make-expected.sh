@@ -36,6 +36,10 @@ while read -r skeleton atlas; do
   [ -n "$skeleton" ] || continue
   node peer.mjs verts "$fixtures/$skeleton.json" "$fixtures/$atlas.atlas" > "$drawn/verts-$skeleton--$atlas.txt"
 done < "$fixtures/pairs.txt"
+# The sample character's bone matrices after 60 frames of its walk (the player's Spine game).
+node peer.mjs play "$root/games/sample/spine/hero.json" "$root/games/sample/spine/hero.atlas" --seq "0:walk:loop" \
+  --frames 60 | awk '/^frame 59$/ { on = 1; next } /^frame/ { on = 0 } on && /^b /' \
+  > "$root/tests/app/player/fixtures/spine-game/peer-walk-60.txt"
 # Binary fixtures come from our own converter (kite-spine skel, built in build/); the
 # reference runtime's binary reader must read them to what its JSON reader reads.
 tool="$root/build/bin/kite-spine"

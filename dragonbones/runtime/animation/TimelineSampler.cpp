@@ -113,8 +113,10 @@ int TimelineSampler::frameInteger(unsigned int keyFrame) const {
     return index < _data->frameIntArray.size() ? _data->frameIntArray[index] : 0;
 }
 
+// A deform record's head names where its frame integers start in the value-count field
+// (and repeats where its floats start in the value-offset field), as the binary form has it.
 int TimelineSampler::deformField(unsigned int field) const {
-    const std::size_t index = _animation->frameIntOffset + header(ValueOffset) + field;
+    const std::size_t index = _animation->frameIntOffset + header(ValueCount) + field;
     return index < _data->frameIntArray.size() ? static_cast<uint16_t>(_data->frameIntArray[index]) : -1;
 }
 
@@ -163,7 +165,7 @@ bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationDat
     if (timeline.offset + FrameOffsets > timelines.size()) return false;
     const unsigned int keyFrames = timelines[timeline.offset + KeyFrameCount];
     const unsigned int count = timelines[timeline.offset + ValueCount];
-    if (timeline.offset + FrameOffsets + keyFrames > timelines.size() || count > 8) return false;
+    if (timeline.offset + FrameOffsets + keyFrames > timelines.size() || (tweened && count > 8)) return false;
     const std::size_t valueEnd = static_cast<std::size_t>(animation.frameFloatOffset) +
                                  timelines[timeline.offset + ValueOffset] + static_cast<std::size_t>(keyFrames) * count;
     if (tweened && valueEnd > data.frameFloatArray.size()) return false;

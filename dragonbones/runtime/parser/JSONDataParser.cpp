@@ -47,6 +47,14 @@ using rapidjson::Value;
 constexpr int MaxInt16 = 32767;
 constexpr std::size_t MaxFloatOffset = 65535;
 
+constexpr double Pi = 3.14159265358979323846;
+constexpr double DegreesToRadians = Pi / 180.0;
+
+double normalizedRadian(double value) {
+    const double remainder = std::fmod(value + Pi, 2.0 * Pi);
+    return remainder > 0.0 ? remainder - Pi : remainder + Pi;
+}
+
 BlendMode blendModeNamed(const std::string& name, bool& known) {
     static const std::map<std::string, BlendMode> modes = {
         {"normal", BlendMode::Normal},     {"add", BlendMode::Add},           {"alpha", BlendMode::Alpha},
@@ -1055,8 +1063,9 @@ double Reader::sampleBezier(const std::vector<double>& points, double x) {
 
 // A deform timeline: among the frame integers the mesh record's offset, the deform value
 // count, the count each key frame holds, the first value it moves and where its floats
-// start; tween frames in the frame array. Each key frame keeps every value (zero where it
-// moves nothing), per weight entry in the bone's space for weighted meshes.
+// start; tween frames in the frame array. The timeline record's value count and value
+// offset fields hold where those integers and the floats start. Each key frame keeps every
+// value (zero where it moves nothing), per weight entry in the bone's space for weighted meshes.
 bool Reader::writeDeformTimeline(const Value& json, const Value& frames, ArmatureData& armature,
                                  AnimationData& animation, TimelineData& timeline) {
     const std::string skinName = fields.text(json, "skin", "");
@@ -1080,9 +1089,14 @@ bool Reader::writeDeformTimeline(const Value& json, const Value& frames, Armatur
         fields.fail("animation \"" + animation.name + "\" has too many deform frames");
         return false;
     }
-    const std::size_t frameOffsets =
-        beginTimelineRecord(timeline, frames.Size(), 0, _data.frameIntArray.size() - animation.frameIntOffset);
     const std::size_t floatStart = _data.frameFloatArray.size() - animation.frameFloatOffset;
+    if (floatStart > 65535 || _data.frameIntArray.size() - animation.frameIntOffset > 65535) {
+        fields.fail("animation \"" + animation.name + "\" has too many deform frames");
+        return false;
+    }
+    const std::size_t frameOffsets = beginTimelineRecord(
+        timeline, frames.Size(), static_cast<unsigned int>(_data.frameIntArray.size() - animation.frameIntOffset),
+        floatStart);
     for (std::size_t value : {static_cast<std::size_t>(vertices.offset), deformCount, deformCount, std::size_t{0},
                               floatStart}) {
         _data.frameIntArray.push_back(static_cast<int16_t>(static_cast<uint16_t>(value)));
@@ -1146,7 +1160,7 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
                                                          fields.number(json, "scale", 1.0f),
                                                          fields.number(json, "offset", 0.0f));
     int position = 0;
-    float previousRotation = 0.0f;
+    double previousRotation = 0.0;
     for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
         const Value& frame = frames[i];
         if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
@@ -1156,14 +1170,15 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
             values.push_back(fields.number(frame, "x", 0.0f) * _scale);
             values.push_back(fields.number(frame, "y", 0.0f) * _scale);
         } else if (type == TimelineType::BoneRotate) {
-            // Each key frame turns the shortest way from the one before.
-            float rotation = Transform::normalizeRadian(fields.number(frame, "rotate", 0.0f) * Transform::DEG_RAD);
+            // Each key frame turns the shortest way from the one before. Worked out in double:
+            // in single precision the turn to the range about pi costs small angles their digits.
+            double rotation = normalizedRadian(fields.precise(frame, "rotate", 0.0) * DegreesToRadians);
             if (i > 0) {
-                rotation = previousRotation + Transform::normalizeRadian(rotation - previousRotation);
+                rotation = previousRotation + normalizedRadian(rotation - previousRotation);
             }
             previousRotation = rotation;
-            values.push_back(rotation);
-            values.push_back(Transform::normalizeRadian(fields.number(frame, "skew", 0.0f) * Transform::DEG_RAD));
+            values.push_back(static_cast<float>(rotation));
+            values.push_back(static_cast<float>(normalizedRadian(fields.precise(frame, "skew", 0.0) * DegreesToRadians)));
         } else {
             values.push_back(fields.number(frame, "x", 1.0f));
             values.push_back(fields.number(frame, "y", 1.0f));

@@ -26,7 +26,7 @@ bool JsonFields::has(const rapidjson::Value& object, const char* key) const {
     return member(object, key) != nullptr;
 }
 
-float JsonFields::number(const rapidjson::Value& object, const char* key, float fallback) {
+double JsonFields::precise(const rapidjson::Value& object, const char* key, double fallback) {
     const rapidjson::Value* value = member(object, key);
     if (!value) {
         return fallback;
@@ -35,7 +35,11 @@ float JsonFields::number(const rapidjson::Value& object, const char* key, float 
         fail(std::string("\"") + key + "\" is not a number");
         return fallback;
     }
-    return static_cast<float>(value->GetDouble());
+    return value->GetDouble();
+}
+
+float JsonFields::number(const rapidjson::Value& object, const char* key, float fallback) {
+    return static_cast<float>(precise(object, key, fallback));
 }
 
 int JsonFields::integer(const rapidjson::Value& object, const char* key, int fallback) {

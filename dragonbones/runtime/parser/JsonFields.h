@@ -16,6 +16,8 @@ public:
 
     bool has(const rapidjson::Value& object, const char* key) const;
     float number(const rapidjson::Value& object, const char* key, float fallback);
+    // For values derived from before they are stored, so only the result is rounded.
+    double precise(const rapidjson::Value& object, const char* key, double fallback);
     int integer(const rapidjson::Value& object, const char* key, int fallback);
     bool boolean(const rapidjson::Value& object, const char* key, bool fallback);
     std::string text(const rapidjson::Value& object, const char* key, const std::string& fallback = "");

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Writes the sample's DragonBones kite: its atlas image (three flat-coloured regions),
-the atlas JSON and the armature JSON. Run from anywhere; the files land beside this script."""
+the atlas JSON, the armature JSON and its binary export (kite_ske.dbbin, through
+`kite-dragonbones tobinary`; the tool's path as the first argument, build/bin/kite-dragonbones
+by default). Run from anywhere; the files land beside this script."""
 import json
 import os
 import struct
+import subprocess
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -75,3 +79,6 @@ if __name__ == "__main__":
         with open(os.path.join(HERE, name), "w") as out:
             json.dump(data, out, separators=(",", ":"))
             out.write("\n")
+    tool = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "..", "build", "bin", "kite-dragonbones")
+    subprocess.run([tool, "tobinary", os.path.join(HERE, "kite_ske.json"), os.path.join(HERE, "kite_ske.dbbin")],
+                   check=True)

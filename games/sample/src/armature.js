@@ -6,7 +6,8 @@ function readText(path) {
     return jsb.FileUtils.getInstance().getStringFromFile(path);
 }
 
-// folder: where the kite's JSON files are (the sample's own 'dragonbones/' by default).
+// folder: where the kite's files are (the sample's own 'dragonbones/' by default). The
+// armature comes from its binary export (kite-dragonbones tobinary of kite_ske.json).
 function Kites(scene, atlasImage, ballTexture, ratio, folder) {
     var FOLDER = folder || 'dragonbones/';
     this.events = 0;
@@ -18,7 +19,9 @@ function Kites(scene, atlasImage, ballTexture, ratio, folder) {
     texture.setPixelsHigh(atlasImage.height);
     texture.setRealTextureIndex(1);
     this.texture = texture;
-    factory.parseDragonBonesData(readText(FOLDER + 'kite_ske.json'), 'kite');
+    if (!factory.parseDragonBonesDataByPath(FOLDER + 'kite_ske.dbbin', 'kite')) {
+        log('sample: ' + FOLDER + 'kite_ske.dbbin did not load');
+    }
     factory.parseTextureAtlasData(readText(FOLDER + 'kite_tex.json'), texture, 'kite');
 
     var self = this;

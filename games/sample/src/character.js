@@ -89,4 +89,4 @@ Character.prototype.holdOnHead = function (node) {
     this.head.addChild(node);
 };
 
-module.exports = { Character: Character, loadHero: loadHero, SPINE_PROGRAM: SPINE_PROGRAM };
+module.exports = { Character: Character, loadHero: loadHero, SPINE_PROGRAM: SPINE_PROGRAM, spineEffect: spineEffect };

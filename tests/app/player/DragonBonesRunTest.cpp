@@ -1,8 +1,6 @@
 // The sample game's DragonBones kite in the built player, headless: a real-time and a
 // cached display of one export over the render flow and camera, in a copy of the sample
 // game whose main.js is the fixture's.
-#include <png.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/player/support/PlayerProcess.h"
+#include "tests/app/player/support/Screenshot.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -17,25 +16,7 @@ namespace {
 using kite::player::testing::env;
 using kite::player::testing::fixture;
 using kite::player::testing::PlayerRun;
-
-struct Shot {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    std::vector<uint8_t> rgba;
-    // (x, y) with y up from the bottom edge, as the scene places nodes.
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(height - 1 - y) * width + x) * 4]; }
-};
-
-bool readShot(const std::string& path, Shot* shot) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    shot->width = image.width;
-    shot->height = image.height;
-    shot->rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, shot->rgba.data(), 0, nullptr) != 0;
-}
+using kite::player::testing::Screenshot;
 
 ::testing::AssertionResult near(const uint8_t* pixel, int r, int g, int b) {
     const int expected[3] = {r, g, b};
@@ -65,7 +46,8 @@ TEST(DragonBonesRunTest, RealTimeAndCachedKitesDrawPlayAndTearDown) {
     const std::string data = kite::testing::makeScratchFolder("kite-player-dragonbones-data");
     ASSERT_FALSE(game.empty());
     const std::string copy = "cp -r '" + env("KITE_SOURCE_DIR") + "/games/sample/.' '" + game + "' && cp '" +
-                             fixture("dragonbones") + "/main.js' '" + game + "/main.js'";
+                             fixture("dragonbones") + "/main.js' '" + game + "/main.js' && cp '" + fixture("matrices") +
+                             "/matrices.js' '" + game + "'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     const std::string shotPath = game + "/shot.png";
     // Images decode on the pool while frames run unpaced: the fixture counts its frames
@@ -96,8 +78,8 @@ TEST(DragonBonesRunTest, RealTimeAndCachedKitesDrawPlayAndTearDown) {
     EXPECT_EQ(result.out.find("Leak dragonbones object"), std::string::npos);
 
     // The next machine's kites, both drawn: body (red) and tail (yellow) slot centres.
-    Shot shot;
-    ASSERT_TRUE(readShot(shotPath, &shot));
+    Screenshot shot;
+    ASSERT_TRUE(kite::player::testing::readScreenshot(shotPath, &shot));
     ASSERT_EQ(shot.width, 320u);
     for (int x : {80, 220}) {
         SCOPED_TRACE(x);

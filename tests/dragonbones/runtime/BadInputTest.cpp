@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
@@ -231,8 +232,14 @@ TEST(BadInputTest, SeededMutationsFailCleanly) {
     EXPECT_GT(loaded, 0);  // some damage (inside numbers) leaves a loadable file
 }
 
+// The exporter's files, and our converter's twins of the fixtures with meshes (plain and
+// weighted), IK, actions and child armatures, and every tween kind.
 const char* const binaryFixtures[] = {"fixtures/real/mecha_1406_ske.dbbin",
-                                      "fixtures/real/mecha_1002_101d_show_ske.dbbin"};
+                                      "fixtures/real/mecha_1002_101d_show_ske.dbbin",
+                                      "fixtures/dbbin/deform_ske.dbbin",
+                                      "fixtures/dbbin/nested_ske.dbbin",
+                                      "fixtures/dbbin/ik_ske.dbbin",
+                                      "fixtures/dbbin/tweens_ske.dbbin"};
 
 TEST(BadInputTest, EveryTruncationOfABinaryFileIsRefused) {
     for (const char* fixture : binaryFixtures) {
@@ -296,7 +303,9 @@ TEST(BadInputTest, SeededBinaryMutationsFailCleanly) {
             if (DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "m")) {
                 for (const std::string& name : data->armatureNames) {
                     if (Armature* armature = factory.buildArmature(name, "m")) {
-                        armature->advanceTime(0.0f);
+                        // Damaged frames and timelines are only read while something plays.
+                        armature->getAnimation()->play();
+                        for (int frame = 0; frame < 8; ++frame) armature->advanceTime(0.1f);
                         armature->returnToPool();
                     }
                 }

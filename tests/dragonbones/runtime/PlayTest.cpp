@@ -1,6 +1,7 @@
 // Every play sequence of fixtures/plays.txt gives the oracle's per-frame poses and events.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "dragonbones/runtime/armature/Armature.h"
@@ -42,6 +43,37 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         ++sequences;
     }
     EXPECT_GE(sequences, 9);
+}
+
+// Rows read from a binary twin are the oracle's binary parser at work: each must play as
+// the row of its original (the JSON, or the exporter's binary file) with the same armature,
+// length and sequence.
+TEST(PlayTest, EveryBinaryTwinPlaysAsItsJson) {
+    std::istringstream lines(readFixture("fixtures/plays.txt"));
+    std::map<std::string, int> jsonRows;
+    std::vector<std::pair<std::string, int>> twins;
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        const auto space = line.find(' ');
+        if (line.empty() || line[0] == '#' || space == std::string::npos) continue;
+        const std::string skeleton = line.substr(0, space);
+        const std::string base = skeleton.substr(skeleton.rfind('/') + 1);
+        const std::string stem = base.substr(0, base.rfind('.'));
+        const std::string key = stem + line.substr(space);
+        const bool converted = base.size() > 6 && base.compare(base.size() - 6, 6, ".dbbin") == 0 &&
+                               skeleton.rfind("real/", 0) != 0;
+        if (converted) twins.emplace_back(key, lineNumber);
+        else jsonRows.emplace(key, lineNumber);  // JSON, or an exporter's own binary file
+    }
+    ASSERT_GE(twins.size(), 10u);
+    for (const auto& twin : twins) {
+        SCOPED_TRACE(twin.first);
+        const auto original = jsonRows.find(twin.first);
+        ASSERT_NE(original, jsonRows.end());
+        expectSameText(readFixture("expected/play-" + std::to_string(twin.second) + ".txt"),
+                       readFixture("expected/play-" + std::to_string(original->second) + ".txt"), 1e-4);
+    }
 }
 
 }  // namespace

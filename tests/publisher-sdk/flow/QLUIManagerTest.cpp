@@ -59,6 +59,8 @@ TEST_F(LoginFlowTest, AnAccountInItsCancellationPeriodAsksFirstAndExitLogsOut) {
 
 TEST_F(LoginFlowTest, ConfirmingTheWithdrawalGoesOnWithTheLogin) {
     QLUserInfo::instance().setToken(std::string("stored"));
+    // Bound already: no binding card.
+    QLUserInfo::instance().setPhoneNumber(std::string("13800138000"));
     manager()->login();
     operations->accept({{"user_status", Value(10)}, {"id", Value("r1")}});
     ASSERT_TRUE(tap("QLDialogBox UIButton[title=\"确认登录\"]"));

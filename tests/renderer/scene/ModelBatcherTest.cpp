@@ -9,10 +9,14 @@
 #include "renderer/scene/CustomAssembler.h"
 #include "renderer/scene/SimpleSprite2D.h"
 #include "renderer/scene/SlicedSprite2D.h"
+#include "renderer/gfx/GLStateCache.h"
 #include "renderer/gfx/VertexBuffer.h"
 #include "renderer/gfx/VertexFormat.h"
+#include "renderer/scene/NodeFlags.h"
 
 #include <GLES3/gl3.h>
+
+#include <cstring>
 
 namespace kite {
 namespace renderer {
@@ -33,6 +37,18 @@ protected:
             sprites->addSprite<SimpleSprite2D>(node, effect, -0.01f, -0.01f, 0.01f, 0.01f);
         }
     }
+
+    // What the GPU holds of the first page's vertex buffer.
+    std::vector<Vertex> uploadedVertices(size_t count) {
+        std::vector<Vertex> out(count);
+        glStateCache::bindBuffer(GL_ARRAY_BUFFER, batcher()->getBuffer(VertexFormat::PosUvColor)->getVB()->getHandle());
+        const void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Vertex)), GL_MAP_READ_BIT);
+        if (mapped != nullptr) std::memcpy(out.data(), mapped, count * sizeof(Vertex));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glStateCache::bindBuffer(GL_ARRAY_BUFFER, 0);
+        return out;
+    }
+    size_t uploaded() const { return flow->getModelBatcher()->getFrameStats().uploadedBytes; }
 };
 
 TEST_F(ModelBatcherTest, ThousandSpritesOfOneEffectAreOneDraw) {
@@ -126,6 +142,39 @@ TEST_F(ModelBatcherTest, CustomAssemblerClosesTheCommonBatchAndMergesContinuingR
     EXPECT_EQ(merged.getVertexBuffer(), vb);
     EXPECT_EQ(merged.getStart(), 0);
     EXPECT_EQ(merged.getCount(), 6);
+}
+
+// Script may write a sprite's colours or frame straight into its render data: unchanged
+// bytes stay where the GPU has them, changed ones reach it, and so does what a page
+// uploaded smaller no longer holds.
+TEST_F(ModelBatcherTest, OnlyBytesTheGpuDoesNotHoldAreUploaded) {
+    const Rgba white = {255, 255, 255, 255}, red = {255, 0, 0, 255};
+    EffectBase* effect = solid(1, 0, 0);
+    NodeProxy* first = sprites->addRenderNode(root, 0, 0);
+    NodeProxy* second = sprites->addRenderNode(root, 0, 0);
+    SpriteMemory& a = sprites->memoryOf(sprites->addSprite<SimpleSprite2D>(first, effect, -1, -1, 0, 1, white));
+    SpriteMemory& b = sprites->memoryOf(sprites->addSprite<SimpleSprite2D>(second, effect, 0, -1, 1, 1, white));
+    frame();
+    EXPECT_EQ(uploaded(), 8 * sizeof(Vertex) + 12 * sizeof(uint16_t));
+    frame();
+    EXPECT_EQ(uploaded(), 0u);
+    EXPECT_EQ(device->getDrawCalls(), 1);
+
+    for (Vertex& v : b.vertices) v.color = red;
+    frame();
+    EXPECT_EQ(uploaded(), 8 * sizeof(Vertex));  // the indices did not change
+    EXPECT_EQ(uploadedVertices(8)[4].color, red);
+
+    // The page shrinks to the first sprite, changed: the GPU store is remade that small...
+    a.vertices[0].color = red;
+    *second->getDirtyFlags() &= ~NodeFlags::RENDER;
+    frame();
+    EXPECT_EQ(uploaded(), 4 * sizeof(Vertex));
+    // ...so the second sprite's bytes, still in the store, must be sent again.
+    *second->getDirtyFlags() |= NodeFlags::RENDER;
+    frame();
+    EXPECT_EQ(uploaded(), 8 * sizeof(Vertex));  // the GPU still holds all twelve indices
+    EXPECT_EQ(uploadedVertices(8)[7].color, red);
 }
 
 TEST_F(ModelBatcherTest, SimpleSpriteCornersComeFromItsLocalRectangle) {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "transcoder/BlockPixels.h"
+#include "transcoder/Etc1sCodebook.h"
+#include "transcoder/Etc1sSliceDecoder.h"
+
+namespace kite::basis {
+
+// What every block that uses a codebook entry shares, worked out once per file rather
+// than once per block: each endpoint's four colours and ETC1 base bytes, each
+// selector's ETC1 index bytes and the range of selectors it uses. The BC1, BC3 alpha
+// and EAC alpha words of an endpoint over a selector range are made the first time a
+// block needs them and kept for the rest of the file.
+class Etc1sBlockTables {
+public:
+    void build(const Etc1sCodebook& codebook);
+
+    // The endpoint's colours, darkest first, indexed by selector.
+    const Rgba* palette(uint16_t endpoint) const { return &palettes_[size_t{endpoint} * 4]; }
+    // The lowest and highest selector the entry uses.
+    uint8_t lowestSelector(uint16_t selector) const { return selectorRanges_[selector] >> 2; }
+    uint8_t highestSelector(uint16_t selector) const { return selectorRanges_[selector] & 3; }
+
+    void unpack(Etc1sBlockRef block, BlockPixels& pixels) const;
+    void unpackGreenIntoAlpha(Etc1sBlockRef block, BlockPixels& pixels) const;
+    void writeEtc1(Etc1sBlockRef block, uint8_t* out) const;
+    // The colour half of BC1 and BC3.
+    void writeBc1(Etc1sBlockRef block, uint8_t* out);
+    // The BC3 alpha half and the ETC2 EAC alpha block from the green channel of an
+    // alpha slice's block; `block` null means every pixel is opaque.
+    void writeBc3Alpha(const Etc1sBlockRef* block, uint8_t* out);
+    void writeEacAlpha(const Etc1sBlockRef* block, uint8_t* out);
+
+private:
+    // A block word with the index its format gives each of the four selectors.
+    struct RangeWords {
+        uint8_t words[8] = {};
+        uint8_t indexOf[4] = {};
+        bool made = false;
+    };
+
+    RangeWords& rangeWords(std::vector<RangeWords>& table, Etc1sBlockRef block) const;
+    BlockPixels rangeAlphas(Etc1sBlockRef block) const;
+    void makeBc1(Etc1sBlockRef block, RangeWords& words) const;
+    void makeBc3Alpha(Etc1sBlockRef block, RangeWords& words) const;
+    void makeEacAlpha(Etc1sBlockRef block, RangeWords& words) const;
+
+    const Etc1sCodebook* codebook_ = nullptr;
+    std::vector<Rgba> palettes_;
+    std::vector<uint8_t> endpointEtc1_;  // bytes 0 to 3 of each endpoint's ETC1 block
+    std::vector<uint8_t> selectorEtc1_;  // bytes 4 to 7 of each selector's
+    std::vector<uint8_t> selectorRanges_;  // lowest selector << 2 | highest
+    std::vector<RangeWords> bc1_, bc3Alpha_, eacAlpha_;
+    uint8_t opaqueEac_[8] = {};
+};
+
+}  // namespace kite::basis
