@@ -127,6 +127,11 @@ TEST_F(LoginFlowTest, TheBannerShowsThePhoneNumberAndItsButtonLogsOut) {
 // on the SDK's screens reaches the server.
 TEST_F(LoginFlowTest, TheFacadesLoginsReachTheServerThroughTheViewModel) {
     manager()->setOperations(nullptr);
+    // A player who needs neither the real-name nor the binding card.
+    scriptSdk("/login/100", 200,
+              R"({"ret":0,"msg":"ok","token":"server-issued","userID":"u1","wrenID":"w1","id":"r1",)"
+              R"("accountType":1,"user_status":0,"phoneNumber":"13800138000","idCardAuth":1})",
+              "application/json");
     QLUserInfo::instance().setToken(std::string(kToken));
     QuillanePort::instance()->login();
     ASSERT_TRUE(pump().until([&] { return !game->heard.empty(); }));
