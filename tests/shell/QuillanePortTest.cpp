@@ -18,6 +18,8 @@
 #include "publisher-sdk/facade/QLAttributionClient.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
+#include "publisher-sdk/flow/QLUIManager.h"
+#include "publisher-sdk/purchase/AppleOrderMgr.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLJson.h"
@@ -236,6 +238,26 @@ TEST_F(QuillanePortTest, ViewsPurchasesAndTheLifeCycleGoToTheirFlows) {
                                    "showUserCenterInfoView", "showUserCenterInfoView feedback", "logoutGame", "VMBuy",
                                    "VNBuyHFive", "background", "foreground"}));
     EXPECT_EQ(waitForRequests(1).front(), kEventPath);
+}
+
+// Without flows of a test's own, the facade's work reaches the SDK's view manager (the
+// start-up pre-fetch) and the view model's purchase manager (the life cycle).
+TEST_F(QuillanePortTest, ByDefaultTheViewManagerAndThePurchaseManagerDoTheWork) {
+    QuillanePort::destroyInstance();
+    sdk::QLUIManager::destroyInstance();
+    sdk::QLCarrierLoginClient::getShared().configure(true, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    start();
+    EXPECT_NE(sdk::QLUIManager::shareIns()->getOperations(), nullptr);
+    EXPECT_FALSE(sdk::QLUIManager::shareIns()->getIsTakeNum());
+    ReachabilityMonitor::getShared().changeStatus(ReachabilityMonitor::Status::ReachableViaWiFi);
+    EXPECT_TRUE(sdk::QLUIManager::shareIns()->getIsTakeNum());
+    sdk::AppleOrderMgr& purchases = sdk::AppleOrderMgr::shareInstance();
+    port()->applicationDidEnterBackground();
+    EXPECT_NE(purchases.backTask, sdk::AppleOrderMgr::kInvalidBackgroundTask);
+    port()->applicationWillEnterForeground();
+    EXPECT_EQ(purchases.backTask, sdk::AppleOrderMgr::kInvalidBackgroundTask);
+    sdk::QLCarrierLoginClient::getShared().configure(false, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    sdk::QLUIManager::destroyInstance();
 }
 
 TEST_F(QuillanePortTest, RatingPromptVersionAndChannel) {
