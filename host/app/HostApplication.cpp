@@ -85,6 +85,8 @@ void HostApplication::reset() {
     _terminated = false;
     _idleTimerDisabled = false;
     _statusBarHidden = false;
+    // Termination stopped the main loop; the next launch runs it again.
+    RunLoop::getMain().resume();
 }
 
 }  // namespace host

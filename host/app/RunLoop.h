@@ -52,6 +52,8 @@ public:
     void run();
     void stop();
     bool isStopped() const { return _stopped; }
+    // A stopped loop turns again (a relaunch after termination, as tests do).
+    void resume() { _stopped = false; }
     // One turn; waits for the next refresh when nothing else is to be done and wait is set.
     void runOnce(bool wait);
     // Runs the blocks posted so far (and those they post), without a refresh.

@@ -85,6 +85,21 @@ std::string SettingsFile::getNestedString(const std::string& key, const std::str
     return value[member.c_str()].GetString();
 }
 
+bool SettingsFile::getNestedBool(const std::string& key, const std::string& member, bool fallback) const {
+    if (!has(key)) return fallback;
+    const auto& value = _document->json[key.c_str()];
+    if (!value.IsObject()) {
+        logWrongType(key, "an object");
+        return fallback;
+    }
+    if (!value.HasMember(member.c_str())) return fallback;
+    if (!value[member.c_str()].IsBool()) {
+        logWrongType(key + "." + member, "true or false");
+        return fallback;
+    }
+    return value[member.c_str()].GetBool();
+}
+
 std::vector<std::map<std::string, std::string>> SettingsFile::getNestedObjects(const std::string& key,
                                                                                const std::string& member) const {
     std::vector<std::map<std::string, std::string>> objects;

@@ -33,6 +33,7 @@ public:
     bool getBool(const std::string& key, bool fallback) const;
     // A member of an object value: "carrier" / "mcc".
     std::string getNestedString(const std::string& key, const std::string& member, const std::string& fallback) const;
+    bool getNestedBool(const std::string& key, const std::string& member, bool fallback) const;
     // The objects of an array member, each as its text members: "store" / "products".
     std::vector<std::map<std::string, std::string>> getNestedObjects(const std::string& key,
                                                                      const std::string& member) const;

@@ -6,7 +6,17 @@ namespace kite {
 namespace host {
 
 namespace {
-Window* keyWindow = nullptr;
+// The windows made key, the latest last: a key window that is hidden or goes away hands
+// the key back to the one that was key before it, so what is shown next is seen.
+std::vector<Window*>& keyWindows() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+void forgetKeyWindow(Window* window) {
+    auto& windows = keyWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+}
 
 std::vector<Window*>& allWindows() {
     static std::vector<Window*> windows;
@@ -21,7 +31,7 @@ Window::Window(Rect frame) : View(frame) {
 
 Window::~Window() {
     for (const auto& view : getSubviews()) view->setWindow(nullptr);
-    if (keyWindow == this) keyWindow = nullptr;
+    forgetKeyWindow(this);
     auto& windows = allWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
@@ -40,14 +50,19 @@ View* Window::getRootView() const {
 }
 
 void Window::makeKeyAndVisible() {
-    keyWindow = this;
+    forgetKeyWindow(this);
+    keyWindows().push_back(this);
     _shown = true;
     setHidden(false);
     if (_rootViewController) _rootViewController->viewWillAppear(false);
     if (View* root = getRootView()) root->setNeedsLayout();
 }
 
-Window* Window::getKeyWindow() { return keyWindow; }
+Window* Window::getKeyWindow() {
+    auto& windows = keyWindows();
+    while (!windows.empty() && windows.back()->isHidden()) windows.pop_back();
+    return windows.empty() ? nullptr : windows.back();
+}
 
 std::vector<Window*> Window::getVisibleWindows() {
     std::vector<Window*> shown;

@@ -49,8 +49,14 @@ std::string QLAttributionClient::getChannelId() const {
     return _channelId;
 }
 
+void QLAttributionClient::setDeviceId(const std::string& deviceId) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _deviceId = deviceId;
+}
+
 std::string QLAttributionClient::getDeviceId() const {
     std::lock_guard<std::mutex> lock(_mutex);
+    if (!_deviceId.empty()) return _deviceId;
     host::UserDefaults& defaults = host::UserDefaults::getStandard();
     const Value stored = defaults.getValue(kDeviceIdKey);
     if (stored.getType() == Value::Type::STRING && !stored.toString().empty()) return stored.toString();

@@ -22,8 +22,10 @@ public:
     bool isStarted() const;
     bool isPrintingLog() const;
     std::string getChannelId() const;
-    // Made once, then the same for every launch.
+    // The device's own when one is set, else made once, then the same for every launch.
     std::string getDeviceId() const;
+    // The device's id as the outside client reports it; empty for one of our own.
+    void setDeviceId(const std::string& deviceId);
 
     // Reports of the analytics service, recorded as JSON lines in the writable folder.
     void setRegisterWithAccountID(const std::string& accountId);
@@ -39,6 +41,7 @@ private:
     bool _started = false;
     bool _printLog = false;
     std::string _channelId;
+    std::string _deviceId;
 };
 
 }  // namespace sdk

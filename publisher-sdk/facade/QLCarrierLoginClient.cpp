@@ -1,9 +1,6 @@
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 
-#include "host/device/Screen.h"
-#include "host/ui/Button.h"
-#include "host/ui/Label.h"
-#include "host/ui/Window.h"
+#include "publisher-sdk/facade/QLCarrierAuthPage.h"
 
 namespace kite {
 namespace sdk {
@@ -56,24 +53,8 @@ void QLCarrierLoginClient::getPhoneNumber(Completion completion) {
     completion(ValueMap{{"resultCode", Value(code)}});
 }
 
-void QLCarrierLoginClient::getAuthorization(const std::string& title, const std::string& agreement,
-                                            Completion completion) {
-    auto page = std::make_shared<host::Window>(host::Screen::getMain().getBounds());
-    page->setWindowLevel(host::Window::kLevelAlert);
-    auto heading = std::make_shared<host::Label>(host::Rect{{87, 200}, {200, 44}});
-    heading->setText(title);
-    page->addSubview(heading);
-    auto box = std::make_shared<host::Button>();
-    box->setFrame(host::Rect{{30, 500}, {30, 30}});
-    box->setTitle(agreement);
-    box->addTarget(host::Control::Event::TouchUpInside, [](host::Control& control) { control.setSelected(!control.isSelected()); });
-    page->addSubview(box);
-    auto login = std::make_shared<host::Button>();
-    login->setFrame(host::Rect{{50, 420}, {275, 40}});
-    login->setTitle(kLoginButtonTitle);
-    host::Button* ticked = box.get();
-    login->addTarget(host::Control::Event::TouchUpInside, [this, ticked, completion](host::Control&) {
-        if (!ticked->isSelected()) return;
+void QLCarrierLoginClient::getAuthorization(const QLCarrierPageSettings& settings, Completion completion) {
+    auto page = std::make_shared<QLCarrierAuthPage>(settings, [this, completion] {
         std::string token;
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -81,7 +62,6 @@ void QLCarrierLoginClient::getAuthorization(const std::string& title, const std:
         }
         completion(ValueMap{{"resultCode", Value(kSuccessCode)}, {"token", Value(token)}});
     });
-    page->addSubview(login);
     page->makeKeyAndVisible();
     {
         std::lock_guard<std::mutex> lock(_mutex);

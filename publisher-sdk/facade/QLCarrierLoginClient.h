@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "publisher-sdk/facade/QLCarrierPageSettings.h"
 
 namespace kite {
 namespace host {
@@ -29,7 +30,6 @@ public:
     using Completion = std::function<void(const ValueMap& result)>;
     static constexpr const char* kSuccessCode = "103000";
     static constexpr const char* kPageShownCode = "200087";
-    static constexpr const char* kLoginButtonTitle = "本机号码一键登录";
 
     // What the device offers: mobile data, the pre-fetch's result code and the token a login gives.
     void configure(bool mobileData, const std::string& prefetchCode, const std::string& token);
@@ -37,9 +37,9 @@ public:
     ValueMap networkInfo() const;
     void setTimeoutInterval(double milliseconds);
     void getPhoneNumber(Completion completion);
-    // Presents the authorisation page over the game: "200087" once shown, "103000" with the
-    // token when its login button is tapped with the agreement box ticked.
-    void getAuthorization(const std::string& title, const std::string& agreement, Completion completion);
+    // Presents the authorisation page over the game, drawn from the settings: "200087" once
+    // shown, "103000" with the token when its login button is tapped with the box ticked.
+    void getAuthorization(const QLCarrierPageSettings& settings, Completion completion);
     void dismissPage();
 
 private:

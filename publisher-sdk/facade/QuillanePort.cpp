@@ -1,7 +1,5 @@
 #include "publisher-sdk/facade/QuillanePort.h"
 
-#include "publisher-sdk/flow/QLUIManager.h"
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,15 +11,18 @@
 #include "host/device/TrackingManager.h"
 #include "host/runtime/ClassRegistry.h"
 #include "host/store/ReviewController.h"
+#include "host/ui/Window.h"
 #include "host/urlsession/UrlSessionConfiguration.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/facade/QLAttributionClient.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
+#include "publisher-sdk/facade/QLStandInSettings.h"
 #include "publisher-sdk/flow/QLUIManager.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
+#include "publisher-sdk/purchase/QLLoginOperationsOfViewModel.h"
 #include "publisher-sdk/purchase/QLPurchaseFlowsOfViewModel.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 
@@ -70,6 +71,14 @@ int32_t integerOf(const ValueMap& answer, const char* key) {
 bool truthOf(const ValueMap& answer, const char* key) {
     auto it = answer.find(key);
     return it != answer.end() && it->second.toBool();
+}
+
+// The SDK's own view manager, its account operations those of the view model unless others
+// were connected (a view manager made anew after a reset starts without any).
+QLUIManager* connectedViewManager() {
+    const std::shared_ptr<QLUIManager>& manager = QLUIManager::shareIns();
+    if (manager->getOperations() == nullptr) manager->setOperations(std::make_shared<QLLoginOperationsOfViewModel>());
+    return manager.get();
 }
 
 }  // namespace
@@ -136,12 +145,14 @@ void QuillanePort::initSDKWithModel(const QLParameterModel* model) {
     const QLSdkBuildSettings& settings = QLSdkBuildSettings::getShared();
     QLDnsServer::shareIns().setParameterWithDesKey(settings.dnsDesKey, settings.dnsClientId);
 
+    QLStandInSettings::apply(QLStandInSettings::bundleHostFile());
     if (config.reYunEnabled) {
         QLAttributionClient& attribution = QLAttributionClient::getShared();
         attribution.setPrintLog(model->reYunLogEnabled);
         attribution.startWithAppKey(config.reYunKey, QLAttributionClient::kDefaultChannel);
     }
     QLCarrierLoginClient::getShared().registerAppId(config.TYRZSDKAPPID, config.TYRZSDKAPPKEY);
+    if (_viewFlows == nullptr) connectedViewManager();
 
     if (host::MainThread::isCurrent()) {
         readUserAgent();
@@ -183,7 +194,7 @@ void QuillanePort::onReachabilityChange(bool reachable) {
 }
 
 void QuillanePort::sendStartupRequests() {
-    if (QLViewFlows* flows = viewFlows("the carrier's number pre-fetch")) flows->yidongTakeNum();
+    if (QLViewFlows* flows = viewFlows()) flows->yidongTakeNum();
     QLNetBusiness::getSdkConfig(applySdkConfiguration, nullptr);
     QLGameRole startup;
     startup.opType = kStartupOpType;
@@ -215,31 +226,31 @@ bool QuillanePort::getDnsSta() const { return QLSdkConfig::instance().getDnsEnab
 
 void QuillanePort::login() {
     QLLogMgr::logEvent(kLoginStartEvent, nullptr, nullptr);
-    if (QLViewFlows* flows = viewFlows("login")) flows->login();
+    if (QLViewFlows* flows = viewFlows()) flows->login();
 }
 
 void QuillanePort::showSetPasswordView() {
-    if (QLViewFlows* flows = viewFlows("the password view")) flows->showSetPasswordView();
+    if (QLViewFlows* flows = viewFlows()) flows->showSetPasswordView();
 }
 
 void QuillanePort::showBandPhoneView() {
-    if (QLViewFlows* flows = viewFlows("the phone binding view")) flows->showBandPhoneView();
+    if (QLViewFlows* flows = viewFlows()) flows->showBandPhoneView();
 }
 
 void QuillanePort::showCancelAccountView() {
-    if (QLViewFlows* flows = viewFlows("the account cancellation view")) flows->showCancelAccountView();
+    if (QLViewFlows* flows = viewFlows()) flows->showCancelAccountView();
 }
 
 void QuillanePort::showUserCenterInfoView() {
-    if (QLViewFlows* flows = viewFlows("the user centre")) flows->showUserCenterInfoView(false);
+    if (QLViewFlows* flows = viewFlows()) flows->showUserCenterInfoView(false);
 }
 
 void QuillanePort::showUserFeedbackView() {
-    if (QLViewFlows* flows = viewFlows("the feedback page")) flows->showUserCenterInfoView(true);
+    if (QLViewFlows* flows = viewFlows()) flows->showUserCenterInfoView(true);
 }
 
 void QuillanePort::loginOut() {
-    if (QLViewFlows* flows = viewFlows("logout")) flows->logoutGame();
+    if (QLViewFlows* flows = viewFlows()) flows->logoutGame();
 }
 
 void QuillanePort::uploadGameRoleInfo(const QLGameRole& role) {
@@ -287,6 +298,8 @@ bool QuillanePort::applicationOpenURL(const std::string&) { return true; }
 void QuillanePort::showScoreReview() {
     host::ReviewController& review = host::ReviewController::getShared();
     if (!review.isOffered()) return;
+    // The keyboard goes away before the prompt covers the game.
+    if (host::Window* window = host::Window::getKeyWindow()) window->endEditing(true);
     review.requestReview();
 }
 
@@ -296,9 +309,8 @@ std::string QuillanePort::Ql_GetCurrentDeviceId() const { return QLAttributionCl
 
 std::string QuillanePort::getChannelId() { return QLSdkConfig::instance().channelID; }
 
-QLViewFlows* QuillanePort::viewFlows(const char*) const {
-    // The SDK's own view manager unless another was connected.
-    if (_viewFlows == nullptr) return QLUIManager::shareIns().get();
+QLViewFlows* QuillanePort::viewFlows() const {
+    if (_viewFlows == nullptr) return connectedViewManager();
     return _viewFlows.get();
 }
 

@@ -84,7 +84,8 @@ private:
     void onReachabilityChange(bool reachable);
     void sendStartupRequests();
     void askTrackingConsentThenReportDevice();
-    QLViewFlows* viewFlows(const char* operation) const;
+    // The SDK's own view manager unless other flows were connected.
+    QLViewFlows* viewFlows() const;
     QLPurchaseFlows* purchaseFlows(const char* operation) const;
 
     bool _initUpload = false;

@@ -176,9 +176,11 @@ void QLNetTransporter::postWithUrl(const std::string& url, const ValueMap& param
 void QLNetTransporter::postByUrl(const std::string& url, const std::optional<ValueMap>& parameters, Success success,
                                  Failure failure) {
     if (!parameters) return;
-    ValueMap body = *parameters;
-    requestQueue().async([url, body, success, failure] {
-        host::UrlRequest request = makeRequest(url, body);
+    // The player's identity is read here, on the thread that a login writes it on, and the
+    // queue only resolves the route: it never reads what the main thread may be changing.
+    host::UrlRequest prepared = makeRequest(url, *parameters);
+    requestQueue().async([prepared, success, failure] {
+        host::UrlRequest request = prepared;
         route(request);
         onMainThread([request, success, failure] { send(request, success, failure); });
     });

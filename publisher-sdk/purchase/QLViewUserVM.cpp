@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/app/HostApplication.h"
+#include "host/device/HostDevice.h"
+#include "host/device/Screen.h"
+#include "host/ui/Button.h"
+#include "host/ui/Label.h"
 #include "publisher-sdk/util/QLServerUrl.h"
 #include "publisher-sdk/config/QLGameRole.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
@@ -10,12 +15,14 @@
 #include "publisher-sdk/facade/QLAttributionClient.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
+#include "publisher-sdk/flow/QLUIManager.h"
 #include "publisher-sdk/network/QLLogMgr.h"
 #include "publisher-sdk/network/QLNetBusiness.h"
 #include "publisher-sdk/purchase/AppleOrderMgr.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLStringUtils.h"
 #include "publisher-sdk/view/QLLanguage.h"
+#include "publisher-sdk/view/QLViewTool.h"
 #include "publisher-sdk/widget/QLDialogBox.h"
 #include "publisher-sdk/widget/QLProgressHUDCategory.h"
 
@@ -295,8 +302,7 @@ void QLViewUserVM::vm_preTakeNumIfSuccess(Success success, Failure failure) {
 void QLViewUserVM::vm_sendPhoneTokenToServiceIfSuccess(Success success, Failure failure) {
     QLCarrierLoginClient& client = QLCarrierLoginClient::getShared();
     client.setTimeoutInterval(3000);
-    const std::string agreement = "我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验";
-    client.getAuthorization(QLLanguage::text("一键登录"), agreement, [success, failure](const ValueMap& result) {
+    client.getAuthorization(carrierPageSettings(), [success, failure](const ValueMap& result) {
         auto code = result.find("resultCode");
         const std::string resultCode = code == result.end() ? std::string() : code->second.toString();
         if (resultCode == QLCarrierLoginClient::kPageShownCode) {
@@ -326,6 +332,66 @@ void QLViewUserVM::vm_sendPhoneTokenToServiceIfSuccess(Success success, Failure 
                 if (failure) failure(error);
             });
     });
+}
+
+QLCarrierPageSettings QLViewUserVM::carrierPageSettings() {
+    const host::Color accent = host::Color::fromRgb(208, 43, 44);
+    const QLSdkConfig& config = QLSdkConfig::instance();
+    QLCarrierPageSettings settings;
+    settings.statusBarStyle = 1;
+    settings.customArea = addCarrierPageArea;
+    settings.uncheckedImage = host::Image::named("QuillaneSor.bundle/QLyidong_nor");
+    settings.checkedImage = host::Image::named("QuillaneSor.bundle/QLyidong_sel");
+    settings.webBackImage = host::Image::named("QuillaneSor.bundle/QL_fanhui");
+    settings.webBarColor = accent;
+    settings.webTitleFont = host::Font::systemFont(15.0);
+    settings.uncheckedTip = "请先阅读并勾选《用户协议》和《隐私协议》";
+    settings.agreement = "我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验";
+    settings.links = {{"《用户协议》", config.getUserPolicy()}, {"《隐私政策》", config.getPrivacyPolicy()}};
+    settings.linkColor = accent;
+    settings.agreementMarks = true;
+    settings.initiallyTicked = false;
+    const int orientation = host::HostApplication::getShared().getStatusBarOrientation();
+    settings.landscape = orientation == host::HostDevice::kOrientationLandscapeLeft ||
+                         orientation == host::HostDevice::kOrientationLandscapeRight;
+    settings.cornerRadius = 10.0;
+    const host::Size screen = host::Screen::getMain().getBounds().size;
+    settings.widthFactor = std::min(1.0, kCarrierPageWidth / screen.width);
+    settings.heightFactor = kCarrierPageHeight / screen.height;
+    const auto gradient = QLViewTool::createGradientImageWithRect(
+        host::Rect{{0, 0}, {300, 40}}, {host::Color::fromRgb(213, 36, 42), host::Color::fromRgb(155, 40, 45)});
+    settings.loginButtonImages = {gradient, gradient, gradient};
+    return settings;
+}
+
+// The SDK's part of the carrier page: its title, a note and the way to the other logins.
+void QLViewUserVM::addCarrierPageArea(host::View& area, const host::Rect& loginButton) {
+    const double width = area.getFrame().size.width;
+    auto title = std::make_shared<host::Label>(host::Rect{{(width - 200) / 2, 0}, {200, 44}});
+    title->setText(QLLanguage::text("一键登录"));
+    title->setTextColor(host::Color::black());
+    title->setFont(host::Font::boldSystemFont(16.0));
+    title->setTextAlignment(host::TextAlignment::Center);
+    area.addSubview(title);
+    auto note = std::make_shared<host::Label>(host::Rect{{20, 44}, {width - 40, 30}});
+    note->setText(QLLanguage::text("「 使用一键登录功能将为您创建或登录本机号码绑定的账户,您也可以选择其他登录方式 」"));
+    note->setTextColor(host::Color::lightGray());
+    note->setFont(host::Font::systemFont(10.0));
+    note->setNumberOfLines(0);
+    area.addSubview(note);
+    auto other = host::Button::buttonWithType(host::Button::Type::Custom);
+    other->setFrame(host::Rect{{(width - 200) / 2, loginButton.origin.y + loginButton.size.height + 15}, {200, 30}});
+    other->setTitle(QLLanguage::text("其他登录方式"));
+    other->getTitleLabel().setFont(host::Font::systemFont(15.0));
+    other->setTitleColor(host::Color::fromRgb(208, 43, 44));
+    other->addTarget(host::Control::Event::TouchUpInside, [](host::Control&) { showOtherLoginView(); });
+    area.addSubview(other);
+}
+
+void QLViewUserVM::showOtherLoginView() {
+    QLUIManager::shareIns()->setIsClickOtherLoginBtn(true);
+    QLCarrierLoginClient::getShared().dismissPage();
+    QLUIManager::shareIns()->showOtherLoginView();
 }
 
 void QLViewUserVM::getPayWay() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "publisher-sdk/config/QLOrderInfo.h"
+#include "publisher-sdk/facade/QLCarrierPageSettings.h"
 #include "publisher-sdk/network/QLNetTransporter.h"
 
 namespace kite {
@@ -20,6 +21,9 @@ public:
 
     enum LoginType : int32_t { kPhoneLogin = 1, kAccountLogin = 2, kGuestLogin = 3 };
     enum PhoneLoginType : int32_t { kPasswordPhoneLogin = 1, kCarrierTokenLogin = 2, kSmsCodeLogin = 3 };
+    static constexpr double kCarrierPageWidth = 312.0;
+    static constexpr double kCarrierPageHeight = 285.0;
+
     enum SdkEvent : int64_t { kVisitorLogin = 1, kPhoneLoginEvent = 2, kPhoneSmsCode = 3, kRealName = 4 };
 
     static void VMLoginWithAcount(const std::string& account, const std::string& password, const std::string& smsCode,
@@ -43,6 +47,10 @@ public:
     // The carrier's one-click login: the pre-fetch of the phone number, then its page and the token login.
     static void vm_preTakeNumIfSuccess(Success success, Failure failure);
     static void vm_sendPhoneTokenToServiceIfSuccess(Success success, Failure failure);
+    // What the carrier page looks like; its other-login button leads to showOtherLoginView.
+    static QLCarrierPageSettings carrierPageSettings();
+    // The carrier page's other-login button: the page goes and the login card comes.
+    static void showOtherLoginView();
 
     static void VMBuy(const QLOrderInfo& order);
     static void VNBuyHFive(const QLOrderInfo& order);
@@ -53,6 +61,9 @@ public:
 
     // Whether a channel-paying player's order is small enough for the store.
     static bool isWithinStoreAmount(const std::string& amount, const std::string& money);
+
+private:
+    static void addCarrierPageArea(host::View& area, const host::Rect& loginButton);
 };
 
 }  // namespace sdk

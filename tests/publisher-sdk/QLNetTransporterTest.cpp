@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/urlsession/TransportSettings.h"
 #include "host/urlsession/UrlSessionConfiguration.h"
@@ -81,6 +83,37 @@ TEST_F(QLNetTransporterTest, SignedRequestsCarryTheIdentificationHeaders) {
     EXPECT_EQ(second.at("authorization").toString(), std::string("bearer ") + kToken);
     EXPECT_EQ(second.at("w-sdk-uid").toString(), "u42");
     QLUserInfo::instance().setToken(std::nullopt);
+}
+
+// A login writes the player's identity on the main thread while earlier requests still wait
+// in the queue: each request carries the identity it was sent with (and, under
+// ThreadSanitizer, the queue never reads what the main thread writes).
+TEST_F(QLNetTransporterTest, EachRequestCarriesTheIdentityItWasSentWith) {
+    constexpr int kRequests = 20;
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string n = std::to_string(i);
+        QLUserInfo::instance().userID = "user-" + n + std::string(32, 'u');
+        QLUserInfo::instance().setToken("token-" + n);
+        QLSdkConfig::instance().appID = "app-" + n + std::string(32, 'a');
+        auto outcome = std::make_shared<Outcome>();
+        auto [success, failure] = blocks(outcome);
+        QLNetTransporter::postByUrl(sdkUrl("/identity/" + n), ValueMap{{"n", Value(n)}}, success, failure);
+        outcomes.push_back(outcome);
+    }
+    QLUserInfo::instance().userID = "";
+    QLUserInfo::instance().setToken(std::nullopt);
+    QLSdkConfig::instance().appID = "100";
+    for (const auto& outcome : outcomes) EXPECT_TRUE(wait(outcome).answer);
+    const ValueVector recorded = requests();
+    ASSERT_EQ(recorded.size(), static_cast<size_t>(kRequests));
+    for (const Value& request : recorded) {
+        const std::string n = request.getMap().at("path").toString().substr(std::string("/identity/").size());
+        const ValueMap& headers = request.getMap().at("headers").getMap();
+        EXPECT_EQ(headers.at("w-sdk-uid").toString(), "user-" + n + std::string(32, 'u'));
+        EXPECT_EQ(headers.at("authorization").toString(), "bearer token-" + n);
+        EXPECT_EQ(headers.at("w-sdk-app").toString(), "app-" + n + std::string(32, 'a'));
+    }
 }
 
 TEST_F(QLNetTransporterTest, OnlyJsonBodiesReachTheSuccessBlock) {

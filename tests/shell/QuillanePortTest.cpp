@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "host/app/Bundle.h"
 #include "host/device/ReachabilityMonitor.h"
 #include "host/runtime/ClassRegistry.h"
 #include "host/store/ReviewController.h"
+#include "host/ui/TextField.h"
+#include "host/ui/Window.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/facade/QLAttributionClient.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
+#include "publisher-sdk/flow/QLUIManager.h"
+#include "publisher-sdk/purchase/AppleOrderMgr.h"
 #include "publisher-sdk/network/QLDnsServer.h"
 #include "publisher-sdk/user/QLUserInfo.h"
 #include "publisher-sdk/util/QLJson.h"
@@ -130,6 +135,27 @@ TEST_F(QuillanePortTest, StartingCopiesTheParametersAndStartsTheClients) {
     EXPECT_EQ(QLSdkConfig::instance().reYunKey, "attribution-key");
 }
 
+// The device the game folder describes: the carrier's one-click login and the attribution
+// client's device id come from "host.json" when the SDK starts.
+TEST_F(QuillanePortTest, StartingReadsTheDeviceTheGameFolderDescribes) {
+    sdk::QLCarrierLoginClient& carrier = sdk::QLCarrierLoginClient::getShared();
+    carrier.configure(false, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    const std::string bundle = host::Bundle::getMain().getResourcePath();
+    host::Bundle::getMain().setResourcePath(folder);
+    std::ofstream(folder + "/host.json") << R"({"carrierLogin": {"mobileData": true, "prefetch": "200022",)"
+                                         << R"( "token": "carrier-token"}, "attributionDeviceId": "adid-7"})";
+    const sdk::QLParameterModel model = parameters();
+    port()->initSDKWithModel(&model);
+    host::Bundle::getMain().setResourcePath(bundle);
+    EXPECT_EQ(carrier.networkInfo().at("networkType").toInt(), 1);
+    std::string prefetched;
+    carrier.getPhoneNumber([&](const ValueMap& result) { prefetched = result.at("resultCode").toString(); });
+    EXPECT_EQ(prefetched, "200022");
+    EXPECT_EQ(port()->Ql_GetCurrentDeviceId(), "adid-7");
+    carrier.configure(false, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    sdk::QLAttributionClient::getShared().setDeviceId("");
+}
+
 TEST_F(QuillanePortTest, TheConfigurationAnswerSwitchesHttpDns) {
     struct Case {
         const char* answer;
@@ -214,15 +240,43 @@ TEST_F(QuillanePortTest, ViewsPurchasesAndTheLifeCycleGoToTheirFlows) {
     EXPECT_EQ(waitForRequests(1).front(), kEventPath);
 }
 
+// Without flows of a test's own, the facade's work reaches the SDK's view manager (the
+// start-up pre-fetch) and the view model's purchase manager (the life cycle).
+TEST_F(QuillanePortTest, ByDefaultTheViewManagerAndThePurchaseManagerDoTheWork) {
+    QuillanePort::destroyInstance();
+    sdk::QLUIManager::destroyInstance();
+    sdk::QLCarrierLoginClient::getShared().configure(true, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    start();
+    EXPECT_NE(sdk::QLUIManager::shareIns()->getOperations(), nullptr);
+    EXPECT_FALSE(sdk::QLUIManager::shareIns()->getIsTakeNum());
+    ReachabilityMonitor::getShared().changeStatus(ReachabilityMonitor::Status::ReachableViaWiFi);
+    EXPECT_TRUE(sdk::QLUIManager::shareIns()->getIsTakeNum());
+    sdk::AppleOrderMgr& purchases = sdk::AppleOrderMgr::shareInstance();
+    port()->applicationDidEnterBackground();
+    EXPECT_NE(purchases.backTask, sdk::AppleOrderMgr::kInvalidBackgroundTask);
+    port()->applicationWillEnterForeground();
+    EXPECT_EQ(purchases.backTask, sdk::AppleOrderMgr::kInvalidBackgroundTask);
+    sdk::QLCarrierLoginClient::getShared().configure(false, sdk::QLCarrierLoginClient::kSuccessCode, "");
+    sdk::QLUIManager::destroyInstance();
+}
+
 TEST_F(QuillanePortTest, RatingPromptVersionAndChannel) {
     host::ReviewController& review = host::ReviewController::getShared();
+    auto window = std::make_shared<host::Window>(host::Rect{{0, 0}, {375, 667}});
+    auto field = std::make_shared<host::TextField>(host::Rect{{20, 20}, {200, 40}});
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
     const int before = review.getRequestCount();
     review.setOffered(false);
     port()->showScoreReview();
     EXPECT_EQ(review.getRequestCount(), before);
+    EXPECT_TRUE(field->isFirstResponder());
     review.setOffered(true);
     port()->showScoreReview();
     EXPECT_EQ(review.getRequestCount(), before + 1);
+    // The keyboard went away before the prompt.
+    EXPECT_FALSE(field->isFirstResponder());
 
     QLSdkConfig::instance().setSdkVersion("9.9.9");
     EXPECT_EQ(port()->Ql_GetSDKCurrentShortVersion(), "3.7.0.i");

@@ -277,6 +277,25 @@ TEST_F(ViewTreeTest, TheDumpListsClassKindGeometryAndStateTitle) {
     EXPECT_EQ(all.rfind(R"({"windows":[{"class":"UIWindow")", 0), 0u) << all;
 }
 
+// A sheet over the game, made key and then hidden or dropped, hands the key back: what is
+// shown in the key window afterwards is on the screen.
+TEST_F(ViewTreeTest, AHiddenOrDroppedKeyWindowHandsTheKeyBack) {
+    auto sheet = std::make_shared<Window>(Rect{{0, 0}, {375, 667}});
+    sheet->setWindowLevel(Window::kLevelAlert);
+    sheet->makeKeyAndVisible();
+    auto page = std::make_shared<Window>(Rect{{0, 0}, {375, 667}});
+    page->makeKeyAndVisible();
+    page->setHidden(true);
+    EXPECT_EQ(Window::getKeyWindow(), sheet.get());
+    sheet->setHidden(true);
+    EXPECT_EQ(Window::getKeyWindow(), window.get());
+    page->makeKeyAndVisible();
+    page.reset();
+    EXPECT_EQ(Window::getKeyWindow(), window.get());
+    sheet->setHidden(false);
+    EXPECT_EQ(Window::getKeyWindow(), window.get());
+}
+
 }  // namespace
 }  // namespace host
 }  // namespace kite

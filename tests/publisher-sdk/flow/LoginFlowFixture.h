@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "host/app/HostApplication.h"
 #include "host/app/HostTimers.h"
 #include "host/ui/UiDriver.h"
@@ -20,6 +22,13 @@
 
 namespace kite {
 namespace sdk {
+
+inline void expectFrame(const host::Rect& actual, const host::Rect& expected) {
+    EXPECT_DOUBLE_EQ(actual.origin.x, expected.origin.x);
+    EXPECT_DOUBLE_EQ(actual.origin.y, expected.origin.y);
+    EXPECT_DOUBLE_EQ(actual.size.width, expected.size.width);
+    EXPECT_DOUBLE_EQ(actual.size.height, expected.size.height);
+}
 
 // The view model as the login road sees it: calls are recorded and answered by the test,
 // and a login it accepts stores the player as the view model does.

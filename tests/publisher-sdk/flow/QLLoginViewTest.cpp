@@ -5,7 +5,10 @@
 #include "host/device/SystemClock.h"
 #include "host/ui/ViewRenderer.h"
 #include "host/device/UserDefaults.h"
+#include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/facade/QLCarrierAuthPage.h"
 #include "publisher-sdk/flow/QLLoginView.h"
+#include "publisher-sdk/purchase/QLLoginOperationsOfViewModel.h"
 #include "publisher-sdk/user/QLLoginHistory.h"
 #include "tests/publisher-sdk/flow/LoginFlowFixture.h"
 
@@ -142,6 +145,38 @@ TEST_F(QLLoginViewTest, TheBackButtonShowsOnlyAfterTheCarrierPagesOtherLoginButt
     host::UiDriver::tap(view.getBackBtn());
     EXPECT_EQ(operations->count("carrier"), 1u);
     EXPECT_EQ(find("QLLoginView"), nullptr);
+}
+
+// The carrier's page as the view model describes it: a 312 x 285 pop-up centred over the
+// game, its parts placed from the bottom edge; its other-login button leads to the card,
+// which then offers the way back.
+TEST_F(QLLoginViewTest, TheCarrierPageIsDrawnFromItsSettingsAndLeadsToTheCard) {
+    manager()->setOperations(std::make_shared<QLLoginOperationsOfViewModel>());
+    manager()->showOneKeyLoginView();
+    auto* page = dynamic_cast<QLCarrierAuthPage*>(find("QLCarrierAuthPage"));
+    ASSERT_NE(page, nullptr);
+    expectFrame(page->getPopup().getFrame(), host::Rect{{31.5, 191}, {312, 285}});
+    EXPECT_DOUBLE_EQ(page->getPopup().getLayer().getCornerRadius(), 10.0);
+    expectFrame(page->getLoginButton().getFrame(), host::Rect{{50, 120}, {212, 40}});
+    expectFrame(page->getAgreementView().getFrame(), host::Rect{{70, 235}, {192, 40}});
+    expectFrame(page->getCheckBox().getFrame(), host::Rect{{30, 240}, {30, 30}});
+    EXPECT_FALSE(page->getCheckBox().isSelected());
+    EXPECT_NE(find("QLCarrierAuthPage UILabel[text=\"一键登录\"]"), nullptr);
+    host::View* other = find("QLCarrierAuthPage UIButton[title=\"其他登录方式\"]");
+    ASSERT_NE(other, nullptr);
+    expectFrame(other->getFrame(), host::Rect{{56, 175}, {200, 30}});
+    const auto& runs = page->getAgreementView().getAttributedText().getRuns();
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_EQ(runs[0].text, std::string("我已阅读并同意") + QLCarrierAuthPage::kCarrierTerms);
+    EXPECT_EQ(runs[1].text, "《用户协议》");
+    EXPECT_EQ(runs[1].link, QLSdkConfig::instance().getUserPolicy());
+    EXPECT_EQ(runs[3].link, QLSdkConfig::instance().getPrivacyPolicy());
+
+    ASSERT_TRUE(host::UiDriver::tap(*other));
+    EXPECT_EQ(find("QLCarrierAuthPage"), nullptr);
+    ASSERT_NE(find("QLTransluctView QLLoginView"), nullptr);
+    EXPECT_FALSE(manager()->loginView()->getBackBtn().isHidden());
+    EXPECT_FALSE(manager()->getIsOperating());
 }
 
 }  // namespace

@@ -1,25 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "host/device/HostDevice.h"
+#include "host/app/RunLoop.h"
 #include "host/ui/Keyboard.h"
+#include "host/ui/ViewTreeDump.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
 #include "publisher-sdk/flow/QLBannerView.h"
 #include "publisher-sdk/flow/QLBaseView.h"
 #include "publisher-sdk/flow/QLCompositeView.h"
+#include "publisher-sdk/flow/QLLoginView.h"
 #include "publisher-sdk/flow/QLProtocolView.h"
 #include "publisher-sdk/flow/QLUserProtocolView.h"
+#include "publisher-sdk/util/QLStringUtils.h"
 #include "tests/publisher-sdk/flow/LoginFlowFixture.h"
 
 namespace kite {
 namespace sdk {
 namespace {
-
-void expectFrame(const host::Rect& actual, const host::Rect& expected) {
-    EXPECT_DOUBLE_EQ(actual.origin.x, expected.origin.x);
-    EXPECT_DOUBLE_EQ(actual.origin.y, expected.origin.y);
-    EXPECT_DOUBLE_EQ(actual.size.width, expected.size.width);
-    EXPECT_DOUBLE_EQ(actual.size.height, expected.size.height);
-}
 
 class QLLoginWidgetsTest : public LoginFlowTest {
 protected:
@@ -122,6 +119,47 @@ TEST_F(QLLoginWidgetsTest, ANameOpensItsPageAndTheWordsBeforeItToggleTheBox) {
     EXPECT_EQ(runs[0].text, "我已阅读并同意");
     EXPECT_EQ(runs[0].link, QLProtocolView::kMarkerAddress);
     EXPECT_EQ(runs[1].link, "https://sdk.kite.test/terms.html");
+}
+
+// The sentence wraps in a narrow box: a frame lower than the text grows to the text's
+// height, a higher one keeps its height and centres the text.
+TEST_F(QLLoginWidgetsTest, TheBoxGrowsToItsTextOrCentresIt) {
+    const std::string sentence = "我已阅读并同意用户协议和隐私要求,并同意按本协议处理个人信息";
+    const host::Font font = host::Font::systemFont(11.0);
+    const host::Rect box{{0, 0}, {40, 40}};
+    const double textWidth = std::min(QLStringUtils::widthForStringWithFontSize(sentence, font, 11.0f), 160.0 - 40.0);
+    const double textHeight = QLStringUtils::heightForStringWithFontSize(sentence, font, static_cast<float>(textWidth));
+    ASSERT_GT(textHeight, 20.0) << "the sentence should wrap to more than one line";
+    for (const double height : {10.0, textHeight + 30.0}) {
+        SCOPED_TRACE(height);
+        auto made = std::make_shared<QLProtocolView>(
+            host::Rect{{0, 100}, {160, height}}, sentence, host::Color::black(), std::vector<std::string>{"用户协议"},
+            std::vector<std::string>{"https://sdk.kite.test/terms.html"}, host::Color::fromRgb(208, 43, 44), font, box);
+        QLProtocolView& view = *made;
+        const double shown = std::max(height, textHeight);
+        EXPECT_DOUBLE_EQ(view.getFrame().size.height, shown);
+        EXPECT_DOUBLE_EQ(view.getTextView().getFrame().size.height, shown);
+        EXPECT_DOUBLE_EQ(view.getTextView().getTextContainerInset().top, (shown - textHeight) / 2);
+        EXPECT_DOUBLE_EQ(view.getTextView().getTextContainerInset().bottom, (shown - textHeight) / 2);
+    }
+}
+
+// The card's agreement names open the pages of the game's server in the web engine: the
+// page shown is in the view tree with its address.
+TEST_F(QLLoginWidgetsTest, TheAgreementPageShowsItsAddressInTheViewTree) {
+    // A plain HTTP server of the fixture's: the web engine trusts only the system's anchors.
+    QLSdkConfig::instance().urlDomain = "http://127.0.0.1:" + std::to_string(fixture->port("control")) + "/";
+    manager()->showOtherLoginView();
+    const std::string terms = QLSdkConfig::instance().getUserPolicy();
+    manager()->loginView()->getApv().shouldInteractWithURL(terms);
+    const std::string address = R"("url":")" + terms + R"(")";
+    std::string tree;
+    EXPECT_TRUE(pump().until([&] {
+        host::RunLoop::getMain().drainQueue();
+        tree = host::ViewTreeDump::toJson(host::Window::getVisibleWindows());
+        return tree.find(address) != std::string::npos;
+    })) << tree;
+    EXPECT_NE(find("QLUserProtocolView WKWebView"), nullptr);
 }
 
 TEST_F(QLLoginWidgetsTest, InLandscapeThePageIsItsSizeCentred) {

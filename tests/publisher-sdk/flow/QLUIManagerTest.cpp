@@ -123,6 +123,31 @@ TEST_F(LoginFlowTest, TheBannerShowsThePhoneNumberAndItsButtonLogsOut) {
     EXPECT_EQ(game->heard, (std::vector<std::string>{"login", "logout:1"}));
 }
 
+// Without operations of the test's own the facade connects the view model's, so a login
+// on the SDK's screens reaches the server.
+TEST_F(LoginFlowTest, TheFacadesLoginsReachTheServerThroughTheViewModel) {
+    manager()->setOperations(nullptr);
+    // A player who needs neither the real-name nor the binding card.
+    scriptSdk("/login/100", 200,
+              R"({"ret":0,"msg":"ok","token":"server-issued","userID":"u1","wrenID":"w1","id":"r1",)"
+              R"("accountType":1,"user_status":0,"phoneNumber":"13800138000","idCardAuth":1})",
+              "application/json");
+    QLUserInfo::instance().setToken(std::string(kToken));
+    QuillanePort::instance()->login();
+    ASSERT_TRUE(pump().until([&] { return !game->heard.empty(); }));
+    EXPECT_EQ(settledCount(false, "/login/100"), 1u);
+    QuillanePort::instance()->loginOut();
+    EXPECT_EQ(QLUserInfo::instance().getToken().value_or(""), "");
+    EXPECT_EQ(game->heard, (std::vector<std::string>{"login", "logout:1"}));
+
+    QuillanePort::instance()->login();
+    QLLoginView* card = manager()->loginView().get();
+    ASSERT_NE(find("QLTransluctView QLLoginView"), nullptr);
+    host::UiDriver::type(card->getSmsCV().getTf(), "13800138000");
+    host::UiDriver::tap(card->getCodeBtn());
+    EXPECT_EQ(settledCount(false, "/sendSMS/100"), 1u);
+}
+
 }  // namespace
 }  // namespace sdk
 }  // namespace kite

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -63,6 +68,38 @@ TEST_F(AppleOrderDBTest, AFileThatIsNotADatabaseIsReportedAndPurchasesGoOn) {
     EXPECT_TRUE(found.empty());
     EXPECT_NE(log.find("AppleOrderDB_Purchasing: could not open"), std::string::npos) << log;
     EXPECT_FALSE(table().isOpen());
+}
+
+// Read-only even for root: the file is made immutable (ext4 and the like, with the right to
+// set the flag); elsewhere the case is skipped.
+bool setImmutable(const std::string& path, bool immutable) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+TEST_F(AppleOrderDBTest, AReadOnlyTableIsReportedAndReadWhilePurchasesGoOn) {
+    table().loadTbInfo();
+    table().savePurchasingInfoFromDBWith({"gems", "6", "SDK-1"});
+    table().close();
+    if (!setImmutable(path(), true)) GTEST_SKIP() << "no immutable files here";
+    ::testing::internal::CaptureStderr();
+    table().loadTbInfo();
+    table().savePurchasingInfoFromDBWith({"coins", "1", "SDK-2"});
+    const auto gems = table().getPurchasingInfoFromDBWith("gems");
+    const auto coins = table().getPurchasingInfoFromDBWith("coins");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    table().close();
+    ASSERT_TRUE(setImmutable(path(), false));
+    ASSERT_EQ(gems.size(), 1u);
+    EXPECT_EQ(gems[0].orderId, "SDK-1");
+    EXPECT_TRUE(coins.empty());
+    EXPECT_NE(log.find("AppleOrderDB_Purchasing: could not write the pending-purchase table"), std::string::npos) << log;
 }
 
 }  // namespace

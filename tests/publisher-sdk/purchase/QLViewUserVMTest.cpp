@@ -22,6 +22,7 @@
 #include "host/ui/ViewSelector.h"
 #include "host/urlsession/UrlError.h"
 #include "publisher-sdk/config/QLSdkConfig.h"
+#include "publisher-sdk/facade/QLCarrierAuthPage.h"
 #include "publisher-sdk/facade/QLCarrierLoginClient.h"
 #include "publisher-sdk/facade/QuillanePort.h"
 #include "publisher-sdk/purchase/AppleOrderDB_Purchasing.h"
@@ -94,10 +95,7 @@ protected:
 
     bool showsMessage(const std::string& text) {
         auto selector = host::ViewSelector::parse("QLProgressHUD UILabel[text=\"" + text + "\"]");
-        // The store's sheet may still be the key window the message went to.
-        return selector && (selector->findIn({screen.window.get()}) != nullptr ||
-                            (host::Window::getKeyWindow() != nullptr &&
-                             selector->findIn({host::Window::getKeyWindow()}) != nullptr));
+        return selector && selector->findIn(host::Window::getVisibleWindows()) != nullptr;
     }
 
     std::vector<std::string> requestedPaths() {
@@ -137,6 +135,27 @@ protected:
             }
         }
         return found;
+    }
+
+    // Buys through the sheet and waits until the server's refusal of the receipt was
+    // answered: two timers follow the purchase, the order overlay's fade on the game's
+    // screen as the purchase is delivered and the retry the refusal schedules.
+    void buyUntilTheRefusalIsAnswered() {
+        AppleOrderMgr::shareInstance().loadConfig();
+        QLViewUserVM::getAppleOrder(order("6"));
+        answerSheet("Buy");
+        host::HostTimers& clock = host::HostTimers::getMain();
+        const size_t timers = clock.getPendingCount();
+        EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() >= timers + 2; }));
+    }
+
+    // The transaction ids the fixture's server credited, in order.
+    std::vector<std::string> credited() {
+        std::vector<std::string> ids;
+        const Value answer = fixture->controlJson("/credited");
+        if (answer.getType() != Value::Type::VECTOR) return ids;
+        for (const Value& id : answer.getVector()) ids.push_back(id.toString());
+        return ids;
     }
 
     static QLOrderInfo order(const std::string& money) {
@@ -350,16 +369,24 @@ TEST_F(QLViewUserVMTest, APurchaseIsFinishedOnlyOnceTheServerAcceptedItsReceipt)
     EXPECT_EQ(uploads()[0].at("money").toString(), "6");
     EXPECT_FALSE(uploads()[0].at("transactionReceipt").toString().empty());
     EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
+    EXPECT_EQ(credited(), (std::vector<std::string>{uploads()[0].at("platformOrderID").toString()}));
+}
+
+// The server checks the receipt's signature: one the store signed under another key is
+// refused, and the purchase waits unfinished, uncredited.
+TEST_F(QLViewUserVMTest, AReceiptTheServerCannotVerifyLeavesThePurchaseUnfinished) {
+    store().setReceiptKey("another-key");
+    buyUntilTheRefusalIsAnswered();
+    store().setReceiptKey(host::PaymentQueue::kDefaultReceiptKey);
+    ASSERT_EQ(store().getTransactions().size(), 1u);
+    EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);
+    EXPECT_TRUE(credited().empty());
 }
 
 TEST_F(QLViewUserVMTest, ARefusedReceiptIsSentOnceMoreAndThenLeftForTheNextDelivery) {
     scriptSdk("/paycallback/1001/appstore", 200, R"({"ret":1,"msg":"retry"})", "application/json");
-    AppleOrderMgr::shareInstance().loadConfig();
-    QLViewUserVM::getAppleOrder(order("6"));
-    answerSheet("Buy");
+    buyUntilTheRefusalIsAnswered();
     host::HostTimers& clock = host::HostTimers::getMain();
-    const size_t timers = clock.getPendingCount();
-    EXPECT_TRUE(pump().until([&] { return uploads().size() == 1 && clock.getPendingCount() > timers; }));
     clock.advance(AppleOrderMgr::kRetrySeconds - 0.1);
     pump().settle();
     EXPECT_EQ(uploads().size(), 1u);
@@ -447,6 +474,7 @@ TEST_F(QLViewUserVMTest, APurchaseSurvivesAPlayerKilledBeforeTheServerAccepted) 
     std::string transactionId;
     bought >> transactionId;
     EXPECT_EQ(uploads()[0].at("platformOrderID").toString(), transactionId);
+    EXPECT_EQ(credited(), (std::vector<std::string>{transactionId}));
 }
 
 TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheToken) {
@@ -486,12 +514,13 @@ TEST_F(QLViewUserVMTest, TheCarrierLoginPrefetchesShowsItsPageAndLogsInWithTheTo
     auto find = [](const std::string& selector) {
         return host::ViewSelector::parse(selector)->findIn(host::Window::getVisibleWindows());
     };
-    host::View* login = find(std::string("UIButton[title=\"") + QLCarrierLoginClient::kLoginButtonTitle + "\"]");
+    host::View* login = find(std::string("QLCarrierAuthPage UIButton[title=\"") + QLCarrierAuthPage::kLoginButtonTitle + "\"]");
     ASSERT_NE(login, nullptr);
     host::UiDriver::tap(*login);  // the box is not ticked yet
     pump().settle();
     EXPECT_FALSE(outcome->done);
-    host::View* box = find("UIButton[title=\"我已阅读并同意&&默认&&《用户协议》和《隐私政策》并使用本机号码校验\"]");
+    EXPECT_TRUE(showsMessage("请先阅读并勾选《用户协议》和《隐私协议》"));
+    host::View* box = find("QLCarrierAuthPage UIButton#" + std::to_string(QLCarrierAuthPage::kCheckBoxTag));
     ASSERT_NE(box, nullptr);
     host::UiDriver::tap(*box);
     host::UiDriver::tap(*login);
@@ -519,6 +548,8 @@ TEST_F(QLViewUserVMTest, APurchaseWithoutAnyOrderIsKeptNotFinishedUncredited) {
         const auto kept = store().getTransactions();
         return kept.size() == 1 && kept[0].transactionState == host::PaymentTransaction::kPurchased;
     }));
+    // Shown on the screen, not in the store's sheet that has just closed.
+    EXPECT_TRUE(pump().until([&] { return showsMessage("订单ID异常,请联系客服"); }));
     pump().settle();
     ASSERT_EQ(store().getTransactions().size(), 1u);
     EXPECT_EQ(store().getTransactions()[0].transactionState, host::PaymentTransaction::kPurchased);

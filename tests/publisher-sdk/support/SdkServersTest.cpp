@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/store/PaymentQueue.h"
 #include "host/urlsession/TransportSettings.h"
 #include "host/urlsession/UrlSessionConfiguration.h"
 #include "publisher-sdk/config/QLSdkBuildSettings.h"
@@ -37,7 +38,8 @@ void SdkServersTest::SetUp() {
     SdkScratch::SetUp();
     ASSERT_TRUE(certificatesMade) << "the openssl command could not make the test certificates";
     fixture = std::make_unique<FixtureServer>(std::vector<std::string>{
-        "--des-key", kDesKey, "--tls-dir", tlsFolder, "--app-key", kAppKey, "--uc-key", kUserCentreKey});
+        "--des-key", kDesKey, "--tls-dir", tlsFolder, "--app-key", kAppKey, "--uc-key", kUserCentreKey,
+        "--receipt-key", host::PaymentQueue::kDefaultReceiptKey});
     ASSERT_TRUE(fixture->isRunning());
     host::UrlSessionConfiguration::setMainScheduler(pump().scheduler());
     host::TransportSettings& transport = host::TransportSettings::getShared();
