@@ -28,10 +28,13 @@ void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) cons
     const float l = localValue(0), b = localValue(1), r = localValue(2), t = localValue(3);
     const float corners[kVertices][2] = {{l, b}, {r, b}, {l, t}, {r, t}};
     const uint32_t stride = _bytesPerVertex / 4 * 4;
+    // The planar part of the matrix, as transformPoint applies it to an (x, y, 0, 1).
+    const float* m = world.m;
+    uint8_t* vertices = data->getVertices();
     for (uint32_t v = 0; v < kVertices; ++v) {
-        float xy[2];
-        transformPoint(world, 2, corners[v], xy);
-        std::memcpy(data->getVertices() + v * stride, xy, sizeof(xy));
+        const float x = corners[v][0], y = corners[v][1];
+        const float xy[2] = {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
+        std::memcpy(vertices + v * stride, xy, sizeof(xy));
     }
 }
 
