@@ -43,25 +43,27 @@ void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t 
     if (data == nullptr || _vfmt == nullptr || !quadFits(data)) return;
     BatchMeshBuffer* buffer = batcher->getBuffer(_vfmt);
     const size_t vertexBytes = kVertices * _bytesPerVertex;
-    // The quad is built aside and handed to the buffer, which keeps what its GPU store
-    // already holds: a sprite that did not change costs no upload.
+    // A sprite that may be unchanged is built aside and handed to the buffer, which keeps
+    // what its GPU store already holds: a sprite that did not change costs no upload. A
+    // moved one is written in place.
+    const bool rebuild = needsRebuild(node);
     uint8_t quad[kMaxQuadBytes];
-    const bool aside = vertexBytes <= sizeof(quad);
+    const bool aside = !rebuild && vertexBytes <= sizeof(quad);
     BatchMeshBuffer::OffsetInfo offset;
-    if (!buffer->request(kVertices, kIndices, &offset, aside)) return;
+    if (!buffer->request(kVertices, kIndices, &offset, true)) return;
     // Always from the local rectangle, so the corners never drift however often the
     // node moves.
-    if (needsRebuild(node)) writeWorldCorners(vertexMatrix(node), data);
+    if (rebuild) writeWorldCorners(vertexMatrix(node), data);
     uint8_t* vertices = aside ? quad : buffer->getVertexBytes() + offset.byteOffset;
     std::memcpy(vertices, data->getVertices(), vertexBytes);
     if (index < _iaDatas.size()) applyOpacity(_iaDatas[index], vertices, kVertices, _bytesPerVertex);
+    if (aside) {
+        buffer->writeVertices(offset.byteOffset, quad, vertexBytes);
+    } else {
+        buffer->markVerticesChanged();
+    }
     uint16_t indices[kIndices];
     for (uint32_t k = 0; k < kIndices; ++k) indices[k] = static_cast<uint16_t>(offset.vertexOffset + data->getIndices()[k]);
-    if (!aside) {
-        std::memcpy(buffer->getIndices() + offset.indexOffset, indices, sizeof(indices));
-        return;
-    }
-    buffer->writeVertices(offset.byteOffset, quad, vertexBytes);
     buffer->writeIndices(offset.indexOffset, indices, kIndices);
 }
 
