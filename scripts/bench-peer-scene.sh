@@ -11,6 +11,9 @@
 #   scripts/bench-peer-scene.sh                    # every case (the peer takes ~30 min)
 #   PEER_ONLY='/10000$' KITE_FILTER='sprites:10000/' scripts/bench-peer-scene.sh
 #       (a regex over the peer's motion/tex/N; a --benchmark_filter for ours)
+#   PEER_RESULTS=peer.jsonl scripts/bench-peer-scene.sh
+#       (the JSON lines of an earlier `node bench.mjs --angle gles-egl --out peer.jsonl`
+#       instead of running the peer again: the ratios are then not of one run)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -23,8 +26,12 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # The engine writes its own lines to standard output: the results go to a file of their own.
 build/bench/peer_scene_benchmark --benchmark_min_time=0.3 --benchmark_repetitions=3 ${KITE_FILTER:+--benchmark_filter="$KITE_FILTER"} \
   --benchmark_out="$ours" --benchmark_out_format=json >/dev/null 2>&1
-(cd "$peer" && node bench.mjs --angle gles-egl --runs 1 --startup-reps 1 ${only:+--only "$only"} \
-  --out peer-scene.jsonl >/dev/null)
+if [ -n "${PEER_RESULTS:-}" ]; then
+  cp "$PEER_RESULTS" "$peer/peer-scene.jsonl"
+else
+  (cd "$peer" && node bench.mjs --angle gles-egl --runs 1 --startup-reps 1 ${only:+--only "$only"} \
+    --out peer-scene.jsonl >/dev/null)
+fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 python3 - "$ours" "$peer/peer-scene.jsonl" "$load_before" "$load_after" "$only" <<'PY'
 import json, re, statistics, sys

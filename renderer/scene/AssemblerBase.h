@@ -31,9 +31,17 @@ public:
     void setDirty(const SharedArray::Source& source) { _dirty.bind(source); }
     // The shared flag word, or null while no array of at least one word is bound.
     uint32_t* getDirtyFlags() const { return _dirty.element<uint32_t>(0); }
-    bool isDirty(uint32_t flag) const;
-    void disableDirty(uint32_t flag);
-    void enableDirty(uint32_t flag);
+    // Asked for every sprite of every frame: defined here, so the walk inlines them.
+    bool isDirty(uint32_t flag) const {
+        const uint32_t* flags = getDirtyFlags();
+        return flags != nullptr && (*flags & flag) != 0;
+    }
+    void disableDirty(uint32_t flag) {
+        if (uint32_t* flags = getDirtyFlags()) *flags &= ~flag;
+    }
+    void enableDirty(uint32_t flag) {
+        if (uint32_t* flags = getDirtyFlags()) *flags |= flag;
+    }
 
     void setUseModel(bool useModel) { _useModel = useModel; }
     bool getUseModel() const { return _useModel; }

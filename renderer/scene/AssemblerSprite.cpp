@@ -17,11 +17,6 @@ void AssemblerSprite::setLocalData(const SharedArray::Source& source) {
     if (source.object != nullptr || source.data != nullptr) _localData.bind(source);
 }
 
-float AssemblerSprite::localValue(size_t i) const {
-    const float* value = _localData.element<float>(i);
-    return value != nullptr ? *value : 0.0f;
-}
-
 void AssemblerSprite::handle(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {
     Assembler::handle(node, batcher, scene);
     // Every record has had its chance to rebuild this frame.

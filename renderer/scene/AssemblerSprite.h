@@ -27,7 +27,10 @@ public:
     virtual void generateLocalVertices() {}
 
     // Local value i, or 0 when script did not give that many.
-    float localValue(size_t i) const;
+    float localValue(size_t i) const {
+        const float* value = _localData.element<float>(i);
+        return value != nullptr ? *value : 0.0f;
+    }
 
 protected:
     bool needsRebuild(const NodeProxy* node) const;

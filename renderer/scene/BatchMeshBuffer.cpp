@@ -17,6 +17,21 @@ constexpr uint16_t kStaticDraw = 35044;    // GL_STATIC_DRAW
 constexpr uint16_t kDynamicDraw = 35048;   // GL_DYNAMIC_DRAW
 constexpr size_t kInitialVertices = 16384;
 constexpr size_t kInitialIndices = 24576;
+
+// Inline for the few dozen bytes of one sprite, where a call to memcmp costs more than
+// the comparison.
+bool sameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    uint64_t difference = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        difference |= x ^ y;
+    }
+    for (; i < n; ++i) difference |= static_cast<uint64_t>(a[i] ^ b[i]);
+    return difference == 0;
+}
 }  // namespace
 
 BatchMeshBuffer::BatchMeshBuffer(ModelBatcher* batcher, VertexFormat* format)
@@ -84,14 +99,16 @@ bool BatchMeshBuffer::request(uint32_t vertexCount, uint32_t indexCount, OffsetI
 
 void BatchMeshBuffer::writeVertices(uint32_t byteOffset, const void* bytes, size_t n) {
     uint8_t* store = getVertexBytes() + byteOffset;
-    if (byteOffset + n <= _page->uploadedBytes && std::memcmp(store, bytes, n) == 0) return;
+    if (byteOffset + n <= _page->uploadedBytes && sameBytes(store, static_cast<const uint8_t*>(bytes), n)) return;
     std::memcpy(store, bytes, n);
     _page->verticesChanged = true;
 }
 
 void BatchMeshBuffer::writeIndices(uint32_t indexOffset, const uint16_t* indices, size_t count) {
     uint16_t* store = getIndices() + indexOffset;
-    if (indexOffset + count <= _page->uploadedIndices && std::memcmp(store, indices, count * sizeof(uint16_t)) == 0) {
+    if (indexOffset + count <= _page->uploadedIndices &&
+        sameBytes(reinterpret_cast<const uint8_t*>(store), reinterpret_cast<const uint8_t*>(indices),
+                  count * sizeof(uint16_t))) {
         return;
     }
     std::memcpy(store, indices, count * sizeof(uint16_t));

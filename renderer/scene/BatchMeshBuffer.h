@@ -43,6 +43,8 @@ public:
     // differ from what the page's GPU buffer holds.
     void writeVertices(uint32_t byteOffset, const void* bytes, size_t n);
     void writeIndices(uint32_t indexOffset, const uint16_t* indices, size_t count);
+    // The caller wrote vertices of unwritten room in place, through getVertexBytes.
+    void markVerticesChanged() { _page->verticesChanged = true; }
     void uploadData();
     void reset();
 

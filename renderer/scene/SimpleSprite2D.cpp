@@ -28,10 +28,13 @@ void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) cons
     const float l = localValue(0), b = localValue(1), r = localValue(2), t = localValue(3);
     const float corners[kVertices][2] = {{l, b}, {r, b}, {l, t}, {r, t}};
     const uint32_t stride = _bytesPerVertex / 4 * 4;
+    // The planar part of the matrix, as transformPoint applies it to an (x, y, 0, 1).
+    const float* m = world.m;
+    uint8_t* vertices = data->getVertices();
     for (uint32_t v = 0; v < kVertices; ++v) {
-        float xy[2];
-        transformPoint(world, 2, corners[v], xy);
-        std::memcpy(data->getVertices() + v * stride, xy, sizeof(xy));
+        const float x = corners[v][0], y = corners[v][1];
+        const float xy[2] = {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
+        std::memcpy(vertices + v * stride, xy, sizeof(xy));
     }
 }
 
@@ -40,25 +43,27 @@ void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t 
     if (data == nullptr || _vfmt == nullptr || !quadFits(data)) return;
     BatchMeshBuffer* buffer = batcher->getBuffer(_vfmt);
     const size_t vertexBytes = kVertices * _bytesPerVertex;
-    // The quad is built aside and handed to the buffer, which keeps what its GPU store
-    // already holds: a sprite that did not change costs no upload.
+    // A sprite that may be unchanged is built aside and handed to the buffer, which keeps
+    // what its GPU store already holds: a sprite that did not change costs no upload. A
+    // moved one is written in place.
+    const bool rebuild = needsRebuild(node);
     uint8_t quad[kMaxQuadBytes];
-    const bool aside = vertexBytes <= sizeof(quad);
+    const bool aside = !rebuild && vertexBytes <= sizeof(quad);
     BatchMeshBuffer::OffsetInfo offset;
-    if (!buffer->request(kVertices, kIndices, &offset, aside)) return;
+    if (!buffer->request(kVertices, kIndices, &offset, true)) return;
     // Always from the local rectangle, so the corners never drift however often the
     // node moves.
-    if (needsRebuild(node)) writeWorldCorners(vertexMatrix(node), data);
+    if (rebuild) writeWorldCorners(vertexMatrix(node), data);
     uint8_t* vertices = aside ? quad : buffer->getVertexBytes() + offset.byteOffset;
     std::memcpy(vertices, data->getVertices(), vertexBytes);
     if (index < _iaDatas.size()) applyOpacity(_iaDatas[index], vertices, kVertices, _bytesPerVertex);
+    if (aside) {
+        buffer->writeVertices(offset.byteOffset, quad, vertexBytes);
+    } else {
+        buffer->markVerticesChanged();
+    }
     uint16_t indices[kIndices];
     for (uint32_t k = 0; k < kIndices; ++k) indices[k] = static_cast<uint16_t>(offset.vertexOffset + data->getIndices()[k]);
-    if (!aside) {
-        std::memcpy(buffer->getIndices() + offset.indexOffset, indices, sizeof(indices));
-        return;
-    }
-    buffer->writeVertices(offset.byteOffset, quad, vertexBytes);
     buffer->writeIndices(offset.indexOffset, indices, kIndices);
 }
 

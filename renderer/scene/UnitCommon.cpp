@@ -8,10 +8,5 @@ bool UnitCommon::hasLiveNodes() const {
     return live != nullptr && *live != 0;
 }
 
-bool UnitCommon::isSlotLive(size_t slot) const {
-    const uint16_t* entry = _slotInfo.element<uint16_t>(slot, kSlotInfoBytes);
-    return entry != nullptr && entry[1] != 0;
-}
-
 }  // namespace renderer
 }  // namespace kite

@@ -20,7 +20,10 @@ public:
     // One 4-byte slotInfo entry per slot.
     size_t slotCount() const { return _slotInfo.count(kSlotInfoBytes); }
     // The second 16-bit half of slot i's entry is nonzero.
-    bool isSlotLive(size_t slot) const;
+    bool isSlotLive(size_t slot) const {
+        const uint16_t* entry = _slotInfo.element<uint16_t>(slot, kSlotInfoBytes);
+        return entry != nullptr && entry[1] != 0;
+    }
 
     const SharedArray& unitInfo() const { return _unitInfo; }
     const SharedArray& slotInfo() const { return _slotInfo; }

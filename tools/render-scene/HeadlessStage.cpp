@@ -10,6 +10,7 @@
 #include "renderer/core/Technique.h"
 #include "renderer/gfx/DeviceGraphics.h"
 #include "renderer/gfx/FrameBuffer.h"
+#include "renderer/gfx/GLStateCache.h"
 #include "renderer/gfx/RenderBuffer.h"
 #include "renderer/gfx/Texture2D.h"
 #include "renderer/scene/RenderFlow.h"
@@ -89,6 +90,8 @@ std::unique_ptr<HeadlessStage> HeadlessStage::create(int width, int height, cons
         fprintf(stderr, "no headless OpenGL ES context\n");
         return nullptr;
     }
+    // A new context starts with GL's defaults, whatever an earlier stage's left bound.
+    glStateCache::reset();
     std::unique_ptr<HeadlessStage> stage(new HeadlessStage(width, height, std::move(surface)));
     if (!stage->setUp(clearColor)) return nullptr;
     return stage;

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -178,6 +180,11 @@ void BM_PeerScene(benchmark::State& state) {
             if (moving) scene.update();
             stats = scene.render();
             glFinish();
+        }
+        // KITE_PEER_SCENE_PNG=folder: each case's first frame as a picture, to check the scene.
+        if (const char* folder = std::getenv("KITE_PEER_SCENE_PNG")) {
+            stage->writePng(std::string(folder) + "/" + std::to_string(sprites) + (moving ? "-moving-" : "-static-") +
+                            std::to_string(kind) + "-" + std::to_string(figure) + ".png");
         }
         size_t frames = 0;
         const size_t allocationsBefore = mallocCallCount();
