@@ -636,6 +636,10 @@ constexpr int kThreeSubsetCandidates = 2;
 
 void Bc7BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) { encode(pixels, nullptr, 0, out); }
 
+void Bc7BlockEncoder::encodeSingleLine(const BlockPixels& pixels, uint8_t* out) { Mode6(pixels).write(out); }
+
+void Bc7BlockEncoder::encodeSeparateLines(const BlockPixels& pixels, uint8_t* out) { Mode5(pixels).write(out); }
+
 void Bc7BlockEncoder::encode(const BlockPixels& pixels, const std::array<uint8_t, 16>* subsetHint, int subsetCount,
                              uint8_t* out) {
     const Mode6 joint(pixels);

@@ -146,25 +146,41 @@ public:
         return true;
     }
 
-    // The end-point formats take their words from the codebook entries' tables; the
-    // others are encoded from pixels.
+    // The end-point formats take their words from the codebook entries' tables; false
+    // leaves the block to the pixel encoders.
     static bool writesDirectly(TranscoderTarget target) {
         return target == TranscoderTarget::Etc1Rgb || target == TranscoderTarget::Etc2Rgba ||
-               target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba;
+               target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba ||
+               target == TranscoderTarget::Bc7Rgba;
     }
-    void writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
+    bool writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
         const Etc1sBlockRef* alpha = withAlpha_ ? &alpha_[index] : nullptr;
         switch (target) {
-        case TranscoderTarget::Etc1Rgb: tables_.writeEtc1(colour_[index], out); return;
+        case TranscoderTarget::Etc1Rgb: tables_.writeEtc1(colour_[index], out); return true;
         case TranscoderTarget::Etc2Rgba:
             tables_.writeEacAlpha(alpha, out);
             tables_.writeEtc1(colour_[index], out + 8);
-            return;
-        case TranscoderTarget::Bc1Rgb: tables_.writeBc1(colour_[index], out); return;
-        default:
+            return true;
+        case TranscoderTarget::Bc1Rgb: tables_.writeBc1(colour_[index], out); return true;
+        case TranscoderTarget::Bc3Rgba:
             tables_.writeBc3Alpha(alpha, out);
             tables_.writeBc1(colour_[index], out + 8);
-            return;
+            return true;
+        default: {
+            if (alpha == nullptr) {
+                tables_.writeBc7(colour_[index], true, out);
+                return true;
+            }
+            const Rgba* alphas = tables_.palette(alpha->endpoint);
+            const uint8_t low = alphas[tables_.lowestSelector(alpha->selector)].g;
+            const uint8_t high = alphas[tables_.highestSelector(alpha->selector)].g;
+            if (low == high && (low == 0 || low == 255)) {
+                tables_.writeBc7(colour_[index], low == 255, out);
+            } else {
+                tables_.writeBc7(colour_[index], *alpha, out);
+            }
+            return true;
+        }
         }
     }
 
@@ -221,7 +237,7 @@ public:
     static constexpr bool kHasKeys = false;
     uint64_t key(size_t) const { return 0; }
     static bool writesDirectly(TranscoderTarget) { return false; }
-    void writeDirectly(size_t, TranscoderTarget, uint8_t*) const {}
+    bool writeDirectly(size_t, TranscoderTarget, uint8_t*) const { return false; }
     static constexpr bool kKnowsEnds = false;
     void ends(size_t, uint8_t*) const {}
 
@@ -287,20 +303,19 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
 template <typename Source>
 bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
-    if (Source::writesDirectly(target)) {
-        for (size_t i = 0; i < blockCount; ++i) source.writeDirectly(i, target, output + i * blockBytes);
-        return true;
-    }
+    const bool direct = Source::writesDirectly(target);
     if (!Source::kHasKeys) {
         for (size_t i = 0; i < blockCount; ++i) {
             if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
         }
         return true;
     }
-    // Each distinct block is encoded once and copied wherever it recurs.
+    // Each distinct block the tables cannot write is encoded once and copied wherever
+    // it recurs.
     std::unordered_map<uint64_t, size_t> firstBlockWithKey;
-    firstBlockWithKey.reserve(std::min<size_t>(blockCount, 4096));
+    if (!direct) firstBlockWithKey.reserve(std::min<size_t>(blockCount, 4096));
     for (size_t i = 0; i < blockCount; ++i) {
+        if (direct && source.writeDirectly(i, target, output + i * blockBytes)) continue;
         const auto [first, isNew] = firstBlockWithKey.emplace(source.key(i), i);
         if (!isNew) {
             std::memcpy(output + i * blockBytes, output + first->second * blockBytes, blockBytes);
