@@ -11,8 +11,17 @@ class BlockBitWriter {
 public:
     explicit BlockBitWriter(uint8_t* block) : block_(block) { std::memset(block_, 0, 16); }
 
+    // The low `count` bits of `value` (up to 32), ORed in a byte at a time.
     void put(uint32_t value, unsigned count) {
-        for (unsigned i = 0; i < count; ++i, ++position_) setBit(position_, (value >> i) & 1);
+        uint64_t bits = count >= 32 ? value : value & ((1u << count) - 1);
+        unsigned position = position_;
+        position_ += count;
+        while (bits != 0) {
+            block_[position >> 3] = static_cast<uint8_t>(block_[position >> 3] | (bits << (position & 7)));
+            const unsigned used = 8 - (position & 7);
+            bits >>= used;
+            position += used;
+        }
     }
     // Sets one bit at an absolute position (ASTC writes its weights from the top down).
     void setBit(unsigned position, uint32_t bit) {

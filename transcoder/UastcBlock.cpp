@@ -324,6 +324,12 @@ void writeAstcEndpoints(BlockBitWriter& writer, int range, const Endpoints& endp
     }
 }
 
+uint8_t reversedBits(uint8_t byte) {
+    byte = static_cast<uint8_t>((byte & 0xF0) >> 4 | (byte & 0x0F) << 4);
+    byte = static_cast<uint8_t>((byte & 0xCC) >> 2 | (byte & 0x33) << 2);
+    return static_cast<uint8_t>((byte & 0xAA) >> 1 | (byte & 0x55) << 1);
+}
+
 void writeAstcSolid(const uint8_t* block, uint8_t* out) {
     BlockBits bits(block);
     bits.skip(kModes[kSolidMode].codeLength);
@@ -383,16 +389,18 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     }
     writeAstcEndpoints(writer, layout.endpointRange, astcEndpoints);
 
-    // The weights run from the top bit of the block down.
+    // The weights run from the top bit of the block down: written forwards into a
+    // stream of their own, which is then laid in bit-reversed.
     const uint32_t maxWeight = (1u << layout.weightBits) - 1;
-    unsigned position = 127;
+    uint8_t stream[16];
+    BlockBitWriter weights(stream);
     for (int i = 0; i < 16; ++i) {
         const bool invert = swapSubset[fields.partition->subsetOf[i]];
-        for (int plane = 0; plane < layout.planes; ++plane) {
-            const uint32_t weight = invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane];
-            for (int b = 0; b < layout.weightBits; ++b, --position) writer.setBit(position, (weight >> b) & 1);
-        }
+        for (int plane = 0; plane < layout.planes; ++plane)
+            weights.put(invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane], layout.weightBits);
     }
+    for (int i = 0; i < 16; ++i) out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(stream[i]));
+    const unsigned position = 127 - 16 * layout.planes * layout.weightBits;
     if (dualPlane) {
         // The second plane's channel sits right below the weights.
         const uint32_t channel = static_cast<uint32_t>(fields.secondPlaneChannel);
