@@ -392,14 +392,17 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     // The weights run from the top bit of the block down: written forwards into a
     // stream of their own, which is then laid in bit-reversed.
     const uint32_t maxWeight = (1u << layout.weightBits) - 1;
-    uint8_t stream[16];
-    BlockBitWriter weights(stream);
+    unsigned __int128 stream = 0;
+    unsigned at = 0;
     for (int i = 0; i < 16; ++i) {
         const bool invert = swapSubset[fields.partition->subsetOf[i]];
-        for (int plane = 0; plane < layout.planes; ++plane)
-            weights.put(invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane], layout.weightBits);
+        for (int plane = 0; plane < layout.planes; ++plane, at += layout.weightBits) {
+            const uint32_t weight = invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane];
+            stream |= static_cast<unsigned __int128>(weight) << at;
+        }
     }
-    for (int i = 0; i < 16; ++i) out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(stream[i]));
+    for (int i = 0; i < 16; ++i)
+        out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
     const unsigned position = 127 - 16 * layout.planes * layout.weightBits;
     if (dualPlane) {
         // The second plane's channel sits right below the weights.
