@@ -23,6 +23,8 @@ public:
                        uint8_t* out);
     // Mode 6 alone: one RGBA line through the block's colours, 16 steps.
     static void encodeSingleLine(const BlockPixels& pixels, uint8_t* out);
+    // Mode 6 on a line whose ends are known, for pixels that lie on it.
+    static void encodeLine(const BlockPixels& pixels, const Rgba& low, const Rgba& high, uint8_t* out);
     // Mode 5 alone: an RGB line and an alpha line, each of 4 steps.
     static void encodeSeparateLines(const BlockPixels& pixels, uint8_t* out);
     // Decodes a BC7 block of any mode (used by the tests and to measure the encoder's

@@ -265,10 +265,23 @@ public:
         return UastcBlock::writeAstc(blocks_ + index * kUastcBlockBytes, out);
     }
 
-    // The block's own partition is a good guess at the BC7 shape to use.
+    // Blocks with a second plane of weights map onto BC7 as they are, and a block on one
+    // line keeps the line's ends, found without a search; otherwise the block's own
+    // partition is a good guess at the BC7 shape to use.
     bool writeBc7(size_t index, uint8_t* out) const {
         BlockPixels block;
-        if (!pixels(index, block)) return false;
+        bool singleLine = false;
+        Rgba ends[2];
+        if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, block, singleLine, ends)) return false;
+        if (alphaAsColour_) {
+            for (Rgba& pixel : block) pixel.r = pixel.g = pixel.b = pixel.a;
+            for (Rgba& end : ends) end.r = end.g = end.b = end.a;
+        }
+        if (!alphaAsColour_ && UastcBlock::writeBc7(blocks_ + index * kUastcBlockBytes, out)) return true;
+        if (singleLine) {
+            Bc7BlockEncoder::encodeLine(block, ends[0], ends[1], out);
+            return true;
+        }
         PartitionPattern subsetOf;
         const int subsetCount = UastcBlock::subsets(blocks_ + index * kUastcBlockBytes, subsetOf);
         Bc7BlockEncoder::encode(block, &subsetOf, subsetCount, out);
