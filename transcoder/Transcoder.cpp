@@ -184,23 +184,6 @@ public:
         }
     }
 
-    // The darkest and brightest colour the block uses, straight RGBA, low end first.
-    static constexpr bool kKnowsEnds = true;
-    void ends(size_t index, uint8_t* out) const {
-        const Etc1sBlockRef& colour = colour_[index];
-        const Rgba* colours = tables_.palette(colour.endpoint);
-        const Rgba& low = colours[tables_.lowestSelector(colour.selector)];
-        const Rgba& high = colours[tables_.highestSelector(colour.selector)];
-        uint8_t alphaLow = 255, alphaHigh = 255;
-        if (withAlpha_) {
-            const Etc1sBlockRef& alpha = alpha_[index];
-            alphaLow = tables_.palette(alpha.endpoint)[tables_.lowestSelector(alpha.selector)].g;
-            alphaHigh = tables_.palette(alpha.endpoint)[tables_.highestSelector(alpha.selector)].g;
-        }
-        const uint8_t both[8] = {low.r, low.g, low.b, alphaLow, high.r, high.g, high.b, alphaHigh};
-        std::memcpy(out, both, 8);
-    }
-
     // ETC1S blocks are ETC1 blocks, so they are copied without loss (the pixels, when
     // the caller has them, are not needed).
     bool writeEtc1(size_t index, const BlockPixels*, uint8_t* out) const {
@@ -238,8 +221,6 @@ public:
     uint64_t key(size_t) const { return 0; }
     static bool writesDirectly(TranscoderTarget) { return false; }
     bool writeDirectly(size_t, TranscoderTarget, uint8_t*) const { return false; }
-    static constexpr bool kKnowsEnds = false;
-    void ends(size_t, uint8_t*) const {}
 
     bool pixels(size_t index, BlockPixels& out) const {
         if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, out)) return false;
@@ -413,7 +394,7 @@ size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
 
 // A PVRTC texel depends on four neighbouring blocks, so the whole level is unpacked
 // first (out to the format's 8 x 8 minimum, repeating the last row and column) and
-// encoded at once: ETC1S levels from their blocks' colour ranges in one pass.
+// encoded at once: large levels in one pass from their blocks' colour ranges.
 template <typename Source>
 bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source, TranscoderTarget target,
                             uint8_t* output, size_t outputSize) {
@@ -422,14 +403,21 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return fail("PVRTC1 needs sides that are powers of two");
     if (outputSize < PvrtcEncoder::encodedSize(width, height)) return fail("the output buffer is too small");
     std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    // Each block's lowest and highest value per channel, low end first.
+    std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
     BlockPixels pixels;
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
-            if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return fail("a UASTC block is damaged");
-            for (uint32_t i = 0; i < 16; ++i) {
-                const Rgba& pixel = pixels[i];
-                uint8_t* out = rgba.data() + ((size_t{by} * 4 + i / 4) * width + bx * 4 + i % 4) * 4;
-                out[0] = pixel.r, out[1] = pixel.g, out[2] = pixel.b, out[3] = pixel.a;
+            const size_t block = size_t{by} * slice.blocksX + bx;
+            if (!source.pixels(block, pixels)) return fail("a UASTC block is damaged");
+            uint8_t* low = &ends[block * 8];
+            uint8_t* high = low + 4;
+            for (int c = 0; c < 4; ++c) low[c] = 255, high[c] = 0;
+            for (uint32_t row = 0; row < 4; ++row) {
+                std::memcpy(rgba.data() + ((size_t{by} * 4 + row) * width + bx * 4) * 4, &pixels[row * 4], 16);
+            }
+            for (const Rgba& pixel : pixels) {
+                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], pixel[c]), high[c] = std::max(high[c], pixel[c]);
             }
         }
     }
@@ -441,10 +429,7 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
         }
     }
     const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
-    if (Source::kKnowsEnds && filledWidth == width && filledHeight == height &&
-        size_t{width} * height >= kOnePassPvrtcTexels) {
-        std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
-        for (size_t i = 0; i < size_t{slice.blocksX} * slice.blocksY; ++i) source.ends(i, &ends[i * 8]);
+    if (filledWidth == width && filledHeight == height && size_t{width} * height >= kOnePassPvrtcTexels) {
         if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
             return fail("the PVRTC encoder refused the level");
         return true;
