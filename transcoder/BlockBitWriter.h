@@ -5,6 +5,13 @@
 
 namespace kite::basis {
 
+// A byte's bits in reverse order: ASTC lays its weights from the block's top bit down.
+inline uint8_t reversedBits(uint8_t byte) {
+    byte = static_cast<uint8_t>((byte & 0xF0) >> 4 | (byte & 0x0F) << 4);
+    byte = static_cast<uint8_t>((byte & 0xCC) >> 2 | (byte & 0x33) << 2);
+    return static_cast<uint8_t>((byte & 0xAA) >> 1 | (byte & 0x55) << 1);
+}
+
 // Packs fields into a 128-bit block, least significant bit first, as BC7 and ASTC
 // lay out theirs.
 class BlockBitWriter {

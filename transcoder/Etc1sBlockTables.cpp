@@ -4,8 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "transcoder/AstcBlockEncoder.h"
 #include "transcoder/Bc1BlockEncoder.h"
 #include "transcoder/Bc7BlockEncoder.h"
+#include "transcoder/BlockBitWriter.h"
 #include "transcoder/EacBlockEncoder.h"
 #include "transcoder/Etc1sBlock.h"
 
@@ -73,7 +75,7 @@ void Etc1sBlockTables::build(const Etc1sCodebook& codebook) {
         }
         selectorRanges_[s] = static_cast<uint8_t>(lowest << 2 | highest);
     }
-    bc1_.clear(), bc3Alpha_.clear(), eacAlpha_.clear(), bc7Opaque_.clear(), bc7Clear_.clear(), bc7ColourHalf_.clear(), bc7AlphaHalf_.clear();
+    bc1_.clear(), bc3Alpha_.clear(), eacAlpha_.clear(), bc7Opaque_.clear(), bc7Clear_.clear(), bc7ColourHalf_.clear(), bc7AlphaHalf_.clear(), astcOpaque_.clear();
     BlockPixels opaque;
     EacBlockEncoder::encodeAlpha(opaque, opaqueEac_);
 }
@@ -271,6 +273,39 @@ void Etc1sBlockTables::writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8
     }
     putBitsAt(out, kMode5ColourIndices, 31, colourIndices);
     putBitsAt(out, kMode5AlphaIndices, 31, alphaIndices);
+}
+
+// The opaque ASTC encoder's weights are 3 bits a texel, laid from the block's top bit
+// down in reversed order; pixel k's sit at bits 127 - 3k down to 125 - 3k.
+constexpr unsigned kAstcWeightBits = 3;
+
+void Etc1sBlockTables::makeOpaqueAstc(Etc1sBlockRef block, Bc7Words& words) const {
+    const Rgba* colours = palette(block.endpoint);
+    const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+    BlockPixels pixels;
+    for (unsigned i = 0; i < 16; ++i) pixels[i] = colours[lowest + i % (highest - lowest + 1)];
+    AstcBlockEncoder::encode(pixels, words.words);
+    for (unsigned s = lowest; s <= highest; ++s) {
+        unsigned weight = 0;
+        for (unsigned b = 0; b < kAstcWeightBits; ++b)
+            weight |= bitsAt(words.words, 127 - (s - lowest) * kAstcWeightBits - b, 1) << b;
+        words.indexOf[s] = static_cast<uint8_t>(weight);
+    }
+    putBitsAt(words.words, 128 - 16 * kAstcWeightBits, 16 * kAstcWeightBits - 32, 0);
+    putBitsAt(words.words, 96, 32, 0);
+}
+
+void Etc1sBlockTables::writeOpaqueAstc(Etc1sBlockRef block, uint8_t* out) {
+    Bc7Words& words = rangeWords(astcOpaque_, block);
+    if (!words.made) makeOpaqueAstc(block, words), words.made = true;
+    const Etc1sSelector& selector = codebook_->selectors()[block.selector];
+    std::memcpy(out, words.words, 16);
+    // Written forwards into a stream of their own, then laid in bit-reversed.
+    uint64_t stream = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        stream |= uint64_t{words.indexOf[selector.at(i & 3, i >> 2)]} << (i * kAstcWeightBits);
+    for (unsigned i = 0; i < 6; ++i)
+        out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
 }
 
 void Etc1sBlockTables::writeBc1(Etc1sBlockRef block, uint8_t* out) {

@@ -36,6 +36,9 @@ public:
     // A block whose pixels all have alpha 255 (opaque) or all 0 as BC7 mode 6: the line
     // through the colours the block uses, at that alpha.
     void writeBc7(Etc1sBlockRef block, bool opaque, uint8_t* out);
+    // An opaque block as a single-plane ASTC block: the line through the colours the
+    // block uses, eight steps.
+    void writeOpaqueAstc(Etc1sBlockRef block, uint8_t* out);
     // A block with varying alpha as BC7 mode 5: a line through the colours, and one
     // through the alpha slice block's values.
     void writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8_t* out);
@@ -61,6 +64,7 @@ private:
 
     BlockPixels rangeAlphas(Etc1sBlockRef block) const;
     void makeBc7(Etc1sBlockRef block, uint8_t alpha, Bc7Words& words) const;
+    void makeOpaqueAstc(Etc1sBlockRef block, Bc7Words& words) const;
     void makeBc7Half(Etc1sBlockRef block, bool alphaHalf, Bc7Words& words) const;
     void makeBc1(Etc1sBlockRef block, RangeWords& words) const;
     void makeBc3Alpha(Etc1sBlockRef block, RangeWords& words) const;
@@ -72,7 +76,7 @@ private:
     std::vector<uint8_t> selectorEtc1_;  // bytes 4 to 7 of each selector's
     std::vector<uint8_t> selectorRanges_;  // lowest selector << 2 | highest
     std::vector<RangeWords> bc1_, bc3Alpha_, eacAlpha_;
-    std::vector<Bc7Words> bc7Opaque_, bc7Clear_, bc7ColourHalf_, bc7AlphaHalf_;
+    std::vector<Bc7Words> bc7Opaque_, bc7Clear_, bc7ColourHalf_, bc7AlphaHalf_, astcOpaque_;
     uint8_t opaqueEac_[8] = {};
 };
 

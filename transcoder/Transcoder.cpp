@@ -151,7 +151,7 @@ public:
     static bool writesDirectly(TranscoderTarget target) {
         return target == TranscoderTarget::Etc1Rgb || target == TranscoderTarget::Etc2Rgba ||
                target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba ||
-               target == TranscoderTarget::Bc7Rgba;
+               target == TranscoderTarget::Bc7Rgba || target == TranscoderTarget::Astc4x4Rgba;
     }
     bool writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
         const Etc1sBlockRef* alpha = withAlpha_ ? &alpha_[index] : nullptr;
@@ -165,6 +165,11 @@ public:
         case TranscoderTarget::Bc3Rgba:
             tables_.writeBc3Alpha(alpha, out);
             tables_.writeBc1(colour_[index], out + 8);
+            return true;
+        case TranscoderTarget::Astc4x4Rgba:
+            if (alpha != nullptr && tables_.palette(alpha->endpoint)[tables_.lowestSelector(alpha->selector)].g != 255)
+                return false;
+            tables_.writeOpaqueAstc(colour_[index], out);
             return true;
         default: {
             if (alpha == nullptr) {

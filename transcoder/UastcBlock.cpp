@@ -334,12 +334,6 @@ void writeAstcEndpoints(BlockBitWriter& writer, int range, const Endpoints& endp
     }
 }
 
-uint8_t reversedBits(uint8_t byte) {
-    byte = static_cast<uint8_t>((byte & 0xF0) >> 4 | (byte & 0x0F) << 4);
-    byte = static_cast<uint8_t>((byte & 0xCC) >> 2 | (byte & 0x33) << 2);
-    return static_cast<uint8_t>((byte & 0xAA) >> 1 | (byte & 0x55) << 1);
-}
-
 void writeAstcSolid(const uint8_t* block, uint8_t* out) {
     BlockBits bits(block);
     bits.skip(kModes[kSolidMode].codeLength);
