@@ -340,6 +340,17 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
                     std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 4, &pixels[y * 4], 16);
                 continue;
             }
+            if (whole) {
+                for (uint32_t y = 0; y < 4; ++y) {
+                    uint8_t* out = output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2;
+                    for (uint32_t x = 0; x < 4; ++x) {
+                        const Rgba& pixel = pixels[y * 4 + x];
+                        const uint16_t packed = packRgb565(pixel.r, pixel.g, pixel.b);
+                        out[2 * x] = static_cast<uint8_t>(packed), out[2 * x + 1] = static_cast<uint8_t>(packed >> 8);
+                    }
+                }
+                continue;
+            }
             for (uint32_t y = 0; y < 4 && by * 4 + y < slice.originalHeight; ++y) {
                 for (uint32_t x = 0; x < 4 && bx * 4 + x < slice.originalWidth; ++x) {
                     const Rgba& pixel = pixels[y * 4 + x];
