@@ -95,20 +95,10 @@ public:
     explicit Mode6(const BlockPixels& pixels) {
         int low[4], high[4];
         ColourLine(pixels, 4).ends(low, high);
-        ends_[0] = quantise(low);
-        ends_[1] = quantise(high);
-        Rgba palette[16];
-        for (int i = 0; i < 16; ++i) {
-            for (int c = 0; c < 4; ++c) palette[i].set(c, interpolate(channel(0, c), channel(1, c), kWeights4[i]));
-        }
-        nearestEntries(pixels, palette, 16, 4, indices_);
-        for (int i = 0; i < 16; ++i) decoded_[i] = palette[indices_[i]];
-        // The first pixel's index is stored without its top bit, so it must be below 8.
-        if (indices_[0] >= 8) {
-            std::swap(ends_[0], ends_[1]);
-            for (int& index : indices_) index = 15 - index;
-        }
+        fit(pixels, low, high);
     }
+    // With the line's ends already known.
+    Mode6(const BlockPixels& pixels, const int low[4], const int high[4]) { fit(pixels, low, high); }
 
     const BlockPixels& decoded() const { return decoded_; }
 
@@ -126,6 +116,22 @@ public:
     }
 
 private:
+    void fit(const BlockPixels& pixels, const int low[4], const int high[4]) {
+        ends_[0] = quantise(low);
+        ends_[1] = quantise(high);
+        Rgba palette[16];
+        for (int i = 0; i < 16; ++i) {
+            for (int c = 0; c < 4; ++c) palette[i].set(c, interpolate(channel(0, c), channel(1, c), kWeights4[i]));
+        }
+        nearestEntries(pixels, palette, 16, 4, indices_);
+        for (int i = 0; i < 16; ++i) decoded_[i] = palette[indices_[i]];
+        // The first pixel's index is stored without its top bit, so it must be below 8.
+        if (indices_[0] >= 8) {
+            std::swap(ends_[0], ends_[1]);
+            for (int& index : indices_) index = 15 - index;
+        }
+    }
+
     struct End {
         int value7[4];
         int pBit;
@@ -635,6 +641,15 @@ constexpr int kThreeSubsetCandidates = 2;
 }  // namespace
 
 void Bc7BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) { encode(pixels, nullptr, 0, out); }
+
+void Bc7BlockEncoder::encodeSingleLine(const BlockPixels& pixels, uint8_t* out) { Mode6(pixels).write(out); }
+
+void Bc7BlockEncoder::encodeLine(const BlockPixels& pixels, const Rgba& low, const Rgba& high, uint8_t* out) {
+    const int lowEnd[4] = {low.r, low.g, low.b, low.a}, highEnd[4] = {high.r, high.g, high.b, high.a};
+    Mode6(pixels, lowEnd, highEnd).write(out);
+}
+
+void Bc7BlockEncoder::encodeSeparateLines(const BlockPixels& pixels, uint8_t* out) { Mode5(pixels).write(out); }
 
 void Bc7BlockEncoder::encode(const BlockPixels& pixels, const std::array<uint8_t, 16>* subsetHint, int subsetCount,
                              uint8_t* out) {

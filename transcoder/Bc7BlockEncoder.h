@@ -21,6 +21,12 @@ public:
     // A null hint or a count of 1 is the same as no hint.
     static void encode(const BlockPixels& pixels, const std::array<uint8_t, 16>* subsetHint, int subsetCount,
                        uint8_t* out);
+    // Mode 6 alone: one RGBA line through the block's colours, 16 steps.
+    static void encodeSingleLine(const BlockPixels& pixels, uint8_t* out);
+    // Mode 6 on a line whose ends are known, for pixels that lie on it.
+    static void encodeLine(const BlockPixels& pixels, const Rgba& low, const Rgba& high, uint8_t* out);
+    // Mode 5 alone: an RGB line and an alpha line, each of 4 steps.
+    static void encodeSeparateLines(const BlockPixels& pixels, uint8_t* out);
     // Decodes a BC7 block of any mode (used by the tests and to measure the encoder's
     // error). The reserved mode decodes as transparent black.
     static void decode(const uint8_t* block, BlockPixels& pixels);

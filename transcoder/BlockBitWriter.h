@@ -5,14 +5,30 @@
 
 namespace kite::basis {
 
+// A byte's bits in reverse order: ASTC lays its weights from the block's top bit down.
+inline uint8_t reversedBits(uint8_t byte) {
+    byte = static_cast<uint8_t>((byte & 0xF0) >> 4 | (byte & 0x0F) << 4);
+    byte = static_cast<uint8_t>((byte & 0xCC) >> 2 | (byte & 0x33) << 2);
+    return static_cast<uint8_t>((byte & 0xAA) >> 1 | (byte & 0x55) << 1);
+}
+
 // Packs fields into a 128-bit block, least significant bit first, as BC7 and ASTC
 // lay out theirs.
 class BlockBitWriter {
 public:
     explicit BlockBitWriter(uint8_t* block) : block_(block) { std::memset(block_, 0, 16); }
 
+    // The low `count` bits of `value` (up to 32), ORed in a byte at a time.
     void put(uint32_t value, unsigned count) {
-        for (unsigned i = 0; i < count; ++i, ++position_) setBit(position_, (value >> i) & 1);
+        uint64_t bits = count >= 32 ? value : value & ((1u << count) - 1);
+        unsigned position = position_;
+        position_ += count;
+        while (bits != 0) {
+            block_[position >> 3] = static_cast<uint8_t>(block_[position >> 3] | (bits << (position & 7)));
+            const unsigned used = 8 - (position & 7);
+            bits >>= used;
+            position += used;
+        }
     }
     // Sets one bit at an absolute position (ASTC writes its weights from the top down).
     void setBit(unsigned position, uint32_t bit) {

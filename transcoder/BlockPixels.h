@@ -9,8 +9,13 @@ struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 255;
     uint8_t operator[](int channel) const { return channel == 0 ? r : channel == 1 ? g : channel == 2 ? b : a; }
     void set(int channel, int value) {
-        uint8_t* channels[4] = {&r, &g, &b, &a};
-        *channels[channel] = static_cast<uint8_t>(value);
+        const uint8_t byte = static_cast<uint8_t>(value);
+        switch (channel) {
+        case 0: r = byte; break;
+        case 1: g = byte; break;
+        case 2: b = byte; break;
+        default: a = byte; break;
+        }
     }
 };
 

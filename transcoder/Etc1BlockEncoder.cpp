@@ -217,6 +217,8 @@ void refineDifferential(Encoding& e) {
     }
 }
 
+constexpr int kRefineFrom = 16 * 3 * 4;
+
 void write(const Encoding& e, uint8_t* out) {
     for (int c = 0; c < 3; ++c) {
         const int first = e.halves[0].base[c];
@@ -268,6 +270,11 @@ void Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
     // Only each mode's winner is refined: the other orientation rarely overtakes it,
     // and refining all four options would double the time. Which mode wins, though, is
     // often decided by the refinement itself, so both modes' winners are refined.
+    // A block already within about one level per channel has little left to gain.
+    if (std::min(best[0].error, best[1].error) <= kRefineFrom) {
+        write(best[1].error < best[0].error ? best[1] : best[0], out);
+        return;
+    }
     refineIndividual(best[0]);
     if (best[1].error != INT_MAX) refineDifferential(best[1]);
     write(best[1].error < best[0].error ? best[1] : best[0], out);

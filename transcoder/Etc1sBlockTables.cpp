@@ -4,7 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "transcoder/AstcBlockEncoder.h"
 #include "transcoder/Bc1BlockEncoder.h"
+#include "transcoder/Bc7BlockEncoder.h"
+#include "transcoder/BlockBitWriter.h"
 #include "transcoder/EacBlockEncoder.h"
 #include "transcoder/Etc1sBlock.h"
 
@@ -13,6 +16,22 @@ namespace kite::basis {
 namespace {
 
 constexpr size_t kRanges = 16;  // lowest selector x 4 + highest
+
+// Mode 6 keeps the first pixel's index in 3 bits at bit 65, the others in 4 bits after it.
+constexpr unsigned kBc7IndexStart = 65;
+
+unsigned bitsAt(const uint8_t* block, unsigned position, unsigned count) {
+    unsigned value = 0;
+    for (unsigned i = 0; i < count; ++i) value |= ((block[(position + i) >> 3] >> ((position + i) & 7)) & 1u) << i;
+    return value;
+}
+
+void putBitsAt(uint8_t* block, unsigned position, unsigned count, unsigned value) {
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned at = position + i;
+        block[at >> 3] = static_cast<uint8_t>((block[at >> 3] & ~(1u << (at & 7))) | (((value >> i) & 1u) << (at & 7)));
+    }
+}
 
 uint16_t pack565(const Rgba& colour) { return packRgb565(colour.r, colour.g, colour.b); }
 
@@ -56,7 +75,7 @@ void Etc1sBlockTables::build(const Etc1sCodebook& codebook) {
         }
         selectorRanges_[s] = static_cast<uint8_t>(lowest << 2 | highest);
     }
-    bc1_.clear(), bc3Alpha_.clear(), eacAlpha_.clear();
+    bc1_.clear(), bc3Alpha_.clear(), eacAlpha_.clear(), bc7Opaque_.clear(), bc7Clear_.clear(), bc7ColourHalf_.clear(), bc7AlphaHalf_.clear(), astcOpaque_.clear();
     BlockPixels opaque;
     EacBlockEncoder::encodeAlpha(opaque, opaqueEac_);
 }
@@ -78,7 +97,8 @@ void Etc1sBlockTables::writeEtc1(Etc1sBlockRef block, uint8_t* out) const {
     std::memcpy(out + 4, &selectorEtc1_[size_t{block.selector} * 4], 4);
 }
 
-Etc1sBlockTables::RangeWords& Etc1sBlockTables::rangeWords(std::vector<RangeWords>& table, Etc1sBlockRef block) const {
+template <typename Words>
+Words& Etc1sBlockTables::rangeWords(std::vector<Words>& table, Etc1sBlockRef block) const {
     if (table.empty()) table.resize(codebook_->endpoints().size() * kRanges);
     return table[size_t{block.endpoint} * kRanges + selectorRanges_[block.selector]];
 }
@@ -140,6 +160,152 @@ void Etc1sBlockTables::makeEacAlpha(Etc1sBlockRef block, RangeWords& words) cons
         const unsigned pixel = s - lowest, number = (pixel & 3) * 4 + (pixel >> 2);
         words.indexOf[s] = (bits >> (45 - 3 * number)) & 7;
     }
+}
+
+// The block's colours, each at least once, go through the mode 6 encoder; its ends
+// then serve every block of the endpoint with the same selector range.
+void Etc1sBlockTables::makeBc7(Etc1sBlockRef block, uint8_t alpha, Bc7Words& words) const {
+    const Rgba* colours = palette(block.endpoint);
+    const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+    BlockPixels pixels;
+    for (unsigned i = 0; i < 16; ++i) {
+        pixels[i] = colours[lowest + i % (highest - lowest + 1)];
+        pixels[i].a = alpha;
+    }
+    Bc7BlockEncoder::encodeSingleLine(pixels, words.words);
+    for (unsigned s = lowest; s <= highest; ++s) {
+        const unsigned pixel = s - lowest;
+        words.indexOf[s] = static_cast<uint8_t>(
+            pixel == 0 ? bitsAt(words.words, kBc7IndexStart, 3) : bitsAt(words.words, kBc7IndexStart + 4 * pixel - 1, 4));
+    }
+    putBitsAt(words.words, kBc7IndexStart, 32, 0);
+    putBitsAt(words.words, kBc7IndexStart + 32, 31, 0);
+    std::memcpy(words.swapped, words.words, 16);
+    for (unsigned field = 0; field < 4; ++field) {  // the 7-bit ends of r, g, b and a
+        const unsigned at = 7 + field * 14;
+        const unsigned first = bitsAt(words.words, at, 7), second = bitsAt(words.words, at + 7, 7);
+        putBitsAt(words.swapped, at, 7, second);
+        putBitsAt(words.swapped, at + 7, 7, first);
+    }
+    putBitsAt(words.swapped, 63, 1, bitsAt(words.words, 64, 1));
+    putBitsAt(words.swapped, 64, 1, bitsAt(words.words, 63, 1));
+}
+
+void Etc1sBlockTables::writeBc7(Etc1sBlockRef block, bool opaque, uint8_t* out) {
+    Bc7Words& words = rangeWords(opaque ? bc7Opaque_ : bc7Clear_, block);
+    if (!words.made) makeBc7(block, opaque ? 255 : 0, words), words.made = true;
+    const Etc1sSelector& selector = codebook_->selectors()[block.selector];
+    const bool swap = words.indexOf[selector.at(0, 0)] >= 8;
+    std::memcpy(out, swap ? words.swapped : words.words, 16);
+    uint64_t indices = 0;  // from bit 65 on
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned index = words.indexOf[selector.at(i & 3, i >> 2)];
+        indices |= uint64_t{swap ? 15 - index : index} << (i == 0 ? 0 : 4 * i - 1);
+    }
+    for (unsigned bit = 0; bit < 63; bit += 8) {
+        const unsigned at = kBc7IndexStart + bit;
+        const unsigned count = bit + 8 <= 63 ? 8 : 63 - bit;
+        putBitsAt(out, at, count, static_cast<unsigned>(indices >> bit) & ((1u << count) - 1));
+    }
+}
+
+// Mode 5's colour ends sit at bit 8 (7 bits each), its alpha ends at bit 50 (8 bits
+// each), and its two index sets of 31 bits at 66 and 97.
+constexpr unsigned kMode5ColourIndices = 66;
+constexpr unsigned kMode5AlphaIndices = 97;
+
+unsigned twoBitIndexAt(const uint8_t* block, unsigned start, unsigned pixel) {
+    return pixel == 0 ? bitsAt(block, start, 1) : bitsAt(block, start + 2 * pixel - 1, 2);
+}
+
+void swapFields(uint8_t* block, unsigned at, unsigned width) {
+    const unsigned first = bitsAt(block, at, width), second = bitsAt(block, at + width, width);
+    putBitsAt(block, at, width, second);
+    putBitsAt(block, at + width, width, first);
+}
+
+// One half of a mode 5 block from the range's values alone: the colours (their alpha
+// left opaque) or the alpha values (on black).
+void Etc1sBlockTables::makeBc7Half(Etc1sBlockRef block, bool alphaHalf, Bc7Words& words) const {
+    const BlockPixels pixels = alphaHalf ? rangeAlphas(block) : [&] {
+        const Rgba* colours = palette(block.endpoint);
+        const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+        BlockPixels range;
+        for (unsigned i = 0; i < 16; ++i) range[i] = colours[lowest + i % (highest - lowest + 1)];
+        return range;
+    }();
+    Bc7BlockEncoder::encodeSeparateLines(pixels, words.words);
+    const unsigned start = alphaHalf ? kMode5AlphaIndices : kMode5ColourIndices;
+    const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+    for (unsigned s = lowest; s <= highest; ++s)
+        words.indexOf[s] = static_cast<uint8_t>(twoBitIndexAt(words.words, start, s - lowest));
+    std::memcpy(words.swapped, words.words, 16);
+    if (alphaHalf) {
+        swapFields(words.swapped, 50, 8);
+    } else {
+        for (unsigned c = 0; c < 3; ++c) swapFields(words.swapped, 8 + 14 * c, 7);
+    }
+}
+
+void Etc1sBlockTables::writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8_t* out) {
+    Bc7Words& colourWords = rangeWords(bc7ColourHalf_, colour);
+    if (!colourWords.made) makeBc7Half(colour, false, colourWords), colourWords.made = true;
+    Bc7Words& alphaWords = rangeWords(bc7AlphaHalf_, alpha);
+    if (!alphaWords.made) makeBc7Half(alpha, true, alphaWords), alphaWords.made = true;
+    const Etc1sSelector& colourSelector = codebook_->selectors()[colour.selector];
+    const Etc1sSelector& alphaSelector = codebook_->selectors()[alpha.selector];
+    const bool swapColour = colourWords.indexOf[colourSelector.at(0, 0)] >= 2;
+    const bool swapAlpha = alphaWords.indexOf[alphaSelector.at(0, 0)] >= 2;
+    const uint8_t* colourBlock = swapColour ? colourWords.swapped : colourWords.words;
+    const uint8_t* alphaBlock = swapAlpha ? alphaWords.swapped : alphaWords.words;
+    std::memset(out, 0, 16);
+    // Mode, rotation and colour ends from the colour half, alpha ends from the other.
+    putBitsAt(out, 0, 25, bitsAt(colourBlock, 0, 25));
+    putBitsAt(out, 25, 25, bitsAt(colourBlock, 25, 25));
+    putBitsAt(out, 50, 16, bitsAt(alphaBlock, 50, 16));
+    uint32_t colourIndices = 0, alphaIndices = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned c = colourWords.indexOf[colourSelector.at(i & 3, i >> 2)];
+        const unsigned a = alphaWords.indexOf[alphaSelector.at(i & 3, i >> 2)];
+        const unsigned shift = i == 0 ? 0 : 2 * i - 1;
+        colourIndices |= (swapColour ? 3 - c : c) << shift;
+        alphaIndices |= (swapAlpha ? 3 - a : a) << shift;
+    }
+    putBitsAt(out, kMode5ColourIndices, 31, colourIndices);
+    putBitsAt(out, kMode5AlphaIndices, 31, alphaIndices);
+}
+
+// The opaque ASTC encoder's weights are 3 bits a texel, laid from the block's top bit
+// down in reversed order; pixel k's sit at bits 127 - 3k down to 125 - 3k.
+constexpr unsigned kAstcWeightBits = 3;
+
+void Etc1sBlockTables::makeOpaqueAstc(Etc1sBlockRef block, Bc7Words& words) const {
+    const Rgba* colours = palette(block.endpoint);
+    const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+    BlockPixels pixels;
+    for (unsigned i = 0; i < 16; ++i) pixels[i] = colours[lowest + i % (highest - lowest + 1)];
+    AstcBlockEncoder::encode(pixels, words.words);
+    for (unsigned s = lowest; s <= highest; ++s) {
+        unsigned weight = 0;
+        for (unsigned b = 0; b < kAstcWeightBits; ++b)
+            weight |= bitsAt(words.words, 127 - (s - lowest) * kAstcWeightBits - b, 1) << b;
+        words.indexOf[s] = static_cast<uint8_t>(weight);
+    }
+    putBitsAt(words.words, 128 - 16 * kAstcWeightBits, 16 * kAstcWeightBits - 32, 0);
+    putBitsAt(words.words, 96, 32, 0);
+}
+
+void Etc1sBlockTables::writeOpaqueAstc(Etc1sBlockRef block, uint8_t* out) {
+    Bc7Words& words = rangeWords(astcOpaque_, block);
+    if (!words.made) makeOpaqueAstc(block, words), words.made = true;
+    const Etc1sSelector& selector = codebook_->selectors()[block.selector];
+    std::memcpy(out, words.words, 16);
+    // Written forwards into a stream of their own, then laid in bit-reversed.
+    uint64_t stream = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        stream |= uint64_t{words.indexOf[selector.at(i & 3, i >> 2)]} << (i * kAstcWeightBits);
+    for (unsigned i = 0; i < 6; ++i)
+        out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
 }
 
 void Etc1sBlockTables::writeBc1(Etc1sBlockRef block, uint8_t* out) {

@@ -33,6 +33,15 @@ public:
     // alpha slice's block; `block` null means every pixel is opaque.
     void writeBc3Alpha(const Etc1sBlockRef* block, uint8_t* out);
     void writeEacAlpha(const Etc1sBlockRef* block, uint8_t* out);
+    // A block whose pixels all have alpha 255 (opaque) or all 0 as BC7 mode 6: the line
+    // through the colours the block uses, at that alpha.
+    void writeBc7(Etc1sBlockRef block, bool opaque, uint8_t* out);
+    // An opaque block as a single-plane ASTC block: the line through the colours the
+    // block uses, eight steps.
+    void writeOpaqueAstc(Etc1sBlockRef block, uint8_t* out);
+    // A block with varying alpha as BC7 mode 5: a line through the colours, and one
+    // through the alpha slice block's values.
+    void writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8_t* out);
 
 private:
     // A block word with the index its format gives each of the four selectors.
@@ -42,8 +51,21 @@ private:
         bool made = false;
     };
 
-    RangeWords& rangeWords(std::vector<RangeWords>& table, Etc1sBlockRef block) const;
+    template <typename Words>
+    Words& rangeWords(std::vector<Words>& table, Etc1sBlockRef block) const;
+    // Mode 6 words with the indices left zero, as encoded and with the ends swapped
+    // (for blocks whose first pixel's index would need the top bit).
+    struct Bc7Words {
+        uint8_t words[16] = {};
+        uint8_t swapped[16] = {};
+        uint8_t indexOf[4] = {};
+        bool made = false;
+    };
+
     BlockPixels rangeAlphas(Etc1sBlockRef block) const;
+    void makeBc7(Etc1sBlockRef block, uint8_t alpha, Bc7Words& words) const;
+    void makeOpaqueAstc(Etc1sBlockRef block, Bc7Words& words) const;
+    void makeBc7Half(Etc1sBlockRef block, bool alphaHalf, Bc7Words& words) const;
     void makeBc1(Etc1sBlockRef block, RangeWords& words) const;
     void makeBc3Alpha(Etc1sBlockRef block, RangeWords& words) const;
     void makeEacAlpha(Etc1sBlockRef block, RangeWords& words) const;
@@ -54,6 +76,7 @@ private:
     std::vector<uint8_t> selectorEtc1_;  // bytes 4 to 7 of each selector's
     std::vector<uint8_t> selectorRanges_;  // lowest selector << 2 | highest
     std::vector<RangeWords> bc1_, bc3Alpha_, eacAlpha_;
+    std::vector<Bc7Words> bc7Opaque_, bc7Clear_, bc7ColourHalf_, bc7AlphaHalf_, astcOpaque_;
     uint8_t opaqueEac_[8] = {};
 };
 

@@ -461,15 +461,37 @@ bool PvrtcEncoder::encode(const uint8_t* rgba, uint32_t width, uint32_t height, 
 namespace {
 
 // Texel rows are walked with each block column's colours already blended vertically
-// for the row, so a texel costs one horizontal blend per colour: the same integer sums
-// as upscaled(), in another order.
+// for the row and then spread along it, channel by channel: the same integer sums as
+// upscaled(), in an order whose inner loops run over plain arrays.
 class EndsModulator {
 public:
-    EndsModulator(const std::vector<Colour>& a, const std::vector<Colour>& b, uint32_t blocksWide,
-                  uint32_t blocksHigh)
-        : a_(a), b_(b), blocksWide_(blocksWide), blocksHigh_(blocksHigh), rowA_(blocksWide), rowB_(blocksWide) {}
+    EndsModulator(const std::vector<Colour>& a, const std::vector<Colour>& b, uint32_t width, uint32_t height)
+        : a_(a), b_(b), width_(width), blocksWide_(width / 4), blocksHigh_(height / 4), rowA_(blocksWide_),
+          rowB_(blocksWide_), upA_(size_t{width + 4} * 4), upB_(size_t{width + 4} * 4), modulation_(width) {}
 
-    void startRow(uint32_t y) {
+    // The modulation value whose blend lies nearest each texel of row y: the texel's
+    // position along the line from A to B, in eighths, against the midpoints between
+    // the weights 0, 3, 5 and 8.
+    template <int Channels>
+    const uint8_t* modulateRow(uint32_t y, const uint8_t* texels) {
+        blendRows(y);
+        spread(rowA_, upA_, Channels);
+        spread(rowB_, upB_, Channels);
+        const size_t stride = width_ + 4;
+        for (uint32_t x = 0; x < width_; ++x) {
+            int along = 0, span = 0;
+            for (int c = 0; c < Channels; ++c) {
+                const int a = upA_[c * stride + x], d = upB_[c * stride + x] - a;
+                along += (texels[x * 4 + c] - a) * d, span += d * d;
+            }
+            along *= 16;  // twice the eighths, so the midpoints are whole numbers
+            modulation_[x] = static_cast<uint8_t>((along >= 3 * span) + (along >= 8 * span) + (along >= 13 * span));
+        }
+        return modulation_.data();
+    }
+
+private:
+    void blendRows(uint32_t y) {
         const uint32_t ty = y + 4 * blocksHigh_ - 2;
         const uint32_t y0 = (ty >> 2) & (blocksHigh_ - 1), y1 = (y0 + 1) & (blocksHigh_ - 1);
         const int yr = static_cast<int>(ty & 3);
@@ -481,31 +503,30 @@ public:
         }
     }
 
-    // The modulation value whose blend lies nearest the texel: the texel's position
-    // along the line from A to B, in eighths, against the midpoints between the
-    // weights 0, 3, 5 and 8.
-    template <int Channels>
-    int modulationAt(uint32_t x, const uint8_t* texel) const {
-        const uint32_t tx = x + 4 * blocksWide_ - 2;
-        const uint32_t x0 = (tx >> 2) & (blocksWide_ - 1), x1 = (x0 + 1) & (blocksWide_ - 1);
-        const int xr = static_cast<int>(tx & 3);
-        int along = 0, span = 0;
-        for (int c = 0; c < Channels; ++c) {
-            const int sumA = (4 - xr) * rowA_[x0].c[c] + xr * rowA_[x1].c[c];
-            const int sumB = (4 - xr) * rowB_[x0].c[c] + xr * rowB_[x1].c[c];
-            const int a = c < 3 ? (sumA >> 1) + (sumA >> 6) : sumA + (sumA >> 4);
-            const int b = c < 3 ? (sumB >> 1) + (sumB >> 6) : sumB + (sumB >> 4);
-            along += (texel[c] - a) * (b - a), span += (b - a) * (b - a);
+    // Texels 4k + 2 to 4k + 5 lie between the samples of block columns k and k + 1;
+    // the last four run past the row's end and wrap round to its first two texels.
+    void spread(const std::vector<Colour>& row, std::vector<int>& up, int channels) const {
+        for (int c = 0; c < channels; ++c) {
+            int* out = &up[c * (width_ + 4)];
+            const int shift = c < 3 ? 1 : 0, fold = c < 3 ? 6 : 4;
+            for (uint32_t k = 0; k < blocksWide_; ++k) {
+                const int left = row[k].c[c];
+                const int right = row[k + 1 < blocksWide_ ? k + 1 : 0].c[c];
+                int* four = out + 4 * k + 2;
+                const int sums[4] = {4 * left, 3 * left + right, 2 * left + 2 * right, left + 3 * right};
+                for (int j = 0; j < 4; ++j) four[j] = (sums[j] >> shift) + (sums[j] >> fold);
+            }
+            out[0] = out[width_];
+            out[1] = out[width_ + 1];
         }
-        along *= 16;  // twice the eighths, so the midpoints are whole numbers
-        return (along >= 3 * span) + (along >= 8 * span) + (along >= 13 * span);
     }
 
-private:
     const std::vector<Colour>& a_;
     const std::vector<Colour>& b_;
-    uint32_t blocksWide_, blocksHigh_;
+    uint32_t width_, blocksWide_, blocksHigh_;
     std::vector<Colour> rowA_, rowB_;
+    std::vector<int> upA_, upB_;
+    std::vector<uint8_t> modulation_;
 };
 
 }  // namespace
@@ -538,16 +559,16 @@ bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint
         coloursA[i] = unpackColour(fieldA, false);
         coloursB[i] = unpackColour(fieldB, true);
     }
-    EndsModulator modulator(coloursA, coloursB, blocksWide, blocksHigh);
+    EndsModulator modulator(coloursA, coloursB, width, height);
     std::vector<uint32_t> modulation(blockCount, 0);
     for (uint32_t y = 0; y < height; ++y) {
-        modulator.startRow(y);
-        const uint8_t* row = rgba + size_t{y} * width * 4;
+        const uint8_t* texels = rgba + size_t{y} * width * 4;
+        const uint8_t* m = withAlpha ? modulator.modulateRow<4>(y, texels) : modulator.modulateRow<3>(y, texels);
         uint32_t* blockRow = &modulation[size_t{y / 4} * blocksWide];
         const uint32_t shift = (y & 3) * 8;
-        for (uint32_t x = 0; x < width; ++x) {
-            const int m = withAlpha ? modulator.modulationAt<4>(x, row + x * 4) : modulator.modulationAt<3>(x, row + x * 4);
-            blockRow[x / 4] |= static_cast<uint32_t>(m) << (shift + 2 * (x & 3));
+        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
+            const uint8_t* four = m + bx * 4;
+            blockRow[bx] |= static_cast<uint32_t>(four[0] | four[1] << 2 | four[2] << 4 | four[3] << 6) << shift;
         }
     }
     for (uint32_t by = 0; by < blocksHigh; ++by) {

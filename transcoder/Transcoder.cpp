@@ -146,43 +146,47 @@ public:
         return true;
     }
 
-    // The end-point formats take their words from the codebook entries' tables; the
-    // others are encoded from pixels.
+    // The end-point formats take their words from the codebook entries' tables; false
+    // leaves the block to the pixel encoders.
     static bool writesDirectly(TranscoderTarget target) {
         return target == TranscoderTarget::Etc1Rgb || target == TranscoderTarget::Etc2Rgba ||
-               target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba;
+               target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba ||
+               target == TranscoderTarget::Bc7Rgba || target == TranscoderTarget::Astc4x4Rgba;
     }
-    void writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
+    bool writeDirectly(size_t index, TranscoderTarget target, uint8_t* out) const {
         const Etc1sBlockRef* alpha = withAlpha_ ? &alpha_[index] : nullptr;
         switch (target) {
-        case TranscoderTarget::Etc1Rgb: tables_.writeEtc1(colour_[index], out); return;
+        case TranscoderTarget::Etc1Rgb: tables_.writeEtc1(colour_[index], out); return true;
         case TranscoderTarget::Etc2Rgba:
             tables_.writeEacAlpha(alpha, out);
             tables_.writeEtc1(colour_[index], out + 8);
-            return;
-        case TranscoderTarget::Bc1Rgb: tables_.writeBc1(colour_[index], out); return;
-        default:
+            return true;
+        case TranscoderTarget::Bc1Rgb: tables_.writeBc1(colour_[index], out); return true;
+        case TranscoderTarget::Bc3Rgba:
             tables_.writeBc3Alpha(alpha, out);
             tables_.writeBc1(colour_[index], out + 8);
-            return;
+            return true;
+        case TranscoderTarget::Astc4x4Rgba:
+            if (alpha != nullptr && tables_.palette(alpha->endpoint)[tables_.lowestSelector(alpha->selector)].g != 255)
+                return false;
+            tables_.writeOpaqueAstc(colour_[index], out);
+            return true;
+        default: {
+            if (alpha == nullptr) {
+                tables_.writeBc7(colour_[index], true, out);
+                return true;
+            }
+            const Rgba* alphas = tables_.palette(alpha->endpoint);
+            const uint8_t low = alphas[tables_.lowestSelector(alpha->selector)].g;
+            const uint8_t high = alphas[tables_.highestSelector(alpha->selector)].g;
+            if (low == high && (low == 0 || low == 255)) {
+                tables_.writeBc7(colour_[index], low == 255, out);
+            } else {
+                tables_.writeBc7(colour_[index], *alpha, out);
+            }
+            return true;
         }
-    }
-
-    // The darkest and brightest colour the block uses, straight RGBA, low end first.
-    static constexpr bool kKnowsEnds = true;
-    void ends(size_t index, uint8_t* out) const {
-        const Etc1sBlockRef& colour = colour_[index];
-        const Rgba* colours = tables_.palette(colour.endpoint);
-        const Rgba& low = colours[tables_.lowestSelector(colour.selector)];
-        const Rgba& high = colours[tables_.highestSelector(colour.selector)];
-        uint8_t alphaLow = 255, alphaHigh = 255;
-        if (withAlpha_) {
-            const Etc1sBlockRef& alpha = alpha_[index];
-            alphaLow = tables_.palette(alpha.endpoint)[tables_.lowestSelector(alpha.selector)].g;
-            alphaHigh = tables_.palette(alpha.endpoint)[tables_.highestSelector(alpha.selector)].g;
         }
-        const uint8_t both[8] = {low.r, low.g, low.b, alphaLow, high.r, high.g, high.b, alphaHigh};
-        std::memcpy(out, both, 8);
     }
 
     // ETC1S blocks are ETC1 blocks, so they are copied without loss (the pixels, when
@@ -221,9 +225,7 @@ public:
     static constexpr bool kHasKeys = false;
     uint64_t key(size_t) const { return 0; }
     static bool writesDirectly(TranscoderTarget) { return false; }
-    void writeDirectly(size_t, TranscoderTarget, uint8_t*) const {}
-    static constexpr bool kKnowsEnds = false;
-    void ends(size_t, uint8_t*) const {}
+    bool writeDirectly(size_t, TranscoderTarget, uint8_t*) const { return false; }
 
     bool pixels(size_t index, BlockPixels& out) const {
         if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, out)) return false;
@@ -249,10 +251,23 @@ public:
         return UastcBlock::writeAstc(blocks_ + index * kUastcBlockBytes, out);
     }
 
-    // The block's own partition is a good guess at the BC7 shape to use.
+    // Blocks with a second plane of weights map onto BC7 as they are, and a block on one
+    // line keeps the line's ends, found without a search; otherwise the block's own
+    // partition is a good guess at the BC7 shape to use.
     bool writeBc7(size_t index, uint8_t* out) const {
         BlockPixels block;
-        if (!pixels(index, block)) return false;
+        bool singleLine = false;
+        Rgba ends[2];
+        if (!UastcBlock::unpack(blocks_ + index * kUastcBlockBytes, block, singleLine, ends)) return false;
+        if (alphaAsColour_) {
+            for (Rgba& pixel : block) pixel.r = pixel.g = pixel.b = pixel.a;
+            for (Rgba& end : ends) end.r = end.g = end.b = end.a;
+        }
+        if (!alphaAsColour_ && UastcBlock::writeBc7(blocks_ + index * kUastcBlockBytes, out)) return true;
+        if (singleLine) {
+            Bc7BlockEncoder::encodeLine(block, ends[0], ends[1], out);
+            return true;
+        }
         PartitionPattern subsetOf;
         const int subsetCount = UastcBlock::subsets(blocks_ + index * kUastcBlockBytes, subsetOf);
         Bc7BlockEncoder::encode(block, &subsetOf, subsetCount, out);
@@ -287,20 +302,19 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
 template <typename Source>
 bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
-    if (Source::writesDirectly(target)) {
-        for (size_t i = 0; i < blockCount; ++i) source.writeDirectly(i, target, output + i * blockBytes);
-        return true;
-    }
+    const bool direct = Source::writesDirectly(target);
     if (!Source::kHasKeys) {
         for (size_t i = 0; i < blockCount; ++i) {
             if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
         }
         return true;
     }
-    // Each distinct block is encoded once and copied wherever it recurs.
+    // Each distinct block the tables cannot write is encoded once and copied wherever
+    // it recurs.
     std::unordered_map<uint64_t, size_t> firstBlockWithKey;
-    firstBlockWithKey.reserve(std::min<size_t>(blockCount, 4096));
+    if (!direct) firstBlockWithKey.reserve(std::min<size_t>(blockCount, 4096));
     for (size_t i = 0; i < blockCount; ++i) {
+        if (direct && source.writeDirectly(i, target, output + i * blockBytes)) continue;
         const auto [first, isNew] = firstBlockWithKey.emplace(source.key(i), i);
         if (!isNew) {
             std::memcpy(output + i * blockBytes, output + first->second * blockBytes, blockBytes);
@@ -324,6 +338,17 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
                 static_assert(sizeof(Rgba) == 4, "pixels are stored as they are written");
                 for (uint32_t y = 0; y < 4; ++y)
                     std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 4, &pixels[y * 4], 16);
+                continue;
+            }
+            if (whole) {
+                for (uint32_t y = 0; y < 4; ++y) {
+                    uint8_t* out = output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2;
+                    for (uint32_t x = 0; x < 4; ++x) {
+                        const Rgba& pixel = pixels[y * 4 + x];
+                        const uint16_t packed = packRgb565(pixel.r, pixel.g, pixel.b);
+                        out[2 * x] = static_cast<uint8_t>(packed), out[2 * x + 1] = static_cast<uint8_t>(packed >> 8);
+                    }
+                }
                 continue;
             }
             for (uint32_t y = 0; y < 4 && by * 4 + y < slice.originalHeight; ++y) {
@@ -385,7 +410,7 @@ size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
 
 // A PVRTC texel depends on four neighbouring blocks, so the whole level is unpacked
 // first (out to the format's 8 x 8 minimum, repeating the last row and column) and
-// encoded at once: ETC1S levels from their blocks' colour ranges in one pass.
+// encoded at once: large levels in one pass from their blocks' colour ranges.
 template <typename Source>
 bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source, TranscoderTarget target,
                             uint8_t* output, size_t outputSize) {
@@ -394,14 +419,21 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return fail("PVRTC1 needs sides that are powers of two");
     if (outputSize < PvrtcEncoder::encodedSize(width, height)) return fail("the output buffer is too small");
     std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    // Each block's lowest and highest value per channel, low end first.
+    std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
     BlockPixels pixels;
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
-            if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return fail("a UASTC block is damaged");
-            for (uint32_t i = 0; i < 16; ++i) {
-                const Rgba& pixel = pixels[i];
-                uint8_t* out = rgba.data() + ((size_t{by} * 4 + i / 4) * width + bx * 4 + i % 4) * 4;
-                out[0] = pixel.r, out[1] = pixel.g, out[2] = pixel.b, out[3] = pixel.a;
+            const size_t block = size_t{by} * slice.blocksX + bx;
+            if (!source.pixels(block, pixels)) return fail("a UASTC block is damaged");
+            uint8_t* low = &ends[block * 8];
+            uint8_t* high = low + 4;
+            for (int c = 0; c < 4; ++c) low[c] = 255, high[c] = 0;
+            for (uint32_t row = 0; row < 4; ++row) {
+                std::memcpy(rgba.data() + ((size_t{by} * 4 + row) * width + bx * 4) * 4, &pixels[row * 4], 16);
+            }
+            for (const Rgba& pixel : pixels) {
+                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], pixel[c]), high[c] = std::max(high[c], pixel[c]);
             }
         }
     }
@@ -413,10 +445,7 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
         }
     }
     const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
-    if (Source::kKnowsEnds && filledWidth == width && filledHeight == height &&
-        size_t{width} * height >= kOnePassPvrtcTexels) {
-        std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
-        for (size_t i = 0; i < size_t{slice.blocksX} * slice.blocksY; ++i) source.ends(i, &ends[i * 8]);
+    if (filledWidth == width && filledHeight == height && size_t{width} * height >= kOnePassPvrtcTexels) {
         if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
             return fail("the PVRTC encoder refused the level");
         return true;

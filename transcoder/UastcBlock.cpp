@@ -250,12 +250,20 @@ int UastcBlock::subsets(const uint8_t* block, PartitionPattern& subsetOf) {
 }
 
 bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels) {
+    bool singleLine = false;
+    Rgba ends[2];
+    return unpack(block, pixels, singleLine, ends);
+}
+
+bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]) {
     const int mode = modeOf(block);
     if (mode < 0) return false;
     if (mode == kSolidMode) {
         BlockBits bits(block);
         bits.skip(kModes[mode].codeLength);
         unpackSolid(bits, pixels);
+        singleLine = true;
+        ends[0] = ends[1] = pixels[0];
         return true;
     }
     Fields fields;
@@ -267,6 +275,8 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels) {
         low[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 0);
         high[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 1);
     }
+    singleLine = layout.subsets == 1 && layout.planes == 1;
+    ends[0] = low[0], ends[1] = high[0];
     int spread[32];  // each stored weight spread over 0..64
     for (uint32_t w = 0; w < (1u << layout.weightBits); ++w) spread[w] = unquantiseWeight(w, layout.weightBits);
     for (int i = 0; i < 16; ++i) {
@@ -339,6 +349,45 @@ void writeAstcSolid(const uint8_t* block, uint8_t* out) {
 
 }  // namespace
 
+bool UastcBlock::writeBc7(const uint8_t* block, uint8_t* out) {
+    const int mode = modeOf(block);
+    if (mode < 0 || mode == kSolidMode) return false;
+    const ModeLayout& layout = kModes[mode];
+    if (layout.subsets != 1 || layout.planes != 2 || layout.weightBits > 2) return false;
+    Fields fields;
+    if (!readFields(block, mode, fields)) return false;
+    // The ends of red, green, blue and alpha, low then high.
+    int ends[4][2];
+    const int* v = fields.endpoints.values;
+    for (int end = 0; end < 2; ++end) {
+        const Rgba colour = endpointColour(layout, v, end);
+        for (int c = 0; c < 4; ++c) ends[c][end] = colour[c];
+    }
+    // Rotation k (1 to 3) swaps alpha with channel k - 1 after decoding, so the
+    // channel with its own weights travels in the alpha line.
+    const int rotated = fields.secondPlaneChannel;
+    const uint32_t rotation = rotated == 3 ? 0 : static_cast<uint32_t>(rotated + 1);
+    if (rotated != 3) std::swap(ends[rotated], ends[3]);
+    // 1-bit weights are the ends themselves: index 0 or 3 of the four steps, which
+    // are ASTC's 2-bit weights exactly.
+    const auto index = [&](uint32_t weight) { return layout.weightBits == 1 ? weight * 3 : weight; };
+
+    BlockBitWriter bits(out);
+    bits.put(1u << 5, 6);
+    bits.put(rotation, 2);
+    for (int c = 0; c < 3; ++c) {
+        for (int end = 0; end < 2; ++end) bits.put(static_cast<uint32_t>((ends[c][end] * 127 + 127) / 255), 7);
+    }
+    bits.put(static_cast<uint32_t>(ends[3][0]), 8);
+    bits.put(static_cast<uint32_t>(ends[3][1]), 8);
+    // UASTC stores the first texel's weights without their top bit, as BC7 does.
+    for (int plane = 0; plane < 2; ++plane) {
+        bits.put(index(fields.weights[0][plane]), 1);
+        for (int i = 1; i < 16; ++i) bits.put(index(fields.weights[i][plane]), 2);
+    }
+    return true;
+}
+
 bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     const int mode = modeOf(block);
     if (mode < 0) return false;
@@ -383,16 +432,21 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     }
     writeAstcEndpoints(writer, layout.endpointRange, astcEndpoints);
 
-    // The weights run from the top bit of the block down.
+    // The weights run from the top bit of the block down: written forwards into a
+    // stream of their own, which is then laid in bit-reversed.
     const uint32_t maxWeight = (1u << layout.weightBits) - 1;
-    unsigned position = 127;
+    unsigned __int128 stream = 0;
+    unsigned at = 0;
     for (int i = 0; i < 16; ++i) {
         const bool invert = swapSubset[fields.partition->subsetOf[i]];
-        for (int plane = 0; plane < layout.planes; ++plane) {
+        for (int plane = 0; plane < layout.planes; ++plane, at += layout.weightBits) {
             const uint32_t weight = invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane];
-            for (int b = 0; b < layout.weightBits; ++b, --position) writer.setBit(position, (weight >> b) & 1);
+            stream |= static_cast<unsigned __int128>(weight) << at;
         }
     }
+    for (int i = 0; i < 16; ++i)
+        out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
+    const unsigned position = 127 - 16 * layout.planes * layout.weightBits;
     if (dualPlane) {
         // The second plane's channel sits right below the weights.
         const uint32_t channel = static_cast<uint32_t>(fields.secondPlaneChannel);

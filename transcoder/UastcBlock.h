@@ -21,10 +21,19 @@ public:
     // Decodes the pixels exactly as the equivalent ASTC block decodes. Fails on a mode
     // or partition that does not exist and on out-of-range trit or quint groups.
     static bool unpack(const uint8_t* block, BlockPixels& pixels);
+    // As above, and whether every pixel lies on one line between two colours (a solid
+    // block, or one subset with one plane of weights), with the line's ends.
+    static bool unpack(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]);
 
     // How the block splits into subsets (1 to 3; 1 for solid and single-subset blocks),
     // which other formats' encoders can use as a hint. 0 where unpack() fails.
     static int subsets(const uint8_t* block, PartitionPattern& subsetOf);
+
+    // Writes the BC7 block for a mode that maps onto BC7 without a search: one subset
+    // with a second plane of weights (up to 2 bits) for one channel is BC7 mode 5, that
+    // channel rotated into its separate line. False for every other mode, and where
+    // unpack() fails.
+    static bool writeBc7(const uint8_t* block, uint8_t* out);
 
     // Writes the 16-byte ASTC 4x4 block that decodes to the same pixels: UASTC keeps
     // ASTC's partitions, endpoints and weights, so this loses nothing. Fails where
