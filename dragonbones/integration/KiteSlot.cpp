@@ -192,7 +192,9 @@ void KiteSlot::deformMesh() {
     MeshSource source;
     if (!readMeshSource(&source)) return;
     if (source.vertexCount > _vertexCount) return;
-    std::vector<float> positions;
+    // Reused from frame to frame: a deforming mesh allocates nothing once it has shown.
+    std::vector<float>& positions = _deformPositions;
+    positions.clear();
     const bool weighted = source.vertices->weight != nullptr;
     if (weighted) {
         if (!deformWeighted(source, &positions)) return;
