@@ -7,7 +7,7 @@
 // the same run, the oracle's advanceTime per armature for as many armatures
 // (tools/dragonbones-peer, when node is installed). Goals: real time at least 5 times
 // faster per armature than the oracle, cached at most a third of real time. One command:
-//   cmake --build build --target dragonbones_display_bench kite-player-counting && build/bench/dragonbones_display_bench
+//   cmake --build build --target dragonbones_display_bench && build/bench/dragonbones_display_bench
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

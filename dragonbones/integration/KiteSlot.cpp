@@ -367,7 +367,8 @@ void KiteSlot::computeWorldMatrix() {
     if (parentSlot != nullptr) {
         kite::Mat4::multiply(parentSlot->getWorldMatrix(), _localMatrixEngine, &_worldMatrix);
     } else {
-        _worldMatrix = _localMatrixEngine;
+        // Both matrices only ever differ from identity in the plane's places.
+        for (int place : {0, 1, 4, 5, 12, 13}) _worldMatrix.m[place] = _localMatrixEngine.m[place];
     }
     _worldMatrixDirty = false;
 }
