@@ -125,19 +125,21 @@ void KiteArmatureCacheDisplay::removeDBEventListener(const std::string& type,
 void KiteArmatureCacheDisplay::dispatchDBEvent(const std::string& type, EventObject* event) {
     if (_listenedTypes.find(type) == _listenedTypes.end() || !_dbEventCallback) return;
     EventCallback callback = _dbEventCallback;
+    // The callback may drop the last reference to this display: it lives on until the
+    // frame's autorelease pool drains, after the manager's passes. Held only while script
+    // runs, so frames without events touch no pool.
+    retain();
     callback(event);
+    autorelease();
 }
 
 void KiteArmatureCacheDisplay::update(float dt) {
     if (_disposed) return;
-    // A script callback may drop the last reference to this display (it lives on until
-    // the frame's autorelease pool drains, after the manager's passes) or destroy the
-    // factory (which waits until the step is over).
-    retain();
+    // A script callback may destroy the factory, which waits until the step is over (the
+    // display itself is held by its dispatch).
     KiteFactory::holdDestroy();
     advance(dt);
     KiteFactory::releaseDestroy();
-    autorelease();
 }
 
 void KiteArmatureCacheDisplay::sendEvent(const char* type) {

@@ -197,13 +197,22 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     const kite::Color4B color(colorByte(_displayColor.r * slotColor.r * multiplier),
                               colorByte(_displayColor.g * slotColor.g * multiplier),
                               colorByte(_displayColor.b * slotColor.b * multiplier), colorByte(alpha));
-    static kite::Mat4 batchedMatrix;
-    const kite::Mat4* matrix = &slot->getWorldMatrix();
+    // Vertices are two-dimensional: of the node x slot product only the plane's part is
+    // needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
+    float m[16];
+    const float* s = slot->getWorldMatrix().m;
     if (_batchEnabled) {
-        kite::Mat4::multiply(*pass.world, slot->getWorldMatrix(), &batchedMatrix);
-        matrix = &batchedMatrix;
+        const float* w = pass.world->m;
+        for (int column : {0, 1, 3}) {
+            const float* right = s + column * 4;
+            for (int row = 0; row < 2; ++row) {
+                m[column * 4 + row] = w[row] * right[0] + w[4 + row] * right[1] + w[8 + row] * right[2] +
+                                      w[12 + row] * right[3];
+            }
+        }
+    } else {
+        for (int place : {0, 1, 4, 5, 12, 13}) m[place] = s[place];
     }
-    const float* m = matrix->m;
     const SlotVertex* local = slot->getLocalVertices();
     SlotVertex* world = slot->getWorldVertices();
     for (size_t i = 0; i < vertexCount; ++i) {

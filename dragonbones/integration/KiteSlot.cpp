@@ -192,7 +192,9 @@ void KiteSlot::deformMesh() {
     MeshSource source;
     if (!readMeshSource(&source)) return;
     if (source.vertexCount > _vertexCount) return;
-    std::vector<float> positions;
+    // Reused from frame to frame: a deforming mesh allocates nothing once it has shown.
+    std::vector<float>& positions = _deformPositions;
+    positions.clear();
     const bool weighted = source.vertices->weight != nullptr;
     if (weighted) {
         if (!deformWeighted(source, &positions)) return;
@@ -365,7 +367,8 @@ void KiteSlot::computeWorldMatrix() {
     if (parentSlot != nullptr) {
         kite::Mat4::multiply(parentSlot->getWorldMatrix(), _localMatrixEngine, &_worldMatrix);
     } else {
-        _worldMatrix = _localMatrixEngine;
+        // Both matrices only ever differ from identity in the plane's places.
+        for (int place : {0, 1, 4, 5, 12, 13}) _worldMatrix.m[place] = _localMatrixEngine.m[place];
     }
     _worldMatrixDirty = false;
 }

@@ -89,6 +89,7 @@ private:
     uint32_t _vertexCount = 0;
     uint32_t _indexCount = 0;
     std::vector<SlotVertex> _worldVertices;
+    std::vector<float> _deformPositions;
     kite::Color4B _color;
     kite::Rect _boundsRect;
     kite::Mat4 _localMatrixEngine;

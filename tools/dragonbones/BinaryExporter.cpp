@@ -14,6 +14,7 @@
 #include "dragonbones/runtime/model/BoneData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "dragonbones/runtime/model/MeshDisplayData.h"
+#include "dragonbones/runtime/model/PathDisplayData.h"
 #include "dragonbones/runtime/model/SkinData.h"
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/model/TimelineData.h"
@@ -47,7 +48,7 @@ void setMember(Value& object, const char* key, Value value, Allocator& allocator
     object.AddMember(Value(key, allocator), value, allocator);
 }
 
-// The records the runtime wrote for a mesh replace its vertex lists.
+// The records the runtime wrote for a mesh or path replace its vertex lists.
 void replaceMeshes(Value& skins, const ArmatureData& armature, Allocator& allocator) {
     static const char* const vertexKeys[] = {"vertices", "uvs", "triangles", "weights", "slotPose",
                                              "bonePose", "edges", "userEdges", "hullLength"};
@@ -63,10 +64,15 @@ void replaceMeshes(Value& skins, const ArmatureData& armature, Allocator& alloca
             for (SizeType d = 0; d < list->value.Size() && d < displays->size(); ++d) {
                 Value& displayJson = list->value[d];
                 const DisplayData* display = (*displays)[d];
-                if (!display || display->type != DisplayType::Mesh || displayJson.HasMember("share")) continue;
+                const VerticesData* vertices = nullptr;
+                if (display && display->type == DisplayType::Mesh && !displayJson.HasMember("share")) {
+                    vertices = &static_cast<const MeshDisplayData*>(display)->vertices;
+                } else if (display && display->type == DisplayType::Path) {
+                    vertices = &static_cast<const PathDisplayData*>(display)->vertices;
+                }
+                if (!vertices) continue;
                 for (const char* key : vertexKeys) displayJson.RemoveMember(key);
-                const auto* mesh = static_cast<const MeshDisplayData*>(display);
-                setMember(displayJson, "offset", Value(mesh->vertices.offset), allocator);
+                setMember(displayJson, "offset", Value(vertices->offset), allocator);
             }
         }
     }

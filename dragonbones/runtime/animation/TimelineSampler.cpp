@@ -27,6 +27,7 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     _animation = animation;
     _timeline = timeline;
     _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
+    _lastKeyFrame = 0;
 }
 
 unsigned int TimelineSampler::header(unsigned int field) const {
@@ -37,24 +38,16 @@ unsigned int TimelineSampler::valueCount() const {
     return header(ValueCount);
 }
 
-int TimelineSampler::framePosition(unsigned int keyFrame) const {
-    return _data->frameArray[_animation->frameOffset + header(FrameOffsets + keyFrame)];
-}
-
-float TimelineSampler::value(unsigned int keyFrame, unsigned int index) const {
-    return _data->frameFloatArray[_animation->frameFloatOffset + header(ValueOffset) + keyFrame * valueCount() + index];
-}
-
-float TimelineSampler::tweenProgress(unsigned int keyFrame, float progress) const {
-    const std::size_t frame = _animation->frameOffset + header(FrameOffsets + keyFrame);
-    const auto tween = static_cast<TweenType>(_data->frameArray[frame + 1]);
+// frame: the key frame's record in the frame array (position, tween type, easing or samples).
+float TimelineSampler::tweenProgress(const int16_t* frame, float progress) {
+    const auto tween = static_cast<TweenType>(frame[1]);
     switch (tween) {
         case TweenType::None:
             return 0.0f;
         case TweenType::Line:
             return progress;
         case TweenType::Curve: {
-            const int samples = _data->frameArray[frame + 2];
+            const int samples = frame[2];
             if (samples <= 0) return progress;
             // Samples lie at x = (i + 1) / (samples + 1); the curve ends at (0, 0) and (1, 1).
             const float x = progress * static_cast<float>(samples + 1);
@@ -62,14 +55,14 @@ float TimelineSampler::tweenProgress(unsigned int keyFrame, float progress) cons
             auto sampleAt = [&](int point) {  // point 0 and samples + 1 are the curve's ends
                 if (point <= 0) return 0.0f;
                 if (point > samples) return 1.0f;
-                return _data->frameArray[frame + 2 + static_cast<std::size_t>(point)] * 0.0001f;
+                return frame[2 + point] * 0.0001f;
             };
             const float lowValue = sampleAt(below);
             const float highValue = sampleAt(below + 1);
             return lowValue + (highValue - lowValue) * (x - static_cast<float>(below));
         }
         default: {
-            const float easing = _data->frameArray[frame + 2] * 0.01f;
+            const float easing = frame[2] * 0.01f;
             float eased = progress;
             if (tween == TweenType::QuadIn) eased = progress * progress;
             else if (tween == TweenType::QuadOut) eased = 1.0f - (1.0f - progress) * (1.0f - progress);
@@ -80,24 +73,35 @@ float TimelineSampler::tweenProgress(unsigned int keyFrame, float progress) cons
 }
 
 unsigned int TimelineSampler::keyFrameAt(double time, float& progress) const {
-    const unsigned int keyFrames = header(KeyFrameCount);
+    const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
+    const int16_t* frames = _data->frameArray.data() + _animation->frameOffset;
+    const uint16_t* frameOffsets = record + FrameOffsets;
+    const unsigned int keyFrames = record[KeyFrameCount];
     progress = 0.0f;
     if (keyFrames == 0) {
         return 0;
     }
+    auto positionOf = [&](unsigned int keyFrame) { return frames[frameOffsets[keyFrame]]; };
     const double position = time * _frameRate;
-    // The last key frame at or before the position.
-    unsigned int low = 0, high = keyFrames - 1;
-    while (low < high) {
-        const unsigned int middle = (low + high + 1) / 2;
-        if (framePosition(middle) <= position) low = middle;
-        else high = middle - 1;
+    // The last key frame at or before the position. Playing mostly stays on the key frame
+    // of the sample before or moves past it, so that one is tried first.
+    unsigned int low = _lastKeyFrame < keyFrames ? _lastKeyFrame : 0;
+    if (!(positionOf(low) <= position && (low + 1 >= keyFrames || position < positionOf(low + 1)))) {
+        low = 0;
+        unsigned int high = keyFrames - 1;
+        while (low < high) {
+            const unsigned int middle = (low + high + 1) / 2;
+            if (positionOf(middle) <= position) low = middle;
+            else high = middle - 1;
+        }
     }
+    _lastKeyFrame = low;
     if (low + 1 < keyFrames) {
-        const double start = framePosition(low);
-        const double length = framePosition(low + 1) - start;
+        const double start = positionOf(low);
+        const double length = positionOf(low + 1) - start;
         if (length > 0.0) {
-            progress = tweenProgress(low, static_cast<float>(std::min(1.0, std::max(0.0, (position - start) / length))));
+            progress = tweenProgress(frames + frameOffsets[low],
+                                     static_cast<float>(std::min(1.0, std::max(0.0, (position - start) / length))));
         }
     }
     return low;
@@ -153,9 +157,11 @@ void TimelineSampler::sample(double time, float* out) const {
     }
     float progress = 0.0f;
     const unsigned int keyFrame = keyFrameAt(time, progress);
-    for (unsigned int i = 0; i < valueCount(); ++i) {
-        const float from = value(keyFrame, i);
-        out[i] = progress == 0.0f ? from : from + (value(keyFrame + 1, i) - from) * progress;
+    const unsigned int count = valueCount();
+    const float* from = _data->frameFloatArray.data() + _animation->frameFloatOffset + header(ValueOffset) +
+                        static_cast<std::size_t>(keyFrame) * count;
+    for (unsigned int i = 0; i < count; ++i) {
+        out[i] = progress == 0.0f ? from[i] : from[i] + (from[count + i] - from[i]) * progress;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace dragonBones {
 
 class AnimationData;
@@ -37,15 +39,15 @@ public:
 
 private:
     unsigned int header(unsigned int field) const;
-    int framePosition(unsigned int keyFrame) const;
-    float tweenProgress(unsigned int keyFrame, float progress) const;
-    float value(unsigned int keyFrame, unsigned int index) const;
+    static float tweenProgress(const int16_t* frame, float progress);
     int deformField(unsigned int field) const;
 
     const DragonBonesData* _data = nullptr;
     const AnimationData* _animation = nullptr;
     const TimelineData* _timeline = nullptr;
     float _frameRate = 24.0f;
+    // Where the last look-up landed: the next one usually lands there or just after.
+    mutable unsigned int _lastKeyFrame = 0;
 };
 
 }  // namespace dragonBones

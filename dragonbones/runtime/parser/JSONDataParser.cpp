@@ -135,6 +135,7 @@ private:
     void checkVertexArrays();
 
     bool readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh);
+    bool readVerticesRecord(const Value& json, ArmatureData& armature, VerticesData& vertices, bool isMesh);
     void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
     TimelineData* timelineAt(int type, int offset, const AnimationData& animation);
 
@@ -519,7 +520,11 @@ DisplayData* Reader::readDisplay(const Value& json, ArmatureData& armature, Skin
         if (const Value* lengths = fields.array(json, "lengths")) {
             for (SizeType i = 0; i < lengths->Size(); ++i) path->curveLengths.push_back(fields.numberAt(*lengths, i) * _scale);
         }
-        readPath(json, armature, *path);
+        if (_binary) {
+            readVerticesRecord(json, armature, path->vertices, false);
+        } else {
+            readPath(json, armature, *path);
+        }
     } else {
         fields.fail("display of unknown type \"" + type + "\"");
         return nullptr;
@@ -1392,11 +1397,16 @@ void Reader::readTimelineOffsets(const Value* json, ArmatureData& armature, Anim
 // A mesh of the binary form: its record must lie inside the arrays, and so must
 // everything the record points to.
 bool Reader::readMeshRecord(const Value& json, ArmatureData& armature, MeshDisplayData& mesh) {
+    return readVerticesRecord(json, armature, mesh.vertices, true);
+}
+
+// A mesh's record holds triangles and, after its positions, its uvs; a path's only positions.
+bool Reader::readVerticesRecord(const Value& json, ArmatureData& armature, VerticesData& vertices, bool isMesh) {
     const auto& ints = _data.intArray;
     const std::size_t floatCount = _data.floatArray.size();
     const int offset = fields.integer(json, "offset", -1);
     auto refuse = [this]() {
-        fields.fail("a mesh record lies outside the data's arrays");
+        fields.fail("a mesh or path record lies outside the data's arrays");
         return false;
     };
     if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + MeshLayout::VertexIndices > ints.size()) {
@@ -1407,7 +1417,8 @@ bool Reader::readMeshRecord(const Value& json, ArmatureData& armature, MeshDispl
     const int t = ints[o + MeshLayout::TriangleCount];
     const std::size_t f = static_cast<std::size_t>(unsignedOffset(ints[o + MeshLayout::FloatOffset]));
     const int w = ints[o + MeshLayout::WeightOffset];
-    if (n <= 0 || t < 0 || f + 4 * static_cast<std::size_t>(n) > floatCount ||
+    const std::size_t floatsPerVertex = isMesh ? 4 : 2;
+    if (n <= 0 || t < 0 || (!isMesh && t != 0) || f + floatsPerVertex * static_cast<std::size_t>(n) > floatCount ||
         o + MeshLayout::VertexIndices + 3 * static_cast<std::size_t>(t) > ints.size()) {
         return refuse();
     }
@@ -1415,7 +1426,7 @@ bool Reader::readMeshRecord(const Value& json, ArmatureData& armature, MeshDispl
         const int index = ints[o + MeshLayout::VertexIndices + static_cast<std::size_t>(i)];
         if (index < 0 || index >= n) return refuse();
     }
-    mesh.vertices.offset = static_cast<unsigned int>(o);
+    vertices.offset = static_cast<unsigned int>(o);
     if (w < 0) {
         return true;
     }
@@ -1427,7 +1438,7 @@ bool Reader::readMeshRecord(const Value& json, ArmatureData& armature, MeshDispl
     if (boneCount <= 0 || q > ints.size()) return refuse();
     WeightData* weight = BaseObject::borrowObject<WeightData>();
     weight->offset = static_cast<unsigned int>(wo);
-    mesh.vertices.weight = weight;
+    vertices.weight = weight;
     for (int i = 0; i < boneCount; ++i) {
         const int boneIndex = ints[wo + WeightLayout::BoneIndices + static_cast<std::size_t>(i)];
         if (boneIndex < 0 || static_cast<std::size_t>(boneIndex) >= _boneOrder.size()) return refuse();
