@@ -230,8 +230,15 @@ void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
         return;
     }
     // Packed in registers: four byte stores read back as one word would stall.
-    const uint32_t light = packBytes(_color);
-    const uint32_t dark = packBytes(_darkColor);
+    if (std::memcmp(_packedColors, _color, sizeof _color) != 0 ||
+        std::memcmp(_packedColors + 4, _darkColor, sizeof _darkColor) != 0) {
+        std::memcpy(_packedColors, _color, sizeof _color);
+        std::memcpy(_packedColors + 4, _darkColor, sizeof _darkColor);
+        _packedLight = packBytes(_color);
+        _packedDark = packBytes(_darkColor);
+    }
+    const uint32_t light = _packedLight;
+    const uint32_t dark = _packedDark;
     const bool tint = _renderer._useTint;
     for (size_t i = 0; i < count; ++i) {
         uint8_t* vertex = first + i * _vertexSize;

@@ -73,6 +73,11 @@ private:
 
     float _color[4] = {0, 0, 0, 0};
     float _darkColor[4] = {0, 0, 0, 0};
+    // The colours last packed into vertex bytes, and their bytes: neighbouring slots mostly
+    // share their colours, and packing them again would cost more than comparing.
+    float _packedColors[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t _packedLight = 0;
+    uint32_t _packedDark = 0;
     bool _inRange = true;
     int _materialLen = 0;
     int _preISegWritePos = -1;

@@ -29,22 +29,6 @@ bool Animation::hasTimeline(int propertyId) {
     return false;
 }
 
-int Animation::binarySearch(Vector<float>& values, float target, int step) {
-    int low = 0;
-    int high = (int)values.size() / step - 2;
-    if (high <= 0) return step;
-    int current = high >> 1;
-    while (true) {
-        if (values[(current + 1) * step] <= target) {
-            low = current + 1;
-        } else {
-            high = current;
-        }
-        if (low == high) return (low + 1) * step;
-        current = (low + high) >> 1;
-    }
-}
-
 int Animation::binarySearch(Vector<float>& values, float target) { return binarySearch(values, target, 1); }
 
 }  // namespace spine

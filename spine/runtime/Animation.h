@@ -28,7 +28,21 @@ public:
     void setDuration(float value) { _duration = value; }
 
     // Index of the first key after `target`, in keys of `step` floats (times first).
-    static int binarySearch(Vector<float>& values, float target, int step);
+    static int binarySearch(Vector<float>& values, float target, int step) {
+        int low = 0;
+        int high = (int)values.size() / step - 2;
+        if (high <= 0) return step;
+        int current = high >> 1;
+        while (true) {
+            if (values[(current + 1) * step] <= target) {
+                low = current + 1;
+            } else {
+                high = current;
+            }
+            if (low == high) return (low + 1) * step;
+            current = (low + high) >> 1;
+        }
+    }
     static int binarySearch(Vector<float>& values, float target);
 
 private:

@@ -14,8 +14,8 @@ namespace {
 
 // The local 2x2 of a rotation, scale and shear: x axis at rotation + shearX, y axis at
 // rotation + 90 + shearY. One sine-cosine pair serves both axes when the shears are equal.
-void localMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float& la, float& lb,
-                 float& lc, float& ld) {
+inline void localMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float& la, float& lb,
+                        float& lc, float& ld) {
     float sx, cx;
     ::sincosf((rotation + shearX) * MathUtil::Deg_Rad, &sx, &cx);
     float sy = sx, cy = cx;
@@ -43,17 +43,6 @@ Bone::~Bone() = default;
 void Bone::update() { updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY); }
 
 void Bone::updateWorldTransform() { updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY); }
-
-void Bone::storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
-    _ax = x;
-    _ay = y;
-    _arotation = rotation;
-    _ascaleX = scaleX;
-    _ascaleY = scaleY;
-    _ashearX = shearX;
-    _ashearY = shearY;
-    _appliedValid = true;
-}
 
 void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                                 float shearY) {

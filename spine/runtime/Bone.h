@@ -10,7 +10,7 @@ class Skeleton;
 
 // A bone of a skeleton instance: its local pose, the applied pose the world transform was
 // computed from, and the world transform itself (a 2x2 matrix and a position).
-class Bone : public Updatable {
+class Bone final : public Updatable {
 public:
     Bone(BoneData& data, Skeleton& skeleton, Bone* parent = nullptr);
     ~Bone() override;
@@ -95,7 +95,16 @@ public:
     void setSorted(bool v) { _sorted = v; }
 
 private:
-    void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY);
+    void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
+        _ax = x;
+        _ay = y;
+        _arotation = rotation;
+        _ascaleX = scaleX;
+        _ascaleY = scaleY;
+        _ashearX = shearX;
+        _ashearY = shearY;
+        _appliedValid = true;
+    }
 
     static bool _yDown;
     BoneData& _data;

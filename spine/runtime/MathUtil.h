@@ -35,6 +35,12 @@ public:
         if (degrees >= -180 && degrees < 180) return degrees;
         return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
     }
+    // Wraps an angle in radians that is at most one turn out back into [-pi, pi].
+    static float wrapPi(float radians) {
+        if (radians > Pi) return radians - Pi_2;
+        if (radians < -Pi) return radians + Pi_2;
+        return radians;
+    }
     static float random();
     static float randomTriangular(float lo, float hi);
     static float randomTriangular(float lo, float hi, float mode);

@@ -28,12 +28,6 @@ namespace {
 const float Epsilon = 0.00001f;
 const int None = -1, Before = -2, After = -3;
 
-float wrapPi(float r) {
-    if (r > MathUtil::Pi) return r - MathUtil::Pi_2;
-    if (r < -MathUtil::Pi) return r + MathUtil::Pi_2;
-    return r;
-}
-
 // The index of the first entry of `lengths` (below `count`) at or past `p`.
 size_t locate(const Vector<float>& lengths, size_t start, size_t count, float p) {
     size_t i = start;
@@ -126,7 +120,7 @@ void PathConstraint::update() {
             } else {
                 r += offsetRotation;
             }
-            r = wrapPi(r) * rotateMix;
+            r = MathUtil::wrapPi(r) * rotateMix;
             float cos = MathUtil::cos(r), sin = MathUtil::sin(r);
             bone.setA(cos * a - sin * c);
             bone.setB(cos * b - sin * d);

@@ -61,15 +61,22 @@ void RegionAttachment::computeWorldVertices(Bone& bone, Vector<float>& worldVert
 }
 
 void RegionAttachment::computeWorldVertices(Bone& bone, float* worldVertices, size_t offset, size_t stride) {
-    float x = bone.getWorldX(), y = bone.getWorldY();
-    float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-    const int order[4] = {BLX, ULX, URX, BRX};
-    for (int i = 0; i < 4; ++i) {
-        float ox = _vertexOffset[order[i]], oy = _vertexOffset[order[i] + 1];
-        worldVertices[offset] = ox * a + oy * b + x;
-        worldVertices[offset + 1] = ox * c + oy * d + y;
-        offset += stride;
-    }
+    // Everything is read before the first write: the output may not alias the bone or the
+    // offsets, but the compiler cannot know that and would read them again per corner.
+    const float x = bone.getWorldX(), y = bone.getWorldY();
+    const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+    const float* corners = _vertexOffset.buffer();
+    const float blx = corners[BLX], bly = corners[BLY], ulx = corners[ULX], uly = corners[ULY];
+    const float urx = corners[URX], ury = corners[URY], brx = corners[BRX], bry = corners[BRY];
+    float* out = worldVertices + offset;
+    out[0] = blx * a + bly * b + x;
+    out[1] = blx * c + bly * d + y;
+    out[stride] = ulx * a + uly * b + x;
+    out[stride + 1] = ulx * c + uly * d + y;
+    out[2 * stride] = urx * a + ury * b + x;
+    out[2 * stride + 1] = urx * c + ury * d + y;
+    out[3 * stride] = brx * a + bry * b + x;
+    out[3 * stride + 1] = brx * c + bry * d + y;
 }
 
 Attachment* RegionAttachment::copy() {

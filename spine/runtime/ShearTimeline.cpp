@@ -12,9 +12,13 @@ int ShearTimeline::getPropertyId() { return ((int)TimelineType_Shear << 24) + _b
 
 void ShearTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
                           MixDirection) {
-    static const OffsetPair shear = {&BoneData::getShearX, &BoneData::getShearY, &Bone::getShearX,
-                                     &Bone::getShearY,     &Bone::setShearX,     &Bone::setShearY};
-    applyOffsets(skeleton, time, alpha, blend, shear);
+    Bone* bone = targetBone(skeleton);
+    if (!bone) return;
+    const BoneData& data = bone->getData();
+    float x = bone->getShearX(), y = bone->getShearY();
+    if (!offsetsAt(time, alpha, blend, data.getShearX(), data.getShearY(), x, y)) return;
+    bone->setShearX(x);
+    bone->setShearY(y);
 }
 
 }  // namespace spine

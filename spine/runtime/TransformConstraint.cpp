@@ -10,12 +10,6 @@ namespace spine {
 
 namespace {
 
-float wrapPi(float radians) {
-    if (radians > MathUtil::Pi) return radians - MathUtil::Pi_2;
-    if (radians < -MathUtil::Pi) return radians + MathUtil::Pi_2;
-    return radians;
-}
-
 void rotateMatrix(Bone& bone, float radians) {
     float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
     float cos = MathUtil::cos(radians), sin = MathUtil::sin(radians);
@@ -64,7 +58,7 @@ void TransformConstraint::applyAbsoluteWorld() {
         Bone& bone = *_bones[i];
         bool modified = false;
         if (_rotateMix != 0) {
-            float r = wrapPi(MathUtil::atan2(tc, ta) - MathUtil::atan2(bone.getC(), bone.getA()) + offsetRotation);
+            float r = MathUtil::wrapPi(MathUtil::atan2(tc, ta) - MathUtil::atan2(bone.getC(), bone.getA()) + offsetRotation);
             rotateMatrix(bone, r * _rotateMix);
             modified = true;
         }
@@ -91,7 +85,7 @@ void TransformConstraint::applyAbsoluteWorld() {
         if (_shearMix > 0) {
             float b = bone.getB(), d = bone.getD();
             float by = MathUtil::atan2(d, b);
-            float r = wrapPi(MathUtil::atan2(td, tb) - MathUtil::atan2(tc, ta) -
+            float r = MathUtil::wrapPi(MathUtil::atan2(td, tb) - MathUtil::atan2(tc, ta) -
                              (by - MathUtil::atan2(bone.getC(), bone.getA())));
             r = by + (r + offsetShearY) * _shearMix;
             float s = MathUtil::sqrt(b * b + d * d);
@@ -113,7 +107,7 @@ void TransformConstraint::applyRelativeWorld() {
         Bone& bone = *_bones[i];
         bool modified = false;
         if (_rotateMix != 0) {
-            float r = wrapPi(MathUtil::atan2(tc, ta) + offsetRotation);
+            float r = MathUtil::wrapPi(MathUtil::atan2(tc, ta) + offsetRotation);
             rotateMatrix(bone, r * _rotateMix);
             modified = true;
         }
@@ -134,7 +128,7 @@ void TransformConstraint::applyRelativeWorld() {
             modified = true;
         }
         if (_shearMix > 0) {
-            float r = wrapPi(MathUtil::atan2(td, tb) - MathUtil::atan2(tc, ta));
+            float r = MathUtil::wrapPi(MathUtil::atan2(td, tb) - MathUtil::atan2(tc, ta));
             float b = bone.getB(), d = bone.getD();
             r = MathUtil::atan2(d, b) + (r - MathUtil::Pi / 2 + offsetShearY) * _shearMix;
             float s = MathUtil::sqrt(b * b + d * d);

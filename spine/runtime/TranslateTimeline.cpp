@@ -46,46 +46,50 @@ void TranslateTimeline::valuesAt(float time, float& x, float& y) {
     y += (_frames[frame + Y] - y) * percent;
 }
 
-void TranslateTimeline::applyOffsets(Skeleton& skeleton, float time, float alpha, MixBlend blend,
-                                     const OffsetPair& pair) {
-    Bone* bone = targetBone(skeleton);
-    if (!bone) return;
-    BoneData& data = bone->getData();
-    float setupX = (data.*pair.setupX)(), setupY = (data.*pair.setupY)();
-    float currentX = (bone->*pair.getX)(), currentY = (bone->*pair.getY)();
+bool TranslateTimeline::offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x,
+                                  float& y) {
+    const float currentX = x, currentY = y;
     if (time < _frames[0]) {
         if (blend == MixBlend_Setup) {
-            (bone->*pair.setX)(setupX);
-            (bone->*pair.setY)(setupY);
-        } else if (blend == MixBlend_First) {
-            (bone->*pair.setX)(currentX + (setupX - currentX) * alpha);
-            (bone->*pair.setY)(currentY + (setupY - currentY) * alpha);
+            x = setupX;
+            y = setupY;
+            return true;
         }
-        return;
+        if (blend == MixBlend_First) {
+            x = currentX + (setupX - currentX) * alpha;
+            y = currentY + (setupY - currentY) * alpha;
+            return true;
+        }
+        return false;
     }
-    float x, y;
-    valuesAt(time, x, y);
+    float keyedX, keyedY;
+    valuesAt(time, keyedX, keyedY);
     switch (blend) {
         case MixBlend_Setup:
-            (bone->*pair.setX)(setupX + x * alpha);
-            (bone->*pair.setY)(setupY + y * alpha);
+            x = setupX + keyedX * alpha;
+            y = setupY + keyedY * alpha;
             break;
         case MixBlend_Add:
-            (bone->*pair.setX)(currentX + x * alpha);
-            (bone->*pair.setY)(currentY + y * alpha);
+            x = currentX + keyedX * alpha;
+            y = currentY + keyedY * alpha;
             break;
         default:
-            (bone->*pair.setX)(currentX + (setupX + x - currentX) * alpha);
-            (bone->*pair.setY)(currentY + (setupY + y - currentY) * alpha);
+            x = currentX + (setupX + keyedX - currentX) * alpha;
+            y = currentY + (setupY + keyedY - currentY) * alpha;
             break;
     }
+    return true;
 }
 
 void TranslateTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
                               MixDirection) {
-    static const OffsetPair position = {&BoneData::getX, &BoneData::getY, &Bone::getX,
-                                        &Bone::getY,     &Bone::setX,     &Bone::setY};
-    applyOffsets(skeleton, time, alpha, blend, position);
+    Bone* bone = targetBone(skeleton);
+    if (!bone) return;
+    const BoneData& data = bone->getData();
+    float x = bone->getX(), y = bone->getY();
+    if (!offsetsAt(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
+    bone->setX(x);
+    bone->setY(y);
 }
 
 }  // namespace spine

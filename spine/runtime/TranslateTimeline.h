@@ -30,16 +30,10 @@ protected:
     // The keyed pair at `time`, which is at or after the first key.
     void valuesAt(float time, float& x, float& y);
 
-    // A pair of bone properties keyed as offsets from their set-up values (position, shear).
-    struct OffsetPair {
-        float (BoneData::*setupX)() const;
-        float (BoneData::*setupY)() const;
-        float (Bone::*getX)() const;
-        float (Bone::*getY)() const;
-        void (Bone::*setX)(float);
-        void (Bone::*setY)(float);
-    };
-    void applyOffsets(Skeleton& skeleton, float time, float alpha, MixBlend blend, const OffsetPair& pair);
+    // A pair of bone properties keyed as offsets from their set-up values (position, shear):
+    // `x` and `y` come in as the bone's current values and leave as the values to set; false
+    // when the pair is to stay as it is.
+    bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y);
 
     int _boneIndex;
     Vector<float> _frames;
