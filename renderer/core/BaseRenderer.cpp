@@ -1,5 +1,7 @@
 #include "renderer/core/BaseRenderer.h"
 
+#include <cstring>
+
 #include "renderer/core/EffectBase.h"
 #include "renderer/core/Model.h"
 #include "renderer/core/Pass.h"
@@ -147,9 +149,15 @@ void BaseRenderer::draw(const StageItem& item) {
     const BuiltinUniforms& names = builtinUniforms();
     const Mat4& world = item.model->getWorldMatrix();
     _device->setUniformMat4(names.matWorld, world);
-    _tmpMat4 = world;
-    _tmpMat4.inverse();
-    _tmpMat4.transpose();
+    // Batches mostly share one world matrix (identity for world-space vertices): its
+    // inverse transpose is worked out again only when it changes.
+    if (!_hasLastWorld || std::memcmp(_lastWorld.m, world.m, sizeof(world.m)) != 0) {
+        _lastWorld = world;
+        _hasLastWorld = true;
+        _tmpMat4 = world;
+        _tmpMat4.inverse();
+        _tmpMat4.transpose();
+    }
     _device->setUniformMat4(names.matWorldIT, _tmpMat4);
     for (Pass* pass : item.passes) drawPass(item, *pass);
 }

@@ -106,6 +106,9 @@ protected:
     std::vector<Texture*> _textureScratch;
     std::vector<int32_t> _unitScratch;
     Mat4 _tmpMat4;
+    // The world matrix _tmpMat4 holds the inverse transpose of.
+    Mat4 _lastWorld;
+    bool _hasLastWorld = false;
     ProgramLib::DefineMap _defines;
     uint64_t _definesHash = 0;
     std::string _definesKey;
