@@ -426,15 +426,18 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
             const size_t block = size_t{by} * slice.blocksX + bx;
             if (!source.pixels(block, pixels)) return fail("a UASTC block is damaged");
-            uint8_t* low = &ends[block * 8];
-            uint8_t* high = low + 4;
-            for (int c = 0; c < 4; ++c) low[c] = 255, high[c] = 0;
             for (uint32_t row = 0; row < 4; ++row) {
                 std::memcpy(rgba.data() + ((size_t{by} * 4 + row) * width + bx * 4) * 4, &pixels[row * 4], 16);
             }
-            for (const Rgba& pixel : pixels) {
-                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], pixel[c]), high[c] = std::max(high[c], pixel[c]);
+            Rgba low = pixels[0], high = pixels[0];
+            for (const Rgba& p : pixels) {
+                low.r = std::min(low.r, p.r), low.g = std::min(low.g, p.g), low.b = std::min(low.b, p.b);
+                low.a = std::min(low.a, p.a);
+                high.r = std::max(high.r, p.r), high.g = std::max(high.g, p.g), high.b = std::max(high.b, p.b);
+                high.a = std::max(high.a, p.a);
             }
+            std::memcpy(&ends[block * 8], &low, 4);
+            std::memcpy(&ends[block * 8 + 4], &high, 4);
         }
     }
     const uint32_t filledWidth = slice.blocksX * 4, filledHeight = slice.blocksY * 4;
