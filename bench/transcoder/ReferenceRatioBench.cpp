@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     const char* folder = getenv("KITE_BASIS_BENCH_FILES");
     const char* tool = getenv("KITE_BASISU");
     if (folder == nullptr || tool == nullptr) {
-        fprintf(stderr, "set KITE_BASIS_BENCH_FILES and KITE_BASISU (scripts/bench-transcoder.sh does)\n");
-        return 2;
+        // Run with the other benchmarks, it has no files to measure: not a failure.
+        printf("skipped: scripts/bench-transcoder.sh makes the files and runs this benchmark\n");
+        return 0;
     }
     const char* only = getenv("KITE_BASIS_BENCH_ONLY");
     for (const std::string& name : basisFiles(folder)) {
