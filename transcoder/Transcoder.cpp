@@ -325,6 +325,22 @@ bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget targe
     return true;
 }
 
+// Each channel's share of an RGB565 value, as packRgb565 rounds it.
+struct Rgb565Table {
+    uint16_t red[256], green[256], blue[256];
+};
+
+const Rgb565Table& rgb565Table() {
+    static const Rgb565Table table = [] {
+        Rgb565Table t{};
+        for (int v = 0; v < 256; ++v) {
+            t.red[v] = packRgb565(v, 0, 0), t.green[v] = packRgb565(0, v, 0), t.blue[v] = packRgb565(0, 0, v);
+        }
+        return t;
+    }();
+    return table;
+}
+
 template <typename Source>
 bool writePixels(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
                  uint32_t rowPitch) {
@@ -341,13 +357,16 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
                 continue;
             }
             if (whole) {
+                const Rgb565Table& table = rgb565Table();
                 for (uint32_t y = 0; y < 4; ++y) {
-                    uint8_t* out = output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2;
+                    uint8_t row[8];
                     for (uint32_t x = 0; x < 4; ++x) {
                         const Rgba& pixel = pixels[y * 4 + x];
-                        const uint16_t packed = packRgb565(pixel.r, pixel.g, pixel.b);
-                        out[2 * x] = static_cast<uint8_t>(packed), out[2 * x + 1] = static_cast<uint8_t>(packed >> 8);
+                        const uint16_t packed =
+                            static_cast<uint16_t>(table.red[pixel.r] | table.green[pixel.g] | table.blue[pixel.b]);
+                        row[2 * x] = static_cast<uint8_t>(packed), row[2 * x + 1] = static_cast<uint8_t>(packed >> 8);
                     }
+                    std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2, row, 8);
                 }
                 continue;
             }
