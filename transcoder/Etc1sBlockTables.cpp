@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "transcoder/AstcBlockEncoder.h"
@@ -75,7 +76,9 @@ void Etc1sBlockTables::build(const Etc1sCodebook& codebook) {
         }
         selectorRanges_[s] = static_cast<uint8_t>(lowest << 2 | highest);
     }
-    bc1_.clear(), bc3Alpha_.clear(), eacAlpha_.clear(), bc7Opaque_.clear(), bc7Clear_.clear(), bc7ColourHalf_.clear(), bc7AlphaHalf_.clear(), astcOpaque_.clear();
+    for (std::vector<RangeWords>* table : {&bc1_, &bc3Alpha_, &eacAlpha_}) table->clear();
+    for (std::vector<Bc7Words>* table : {&bc7Opaque_, &bc7Clear_, &bc7ColourHalf_, &bc7AlphaHalf_, &astcOpaque_})
+        table->clear();
     BlockPixels opaque;
     EacBlockEncoder::encodeAlpha(opaque, opaqueEac_);
 }
@@ -175,8 +178,9 @@ void Etc1sBlockTables::makeBc7(Etc1sBlockRef block, uint8_t alpha, Bc7Words& wor
     Bc7BlockEncoder::encodeSingleLine(pixels, words.words);
     for (unsigned s = lowest; s <= highest; ++s) {
         const unsigned pixel = s - lowest;
-        words.indexOf[s] = static_cast<uint8_t>(
-            pixel == 0 ? bitsAt(words.words, kBc7IndexStart, 3) : bitsAt(words.words, kBc7IndexStart + 4 * pixel - 1, 4));
+        const unsigned index = pixel == 0 ? bitsAt(words.words, kBc7IndexStart, 3)
+                                          : bitsAt(words.words, kBc7IndexStart + 4 * pixel - 1, 4);
+        words.indexOf[s] = static_cast<uint8_t>(index);
     }
     putBitsAt(words.words, kBc7IndexStart, 32, 0);
     putBitsAt(words.words, kBc7IndexStart + 32, 31, 0);

@@ -75,8 +75,8 @@ std::map<std::string, double> referenceTimes(const std::string& tool, const std:
         while (fgets(line, sizeof line, out) != nullptr) {
             char format[64];
             double ms = 0;
-            if (sscanf(line, "Transcode of image %*u level 0 res %*ux%*u format %63s succeeded in %lf ms", format, &ms) != 2)
-                continue;
+            const char* pattern = "Transcode of image %*u level 0 res %*ux%*u format %63s succeeded in %lf ms";
+            if (sscanf(line, pattern, format, &ms) != 2) continue;
             auto [at, isNew] = fastest.emplace(format, ms);
             if (!isNew) at->second = std::min(at->second, ms);
         }
