@@ -168,7 +168,7 @@ public:
             return true;
         case TranscoderTarget::Astc4x4Rgba:
             if (alpha != nullptr && tables_.palette(alpha->endpoint)[tables_.lowestSelector(alpha->selector)].g != 255)
-                return false;
+                return tables_.writeAstc(colour_[index], *alpha, out);
             tables_.writeOpaqueAstc(colour_[index], out);
             return true;
         default: {
