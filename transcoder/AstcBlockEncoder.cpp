@@ -104,13 +104,24 @@ Candidate dualPlane(const BlockPixels& pixels) {
         result.decoded[i].a = static_cast<uint8_t>(astcInterpolate(e0[3], e1[3], weights[2 * i + 1] * 32));
     }
 
-    BlockBitWriter bits(result.block);
+    AstcBlockEncoder::writeDualPlane(e7, weights, result.block);
+    return result;
+}
+
+bool isOpaque(const BlockPixels& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [](const Rgba& p) { return p.a == 255; });
+}
+
+}  // namespace
+
+void AstcBlockEncoder::writeDualPlane(const int ends7[2][4], const int weights[32], uint8_t* out) {
+    BlockBitWriter bits(out);
     bits.put(kBlockModeDualPlaneThreeSteps, 11);
     bits.put(0, 2);
     bits.put(kEndpointModeRgbaDirect, 4);
     for (int c = 0; c < 4; ++c) {
-        bits.put(static_cast<uint32_t>(e7[0][c]), 7);
-        bits.put(static_cast<uint32_t>(e7[1][c]), 7);
+        bits.put(static_cast<uint32_t>(ends7[0][c]), 7);
+        bits.put(static_cast<uint32_t>(ends7[1][c]), 7);
     }
     // 32 trits in groups of five, 8 bits a group; the last group keeps only the bits
     // its two trits need.
@@ -127,14 +138,7 @@ Candidate dualPlane(const BlockPixels& pixels) {
     const unsigned selector = 128 - kWeightBits - 2;
     bits.setBit(selector, kAlphaOnSecondPlane & 1);
     bits.setBit(selector + 1, kAlphaOnSecondPlane >> 1);
-    return result;
 }
-
-bool isOpaque(const BlockPixels& pixels) {
-    return std::all_of(pixels.begin(), pixels.end(), [](const Rgba& p) { return p.a == 255; });
-}
-
-}  // namespace
 
 void AstcBlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
     if (isOpaque(pixels)) {

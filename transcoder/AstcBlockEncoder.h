@@ -13,6 +13,9 @@ namespace kite::basis {
 class AstcBlockEncoder {
 public:
     static void encode(const BlockPixels& pixels, uint8_t* out);
+    // The second-plane form from its parts: 7-bit RGBA ends (the brighter colour second)
+    // and each texel's colour and alpha weight (0 to 2), texel by texel.
+    static void writeDualPlane(const int ends7[2][4], const int weights[32], uint8_t* out);
 };
 
 }  // namespace kite::basis

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "transcoder/AstcBlockEncoder.h"
+#include "transcoder/AstcQuantisation.h"
 #include "transcoder/Bc1BlockEncoder.h"
 #include "transcoder/Bc7BlockEncoder.h"
 #include "transcoder/BlockBitWriter.h"
+#include "transcoder/ColourLine.h"
 #include "transcoder/EacBlockEncoder.h"
 #include "transcoder/Etc1sBlock.h"
 
@@ -75,7 +78,10 @@ void Etc1sBlockTables::build(const Etc1sCodebook& codebook) {
         }
         selectorRanges_[s] = static_cast<uint8_t>(lowest << 2 | highest);
     }
-    bc1_.clear(), bc3Alpha_.clear(), eacAlpha_.clear(), bc7Opaque_.clear(), bc7Clear_.clear(), bc7ColourHalf_.clear(), bc7AlphaHalf_.clear(), astcOpaque_.clear();
+    for (std::vector<RangeWords>* table : {&bc1_, &bc3Alpha_, &eacAlpha_}) table->clear();
+    for (std::vector<Bc7Words>* table : {&bc7Opaque_, &bc7Clear_, &bc7ColourHalf_, &bc7AlphaHalf_, &astcOpaque_})
+        table->clear();
+    astcColourHalf_.clear(), astcAlphaHalf_.clear();
     BlockPixels opaque;
     EacBlockEncoder::encodeAlpha(opaque, opaqueEac_);
 }
@@ -175,8 +181,9 @@ void Etc1sBlockTables::makeBc7(Etc1sBlockRef block, uint8_t alpha, Bc7Words& wor
     Bc7BlockEncoder::encodeSingleLine(pixels, words.words);
     for (unsigned s = lowest; s <= highest; ++s) {
         const unsigned pixel = s - lowest;
-        words.indexOf[s] = static_cast<uint8_t>(
-            pixel == 0 ? bitsAt(words.words, kBc7IndexStart, 3) : bitsAt(words.words, kBc7IndexStart + 4 * pixel - 1, 4));
+        const unsigned index = pixel == 0 ? bitsAt(words.words, kBc7IndexStart, 3)
+                                          : bitsAt(words.words, kBc7IndexStart + 4 * pixel - 1, 4);
+        words.indexOf[s] = static_cast<uint8_t>(index);
     }
     putBitsAt(words.words, kBc7IndexStart, 32, 0);
     putBitsAt(words.words, kBc7IndexStart + 32, 31, 0);
@@ -306,6 +313,77 @@ void Etc1sBlockTables::writeOpaqueAstc(Etc1sBlockRef block, uint8_t* out) {
         stream |= uint64_t{words.indexOf[selector.at(i & 3, i >> 2)]} << (i * kAstcWeightBits);
     for (unsigned i = 0; i < 6; ++i)
         out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
+}
+
+// As the ASTC encoder fits its two-plane form: the colour line's ends on 7 bits, the
+// brighter second, and three steps along it.
+void Etc1sBlockTables::makeAstcColourHalf(Etc1sBlockRef block, AstcHalf& half) const {
+    const Rgba* colours = palette(block.endpoint);
+    const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+    BlockPixels pixels;
+    for (unsigned i = 0; i < 16; ++i) pixels[i] = colours[lowest + i % (highest - lowest + 1)];
+    int low[4], high[4];
+    ColourLine(pixels, 3).ends(low, high);
+    const auto expand = [](int v) { return (v << 1) | (v >> 6); };
+    int e0[3], e1[3];
+    for (int c = 0; c < 3; ++c) {
+        half.ends7[0][c] = low[c] >> 1, half.ends7[1][c] = high[c] >> 1;
+        e0[c] = expand(half.ends7[0][c]), e1[c] = expand(half.ends7[1][c]);
+    }
+    if (e1[0] + e1[1] + e1[2] < e0[0] + e0[1] + e0[2]) {
+        std::swap(half.ends7[0], half.ends7[1]);
+        std::swap(e0, e1);
+    }
+    Rgba steps[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) steps[i].set(c, astcInterpolate(e0[c], e1[c], i * 32));
+    }
+    for (unsigned s = lowest; s <= highest; ++s) {
+        const int step = nearestEntry(colours[s], steps, 3, 3);
+        half.indexOf[s] = static_cast<uint8_t>(step);
+        for (int c = 0; c < 3; ++c) half.worstMiss = std::max(half.worstMiss, std::abs(steps[step][c] - colours[s][c]));
+    }
+}
+
+void Etc1sBlockTables::makeAstcAlphaHalf(Etc1sBlockRef block, AstcHalf& half) const {
+    const Rgba* colours = palette(block.endpoint);
+    const unsigned lowest = lowestSelector(block.selector), highest = highestSelector(block.selector);
+    half.ends7[0][0] = colours[lowest].g >> 1;
+    half.ends7[1][0] = std::min(127, (colours[highest].g + 1) >> 1);
+    const auto expand = [](int v) { return (v << 1) | (v >> 6); };
+    const int e0 = expand(half.ends7[0][0]), e1 = expand(half.ends7[1][0]);
+    for (unsigned s = lowest; s <= highest; ++s) {
+        int best = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (std::abs(astcInterpolate(e0, e1, k * 32) - colours[s].g) <
+                std::abs(astcInterpolate(e0, e1, best * 32) - colours[s].g))
+                best = k;
+        }
+        half.indexOf[s] = static_cast<uint8_t>(best);
+        half.worstMiss = std::max(half.worstMiss, std::abs(astcInterpolate(e0, e1, best * 32) - colours[s].g));
+    }
+}
+
+bool Etc1sBlockTables::writeAstc(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8_t* out) {
+    AstcHalf& colourHalf = rangeWords(astcColourHalf_, colour);
+    if (!colourHalf.made) makeAstcColourHalf(colour, colourHalf), colourHalf.made = true;
+    AstcHalf& alphaHalf = rangeWords(astcAlphaHalf_, alpha);
+    if (!alphaHalf.made) makeAstcAlphaHalf(alpha, alphaHalf), alphaHalf.made = true;
+    if (colourHalf.worstMiss > kAstcStepMiss || alphaHalf.worstMiss > kAstcStepMiss) return false;
+    int ends7[2][4];
+    for (int end = 0; end < 2; ++end) {
+        for (int c = 0; c < 3; ++c) ends7[end][c] = colourHalf.ends7[end][c];
+        ends7[end][3] = alphaHalf.ends7[end][0];
+    }
+    const Etc1sSelector& colourSelector = codebook_->selectors()[colour.selector];
+    const Etc1sSelector& alphaSelector = codebook_->selectors()[alpha.selector];
+    int weights[32];
+    for (unsigned i = 0; i < 16; ++i) {
+        weights[2 * i] = colourHalf.indexOf[colourSelector.at(i & 3, i >> 2)];
+        weights[2 * i + 1] = alphaHalf.indexOf[alphaSelector.at(i & 3, i >> 2)];
+    }
+    AstcBlockEncoder::writeDualPlane(ends7, weights, out);
+    return true;
 }
 
 void Etc1sBlockTables::writeBc1(Etc1sBlockRef block, uint8_t* out) {

@@ -39,6 +39,12 @@ public:
     // An opaque block as a single-plane ASTC block: the line through the colours the
     // block uses, eight steps.
     void writeOpaqueAstc(Etc1sBlockRef block, uint8_t* out);
+    // A block with alpha as an ASTC block with a second weight plane for alpha: a line
+    // through the colours the block uses, and one through the alpha slice block's.
+    // False, writing nothing, where three steps would miss a colour by more than
+    // kAstcStepMiss in a channel: such blocks are left to the pixel encoder.
+    static constexpr int kAstcStepMiss = 12;
+    bool writeAstc(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8_t* out);
     // A block with varying alpha as BC7 mode 5: a line through the colours, and one
     // through the alpha slice block's values.
     void writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8_t* out);
@@ -62,6 +68,17 @@ private:
         bool made = false;
     };
 
+    // One line of a two-plane ASTC block: its 7-bit ends (one channel for alpha) and
+    // the weight (0 to 2) of each selector.
+    struct AstcHalf {
+        int ends7[2][3] = {};
+        uint8_t indexOf[4] = {};
+        int worstMiss = 0;  // the farthest a selector's value lies from its step, any channel
+        bool made = false;
+    };
+
+    void makeAstcColourHalf(Etc1sBlockRef block, AstcHalf& half) const;
+    void makeAstcAlphaHalf(Etc1sBlockRef block, AstcHalf& half) const;
     BlockPixels rangeAlphas(Etc1sBlockRef block) const;
     void makeBc7(Etc1sBlockRef block, uint8_t alpha, Bc7Words& words) const;
     void makeOpaqueAstc(Etc1sBlockRef block, Bc7Words& words) const;
@@ -77,6 +94,7 @@ private:
     std::vector<uint8_t> selectorRanges_;  // lowest selector << 2 | highest
     std::vector<RangeWords> bc1_, bc3Alpha_, eacAlpha_;
     std::vector<Bc7Words> bc7Opaque_, bc7Clear_, bc7ColourHalf_, bc7AlphaHalf_, astcOpaque_;
+    std::vector<AstcHalf> astcColourHalf_, astcAlphaHalf_;
     uint8_t opaqueEac_[8] = {};
 };
 

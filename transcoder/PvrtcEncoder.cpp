@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -541,7 +542,21 @@ bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint
     // Colour A rounds down and B up, so the pair still spans every texel between them.
     std::vector<uint32_t> fields(blockCount);
     std::vector<Colour> coloursA(blockCount), coloursB(blockCount);
+    // Transcoded blocks share their ends often, and packing them is the slow part of a
+    // block here: the last packing of each of a few thousand ends is kept.
+    constexpr int kCacheBits = 12;
+    std::vector<uint64_t> cachedEnds(size_t{1} << kCacheBits, ~uint64_t{0});
+    std::vector<uint32_t> cachedFields(size_t{1} << kCacheBits);
     for (size_t i = 0; i < blockCount; ++i) {
+        uint64_t key;
+        std::memcpy(&key, &ends[i * 8], 8);
+        const size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
+        if (cachedEnds[slot] == key) {
+            fields[i] = cachedFields[slot];
+            coloursA[i] = unpackColour(static_cast<int>(fields[i] & 0xFFFF), false);
+            coloursB[i] = unpackColour(static_cast<int>(fields[i] >> 16), true);
+            continue;
+        }
         float low[4], high[4];
         for (int c = 0; c < 4; ++c) {
             low[c] = c < 3 || withAlpha ? ends[i * 8 + c] : 255.0f;
@@ -556,6 +571,8 @@ bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint
         const int fieldA = packColour(low, false, withAlpha, roundA, roundA[3]);
         const int fieldB = packColour(high, true, withAlpha, roundB, roundB[3]);
         fields[i] = static_cast<uint32_t>(fieldB) << 16 | static_cast<uint32_t>(fieldA);
+        cachedEnds[slot] = key;
+        cachedFields[slot] = fields[i];
         coloursA[i] = unpackColour(fieldA, false);
         coloursB[i] = unpackColour(fieldB, true);
     }

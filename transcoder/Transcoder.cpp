@@ -168,7 +168,7 @@ public:
             return true;
         case TranscoderTarget::Astc4x4Rgba:
             if (alpha != nullptr && tables_.palette(alpha->endpoint)[tables_.lowestSelector(alpha->selector)].g != 255)
-                return false;
+                return tables_.writeAstc(colour_[index], *alpha, out);
             tables_.writeOpaqueAstc(colour_[index], out);
             return true;
         default: {
@@ -325,6 +325,22 @@ bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget targe
     return true;
 }
 
+// Each channel's share of an RGB565 value, as packRgb565 rounds it.
+struct Rgb565Table {
+    uint16_t red[256], green[256], blue[256];
+};
+
+const Rgb565Table& rgb565Table() {
+    static const Rgb565Table table = [] {
+        Rgb565Table t{};
+        for (int v = 0; v < 256; ++v) {
+            t.red[v] = packRgb565(v, 0, 0), t.green[v] = packRgb565(0, v, 0), t.blue[v] = packRgb565(0, 0, v);
+        }
+        return t;
+    }();
+    return table;
+}
+
 template <typename Source>
 bool writePixels(const SliceDescription& slice, const Source& source, TranscoderTarget target, uint8_t* output,
                  uint32_t rowPitch) {
@@ -341,13 +357,16 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
                 continue;
             }
             if (whole) {
+                const Rgb565Table& table = rgb565Table();
                 for (uint32_t y = 0; y < 4; ++y) {
-                    uint8_t* out = output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2;
+                    uint8_t row[8];
                     for (uint32_t x = 0; x < 4; ++x) {
                         const Rgba& pixel = pixels[y * 4 + x];
-                        const uint16_t packed = packRgb565(pixel.r, pixel.g, pixel.b);
-                        out[2 * x] = static_cast<uint8_t>(packed), out[2 * x + 1] = static_cast<uint8_t>(packed >> 8);
+                        const uint16_t packed =
+                            static_cast<uint16_t>(table.red[pixel.r] | table.green[pixel.g] | table.blue[pixel.b]);
+                        row[2 * x] = static_cast<uint8_t>(packed), row[2 * x + 1] = static_cast<uint8_t>(packed >> 8);
                     }
+                    std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2, row, 8);
                 }
                 continue;
             }
@@ -426,15 +445,18 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
             const size_t block = size_t{by} * slice.blocksX + bx;
             if (!source.pixels(block, pixels)) return fail("a UASTC block is damaged");
-            uint8_t* low = &ends[block * 8];
-            uint8_t* high = low + 4;
-            for (int c = 0; c < 4; ++c) low[c] = 255, high[c] = 0;
             for (uint32_t row = 0; row < 4; ++row) {
                 std::memcpy(rgba.data() + ((size_t{by} * 4 + row) * width + bx * 4) * 4, &pixels[row * 4], 16);
             }
-            for (const Rgba& pixel : pixels) {
-                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], pixel[c]), high[c] = std::max(high[c], pixel[c]);
+            Rgba low = pixels[0], high = pixels[0];
+            for (const Rgba& p : pixels) {
+                low.r = std::min(low.r, p.r), low.g = std::min(low.g, p.g), low.b = std::min(low.b, p.b);
+                low.a = std::min(low.a, p.a);
+                high.r = std::max(high.r, p.r), high.g = std::max(high.g, p.g), high.b = std::max(high.b, p.b);
+                high.a = std::max(high.a, p.a);
             }
+            std::memcpy(&ends[block * 8], &low, 4);
+            std::memcpy(&ends[block * 8 + 4], &high, 4);
         }
     }
     const uint32_t filledWidth = slice.blocksX * 4, filledHeight = slice.blocksY * 4;

@@ -277,15 +277,22 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleL
     }
     singleLine = layout.subsets == 1 && layout.planes == 1;
     ends[0] = low[0], ends[1] = high[0];
-    int spread[32];  // each stored weight spread over 0..64
-    for (uint32_t w = 0; w < (1u << layout.weightBits); ++w) spread[w] = unquantiseWeight(w, layout.weightBits);
+    // Every colour a subset can take, one per stored weight, so each pixel is a look-up
+    // (and, with a second plane, one channel more).
+    const int levels = 1 << layout.weightBits;
+    Rgba palette[3][32];
+    for (int w = 0; w < levels; ++w) {
+        const int weight = unquantiseWeight(static_cast<uint32_t>(w), layout.weightBits);
+        for (int subset = 0; subset < layout.subsets; ++subset) {
+            for (int channel = 0; channel < 4; ++channel)
+                palette[subset][w].set(channel, astcInterpolate(low[subset][channel], high[subset][channel], weight));
+        }
+    }
+    const int second = fields.secondPlaneChannel;
     for (int i = 0; i < 16; ++i) {
         const int subset = fields.partition->subsetOf[i];
-        for (int channel = 0; channel < 4; ++channel) {
-            const int plane = channel == fields.secondPlaneChannel ? 1 : 0;
-            pixels[i].set(channel, astcInterpolate(low[subset][channel], high[subset][channel],
-                                               spread[fields.weights[i][plane]]));
-        }
+        pixels[i] = palette[subset][fields.weights[i][0]];
+        if (second >= 0) pixels[i].set(second, palette[subset][fields.weights[i][1]][second]);
     }
     return true;
 }

@@ -75,8 +75,8 @@ std::map<std::string, double> referenceTimes(const std::string& tool, const std:
         while (fgets(line, sizeof line, out) != nullptr) {
             char format[64];
             double ms = 0;
-            if (sscanf(line, "Transcode of image %*u level 0 res %*ux%*u format %63s succeeded in %lf ms", format, &ms) != 2)
-                continue;
+            const char* pattern = "Transcode of image %*u level 0 res %*ux%*u format %63s succeeded in %lf ms";
+            if (sscanf(line, pattern, format, &ms) != 2) continue;
             auto [at, isNew] = fastest.emplace(format, ms);
             if (!isNew) at->second = std::min(at->second, ms);
         }
@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     const char* folder = getenv("KITE_BASIS_BENCH_FILES");
     const char* tool = getenv("KITE_BASISU");
     if (folder == nullptr || tool == nullptr) {
-        fprintf(stderr, "set KITE_BASIS_BENCH_FILES and KITE_BASISU (scripts/bench-transcoder.sh does)\n");
-        return 2;
+        // Run with the other benchmarks, it has no files to measure: not a failure.
+        printf("skipped: scripts/bench-transcoder.sh makes the files and runs this benchmark\n");
+        return 0;
     }
     const char* only = getenv("KITE_BASIS_BENCH_ONLY");
     for (const std::string& name : basisFiles(folder)) {
