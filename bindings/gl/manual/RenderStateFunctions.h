@@ -50,7 +50,8 @@ void viewport(GLint x, GLint y, GLint width, GLint height);
 // Refused without a program, and when the vertices would run past the bound array buffer.
 GLCheck drawArrays(GLenum mode, GLint first, GLint count);
 // Refused for an index type other than bytes and shorts, without a program or an index
-// buffer, and when the indices would run past the bound element array buffer.
+// buffer, when the indices would run past the bound element array buffer, and when a
+// vertex they name lies past an enabled attribute's buffer.
 GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset);
 
 // What the draw checks read from GL, each asked for once when first needed and kept
@@ -62,9 +63,9 @@ public:
     GLint arrayBufferSize();
     GLint elementBufferBinding();
     GLint elementBufferSize();
-    // The bytes GL reads from the bound array buffer for the vertices 0 to last.
-    int64_t vertexBytesUpTo(int64_t last);
-    // The bytes per vertex of those attributes packed (valid after vertexBytesUpTo).
+    // Whether every enabled attribute whose buffer size is known can read the vertices 0 to last.
+    bool verticesFit(int64_t last);
+    // The bytes per vertex of the attributes on the bound array buffer packed (valid after verticesFit).
     int64_t packedStride() const { return _packedStride; }
 
 private:
@@ -72,6 +73,7 @@ private:
     struct AttributeRead {
         int64_t base;  // offset plus the bytes of one element
         int64_t stride;
+        int64_t bufferSize;
     };
     void readAttributes();
 
