@@ -83,6 +83,10 @@ void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normal
 const VertexAttributeRecord* getEnabledVertexAttribPointer(GLuint index);
 // Bytes per vertex of the enabled attributes that read from the bound array buffer.
 uint32_t getBoundVertexStride();
+// Counts the changes of what a draw reads (and resets): the program in use, the buffer
+// bindings, buffer stores, and the attribute enables and pointers. While it stands
+// still, what a draw check learnt of them holds.
+uint32_t getVertexInputChanges();
 
 // The render state the device and script share: the capabilities blend, cull face,
 // depth, stencil, scissor and polygon offset fill, and the blend, depth, cull and

@@ -38,13 +38,15 @@ float elementAt(const float* at) {
     return value;
 }
 
+// Truncated toward zero, NaN as 0 and values outside T as its nearest end. The bounds are
+// powers of two, exact in float, so the common case is one comparison pair and a cast.
 template <typename T>
 T truncatedTo(float value) {
+    constexpr float lowest = float(std::numeric_limits<T>::min());
+    constexpr float beyond = float(uint64_t(1) << std::numeric_limits<T>::digits);
+    if (value >= lowest && value < beyond) return static_cast<T>(value);
     if (std::isnan(value)) return 0;
-    const double truncated = std::trunc(double(value));
-    if (truncated <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (truncated >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(truncated);
+    return value < lowest ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
 // The argument kinds of a record element.
@@ -196,19 +198,15 @@ void deleteTexture(GLuint name) { glStateCache::deleteTextures(1, &name); }
 
 // The draws and pointers are checked as their own `gl` functions check them: a record
 // is as much outside input as a direct call.
-// What the draw checks read of GL and the cache, kept through the batch. Only records
-// that bind or delete buffers, change or delete programs, or switch or point attributes
-// can change it; they forget it.
-DrawState batchDrawState;
 
 GLenum drawArrays(GLenum mode, GLint first, GLint count) {
-    const GLenum error = drawArraysError(first, count, batchDrawState);
+    const GLenum error = drawArraysError(first, count, drawCheckState());
     if (error == GL_NO_ERROR) renderer::gl.DrawArrays(mode, first, count);
     return error;
 }
 
 GLenum drawElements(GLenum mode, GLint count, GLenum type, int64_t offset) {
-    const GLenum error = drawElementsError(count, type, offset, batchDrawState);
+    const GLenum error = drawElementsError(count, type, offset, drawCheckState());
     if (error == GL_NO_ERROR) {
         renderer::gl.DrawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<intptr_t>(offset)));
     }
@@ -254,7 +252,7 @@ void viewport(GLint x, GLint y, GLsizei width, GLsizei height) { glStateCache::v
 template <typename Record>
 struct Forgetting {
     static GLenum run(const float* record, size_t left, size_t* used) {
-        records::batchDrawState.forget();
+        drawCheckState().forget();
         return Record::run(record, left, used);
     }
 };
@@ -422,7 +420,6 @@ struct FlushCommandsBody {
 
 GLenum runCommandStream(const float* data, size_t count, size_t available) {
     if (count > available) return GL_INVALID_VALUE;
-    records::batchDrawState.forget();
     size_t at = 0;
     while (at < count) {
         const RecordRun run = runOf(data + at);

@@ -151,11 +151,14 @@ void viewport(GLint x, GLint y, GLint width, GLint height) { glStateCache::viewp
 // The cache answers what it knows; GL is asked only for what it does not.
 // The program is GL's own answer: the cache records a switch GL may have refused (an
 // unlinked program).
-GLint DrawState::program() {
-    if (_known & kProgram) return _program;
+void DrawState::learnProgram() {
     _program = queryInteger(GL_CURRENT_PROGRAM);
     _known |= kProgram;
-    return _program;
+}
+
+DrawState& drawCheckState() {
+    static DrawState state;
+    return state;
 }
 
 GLint DrawState::arrayBufferSize() {
@@ -187,10 +190,11 @@ GLint DrawState::elementBufferSize() {
 // Every enabled attribute reads its own size at its offset plus stride per vertex from
 // the buffer it was pointed at, so the packed sum of sizes alone would let a strided or
 // offset attribute read past the end. A buffer whose size is not known is not checked.
+// The limits are vertex counts, so a draw's check is one comparison.
 void DrawState::readAttributes() {
     const int32_t arrayBuffer = glStateCache::getBoundArrayBuffer();
-    _packedStride = glStateCache::getBoundVertexStride();
-    _readCount = 0;
+    const int64_t packedStride = glStateCache::getBoundVertexStride();
+    int64_t limit = INT64_MAX;
     for (GLuint index = 0; index < glStateCache::kMaxVertexAttributes; ++index) {
         const auto* record = glStateCache::getEnabledVertexAttribPointer(index);
         if (record == nullptr) continue;
@@ -199,17 +203,13 @@ void DrawState::readAttributes() {
         if (size < 0) continue;
         const int64_t elementBytes = int64_t(record->size) * renderer::glTypeSize(record->type);
         const int64_t stride = record->stride != 0 ? record->stride : elementBytes;
-        _reads[_readCount++] = {int64_t(record->pointer) + elementBytes, stride, size};
+        const int64_t end = int64_t(record->pointer) + elementBytes;  // the bytes vertex 0 reads up to
+        const int64_t fits = size < end ? 0 : stride > 0 ? (size - end) / stride + 1 : INT64_MAX;
+        limit = std::min(limit, fits);
     }
+    _vertexLimit = limit;
+    _arrayVertexLimit = packedStride > 0 ? std::min(limit, arrayBufferSize() / packedStride) : limit;
     _known |= kReads;
-}
-
-bool DrawState::verticesFit(int64_t last) {
-    if (!(_known & kReads)) readAttributes();
-    for (uint8_t i = 0; i < _readCount; ++i) {
-        if (_reads[i].base + _reads[i].stride * last > _reads[i].bufferSize) return false;
-    }
-    return true;
 }
 
 namespace {
@@ -237,12 +237,9 @@ int64_t largestIndex(GLint binding, GLint count, GLenum type, int64_t offset) {
 
 GLenum drawArraysError(GLint first, GLint count, DrawState& state) {
     if (first < 0) return GL_INVALID_VALUE;
+    state.refresh();
     if (state.program() < 1) return GL_INVALID_OPERATION;
-    const int64_t bufferSize = state.arrayBufferSize();
-    state.verticesFit(0);
-    const int64_t needed = state.packedStride() * (count > 0 ? int64_t(first) + count : int64_t(count));
-    if (needed > bufferSize) return GL_INVALID_OPERATION;
-    if (count > 0 && !state.verticesFit(int64_t(first) + count - 1)) return GL_INVALID_OPERATION;
+    if (count > 0 && int64_t(first) + count > state.arrayVertexLimit()) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
 }
 
@@ -251,6 +248,7 @@ GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& st
     const int64_t indexSize = type == GL_UNSIGNED_BYTE ? 1 : 2;
     if (count < 0 || offset < 0) return GL_INVALID_VALUE;
     if (offset % indexSize != 0) return GL_INVALID_OPERATION;
+    state.refresh();
     if (state.program() < 1) return GL_INVALID_OPERATION;
     if (state.elementBufferBinding() < 1) return GL_INVALID_OPERATION;
     const int64_t bufferSize = state.elementBufferSize();
@@ -263,8 +261,7 @@ GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& st
 }
 
 GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
-    DrawState state;
-    const GLenum error = drawArraysError(first, count, state);
+    const GLenum error = drawArraysError(first, count, drawCheckState());
     if (error != GL_NO_ERROR) return GLCheck::failed(error);
     gl.DrawArrays(mode, first, count);
     return GLCheck::passed();
@@ -272,8 +269,7 @@ GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
 
 
 GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset) {
-    DrawState state;
-    const GLenum error = drawElementsError(count, type, offset.value, state);
+    const GLenum error = drawElementsError(count, type, offset.value, drawCheckState());
     if (error != GL_NO_ERROR) return GLCheck::failed(error);
     gl.DrawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<intptr_t>(offset.value)));
     return GLCheck::passed();
