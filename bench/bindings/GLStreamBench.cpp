@@ -1,8 +1,10 @@
 // Ten thousand sprite-sized draws (a uniform offset and a six-vertex draw each) per frame,
-// three ways in the same run: packed by script into one `_flushCommands` batch, as direct
-// `__gl` calls, and as the same GL calls from C++. Each frame ends with glFinish, so all
-// three pay the same rasterisation. The counters give the time of one frame each and the
-// ratios stream/native (goal at most 1.5) and direct/native (goal at most 3).
+// in the same run: packed by script into one `_flushCommands` batch, as direct `__gl`
+// calls, and as the same GL calls from C++. Each frame ends with glFinish, so all pay the
+// same rasterisation. The counters give the time of one frame each and the ratios
+// flush/native (the `_flushCommands` call on a packed frame; goal at most 1.5),
+// stream/native (packing in script as well, which the interpreter-only engine pays
+// per element) and direct/native (goal at most 3).
 //
 //   cmake --build build --target gl_stream_bench && build/bench/gl_stream_bench
 #include <GLES3/gl3.h>
@@ -58,6 +60,10 @@ return {
         gl._flushCommands(at, stream, 0);
         gl.finish();
     },
+    flush: function (n) {
+        gl._flushCommands(n * 8, stream, 0);
+        gl.finish();
+    },
     direct: function (n) {
         for (var i = 0; i < n; ++i) {
             gl.uniform2f(offset, (i % 100) * 0.02 - 1, (i / 100) * 0.02 - 1);
@@ -102,19 +108,21 @@ void BM_SpriteDrawsPerFrame(benchmark::State& state) {
     se::Object* loops = kite::bench::startLoopsOnce({jsb_register_global_variables, JSB_register_opengl}, kLoops);
     se::Object* stream = loops != nullptr ? kite::bench::loopFunction(loops, "stream") : nullptr;
     se::Object* direct = loops != nullptr ? kite::bench::loopFunction(loops, "direct") : nullptr;
-    if (stream == nullptr || direct == nullptr) {
+    se::Object* flush = loops != nullptr ? kite::bench::loopFunction(loops, "flush") : nullptr;
+    if (stream == nullptr || direct == nullptr || flush == nullptr) {
         state.SkipWithError("no loop");
         return;
     }
     const GLint location = offsetLocation(loops);
     const se::ValueArray args{se::Value(kDrawsPerFrame)};
-    double streamSeconds = 0, directSeconds = 0, nativeSeconds = 0;
+    double streamSeconds = 0, directSeconds = 0, nativeSeconds = 0, flushSeconds = 0;
     unsigned turn = 0;
     for (auto _ : state) {
         // Each way goes first in turn, so none always finds the others' work in the queue.
         switch (turn++ % 3) {
             case 0:
                 streamSeconds += kite::bench::secondsOf(stream, loops, args);
+                flushSeconds += kite::bench::secondsOf(flush, loops, args);
                 directSeconds += kite::bench::secondsOf(direct, loops, args);
                 nativeSeconds += nativeFrame(location, kDrawsPerFrame);
                 break;
@@ -122,10 +130,12 @@ void BM_SpriteDrawsPerFrame(benchmark::State& state) {
                 directSeconds += kite::bench::secondsOf(direct, loops, args);
                 nativeSeconds += nativeFrame(location, kDrawsPerFrame);
                 streamSeconds += kite::bench::secondsOf(stream, loops, args);
+                flushSeconds += kite::bench::secondsOf(flush, loops, args);
                 break;
             default:
-                nativeSeconds += nativeFrame(location, kDrawsPerFrame);
                 streamSeconds += kite::bench::secondsOf(stream, loops, args);
+                nativeSeconds += nativeFrame(location, kDrawsPerFrame);
+                flushSeconds += kite::bench::secondsOf(flush, loops, args);
                 directSeconds += kite::bench::secondsOf(direct, loops, args);
                 break;
         }
@@ -134,10 +144,13 @@ void BM_SpriteDrawsPerFrame(benchmark::State& state) {
     state.counters["stream_ms_per_frame"] = streamSeconds * 1e3 / frames;
     state.counters["direct_ms_per_frame"] = directSeconds * 1e3 / frames;
     state.counters["native_ms_per_frame"] = nativeSeconds * 1e3 / frames;
+    state.counters["flush_ms_per_frame"] = flushSeconds * 1e3 / frames;
+    state.counters["flush_over_native"] = flushSeconds / nativeSeconds;
     state.counters["stream_over_native"] = streamSeconds / nativeSeconds;
     state.counters["direct_over_native"] = directSeconds / nativeSeconds;
     stream->decRef();
     direct->decRef();
+    flush->decRef();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "renderer/gfx/BufferUpload.h"
 
-#include "renderer/gfx/GLDispatch.h"
+#include "renderer/gfx/GLStateCache.h"
 
 namespace kite {
 namespace renderer {
@@ -9,15 +9,15 @@ void uploadBufferBytes(GLenum target, bool allocate, uint32_t storeBytes, uint32
                        size_t n, GLenum usage) {
     const GLsizeiptr size = static_cast<GLsizeiptr>(n);
     if (!allocate) {
-        gl.BufferSubData(target, byteOffset, size, data);
+        glStateCache::bufferSubData(target, byteOffset, size, data);
         return;
     }
     if (byteOffset == 0 && n == storeBytes) {
-        gl.BufferData(target, storeBytes, data, usage);
+        glStateCache::bufferData(target, storeBytes, data, usage);
         return;
     }
-    gl.BufferData(target, storeBytes, nullptr, usage);
-    gl.BufferSubData(target, byteOffset, size, data);
+    glStateCache::bufferData(target, storeBytes, nullptr, usage);
+    glStateCache::bufferSubData(target, byteOffset, size, data);
 }
 
 }  // namespace renderer

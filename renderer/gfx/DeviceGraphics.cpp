@@ -52,23 +52,18 @@ StencilFace backFace(const DrawState& s) {
             s.stencilZFailOpBack, s.stencilZPassOpBack, s.stencilWriteMaskBack};
 }
 
-// Sends what differs from current (everything when current is null). GL_FRONT_AND_BACK
-// uses the calls without a face, as when the faces are not separated.
-void sendStencilFace(GLenum face, const StencilFace* current, const StencilFace& next) {
-    const bool both = face == GL_FRONT_AND_BACK;
-    if (!current || current->func != next.func || current->ref != next.ref || current->mask != next.mask) {
-        if (both) gl.StencilFunc(next.func, next.ref, next.mask);
-        else gl.StencilFuncSeparate(face, next.func, next.ref, next.mask);
+// The cache drops what GL already holds. GL_FRONT_AND_BACK uses the calls without a
+// face, as when the faces are not separated.
+void sendStencilFace(GLenum face, const StencilFace& next) {
+    if (face == GL_FRONT_AND_BACK) {
+        glStateCache::stencilFunc(next.func, next.ref, next.mask);
+        glStateCache::stencilMask(next.writeMask);
+        glStateCache::stencilOp(next.failOp, next.zFailOp, next.zPassOp);
+        return;
     }
-    if (!current || current->writeMask != next.writeMask) {
-        if (both) gl.StencilMask(next.writeMask);
-        else gl.StencilMaskSeparate(face, next.writeMask);
-    }
-    if (!current || current->failOp != next.failOp || current->zFailOp != next.zFailOp ||
-        current->zPassOp != next.zPassOp) {
-        if (both) gl.StencilOp(next.failOp, next.zFailOp, next.zPassOp);
-        else gl.StencilOpSeparate(face, next.failOp, next.zFailOp, next.zPassOp);
-    }
+    glStateCache::stencilFuncSeparate(face, next.func, next.ref, next.mask);
+    glStateCache::stencilMaskSeparate(face, next.writeMask);
+    glStateCache::stencilOpSeparate(face, next.failOp, next.zFailOp, next.zPassOp);
 }
 
 }  // namespace
@@ -126,26 +121,26 @@ void DeviceGraphics::queryCapacity() {
 
 // The GL state that matches a freshly reset DrawState.
 void DeviceGraphics::setDefaultGLState() {
-    gl.Disable(GL_BLEND);
-    gl.BlendFunc(GL_ONE, GL_ZERO);
-    gl.BlendEquation(GL_FUNC_ADD);
-    gl.BlendColor(1, 1, 1, 1);
+    glStateCache::disable(GL_BLEND);
+    glStateCache::blendFunc(GL_ONE, GL_ZERO);
+    glStateCache::blendEquation(GL_FUNC_ADD);
+    glStateCache::blendColor(1, 1, 1, 1);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.Enable(GL_CULL_FACE);
-    gl.CullFace(GL_BACK);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LESS);
-    gl.DepthMask(GL_FALSE);
-    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    glStateCache::enable(GL_CULL_FACE);
+    glStateCache::cullFace(GL_BACK);
+    glStateCache::disable(GL_DEPTH_TEST);
+    glStateCache::depthFunc(GL_LESS);
+    glStateCache::depthMask(GL_FALSE);
+    glStateCache::disable(GL_POLYGON_OFFSET_FILL);
     gl.DepthRangef(0, 1);
-    gl.Disable(GL_STENCIL_TEST);
-    gl.StencilFunc(GL_ALWAYS, 0, 0xFF);
-    gl.StencilMask(0xFF);
-    gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStateCache::disable(GL_STENCIL_TEST);
+    glStateCache::stencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStateCache::stencilMask(0xFF);
+    glStateCache::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     gl.ClearDepthf(1);
     gl.ClearColor(0, 0, 0, 0);
     gl.ClearStencil(0);
-    gl.Disable(GL_SCISSOR_TEST);
+    glStateCache::disable(GL_SCISSOR_TEST);
 }
 
 // ---- targets and clearing ----
@@ -210,12 +205,18 @@ void DeviceGraphics::clear(uint8_t flags, const float* color, double depth, int3
         mask |= GL_COLOR_BUFFER_BIT;
     }
     const bool clearsDepth = flags & kClearDepth;
+    // The depth state from before the clear, as the cache holds it (script may have set its own since the
+    // last draw); what it does not know comes from the last draw.
+    const DrawState& current = *_currentState;
+    const int32_t testWas = glStateCache::isEnabled(GL_DEPTH_TEST);
+    const int32_t maskWas = glStateCache::getDepthMask();
+    const int32_t funcWas = glStateCache::getDepthFunc();
     if (clearsDepth) {
         mask |= GL_DEPTH_BUFFER_BIT;
         gl.ClearDepthf(static_cast<GLfloat>(depth));
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthMask(GL_TRUE);
-        gl.DepthFunc(GL_ALWAYS);
+        glStateCache::enable(GL_DEPTH_TEST);
+        glStateCache::depthMask(GL_TRUE);
+        glStateCache::depthFunc(GL_ALWAYS);
     }
     if (flags & kClearStencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
@@ -223,13 +224,12 @@ void DeviceGraphics::clear(uint8_t flags, const float* color, double depth, int3
     }
     gl.Clear(mask);
     if (!clearsDepth) return;
-    const DrawState& current = *_currentState;
-    if (!current.depthTest) {
-        gl.Disable(GL_DEPTH_TEST);
+    if (testWas >= 0 ? testWas == 0 : !current.depthTest) {
+        glStateCache::disable(GL_DEPTH_TEST);
         return;
     }
-    if (!current.depthWrite) gl.DepthMask(GL_FALSE);
-    if (current.depthFunc != GL_ALWAYS) gl.DepthFunc(current.depthFunc);
+    glStateCache::depthMask(maskWas >= 0 ? GLboolean(maskWas) : GLboolean(current.depthWrite));
+    glStateCache::depthFunc(funcWas >= 0 ? GLenum(funcWas) : GLenum(current.depthFunc));
 }
 
 // ---- next-state setters ----
@@ -472,135 +472,80 @@ bool DeviceGraphics::repeatsLastDraw() const {
     if (!next.program->isLinked() || glStateCache::getCurrentProgram() != int64_t(next.program->getHandle())) {
         return false;
     }
+    // The render state is GL's as the cache holds it: nothing may have changed it since.
+    if (glStateCache::getRenderStateChanges() != _renderStateChanges) return false;
     return next.sameFixedState(current) && vertexInputsUnchanged();
 }
 
 void DeviceGraphics::finishDraw() {
     ++_drawCalls;
+    _renderStateChanges = glStateCache::getRenderStateChanges();
     std::swap(_nextState, _currentState);
     _nextState->reset();
 }
 
 void DeviceGraphics::sendBlendColor(uint32_t rgba) {
-    gl.BlendColor(((rgba >> 24) & 0xff) / 255.0f, ((rgba >> 16) & 0xff) / 255.0f, ((rgba >> 8) & 0xff) / 255.0f,
-                  (rgba & 0xff) / 255.0f);
+    glStateCache::blendColor(((rgba >> 24) & 0xff) / 255.0f, ((rgba >> 16) & 0xff) / 255.0f,
+                             ((rgba >> 8) & 0xff) / 255.0f, (rgba & 0xff) / 255.0f);
 }
 
-void DeviceGraphics::commitBlendFactorsAndEquations(const DrawState& next) {
-    if (next.blendSeparation) {
-        gl.BlendFuncSeparate(next.blendSrc, next.blendDst, next.blendSrcAlpha, next.blendDstAlpha);
-        gl.BlendEquationSeparate(next.blendEq, next.blendAlphaEq);
-    } else {
-        gl.BlendFunc(next.blendSrc, next.blendDst);
-        gl.BlendEquation(next.blendEq);
-    }
-}
-
+// Every commit asks the cache for the whole state of its draw: the cache holds what GL
+// has, whoever set it, and sends only what differs.
 void DeviceGraphics::commitBlendStates() {
-    const DrawState& current = *_currentState;
     const DrawState& next = *_nextState;
-    if (current.blend != next.blend) {
-        if (!next.blend) {
-            gl.Disable(GL_BLEND);
-            return;
-        }
-        gl.Enable(GL_BLEND);
-        if (usesConstantColor(next)) sendBlendColor(next.blendColor);
-        commitBlendFactorsAndEquations(next);
+    if (!next.blend) {
+        glStateCache::disable(GL_BLEND);
         return;
     }
-    if (!next.blend) return;
-    if (current.blendColor != next.blendColor) sendBlendColor(next.blendColor);
-    if (current.blendSeparation != next.blendSeparation) {
-        commitBlendFactorsAndEquations(next);
-        return;
-    }
+    glStateCache::enable(GL_BLEND);
+    if (usesConstantColor(next)) sendBlendColor(next.blendColor);
     if (next.blendSeparation) {
-        if (current.blendSrc != next.blendSrc || current.blendDst != next.blendDst ||
-            current.blendSrcAlpha != next.blendSrcAlpha || current.blendDstAlpha != next.blendDstAlpha) {
-            gl.BlendFuncSeparate(next.blendSrc, next.blendDst, next.blendSrcAlpha, next.blendDstAlpha);
-        }
-        if (current.blendEq != next.blendEq || current.blendAlphaEq != next.blendAlphaEq) {
-            gl.BlendEquationSeparate(next.blendEq, next.blendAlphaEq);
-        }
-        return;
+        glStateCache::blendFuncSeparate(next.blendSrc, next.blendDst, next.blendSrcAlpha, next.blendDstAlpha);
+        glStateCache::blendEquationSeparate(next.blendEq, next.blendAlphaEq);
+    } else {
+        glStateCache::blendFunc(next.blendSrc, next.blendDst);
+        glStateCache::blendEquation(next.blendEq);
     }
-    if (current.blendSrc != next.blendSrc || current.blendDst != next.blendDst) {
-        gl.BlendFunc(next.blendSrc, next.blendDst);
-    }
-    if (current.blendEq != next.blendEq) gl.BlendEquation(next.blendEq);
 }
 
 void DeviceGraphics::commitDepthStates() {
-    const DrawState& current = *_currentState;
     DrawState& next = *_nextState;
-    if (current.depthTest != next.depthTest) {
-        if (!next.depthTest) {
-            gl.Disable(GL_DEPTH_TEST);
-            return;
-        }
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(next.depthFunc);
-        gl.DepthMask(next.depthWrite);
-        return;
-    }
-    if (current.depthWrite != next.depthWrite) gl.DepthMask(next.depthWrite);
-    if (next.depthTest) {
-        if (current.depthFunc != next.depthFunc) gl.DepthFunc(next.depthFunc);
-        return;
-    }
-    if (next.depthWrite) {
+    if (!next.depthTest && next.depthWrite) {
         // GL writes depth only while the test is on, so an always-passing test stands in.
         next.depthTest = true;
         next.depthFunc = GL_ALWAYS;
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(GL_ALWAYS);
     }
-}
-
-void DeviceGraphics::commitAllStencil(const DrawState& next) {
-    if (next.stencilSeparation) {
-        sendStencilFace(GL_FRONT, nullptr, frontFace(next));
-        sendStencilFace(GL_BACK, nullptr, backFace(next));
-    } else {
-        sendStencilFace(GL_FRONT_AND_BACK, nullptr, frontFace(next));
+    if (!next.depthTest) {
+        glStateCache::disable(GL_DEPTH_TEST);
+        glStateCache::depthMask(GL_FALSE);
+        return;
     }
+    glStateCache::enable(GL_DEPTH_TEST);
+    glStateCache::depthFunc(next.depthFunc);
+    glStateCache::depthMask(next.depthWrite);
 }
 
 void DeviceGraphics::commitStencilStates() {
-    const DrawState& current = *_currentState;
     const DrawState& next = *_nextState;
-    if (current.stencilTest != next.stencilTest) {
-        if (next.stencilTest) gl.Enable(GL_STENCIL_TEST);
-        commitAllStencil(next);
-        if (!next.stencilTest) gl.Disable(GL_STENCIL_TEST);
-        return;
-    }
-    if (!next.stencilTest) return;
-    if (current.stencilSeparation != next.stencilSeparation) {
-        commitAllStencil(next);
-        return;
-    }
+    if (next.stencilTest) glStateCache::enable(GL_STENCIL_TEST);
+    // Sent with the test off too: the write mask also limits clearing.
     if (next.stencilSeparation) {
-        const StencilFace currentFront = frontFace(current);
-        const StencilFace currentBack = backFace(current);
-        sendStencilFace(GL_FRONT, &currentFront, frontFace(next));
-        sendStencilFace(GL_BACK, &currentBack, backFace(next));
+        sendStencilFace(GL_FRONT, frontFace(next));
+        sendStencilFace(GL_BACK, backFace(next));
     } else {
-        const StencilFace currentFront = frontFace(current);
-        sendStencilFace(GL_FRONT_AND_BACK, &currentFront, frontFace(next));
+        sendStencilFace(GL_FRONT_AND_BACK, frontFace(next));
     }
+    if (!next.stencilTest) glStateCache::disable(GL_STENCIL_TEST);
 }
 
 void DeviceGraphics::commitCullMode() {
     const uint16_t mode = _nextState->cullMode;
-    if (_currentState->cullMode == mode) return;
     if (mode == 0) {
-        gl.Disable(GL_CULL_FACE);
+        glStateCache::disable(GL_CULL_FACE);
         return;
     }
-    gl.Enable(GL_CULL_FACE);
-    gl.CullFace(mode);
+    glStateCache::enable(GL_CULL_FACE);
+    glStateCache::cullFace(mode);
 }
 
 bool DeviceGraphics::vertexInputsUnchanged() const {

@@ -123,11 +123,9 @@ private:
     void attachFrameBuffer(FrameBuffer* frameBuffer);
 
     void commitBlendStates();
-    void commitBlendFactorsAndEquations(const DrawState& next);
     void sendBlendColor(uint32_t rgba);
     void commitDepthStates();
     void commitStencilStates();
-    void commitAllStencil(const DrawState& next);
     void commitCullMode();
     void commitVertexAttributes();
     bool vertexInputsUnchanged() const;
@@ -145,6 +143,8 @@ private:
     int32_t _vx = 0, _vy = 0, _vw = 0, _vh = 0;
     int32_t _sx = 0, _sy = 0, _sw = 0, _sh = 0;
     int32_t _drawCalls = 0;
+    // The cache's count of render-state changes when the last draw had committed.
+    uint32_t _renderStateChanges = 0;
     // A uniform value was set since the last draw.
     bool _uniformChanged = true;
     int32_t _defaultFramebuffer = 0;

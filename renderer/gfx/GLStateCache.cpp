@@ -25,9 +25,125 @@ struct CachedState {
     TextureUnitRecord units[kMaxTextureUnits];
     bool flipY = false;
     bool premultiplyAlpha = false;
+    uint32_t vertexInputChanges = 0;
 };
 
 CachedState state;
+
+struct StencilFaceRecord {
+    bool funcKnown = false;
+    GLenum func = 0;
+    GLint ref = 0;
+    GLuint mask = 0;
+    bool writeMaskKnown = false;
+    GLuint writeMask = 0;
+    bool opKnown = false;
+    GLenum fail = 0;
+    GLenum zfail = 0;
+    GLenum zpass = 0;
+};
+
+struct RenderStateRecord {
+    uint32_t knownCapabilities = 0;
+    uint32_t enabledCapabilities = 0;
+    bool blendColorKnown = false;
+    GLfloat blendColor[4] = {};
+    bool blendFuncKnown = false;
+    GLenum blendFactors[4] = {};
+    bool blendEquationKnown = false;
+    GLenum blendEquations[2] = {};
+    int32_t depthFunc = -1;
+    int32_t depthMask = -1;
+    int32_t cullFace = -1;
+    StencilFaceRecord faces[2];  // front, back
+    uint32_t changes = 0;
+};
+
+RenderStateRecord renderState;
+
+struct BufferRecord {
+    int64_t size = -1;
+    bool holdsIndices = false;
+    std::vector<uint8_t> indices;
+};
+
+// By buffer name: GL hands out small names, so a list is both the fastest and a small record.
+std::vector<BufferRecord> buffers;
+
+BufferRecord* boundBufferRecord(GLenum target) {
+    if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) return nullptr;
+    const int32_t name = target == GL_ARRAY_BUFFER ? state.arrayBuffer : state.elementArrayBuffer;
+    if (name <= 0) return nullptr;
+    if (size_t(name) >= buffers.size()) buffers.resize(size_t(name) + 1);
+    return &buffers[size_t(name)];
+}
+
+// The bit of a capability the cache keeps, 0 for the others.
+uint32_t capabilityBit(GLenum cap) {
+    switch (cap) {
+        case GL_BLEND: return 1u << 0;
+        case GL_CULL_FACE: return 1u << 1;
+        case GL_DEPTH_TEST: return 1u << 2;
+        case GL_STENCIL_TEST: return 1u << 3;
+        case GL_SCISSOR_TEST: return 1u << 4;
+        case GL_POLYGON_OFFSET_FILL: return 1u << 5;
+        default: return 0;
+    }
+}
+
+bool isCompareFunc(GLenum func) { return func >= GL_NEVER && func <= GL_ALWAYS; }
+
+bool isFaceMode(GLenum mode) { return mode == GL_FRONT || mode == GL_BACK || mode == GL_FRONT_AND_BACK; }
+
+bool isStencilOperation(GLenum op) {
+    switch (op) {
+        case GL_KEEP: case GL_ZERO: case GL_REPLACE: case GL_INCR: case GL_DECR: case GL_INVERT:
+        case GL_INCR_WRAP: case GL_DECR_WRAP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isBlendFactor(GLenum factor) {
+    return factor == GL_ZERO || factor == GL_ONE || (factor >= GL_SRC_COLOR && factor <= GL_SRC_ALPHA_SATURATE) ||
+           (factor >= GL_CONSTANT_COLOR && factor <= GL_ONE_MINUS_CONSTANT_ALPHA);
+}
+
+bool isBlendEquationMode(GLenum mode) {
+    return mode == GL_FUNC_ADD || mode == GL_FUNC_SUBTRACT || mode == GL_FUNC_REVERSE_SUBTRACT || mode == GL_MIN ||
+           mode == GL_MAX;
+}
+
+// Front is bit 0, back bit 1; 0 for a value that names no face.
+uint32_t stencilFaces(GLenum face) {
+    switch (face) {
+        case GL_FRONT: return 1;
+        case GL_BACK: return 2;
+        case GL_FRONT_AND_BACK: return 3;
+        default: return 0;
+    }
+}
+
+// Whether every face of faces already holds what matches says; faces 0 is never held.
+template <typename Matches>
+bool facesHold(uint32_t faces, Matches matches) {
+    if (faces == 0) return false;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if ((faces & (1u << i)) && !matches(renderState.faces[i])) return false;
+    }
+    return true;
+}
+
+// Records valid values in every face of faces; any face of an invalid call is forgotten.
+template <typename Record>
+void recordFaces(uint32_t faces, bool valid, Record record) {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (faces == 0 || (faces & (1u << i))) record(renderState.faces[i], valid && faces != 0);
+    }
+}
+
+void countChange() { ++renderState.changes; }
 
 // entry [a * 256 + c] = c premultiplied by a, rounded up like the WebGL reference.
 const uint8_t* premultiplyTable() {
@@ -106,6 +222,7 @@ int32_t& cachedBinding(GLenum target) {
 }  // namespace
 
 void reset() {
+    ++state.vertexInputChanges;
     state.program = -1;
     state.arrayBuffer = -1;
     state.elementArrayBuffer = -1;
@@ -114,9 +231,14 @@ void reset() {
     state.unpackAlignment = -1;
     state.flipY = false;
     state.premultiplyAlpha = false;
+    buffers.clear();
+    const uint32_t changes = renderState.changes + 1;
+    renderState = RenderStateRecord{};
+    renderState.changes = changes;
 }
 
 void useProgram(GLuint program) {
+    ++state.vertexInputChanges;
     state.program = program;
     gl.UseProgram(program);
 }
@@ -157,11 +279,13 @@ void bindBuffer(GLenum target, GLuint name) {
         int32_t& cached = cachedBinding(target);
         if (cached == static_cast<int32_t>(name)) return;
         cached = static_cast<int32_t>(name);
+        ++state.vertexInputChanges;
     }
     gl.BindBuffer(target, name);
 }
 
 void deleteBuffers(GLsizei count, const GLuint* names) {
+    ++state.vertexInputChanges;
     for (GLsizei i = 0; i < count; ++i) {
         const int32_t name = static_cast<int32_t>(names[i]);
         if (name == state.arrayBuffer) {
@@ -169,9 +293,51 @@ void deleteBuffers(GLsizei count, const GLuint* names) {
         } else if (name == state.elementArrayBuffer) {
             state.elementArrayBuffer = -1;
         }
+        if (name > 0 && size_t(name) < buffers.size()) buffers[size_t(name)] = BufferRecord{};
     }
     gl.DeleteBuffers(count, names);
 }
+
+void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    ++state.vertexInputChanges;
+    gl.BufferData(target, size, data, usage);
+    BufferRecord* record = boundBufferRecord(target);
+    if (record == nullptr) return;
+    if (size < 0) {
+        *record = BufferRecord{};
+        return;
+    }
+    record->size = size;
+    record->holdsIndices = target == GL_ELEMENT_ARRAY_BUFFER;
+    if (!record->holdsIndices) {
+        std::vector<uint8_t>().swap(record->indices);
+        return;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (bytes != nullptr) {
+        record->indices.assign(bytes, bytes + size);
+    } else {
+        record->indices.assign(size_t(size), 0);  // GL's new store is undefined; zeros stand in
+    }
+}
+
+void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    gl.BufferSubData(target, offset, size, data);
+    BufferRecord* record = boundBufferRecord(target);
+    if (record == nullptr || !record->holdsIndices || target != GL_ELEMENT_ARRAY_BUFFER) return;
+    // GL refuses a range outside the store and leaves it as it was.
+    if (offset < 0 || size < 0 || data == nullptr || uint64_t(offset) + uint64_t(size) > record->indices.size()) return;
+    std::memcpy(record->indices.data() + offset, data, size_t(size));
+}
+
+int64_t getBufferSize(GLuint name) { return name < buffers.size() ? buffers[name].size : -1; }
+
+const std::vector<uint8_t>* getElementBytes(GLuint name) {
+    if (name >= buffers.size() || !buffers[name].holdsIndices) return nullptr;
+    return &buffers[name].indices;
+}
+
+uint32_t getVertexInputChanges() { return state.vertexInputChanges; }
 
 int32_t getBoundArrayBuffer() { return state.arrayBuffer; }
 int32_t getBoundElementArrayBuffer() { return state.elementArrayBuffer; }
@@ -181,6 +347,7 @@ void enableVertexAttribArray(GLuint index) {
     const uint32_t bit = 1u << index;
     if (state.enabledAttributes & bit) return;
     state.enabledAttributes |= bit;
+    ++state.vertexInputChanges;
     gl.EnableVertexAttribArray(index);
 }
 
@@ -190,11 +357,13 @@ void disableVertexAttribArray(GLuint index) {
     if (!(state.enabledAttributes & bit)) return;
     gl.DisableVertexAttribArray(index);
     state.enabledAttributes &= ~bit;
+    ++state.vertexInputChanges;
 }
 
 void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                          uint64_t pointer) {
     if (index >= kMaxVertexAttributes) return;
+    ++state.vertexInputChanges;
     VertexAttributeRecord& record = state.attributes[index];
     record.index = index;
     record.buffer = static_cast<uint32_t>(state.arrayBuffer);
@@ -223,6 +392,192 @@ uint32_t getBoundVertexStride() {
     }
     return stride;
 }
+
+void enable(GLenum cap) {
+    const uint32_t bit = capabilityBit(cap);
+    if ((renderState.knownCapabilities & bit) && (renderState.enabledCapabilities & bit)) return;
+    renderState.knownCapabilities |= bit;
+    renderState.enabledCapabilities |= bit;
+    countChange();
+    gl.Enable(cap);
+}
+
+void disable(GLenum cap) {
+    const uint32_t bit = capabilityBit(cap);
+    if ((renderState.knownCapabilities & bit) && !(renderState.enabledCapabilities & bit)) return;
+    renderState.knownCapabilities |= bit;
+    renderState.enabledCapabilities &= ~bit;
+    countChange();
+    gl.Disable(cap);
+}
+
+int32_t isEnabled(GLenum cap) {
+    const uint32_t bit = capabilityBit(cap);
+    if (!(renderState.knownCapabilities & bit)) return -1;
+    return (renderState.enabledCapabilities & bit) ? 1 : 0;
+}
+
+void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    const GLfloat* held = renderState.blendColor;
+    if (renderState.blendColorKnown && held[0] == red && held[1] == green && held[2] == blue && held[3] == alpha) {
+        return;
+    }
+    renderState.blendColorKnown = true;
+    renderState.blendColor[0] = red;
+    renderState.blendColor[1] = green;
+    renderState.blendColor[2] = blue;
+    renderState.blendColor[3] = alpha;
+    countChange();
+    gl.BlendColor(red, green, blue, alpha);
+}
+
+namespace {
+
+// Whether the blend factors are already held; otherwise records them (or forgets them when invalid).
+bool holdsBlendFactors(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
+    const GLenum* held = renderState.blendFactors;
+    if (renderState.blendFuncKnown && held[0] == srcRGB && held[1] == dstRGB && held[2] == srcAlpha &&
+        held[3] == dstAlpha) {
+        return true;
+    }
+    renderState.blendFuncKnown =
+        isBlendFactor(srcRGB) && isBlendFactor(dstRGB) && isBlendFactor(srcAlpha) && isBlendFactor(dstAlpha);
+    renderState.blendFactors[0] = srcRGB;
+    renderState.blendFactors[1] = dstRGB;
+    renderState.blendFactors[2] = srcAlpha;
+    renderState.blendFactors[3] = dstAlpha;
+    countChange();
+    return false;
+}
+
+bool holdsBlendEquations(GLenum modeRGB, GLenum modeAlpha) {
+    if (renderState.blendEquationKnown && renderState.blendEquations[0] == modeRGB &&
+        renderState.blendEquations[1] == modeAlpha) {
+        return true;
+    }
+    renderState.blendEquationKnown = isBlendEquationMode(modeRGB) && isBlendEquationMode(modeAlpha);
+    renderState.blendEquations[0] = modeRGB;
+    renderState.blendEquations[1] = modeAlpha;
+    countChange();
+    return false;
+}
+
+// Whether value is already held; otherwise records it, or -1 when invalid.
+bool holdsSetting(int32_t& held, GLenum value, bool valid) {
+    if (held >= 0 && held == static_cast<int32_t>(value)) return true;
+    held = valid ? static_cast<int32_t>(value) : -1;
+    countChange();
+    return false;
+}
+
+}  // namespace
+
+void blendFunc(GLenum src, GLenum dst) {
+    if (!holdsBlendFactors(src, dst, src, dst)) gl.BlendFunc(src, dst);
+}
+
+void blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
+    if (!holdsBlendFactors(srcRGB, dstRGB, srcAlpha, dstAlpha)) gl.BlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
+}
+
+void blendEquation(GLenum mode) {
+    if (!holdsBlendEquations(mode, mode)) gl.BlendEquation(mode);
+}
+
+void blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha) {
+    if (!holdsBlendEquations(modeRGB, modeAlpha)) gl.BlendEquationSeparate(modeRGB, modeAlpha);
+}
+
+void depthFunc(GLenum func) {
+    if (!holdsSetting(renderState.depthFunc, func, isCompareFunc(func))) gl.DepthFunc(func);
+}
+
+void depthMask(GLboolean flag) {
+    const GLboolean normalized = flag != GL_FALSE ? GL_TRUE : GL_FALSE;
+    if (!holdsSetting(renderState.depthMask, normalized, true)) gl.DepthMask(normalized);
+}
+
+int32_t getDepthFunc() { return renderState.depthFunc; }
+int32_t getDepthMask() { return renderState.depthMask; }
+
+void cullFace(GLenum mode) {
+    if (!holdsSetting(renderState.cullFace, mode, isFaceMode(mode))) gl.CullFace(mode);
+}
+
+namespace {
+
+bool holdsStencilFunc(uint32_t faces, GLenum func, GLint ref, GLuint mask) {
+    if (facesHold(faces, [&](const StencilFaceRecord& f) {
+            return f.funcKnown && f.func == func && f.ref == ref && f.mask == mask;
+        })) {
+        return true;
+    }
+    recordFaces(faces, isCompareFunc(func), [&](StencilFaceRecord& f, bool valid) {
+        f.funcKnown = valid;
+        f.func = func;
+        f.ref = ref;
+        f.mask = mask;
+    });
+    countChange();
+    return false;
+}
+
+bool holdsStencilMask(uint32_t faces, GLuint mask) {
+    if (facesHold(faces, [&](const StencilFaceRecord& f) { return f.writeMaskKnown && f.writeMask == mask; })) {
+        return true;
+    }
+    recordFaces(faces, true, [&](StencilFaceRecord& f, bool valid) {
+        f.writeMaskKnown = valid;
+        f.writeMask = mask;
+    });
+    countChange();
+    return false;
+}
+
+bool holdsStencilOp(uint32_t faces, GLenum fail, GLenum zfail, GLenum zpass) {
+    if (facesHold(faces, [&](const StencilFaceRecord& f) {
+            return f.opKnown && f.fail == fail && f.zfail == zfail && f.zpass == zpass;
+        })) {
+        return true;
+    }
+    const bool valid = isStencilOperation(fail) && isStencilOperation(zfail) && isStencilOperation(zpass);
+    recordFaces(faces, valid, [&](StencilFaceRecord& f, bool known) {
+        f.opKnown = known;
+        f.fail = fail;
+        f.zfail = zfail;
+        f.zpass = zpass;
+    });
+    countChange();
+    return false;
+}
+
+}  // namespace
+
+void stencilFunc(GLenum func, GLint ref, GLuint mask) {
+    if (!holdsStencilFunc(3, func, ref, mask)) gl.StencilFunc(func, ref, mask);
+}
+
+void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
+    if (!holdsStencilFunc(stencilFaces(face), func, ref, mask)) gl.StencilFuncSeparate(face, func, ref, mask);
+}
+
+void stencilMask(GLuint mask) {
+    if (!holdsStencilMask(3, mask)) gl.StencilMask(mask);
+}
+
+void stencilMaskSeparate(GLenum face, GLuint mask) {
+    if (!holdsStencilMask(stencilFaces(face), mask)) gl.StencilMaskSeparate(face, mask);
+}
+
+void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) {
+    if (!holdsStencilOp(3, fail, zfail, zpass)) gl.StencilOp(fail, zfail, zpass);
+}
+
+void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass) {
+    if (!holdsStencilOp(stencilFaces(face), fail, zfail, zpass)) gl.StencilOpSeparate(face, fail, zfail, zpass);
+}
+
+uint32_t getRenderStateChanges() { return renderState.changes; }
 
 void viewport(GLint x, GLint y, GLsizei width, GLsizei height) { gl.Viewport(x, y, width, height); }
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height) { gl.Scissor(x, y, width, height); }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kite {
 namespace renderer {
@@ -37,8 +38,8 @@ struct TextureUnitRecord {
     uint32_t name = 0;
 };
 
-// Forgets the program in use, the buffer bindings, the attribute records and enables, the unpack alignment
-// and both unpack flags; the texture units are kept.
+// Forgets the program in use, the buffer bindings, the attribute records and enables, the unpack alignment,
+// both unpack flags and the render state; the texture units are kept.
 void reset();
 
 // The device and script both switch programs here, so neither draws with the other's.
@@ -59,6 +60,16 @@ void bindFramebuffer(GLenum target, GLuint name);
 // Array and element-array binds are dropped when the buffer is already bound.
 void bindBuffer(GLenum target, GLuint name);
 void deleteBuffers(GLsizei count, const GLuint* names);
+// Every upload goes through here, so the cache knows each buffer's size and keeps a copy
+// of what element array buffers hold (the draws check the vertices their indices reach).
+// target is the binding the data goes to; a target whose bound buffer the cache does not
+// know leaves no record.
+void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
+// The size of the buffer's store in bytes, -1 while unknown.
+int64_t getBufferSize(GLuint name);
+// The bytes an element array buffer holds, null while unknown (or for another buffer).
+const std::vector<uint8_t>* getElementBytes(GLuint name);
 // -1 while nothing is known.
 int32_t getBoundArrayBuffer();
 int32_t getBoundElementArrayBuffer();
@@ -72,6 +83,40 @@ void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normal
 const VertexAttributeRecord* getEnabledVertexAttribPointer(GLuint index);
 // Bytes per vertex of the enabled attributes that read from the bound array buffer.
 uint32_t getBoundVertexStride();
+// Counts the changes of what a draw reads (and resets): the program in use, the buffer
+// bindings, buffer stores, and the attribute enables and pointers. While it stands
+// still, what a draw check learnt of them holds.
+uint32_t getVertexInputChanges();
+
+// The render state the device and script share: the capabilities blend, cull face,
+// depth, stencil, scissor and polygon offset fill, and the blend, depth, cull and
+// stencil settings. A call that asks for what GL already has is dropped; a value the
+// cache does not know as valid reaches GL (which raises its error) and makes the cache
+// forget that setting, so the next call for it is sent whatever it asks.
+void enable(GLenum cap);
+void disable(GLenum cap);
+// 1 on, 0 off, -1 while unknown (or a capability the cache does not keep).
+int32_t isEnabled(GLenum cap);
+void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void blendFunc(GLenum src, GLenum dst);
+void blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha);
+void blendEquation(GLenum mode);
+void blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha);
+void depthFunc(GLenum func);
+void depthMask(GLboolean flag);
+// -1 while unknown.
+int32_t getDepthFunc();
+int32_t getDepthMask();
+void cullFace(GLenum mode);
+void stencilFunc(GLenum func, GLint ref, GLuint mask);
+void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask);
+void stencilMask(GLuint mask);
+void stencilMaskSeparate(GLenum face, GLuint mask);
+void stencilOp(GLenum fail, GLenum zfail, GLenum zpass);
+void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass);
+// Counts the render-state calls that reached GL (and resets): while it stands still,
+// GL holds the render state its last reader left.
+uint32_t getRenderStateChanges();
 
 void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height);

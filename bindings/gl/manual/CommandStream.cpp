@@ -38,13 +38,15 @@ float elementAt(const float* at) {
     return value;
 }
 
+// Truncated toward zero, NaN as 0 and values outside T as its nearest end. The bounds are
+// powers of two, exact in float, so the common case is one comparison pair and a cast.
 template <typename T>
 T truncatedTo(float value) {
+    constexpr float lowest = float(std::numeric_limits<T>::min());
+    constexpr float beyond = float(uint64_t(1) << std::numeric_limits<T>::digits);
+    if (value >= lowest && value < beyond) return static_cast<T>(value);
     if (std::isnan(value)) return 0;
-    const double truncated = std::trunc(double(value));
-    if (truncated <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (truncated >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(truncated);
+    return value < lowest ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
 // The argument kinds of a record element.
@@ -196,19 +198,15 @@ void deleteTexture(GLuint name) { glStateCache::deleteTextures(1, &name); }
 
 // The draws and pointers are checked as their own `gl` functions check them: a record
 // is as much outside input as a direct call.
-// What the draw checks read of GL and the cache, kept through the batch. Only records
-// that bind or delete buffers, change or delete programs, or switch or point attributes
-// can change it; they forget it.
-DrawState batchDrawState;
 
 GLenum drawArrays(GLenum mode, GLint first, GLint count) {
-    const GLenum error = drawArraysError(first, count, batchDrawState);
+    const GLenum error = drawArraysError(first, count, drawCheckState());
     if (error == GL_NO_ERROR) renderer::gl.DrawArrays(mode, first, count);
     return error;
 }
 
 GLenum drawElements(GLenum mode, GLint count, GLenum type, int64_t offset) {
-    const GLenum error = drawElementsError(count, type, offset, batchDrawState);
+    const GLenum error = drawElementsError(count, type, offset, drawCheckState());
     if (error == GL_NO_ERROR) {
         renderer::gl.DrawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<intptr_t>(offset)));
     }
@@ -254,7 +252,7 @@ void viewport(GLint x, GLint y, GLsizei width, GLsizei height) { glStateCache::v
 template <typename Record>
 struct Forgetting {
     static GLenum run(const float* record, size_t left, size_t* used) {
-        records::batchDrawState.forget();
+        drawCheckState().forget();
         return Record::run(record, left, used);
     }
 };
@@ -273,11 +271,11 @@ using Records = std::tuple<
     Entry<4, Fixed<Own<&records::bindFramebuffer>, U, U>>,
     Entry<5, Fixed<GL<&GLDispatch::BindRenderbuffer>, U, U>>,
     Entry<6, Fixed<Own<&records::bindTexture>, U, U>>,
-    Entry<7, Fixed<GL<&GLDispatch::BlendColor>, F, F, F, F>>,
-    Entry<8, Fixed<GL<&GLDispatch::BlendEquation>, U>>,
-    Entry<9, Fixed<GL<&GLDispatch::BlendEquationSeparate>, U, U>>,
-    Entry<10, Fixed<GL<&GLDispatch::BlendFunc>, U, U>>,
-    Entry<11, Fixed<GL<&GLDispatch::BlendFuncSeparate>, U, U, U, U>>,
+    Entry<7, Fixed<Own<&glStateCache::blendColor>, F, F, F, F>>,
+    Entry<8, Fixed<Own<&glStateCache::blendEquation>, U>>,
+    Entry<9, Fixed<Own<&glStateCache::blendEquationSeparate>, U, U>>,
+    Entry<10, Fixed<Own<&glStateCache::blendFunc>, U, U>>,
+    Entry<11, Fixed<Own<&glStateCache::blendFuncSeparate>, U, U, U, U>>,
     Entry<14, Fixed<GL<&GLDispatch::Clear>, U>>,
     Entry<15, Fixed<GL<&GLDispatch::ClearColor>, F, F, F, F>>,
     Entry<16, Fixed<GL<&GLDispatch::ClearDepthf>, F>>,
@@ -286,22 +284,22 @@ using Records = std::tuple<
     Entry<20, Fixed<GL<&GLDispatch::CompileShader>, U>>,
     Entry<23, Fixed<GL<&GLDispatch::CopyTexImage2D>, U, S, U, S, S, S, S, S>>,
     Entry<24, Fixed<GL<&GLDispatch::CopyTexSubImage2D>, U, S, S, S, S, S, S, S>>,
-    Entry<25, Fixed<GL<&GLDispatch::CullFace>, U>>,
+    Entry<25, Fixed<Own<&glStateCache::cullFace>, U>>,
     Entry<26, Forgetting<Fixed<Own<&records::deleteAndForget<WebGLKind::Buffer, &records::deleteBuffer>>, U>>>,
     Entry<27, Fixed<Own<&records::deleteAndForget<WebGLKind::Framebuffer, &records::deleteFramebuffer>>, U>>,
     Entry<28, Forgetting<Fixed<Own<&records::deleteAndForget<WebGLKind::Program, &records::deleteProgram>>, U>>>,
     Entry<29, Fixed<Own<&records::deleteAndForget<WebGLKind::Renderbuffer, &records::deleteRenderbuffer>>, U>>,
     Entry<30, Fixed<Own<&records::deleteAndForget<WebGLKind::Shader, &records::deleteShader>>, U>>,
     Entry<31, Fixed<Own<&records::deleteAndForget<WebGLKind::Texture, &records::deleteTexture>>, U>>,
-    Entry<32, Fixed<GL<&GLDispatch::DepthFunc>, U>>,
-    Entry<33, Fixed<GL<&GLDispatch::DepthMask>, B>>,
+    Entry<32, Fixed<Own<&glStateCache::depthFunc>, U>>,
+    Entry<33, Fixed<Own<&glStateCache::depthMask>, B>>,
     Entry<34, Fixed<GL<&GLDispatch::DepthRangef>, F, F>>,
     Entry<35, Fixed<GL<&GLDispatch::DetachShader>, U, U>>,
-    Entry<36, Fixed<GL<&GLDispatch::Disable>, U>>,
+    Entry<36, Fixed<Own<&glStateCache::disable>, U>>,
     Entry<37, Forgetting<Fixed<Own<&records::disableAttribute>, U>>>,
     Entry<38, Fixed<Own<&records::drawArrays>, U, S, S>>,
     Entry<39, Fixed<Own<&records::drawElements>, U, S, U, L>>,
-    Entry<40, Fixed<GL<&GLDispatch::Enable>, U>>,
+    Entry<40, Fixed<Own<&glStateCache::enable>, U>>,
     Entry<41, Forgetting<Fixed<Own<&records::enableAttribute>, U>>>,
     Entry<42, Fixed<GL<&GLDispatch::Finish>>>,
     Entry<43, Fixed<GL<&GLDispatch::Flush>>>,
@@ -317,12 +315,12 @@ using Records = std::tuple<
     Entry<53, Fixed<Own<&records::renderbufferStorage>, U, U, S, S>>,
     Entry<54, Fixed<GL<&GLDispatch::SampleCoverage>, F, B>>,
     Entry<55, Fixed<Own<&records::scissor>, S, S, S, S>>,
-    Entry<57, Fixed<GL<&GLDispatch::StencilFunc>, U, S, U>>,
-    Entry<58, Fixed<GL<&GLDispatch::StencilFuncSeparate>, U, U, S, U>>,
-    Entry<59, Fixed<GL<&GLDispatch::StencilMask>, U>>,
-    Entry<60, Fixed<GL<&GLDispatch::StencilMaskSeparate>, U, U>>,
-    Entry<61, Fixed<GL<&GLDispatch::StencilOp>, U, U, U>>,
-    Entry<62, Fixed<GL<&GLDispatch::StencilOpSeparate>, U, U, U, U>>,
+    Entry<57, Fixed<Own<&glStateCache::stencilFunc>, U, S, U>>,
+    Entry<58, Fixed<Own<&glStateCache::stencilFuncSeparate>, U, U, S, U>>,
+    Entry<59, Fixed<Own<&glStateCache::stencilMask>, U>>,
+    Entry<60, Fixed<Own<&glStateCache::stencilMaskSeparate>, U, U>>,
+    Entry<61, Fixed<Own<&glStateCache::stencilOp>, U, U, U>>,
+    Entry<62, Fixed<Own<&glStateCache::stencilOpSeparate>, U, U, U, U>>,
     Entry<64, Fixed<GL<&GLDispatch::TexParameterf>, U, U, F>>,
     Entry<65, Fixed<GL<&GLDispatch::TexParameteri>, U, U, S>>,
     Entry<67, Fixed<GL<&GLDispatch::Uniform1f>, S, F>>,
@@ -422,7 +420,6 @@ struct FlushCommandsBody {
 
 GLenum runCommandStream(const float* data, size_t count, size_t available) {
     if (count > available) return GL_INVALID_VALUE;
-    records::batchDrawState.forget();
     size_t at = 0;
     while (at < count) {
         const RecordRun run = runOf(data + at);

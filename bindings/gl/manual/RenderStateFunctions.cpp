@@ -1,6 +1,8 @@
 #include "bindings/gl/manual/RenderStateFunctions.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "renderer/gfx/GLTypeSize.h"
 
@@ -52,29 +54,31 @@ GLint boundBufferSize(GLenum target) {
 
 }  // namespace
 
-void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) { gl.BlendColor(red, green, blue, alpha); }
+void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    glStateCache::blendColor(red, green, blue, alpha);
+}
 
 GLCheck blendEquation(GLenum mode) {
     if (!isBlendEquation(mode)) return GLCheck::failed(GL_INVALID_ENUM);
-    gl.BlendEquation(mode);
+    glStateCache::blendEquation(mode);
     return GLCheck::passed();
 }
 
 GLCheck blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha) {
     if (!isBlendEquation(modeRGB) || !isBlendEquation(modeAlpha)) return GLCheck::failed(GL_INVALID_ENUM);
-    gl.BlendEquationSeparate(modeRGB, modeAlpha);
+    glStateCache::blendEquationSeparate(modeRGB, modeAlpha);
     return GLCheck::passed();
 }
 
 GLCheck blendFunc(GLenum sfactor, GLenum dfactor) {
     if (mixesConstantColorAndAlpha(sfactor, dfactor)) return GLCheck::failed(GL_INVALID_OPERATION);
-    gl.BlendFunc(sfactor, dfactor);
+    glStateCache::blendFunc(sfactor, dfactor);
     return GLCheck::passed();
 }
 
 GLCheck blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
     if (mixesConstantColorAndAlpha(srcRGB, dstRGB)) return GLCheck::failed(GL_INVALID_OPERATION);
-    gl.BlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
+    glStateCache::blendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
     return GLCheck::passed();
 }
 
@@ -86,11 +90,11 @@ void colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) 
     gl.ColorMask(red, green, blue, alpha);
 }
 
-void cullFace(GLenum mode) { gl.CullFace(mode); }
+void cullFace(GLenum mode) { glStateCache::cullFace(mode); }
 
-void depthFunc(GLenum func) { gl.DepthFunc(func); }
+void depthFunc(GLenum func) { glStateCache::depthFunc(func); }
 
-void depthMask(GLboolean flag) { gl.DepthMask(flag); }
+void depthMask(GLboolean flag) { glStateCache::depthMask(flag); }
 
 GLCheck depthRange(GLfloat zNear, GLfloat zFar) {
     if (zNear > zFar) return GLCheck::failed(GL_INVALID_OPERATION);
@@ -108,20 +112,20 @@ void polygonOffset(GLfloat factor, GLfloat units) { gl.PolygonOffset(factor, uni
 
 void sampleCoverage(GLfloat value, GLboolean invert) { gl.SampleCoverage(value, invert); }
 
-void stencilFunc(GLenum func, GLint ref, GLuint mask) { gl.StencilFunc(func, ref, mask); }
+void stencilFunc(GLenum func, GLint ref, GLuint mask) { glStateCache::stencilFunc(func, ref, mask); }
 
 void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
-    gl.StencilFuncSeparate(face, func, ref, mask);
+    glStateCache::stencilFuncSeparate(face, func, ref, mask);
 }
 
-void stencilMask(GLuint mask) { gl.StencilMask(mask); }
+void stencilMask(GLuint mask) { glStateCache::stencilMask(mask); }
 
-void stencilMaskSeparate(GLenum face, GLuint mask) { gl.StencilMaskSeparate(face, mask); }
+void stencilMaskSeparate(GLenum face, GLuint mask) { glStateCache::stencilMaskSeparate(face, mask); }
 
-void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) { gl.StencilOp(fail, zfail, zpass); }
+void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) { glStateCache::stencilOp(fail, zfail, zpass); }
 
 void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass) {
-    gl.StencilOpSeparate(face, fail, zfail, zpass);
+    glStateCache::stencilOpSeparate(face, fail, zfail, zpass);
 }
 
 void finish() { gl.Finish(); }
@@ -134,81 +138,109 @@ void clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) { gl.Cl
 
 GLCheck enable(RequiredEnum cap) {
     if (!isCapability(cap.value)) return GLCheck::failed(GL_INVALID_ENUM);
-    gl.Enable(cap.value);
+    glStateCache::enable(cap.value);
     return GLCheck::passed();
 }
 
-void disable(GLenum cap) { gl.Disable(cap); }
+void disable(GLenum cap) { glStateCache::disable(cap); }
 
 void scissor(GLint x, GLint y, GLint width, GLint height) { glStateCache::scissor(x, y, width, height); }
 
 void viewport(GLint x, GLint y, GLint width, GLint height) { glStateCache::viewport(x, y, width, height); }
 
-GLint DrawState::program() {
-    if (!(_known & kProgram)) _program = queryInteger(GL_CURRENT_PROGRAM);
+// The cache answers what it knows; GL is asked only for what it does not.
+// The program is GL's own answer: the cache records a switch GL may have refused (an
+// unlinked program).
+void DrawState::learnProgram() {
+    _program = queryInteger(GL_CURRENT_PROGRAM);
     _known |= kProgram;
-    return _program;
+}
+
+DrawState& drawCheckState() {
+    static DrawState state;
+    return state;
 }
 
 GLint DrawState::arrayBufferSize() {
-    if (!(_known & kArraySize)) _arraySize = boundBufferSize(GL_ARRAY_BUFFER);
+    if (_known & kArraySize) return _arraySize;
+    const int32_t bound = glStateCache::getBoundArrayBuffer();
+    const int64_t cached = bound >= 0 ? glStateCache::getBufferSize(GLuint(bound)) : -1;
+    _arraySize = cached >= 0 ? GLint(cached) : boundBufferSize(GL_ARRAY_BUFFER);
     _known |= kArraySize;
     return _arraySize;
 }
 
 GLint DrawState::elementBufferBinding() {
-    if (!(_known & kElementBinding)) _elementBinding = queryInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    if (_known & kElementBinding) return _elementBinding;
+    const int32_t cached = glStateCache::getBoundElementArrayBuffer();
+    _elementBinding = cached >= 0 ? cached : queryInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
     _known |= kElementBinding;
     return _elementBinding;
 }
 
 GLint DrawState::elementBufferSize() {
-    if (!(_known & kElementSize)) _elementSize = boundBufferSize(GL_ELEMENT_ARRAY_BUFFER);
+    if (_known & kElementSize) return _elementSize;
+    const GLint binding = elementBufferBinding();
+    const int64_t cached = binding > 0 ? glStateCache::getBufferSize(GLuint(binding)) : -1;
+    _elementSize = cached >= 0 ? GLint(cached) : boundBufferSize(GL_ELEMENT_ARRAY_BUFFER);
     _known |= kElementSize;
     return _elementSize;
 }
 
-// Every enabled attribute on the bound array buffer reads its own size at its offset
-// plus stride per vertex, so the packed sum of sizes alone would let a strided or
-// offset attribute read past the end.
+// Every enabled attribute reads its own size at its offset plus stride per vertex from
+// the buffer it was pointed at, so the packed sum of sizes alone would let a strided or
+// offset attribute read past the end. A buffer whose size is not known is not checked.
+// The limits are vertex counts, so a draw's check is one comparison.
 void DrawState::readAttributes() {
     const int32_t arrayBuffer = glStateCache::getBoundArrayBuffer();
-    _packedStride = glStateCache::getBoundVertexStride();
-    _readCount = 0;
+    const int64_t packedStride = glStateCache::getBoundVertexStride();
+    int64_t limit = INT64_MAX;
     for (GLuint index = 0; index < glStateCache::kMaxVertexAttributes; ++index) {
         const auto* record = glStateCache::getEnabledVertexAttribPointer(index);
-        if (record == nullptr || int64_t(record->buffer) != arrayBuffer) continue;
+        if (record == nullptr) continue;
+        const int64_t size =
+            int64_t(record->buffer) == arrayBuffer ? arrayBufferSize() : glStateCache::getBufferSize(record->buffer);
+        if (size < 0) continue;
         const int64_t elementBytes = int64_t(record->size) * renderer::glTypeSize(record->type);
         const int64_t stride = record->stride != 0 ? record->stride : elementBytes;
-        _reads[_readCount++] = {int64_t(record->pointer) + elementBytes, stride};
+        const int64_t end = int64_t(record->pointer) + elementBytes;  // the bytes vertex 0 reads up to
+        const int64_t fits = size < end ? 0 : stride > 0 ? (size - end) / stride + 1 : INT64_MAX;
+        limit = std::min(limit, fits);
     }
+    _vertexLimit = limit;
+    _arrayVertexLimit = packedStride > 0 ? std::min(limit, arrayBufferSize() / packedStride) : limit;
     _known |= kReads;
 }
 
-int64_t DrawState::vertexBytesUpTo(int64_t last) {
-    if (!(_known & kReads)) readAttributes();
-    int64_t needed = 0;
-    for (uint8_t i = 0; i < _readCount; ++i) needed = std::max(needed, _reads[i].base + _reads[i].stride * last);
-    return needed;
+namespace {
+
+// The largest of count indices from offset in the bound element buffer, -1 when the
+// cache holds no copy of it.
+int64_t largestIndex(GLint binding, GLint count, GLenum type, int64_t offset) {
+    const std::vector<uint8_t>* bytes = binding > 0 ? glStateCache::getElementBytes(GLuint(binding)) : nullptr;
+    if (bytes == nullptr) return -1;
+    const uint8_t* at = bytes->data() + offset;
+    uint32_t largest = 0;
+    if (type == GL_UNSIGNED_BYTE) {
+        for (GLint i = 0; i < count; ++i) largest = std::max<uint32_t>(largest, at[i]);
+        return largest;
+    }
+    for (GLint i = 0; i < count; ++i) {
+        uint16_t index;
+        std::memcpy(&index, at + 2 * i, sizeof index);
+        largest = std::max<uint32_t>(largest, index);
+    }
+    return largest;
 }
+
+}  // namespace
 
 GLenum drawArraysError(GLint first, GLint count, DrawState& state) {
     if (first < 0) return GL_INVALID_VALUE;
+    state.refresh();
     if (state.program() < 1) return GL_INVALID_OPERATION;
-    const int64_t bufferSize = state.arrayBufferSize();
-    state.vertexBytesUpTo(0);
-    const int64_t needed = state.packedStride() * (count > 0 ? int64_t(first) + count : int64_t(count));
-    if (needed > bufferSize) return GL_INVALID_OPERATION;
-    if (count > 0 && state.vertexBytesUpTo(int64_t(first) + count - 1) > bufferSize) return GL_INVALID_OPERATION;
+    if (count > 0 && int64_t(first) + count > state.arrayVertexLimit()) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
-}
-
-GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
-    DrawState state;
-    const GLenum error = drawArraysError(first, count, state);
-    if (error != GL_NO_ERROR) return GLCheck::failed(error);
-    gl.DrawArrays(mode, first, count);
-    return GLCheck::passed();
 }
 
 GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& state) {
@@ -216,18 +248,28 @@ GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& st
     const int64_t indexSize = type == GL_UNSIGNED_BYTE ? 1 : 2;
     if (count < 0 || offset < 0) return GL_INVALID_VALUE;
     if (offset % indexSize != 0) return GL_INVALID_OPERATION;
+    state.refresh();
     if (state.program() < 1) return GL_INVALID_OPERATION;
     if (state.elementBufferBinding() < 1) return GL_INVALID_OPERATION;
     const int64_t bufferSize = state.elementBufferSize();
     if (count == 0) return GL_NO_ERROR;
     const int64_t left = bufferSize - offset;
     if (left <= 0 || left / indexSize < count) return GL_INVALID_OPERATION;
+    const int64_t largest = largestIndex(state.elementBufferBinding(), count, type, offset);
+    if (largest >= 0 && !state.verticesFit(largest)) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
 }
 
+GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
+    const GLenum error = drawArraysError(first, count, drawCheckState());
+    if (error != GL_NO_ERROR) return GLCheck::failed(error);
+    gl.DrawArrays(mode, first, count);
+    return GLCheck::passed();
+}
+
+
 GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset) {
-    DrawState state;
-    const GLenum error = drawElementsError(count, type, offset.value, state);
+    const GLenum error = drawElementsError(count, type, offset.value, drawCheckState());
     if (error != GL_NO_ERROR) return GLCheck::failed(error);
     gl.DrawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<intptr_t>(offset.value)));
     return GLCheck::passed();

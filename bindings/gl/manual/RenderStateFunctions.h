@@ -50,40 +50,61 @@ void viewport(GLint x, GLint y, GLint width, GLint height);
 // Refused without a program, and when the vertices would run past the bound array buffer.
 GLCheck drawArrays(GLenum mode, GLint first, GLint count);
 // Refused for an index type other than bytes and shorts, without a program or an index
-// buffer, and when the indices would run past the bound element array buffer.
+// buffer, when the indices would run past the bound element array buffer, and when a
+// vertex they name lies past an enabled attribute's buffer.
 GLCheck drawElements(GLenum mode, GLint count, GLenum type, IndexOffset offset);
 
-// What the draw checks read from GL, each asked for once when first needed and kept
-// until forget(): a batch of draws keeps it between records that cannot change it.
+// What the draw checks read from GL and the cache, each asked for once when first needed
+// and kept while the cache's count of vertex-input changes stands still (or until
+// forget()): a run of draws checks each one against what the first learnt.
 class DrawState {
 public:
     void forget() { *this = DrawState(); }
-    GLint program();
+    // Forgets what may have changed since it was learnt.
+    void refresh() {
+        const uint32_t changes = glStateCache::getVertexInputChanges();
+        if (changes == _changes) return;
+        forget();
+        _changes = changes;
+    }
+    GLint program() {
+        if (!(_known & kProgram)) learnProgram();
+        return _program;
+    }
     GLint arrayBufferSize();
     GLint elementBufferBinding();
     GLint elementBufferSize();
-    // The bytes GL reads from the bound array buffer for the vertices 0 to last.
-    int64_t vertexBytesUpTo(int64_t last);
-    // The bytes per vertex of those attributes packed (valid after vertexBytesUpTo).
-    int64_t packedStride() const { return _packedStride; }
+    // Whether every enabled attribute whose buffer size is known can read the vertices 0 to last.
+    bool verticesFit(int64_t last) { return last < vertexLimit(); }
+    // How many vertices from 0 drawArrays may read: what every attribute can read, and no
+    // more than the bound array buffer holds of the attributes on it packed.
+    int64_t arrayVertexLimit() {
+        if (!(_known & kReads)) readAttributes();
+        return _arrayVertexLimit;
+    }
 
 private:
     enum : uint8_t { kProgram = 1, kArraySize = 2, kElementBinding = 4, kElementSize = 8, kReads = 16 };
-    struct AttributeRead {
-        int64_t base;  // offset plus the bytes of one element
-        int64_t stride;
-    };
+
+    int64_t vertexLimit() {
+        if (!(_known & kReads)) readAttributes();
+        return _vertexLimit;
+    }
+    void learnProgram();
     void readAttributes();
 
     uint8_t _known = 0;
-    uint8_t _readCount = 0;
-    int64_t _packedStride = 0;
-    AttributeRead _reads[16] = {};
+    uint32_t _changes = 0;
+    int64_t _vertexLimit = 0;
+    int64_t _arrayVertexLimit = 0;
     GLint _program = 0;
     GLint _arraySize = 0;
     GLint _elementBinding = 0;
     GLint _elementSize = 0;
 };
+
+// The one record the direct draws and the command stream check against.
+DrawState& drawCheckState();
 
 // The checks of the draws, shared with the command stream.
 GLenum drawArraysError(GLint first, GLint count, DrawState& state);

@@ -24,12 +24,12 @@ void bindBuffer(GLenum target, BufferArg buffer) { glStateCache::bindBuffer(targ
 GLCheck bufferData(GLenum target, BufferSource source, GLenum usage) {
     if (!isBufferTarget(target)) return GLCheck::failed(GL_INVALID_ENUM);
     if (!isBufferUsage(usage)) return GLCheck::failed(GL_INVALID_ENUM);
-    gl.BufferData(target, source.size, source.data, usage);
+    glStateCache::bufferData(target, source.size, source.data, usage);
     return GLCheck::passed();
 }
 
 void bufferSubData(GLenum target, GLint offset, GLData data) {
-    gl.BufferSubData(target, offset, data.byteLength, data.data);
+    glStateCache::bufferSubData(target, offset, data.byteLength, data.data);
 }
 
 void bindRenderbuffer(GLenum target, RenderbufferArg renderbuffer) {

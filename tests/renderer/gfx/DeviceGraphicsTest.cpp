@@ -150,11 +150,11 @@ TEST_F(DeviceGraphicsTest, LastBlendSetterDecidesSeparation) {
     describeQuad();
     device->enableBlend();
     device->setBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
-    device->setBlendEquation(GL_FUNC_ADD);
+    device->setBlendEquation(GL_FUNC_SUBTRACT);
     GLCallRecorder recorder;
     device->draw(0, 6);
     EXPECT_THAT(recorder.calls(), Contains(call("BlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)));
-    EXPECT_THAT(recorder.calls(), Contains(call("BlendEquation", GL_FUNC_ADD)));
+    EXPECT_THAT(recorder.calls(), Contains(call("BlendEquation", GL_FUNC_SUBTRACT)));
     EXPECT_EQ(recorder.countNamed("BlendFuncSeparate"), 0u);
 }
 
@@ -164,6 +164,7 @@ TEST_F(DeviceGraphicsTest, BlendColourIsSentOnlyForConstantColourFactors) {
         size_t blendColorCalls;
     };
     for (const Case& c : {Case{GL_CONSTANT_ALPHA, 0}, Case{GL_CONSTANT_COLOR, 1}, Case{GL_ONE_MINUS_CONSTANT_COLOR, 1}}) {
+        glStateCache::blendColor(0, 0, 0, 0);  // GL holds another colour than the one asked for
         describeQuad();
         device->draw(0, 6);  // blend off
         describeQuad();
@@ -266,6 +267,35 @@ TEST_F(DeviceGraphicsTest, TexturesBoundBetweenDrawsThroughTheCacheAreBoundBack)
     EXPECT_EQ(glStateCache::getActiveTextureUnit(), 0u);
 }
 
+// Script sets render state through the same cache between the device's draws: the next
+// draw of the device asks for its own again, and only for what script changed.
+TEST_F(DeviceGraphicsTest, RenderStateSetBetweenDrawsThroughTheCacheIsSetBack) {
+    describeQuad();
+    device->draw(0, 6);
+    glStateCache::enable(GL_BLEND);
+    glStateCache::cullFace(GL_FRONT);
+    glStateCache::stencilMask(0x0F);
+    GLCallRecorder recorder;
+    describeQuad();
+    device->draw(0, 6);
+    EXPECT_THAT(recorder.calls(), ElementsAre(call("Disable", GL_BLEND), call("StencilMask", 0xFFu),
+                                              call("CullFace", GL_BACK), call("DrawArrays", GL_TRIANGLES, 0, 6)));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(DeviceGraphicsTest, ClearingDepthRestoresTheDepthStateScriptSetSinceTheLastDraw) {
+    describeQuad();
+    device->enableDepthTest();
+    device->draw(0, 6);
+    glStateCache::depthFunc(GL_GREATER);
+    glStateCache::depthMask(GL_TRUE);
+    GLCallRecorder recorder;
+    device->clear(DeviceGraphics::kClearDepth, nullptr, 1.0, 0);
+    EXPECT_THAT(recorder.calls(), ElementsAre(call("ClearDepthf", 1.0f), call("DepthFunc", GL_ALWAYS),
+                                              call("Clear", GLbitfield(GL_DEPTH_BUFFER_BIT)),
+                                              call("DepthFunc", GL_GREATER)));
+}
+
 TEST_F(DeviceGraphicsTest, AProgramUsedBetweenDrawsThroughTheCacheIsUsedBack) {
     describeQuad();
     device->draw(0, 6);
@@ -287,7 +317,7 @@ TEST_F(DeviceGraphicsTest, ClearingDepthRestoresTheDepthStateOfTheLastDraw) {
     GLCallRecorder recorder;
     device->clear(DeviceGraphics::kClearDepth, nullptr, 1.0, 0);
     EXPECT_THAT(recorder.calls(),
-                ElementsAre(call("ClearDepthf", 1.0f), call("Enable", GL_DEPTH_TEST), call("DepthMask", GLboolean(1)),
+                ElementsAre(call("ClearDepthf", 1.0f), call("DepthMask", GLboolean(1)),
                             call("DepthFunc", GL_ALWAYS), call("Clear", GLbitfield(GL_DEPTH_BUFFER_BIT)),
                             call("DepthMask", GLboolean(0)), call("DepthFunc", GL_LEQUAL)));
 }

@@ -37,6 +37,29 @@ TEST_F(GLStateCacheTest, DropsRebindsOfTheBoundBuffer) {
     EXPECT_EQ(cache::getBoundElementArrayBuffer(), static_cast<int32_t>(buffers[0]));
 }
 
+// The device made the render state known; a repeat is dropped, a change sent, and a
+// value GL refuses reaches GL every time (its error stays script's to see).
+TEST_F(GLStateCacheTest, RenderStateRepeatsAreDroppedButRefusedValuesAlwaysReachGL) {
+    GLCallRecorder recorder;
+    cache::depthFunc(GL_LESS);
+    cache::depthFunc(GL_LEQUAL);
+    cache::stencilFuncSeparate(GL_BACK, GL_ALWAYS, 0, 0xFF);
+    cache::stencilFunc(GL_ALWAYS, 0, 0xFF);
+    cache::blendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    cache::cullFace(GL_BACK);
+    cache::cullFace(GL_NONE);
+    cache::cullFace(GL_NONE);
+    cache::disable(GL_BLEND);
+    cache::enable(GL_DITHER);
+    cache::enable(GL_DITHER);
+    EXPECT_THAT(recorder.calls(), ElementsAre("DepthFunc(515)", "CullFace(0)", "CullFace(0)", "Enable(3024)",
+                                              "Enable(3024)"));
+    EXPECT_EQ(gl.GetError(), GLenum(GL_INVALID_ENUM));
+    recorder.clear();
+    cache::cullFace(GL_BACK);  // GL still holds it, but the cache no longer knows
+    EXPECT_THAT(recorder.calls(), ElementsAre("CullFace(1029)"));
+}
+
 TEST_F(GLStateCacheTest, OtherTargetsAreNeverCached) {
     GLCallRecorder recorder;
     cache::bindBuffer(GL_COPY_READ_BUFFER, buffers[0]);

@@ -469,6 +469,22 @@ TEST_F(WebGLBindingsTest, DrawsAreCheckedAgainstTheBoundBuffers) {
          "undefined", "", "0", "DrawElements(0, 3, 5121, 0); DrawElements(0, 3, 5121, 0)"},
         {"no index buffer", "gl.useProgram(drawProgram); gl.bindBuffer(34963, null); gl.drawElements(0, 3, 5123, 0)",
          "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
+        // Six vertices of eight bytes: index 5 is the last one the attribute can read.
+        {"indices name vertices inside the attribute's buffer",
+         (indices + "bufferOf(34963, new Uint16Array([0, 5, 2, 0, 6, 1]));"
+                    " gl.drawElements(0, 3, 5123, 0); gl.drawElements(0, 3, 5123, 6)"),
+         "undefined", checkFailed("DrawElements"), "1282,0", "DrawElements(0, 3, 5123, 0)"},
+        {"byte indices too", (indices + "bufferOf(34963, new Uint8Array([5, 6]));"
+                                        " gl.drawElements(0, 1, 5121, 0); gl.drawElements(0, 2, 5121, 0)"),
+         "undefined", checkFailed("DrawElements"), "1282,0", "DrawElements(0, 1, 5121, 0)"},
+        {"indices written later are checked", (indices + "bufferOf(34963, new Uint16Array([0, 1, 2]));"
+                                                         " gl.bufferSubData(34963, 2, new Uint16Array([9]));"
+                                                         " gl.drawElements(0, 3, 5123, 0)"),
+         "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
+        {"an attribute is checked against its own buffer, not the bound one",
+         (indices + "bufferOf(34962, 800); bufferOf(34963, new Uint16Array([7]));"
+                    " gl.drawElements(0, 1, 5123, 0)"),
+         "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
     };
     expectCases(cases);
     eval("gl.disableVertexAttribArray(0); gl.useProgram(null);");
