@@ -4,7 +4,9 @@
 //     2x curl's) and through XMLHttpRequest in `kite-player --fps 0` (goal: at most 3x);
 //   - one 64 MiB GET through the native client and into a script arraybuffer (goal:
 //     throughput at least 0.5x curl's).
-// "x_curl" on each line is its time over curl's for the same work.
+// "x_curl" on each line is its time over curl's for the same work, measured side by side in
+// each of five repetitions; judge the goals by the "_median" lines, next to "load_1m", the
+// machine's load average while they ran.
 //
 //   build/bench/http_client_benchmark   (from the project root; needs node and curl)
 #include <benchmark/benchmark.h>
@@ -154,6 +156,8 @@ void report(benchmark::State& state, double seconds, double curl, int count) {
     state.SetIterationTime(seconds);
     state.counters["per_request_us"] = seconds / count * 1e6;
     state.counters["x_curl"] = seconds / curl;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
 }
 
 void BM_SmallGets_Curl(benchmark::State& state) {
@@ -193,11 +197,17 @@ void BM_BigGet_ArrayBuffer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 64LL * 1024 * 1024);
 }
 
-BENCHMARK(BM_SmallGets_Curl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallGets_NativeClient)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallGets_XMLHttpRequest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigGet_NativeClient)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigGet_ArrayBuffer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Each repetition measures ours and curl's once; the median of five keeps out the runs a
+// loaded machine spoils.
+void sideBySide(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SmallGets_Curl)->Apply(sideBySide);
+BENCHMARK(BM_SmallGets_NativeClient)->Apply(sideBySide);
+BENCHMARK(BM_SmallGets_XMLHttpRequest)->Apply(sideBySide);
+BENCHMARK(BM_BigGet_NativeClient)->Apply(sideBySide);
+BENCHMARK(BM_BigGet_ArrayBuffer)->Apply(sideBySide);
 
 }  // namespace
 
