@@ -6,7 +6,8 @@
 // decoder; fill OpenAL buffers; start one source on the same device); `cold_ratio` is
 // the goal's ratio (at most 1.3). A cached sound should play within one update interval
 // plus one frame (`cached_ms` at most 66.7). The main thread's scheduler is pumped
-// continuously, as a frame would run it at once. Files are made in TMPDIR with the
+// continuously, as a frame would run it at once. Each case runs five repetitions; judge by
+// the "_median" lines, next to "load_1m", the machine's load average while they ran. Files are made in TMPDIR with the
 // ffmpeg command line; the sound goes to OpenAL Soft's null device.
 #include <benchmark/benchmark.h>
 
@@ -77,7 +78,8 @@ double engineLatency(const std::string& path) {
         const Clock::time_point now = Clock::now();
         scheduler.update(std::chrono::duration<float>(now - last).count());
         last = now;
-        std::this_thread::sleep_for(std::chrono::microseconds(10));
+        // Yielding, not sleeping: a sleep's own wake-up would be measured as the engine's.
+        std::this_thread::yield();
     }
     const double elapsed = milliseconds(start);
     kite::AudioEngine::stop(id);
@@ -145,14 +147,16 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
     state.counters["bare_ms"] = bare / runs;
     state.counters["cold_ratio"] = cold / bare;
     state.counters["cached_ms"] = cached / runs;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
 }
 
 BENCHMARK_CAPTURE(loadToPlay, wav_1MiB_whole, wholeWav(), false)
-    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_10s_streamed, mp3(10), true)
-    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_3min_streamed, mp3(180), true)
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
