@@ -1,8 +1,6 @@
 #include "host/urlsession/HttpAsynConnection.h"
 
 #include <strings.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/CurlRequestSetup.h"
 #include "host/urlsession/HttpStatusText.h"
+#include "host/urlsession/HugePageAdvice.h"
 
 namespace kite {
 namespace host {
@@ -23,19 +22,6 @@ constexpr double kDefaultTimeout = 60;
 constexpr long kReceiveBufferBytes = 100 * 1024;
 // An announced size is only a hint: room for more than this is not made up front.
 constexpr uint64_t kLargestReservation = 256ull * 1024 * 1024;
-
-// Bodies this large are worth huge pages: a 64 MiB body otherwise takes 16,384 page
-// faults as it arrives.
-constexpr size_t kHugePageWorthyBytes = 8 * 1024 * 1024;
-
-// Only advice: the kernel may ignore it, and the buffer works the same either way.
-void adviseHugePages(char* begin, size_t length) {
-    if (length < kHugePageWorthyBytes) return;
-    const auto page = static_cast<uintptr_t>(2 * 1024 * 1024);
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + length) & ~(page - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
 
 struct EasyFree {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
