@@ -130,8 +130,9 @@ double nativeSeconds(const char* path, int count) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The player running a game that makes the requests one after another, then logs the
-// time from the first send to the last load (so the player's own start and stop, which
+// The player running a game that makes the requests one after another, reading each
+// response (the arraybuffer is made then), then logs the time from the first send to the
+// last load (so the player's own start and stop, which
 // vary far more than a 64 MiB transfer takes, stay out of it) and closes. -1 when no time
 // was logged.
 double scriptSeconds(const char* path, int count, const char* responseType) {
@@ -143,7 +144,8 @@ double scriptSeconds(const char* path, int count, const char* responseType) {
         << "var left = " << count << ", started = 0;\nfunction next() {\n"
         << "  if (left-- === 0) { log('elapsed_ms ' + (performance.now() - started)); close(); return; }\n"
         << "  var x = new XMLHttpRequest(); x.responseType = '" << responseType << "';\n"
-        << "  x.onload = next; x.open('GET', '" << Peer::get().url(path) << "'); x.send();\n}\n"
+        << "  x.onload = function () { if (x.response === null) { close(); return; } next(); };\n"
+        << "  x.open('GET', '" << Peer::get().url(path) << "'); x.send();\n}\n"
         << "function gameTick() { if (started === 0) { started = performance.now(); next(); } }\n";
     const std::string command = "'" + binaryDir() + "/bin/kite-player' '" + game + "' --fps 0 2>/dev/null";
     double milliseconds = -1;
