@@ -194,6 +194,8 @@ void AudioCache::loadChunks(AudioDecoder& decoder) {
         decoder.readPadded(_queBufferFrames, _queBuffers[i]);
     }
     _state.store(State::READY, std::memory_order_release);
+    // As a whole file does: the first chunks play before the decoder is closed.
+    invokingPlayCallbacks();
 }
 
 void AudioCache::finishLoading(AudioDecoder& decoder) {

@@ -46,14 +46,18 @@ bool AudioPlayer::play2d() {
         if (_destroyed) return fail();
         if (_streaming) {
             alSourceQueueBuffers(_alSource, QUEUE_BUFFER_COUNT, _queueBuffers);
+            alSourcePlay(_alSource);
+            // The cached chunks already play while the feeding thread starts, so its start
+            // does not delay the sound.
             if (!startFeedThread()) {
+                alSourceStop(_alSource);
                 alSourcei(_alSource, AL_BUFFER, 0);
                 return fail();
             }
         } else {
             alSourcei(_alSource, AL_BUFFER, static_cast<ALint>(_audioCache->getAlBuffer()));
+            alSourcePlay(_alSource);
         }
-        alSourcePlay(_alSource);
     }
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {

@@ -126,7 +126,16 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     if (request == nullptr) return;
     request->retain();
     auto* response = new HttpResponse(request);
-    if (!_threadStarter([this, response] { networkThreadAlone(response); })) deliverUnstarted(response);
+    {
+        std::lock_guard<std::mutex> lock(_immediateMutex);
+        if (_idleWorkers > 0) {
+            --_idleWorkers;
+            _immediateQueue.push_back(response);
+            _immediateSignal.notify_one();
+            return;
+        }
+    }
+    if (!_threadStarter([this, response] { immediateWorker(response); })) deliverUnstarted(response);
 }
 
 void HttpClient::setSslCaFile(const std::string& fileName) {
@@ -164,11 +173,30 @@ void HttpClient::networkThread() {
     }
 }
 
-void HttpClient::networkThreadAlone(HttpResponse* response) {
+void HttpClient::immediateWorker(HttpResponse* first) {
     changeThreadCount(1);
-    processTask(response);
-    postToMainThread([this, response] { deliver(response); });
+    for (HttpResponse* response = first; response != nullptr; response = nextImmediateRequest()) {
+        processTask(response);
+        postToMainThread([this, response] { deliver(response); });
+    }
     changeThreadCount(-1);
+}
+
+int HttpClient::getIdleWorkerCount() {
+    std::lock_guard<std::mutex> lock(_immediateMutex);
+    return _idleWorkers;
+}
+
+HttpResponse* HttpClient::nextImmediateRequest() {
+    // A game's bursts of requests reuse their threads; past a few idle ones, the rest end.
+    constexpr int kMostIdleWorkers = 4;
+    std::unique_lock<std::mutex> lock(_immediateMutex);
+    if (_idleWorkers >= kMostIdleWorkers) return nullptr;
+    ++_idleWorkers;
+    _immediateSignal.wait(lock, [this] { return !_immediateQueue.empty(); });
+    HttpResponse* response = _immediateQueue.front();
+    _immediateQueue.pop_front();
+    return response;
 }
 
 void HttpClient::processTask(HttpResponse* response) {
@@ -177,6 +205,7 @@ void HttpClient::processTask(HttpResponse* response) {
     host::HttpAsynConnection connection;
     connection.setSrcURL(request.getUrl());
     connection.setSslFile(pinnedBaseName());
+    connection.setResponseBuffer(response->getResponseData());
     connection.startRequest(platform);
     if (const auto& error = connection.getConnError()) {
         response->setResponseCode(-1);
@@ -186,8 +215,6 @@ void HttpClient::processTask(HttpResponse* response) {
     }
     response->setResponseCode(connection.getResponseCode());
     appendTo(response->getResponseHeader(), headerBlockOf(connection));
-    const std::vector<uint8_t>& body = connection.getResponseData();
-    response->getResponseData()->assign(body.begin(), body.end());
     response->setSucceed(true);
 }
 

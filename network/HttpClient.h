@@ -17,8 +17,8 @@ class HttpRequest;
 class HttpResponse;
 
 // Sends HTTP requests on worker threads and hands every response to its request's
-// callback on the main thread: sendImmediate on a thread of its own per request, send
-// through one queue thread in order. Callers release their request right after handing
+// callback on the main thread: sendImmediate on a worker of its own (an idle one kept from
+// an earlier request, else a new thread), send through one queue thread in order. Callers release their request right after handing
 // it over; the client keeps it until its callback has run.
 //
 // Every reference-count change of a request and its response happens on the main
@@ -42,16 +42,22 @@ public:
 
     // Main thread. Queued for the queue thread; delivered in the order sent.
     void send(HttpRequest* request);
-    // Main thread. Runs on a new thread of its own.
+    // Main thread. Runs at once on a worker that has nothing else to do.
     void sendImmediate(HttpRequest* request);
     // Pins every later exchange to "<name without extension>.der" of the game folder; "" for none.
     void setSslCaFile(const std::string& fileName);
 
     static bool startDetachedThread(std::function<void()> body);
 
+    // Workers waiting for an immediate request (for tests of thread reuse).
+    int getIdleWorkerCount();
+
 private:
     void networkThread();
-    void networkThreadAlone(HttpResponse* response);
+    // Runs its first request, then waits for further ones while few workers are idle.
+    void immediateWorker(HttpResponse* first);
+    // The next request for an idle worker; null when enough workers wait already.
+    HttpResponse* nextImmediateRequest();
     void processTask(HttpResponse* response);
     void deliverQueuedResponse();
     // Runs the response's callback and lets the request and the response go (main thread).
@@ -74,6 +80,13 @@ private:
     std::deque<HttpResponse*> _requestQueue;
     std::mutex _requestQueueMutex;
     std::condition_variable _sleepCondition;
+
+    // Requests handed to idle workers; _idleWorkers counts the waiting workers not yet
+    // handed one, so every request here has a worker of its own.
+    std::deque<HttpResponse*> _immediateQueue;
+    int _idleWorkers = 0;
+    std::mutex _immediateMutex;
+    std::condition_variable _immediateSignal;
 
     std::deque<HttpResponse*> _responseQueue;
     std::mutex _responseQueueMutex;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "foundation/Scheduler.h"
 #include "host/urlsession/HttpStatusText.h"
+#include "host/urlsession/HugePageAdvice.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -33,6 +36,18 @@ HttpRequest::Type requestTypeOf(const std::string& method) {
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+// A copy whose room is made for a large body the way the connection made its own, so a
+// 64 MiB answer is not copied through thousands of page faults.
+void copyIntoData(const std::vector<char>& body, Data* target) {
+    target->clear();
+    if (body.empty()) return;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(body.size()));
+    if (bytes == nullptr) return;
+    host::adviseHugePages(bytes, body.size());
+    std::memcpy(bytes, body.data(), body.size());
+    target->adoptBuffer(bytes, static_cast<int64_t>(body.size()));
 }
 
 }  // namespace
@@ -141,7 +156,7 @@ void XMLHttpRequest::onResponse(HttpClient*, HttpResponse* response) {
     if (_responseType == ResponseType::STRING || _responseType == ResponseType::JSON) {
         _responseText.assign(body.begin(), body.end());
     } else {
-        _responseData.copyFrom(reinterpret_cast<const unsigned char*>(body.data()), static_cast<int64_t>(body.size()));
+        copyIntoData(body, &_responseData);
     }
     _status = static_cast<uint16_t>(response->getResponseCode());
     setReadyState(DONE);

@@ -3,15 +3,17 @@
 // a 3-minute MP3 (streamed), cold (the file is uncached before each play) and cached.
 // Next to the cold case, a bare loop in the same run does only what the engine must
 // before a sound starts (decode the whole file, or three 0.1 s chunks, with the same
-// decoder; fill OpenAL buffers; start one source on the same device); `cold_ratio` is
-// the goal's ratio (at most 1.3). A cached sound should play within one update interval
+// decoder; fill OpenAL buffers; start one source on the same device); `cold_ratio`, the
+// median cold play over the median bare one, is the goal's ratio (at most 1.3). A cached sound should play within one update interval
 // plus one frame (`cached_ms` at most 66.7). The main thread's scheduler is pumped
-// continuously, as a frame would run it at once. Files are made in TMPDIR with the
+// continuously, as a frame would run it at once. Each case runs five repetitions; judge by
+// the "_median" lines, next to "load_1m", the machine's load average while they ran. Files are made in TMPDIR with the
 // ffmpeg command line; the sound goes to OpenAL Soft's null device.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -77,7 +79,8 @@ double engineLatency(const std::string& path) {
         const Clock::time_point now = Clock::now();
         scheduler.update(std::chrono::duration<float>(now - last).count());
         last = now;
-        std::this_thread::sleep_for(std::chrono::microseconds(10));
+        // Yielding, not sleeping: a sleep's own wake-up would be measured as the engine's.
+        std::this_thread::yield();
     }
     const double elapsed = milliseconds(start);
     kite::AudioEngine::stop(id);
@@ -116,6 +119,12 @@ double bareLatency(const std::string& path, bool streamed, ALuint source) {
     return elapsed;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void loadToPlay(benchmark::State& state, const std::string& path, bool streamed) {
     startEngine();
     if (path.empty()) {
@@ -124,35 +133,36 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
     }
     ALuint source = 0;
     alGenSources(1, &source);
-    double cold = 0;
-    double bare = 0;
-    double cached = 0;
+    std::vector<double> cold;
+    std::vector<double> bare;
+    std::vector<double> cached;
     bool bareFirst = false;
     for (auto _ : state) {
         // Taking turns: whichever runs second finds the decoder's code and tables warm.
         bareFirst = !bareFirst;
-        if (bareFirst) bare += bareLatency(path, streamed, source);
+        if (bareFirst) bare.push_back(bareLatency(path, streamed, source));
         kite::AudioEngine::uncache(path);
-        const double engineCold = engineLatency(path);
-        cold += engineCold;
-        if (!bareFirst) bare += bareLatency(path, streamed, source);
-        cached += engineLatency(path);
-        state.SetIterationTime(engineCold / 1000);
+        cold.push_back(engineLatency(path));
+        if (!bareFirst) bare.push_back(bareLatency(path, streamed, source));
+        cached.push_back(engineLatency(path));
+        state.SetIterationTime(cold.back() / 1000);
     }
     alDeleteSources(1, &source);
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["cold_ms"] = cold / runs;
-    state.counters["bare_ms"] = bare / runs;
-    state.counters["cold_ratio"] = cold / bare;
-    state.counters["cached_ms"] = cached / runs;
+    // Medians: a worker thread that waits for a core on a loaded machine spoils single plays.
+    state.counters["cold_ms"] = median(cold);
+    state.counters["bare_ms"] = median(bare);
+    state.counters["cold_ratio"] = median(cold) / median(bare);
+    state.counters["cached_ms"] = median(cached);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
 }
 
 BENCHMARK_CAPTURE(loadToPlay, wav_1MiB_whole, wholeWav(), false)
-    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_10s_streamed, mp3(10), true)
-    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_3min_streamed, mp3(180), true)
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

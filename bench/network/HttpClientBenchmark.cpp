@@ -4,7 +4,9 @@
 //     2x curl's) and through XMLHttpRequest in `kite-player --fps 0` (goal: at most 3x);
 //   - one 64 MiB GET through the native client and into a script arraybuffer (goal:
 //     throughput at least 0.5x curl's).
-// "x_curl" on each line is its time over curl's for the same work.
+// "x_curl" on each line is its time over curl's for the same work, measured side by side in
+// each of five repetitions; judge the goals by the "_median" lines, next to "load_1m", the
+// machine's load average while they ran.
 //
 //   build/bench/http_client_benchmark   (from the project root; needs node and curl)
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -127,33 +130,43 @@ double nativeSeconds(const char* path, int count) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The player running a game that makes the requests one after another, then closes.
+// The player running a game that makes the requests one after another, reading each
+// response (the arraybuffer is made then), then logs the time from the first send to the
+// last load (so the player's own start and stop, which
+// vary far more than a 64 MiB transfer takes, stay out of it) and closes. -1 when no time
+// was logged.
 double scriptSeconds(const char* path, int count, const char* responseType) {
     const std::string game = scratch();
     fs::create_directories(game + "/jsb-adapter");
     std::ofstream(game + "/jsb-adapter/jsb-builtin.js") << "// no adapter: the game uses only XMLHttpRequest\n";
     std::ofstream(game + "/project.json") << "{}";
     std::ofstream(game + "/main.js")
-        << "var left = " << count << ";\nfunction next() {\n  if (left-- === 0) { close(); return; }\n"
+        << "var left = " << count << ", started = 0;\nfunction next() {\n"
+        << "  if (left-- === 0) { log('elapsed_ms ' + (performance.now() - started)); close(); return; }\n"
         << "  var x = new XMLHttpRequest(); x.responseType = '" << responseType << "';\n"
-        << "  x.onload = next; x.open('GET', '" << Peer::get().url(path) << "'); x.send();\n}\n"
-        << "var started = false;\nfunction gameTick() { if (!started) { started = true; next(); } }\n";
-    const double seconds =
-        secondsOf("'" + binaryDir() + "/bin/kite-player' '" + game + "' --fps 0 > /dev/null 2>&1");
+        << "  x.onload = function () { if (x.response === null) { close(); return; } next(); };\n"
+        << "  x.open('GET', '" << Peer::get().url(path) << "'); x.send();\n}\n"
+        << "function gameTick() { if (started === 0) { started = performance.now(); next(); } }\n";
+    const std::string command = "'" + binaryDir() + "/bin/kite-player' '" + game + "' --fps 0 2>/dev/null";
+    double milliseconds = -1;
+    if (FILE* output = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, output) != nullptr) {
+            const char* found = std::strstr(line, "elapsed_ms ");
+            if (found != nullptr) milliseconds = std::atof(found + std::strlen("elapsed_ms "));
+        }
+        pclose(output);
+    }
     fs::remove_all(game);
-    return seconds;
-}
-
-// The player's own start and stop, taken off the script figures.
-double playerOverheadSeconds() {
-    static double overhead = scriptSeconds("/small", 0, "text");
-    return overhead;
+    return milliseconds < 0 ? -1 : milliseconds / 1000;
 }
 
 void report(benchmark::State& state, double seconds, double curl, int count) {
     state.SetIterationTime(seconds);
     state.counters["per_request_us"] = seconds / count * 1e6;
     state.counters["x_curl"] = seconds / curl;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
 }
 
 void BM_SmallGets_Curl(benchmark::State& state) {
@@ -173,7 +186,8 @@ void BM_SmallGets_XMLHttpRequest(benchmark::State& state) {
     if (!Peer::get().ok()) return state.SkipWithError("node peer did not start");
     for (auto _ : state) {
         const double curl = curlSeconds("/small", kSmallRequests);
-        const double script = scriptSeconds("/small", kSmallRequests, "text") - playerOverheadSeconds();
+        const double script = scriptSeconds("/small", kSmallRequests, "text");
+        if (script < 0) return state.SkipWithError("the player logged no time");
         report(state, script, curl, kSmallRequests);
     }
 }
@@ -188,16 +202,24 @@ void BM_BigGet_ArrayBuffer(benchmark::State& state) {
     if (!Peer::get().ok()) return state.SkipWithError("node peer did not start");
     for (auto _ : state) {
         const double curl = curlSeconds("/big", 1);
-        report(state, scriptSeconds("/big", 1, "arraybuffer") - playerOverheadSeconds(), curl, 1);
+        const double script = scriptSeconds("/big", 1, "arraybuffer");
+        if (script < 0) return state.SkipWithError("the player logged no time");
+        report(state, script, curl, 1);
     }
     state.SetBytesProcessed(state.iterations() * 64LL * 1024 * 1024);
 }
 
-BENCHMARK(BM_SmallGets_Curl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallGets_NativeClient)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallGets_XMLHttpRequest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigGet_NativeClient)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigGet_ArrayBuffer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Each repetition measures ours and curl's once; the median of five keeps out the runs a
+// loaded machine spoils.
+void sideBySide(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SmallGets_Curl)->Apply(sideBySide);
+BENCHMARK(BM_SmallGets_NativeClient)->Apply(sideBySide);
+BENCHMARK(BM_SmallGets_XMLHttpRequest)->Apply(sideBySide);
+BENCHMARK(BM_BigGet_NativeClient)->Apply(sideBySide);
+BENCHMARK(BM_BigGet_ArrayBuffer)->Apply(sideBySide);
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 // main queue pumped) and from script in `kite-player --fps 0`, each next to a Node ws@8
 // client doing the same in the same run. "x_node" is the median round trip over Node's
 // (goals: native 1.5 or less, script 2 or less); "of_node" is the 1 MiB throughput over
-// Node's (goal: 0.7 or more).
+// Node's (goal: 0.7 or more). Every repetition runs Node's client and ours one after the
+// other; judge by the "_median" lines, next to "load_1m", the machine's load average.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,11 +78,10 @@ WebSocketPeer& peer() {
     return *started;
 }
 
-const Figures& nodeFigures() {
-    static const Figures figures = figuresIn(outputOf("node " + WebSocketPeer::peerFolder() + "/client-bench.js " +
+Figures nodeFigures() {
+    return figuresIn(outputOf("node " + WebSocketPeer::peerFolder() + "/client-bench.js " +
                                                       peer().wsUrl("/echo-node") + " " + std::to_string(kRoundTrips) +
                                                       " " + std::to_string(kBigEchoes)));
-    return figures;
 }
 
 class Echoes : public WebSocket::Delegate {
@@ -100,18 +101,19 @@ void pumpUntil(Condition condition) {
     while (!condition()) kite::host::RunLoop::getMain().drainQueue();
 }
 
-void addNodeCounters(benchmark::State& state, const Figures& ours) {
-    const Figures& node = nodeFigures();
+void addNodeCounters(benchmark::State& state, const Figures& ours, const Figures& node) {
     state.counters["median_us"] = ours.medianRoundTripUs;
     state.counters["node_median_us"] = node.medianRoundTripUs;
     state.counters["x_node"] = node.valid ? ours.medianRoundTripUs / node.medianRoundTripUs : 0;
     state.counters["MiB_per_s"] = ours.mibPerSecond;
     state.counters["node_MiB_per_s"] = node.mibPerSecond;
     state.counters["of_node"] = node.valid ? ours.mibPerSecond / node.mibPerSecond : 0;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
 }
 
 void BM_Native(benchmark::State& state) {
-    nodeFigures();
+    const Figures node = nodeFigures();
     Echoes echoes;
     auto* ws = new WebSocket();
     ws->init(echoes, peer().wsUrl("/echo-native-bench"));
@@ -142,9 +144,9 @@ void BM_Native(benchmark::State& state) {
     ws->closeAsync();
     pumpUntil([&] { return echoes.closed; });
     ws->release();
-    addNodeCounters(state, ours);
+    addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Native)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Native)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // The same from script, in the player: a game folder of its own with the sample game's
 // adapter and a main.js that reports its figures in a log line and closes the player.
@@ -179,7 +181,7 @@ std::string playerPath() {
 }
 
 void BM_Script(benchmark::State& state) {
-    nodeFigures();
+    const Figures node = nodeFigures();
     const char* tmp = std::getenv("TMPDIR");
     const fs::path game = fs::path(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") /
                           ("kite-websocket-bench-" + std::to_string(getpid()));
@@ -198,9 +200,9 @@ void BM_Script(benchmark::State& state) {
         if (!ours.valid) state.SkipWithError(("the player reported no figures: " + output.substr(0, 400)).c_str());
     }
     fs::remove_all(game);
-    addNodeCounters(state, ours);
+    addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Script)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,6 +18,7 @@ void RunLoop::post(Block block) {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _queue.push_back(std::move(block));
+        _hasBlocks.store(true, std::memory_order_release);
     }
     _queueSignal.notify_one();
 }
@@ -76,10 +77,13 @@ void RunLoop::drainQueue() {
 }
 
 bool RunLoop::runQueuedBlocks() {
+    // A block being posted right now is run by the next turn, as one posted just after this one would be.
+    if (!_hasBlocks.load(std::memory_order_acquire)) return false;
     std::vector<Block> blocks;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         blocks.swap(_queue);
+        _hasBlocks.store(false, std::memory_order_relaxed);
     }
     // A block posted by one of these waits for the next turn, as on the main queue.
     for (Block& block : blocks) {

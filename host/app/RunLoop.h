@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -67,6 +68,9 @@ private:
     std::mutex _queueMutex;
     std::condition_variable _queueSignal;
     std::vector<Block> _queue;
+    // Set with the queue's lock held whenever it holds blocks: a turn with nothing posted
+    // looks here instead of taking the lock that posting threads need.
+    std::atomic<bool> _hasBlocks{false};
 
     std::vector<std::weak_ptr<RefreshTarget>> _targets;
     std::vector<RefreshHook> _beforeRefreshHooks;

@@ -10,6 +10,7 @@
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/CurlRequestSetup.h"
 #include "host/urlsession/HttpStatusText.h"
+#include "host/urlsession/HugePageAdvice.h"
 
 namespace kite {
 namespace host {
@@ -38,7 +39,7 @@ std::string trim(const std::string& text) {
 void HttpAsynConnection::startRequest(const UrlRequest& request) {
     _finish = false;
     _responseHeader.clear();
-    _responseData.clear();
+    _body->clear();
     _announcedLength = 0;
     _responseCode = 0;
     _statusString.clear();
@@ -86,10 +87,11 @@ size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void*
     auto* connection = static_cast<HttpAsynConnection*>(self);
     // Room for the whole announced body at once, instead of growing (and copying) it
     // step by step.
-    if (connection->_responseData.empty() && connection->_announcedLength > 0) {
-        connection->_responseData.reserve(static_cast<size_t>(std::min(connection->_announcedLength, kLargestReservation)));
+    if (connection->_body->empty() && connection->_announcedLength > 0) {
+        connection->_body->reserve(static_cast<size_t>(std::min(connection->_announcedLength, kLargestReservation)));
+        adviseHugePages(connection->_body->data(), connection->_body->capacity());
     }
-    connection->_responseData.insert(connection->_responseData.end(), buffer, buffer + size * count);
+    connection->_body->insert(connection->_body->end(), buffer, buffer + size * count);
     return size * count;
 }
 
@@ -97,7 +99,7 @@ void HttpAsynConnection::takeHeaderLine(const std::string& line) {
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response (after a redirect or an interim answer): only the last one counts.
         _responseHeader.clear();
-        _responseData.clear();
+        _body->clear();
         _announcedLength = 0;
         return;
     }
@@ -126,7 +128,7 @@ void HttpAsynConnection::didReceiveResponse(long status) {
 
 void HttpAsynConnection::didFail(UrlError error) {
     _responseHeader.clear();
-    _responseData.clear();
+    _body->clear();
     _connError = std::move(error);
     _finish = true;
 }

@@ -39,6 +39,10 @@ public:
     void setSslFile(const std::string& baseName) { _sslFile = baseName; }
     const std::string& getSslFile() const { return _sslFile; }
 
+    // The body goes straight into this buffer of the caller's (which must outlive the
+    // exchange) instead of the connection's own, so a large body is not copied again.
+    void setResponseBuffer(std::vector<char>* buffer) { _body = buffer != nullptr ? buffer : &_ownBody; }
+
     // Resets the results and runs the exchange to its end; finished afterwards.
     void startRequest(const UrlRequest& request);
 
@@ -46,7 +50,7 @@ public:
     // The final response's fields in arrival order, repeated names joined with ", ".
     const std::vector<UrlResponse::Header>& getResponseHeader() const { return _responseHeader; }
     // The final response's body only (earlier bodies of redirects are dropped).
-    const std::vector<uint8_t>& getResponseData() const { return _responseData; }
+    const std::vector<char>& getResponseData() const { return *_body; }
     int64_t getResponseCode() const { return _responseCode; }
     const std::string& getStatusString() const { return _statusString; }
     const std::optional<StatusError>& getResponseError() const { return _responseError; }
@@ -64,7 +68,8 @@ private:
     std::string _sslFile;
     bool _finish = false;
     std::vector<UrlResponse::Header> _responseHeader;
-    std::vector<uint8_t> _responseData;
+    std::vector<char> _ownBody;
+    std::vector<char>* _body = &_ownBody;
     // The final response's announced body size, 0 when it gave none.
     uint64_t _announcedLength = 0;
     int64_t _responseCode = 0;

@@ -55,6 +55,9 @@ protected:
             e.respond(200, {}, request.method + "|" + request.header("x-spaced") + "|" + request.header("x-tight") + "|" +
                                    request.body);
         });
+        server.route("/slow", [](LoopbackHttpServer::Exchange& e) {
+            if (e.waitForGate("slow")) e.respond(200, {}, "late");
+        });
         server.route("/cookie", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, e.request().header("cookie")); });
         server.route("/set-cookie", [](LoopbackHttpServer::Exchange& e) {
             e.respond(200, {{"Set-Cookie", "flavour=oat; Path=/"}}, "set");
@@ -191,6 +194,31 @@ TEST_F(HttpClientTest, RequestNoWorkerTakesIsDeliveredFailed) {
         EXPECT_EQ(deliveries.back().code, -1);
         EXPECT_FALSE(deliveries.back().error.empty());
     }
+}
+
+// Immediate requests run side by side: a slow one holds up no other, and a worker that
+// is done waits for the next one instead of a new thread being started for it.
+TEST_F(HttpClientTest, ImmediateRequestsShareIdleWorkersButNeverWaitForABusyOne) {
+    auto started = std::make_shared<int>(0);
+    client = keptForTheProcess(new HttpClient(pump.scheduler(), [started](std::function<void()> body) {
+        ++*started;
+        return HttpClient::startDetachedThread(std::move(body));
+    }));
+
+    HttpRequest* slow = request(server.url("/slow"));
+    client->sendImmediate(slow);
+    slow->release();
+    ASSERT_TRUE(server.awaitWaiting("slow", 1));
+    EXPECT_EQ(exchange(request(server.url("/hello"))).body, "hello");
+    EXPECT_EQ(*started, 2);
+
+    ASSERT_TRUE(pump.until([&] { return client->getIdleWorkerCount() == 1; }));
+    EXPECT_EQ(exchange(request(server.url("/missing"))).body, "nothing");
+    EXPECT_EQ(*started, 2);
+
+    server.openGate("slow");
+    ASSERT_TRUE(pump.until([&] { return deliveries.size() == 3; }));
+    EXPECT_EQ(deliveries.back().body, "late");
 }
 
 class HttpClientTrustTest : public HttpClientTest {
