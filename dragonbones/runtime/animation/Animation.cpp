@@ -150,7 +150,7 @@ void Animation::blendBones() {
             blend.touched = true;  // the set-up pose adds nothing to the blend
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
-            BoneBlend& blend = blends[channel.target->_index];
+            BoneBlend& blend = blends[channel.targetIndex];
             const float share = blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
