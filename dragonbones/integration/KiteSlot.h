@@ -82,17 +82,18 @@ private:
     void computeWorldMatrix();
     void reportBadMesh(const char* what) const;
 
-    kite::Mat4 _worldMatrix;
+    // Read by every frame's update and render, so first and together.
     bool _worldMatrixDirty = true;
-    std::vector<SlotVertex> _localVertices;
-    std::vector<uint16_t> _indices;
     uint32_t _vertexCount = 0;
     uint32_t _indexCount = 0;
-    std::vector<SlotVertex> _worldVertices;
-    std::vector<float> _deformPositions;
     kite::Color4B _color;
-    kite::Rect _boundsRect;
+    std::vector<SlotVertex> _localVertices;
+    std::vector<SlotVertex> _worldVertices;
+    std::vector<uint16_t> _indices;
     kite::Mat4 _localMatrixEngine;
+    kite::Mat4 _worldMatrix;
+    std::vector<float> _deformPositions;
+    kite::Rect _boundsRect;
 };
 
 }  // namespace dragonBones

@@ -150,7 +150,7 @@ void Animation::blendBones() {
             blend.touched = true;  // the set-up pose adds nothing to the blend
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
-            BoneBlend& blend = blends[channel.target->_index];
+            BoneBlend& blend = blends[channel.targetIndex];
             const float share = blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
@@ -210,13 +210,14 @@ ColorTransform colourAt(const DragonBonesData& data, int offset) {
 
 void Animation::blendSlots() {
     const auto& slots = _armature->getSlots();
-    std::size_t slotCount = 0;
-    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    // Slots are numbered in the order they were added and never leave the list.
+    const std::size_t slotCount = slots.size();
     _colourBlends.assign(slotCount, ColourBlend());
     _displayed.assign(slotCount, 0);
     auto& colours = _colourBlends;
     auto& displayed = _displayed;
     const DragonBonesData* data = _armature->getArmatureData()->parent;
+    bool coloured = false;
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
@@ -233,6 +234,7 @@ void Animation::blendSlots() {
             ColourBlend& blend = colours[channel.target->_index];
             const float share = std::min(weight, 1.0f - blend.weight);
             if (share <= 0.0f) continue;
+            coloured = true;
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
             if (progress > 0.0f) {
                 const ColorTransform next = colourAt(*data, channel.sampler.frameInteger(keyFrame + 1));
@@ -255,6 +257,8 @@ void Animation::blendSlots() {
             }
         }
     }
+    // Without a colour timeline no slot's colour moves: the slots need not be visited.
+    if (!coloured) return;
     for (Slot* slot : slots) {
         ColourBlend& blend = colours[slot->_index];
         if (blend.weight <= 0.0f) continue;
@@ -279,9 +283,7 @@ void Animation::blendSlots() {
 // Deform offsets are the sum of what every state gives the mesh a slot shows, shared out
 // by layer as bones are; weight the states leave over adds nothing.
 void Animation::blendDeforms() {
-    const auto& slots = _armature->getSlots();
-    std::size_t slotCount = 0;
-    for (const Slot* slot : slots) slotCount = std::max<std::size_t>(slotCount, slot->_index + 1);
+    const std::size_t slotCount = _armature->getSlots().size();
     _deformShares.assign(slotCount, LayerShare());
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();

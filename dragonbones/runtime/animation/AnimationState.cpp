@@ -81,6 +81,7 @@ void AnimationState::buildChannels() {
     collect(_animationData->boneTimelines,
             [this](const std::string& name) { return containsBoneMask(name) ? _armature->getBone(name) : nullptr; },
             {TimelineType::BoneTranslate, TimelineType::BoneRotate, TimelineType::BoneScale}, _boneChannels);
+    for (BoneChannel& channel : _boneChannels) channel.targetIndex = channel.target->_index;
     collect(_animationData->slotTimelines,
             [this](const std::string& name) {
                 Slot* slot = _armature->getSlot(name);

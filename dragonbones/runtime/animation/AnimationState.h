@@ -83,6 +83,8 @@ public:
     template <class Target>
     struct Channel {
         Target* target = nullptr;
+        // The bone's place in its armature, kept here so blending need not reach into it.
+        unsigned int targetIndex = 0;
         TimelineType type = TimelineType::BoneAll;
         TimelineSampler sampler;
         void setTarget(Target* value) { target = value; }

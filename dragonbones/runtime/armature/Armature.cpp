@@ -118,6 +118,8 @@ void Armature::advanceTime(float passedTime) {
     } else {
         for (Bone* bone : _bones) {
             bone->update(cacheFrameIndex);
+            // Every constraint marks the bone it ends on.
+            if (!bone->_hasConstraint) continue;
             for (Constraint* constraint : _constraints) {
                 if (constraint->getBone() == bone) {
                     constraint->update();

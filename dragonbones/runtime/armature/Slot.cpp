@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
@@ -18,6 +19,16 @@
 #include "dragonbones/runtime/model/WeightData.h"
 
 namespace dragonBones {
+
+namespace {
+
+// Bit for bit, so a signed zero or a NaN gives the matrix it gave before.
+bool sameTransform(const Transform& a, const Transform& b) {
+    static_assert(sizeof(Transform) == 6 * sizeof(float), "a transform is its six floats");
+    return std::memcmp(&a, &b, sizeof(Transform)) == 0;
+}
+
+}  // namespace
 
 void Slot::init(const SlotData* slotData, Armature* armatureValue, void* rawDisplay, void* meshDisplay) {
     if (_slotData) {
@@ -152,6 +163,7 @@ DisplayData* Slot::shownDisplayData() const {
 
 void Slot::bindDeformVertices(const VerticesData* vertices) {
     if (vertices == _deformVertices->verticesData) {
+        refreshShowsMesh();
         return;
     }
     std::vector<Bone*> weightBones;
@@ -161,6 +173,7 @@ void Slot::bindDeformVertices(const VerticesData* vertices) {
         }
     }
     _deformVertices->init(vertices, weightBones);
+    refreshShowsMesh();
 }
 
 const VerticesData* Slot::shownMeshVertices() {
@@ -237,8 +250,8 @@ void Slot::refreshDisplay() {
     _transformDirty = true;
 }
 
-bool Slot::isShowingMesh() const {
-    return _display && _display == _meshDisplay && _deformVertices->verticesData;
+void Slot::refreshShowsMesh() {
+    _showsMesh = _display && _display == _meshDisplay && _deformVertices->verticesData;
 }
 
 void Slot::update(int cacheFrameIndex) {
@@ -283,7 +296,7 @@ void Slot::update(int cacheFrameIndex) {
         _colorDirty = false;
         _updateColor();
     }
-    if (isShowingMesh()) {
+    if (_showsMesh) {
         const bool weighted = _deformVertices->verticesData->weight != nullptr;
         if (_deformVertices->verticesDirty || (weighted && _deformVertices->isBonesUpdate())) {
             _deformVertices->verticesDirty = false;
@@ -309,7 +322,12 @@ void Slot::updateGlobalTransformMatrix() {
     local.skew += offset.skew;
     local.scaleX *= offset.scaleX;
     local.scaleY *= offset.scaleY;
-    local.toMatrix(globalTransformMatrix);
+    if (!_localMatrixValid || !sameTransform(local, _localTransform)) {
+        local.toMatrix(_localMatrix);
+        _localTransform = local;
+        _localMatrixValid = true;
+    }
+    globalTransformMatrix = _localMatrix;
     if (_parent) {
         globalTransformMatrix.concat(_parent->globalTransformMatrix);
     }
@@ -388,6 +406,7 @@ void Slot::clearObject() {
     _displayDirty = _zOrderDirty = _visibleDirty = _blendModeDirty = _colorDirty = false;
     _textureDirty = _transformDirty = false;
     _visible = true;
+    _showsMesh = false;
     _blendMode = BlendMode::Normal;
     _displayIndex = -1;
     _animationDisplayIndex = -1;
@@ -395,6 +414,8 @@ void Slot::clearObject() {
     _cachedFrameIndex = -1;
     _pivotX = _pivotY = 0.0f;
     _localMatrix.identity();
+    _localTransform.identity();
+    _localMatrixValid = false;
     _colorTransform.identity();
     _displayDatas.clear();
     _displayList.clear();

@@ -27,8 +27,6 @@ class Slot : public TransformObject {
 public:
     using DisplayEntry = std::pair<void*, DisplayType>;
 
-    std::string displayController;
-
     // Sets the slot up from its data (displays from the build) and adds it to the armature.
     void init(const SlotData* slotData, Armature* armatureValue, void* rawDisplay, void* meshDisplay);
     void update(int cacheFrameIndex);
@@ -70,6 +68,7 @@ public:
     const DisplayData* getCurrentDisplayData() const { return _displayData; }
     TextureData* getTextureData() const { return _textureData; }
 
+    // What every frame's update and render read come first, so they share cache lines.
     bool _displayDirty = false;
     bool _zOrderDirty = false;
     bool _visibleDirty = false;
@@ -78,15 +77,29 @@ public:
     bool _textureDirty = false;
     bool _transformDirty = false;
     bool _visible = true;
+    // Whether the shown display is the mesh display with a vertices record: kept up to date
+    // where either changes, so the frame's update need not look into the deformation.
+    bool _showsMesh = false;
     BlendMode _blendMode = BlendMode::Normal;
     int _displayIndex = -1;
-    int _animationDisplayIndex = -1;
-    int _zOrder = 0;
     int _cachedFrameIndex = -1;
-    unsigned int _index = 0;  // place in its armature's slot list when added
     float _pivotX = 0.0f;
     float _pivotY = 0.0f;
+    void* _display = nullptr;
+    Bone* _parent = nullptr;
+    Armature* _childArmature = nullptr;
+    TextureData* _textureData = nullptr;
+    DeformVertices* _deformVertices = nullptr;
+    void* _meshDisplay = nullptr;
+
+    int _animationDisplayIndex = -1;
+    int _zOrder = 0;
+    unsigned int _index = 0;  // place in its armature's slot list when added
+    // The matrix of the last composed local transform: a slot that keeps its place on the
+    // bone does not take sines and cosines again.
     Matrix _localMatrix;
+    Transform _localTransform;
+    bool _localMatrixValid = false;
     ColorTransform _colorTransform;
     std::vector<DisplayData*> _displayDatas;
     std::vector<DisplayEntry> _displayList;
@@ -94,14 +107,9 @@ public:
     const std::vector<DisplayData*>* _rawDisplayDatas = nullptr;
     DisplayData* _displayData = nullptr;
     BoundingBoxData* _boundingBoxData = nullptr;
-    TextureData* _textureData = nullptr;
-    DeformVertices* _deformVertices = nullptr;
     void* _rawDisplay = nullptr;
-    void* _meshDisplay = nullptr;
-    void* _display = nullptr;
-    Armature* _childArmature = nullptr;
-    Bone* _parent = nullptr;
     std::vector<int>* _cachedFrameIndices = nullptr;
+    std::string displayController;
 
     // Engine hooks.
     virtual void initDisplay(void* value, bool isRetain) = 0;
@@ -127,7 +135,7 @@ private:
     void refreshFrameData();
     void bindDeformVertices(const VerticesData* vertices);
     void updateGlobalTransformMatrix();
-    bool isShowingMesh() const;
+    void refreshShowsMesh();
 };
 
 }  // namespace dragonBones

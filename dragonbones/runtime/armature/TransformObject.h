@@ -12,10 +12,13 @@ class Armature;
 // the world result as matrix and, decomposed on demand, as transform.
 class TransformObject : public BaseObject {
 public:
+    // Per-frame fields first: they share cache lines with the subclasses' hot fields.
     Matrix globalTransformMatrix;
-    Transform global;
     Transform offset;
     const Transform* origin = nullptr;
+    Armature* _armature = nullptr;
+    bool _globalDirty = false;
+    Transform global;
     void* userData = nullptr;
 
     // Decomposes the matrix into `global` when it is out of date.
@@ -25,9 +28,6 @@ public:
     Transform* getGlobal() { return &global; }
     const Transform* getOrigin() const { return origin; }
     Matrix* getGlobalTransformMatrix() { return &globalTransformMatrix; }
-
-    bool _globalDirty = false;
-    Armature* _armature = nullptr;
 
 protected:
     void clearObject() override;

@@ -7,21 +7,6 @@ void Matrix::identity() {
     b = c = tx = ty = 0.0f;
 }
 
-void Matrix::concat(const Matrix& value) {
-    const float na = a * value.a + b * value.c;
-    const float nb = a * value.b + b * value.d;
-    const float nc = c * value.a + d * value.c;
-    const float nd = c * value.b + d * value.d;
-    const float ntx = value.a * tx + value.c * ty + value.tx;
-    const float nty = value.b * tx + value.d * ty + value.ty;
-    a = na;
-    b = nb;
-    c = nc;
-    d = nd;
-    tx = ntx;
-    ty = nty;
-}
-
 void Matrix::invert() {
     const float det = determinant();
     if (det == 0.0f) {

@@ -16,15 +16,6 @@ void Transform::identity() {
     scaleX = scaleY = 1.0f;
 }
 
-void Transform::add(const Transform& value) {
-    x += value.x;
-    y += value.y;
-    skew += value.skew;
-    rotation += value.rotation;
-    scaleX *= value.scaleX;
-    scaleY *= value.scaleY;
-}
-
 void Transform::minus(const Transform& value) {
     x -= value.x;
     y -= value.y;

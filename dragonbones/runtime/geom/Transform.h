@@ -26,7 +26,14 @@ public:
     float scaleY = 1.0f;
 
     void identity();
-    void add(const Transform& value);
+    void add(const Transform& value) {
+        x += value.x;
+        y += value.y;
+        skew += value.skew;
+        rotation += value.rotation;
+        scaleX *= value.scaleX;
+        scaleY *= value.scaleY;
+    }
     void minus(const Transform& value);
     void toMatrix(Matrix& matrix) const;
     // The matrix of a transform whose angles are given in double precision.
