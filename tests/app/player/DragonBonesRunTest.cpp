@@ -1,8 +1,6 @@
 // The sample game's DragonBones kite in the built player, headless: a real-time and a
 // cached display of one export over the render flow and camera, in a copy of the sample
 // game whose main.js is the fixture's.
-#include <png.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/player/support/PlayerProcess.h"
+#include "tests/app/player/support/ScreenShot.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -17,25 +16,8 @@ namespace {
 using kite::player::testing::env;
 using kite::player::testing::fixture;
 using kite::player::testing::PlayerRun;
-
-struct Shot {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    std::vector<uint8_t> rgba;
-    // (x, y) with y up from the bottom edge, as the scene places nodes.
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(height - 1 - y) * width + x) * 4]; }
-};
-
-bool readShot(const std::string& path, Shot* shot) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    shot->width = image.width;
-    shot->height = image.height;
-    shot->rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, shot->rgba.data(), 0, nullptr) != 0;
-}
+using kite::player::testing::readShot;
+using kite::player::testing::Shot;
 
 ::testing::AssertionResult near(const uint8_t* pixel, int r, int g, int b) {
     const int expected[3] = {r, g, b};
