@@ -67,7 +67,6 @@ protected:
         server.route("/page", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "<p>page</p>"); });
         server.route("/a b", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "<p>spaced</p>"); });
         server.route("/ping", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, refreshPage("abc://ping%20me")); });
-        server.route("/bad", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, refreshPage("abc://bad%zz")); });
         ASSERT_TRUE(server.start());
         run("var w = jsb.WebView.create(), log = [];"
             "function record(kind) { return function (view, url) {"
@@ -132,13 +131,15 @@ TEST_F(WebViewBindingsTest, TheInterfaceSchemeGoesToTheJSCallbackUnasked) {
     EXPECT_EQ(pageView()->getURL(), url("/ping")) << "the page did not navigate";
 }
 
-// An interface URL whose escapes do not come off is cancelled without a call.
+// An interface URL whose escapes do not come off is cancelled without a call. The page's
+// frames are decided in document order, so once the second has called, the first was decided.
 TEST_F(WebViewBindingsTest, AnUndecodableInterfaceURLIsOnlyCancelled) {
+    server.route("/bad", [](LoopbackHttpServer::Exchange& e) {
+        e.respond(200, {}, "<iframe src='abc://bad%zz'></iframe><iframe src='abc://done'></iframe>");
+    });
     run("w.setJavascriptInterfaceScheme('abc'); w.loadURL('" + url("/bad") + "');");
-    ASSERT_TRUE(turnUntil("log.length === 1"));
-    // The page's refresh is decided on the next turn.
-    for (int i = 0; i < 5; ++i) kite::host::RunLoop::getMain().runOnce(false);
-    EXPECT_EQ(run("log.join('|')"), "finish:true:true:" + url("/bad"));
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    EXPECT_EQ(run("log.join('|')"), "js:true:true:abc://done|finish:true:true:" + url("/bad"));
     EXPECT_EQ(pageView()->getURL(), url("/bad"));
 }
 
@@ -161,17 +162,23 @@ TEST_F(WebViewBindingsTest, ShouldStartAnswersDecideAndFinishedURLsKeepTheirEsca
         {"function () { return 'yes'; }", true},
         {"null", true},
     };
+    // The answer is asked for the page's frame; once the page has finished, the frame has
+    // loaded or been cancelled, and the page reads back what it holds.
+    server.route("/framed", [this](LoopbackHttpServer::Exchange& e) {
+        e.respond(200, {}, "<iframe src='" + url("/page") + "'></iframe>");
+    });
+    run("w.setJavascriptInterfaceScheme('abc');");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listener);
-        run("log = []; var asked = []; w.setOnShouldStartLoading(" + std::string(c.listener) + ");"
-            "w.loadURL('" + url("/page") + "');");
-        if (c.loads) {
-            ASSERT_TRUE(turnUntil("log.length === 1"));
-            EXPECT_EQ(run("log[0]"), "finish:true:true:" + url("/page"));
-        } else {
-            for (int i = 0; i < 50; ++i) kite::host::RunLoop::getMain().runOnce(false);
-            EXPECT_EQ(run("log.length"), "0");
-        }
+        run("log = []; var answer = " + std::string(c.listener) + ";"
+            "w.setOnShouldStartLoading(answer === null ? null : function (view, url) {"
+            "  return url.indexOf('/page') < 0 || answer.call(this, view, url); });"
+            "w.loadURL('" + url("/framed") + "');");
+        ASSERT_TRUE(turnUntil("log.length === 1"));
+        EXPECT_EQ(run("log[0]"), "finish:true:true:" + url("/framed"));
+        run("w.evaluateJS(\"location.href = 'abc://frame/' + frames[0].document.body.textContent\");");
+        ASSERT_TRUE(turnUntil("log.length === 2"));
+        EXPECT_EQ(run("log[1]"), std::string("js:true:true:abc://frame/") + (c.loads ? "page" : ""));
     }
     run("log = []; var asked = []; w.setOnShouldStartLoading(function (v, u) { asked.push(u); return 1; });"
         "w.loadURL('" + url("/a%20b") + "');");
