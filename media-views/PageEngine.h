@@ -48,6 +48,8 @@ public:
     // The page's size in points and the pixels per point it is drawn at.
     virtual void setViewport(int width, int height, double scale) = 0;
     virtual void setVisible(bool visible) = 0;
+    // A transparent page lets what is below the view show where the page draws no background.
+    virtual void setBackgroundTransparent(bool transparent) = 0;
     // The latest picture of the page; null before the first.
     virtual std::shared_ptr<host::Image> getPicture() const = 0;
 };

@@ -37,6 +37,7 @@ public:
     int getHistoryIndex() const override { return _historyIndex; }
     void setViewport(int, int, double) override {}
     void setVisible(bool) override {}
+    void setBackgroundTransparent(bool) override {}
     std::shared_ptr<host::Image> getPicture() const override { return nullptr; }
 
 private:

@@ -114,8 +114,7 @@ void UIWebViewWrapper::evaluateJS(const std::string& script) {
 
 void UIWebViewWrapper::setBackgroundTransparent(bool transparent) {
     setupWebView();
-    _uiWebView->setOpaque(!transparent);
-    _uiWebView->setBackgroundColor(transparent ? host::Color{0, 0, 0, 0} : host::Color{1, 1, 1, 1});
+    _uiWebView->setBackgroundTransparent(transparent);
 }
 
 void UIWebViewWrapper::decidePolicy(const std::string& url, const std::function<void(bool)>& decide) {

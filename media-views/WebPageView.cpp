@@ -50,6 +50,12 @@ void WebPageView::setHidden(bool hidden) {
     _engine->setVisible(!hidden);
 }
 
+void WebPageView::setBackgroundTransparent(bool transparent) {
+    setOpaque(!transparent);
+    setBackgroundColor(transparent ? host::Color::clear() : host::Color::white());
+    _engine->setBackgroundTransparent(transparent);
+}
+
 void WebPageView::evaluateJavaScript(const std::string& script) {
     _scripts.push_back(script);
     _engine->evaluateJavaScript(script);

@@ -44,6 +44,8 @@ public:
     void setNavigationDelegate(NavigationDelegate* delegate) { _delegate = delegate; }
     void setUIDelegate(UIDelegate* delegate) { _uiDelegate = delegate; }
     void setHidden(bool hidden);
+    // Not opaque, with a clear background, and the page drawn without its own default one.
+    void setBackgroundTransparent(bool transparent);
 
     void loadRequest(const std::string& url) { _engine->loadRequest(url); }
     void loadHTMLString(const std::string& html, const std::string& baseUrl) { _engine->loadHTMLString(html, baseUrl); }

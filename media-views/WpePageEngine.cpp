@@ -301,6 +301,11 @@ void WpePageEngine::setVisible(bool visible) {
     }
 }
 
+void WpePageEngine::setBackgroundTransparent(bool transparent) {
+    WebKitColor color = transparent ? WebKitColor{0.0, 0.0, 0.0, 0.0} : WebKitColor{1.0, 1.0, 1.0, 1.0};
+    webkit_web_view_set_background_color(_view, &color);
+}
+
 void WpePageEngine::loadFinished() {
     if (_failedProvisionally) return;
     _client.didFinishNavigation();

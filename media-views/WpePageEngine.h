@@ -41,6 +41,7 @@ public:
     int getHistoryIndex() const override;
     void setViewport(int width, int height, double scale) override;
     void setVisible(bool visible) override;
+    void setBackgroundTransparent(bool transparent) override;
     std::shared_ptr<host::Image> getPicture() const override { return _picture; }
 
     // Called from WebKit's signal handlers and the view backend.

@@ -299,6 +299,18 @@ TEST_F(WebViewBindingsTest, ThePageIsDrawnAtTheViewsFrame) {
     EXPECT_EQ(screen->pixelAt(10, 55) >> 24, 0u);
     EXPECT_EQ(screen->pixelAt(130, 55) >> 24, 0u);
     EXPECT_EQ(screen->pixelAt(70, 90) >> 24, 0u);
+
+    // A transparent view's page without a background of its own lets the game show through.
+    run("w.setBackgroundTransparent(true); w.loadHTMLString('<p></p>');");
+    ASSERT_TRUE(turnUntilNative([] {
+        std::shared_ptr<kite::host::Image> picture = pageView()->getPicture();
+        return picture->pixelAt(picture->getPixelWidth() / 2, picture->getPixelHeight() / 2) == 0u;
+    }));
+    run("w.setBackgroundTransparent(false); w.loadHTMLString('<p></p>');");
+    ASSERT_TRUE(turnUntilNative([] {
+        std::shared_ptr<kite::host::Image> picture = pageView()->getPicture();
+        return picture->pixelAt(picture->getPixelWidth() / 2, picture->getPixelHeight() / 2) == 0xFFFFFFFFu;
+    }));
 }
 
 const kite::testing::ScriptCase kCases[] = {
