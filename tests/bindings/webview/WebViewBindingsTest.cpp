@@ -12,6 +12,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "host/app/Bundle.h"
 #include "host/app/RunLoop.h"
+#include "host/device/Screen.h"
 #include "host/ui/AlertController.h"
 #include "host/ui/Button.h"
 #include "host/ui/ViewController.h"
@@ -293,6 +294,12 @@ TEST_F(WebViewBindingsTest, ThePageIsDrawnAtTheViewsFrame) {
         return picture != nullptr && picture->pixelAt(picture->getPixelWidth() / 2, picture->getPixelHeight() / 2) ==
                                          0xFFFF0000u;
     }));
+    // The page is laid out at the view's size in points, drawn at the screen's pixels per point.
+    run("w.setJavascriptInterfaceScheme('abc');"
+        "w.evaluateJS(\"location.href = 'abc://size/' + innerWidth + 'x' + innerHeight + '@' + devicePixelRatio\");");
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    const double scale = kite::host::Screen::getMain().getScale();
+    EXPECT_EQ(run("log[1]"), "js:true:true:abc://size/100x50@" + run(std::to_string(scale)));
     std::shared_ptr<kite::host::Image> screen = kite::host::ViewRenderer::renderView(*glView(), 1.0, false);
     // Points: the page spans 20..120 across and 30..80 down.
     EXPECT_EQ(screen->pixelAt(70, 55), 0xFFFF0000u);
