@@ -10,7 +10,8 @@ set(_kite_pkg_modules
   FREETYPE=freetype2 FONTCONFIG=fontconfig CAIRO=cairo PANGOCAIRO=pangocairo PNG=libpng JPEG=libjpeg
   WEBP=libwebp TIFF=libtiff-4 ZLIB=zlib MINIZIP=minizip TINYXML2=tinyxml2 OPENSSL=openssl
   AVFORMAT=libavformat AVCODEC=libavcodec SWRESAMPLE=libswresample AVUTIL=libavutil
-  SWSCALE=libswscale)
+  SWSCALE=libswscale
+  WPEWEBKIT=wpe-webkit-1.1 WPEFDO=wpebackend-fdo-1.0 WAYLANDSERVER=wayland-server)
 foreach(_entry IN LISTS _kite_pkg_modules)
   string(REPLACE "=" ";" _pair "${_entry}")
   list(GET _pair 0 _prefix)

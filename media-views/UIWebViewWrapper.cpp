@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "host/app/Bundle.h"
+#include "host/ui/AlertController.h"
+#include "host/ui/Window.h"
 #include "media-views/GLViewAccess.h"
 #include "media-views/PercentEncoding.h"
 
@@ -16,6 +18,7 @@ UIWebViewWrapper::UIWebViewWrapper()
 UIWebViewWrapper::~UIWebViewWrapper() {
     if (_uiWebView == nullptr) return;
     _uiWebView->setNavigationDelegate(nullptr);
+    _uiWebView->setUIDelegate(nullptr);
     _uiWebView->removeFromSuperview();
     _uiWebView.reset();
     _jsScheme.reset();
@@ -25,6 +28,7 @@ void UIWebViewWrapper::setupWebView() {
     if (_uiWebView == nullptr) {
         _uiWebView = std::make_shared<WebPageView>();
         _uiWebView->setNavigationDelegate(this);
+        _uiWebView->setUIDelegate(this);
     }
     if (_uiWebView->getSuperview() == nullptr) {
         std::shared_ptr<host::View> glView = GLViewAccess::getView();
@@ -49,6 +53,8 @@ void UIWebViewWrapper::setFrame(float x, float y, float width, float height) {
         return;
     }
     _uiWebView->setFrame(frame);
+    // The page takes its new size at once, as the device's does.
+    _uiWebView->layoutIfNeeded();
 }
 
 std::string UIWebViewWrapper::bundleBaseUrl(const std::string& baseUrl) {
@@ -108,8 +114,7 @@ void UIWebViewWrapper::evaluateJS(const std::string& script) {
 
 void UIWebViewWrapper::setBackgroundTransparent(bool transparent) {
     setupWebView();
-    _uiWebView->setOpaque(!transparent);
-    _uiWebView->setBackgroundColor(transparent ? host::Color{0, 0, 0, 0} : host::Color{1, 1, 1, 1});
+    _uiWebView->setBackgroundTransparent(transparent);
 }
 
 void UIWebViewWrapper::decidePolicy(const std::string& url, const std::function<void(bool)>& decide) {
@@ -134,6 +139,20 @@ void UIWebViewWrapper::didFinishNavigation() {
 
 void UIWebViewWrapper::didFailProvisionalNavigation(const std::string& failingUrl) {
     if (didFailLoading) didFailLoading(failingUrl);
+}
+
+void UIWebViewWrapper::runJavaScriptAlertPanel(const std::string& message, const std::function<void()>& completion) {
+    host::Window* window = host::Window::getKeyWindow();
+    const std::shared_ptr<host::ViewController> root = window != nullptr ? window->getRootViewController() : nullptr;
+    // With nothing on the screen to show it from, the page is not left waiting.
+    if (root == nullptr) {
+        completion();
+        return;
+    }
+    std::shared_ptr<host::AlertController> alert =
+        host::AlertController::alertControllerWithTitle(message, "", host::AlertController::Style::Alert);
+    alert->addAction({"Ok", host::AlertController::Action::Style::Cancel, completion});
+    root->presentViewController(alert, true, [] {});
 }
 
 }  // namespace kite

@@ -10,9 +10,9 @@
 namespace kite {
 
 // The platform side of a web view: owns the page view, places it in the GL view, decides
-// its navigations (the interface scheme goes to the JS callback) and reports its loads
-// through four callables.
-class UIWebViewWrapper : public WebPageView::NavigationDelegate {
+// its navigations (the interface scheme goes to the JS callback), reports its loads
+// through four callables and shows the page's alerts.
+class UIWebViewWrapper : public WebPageView::NavigationDelegate, public WebPageView::UIDelegate {
 public:
     using ShouldStartLoading = std::function<bool(const std::string&)>;
     using UrlCallback = std::function<void(const std::string&)>;
@@ -53,6 +53,7 @@ public:
     void decidePolicy(const std::string& url, const std::function<void(bool)>& decide) override;
     void didFinishNavigation() override;
     void didFailProvisionalNavigation(const std::string& failingUrl) override;
+    void runJavaScriptAlertPanel(const std::string& message, const std::function<void()>& completion) override;
 
 private:
     void setupWebView();

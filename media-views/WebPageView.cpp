@@ -1,207 +1,92 @@
 #include "media-views/WebPageView.h"
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <thread>
+#include <cmath>
 
-#include "host/app/RunLoop.h"
-#include "host/urlsession/SynchronousFetch.h"
-#include "media-views/PercentEncoding.h"
+#include "host/device/Screen.h"
+#include "host/ui/ImageView.h"
+#include "media-views/StandInPageEngine.h"
+#include "media-views/WpePageEngine.h"
 
 namespace kite {
 
 namespace {
 
-constexpr double kFetchTimeoutSeconds = 15.0;
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-bool readLocalFile(const std::string& url, std::string* content) {
-    std::string path = url.substr(std::string("file://").size());
-    std::string decoded;
-    if (removePercentEncoding(path, &decoded)) path = decoded;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    *content = bytes.str();
-    return true;
-}
-
-bool decodeBase64(const std::string& text, std::string* out) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=') break;
-        const size_t value = kAlphabet.find(c);
-        if (value == std::string::npos) return false;
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out->push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return true;
-}
-
-bool readDataUrl(const std::string& url, std::string* content) {
-    const size_t comma = url.find(',');
-    if (comma == std::string::npos) return false;
-    const std::string header = lowerCase(url.substr(5, comma - 5));
-    const std::string payload = url.substr(comma + 1);
-    if (header.size() >= 7 && header.compare(header.size() - 7, 7, ";base64") == 0) return decodeBase64(payload, content);
-    return removePercentEncoding(payload, content);
-}
-
-// The target of a relative reference from a page's URL (scheme-relative forms aside).
-std::string resolveReference(const std::string& base, const std::string& reference) {
-    if (!urlScheme(reference).empty()) return reference;
-    const size_t authority = base.find("://");
-    if (authority == std::string::npos) return reference;
-    if (!reference.empty() && reference[0] == '/') {
-        const size_t pathStart = base.find('/', authority + 3);
-        return base.substr(0, pathStart) + reference;
-    }
-    const size_t lastSlash = base.rfind('/');
-    return base.substr(0, std::max(lastSlash, authority + 2) + 1) + reference;
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : "\n") + line;
+    return joined;
 }
 
 }  // namespace
 
-WebPageView::WebPageView() : host::View(host::Rect{}), _alive(std::make_shared<bool>(true)) {}
+WebPageView::WebPageView() : host::View(host::Rect{}) {
+    _engine = WpePageEngine::create(*this);
+    if (_engine == nullptr) _engine = std::make_unique<StandInPageEngine>(*this);
+}
 
 WebPageView::~WebPageView() = default;
 
 void WebPageView::describe(Attributes& attributes) const {
-    std::string history;
-    for (const std::string& entry : _history) history += (history.empty() ? "" : "\n") + entry;
-    std::string scripts;
-    for (const std::string& script : _scripts) scripts += (scripts.empty() ? "" : "\n") + script;
-    attributes.emplace_back("url", _url);
-    attributes.emplace_back("history", history);
-    attributes.emplace_back("historyIndex", static_cast<double>(_historyIndex));
-    attributes.emplace_back("scripts", scripts);
+    attributes.emplace_back("url", getURL());
+    attributes.emplace_back("history", joinLines(getBackForwardList()));
+    attributes.emplace_back("historyIndex", static_cast<double>(getHistoryIndex()));
+    attributes.emplace_back("scripts", joinLines(_scripts));
+    attributes.emplace_back("alerts", joinLines(_alerts));
 }
 
-void WebPageView::loadRequest(const std::string& url) { navigate(url, std::nullopt, HistoryStep::Push); }
-
-void WebPageView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
-    navigate(baseUrl, html, HistoryStep::Push);
+void WebPageView::layoutSubviews() {
+    const host::Size size = getBounds().size;
+    _engine->setViewport(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)),
+                         host::Screen::getMain().getScale());
 }
 
-void WebPageView::loadData(const std::string& data, const std::string&, const std::string&,
-                           const std::string& baseUrl) {
-    navigate(baseUrl, data, HistoryStep::Push);
+void WebPageView::drawContent(cairo_t* context) const {
+    std::shared_ptr<host::Image> picture = _engine->getPicture();
+    if (picture != nullptr) host::ImageView::drawImage(context, *picture, getBounds());
 }
 
-void WebPageView::stopLoading() { ++_generation; }
-
-void WebPageView::reload() {
-    if (!_url.empty()) navigate(_url, std::nullopt, HistoryStep::Stay);
+void WebPageView::setHidden(bool hidden) {
+    host::View::setHidden(hidden);
+    _engine->setVisible(!hidden);
 }
 
-void WebPageView::goBack() {
-    if (canGoBack()) navigate(_history[static_cast<size_t>(_historyIndex - 1)], std::nullopt, HistoryStep::Back);
+void WebPageView::setBackgroundTransparent(bool transparent) {
+    setOpaque(!transparent);
+    setBackgroundColor(transparent ? host::Color::clear() : host::Color::white());
+    _engine->setBackgroundTransparent(transparent);
 }
 
-void WebPageView::goForward() {
-    if (canGoForward()) navigate(_history[static_cast<size_t>(_historyIndex + 1)], std::nullopt, HistoryStep::Forward);
+void WebPageView::evaluateJavaScript(const std::string& script) {
+    _scripts.push_back(script);
+    _engine->evaluateJavaScript(script);
 }
 
-void WebPageView::navigate(const std::string& url, std::optional<std::string> document, HistoryStep step) {
-    const uint64_t generation = ++_generation;
-    std::weak_ptr<bool> alive = _alive;
-    host::RunLoop::getMain().post([this, alive, generation, url, document, step] {
-        if (alive.expired() || !isCurrent(generation)) return;
-        auto proceed = [this, alive, generation, url, document, step](bool allowed) {
-            if (alive.expired() || !isCurrent(generation) || !allowed) return;
-            if (document) {
-                commit(url, *document, step);
-            } else {
-                fetch(generation, url, step);
-            }
-        };
-        if (_delegate == nullptr) {
-            proceed(true);
-        } else {
-            _delegate->decidePolicy(url, proceed);
-        }
-    });
-}
-
-void WebPageView::fetch(uint64_t generation, const std::string& url, HistoryStep step) {
-    const std::string scheme = lowerCase(urlScheme(url));
-    std::string content;
-    if (scheme == "file" || scheme == "data" || scheme == "about") {
-        const bool read = scheme == "file" ? readLocalFile(url, &content)
-                          : scheme == "data" ? readDataUrl(url, &content)
-                                             : url == "about:blank";
-        if (read) {
-            commit(url, content, step);
-        } else {
-            failProvisional(generation, url);
-        }
+void WebPageView::decidePolicy(const std::string& url, const std::function<void(bool)>& decide) {
+    if (_delegate == nullptr) {
+        decide(true);
         return;
     }
-    if (scheme != "http" && scheme != "https") {
-        failProvisional(generation, url);
-        return;
-    }
-    // The fetch holds nothing of the view: a view that goes, or a navigation that replaces
-    // this one, leaves it to finish on its own and drops its answer on the main thread.
-    std::weak_ptr<bool> alive = _alive;
-    std::thread([this, alive, generation, url, step] {
-        std::optional<host::SynchronousFetch::Answer> answer = host::SynchronousFetch::get(url, kFetchTimeoutSeconds);
-        host::RunLoop::getMain().post([this, alive, generation, url, step, answer] {
-            if (alive.expired() || !isCurrent(generation)) return;
-            if (answer) {
-                commit(url, answer->body, step);
-            } else {
-                failProvisional(generation, url);
-            }
-        });
-    }).detach();
+    _delegate->decidePolicy(url, decide);
 }
 
-void WebPageView::failProvisional(uint64_t generation, const std::string& url) {
-    if (!isCurrent(generation)) return;
-    if (_delegate != nullptr) _delegate->didFailProvisionalNavigation(url);
-}
-
-void WebPageView::commit(const std::string& url, const std::string& content, HistoryStep step) {
-    switch (step) {
-        case HistoryStep::Push:
-            _history.resize(static_cast<size_t>(_historyIndex + 1));
-            _history.push_back(url);
-            _historyIndex = static_cast<int>(_history.size()) - 1;
-            break;
-        case HistoryStep::Back: --_historyIndex; break;
-        case HistoryStep::Forward: ++_historyIndex; break;
-        case HistoryStep::Stay: break;
-    }
-    _url = url;
-    _content = content;
-    const uint64_t generation = _generation;
+void WebPageView::didFinishNavigation() {
     if (_delegate != nullptr) _delegate->didFinishNavigation();
-    // The delegate may have started another navigation or let go of the page.
-    if (isCurrent(generation)) followRefresh();
 }
 
-void WebPageView::followRefresh() {
-    static const std::regex kRefresh(
-        R"(<meta[^>]*http-equiv\s*=\s*["']?refresh["']?[^>]*content\s*=\s*["']\s*\d*\s*;\s*url\s*=\s*([^"'>\s]+))",
-        std::regex::icase);
-    std::smatch found;
-    if (!std::regex_search(_content, found, kRefresh)) return;
-    navigate(resolveReference(_url, found[1].str()), std::nullopt, HistoryStep::Push);
+void WebPageView::didFailProvisionalNavigation(const std::string& failingUrl) {
+    if (_delegate != nullptr) _delegate->didFailProvisionalNavigation(failingUrl);
 }
+
+void WebPageView::runAlert(const std::string& message, const std::function<void()>& done) {
+    _alerts.push_back(message);
+    // Without a UI delegate the page's alert goes unshown and the page carries on.
+    if (_uiDelegate == nullptr) {
+        done();
+        return;
+    }
+    _uiDelegate->runJavaScriptAlertPanel(message, done);
+}
+
+void WebPageView::pageDrawn() { changed(); }
 
 }  // namespace kite

@@ -1,24 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/ui/View.h"
+#include "media-views/PageEngine.h"
 
 namespace kite {
 
-// A web page in a view: what the device's web view does for the engine, short of a
-// browser engine. It navigates file, http(s), data and about URLs and documents handed
-// over as text, asks its delegate before every navigation, keeps the back-forward list,
-// follows the page's own refresh navigations (<meta http-equiv="refresh">), and reports
-// finished and failed loads. Script text handed to the page is kept, not run: there is no
-// script engine for pages here, so pages raise no alerts either. Main thread only; each
-// step of a navigation is posted to the main run loop, as the device delivers them.
-class WebPageView : public host::View {
+// A web page in a view, what the device's web view is to the engine: a browser engine
+// (WPE WebKit) navigates, runs the page's script and draws the page, which this view shows
+// at its bounds. Where no browser engine can start, a stand-in that runs no page script
+// and draws nothing takes its place. Navigations are asked of the navigation delegate and
+// the page's alerts are handed to the UI delegate. Main thread only.
+class WebPageView : public host::View, public PageEngine::Client {
 public:
     class NavigationDelegate {
     public:
@@ -28,56 +25,67 @@ public:
         virtual void didFinishNavigation() = 0;
         virtual void didFailProvisionalNavigation(const std::string& failingUrl) = 0;
     };
+    class UIDelegate {
+    public:
+        virtual ~UIDelegate() = default;
+        // The page waits until `completion` runs.
+        virtual void runJavaScriptAlertPanel(const std::string& message, const std::function<void()>& completion) = 0;
+    };
 
     WebPageView();
     ~WebPageView() override;
 
     std::string getKind() const override { return "WKWebView"; }
-    // The page's URL, its back-forward list and the scripts handed to it, one a line.
+    // The page's URL, its back-forward list, the scripts handed to it and its alerts, one a line.
     void describe(Attributes& attributes) const override;
+    void layoutSubviews() override;
+    void drawContent(cairo_t* context) const override;
 
     void setNavigationDelegate(NavigationDelegate* delegate) { _delegate = delegate; }
+    void setUIDelegate(UIDelegate* delegate) { _uiDelegate = delegate; }
+    void setHidden(bool hidden);
+    // Not opaque, with a clear background, and the page drawn without its own default one.
+    void setBackgroundTransparent(bool transparent);
 
-    void loadRequest(const std::string& url);
-    void loadHTMLString(const std::string& html, const std::string& baseUrl);
+    void loadRequest(const std::string& url) { _engine->loadRequest(url); }
+    void loadHTMLString(const std::string& html, const std::string& baseUrl) { _engine->loadHTMLString(html, baseUrl); }
     void loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
-                  const std::string& baseUrl);
-    void evaluateJavaScript(const std::string& script) { _scripts.push_back(script); }
-    void stopLoading();
-    void reload();
-    void goBack();
-    void goForward();
-    bool canGoBack() const { return _historyIndex > 0; }
-    bool canGoForward() const { return _historyIndex + 1 < static_cast<int>(_history.size()); }
+                  const std::string& baseUrl) {
+        _engine->loadData(data, mimeType, encoding, baseUrl);
+    }
+    void evaluateJavaScript(const std::string& script);
+    void stopLoading() { _engine->stopLoading(); }
+    void reload() { _engine->reload(); }
+    void goBack() { _engine->goBack(); }
+    void goForward() { _engine->goForward(); }
+    bool canGoBack() const { return _engine->canGoBack(); }
+    bool canGoForward() const { return _engine->canGoForward(); }
 
     // The committed page's URL, escapes as given; empty before the first page.
-    const std::string& getURL() const { return _url; }
-    const std::string& getContent() const { return _content; }
-    const std::vector<std::string>& getBackForwardList() const { return _history; }
-    int getHistoryIndex() const { return _historyIndex; }
+    std::string getURL() const { return _engine->getURL(); }
+    std::vector<std::string> getBackForwardList() const { return _engine->getBackForwardList(); }
+    int getHistoryIndex() const { return _engine->getHistoryIndex(); }
     const std::vector<std::string>& getEvaluatedScripts() const { return _scripts; }
+    const std::vector<std::string>& getAlerts() const { return _alerts; }
+    // The latest picture of the page; null before the first (and always with the stand-in).
+    std::shared_ptr<host::Image> getPicture() const { return _engine->getPicture(); }
     bool getBounces() const { return _bounces; }
     void setBounces(bool bounces) { _bounces = bounces; }
 
-private:
-    enum class HistoryStep { Push, Back, Forward, Stay };
-    void navigate(const std::string& url, std::optional<std::string> document, HistoryStep step);
-    void fetch(uint64_t generation, const std::string& url, HistoryStep step);
-    void commit(const std::string& url, const std::string& content, HistoryStep step);
-    void failProvisional(uint64_t generation, const std::string& url);
-    void followRefresh();
-    bool isCurrent(uint64_t generation) const { return generation == _generation; }
+    // What the page engine reports.
+    void decidePolicy(const std::string& url, const std::function<void(bool)>& decide) override;
+    void didFinishNavigation() override;
+    void didFailProvisionalNavigation(const std::string& failingUrl) override;
+    void runAlert(const std::string& message, const std::function<void()>& done) override;
+    void pageDrawn() override;
 
+private:
+    std::unique_ptr<PageEngine> _engine;
     NavigationDelegate* _delegate = nullptr;
-    std::string _url;
-    std::string _content;
-    std::vector<std::string> _history;
-    int _historyIndex = -1;
+    UIDelegate* _uiDelegate = nullptr;
     std::vector<std::string> _scripts;
+    std::vector<std::string> _alerts;
     bool _bounces = true;
-    // Each navigation (and stopLoading) starts a new generation; steps of older ones are dropped.
-    uint64_t _generation = 0;
-    std::shared_ptr<bool> _alive;
 };
 
 }  // namespace kite

@@ -18,6 +18,8 @@ packages=(
   libfreetype-dev libfontconfig-dev libcairo2-dev fonts-dejavu-core
   # the host view toolkit draws and measures its text with Pango; the SDK screens show Chinese
   libpango1.0-dev fonts-wqy-microhei
+  # the web view's browser engine: WPE WebKit, headless through the fdo view backend
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev libwpe-1.0-dev libwayland-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libssl-dev uthash-dev
   # the tools the hot-update benchmark runs next to, and packs its package with

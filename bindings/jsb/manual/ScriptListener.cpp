@@ -1,6 +1,7 @@
 #include "bindings/jsb/manual/ScriptListener.h"
 
 #include "scripting/jswrapper/AutoHandleScope.h"
+#include "scripting/jswrapper/CatchingCall.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptEngine.h"
 
@@ -32,7 +33,9 @@ bool ScriptListener::call(const se::ValueArray& args, se::Value* result) const {
     engine->clearException();
     se::AutoHandleScope scope;
     se::Object* self = _owner.isObject() ? _owner.toObject() : nullptr;
-    if (_function.toObject()->call(args, self, result)) return true;
+    // A listener may be called from inside a script call (a native method that raises an
+    // event): what it throws is reported here and never reaches that script.
+    if (se::callCatching(_function.toObject(), args, self, result)) return true;
     engine->clearException();
     if (result != nullptr) result->setUndefined();
     return false;

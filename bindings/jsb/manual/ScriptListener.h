@@ -22,8 +22,9 @@ public:
     ScriptListener(const ScriptListener&) = delete;
     ScriptListener& operator=(const ScriptListener&) = delete;
 
-    // Main thread. False when the function threw or the machine is gone (no exception is
-    // left pending); the result is stored in `result` when given.
+    // Main thread. False when the function threw (reported as uncaught, never passed on to
+    // a script that led to the call) or the machine is gone; the result is stored in
+    // `result` when given.
     bool call(const se::ValueArray& args, se::Value* result = nullptr) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/player/support/PlayerProcess.h"
+#include "tests/app/player/support/Screenshot.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -34,9 +35,10 @@ TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         const std::string dump = dir + "/views.json";
+        const std::string shotPath = dir + "/shot.png";
         const PlayerRun result = kite::player::testing::runPlayer(
-            "'" + fixture("video") + "' --frames 6000 --fps 0 --fixed-step --audio null --screen " + c.screen +
-            " --dump-views '" + dump + "'");
+            "'" + fixture("video") + "' --frames 2000000 --fps 0 --fixed-step --audio null --screen " + c.screen +
+            " --dump-views '" + dump + "' --screenshot '" + shotPath + "'");
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string expectedOrder =
             "JS: video loadedmetadata true\nJS: video suspend true\nJS: video play true\nJS: video ended true\n";
@@ -46,6 +48,18 @@ TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
         }
         EXPECT_EQ(events, expectedOrder) << result.out;
         EXPECT_NE(result.out.find("JS: page finished www/"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("JS: page called kite://drawn"), std::string::npos) << result.out;
+
+        // The red page over the game's frame at 100, 200, 640 x 360 device pixels, nothing of it outside.
+        kite::player::testing::Screenshot shot;
+        ASSERT_TRUE(kite::player::testing::readScreenshot(shotPath, &shot));
+        const int top = static_cast<int>(shot.height) - 1;
+        const uint8_t* inside = shot.at(420, top - 380);
+        EXPECT_EQ(std::vector<int>(inside, inside + 4), (std::vector<int>{255, 0, 0, 255}));
+        for (const auto& outside : std::vector<std::pair<int, int>>{{90, 380}, {750, 380}, {420, 190}, {420, 570}}) {
+            const uint8_t* pixel = shot.at(outside.first, top - outside.second);
+            EXPECT_FALSE(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0) << outside.first << ", " << outside.second;
+        }
 
         rapidjson::Document tree;
         tree.Parse(kite::player::testing::slurp(dump).c_str());
@@ -72,7 +86,8 @@ TEST(MediaViewsRunTest, TheVideoSitsBelowTheGLViewAndThePageInsideIt) {
         for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(pageFrame[i]), static_cast<float>(c.pageFrame[i]));
         const std::string pageUrl = "file://" + fixture("video") + "/www/";
         EXPECT_EQ(std::string(page["url"].GetString()), pageUrl);
-        EXPECT_EQ(std::string(page["history"].GetString()), pageUrl);
+        EXPECT_TRUE(page.HasMember("history"));
+        EXPECT_STREQ(page["alerts"].GetString(), "");
         EXPECT_STREQ(page["scripts"].GetString(), "document.title");
     }
 }

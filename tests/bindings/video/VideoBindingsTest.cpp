@@ -88,6 +88,9 @@ const kite::testing::ScriptCase kCases[] = {
     {"the second listener of a name replaces the first", "var v = new jsb.VideoPlayer(), n = '';"
      "v.addEventListener('click', function () { n += 'a'; }); v.addEventListener('click', function () { n += 'b'; });"
      "v.onPlayEvent(5); v.onPlayEvent(9); n", "b", ""},
+    {"a listener that throws inside a script call", "var v = new jsb.VideoPlayer();"
+     "v.addEventListener('click', function () { throw new Error('listener broke'); }); v.onPlayEvent(5); 'carried on'",
+     "carried on", "listener broke"},
     {"destroy, then play", "var v = new jsb.VideoPlayer(); v.destroy(); v.play()", "undefined",
      "js_video_VideoPlayer_play : Invalid Native Object"},
     {"a second destroy is quiet", "var v = new jsb.VideoPlayer(); v.destroy(); v.destroy(); 'done'", "done", ""},

@@ -2,6 +2,7 @@
 // scheme, pages of a loopback server, frames in points, base URLs and the end of a view.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,12 @@
 #include "foundation/AutoreleasePool.h"
 #include "host/app/Bundle.h"
 #include "host/app/RunLoop.h"
+#include "host/device/Screen.h"
+#include "host/ui/AlertController.h"
+#include "host/ui/Button.h"
+#include "host/ui/ViewController.h"
+#include "host/ui/ViewRenderer.h"
+#include "host/ui/Window.h"
 #include "media-views/GLViewAccess.h"
 #include "media-views/UIWebViewWrapper.h"
 #include "media-views/WebPageView.h"
@@ -39,12 +46,21 @@ class WebViewBindingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         glView() = std::make_shared<kite::host::View>(kite::host::Rect{{0, 0}, {375, 667}});
+        glView()->setOpaque(false);
         kite::GLViewAccess::setViewOverride(glView());
+        // The page's alerts are shown from the key window's root view controller.
+        rootController() = std::make_shared<kite::host::ViewController>();
+        rootController()->setView(glView());
+        window() = std::make_unique<kite::host::Window>(kite::host::Rect{{0, 0}, {375, 667}});
+        window()->setRootViewController(rootController());
+        window()->makeKeyAndVisible();
         ASSERT_TRUE(kite::testing::startEngineWith(registerWebViewModule));
     }
     static void TearDownTestSuite() {
         se::ScriptEngine::getInstance()->cleanup();
         kite::GLViewAccess::setViewOverride(nullptr);
+        window().reset();
+        rootController().reset();
         glView().reset();
     }
     void SetUp() override {
@@ -52,7 +68,6 @@ protected:
         server.route("/page", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "<p>page</p>"); });
         server.route("/a b", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "<p>spaced</p>"); });
         server.route("/ping", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, refreshPage("abc://ping%20me")); });
-        server.route("/bad", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, refreshPage("abc://bad%zz")); });
         ASSERT_TRUE(server.start());
         run("var w = jsb.WebView.create(), log = [];"
             "function record(kind) { return function (view, url) {"
@@ -70,6 +85,23 @@ protected:
     static std::shared_ptr<kite::host::View>& glView() {
         static std::shared_ptr<kite::host::View> view;
         return view;
+    }
+    static std::shared_ptr<kite::host::ViewController>& rootController() {
+        static std::shared_ptr<kite::host::ViewController> controller;
+        return controller;
+    }
+    static std::unique_ptr<kite::host::Window>& window() {
+        static std::unique_ptr<kite::host::Window> shown;
+        return shown;
+    }
+    // Turns the main run loop until the condition holds; false after a generous deadline.
+    static bool turnUntilNative(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            kite::host::RunLoop::getMain().runOnce(false);
+        }
+        return true;
     }
     static std::string run(const std::string& code, std::string* errors = nullptr) {
         std::string ignored;
@@ -100,13 +132,15 @@ TEST_F(WebViewBindingsTest, TheInterfaceSchemeGoesToTheJSCallbackUnasked) {
     EXPECT_EQ(pageView()->getURL(), url("/ping")) << "the page did not navigate";
 }
 
-// An interface URL whose escapes do not come off is cancelled without a call.
+// An interface URL whose escapes do not come off is cancelled without a call. The page's
+// frames are decided in document order, so once the second has called, the first was decided.
 TEST_F(WebViewBindingsTest, AnUndecodableInterfaceURLIsOnlyCancelled) {
+    server.route("/bad", [](LoopbackHttpServer::Exchange& e) {
+        e.respond(200, {}, "<iframe src='abc://bad%zz'></iframe><iframe src='abc://done'></iframe>");
+    });
     run("w.setJavascriptInterfaceScheme('abc'); w.loadURL('" + url("/bad") + "');");
-    ASSERT_TRUE(turnUntil("log.length === 1"));
-    // The page's refresh is decided on the next turn.
-    for (int i = 0; i < 5; ++i) kite::host::RunLoop::getMain().runOnce(false);
-    EXPECT_EQ(run("log.join('|')"), "finish:true:true:" + url("/bad"));
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    EXPECT_EQ(run("log.join('|')"), "js:true:true:abc://done|finish:true:true:" + url("/bad"));
     EXPECT_EQ(pageView()->getURL(), url("/bad"));
 }
 
@@ -129,17 +163,23 @@ TEST_F(WebViewBindingsTest, ShouldStartAnswersDecideAndFinishedURLsKeepTheirEsca
         {"function () { return 'yes'; }", true},
         {"null", true},
     };
+    // The answer is asked for the page's frame; once the page has finished, the frame has
+    // loaded or been cancelled, and the page reads back what it holds.
+    server.route("/framed", [this](LoopbackHttpServer::Exchange& e) {
+        e.respond(200, {}, "<iframe src='" + url("/page") + "'></iframe>");
+    });
+    run("w.setJavascriptInterfaceScheme('abc');");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listener);
-        run("log = []; var asked = []; w.setOnShouldStartLoading(" + std::string(c.listener) + ");"
-            "w.loadURL('" + url("/page") + "');");
-        if (c.loads) {
-            ASSERT_TRUE(turnUntil("log.length === 1"));
-            EXPECT_EQ(run("log[0]"), "finish:true:true:" + url("/page"));
-        } else {
-            for (int i = 0; i < 50; ++i) kite::host::RunLoop::getMain().runOnce(false);
-            EXPECT_EQ(run("log.length"), "0");
-        }
+        run("log = []; var answer = " + std::string(c.listener) + ";"
+            "w.setOnShouldStartLoading(answer === null ? null : function (view, url) {"
+            "  return url.indexOf('/page') < 0 || answer.call(this, view, url); });"
+            "w.loadURL('" + url("/framed") + "');");
+        ASSERT_TRUE(turnUntil("log.length === 1"));
+        EXPECT_EQ(run("log[0]"), "finish:true:true:" + url("/framed"));
+        run("w.evaluateJS(\"location.href = 'abc://frame/' + frames[0].document.body.textContent\");");
+        ASSERT_TRUE(turnUntil("log.length === 2"));
+        EXPECT_EQ(run("log[1]"), std::string("js:true:true:abc://frame/") + (c.loads ? "page" : ""));
     }
     run("log = []; var asked = []; w.setOnShouldStartLoading(function (v, u) { asked.push(u); return 1; });"
         "w.loadURL('" + url("/a%20b") + "');");
@@ -200,6 +240,84 @@ TEST_F(WebViewBindingsTest, FramesAreFloatPointsAndTheViewLivesInTheGLView) {
     EXPECT_NE(errors.find("js_webview_WebView_loadURL : Invalid Native Object"), std::string::npos) << errors;
     run("w.destroy(); w = null;", &errors);
     EXPECT_EQ(errors, "");
+}
+
+// The page's own script changes its document; script handed over by evaluateJS runs in the
+// page and reads it back through the interface scheme.
+TEST_F(WebViewBindingsTest, ScriptRunsInThePage) {
+    server.route("/dom", [](LoopbackHttpServer::Exchange& e) {
+        e.respond(200, {}, "<p id='x'>served</p><script>document.getElementById('x').textContent += ' changed';</script>");
+    });
+    run("w.setJavascriptInterfaceScheme('abc'); w.loadURL('" + url("/dom") + "');");
+    ASSERT_TRUE(turnUntil("log.length === 1"));
+    run("w.evaluateJS(\"location.href = 'abc://dom/' + encodeURIComponent(document.getElementById('x').textContent)\");");
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    EXPECT_EQ(run("log[1]"), "js:true:true:abc://dom/served changed");
+    EXPECT_EQ(pageView()->getEvaluatedScripts().size(), 1u);
+}
+
+// The page's alert is the toolkit's alert with one "Ok"; the page waits until it is tapped.
+TEST_F(WebViewBindingsTest, APageAlertWaitsForItsOk) {
+    run("w.setJavascriptInterfaceScheme('abc');"
+        "w.loadHTMLString(\"<script>alert('Hello there'); location.href = 'abc://after';</script>\");");
+    std::shared_ptr<kite::host::AlertController> alert;
+    ASSERT_TRUE(turnUntilNative([&alert] {
+        alert = std::dynamic_pointer_cast<kite::host::AlertController>(rootController()->getPresentedViewController());
+        return alert != nullptr;
+    }));
+    EXPECT_EQ(alert->getTitle(), "Hello there");
+    EXPECT_EQ(alert->getMessage(), "");
+    ASSERT_EQ(alert->getActions().size(), 1u);
+    EXPECT_EQ(alert->getActions()[0].title, "Ok");
+    EXPECT_EQ(alert->getActions()[0].style, kite::host::AlertController::Action::Style::Cancel);
+    EXPECT_EQ(pageView()->getAlerts(), std::vector<std::string>{"Hello there"});
+    // The page's script is held inside alert(): it cannot have navigated yet.
+    EXPECT_EQ(run("log.join('|').indexOf('abc://after')"), "-1");
+
+    kite::host::Button* ok = nullptr;
+    for (const auto& view : alert->getView()->getSubviews()[0]->getSubviews()) {
+        if (auto* button = dynamic_cast<kite::host::Button*>(view.get())) ok = button;
+    }
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getCurrentTitle(), "Ok");
+    ok->sendActions(kite::host::Control::Event::TouchUpInside);
+    ASSERT_TRUE(turnUntil("log.join('|').indexOf('js:true:true:abc://after') >= 0"));
+    EXPECT_EQ(rootController()->getPresentedViewController(), nullptr);
+}
+
+// The page's pixels are drawn where the view is, and nowhere else.
+TEST_F(WebViewBindingsTest, ThePageIsDrawnAtTheViewsFrame) {
+    run("w.setFrame(40, 60, 200, 100);"
+        "w.loadHTMLString(\"<body style='margin:0; background:#ff0000'></body>\");");
+    ASSERT_TRUE(turnUntilNative([] {
+        std::shared_ptr<kite::host::Image> picture = pageView()->getPicture();
+        return picture != nullptr && picture->pixelAt(picture->getPixelWidth() / 2, picture->getPixelHeight() / 2) ==
+                                         0xFFFF0000u;
+    }));
+    // The page is laid out at the view's size in points, drawn at the screen's pixels per point.
+    run("w.setJavascriptInterfaceScheme('abc');"
+        "w.evaluateJS(\"location.href = 'abc://size/' + innerWidth + 'x' + innerHeight + '@' + devicePixelRatio\");");
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    const double scale = kite::host::Screen::getMain().getScale();
+    EXPECT_EQ(run("log[1]"), "js:true:true:abc://size/100x50@" + run(std::to_string(scale)));
+    std::shared_ptr<kite::host::Image> screen = kite::host::ViewRenderer::renderView(*glView(), 1.0, false);
+    // Points: the page spans 20..120 across and 30..80 down.
+    EXPECT_EQ(screen->pixelAt(70, 55), 0xFFFF0000u);
+    EXPECT_EQ(screen->pixelAt(10, 55) >> 24, 0u);
+    EXPECT_EQ(screen->pixelAt(130, 55) >> 24, 0u);
+    EXPECT_EQ(screen->pixelAt(70, 90) >> 24, 0u);
+
+    // A transparent view's page without a background of its own lets the game show through.
+    run("w.setBackgroundTransparent(true); w.loadHTMLString('<p></p>');");
+    ASSERT_TRUE(turnUntilNative([] {
+        std::shared_ptr<kite::host::Image> picture = pageView()->getPicture();
+        return picture->pixelAt(picture->getPixelWidth() / 2, picture->getPixelHeight() / 2) == 0u;
+    }));
+    run("w.setBackgroundTransparent(false); w.loadHTMLString('<p></p>');");
+    ASSERT_TRUE(turnUntilNative([] {
+        std::shared_ptr<kite::host::Image> picture = pageView()->getPicture();
+        return picture->pixelAt(picture->getPixelWidth() / 2, picture->getPixelHeight() / 2) == 0xFFFFFFFFu;
+    }));
 }
 
 const kite::testing::ScriptCase kCases[] = {
