@@ -27,6 +27,8 @@ public:
         virtual void pageDrawn() = 0;
     };
 
+    enum class FingerPhase { Down, Move, Up };
+
     virtual ~PageEngine() = default;
 
     virtual void loadRequest(const std::string& url) = 0;
@@ -50,6 +52,8 @@ public:
     virtual void setVisible(bool visible) = 0;
     // A transparent page lets what is below the view show where the page draws no background.
     virtual void setBackgroundTransparent(bool transparent) = 0;
+    // A finger on the page, at a point of the page (in points).
+    virtual void finger(FingerPhase phase, double x, double y) = 0;
     // The latest picture of the page; null before the first.
     virtual std::shared_ptr<host::Image> getPicture() const = 0;
 };

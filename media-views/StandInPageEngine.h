@@ -38,6 +38,7 @@ public:
     void setViewport(int, int, double) override {}
     void setVisible(bool) override {}
     void setBackgroundTransparent(bool) override {}
+    void finger(FingerPhase, double, double) override {}
     std::shared_ptr<host::Image> getPicture() const override { return nullptr; }
 
 private:

@@ -45,6 +45,27 @@ void WebPageView::drawContent(cairo_t* context) const {
     if (picture != nullptr) host::ImageView::drawImage(context, *picture, getBounds());
 }
 
+void WebPageView::touchesBegan(const TouchSet& touches) {
+    if (!_finger && !touches.empty()) _finger = touches.front()->getIdentifier();
+    forwardFinger(touches, PageEngine::FingerPhase::Down);
+}
+
+void WebPageView::touchesMoved(const TouchSet& touches) { forwardFinger(touches, PageEngine::FingerPhase::Move); }
+
+void WebPageView::touchesEnded(const TouchSet& touches) { forwardFinger(touches, PageEngine::FingerPhase::Up); }
+
+void WebPageView::touchesCancelled(const TouchSet& touches) { forwardFinger(touches, PageEngine::FingerPhase::Up); }
+
+void WebPageView::forwardFinger(const TouchSet& touches, PageEngine::FingerPhase phase) {
+    for (const host::Touch* touch : touches) {
+        if (!_finger || touch->getIdentifier() != *_finger) continue;
+        const host::Point point = convertFromWindow(touch->locationInView());
+        _engine->finger(phase, point.x, point.y);
+        if (phase == PageEngine::FingerPhase::Up) _finger.reset();
+        return;
+    }
+}
+
 void WebPageView::setHidden(bool hidden) {
     host::View::setHidden(hidden);
     _engine->setVisible(!hidden);

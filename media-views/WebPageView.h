@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,12 @@ public:
     void describe(Attributes& attributes) const override;
     void layoutSubviews() override;
     void drawContent(cairo_t* context) const override;
+    bool takesTouchesInsideRootView() const override { return true; }
+    // The first finger on the view works the page; others are let go.
+    void touchesBegan(const TouchSet& touches) override;
+    void touchesMoved(const TouchSet& touches) override;
+    void touchesEnded(const TouchSet& touches) override;
+    void touchesCancelled(const TouchSet& touches) override;
 
     void setNavigationDelegate(NavigationDelegate* delegate) { _delegate = delegate; }
     void setUIDelegate(UIDelegate* delegate) { _uiDelegate = delegate; }
@@ -80,7 +88,10 @@ public:
     void pageDrawn() override;
 
 private:
+    void forwardFinger(const TouchSet& touches, PageEngine::FingerPhase phase);
+
     std::unique_ptr<PageEngine> _engine;
+    std::optional<int64_t> _finger;
     NavigationDelegate* _delegate = nullptr;
     UIDelegate* _uiDelegate = nullptr;
     std::vector<std::string> _scripts;

@@ -7,6 +7,8 @@
 #include <wpe/webkit.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "host/app/RunLoop.h"
@@ -304,6 +306,24 @@ void WpePageEngine::setVisible(bool visible) {
 void WpePageEngine::setBackgroundTransparent(bool transparent) {
     WebKitColor color = transparent ? WebKitColor{0.0, 0.0, 0.0, 0.0} : WebKitColor{1.0, 1.0, 1.0, 1.0};
     webkit_web_view_set_background_color(_view, &color);
+}
+
+void WpePageEngine::finger(FingerPhase phase, double x, double y) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    wpe_input_pointer_event event{};
+    event.time = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    // The view backend takes device pixels.
+    event.x = static_cast<int>(std::lround(x * _scale));
+    event.y = static_cast<int>(std::lround(y * _scale));
+    event.type = wpe_input_pointer_event_type_motion;
+    event.modifiers = phase == FingerPhase::Move ? wpe_input_pointer_modifier_button1 : 0;
+    wpe_view_backend_dispatch_pointer_event(_backend, &event);
+    if (phase == FingerPhase::Move) return;
+    event.type = wpe_input_pointer_event_type_button;
+    event.button = 1;
+    event.state = phase == FingerPhase::Down ? 1 : 0;
+    event.modifiers = phase == FingerPhase::Down ? wpe_input_pointer_modifier_button1 : 0;
+    wpe_view_backend_dispatch_pointer_event(_backend, &event);
 }
 
 void WpePageEngine::loadFinished() {

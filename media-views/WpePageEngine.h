@@ -42,6 +42,8 @@ public:
     void setViewport(int width, int height, double scale) override;
     void setVisible(bool visible) override;
     void setBackgroundTransparent(bool transparent) override;
+    // Taps reach the page as the primary button of a pointer, which links and buttons answer.
+    void finger(FingerPhase phase, double x, double y) override;
     std::shared_ptr<host::Image> getPicture() const override { return _picture; }
 
     // Called from WebKit's signal handlers and the view backend.

@@ -95,6 +95,9 @@ public:
 
     // The deepest visible, interactive view under the point (in this view's coordinates).
     virtual View* hitTest(Point point);
+    // Whether a touch that lands on it inside the window's root view is its own rather than
+    // the root view's (a platform view laid into the game's view, such as a web page).
+    virtual bool takesTouchesInsideRootView() const { return false; }
     virtual bool pointInside(Point point) const;
 
     // Touches a view does not handle go on to its superview, as along the responder chain.

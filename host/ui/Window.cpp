@@ -78,8 +78,10 @@ View* Window::targetFor(Touch& touch) {
     View* root = getRootView();
     if (touch.getPhase() != Touch::Phase::Began && touch.getView() != nullptr) return touch.getView();
     View* hit = hitTest(touch.locationInView());
-    // Whatever lands on the game's view (or on nothing) is the game's.
-    if (hit == nullptr || hit == this || (root != nullptr && hit->isDescendantOf(root))) hit = root;
+    // Whatever lands on the game's view (or on nothing) is the game's, short of the views
+    // laid into it that take their own touches.
+    const bool insideRoot = root != nullptr && hit != nullptr && hit->isDescendantOf(root);
+    if (hit == nullptr || hit == this || (insideRoot && !hit->takesTouchesInsideRootView())) hit = root;
     touch.setView(hit);
     return hit;
 }

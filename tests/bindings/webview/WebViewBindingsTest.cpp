@@ -16,6 +16,7 @@
 #include "host/ui/AlertController.h"
 #include "host/ui/Button.h"
 #include "host/ui/ViewController.h"
+#include "host/ui/UiDriver.h"
 #include "host/ui/ViewRenderer.h"
 #include "host/ui/Window.h"
 #include "media-views/GLViewAccess.h"
@@ -283,6 +284,18 @@ TEST_F(WebViewBindingsTest, APageAlertWaitsForItsOk) {
     ok->sendActions(kite::host::Control::Event::TouchUpInside);
     ASSERT_TRUE(turnUntil("log.join('|').indexOf('js:true:true:abc://after') >= 0"));
     EXPECT_EQ(rootController()->getPresentedViewController(), nullptr);
+}
+
+// A tap on the view is a click in the page, at the point tapped; it is not the game's.
+TEST_F(WebViewBindingsTest, ATapClicksThePage) {
+    run("w.setJavascriptInterfaceScheme('abc'); w.setFrame(40, 60, 200, 100);"
+        "w.loadHTMLString(\"<body style='margin:0'><div style='display:flex; height:100vh'>"
+        "<a href='abc://left' style='flex:1'></a><a href='abc://right' style='flex:1'></a></div></body>\");");
+    ASSERT_TRUE(turnUntil("log.length === 1"));
+    // The view spans 20..120 points across: the right half's link.
+    ASSERT_TRUE(kite::host::UiDriver::touchAt(kite::host::Point{100, 55}));
+    ASSERT_TRUE(turnUntil("log.length === 2"));
+    EXPECT_EQ(run("log[1]"), "js:true:true:abc://right");
 }
 
 // The page's pixels are drawn where the view is, and nowhere else.

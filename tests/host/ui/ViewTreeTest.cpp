@@ -30,6 +30,13 @@ public:
     int ended = 0;
 };
 
+// A view laid into the game's view that takes the touches landing on it.
+class LaidInView : public GameView {
+public:
+    using GameView::GameView;
+    bool takesTouchesInsideRootView() const override { return true; }
+};
+
 class ViewTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,6 +101,20 @@ TEST_F(ViewTreeTest, TouchesGoToTheTopmostInteractiveViewElseToTheGame) {
         EXPECT_EQ(taps, 0);
         EXPECT_EQ(game->began, 0);
     }
+}
+
+TEST_F(ViewTreeTest, ViewsInsideTheGamesViewLeaveItsTouchesToItUnlessTheyTakeTheirOwn) {
+    auto plain = std::make_shared<GameView>(Rect{{20, 500}, {100, 100}});
+    auto taker = std::make_shared<LaidInView>(Rect{{200, 500}, {100, 100}});
+    game->addSubview(plain);
+    game->addSubview(taker);
+    UiDriver::touchAt(Point{50, 550});
+    EXPECT_EQ(game->began, 1);
+    EXPECT_EQ(plain->began, 0);
+    UiDriver::touchAt(Point{250, 550});
+    EXPECT_EQ(game->began, 1);
+    EXPECT_EQ(taker->began, 1);
+    EXPECT_EQ(taker->ended, 1);
 }
 
 TEST_F(ViewTreeTest, AnActionThatRemovesItsButtonRunsOnceAndLeavesTheTreeWhole) {
