@@ -23,17 +23,28 @@ constexpr size_t kRanges = 16;  // lowest selector x 4 + highest
 // Mode 6 keeps the first pixel's index in 3 bits at bit 65, the others in 4 bits after it.
 constexpr unsigned kBc7IndexStart = 65;
 
+// A block's 128 bits as one number, least significant bit first, as BC7 lays them.
+using BlockWord = unsigned __int128;
+
+BlockWord loadBlock(const uint8_t* block) {
+    BlockWord word = 0;
+    for (int i = 15; i >= 0; --i) word = word << 8 | block[i];
+    return word;
+}
+
+void storeBlock(BlockWord word, uint8_t* block) {
+    for (int i = 0; i < 16; ++i, word >>= 8) block[i] = static_cast<uint8_t>(word);
+}
+
+// Up to 32 bits from `position`.
 unsigned bitsAt(const uint8_t* block, unsigned position, unsigned count) {
-    unsigned value = 0;
-    for (unsigned i = 0; i < count; ++i) value |= ((block[(position + i) >> 3] >> ((position + i) & 7)) & 1u) << i;
-    return value;
+    return static_cast<unsigned>(loadBlock(block) >> position) & static_cast<unsigned>((uint64_t{1} << count) - 1);
 }
 
 void putBitsAt(uint8_t* block, unsigned position, unsigned count, unsigned value) {
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned at = position + i;
-        block[at >> 3] = static_cast<uint8_t>((block[at >> 3] & ~(1u << (at & 7))) | (((value >> i) & 1u) << (at & 7)));
-    }
+    const BlockWord mask = static_cast<BlockWord>((uint64_t{1} << count) - 1) << position;
+    const BlockWord bits = (static_cast<BlockWord>(value) << position) & mask;
+    storeBlock((loadBlock(block) & ~mask) | bits, block);
 }
 
 uint16_t pack565(const Rgba& colour) { return packRgb565(colour.r, colour.g, colour.b); }
@@ -203,17 +214,12 @@ void Etc1sBlockTables::writeBc7(Etc1sBlockRef block, bool opaque, uint8_t* out) 
     if (!words.made) makeBc7(block, opaque ? 255 : 0, words), words.made = true;
     const Etc1sSelector& selector = codebook_->selectors()[block.selector];
     const bool swap = words.indexOf[selector.at(0, 0)] >= 8;
-    std::memcpy(out, swap ? words.swapped : words.words, 16);
     uint64_t indices = 0;  // from bit 65 on
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned index = words.indexOf[selector.at(i & 3, i >> 2)];
         indices |= uint64_t{swap ? 15 - index : index} << (i == 0 ? 0 : 4 * i - 1);
     }
-    for (unsigned bit = 0; bit < 63; bit += 8) {
-        const unsigned at = kBc7IndexStart + bit;
-        const unsigned count = bit + 8 <= 63 ? 8 : 63 - bit;
-        putBitsAt(out, at, count, static_cast<unsigned>(indices >> bit) & ((1u << count) - 1));
-    }
+    storeBlock(loadBlock(swap ? words.swapped : words.words) | static_cast<BlockWord>(indices) << kBc7IndexStart, out);
 }
 
 // Mode 5's colour ends sit at bit 8 (7 bits each), its alpha ends at bit 50 (8 bits
@@ -265,11 +271,9 @@ void Etc1sBlockTables::writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8
     const bool swapAlpha = alphaWords.indexOf[alphaSelector.at(0, 0)] >= 2;
     const uint8_t* colourBlock = swapColour ? colourWords.swapped : colourWords.words;
     const uint8_t* alphaBlock = swapAlpha ? alphaWords.swapped : alphaWords.words;
-    std::memset(out, 0, 16);
     // Mode, rotation and colour ends from the colour half, alpha ends from the other.
-    putBitsAt(out, 0, 25, bitsAt(colourBlock, 0, 25));
-    putBitsAt(out, 25, 25, bitsAt(colourBlock, 25, 25));
-    putBitsAt(out, 50, 16, bitsAt(alphaBlock, 50, 16));
+    const BlockWord colourEnds = (BlockWord{1} << 50) - 1, alphaEnds = ((BlockWord{1} << 16) - 1) << 50;
+    const BlockWord ends = (loadBlock(colourBlock) & colourEnds) | (loadBlock(alphaBlock) & alphaEnds);
     uint32_t colourIndices = 0, alphaIndices = 0;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned c = colourWords.indexOf[colourSelector.at(i & 3, i >> 2)];
@@ -278,8 +282,9 @@ void Etc1sBlockTables::writeBc7(Etc1sBlockRef colour, Etc1sBlockRef alpha, uint8
         colourIndices |= (swapColour ? 3 - c : c) << shift;
         alphaIndices |= (swapAlpha ? 3 - a : a) << shift;
     }
-    putBitsAt(out, kMode5ColourIndices, 31, colourIndices);
-    putBitsAt(out, kMode5AlphaIndices, 31, alphaIndices);
+    storeBlock(ends | static_cast<BlockWord>(colourIndices) << kMode5ColourIndices |
+                   static_cast<BlockWord>(alphaIndices) << kMode5AlphaIndices,
+               out);
 }
 
 // The opaque ASTC encoder's weights are 3 bits a texel, laid from the block's top bit
