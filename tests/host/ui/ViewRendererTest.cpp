@@ -112,6 +112,39 @@ TEST(ViewRendererTest, ChineseTextIsMeasuredAndDrawnWithTheBundledFonts) {
     EXPECT_GT(inked, 400);
 }
 
+// A title laid into exactly its measured width must draw whole on a screen of any scale:
+// a code button's "40s" came out as "4…" at scale 2 when measuring and drawing disagreed.
+TEST(ViewRendererTest, TextDrawnInItsMeasuredWidthIsNotCutAtAnyScale) {
+    TextLayout::Style style;
+    for (double points : {12.0, 13.0, 15.0})
+    for (const char* text : {"40s", "60s", "获取验证码", "13800138000,欢迎您回来"}) {
+        style.font = Font::systemFont(points);
+        const Size size = TextLayout::measure(text, style);
+        auto inkAt = [&](double scale, Rect frame, TextAlignment alignment) {
+            Window window(Rect{{0, 0}, {300, 30}});
+            auto label = std::make_shared<Label>(frame);
+            label->setFont(style.font);
+            label->setText(text);
+            label->setTextColor(Color::black());
+            label->setTextAlignment(alignment);
+            window.addSubview(label);
+            const auto image = ViewRenderer::renderWindows({&window}, Size{300, 30}, scale);
+            int inked = 0;
+            for (int y = 0; y < image->getPixelHeight(); ++y) {
+                for (int x = 0; x < image->getPixelWidth(); ++x) inked += pixel(*image, x, y).a > 100 ? 1 : 0;
+            }
+            return inked;
+        };
+        for (double scale : {1.0, 2.0, 3.0}) {
+            SCOPED_TRACE(std::string(text) + " in " + std::to_string(points) + " points at scale " + std::to_string(scale));
+            const int whole = inkAt(scale, Rect{{0, 0}, {300, 30}}, TextAlignment::Left);
+            const int fitted = inkAt(scale, Rect{{0, 0}, {size.width, 30}}, TextAlignment::Center);
+            EXPECT_GT(whole, 0);
+            EXPECT_NEAR(fitted, whole, whole / 20 + 2);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host
 }  // namespace kite
