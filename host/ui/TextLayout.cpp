@@ -34,7 +34,6 @@ struct LayoutHandle {
             context = ownContext;
         }
         layout = pango_cairo_create_layout(context);
-        layOutInPoints();
         const std::string string = text.getString();
         pango_layout_set_text(layout, string.c_str(), static_cast<int>(string.size()));
         PangoFontDescription* description = describe(style.font);
@@ -52,19 +51,6 @@ struct LayoutHandle {
                                            : style.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                      : PANGO_ALIGN_LEFT);
         applyRuns(text);
-    }
-
-    // Text is measured on a 1:1 context and drawn on the screen's scaled one; with hinted
-    // metrics and glyph positions rounded to device pixels the two disagree by a fraction
-    // of a point, enough for a title laid into its measured width to be cut short.
-    void layOutInPoints() {
-        PangoContext* pangoContext = pango_layout_get_context(layout);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(pangoContext, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(pangoContext, FALSE);
-        pango_layout_context_changed(layout);
     }
 
     void applyRuns(const AttributedString& text) {
@@ -122,7 +108,9 @@ void TextLayout::draw(cairo_t* context, const AttributedString& text, const Styl
     cairo_save(context);
     cairo_rectangle(context, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(context);
-    LayoutHandle handle(context, text, laidOut);
+    // Laid out on the 1:1 context it was measured on, not the screen's scaled one: hinted
+    // metrics differ by scale, and a title placed in its measured width would be cut short.
+    LayoutHandle handle(nullptr, text, laidOut);
     cairo_set_source_rgba(context, style.color.red, style.color.green, style.color.blue, style.color.alpha);
     cairo_move_to(context, rect.origin.x, rect.origin.y);
     pango_cairo_show_layout(context, handle.layout);
