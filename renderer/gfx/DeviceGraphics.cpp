@@ -24,11 +24,12 @@ namespace {
 
 DeviceGraphics* instance = nullptr;
 
+// The constant-alpha factors read the blend colour's alpha as much as the constant-colour
+// ones read all of it, and a separate alpha pair reads it too: any of them needs the colour.
 bool usesConstantColor(const DrawState& state) {
-    auto constant = [](uint16_t factor) {
-        return factor == GL_CONSTANT_COLOR || factor == GL_ONE_MINUS_CONSTANT_COLOR;
-    };
-    return constant(state.blendSrc) || constant(state.blendDst);
+    auto constant = [](uint16_t factor) { return factor >= GL_CONSTANT_COLOR && factor <= GL_ONE_MINUS_CONSTANT_ALPHA; };
+    return constant(state.blendSrc) || constant(state.blendDst) ||
+           (state.blendSeparation && (constant(state.blendSrcAlpha) || constant(state.blendDstAlpha)));
 }
 
 // One face's stencil settings, so front, back and both faces share one commit.

@@ -158,12 +158,14 @@ TEST_F(DeviceGraphicsTest, LastBlendSetterDecidesSeparation) {
     EXPECT_EQ(recorder.countNamed("BlendFuncSeparate"), 0u);
 }
 
-TEST_F(DeviceGraphicsTest, BlendColourIsSentOnlyForConstantColourFactors) {
+TEST_F(DeviceGraphicsTest, BlendColourIsSentOnlyForFactorsThatReadIt) {
     struct Case {
         uint16_t factor;
         size_t blendColorCalls;
     };
-    for (const Case& c : {Case{GL_CONSTANT_ALPHA, 0}, Case{GL_CONSTANT_COLOR, 1}, Case{GL_ONE_MINUS_CONSTANT_COLOR, 1}}) {
+    // Blending with a constant alpha against whatever colour GL held last draws wrong.
+    for (const Case& c : {Case{GL_SRC_ALPHA, 0}, Case{GL_CONSTANT_ALPHA, 1}, Case{GL_ONE_MINUS_CONSTANT_ALPHA, 1},
+                          Case{GL_CONSTANT_COLOR, 1}, Case{GL_ONE_MINUS_CONSTANT_COLOR, 1}}) {
         glStateCache::blendColor(0, 0, 0, 0);  // GL holds another colour than the one asked for
         describeQuad();
         device->draw(0, 6);  // blend off
@@ -178,6 +180,17 @@ TEST_F(DeviceGraphicsTest, BlendColourIsSentOnlyForConstantColourFactors) {
             EXPECT_THAT(recorder.calls(), Contains(call("BlendColor", 1.0f, 0.0f, 0.2f, 1.0f)));
         }
     }
+    // Only the separate alpha pair reads it.
+    glStateCache::blendColor(0, 0, 0, 0);
+    describeQuad();
+    device->draw(0, 6);
+    describeQuad();
+    device->enableBlend();
+    device->setBlendColor(255, 0, 51, 255);
+    device->setBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ZERO);
+    GLCallRecorder recorder;
+    device->draw(0, 6);
+    EXPECT_EQ(recorder.countNamed("BlendColor"), 1u);
 }
 
 TEST_F(DeviceGraphicsTest, SeparateStencilFacesAreCommittedPerFace) {
