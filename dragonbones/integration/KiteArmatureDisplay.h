@@ -34,6 +34,7 @@ namespace dragonBones {
 
 class Armature;
 class AttachUtilBase;
+class RealTimeAttachUtil;
 class KiteSlot;
 
 // The engine side of one armature: its proxy for the runtime (events, clearing,
@@ -109,6 +110,7 @@ private:
     kite::renderer::EffectVariant* _effect = nullptr;
     kite::renderer::CustomAssembler* _assembler = nullptr;
     AttachUtilBase* _attachUtil = nullptr;
+    RealTimeAttachUtil* _realTimeAttachUtil = nullptr;  // _attachUtil when it is one: asked once, not per frame
     BatchEffects _batchEffects;
 };
 

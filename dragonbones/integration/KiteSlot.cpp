@@ -311,27 +311,27 @@ void KiteSlot::closeBounds() {
 
 void KiteSlot::updateLocalMatrix() {
     const Matrix& m = globalTransformMatrix;
-    _localMatrixEngine.m[0] = m.a;
-    _localMatrixEngine.m[1] = m.b;
-    _localMatrixEngine.m[4] = -m.c;
-    _localMatrixEngine.m[5] = -m.d;
+    _localMatrixEngine.a = m.a;
+    _localMatrixEngine.b = m.b;
+    _localMatrixEngine.c = -m.c;
+    _localMatrixEngine.d = -m.d;
     if (_childArmature != nullptr) {
-        _localMatrixEngine.m[12] = m.tx;
-        _localMatrixEngine.m[13] = m.ty;
+        _localMatrixEngine.tx = m.tx;
+        _localMatrixEngine.ty = m.ty;
     } else {
-        _localMatrixEngine.m[12] = m.tx - (m.a * _pivotX - m.c * _pivotY);
-        _localMatrixEngine.m[13] = m.ty - (m.b * _pivotX - m.d * _pivotY);
+        _localMatrixEngine.tx = m.tx - (m.a * _pivotX - m.c * _pivotY);
+        _localMatrixEngine.ty = m.ty - (m.b * _pivotX - m.d * _pivotY);
     }
     _worldMatrixDirty = true;
 }
 
 void KiteSlot::setIdentityTransform() {
-    _localMatrixEngine.m[0] = 1;
-    _localMatrixEngine.m[1] = 0;
-    _localMatrixEngine.m[4] = -0.0f;
-    _localMatrixEngine.m[5] = -1;
-    _localMatrixEngine.m[12] = 0;
-    _localMatrixEngine.m[13] = 0;
+    _localMatrixEngine.a = 1;
+    _localMatrixEngine.b = 0;
+    _localMatrixEngine.c = -0.0f;
+    _localMatrixEngine.d = -1;
+    _localMatrixEngine.tx = 0;
+    _localMatrixEngine.ty = 0;
     _worldMatrixDirty = true;
 }
 
@@ -365,10 +365,11 @@ void KiteSlot::updateWorldMatrix() {
 void KiteSlot::computeWorldMatrix() {
     auto* parentSlot = static_cast<KiteSlot*>(_armature->getParent());
     if (parentSlot != nullptr) {
-        kite::Mat4::multiply(parentSlot->getWorldMatrix(), _localMatrixEngine, &_worldMatrix);
+        kite::Mat4 world;
+        kite::Mat4::multiply(parentSlot->getWorldMatrix(), getLocalMatrix(), &world);
+        _worldMatrix.setPlaneOf(world);
     } else {
-        // Both matrices only ever differ from identity in the plane's places.
-        for (int place : {0, 1, 4, 5, 12, 13}) _worldMatrix.m[place] = _localMatrixEngine.m[place];
+        _worldMatrix = _localMatrixEngine;
     }
     _worldMatrixDirty = false;
 }
@@ -376,8 +377,8 @@ void KiteSlot::computeWorldMatrix() {
 void KiteSlot::clearObject() {
     Slot::clearObject();
     freeTriangles();
-    _worldMatrix.setIdentity();
-    _localMatrixEngine.setIdentity();
+    _worldMatrix = PlaneMatrix();
+    _localMatrixEngine = PlaneMatrix();
     _worldMatrixDirty = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dragonbones/integration/PlaneMatrix.h"
 #include "dragonbones/integration/SlotVertex.h"
 #include "dragonbones/runtime/armature/Slot.h"
 #include "foundation/math/Color4B.h"
@@ -35,8 +36,10 @@ public:
     void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
     void freeTriangles();
 
-    const kite::Mat4& getWorldMatrix() const { return _worldMatrix; }
-    const kite::Mat4& getLocalMatrix() const { return _localMatrixEngine; }
+    kite::Mat4 getWorldMatrix() const { return _worldMatrix.toMat4(); }
+    kite::Mat4 getLocalMatrix() const { return _localMatrixEngine.toMat4(); }
+    // The world matrix as the renderers read it each frame, without building a 4x4 one.
+    const PlaneMatrix& getWorldPlane() const { return _worldMatrix; }
     bool isWorldMatrixDirty() const { return _worldMatrixDirty; }
     void markWorldMatrixDirty() { _worldMatrixDirty = true; }
     SlotVertex* getLocalVertices() { return _localVertices.data(); }
@@ -89,9 +92,9 @@ private:
     kite::Color4B _color;
     std::vector<SlotVertex> _localVertices;
     std::vector<SlotVertex> _worldVertices;
+    PlaneMatrix _worldMatrix;
+    PlaneMatrix _localMatrixEngine;
     std::vector<uint16_t> _indices;
-    kite::Mat4 _localMatrixEngine;
-    kite::Mat4 _worldMatrix;
     std::vector<float> _deformPositions;
     kite::Rect _boundsRect;
 };

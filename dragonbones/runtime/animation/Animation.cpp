@@ -312,6 +312,11 @@ void Animation::blendDeforms() {
 }
 
 void Animation::blendConstraints() {
+    // Most animations have no constraint timeline: then no constraint's weight moves.
+    const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
+        return !state->getConstraintChannels().empty();
+    });
+    if (!anyChannel) return;
     for (Constraint* constraint : _armature->getConstraints()) {
         auto* ik = dynamic_cast<IKConstraint*>(constraint);
         if (!ik) continue;
