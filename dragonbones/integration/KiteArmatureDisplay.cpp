@@ -167,10 +167,15 @@ void KiteArmatureDisplay::dbRender() {
 }
 
 void KiteArmatureDisplay::writeArmature(Pass& pass, Armature* armature, float parentOpacity) {
+    const bool root = armature->getParent() == nullptr;
     for (Slot* base : armature->getSlots()) {
         auto* slot = static_cast<KiteSlot*>(base);
         if (!slot->getVisible()) continue;
-        slot->updateWorldMatrix();
+        if (root) {
+            slot->updateRootWorldMatrix();
+        } else {
+            slot->updateWorldMatrix();
+        }
         if (Armature* child = slot->getChildArmature()) {
             writeArmature(pass, child, parentOpacity * slot->getColor().a / 255.0f);
             continue;
@@ -226,15 +231,10 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         m[12] = s.tx;
         m[13] = s.ty;
     }
-    const SlotVertex* local = slot->getLocalVertices();
-    SlotVertex* world = slot->getWorldVertices();
-    for (size_t i = 0; i < vertexCount; ++i) {
-        world[i].x = m[0] * local[i].x + m[4] * local[i].y + m[12];
-        world[i].y = m[1] * local[i].x + m[5] * local[i].y + m[13];
-        world[i].color = color;
-    }
     const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
-    pass.vb->writeBytes(world, vbSize);
+    writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
+    const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+    slot->markDrawn(drawn, color);
     const uint16_t* indices = slot->getIndices();
     if (vertexOffset == 0) {
         pass.ib->writeBytes(indices, indexCount * sizeof(uint16_t));
@@ -242,6 +242,26 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         for (size_t i = 0; i < indexCount; ++i) pass.ib->writeUint16(static_cast<uint16_t>(indices[i] + vertexOffset));
     }
     _batchIndexCount += static_cast<int32_t>(indexCount);
+}
+
+// Straight into the vertex stream: the slot's own copy of its drawn vertices is only made
+// when someone reads it.
+void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
+                                        const float* m, const kite::Color4B& color) {
+    const size_t bytes = vertexCount * kVertexBytes;
+    if (vb.getCurPos() + bytes > vb.getCapacity()) {
+        vb.writeBytes(local, bytes);  // refused like any write past the end: marks the overflow
+        return;
+    }
+    uint8_t* out = vb.getBuffer() + vb.getCurPos();
+    for (size_t i = 0; i < vertexCount; ++i) {
+        SlotVertex vertex = local[i];
+        vertex.x = m[0] * local[i].x + m[4] * local[i].y + m[12];
+        vertex.y = m[1] * local[i].x + m[5] * local[i].y + m[13];
+        vertex.color = color;
+        std::memcpy(out + i * kVertexBytes, &vertex, kVertexBytes);
+    }
+    vb.move(bytes);
 }
 
 void KiteArmatureDisplay::startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture) {

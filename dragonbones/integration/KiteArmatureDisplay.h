@@ -19,6 +19,7 @@ class Object;
 namespace kite {
 class Mat4;
 namespace middleware {
+class IOBuffer;
 class IOTypedArray;
 class MeshBuffer;
 }  // namespace middleware
@@ -36,6 +37,7 @@ class Armature;
 class AttachUtilBase;
 class RealTimeAttachUtil;
 class KiteSlot;
+struct SlotVertex;
 
 // The engine side of one armature: its proxy for the runtime (events, clearing,
 // rendering) and, bound to a scene node with a material, the writer of its vertices into
@@ -87,6 +89,8 @@ private:
     bool beginRender();
     void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
     void writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity);
+    static void writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
+                              const float* m, const kite::Color4B& color);
     void startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture);
     void closeBatch();
     void writeDebugBones();

@@ -45,6 +45,7 @@ kite::middleware::Texture2D* KiteSlot::getTexture() const {
 }
 
 void KiteSlot::reserveTriangles(uint32_t vertexCount, uint32_t indexCount) {
+    if (_worldVerticesPending) settleWorldVertices();
     if (vertexCount > _vertexCount) {
         _localVertices.assign(vertexCount, SlotVertex());
         _worldVertices.assign(vertexCount, SlotVertex());
@@ -61,6 +62,7 @@ void KiteSlot::reserveTriangles(uint32_t vertexCount, uint32_t indexCount) {
 }
 
 void KiteSlot::freeTriangles() {
+    _worldVerticesPending = false;
     std::vector<SlotVertex>().swap(_localVertices);
     std::vector<SlotVertex>().swap(_worldVertices);
     std::vector<uint16_t>().swap(_indices);
@@ -92,6 +94,7 @@ bool KiteSlot::readMeshSource(MeshSource* source) const {
 }
 
 void KiteSlot::rebuildFrame() {
+    if (_worldVerticesPending) settleWorldVertices();
     if (_displayIndex < 0 || _display == nullptr || _textureData == nullptr) return;
     const auto* texture = static_cast<const KiteTextureData*>(_textureData);
     kite::middleware::SpriteFrame* frame = texture->getSpriteFrame();
@@ -187,6 +190,8 @@ void KiteSlot::rebuildQuad(const KiteTextureData& texture, float textureWidth, f
 }
 
 void KiteSlot::deformMesh() {
+    // The drawn vertices stay those of the vertices they were drawn from.
+    if (_worldVerticesPending) settleWorldVertices();
     resetBounds();
     if (_textureData == nullptr) return;
     MeshSource source;
@@ -362,6 +367,30 @@ void KiteSlot::updateWorldMatrix() {
     for (Slot* slot : _childArmature->getSlots()) static_cast<KiteSlot*>(slot)->markWorldMatrixDirty();
 }
 
+void KiteSlot::settleRootWorldMatrix() {
+    _worldMatrix = _localMatrixEngine;
+    _worldMatrixDirty = false;
+    if (_childArmature == nullptr) return;
+    for (Slot* slot : _childArmature->getSlots()) static_cast<KiteSlot*>(slot)->markWorldMatrixDirty();
+}
+
+void KiteSlot::markDrawn(const float* matrix, const kite::Color4B& color) {
+    for (int i = 0; i < 6; ++i) _drawnMatrix[i] = matrix[i];
+    _drawnColor = color;
+    _worldVerticesPending = true;
+}
+
+// The display's vertex loop, for whoever reads the drawn vertices back.
+void KiteSlot::settleWorldVertices() {
+    _worldVerticesPending = false;
+    const float* m = _drawnMatrix;
+    for (uint32_t i = 0; i < _vertexCount; ++i) {
+        _worldVertices[i].x = m[0] * _localVertices[i].x + m[2] * _localVertices[i].y + m[4];
+        _worldVertices[i].y = m[1] * _localVertices[i].x + m[3] * _localVertices[i].y + m[5];
+        _worldVertices[i].color = _drawnColor;
+    }
+}
+
 void KiteSlot::computeWorldMatrix() {
     auto* parentSlot = static_cast<KiteSlot*>(_armature->getParent());
     if (parentSlot != nullptr) {
@@ -377,6 +406,7 @@ void KiteSlot::computeWorldMatrix() {
 void KiteSlot::clearObject() {
     Slot::clearObject();
     freeTriangles();
+    _drawnColor = kite::Color4B();
     _worldMatrix = PlaneMatrix();
     _localMatrixEngine = PlaneMatrix();
     _worldMatrixDirty = true;

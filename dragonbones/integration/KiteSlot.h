@@ -33,6 +33,13 @@ public:
     kite::middleware::Texture2D* getTexture() const;
     // Brings the world matrix up to date, the parent armature's slot first.
     void updateWorldMatrix();
+    // The same for a slot of an armature no slot holds, which has no parent slot to ask.
+    void updateRootWorldMatrix() {
+        if (_worldMatrixDirty) settleRootWorldMatrix();
+    }
+    // Records the plane matrix (places 0, 1, 4, 5, 12, 13) and colour a display drew the
+    // slot's vertices with; the world vertices follow from them once they are asked for.
+    void markDrawn(const float* matrix, const kite::Color4B& color);
     void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
     void freeTriangles();
 
@@ -43,7 +50,10 @@ public:
     bool isWorldMatrixDirty() const { return _worldMatrixDirty; }
     void markWorldMatrixDirty() { _worldMatrixDirty = true; }
     SlotVertex* getLocalVertices() { return _localVertices.data(); }
-    SlotVertex* getWorldVertices() { return _worldVertices.data(); }
+    SlotVertex* getWorldVertices() {
+        if (_worldVerticesPending) settleWorldVertices();
+        return _worldVertices.data();
+    }
     const uint16_t* getIndices() const { return _indices.data(); }
     uint32_t getVertexCount() const { return _vertexCount; }
     uint32_t getIndexCount() const { return _indexCount; }
@@ -83,6 +93,8 @@ private:
     void growBounds(float x, float y);
     void closeBounds();
     void computeWorldMatrix();
+    void settleRootWorldMatrix();
+    void settleWorldVertices();
     void reportBadMesh(const char* what) const;
 
     // Read by every frame's update and render, so first and together.
@@ -90,6 +102,9 @@ private:
     uint32_t _vertexCount = 0;
     uint32_t _indexCount = 0;
     kite::Color4B _color;
+    bool _worldVerticesPending = false;
+    kite::Color4B _drawnColor;
+    float _drawnMatrix[6] = {1, 0, 0, 1, 0, 0};
     std::vector<SlotVertex> _localVertices;
     std::vector<SlotVertex> _worldVertices;
     PlaneMatrix _worldMatrix;
