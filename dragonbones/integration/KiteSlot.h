@@ -99,17 +99,17 @@ private:
 
     // Read by every frame's update and render, so first and together.
     bool _worldMatrixDirty = true;
+    bool _worldVerticesPending = false;
+    kite::Color4B _color;
+    kite::Color4B _drawnColor;
     uint32_t _vertexCount = 0;
     uint32_t _indexCount = 0;
-    kite::Color4B _color;
-    bool _worldVerticesPending = false;
-    kite::Color4B _drawnColor;
+    PlaneMatrix _localMatrixEngine;
+    PlaneMatrix _worldMatrix;
     float _drawnMatrix[6] = {1, 0, 0, 1, 0, 0};
     std::vector<SlotVertex> _localVertices;
-    std::vector<SlotVertex> _worldVertices;
-    PlaneMatrix _worldMatrix;
-    PlaneMatrix _localMatrixEngine;
     std::vector<uint16_t> _indices;
+    std::vector<SlotVertex> _worldVertices;
     std::vector<float> _deformPositions;
     kite::Rect _boundsRect;
 };
