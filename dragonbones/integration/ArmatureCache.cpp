@@ -222,12 +222,12 @@ void ArmatureCache::captureArmature(Armature* armature, float opacity) {
             _frame->colorAt(_frame->getColors().size())->color = color;
         }
         const kite::Color4B bytes(colorByte(color.r), colorByte(color.g), colorByte(color.b), colorByte(color.a));
-        const float* m = slot->getWorldMatrix().m;
+        const PlaneMatrix& m = slot->getWorldPlane();
         const SlotVertex* local = slot->getLocalVertices();
         SlotVertex* world = slot->getWorldVertices();
         for (size_t i = 0; i < vertexCount; ++i) {
-            world[i].x = m[12] + local[i].x * m[0] + local[i].y * m[4];
-            world[i].y = m[13] + local[i].x * m[1] + local[i].y * m[5];
+            world[i].x = m.tx + local[i].x * m.a + local[i].y * m.c;
+            world[i].y = m.ty + local[i].x * m.b + local[i].y * m.d;
             world[i].color = bytes;
         }
         vb.writeBytes(world, vertexCount * kVertexBytes);

@@ -55,6 +55,7 @@ KiteArmatureDisplay::~KiteArmatureDisplay() {
     delete _debugBones;
     _debugBones = nullptr;
     dropRetained(&_attachUtil);
+    _realTimeAttachUtil = nullptr;
     dropRetained(&_nodeProxy);
     dropRetained(&_effect);
 }
@@ -96,7 +97,8 @@ kite::Vec2 KiteArmatureDisplay::convertToRootSpace(const kite::Vec2& point) cons
     if (_armature == nullptr || _armature->getParent() == nullptr) return point;
     auto* slot = static_cast<KiteSlot*>(_armature->getParent());
     slot->updateWorldMatrix();
-    const float* m = slot->getWorldMatrix().m;
+    const kite::Mat4 world = slot->getWorldMatrix();
+    const float* m = world.m;
     return kite::Vec2(m[0] * point.x + m[4] * point.y + m[12], m[1] * point.x + m[5] * point.y + m[13]);
 }
 
@@ -129,7 +131,10 @@ void KiteArmatureDisplay::bindNodeProxy(kite::renderer::NodeProxy* node) { repla
 
 void KiteArmatureDisplay::setEffect(kite::renderer::EffectVariant* effect) { replaceRetained(&_effect, effect); }
 
-void KiteArmatureDisplay::setAttachUtil(AttachUtilBase* util) { replaceRetained(&_attachUtil, util); }
+void KiteArmatureDisplay::setAttachUtil(AttachUtilBase* util) {
+    replaceRetained(&_attachUtil, util);
+    _realTimeAttachUtil = dynamic_cast<RealTimeAttachUtil*>(_attachUtil);
+}
 
 bool KiteArmatureDisplay::beginRender() {
     if (_nodeProxy == nullptr || _effect == nullptr) return false;
@@ -157,15 +162,20 @@ void KiteArmatureDisplay::dbRender() {
     _batchPage = pass.meshBuffer->getBufferPos();
     writeArmature(pass, _armature, 1.0f);
     closeBatch();
-    if (auto* util = dynamic_cast<RealTimeAttachUtil*>(_attachUtil)) util->updateAttachedNodes(_nodeProxy);
+    if (_realTimeAttachUtil != nullptr) _realTimeAttachUtil->updateAttachedNodes(_nodeProxy);
     if (_debugBonesEnabled) writeDebugBones();
 }
 
 void KiteArmatureDisplay::writeArmature(Pass& pass, Armature* armature, float parentOpacity) {
+    const bool root = armature->getParent() == nullptr;
     for (Slot* base : armature->getSlots()) {
         auto* slot = static_cast<KiteSlot*>(base);
         if (!slot->getVisible()) continue;
-        slot->updateWorldMatrix();
+        if (root) {
+            slot->updateRootWorldMatrix();
+        } else {
+            slot->updateWorldMatrix();
+        }
         if (Armature* child = slot->getChildArmature()) {
             writeArmature(pass, child, parentOpacity * slot->getColor().a / 255.0f);
             continue;
@@ -200,28 +210,31 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     // Vertices are two-dimensional: of the node x slot product only the plane's part is
     // needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
     float m[16];
-    const float* s = slot->getWorldMatrix().m;
+    const PlaneMatrix& s = slot->getWorldPlane();
     if (_batchEnabled) {
         const float* w = pass.world->m;
-        for (int column : {0, 1, 3}) {
-            const float* right = s + column * 4;
+        // The slot matrix's columns 0, 1 and 3 (column 2 is the identity's).
+        const float columns[3][4] = {{s.a, s.b, 0.0f, 0.0f}, {s.c, s.d, 0.0f, 0.0f}, {s.tx, s.ty, 0.0f, 1.0f}};
+        const int places[3] = {0, 4, 12};
+        for (int column = 0; column < 3; ++column) {
+            const float* right = columns[column];
             for (int row = 0; row < 2; ++row) {
-                m[column * 4 + row] = w[row] * right[0] + w[4 + row] * right[1] + w[8 + row] * right[2] +
-                                      w[12 + row] * right[3];
+                m[places[column] + row] = w[row] * right[0] + w[4 + row] * right[1] + w[8 + row] * right[2] +
+                                          w[12 + row] * right[3];
             }
         }
     } else {
-        for (int place : {0, 1, 4, 5, 12, 13}) m[place] = s[place];
-    }
-    const SlotVertex* local = slot->getLocalVertices();
-    SlotVertex* world = slot->getWorldVertices();
-    for (size_t i = 0; i < vertexCount; ++i) {
-        world[i].x = m[0] * local[i].x + m[4] * local[i].y + m[12];
-        world[i].y = m[1] * local[i].x + m[5] * local[i].y + m[13];
-        world[i].color = color;
+        m[0] = s.a;
+        m[1] = s.b;
+        m[4] = s.c;
+        m[5] = s.d;
+        m[12] = s.tx;
+        m[13] = s.ty;
     }
     const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
-    pass.vb->writeBytes(world, vbSize);
+    writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
+    const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+    slot->markDrawn(drawn, color);
     const uint16_t* indices = slot->getIndices();
     if (vertexOffset == 0) {
         pass.ib->writeBytes(indices, indexCount * sizeof(uint16_t));
@@ -229,6 +242,26 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         for (size_t i = 0; i < indexCount; ++i) pass.ib->writeUint16(static_cast<uint16_t>(indices[i] + vertexOffset));
     }
     _batchIndexCount += static_cast<int32_t>(indexCount);
+}
+
+// Straight into the vertex stream: the slot's own copy of its drawn vertices is only made
+// when someone reads it.
+void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
+                                        const float* m, const kite::Color4B& color) {
+    const size_t bytes = vertexCount * kVertexBytes;
+    if (vb.getCurPos() + bytes > vb.getCapacity()) {
+        vb.writeBytes(local, bytes);  // refused like any write past the end: marks the overflow
+        return;
+    }
+    uint8_t* out = vb.getBuffer() + vb.getCurPos();
+    for (size_t i = 0; i < vertexCount; ++i) {
+        SlotVertex vertex = local[i];
+        vertex.x = m[0] * local[i].x + m[4] * local[i].y + m[12];
+        vertex.y = m[1] * local[i].x + m[5] * local[i].y + m[13];
+        vertex.color = color;
+        std::memcpy(out + i * kVertexBytes, &vertex, kVertexBytes);
+    }
+    vb.move(bytes);
 }
 
 void KiteArmatureDisplay::startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture) {

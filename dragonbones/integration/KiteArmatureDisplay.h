@@ -19,6 +19,7 @@ class Object;
 namespace kite {
 class Mat4;
 namespace middleware {
+class IOBuffer;
 class IOTypedArray;
 class MeshBuffer;
 }  // namespace middleware
@@ -34,7 +35,9 @@ namespace dragonBones {
 
 class Armature;
 class AttachUtilBase;
+class RealTimeAttachUtil;
 class KiteSlot;
+struct SlotVertex;
 
 // The engine side of one armature: its proxy for the runtime (events, clearing,
 // rendering) and, bound to a scene node with a material, the writer of its vertices into
@@ -86,6 +89,8 @@ private:
     bool beginRender();
     void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
     void writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity);
+    static void writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
+                              const float* m, const kite::Color4B& color);
     void startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture);
     void closeBatch();
     void writeDebugBones();
@@ -109,6 +114,7 @@ private:
     kite::renderer::EffectVariant* _effect = nullptr;
     kite::renderer::CustomAssembler* _assembler = nullptr;
     AttachUtilBase* _attachUtil = nullptr;
+    RealTimeAttachUtil* _realTimeAttachUtil = nullptr;  // _attachUtil when it is one: asked once, not per frame
     BatchEffects _batchEffects;
 };
 

@@ -45,6 +45,7 @@ kite::middleware::Texture2D* KiteSlot::getTexture() const {
 }
 
 void KiteSlot::reserveTriangles(uint32_t vertexCount, uint32_t indexCount) {
+    if (_worldVerticesPending) settleWorldVertices();
     if (vertexCount > _vertexCount) {
         _localVertices.assign(vertexCount, SlotVertex());
         _worldVertices.assign(vertexCount, SlotVertex());
@@ -61,6 +62,7 @@ void KiteSlot::reserveTriangles(uint32_t vertexCount, uint32_t indexCount) {
 }
 
 void KiteSlot::freeTriangles() {
+    _worldVerticesPending = false;
     std::vector<SlotVertex>().swap(_localVertices);
     std::vector<SlotVertex>().swap(_worldVertices);
     std::vector<uint16_t>().swap(_indices);
@@ -92,6 +94,7 @@ bool KiteSlot::readMeshSource(MeshSource* source) const {
 }
 
 void KiteSlot::rebuildFrame() {
+    if (_worldVerticesPending) settleWorldVertices();
     if (_displayIndex < 0 || _display == nullptr || _textureData == nullptr) return;
     const auto* texture = static_cast<const KiteTextureData*>(_textureData);
     kite::middleware::SpriteFrame* frame = texture->getSpriteFrame();
@@ -187,6 +190,8 @@ void KiteSlot::rebuildQuad(const KiteTextureData& texture, float textureWidth, f
 }
 
 void KiteSlot::deformMesh() {
+    // The drawn vertices stay those of the vertices they were drawn from.
+    if (_worldVerticesPending) settleWorldVertices();
     resetBounds();
     if (_textureData == nullptr) return;
     MeshSource source;
@@ -311,27 +316,27 @@ void KiteSlot::closeBounds() {
 
 void KiteSlot::updateLocalMatrix() {
     const Matrix& m = globalTransformMatrix;
-    _localMatrixEngine.m[0] = m.a;
-    _localMatrixEngine.m[1] = m.b;
-    _localMatrixEngine.m[4] = -m.c;
-    _localMatrixEngine.m[5] = -m.d;
+    _localMatrixEngine.a = m.a;
+    _localMatrixEngine.b = m.b;
+    _localMatrixEngine.c = -m.c;
+    _localMatrixEngine.d = -m.d;
     if (_childArmature != nullptr) {
-        _localMatrixEngine.m[12] = m.tx;
-        _localMatrixEngine.m[13] = m.ty;
+        _localMatrixEngine.tx = m.tx;
+        _localMatrixEngine.ty = m.ty;
     } else {
-        _localMatrixEngine.m[12] = m.tx - (m.a * _pivotX - m.c * _pivotY);
-        _localMatrixEngine.m[13] = m.ty - (m.b * _pivotX - m.d * _pivotY);
+        _localMatrixEngine.tx = m.tx - (m.a * _pivotX - m.c * _pivotY);
+        _localMatrixEngine.ty = m.ty - (m.b * _pivotX - m.d * _pivotY);
     }
     _worldMatrixDirty = true;
 }
 
 void KiteSlot::setIdentityTransform() {
-    _localMatrixEngine.m[0] = 1;
-    _localMatrixEngine.m[1] = 0;
-    _localMatrixEngine.m[4] = -0.0f;
-    _localMatrixEngine.m[5] = -1;
-    _localMatrixEngine.m[12] = 0;
-    _localMatrixEngine.m[13] = 0;
+    _localMatrixEngine.a = 1;
+    _localMatrixEngine.b = 0;
+    _localMatrixEngine.c = -0.0f;
+    _localMatrixEngine.d = -1;
+    _localMatrixEngine.tx = 0;
+    _localMatrixEngine.ty = 0;
     _worldMatrixDirty = true;
 }
 
@@ -362,13 +367,38 @@ void KiteSlot::updateWorldMatrix() {
     for (Slot* slot : _childArmature->getSlots()) static_cast<KiteSlot*>(slot)->markWorldMatrixDirty();
 }
 
+void KiteSlot::settleRootWorldMatrix() {
+    _worldMatrix = _localMatrixEngine;
+    _worldMatrixDirty = false;
+    if (_childArmature == nullptr) return;
+    for (Slot* slot : _childArmature->getSlots()) static_cast<KiteSlot*>(slot)->markWorldMatrixDirty();
+}
+
+void KiteSlot::markDrawn(const float* matrix, const kite::Color4B& color) {
+    for (int i = 0; i < 6; ++i) _drawnMatrix[i] = matrix[i];
+    _drawnColor = color;
+    _worldVerticesPending = true;
+}
+
+// The display's vertex loop, for whoever reads the drawn vertices back.
+void KiteSlot::settleWorldVertices() {
+    _worldVerticesPending = false;
+    const float* m = _drawnMatrix;
+    for (uint32_t i = 0; i < _vertexCount; ++i) {
+        _worldVertices[i].x = m[0] * _localVertices[i].x + m[2] * _localVertices[i].y + m[4];
+        _worldVertices[i].y = m[1] * _localVertices[i].x + m[3] * _localVertices[i].y + m[5];
+        _worldVertices[i].color = _drawnColor;
+    }
+}
+
 void KiteSlot::computeWorldMatrix() {
     auto* parentSlot = static_cast<KiteSlot*>(_armature->getParent());
     if (parentSlot != nullptr) {
-        kite::Mat4::multiply(parentSlot->getWorldMatrix(), _localMatrixEngine, &_worldMatrix);
+        kite::Mat4 world;
+        kite::Mat4::multiply(parentSlot->getWorldMatrix(), getLocalMatrix(), &world);
+        _worldMatrix.setPlaneOf(world);
     } else {
-        // Both matrices only ever differ from identity in the plane's places.
-        for (int place : {0, 1, 4, 5, 12, 13}) _worldMatrix.m[place] = _localMatrixEngine.m[place];
+        _worldMatrix = _localMatrixEngine;
     }
     _worldMatrixDirty = false;
 }
@@ -376,8 +406,9 @@ void KiteSlot::computeWorldMatrix() {
 void KiteSlot::clearObject() {
     Slot::clearObject();
     freeTriangles();
-    _worldMatrix.setIdentity();
-    _localMatrixEngine.setIdentity();
+    _drawnColor = kite::Color4B();
+    _worldMatrix = PlaneMatrix();
+    _localMatrixEngine = PlaneMatrix();
     _worldMatrixDirty = true;
 }
 

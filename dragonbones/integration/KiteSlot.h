@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dragonbones/integration/PlaneMatrix.h"
 #include "dragonbones/integration/SlotVertex.h"
 #include "dragonbones/runtime/armature/Slot.h"
 #include "foundation/math/Color4B.h"
@@ -32,15 +33,27 @@ public:
     kite::middleware::Texture2D* getTexture() const;
     // Brings the world matrix up to date, the parent armature's slot first.
     void updateWorldMatrix();
+    // The same for a slot of an armature no slot holds, which has no parent slot to ask.
+    void updateRootWorldMatrix() {
+        if (_worldMatrixDirty) settleRootWorldMatrix();
+    }
+    // Records the plane matrix (places 0, 1, 4, 5, 12, 13) and colour a display drew the
+    // slot's vertices with; the world vertices follow from them once they are asked for.
+    void markDrawn(const float* matrix, const kite::Color4B& color);
     void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
     void freeTriangles();
 
-    const kite::Mat4& getWorldMatrix() const { return _worldMatrix; }
-    const kite::Mat4& getLocalMatrix() const { return _localMatrixEngine; }
+    kite::Mat4 getWorldMatrix() const { return _worldMatrix.toMat4(); }
+    kite::Mat4 getLocalMatrix() const { return _localMatrixEngine.toMat4(); }
+    // The world matrix as the renderers read it each frame, without building a 4x4 one.
+    const PlaneMatrix& getWorldPlane() const { return _worldMatrix; }
     bool isWorldMatrixDirty() const { return _worldMatrixDirty; }
     void markWorldMatrixDirty() { _worldMatrixDirty = true; }
     SlotVertex* getLocalVertices() { return _localVertices.data(); }
-    SlotVertex* getWorldVertices() { return _worldVertices.data(); }
+    SlotVertex* getWorldVertices() {
+        if (_worldVerticesPending) settleWorldVertices();
+        return _worldVertices.data();
+    }
     const uint16_t* getIndices() const { return _indices.data(); }
     uint32_t getVertexCount() const { return _vertexCount; }
     uint32_t getIndexCount() const { return _indexCount; }
@@ -80,18 +93,23 @@ private:
     void growBounds(float x, float y);
     void closeBounds();
     void computeWorldMatrix();
+    void settleRootWorldMatrix();
+    void settleWorldVertices();
     void reportBadMesh(const char* what) const;
 
     // Read by every frame's update and render, so first and together.
     bool _worldMatrixDirty = true;
+    bool _worldVerticesPending = false;
+    kite::Color4B _color;
+    kite::Color4B _drawnColor;
     uint32_t _vertexCount = 0;
     uint32_t _indexCount = 0;
-    kite::Color4B _color;
+    PlaneMatrix _localMatrixEngine;
+    PlaneMatrix _worldMatrix;
+    float _drawnMatrix[6] = {1, 0, 0, 1, 0, 0};
     std::vector<SlotVertex> _localVertices;
-    std::vector<SlotVertex> _worldVertices;
     std::vector<uint16_t> _indices;
-    kite::Mat4 _localMatrixEngine;
-    kite::Mat4 _worldMatrix;
+    std::vector<SlotVertex> _worldVertices;
     std::vector<float> _deformPositions;
     kite::Rect _boundsRect;
 };

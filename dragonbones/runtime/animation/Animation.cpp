@@ -209,6 +209,11 @@ ColorTransform colourAt(const DragonBonesData& data, int offset) {
 }  // namespace
 
 void Animation::blendSlots() {
+    // Without slot timelines or slots drawn to their set-up pose no slot changes.
+    const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
+        return !state->getSlotChannels().empty() || !state->getPoseSlots().empty();
+    });
+    if (!anyChannel) return;
     const auto& slots = _armature->getSlots();
     // Slots are numbered in the order they were added and never leave the list.
     const std::size_t slotCount = slots.size();
@@ -283,6 +288,10 @@ void Animation::blendSlots() {
 // Deform offsets are the sum of what every state gives the mesh a slot shows, shared out
 // by layer as bones are; weight the states leave over adds nothing.
 void Animation::blendDeforms() {
+    const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
+        return !state->getDeformChannels().empty();
+    });
+    if (!anyChannel) return;
     const std::size_t slotCount = _armature->getSlots().size();
     _deformShares.assign(slotCount, LayerShare());
     for (const AnimationState* state : _animationStates) {
@@ -312,6 +321,11 @@ void Animation::blendDeforms() {
 }
 
 void Animation::blendConstraints() {
+    // Most animations have no constraint timeline: then no constraint's weight moves.
+    const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
+        return !state->getConstraintChannels().empty();
+    });
+    if (!anyChannel) return;
     for (Constraint* constraint : _armature->getConstraints()) {
         auto* ik = dynamic_cast<IKConstraint*>(constraint);
         if (!ik) continue;

@@ -89,17 +89,17 @@ public:
     Bone* _parent = nullptr;
     Armature* _childArmature = nullptr;
     TextureData* _textureData = nullptr;
-    DeformVertices* _deformVertices = nullptr;
-    void* _meshDisplay = nullptr;
-
-    int _animationDisplayIndex = -1;
-    int _zOrder = 0;
-    unsigned int _index = 0;  // place in its armature's slot list when added
     // The matrix of the last composed local transform: a slot that keeps its place on the
     // bone does not take sines and cosines again.
     Matrix _localMatrix;
     Transform _localTransform;
     bool _localMatrixValid = false;
+
+    DeformVertices* _deformVertices = nullptr;
+    void* _meshDisplay = nullptr;
+    int _animationDisplayIndex = -1;
+    int _zOrder = 0;
+    unsigned int _index = 0;  // place in its armature's slot list when added
     ColorTransform _colorTransform;
     std::vector<DisplayData*> _displayDatas;
     std::vector<DisplayEntry> _displayList;
