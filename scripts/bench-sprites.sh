@@ -37,7 +37,7 @@ def ours(path):
     # The median of the repetitions where there are several, else the one run.
     runs = json.load(open(path))["benchmarks"]
     medians = [b for b in runs if b.get("aggregate_name") == "median"]
-    return {int(b["name"].split("sprites:")[1].split("/")[0]): b for b in (medians or runs)}
+    return {int(b["name"].split("sprites:")[1].split("/")[0].split("_")[0]): b for b in (medians or runs)}
 def peer(path):
     cases = [json.loads(line) for line in open(path) if line.strip()]
     return {c["n"]: c["updateRender"]["median"] for c in cases if c.get("type") == "case"}
