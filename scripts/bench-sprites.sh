@@ -5,7 +5,8 @@
 # the render flow runs and submits. The peer: PixiJS in headless Chromium
 # (/work/shared/peers/pixi), with its JIT and with `--js-flags=--jitless`, update +
 # render. Prints the game thread's CPU ms per frame (with Mesa as it comes and with its GL
-# thread), draw calls, allocations per frame and both ratios.
+# thread; the median of three runs each), draw calls, allocations per frame, both ratios
+# and the load average around each part.
 # Needs chromium and npm once; never run by ctest.
 #   scripts/bench-sprites.sh
 set -euo pipefail
@@ -20,25 +21,30 @@ trap 'rm -f "$report" "$threaded" "$peer"/jit.jsonl "$peer"/jitless.jsonl' EXIT
 # Once with Mesa's driver as it comes (its software rasteriser shades the vertices inside
 # the draw call, on the game's thread) and once with Mesa's GL thread, which runs the
 # driver beside the game's thread as Chromium's GPU process runs the peer's.
-build/bench/sprite_scene_benchmark --benchmark_min_time=2 --benchmark_out="$report" --benchmark_out_format=json \
-  >/dev/null 2>&1
-mesa_glthread=true build/bench/sprite_scene_benchmark --benchmark_min_time=2 --benchmark_out="$threaded" \
-  --benchmark_out_format=json >/dev/null 2>&1
+runs=(--benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_out_format=json)
+echo "load average before kite: $(cut -d' ' -f1-3 /proc/loadavg)"
+build/bench/sprite_scene_benchmark "${runs[@]}" --benchmark_out="$report" >/dev/null 2>&1
+mesa_glthread=true build/bench/sprite_scene_benchmark "${runs[@]}" --benchmark_out="$threaded" >/dev/null 2>&1
+echo "load average before the peer: $(cut -d' ' -f1-3 /proc/loadavg)"
 only='^moving/tex1/(1000|10000|50000)$'
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --out jit.jsonl >/dev/null)
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --js-flags --jitless \
   --out jitless.jsonl >/dev/null)
+echo "load average after the peer: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$report" "$threaded" "$peer/jit.jsonl" "$peer/jitless.jsonl" <<'PY'
 import json, sys
 def ours(path):
-    return {int(b["name"].split("sprites:")[1].split("/")[0]): b for b in json.load(open(path))["benchmarks"]}
+    # The median of the repetitions where there are several, else the one run.
+    runs = json.load(open(path))["benchmarks"]
+    medians = [b for b in runs if b.get("aggregate_name") == "median"]
+    return {int(b["name"].split("sprites:")[1].split("/")[0].split("_")[0]): b for b in (medians or runs)}
 def peer(path):
     cases = [json.loads(line) for line in open(path) if line.strip()]
     return {c["n"]: c["updateRender"]["median"] for c in cases if c.get("type") == "case"}
 jit, jitless = peer(sys.argv[3]), peer(sys.argv[4])
 print("Moving sprites at 750 x 1334, ms per frame. kite: the game's thread, CPU time of the script's update,")
-print("the render flow and the GL calls (wall time split into update and render beside it); the peer:")
-print("update + renderer.render, median, on its page's clock.")
+print("the render flow and the GL calls, median of three runs (wall time split into update and render beside")
+print("it); the peer: update + renderer.render, median, on its page's clock.")
 for title, path in (("Mesa as it comes (vertices shaded inside the draw call)", sys.argv[1]),
                     ("Mesa's GL thread (mesa_glthread=true)", sys.argv[2])):
     runs = ours(path)

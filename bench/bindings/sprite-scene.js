@@ -37,22 +37,70 @@
         nodes[i] = node;
     }
     // The game writes the shared arrays in place: per sprite its unit's transform and
-    // flag arrays and its offsets into them, looked up once.
+    // flag arrays and its offsets into them, looked up once. The transform array is
+    // written through an Int32Array over the same bytes, as float32 bit patterns.
     var trsOf = new Array(n), dirtyOf = new Array(n), offset = new Uint32Array(n), slot = new Uint32Array(n);
     for (var k = 0; k < n; ++k) {
-        trsOf[k] = nodes[k].unit.trs; dirtyOf[k] = nodes[k].unit.dirty; offset[k] = nodes[k].t; slot[k] = nodes[k].slot;
+        var trs = nodes[k].unit.trs;
+        trsOf[k] = new Int32Array(trs.buffer, trs.byteOffset, trs.length);
+        dirtyOf[k] = nodes[k].unit.dirty; offset[k] = nodes[k].t; slot[k] = nodes[k].slot;
     }
-    var HALF_DEGREE = Math.PI / 360;
-    global.benchUpdate = function () {
+    // The interpreter boxes every fractional number it computes: one heap number per
+    // value, a collection every few frames. So the frame's arithmetic stays in small
+    // integers: places in 1/8192 pixel, the rotation in 1/2^24 of its 720 degree period,
+    // and float32 bit patterns from tables: the half angle's sine and cosine, and per
+    // whole pixel the exponent and the left shift that turn a place into its float (a call
+    // to Math.clz32 per coordinate would cost as much as the rest of the update).
+    var ONE_SHIFT = 13, ONE = 1 << ONE_SHIFT, WF = W * ONE, HF = H * ONE;
+    var TURN = 1 << 24, TURN_MASK = TURN - 1, TABLE_SHIFT = 10, TABLE_SIZE = TURN >> TABLE_SHIFT;
+    var sines = new Int32Array(TABLE_SIZE), cosines = new Int32Array(TABLE_SIZE);
+    var bits = new Float32Array(1), bitsAsInt = new Int32Array(bits.buffer);
+    for (var a = 0; a < TABLE_SIZE; ++a) {
+        var half = a * 2 * Math.PI / TABLE_SIZE;
+        bits[0] = Math.sin(half); sines[a] = bitsAsInt[0];
+        bits[0] = Math.cos(half); cosines[a] = bitsAsInt[0];
+    }
+    // Places stay inside the view (a bounce turns back before the edge), so pixel rows 1
+    // to the view's size cover them; under one pixel the general path below. Row k: the
+    // exponent less the mantissa's leading one, plus the shift that puts the top bit on 23.
+    // The shift sits in the row's low bits, which a left shift counts from (the row is
+    // read once; the shift is taken off the sum again).
+    var PIXELS = Math.max(W, H) + 1, pixelRows = new Int32Array(PIXELS);
+    for (var k = 1; k < PIXELS; ++k) {
+        var top = 31 - Math.clz32(k);
+        pixelRows[k] = ((top + 126) << 23) + 10 - top;
+    }
+    function floatBits(v) {
+        var sign = 0;
+        if (v < 0) { sign = 1 << 31; v = 0 - v; }
+        if (v === 0) return 0;
+        var top = 31 - Math.clz32(v);
+        var mantissa = top > 23 ? v >> (top - 23) : v << (23 - top);
+        return sign | ((top + 127 - ONE_SHIFT) << 23) | (mantissa & 0x7FFFFF);
+    }
+    var fx = new Int32Array(n), fy = new Int32Array(n), fvx = new Int32Array(n), fvy = new Int32Array(n);
+    var angle = new Int32Array(n), spin = new Int32Array(n);
+    for (var s = 0; s < n; ++s) {
+        fx[s] = Math.round(px[s] * ONE); fy[s] = Math.round(py[s] * ONE);
+        fvx[s] = Math.round(vx[s] * ONE); fvy[s] = Math.round(vy[s] * ONE);
+        angle[s] = Math.round(rot[s] * TURN / 720) & TURN_MASK; spin[s] = Math.round(vr[s] * TURN / 720);
+    }
+    global.benchUpdate = function benchUpdate() {
+        // Locals, not the closure's slots: the interpreter reads registers faster.
+        var xs = fx, ys = fy, vxs = fvx, vys = fvy, turns = angle, spins = spin, sin = sines, cos = cosines;
+        var rows = pixelRows, transforms = trsOf, offsets = offset, flags = dirtyOf, slots = slot;
         for (var i = 0; i < n; ++i) {
-            var x = px[i] + vx[i], y = py[i] + vy[i];
-            if (x < 0 || x > W) { vx[i] = -vx[i]; x = px[i] + vx[i]; }
-            if (y < 0 || y > H) { vy[i] = -vy[i]; y = py[i] + vy[i]; }
-            px[i] = x; py[i] = y;
-            var half = (rot[i] += vr[i]) * HALF_DEGREE, trs = trsOf[i], t = offset[i];
-            trs[t] = x; trs[t + 1] = y;
-            trs[t + 5] = Math.sin(half); trs[t + 6] = Math.cos(half);
-            dirtyOf[i][slot[i]] |= 4;
+            var x = xs[i] + vxs[i], y = ys[i] + vys[i];
+            if (x < 0 || x > WF) { vxs[i] = 0 - vxs[i]; x = xs[i] + vxs[i]; }
+            if (y < 0 || y > HF) { vys[i] = 0 - vys[i]; y = ys[i] + vys[i]; }
+            xs[i] = x; ys[i] = y;
+            var trs = transforms[i], t = offsets[i], rx = rows[x >> 13], ry = rows[y >> 13];
+            trs[t] = x < ONE ? floatBits(x) : rx + (x << rx) - (rx & 15);
+            trs[t + 1] = y < ONE ? floatBits(y) : ry + (y << ry) - (ry & 15);
+            var turn = (turns[i] + spins[i]) & TURN_MASK, row = turn >> 10;
+            turns[i] = turn;
+            trs[t + 5] = sin[row]; trs[t + 6] = cos[row];
+            flags[i][slots[i]] |= 4;
         }
     };
     global.benchRender = function () { scene.render(1 / 60); };

@@ -112,14 +112,6 @@ void valueToJs(v8::Isolate* isolate, const Value& value, v8::Local<v8::Value>* o
     }
 }
 
-void argsToJs(v8::Isolate* isolate, const ValueArray& args, std::vector<v8::Local<v8::Value>>* out) {
-    for (const Value& arg : args) {
-        v8::Local<v8::Value> jsval;
-        valueToJs(isolate, arg, &jsval);
-        out->push_back(jsval);
-    }
-}
-
 bool returnValueHandle(v8::Isolate* isolate, const Value& value, v8::Local<v8::Value>* out) {
     valueToJs(isolate, value, out);
     // A string too long for the engine must not become a silent undefined.

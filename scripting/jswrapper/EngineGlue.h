@@ -12,7 +12,6 @@ namespace internal {
 // Translation between engine values and se::Value, shared by every wrapper.
 void argsFromJs(const v8::FunctionCallbackInfo<v8::Value>& info, ValueArray& out);
 void valueFromJs(v8::Isolate* isolate, v8::Local<v8::Value> jsval, Value* out);
-void argsToJs(v8::Isolate* isolate, const ValueArray& args, std::vector<v8::Local<v8::Value>>* out);
 void valueToJs(v8::Isolate* isolate, const Value& value, v8::Local<v8::Value>* out);
 template <typename ReturnValue>
 inline void storeReturnValue(v8::Isolate* isolate, const Value& value, ReturnValue rv);

@@ -412,10 +412,18 @@ bool Object::call(const ValueArray& args, Object* thisObject, Value* rval) {
 
 bool Object::invokeFunction(v8::Local<v8::Object> function, v8::Local<v8::Value> receiver,
                             const ValueArray& args, Value* rval) {
-    std::vector<v8::Local<v8::Value>> jsArgs;
-    jsArgs.reserve(10);
-    internal::argsToJs(_isolate, args, &jsArgs);
-    for (size_t i = 0; i < jsArgs.size(); ++i) {
+    // The game calls into script every frame with a few arguments: those stay on the stack,
+    // so such a call allocates nothing.
+    constexpr size_t kStackArguments = 8;
+    v8::Local<v8::Value> onStack[kStackArguments];
+    std::vector<v8::Local<v8::Value>> onHeap;
+    v8::Local<v8::Value>* jsArgs = onStack;
+    if (args.size() > kStackArguments) {
+        onHeap.resize(args.size());
+        jsArgs = onHeap.data();
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        internal::valueToJs(_isolate, args[i], &jsArgs[i]);
         if (jsArgs[i].IsEmpty()) {
             printf("%s argv[%d] is released!\n", "call", static_cast<int>(i));
             fflush(stdout);
@@ -424,8 +432,7 @@ bool Object::invokeFunction(v8::Local<v8::Object> function, v8::Local<v8::Value>
     }
     v8::Local<v8::Value> result;
     if (!function
-             ->CallAsFunction(currentContext(_isolate), receiver, static_cast<int>(jsArgs.size()),
-                              jsArgs.data())
+             ->CallAsFunction(currentContext(_isolate), receiver, static_cast<int>(args.size()), jsArgs)
              .ToLocal(&result)) {
         fprintf(stderr, "[ERROR] (%s, 574): Invoking function (%p) failed!\n", __FILE__,
                 static_cast<void*>(this));
