@@ -157,7 +157,7 @@ void KiteArmatureDisplay::dbRender() {
     _batchPage = pass.meshBuffer->getBufferPos();
     writeArmature(pass, _armature, 1.0f);
     closeBatch();
-    if (auto* util = dynamic_cast<RealTimeAttachUtil*>(_attachUtil)) util->updateAttachedNodes(_nodeProxy);
+    if (auto* util = dynamic_cast<RealTimeAttachUtil*>(_attachUtil)) util->updateAttachedNodes(_nodeProxy, _armature);
     if (_debugBonesEnabled) writeDebugBones();
 }
 
