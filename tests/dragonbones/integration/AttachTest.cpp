@@ -28,6 +28,15 @@ protected:
         made->setName(name);
         return made;
     }
+    // A real-time utility the display holds, associated once the display drew its armature.
+    dragonBones::RealTimeAttachUtil* attachRealTime(dragonBones::KiteArmatureDisplay* display) {
+        auto* util = new dragonBones::RealTimeAttachUtil();
+        display->setAttachUtil(util);
+        util->release();
+        frame();
+        util->associateAttachedNode(display->getArmature(), node);
+        return util;
+    }
     static Mat4 boneMatrix(const dragonBones::Bone& bone) {
         Mat4 matrix;
         const dragonBones::Matrix& m = bone.globalTransformMatrix;
@@ -63,11 +72,7 @@ TEST_F(AttachTest, RealTimeNodesTakeTheirBaseNodeTimesTheirBone) {
     // The inner armature's bones hang under the holding slot's bone.
     renderer::NodeProxy* innerRoot = child(b1, "ATTACHED_NODE:root");
     dragonBones::KiteArmatureDisplay* display = build("outer", "nest");
-    auto* util = new dragonBones::RealTimeAttachUtil();
-    display->setAttachUtil(util);
-    util->release();
-    frame();
-    util->associateAttachedNode(display->getArmature(), node);
+    dragonBones::RealTimeAttachUtil* util = attachRealTime(display);
     EXPECT_EQ(util->getAttachedNodes(),
               (std::vector<renderer::NodeProxy*>{rootNode, nullptr, b1, innerRoot, nullptr, nullptr}));
     EXPECT_EQ(util->getBoneBaseNodes()[3], b1);
@@ -110,11 +115,7 @@ TEST_F(AttachTest, ABoneLeavingTheArmatureIsNeverReadAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dragonBones::KiteArmatureDisplay* display = build("outer", "nest");
-        auto* util = new dragonBones::RealTimeAttachUtil();
-        display->setAttachUtil(util);
-        util->release();
-        frame();
-        util->associateAttachedNode(display->getArmature(), node);
+        dragonBones::RealTimeAttachUtil* util = attachRealTime(display);
         ASSERT_EQ(util->getAttachedNodes()[3], innerRoot);
         frame();
         dragonBones::BaseObject::setMaxCount(boneType, c.bonesPooled);
