@@ -32,6 +32,7 @@ AttachUtilBase::~AttachUtilBase() { releaseAttachedNodes(); }
 
 void AttachUtilBase::releaseAttachedNodes() {
     _attachedBones.clear();
+    _attachedBoneData.clear();
     _boneBaseNodes.clear();
     for (NodeProxy* node : _attachedNodes) {
         if (node != nullptr) node->release();
@@ -59,6 +60,7 @@ void AttachUtilBase::walk(Armature* armature) {
     if (armature->getParent() != nullptr) base = nodeOfBone(armature->getParent()->getParent());
     for (Bone* bone : armature->getBones()) {
         _attachedBones.push_back(bone);
+        _attachedBoneData.push_back(bone->getBoneData());
         const std::string name = std::string(kNodePrefix) + bone->getBoneData()->name;
         NodeProxy* parentNode = bone->getParent() != nullptr ? nodeOfBone(bone->getParent()) : base;
         NodeProxy* node = parentNode != nullptr ? parentNode->getChildByName(name) : nullptr;

@@ -16,6 +16,7 @@ namespace dragonBones {
 
 class Armature;
 class Bone;
+class BoneData;
 
 // Finds the nodes script hangs on an armature's bones ("ATTACHED_NODE_TREE" under the
 // armature's node, then "ATTACHED_NODE:<bone>" nested as the bones are, child armatures
@@ -45,6 +46,8 @@ protected:
     void placeNode(size_t index, const kite::Mat4& boneMatrix);
 
     std::vector<Bone*> _attachedBones;
+    // The data each bone had when associated, compared by address only.
+    std::vector<const BoneData*> _attachedBoneData;
     std::vector<kite::renderer::NodeProxy*> _boneBaseNodes;
     std::vector<kite::renderer::NodeProxy*> _attachedNodes;
     kite::renderer::NodeProxy* _attachedRootNode = nullptr;

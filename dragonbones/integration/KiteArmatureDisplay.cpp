@@ -162,7 +162,7 @@ void KiteArmatureDisplay::dbRender() {
     _batchPage = pass.meshBuffer->getBufferPos();
     writeArmature(pass, _armature, 1.0f);
     closeBatch();
-    if (_realTimeAttachUtil != nullptr) _realTimeAttachUtil->updateAttachedNodes(_nodeProxy);
+    if (_realTimeAttachUtil != nullptr) _realTimeAttachUtil->updateAttachedNodes(_nodeProxy, _armature);
     if (_debugBonesEnabled) writeDebugBones();
 }
 

@@ -1,20 +1,38 @@
 #include "dragonbones/integration/RealTimeAttachUtil.h"
 
+#include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/Slot.h"
 #include "foundation/math/Mat4.h"
 #include "renderer/scene/NodeProxy.h"
 
+#include <unordered_set>
+
 namespace dragonBones {
 
-void RealTimeAttachUtil::updateAttachedNodes(kite::renderer::NodeProxy* armatureNode) {
+namespace {
+// The bones of the armature and of its child armatures, as they are now.
+void collectLiveBones(Armature* armature, std::unordered_set<const Bone*>* live) {
+    for (Bone* bone : armature->getBones()) live->insert(bone);
+    for (Slot* slot : armature->getSlots()) {
+        if (slot->getChildArmature() != nullptr) collectLiveBones(slot->getChildArmature(), live);
+    }
+}
+}  // namespace
+
+void RealTimeAttachUtil::updateAttachedNodes(kite::renderer::NodeProxy* armatureNode, Armature* armature) {
     if (!beginUpdate(armatureNode)) return;
+    std::unordered_set<const Bone*> live;
+    if (armature != nullptr) collectLiveBones(armature, &live);
     static kite::Mat4 boneMatrix;
     size_t kept = 0;
     for (size_t i = 0; i < _attachedNodes.size(); ++i) {
         if (!keepValidNode(i)) continue;
         Bone* bone = i < _attachedBones.size() ? _attachedBones[i] : nullptr;
-        // A pooled bone belongs to no armature any more: its node has nothing to follow.
-        if (bone == nullptr || bone->_isInPool) {
+        // Only a bone still in the tree may be read: a pooled one may be deleted or serve
+        // another armature. Its bone data tells a bone that came back for another one.
+        const BoneData* data = i < _attachedBoneData.size() ? _attachedBoneData[i] : nullptr;
+        if (bone == nullptr || live.count(bone) == 0 || bone->getBoneData() != data) {
             _attachedNodes[i]->disableVisit();
             _attachedNodes[i]->release();
             _attachedNodes[i] = nullptr;

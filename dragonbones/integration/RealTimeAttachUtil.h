@@ -10,7 +10,9 @@ public:
     RealTimeAttachUtil() = default;
     ~RealTimeAttachUtil() override = default;
 
-    void updateAttachedNodes(kite::renderer::NodeProxy* armatureNode);
+    // armature is the one the display holds now; a held bone no longer in its tree is
+    // never read, since a full or cleared pool may have deleted it.
+    void updateAttachedNodes(kite::renderer::NodeProxy* armatureNode, Armature* armature);
 };
 
 }  // namespace dragonBones

@@ -83,7 +83,7 @@ DecodedImage decodeImage(const std::string& fullPath, std::shared_ptr<unsigned c
                          const std::string& errorText) {
     DecodedImage decoded;
     decoded.image = newSharedImage();
-    if (!errorText.empty()) return decoded;
+    if (!errorText.empty() || (fullPath.empty() && data == nullptr)) return decoded;
     bool ok = false;
     if (!fullPath.empty()) {
         ok = decoded.image->initWithImageFile(fullPath);
@@ -293,9 +293,25 @@ bool decodeDataUrl(const std::string& path, const DecodeRequest& request) {
     return true;
 }
 
+// True when a whole component of the name is "..": such a name is never looked up.
+bool climbsToAParent(const std::string& name) {
+    for (size_t at = name.find(".."); at != std::string::npos; at = name.find("..", at + 1)) {
+        const bool startsComponent = at == 0 || name[at - 1] == '/';
+        const bool endsComponent = at + 2 == name.size() || name[at + 2] == '/';
+        if (startsComponent && endsComponent) return true;
+    }
+    return false;
+}
+
 bool decodeFile(const std::string& path, const DecodeRequest& request) {
     static const char kFileScheme[] = "file://";
     const std::string name = startsWith(path, kFileScheme) ? path.substr(strlen(kFileScheme)) : path;
+    // Fails as a file that does not decode does: no bytes, so the callback hears of it
+    // with the one log line of a failed decode.
+    if (climbsToAParent(name)) {
+        request("", nullptr, 0, "");
+        return true;
+    }
     const std::string fullPath = kite::FileUtils::getInstance()->fullPathForFilename(name);
     if (fullPath.empty()) {
         SE_REPORT_ERROR("File (%s) doesn't exist!", path.c_str());

@@ -104,7 +104,7 @@ constexpr auto kCurveTimeline = kb::bindClass<SpineModule, CurveTimeline, Timeli
 
 constexpr auto kColorTimeline = kb::bindClass<SpineModule, ColorTimeline, CurveTimeline>("ColorTimeline", kb::noConstructor, kb::noFinalizer)
     .rows(
-          kb::method("setSlotIndex", &ColorTimeline::setSlotIndex),
+          kb::method("setSlotIndex", &ColorTimeline::setSlotIndex).args<kb::AsCount>(),
           kb::method("getPropertyId", &Timeline::getPropertyId),
           kb::method("setFrame", &AtFrame<&ColorTimeline::setFrame>::call),
           kb::method("getSlotIndex", &ColorTimeline::getSlotIndex),
@@ -112,7 +112,7 @@ constexpr auto kColorTimeline = kb::bindClass<SpineModule, ColorTimeline, CurveT
 
 constexpr auto kDeformTimeline = kb::bindClass<SpineModule, DeformTimeline, CurveTimeline>("DeformTimeline", kb::noConstructor, kb::noFinalizer)
     .rows(
-          kb::method("setSlotIndex", &DeformTimeline::setSlotIndex),
+          kb::method("setSlotIndex", &DeformTimeline::setSlotIndex).args<kb::AsCount>(),
           kb::method("getPropertyId", &Timeline::getPropertyId),
           kb::method("getSlotIndex", &DeformTimeline::getSlotIndex),
           kb::method("getAttachment", &DeformTimeline::getAttachment),
@@ -156,7 +156,7 @@ constexpr auto kRotateTimeline = kb::bindClass<SpineModule, RotateTimeline, Curv
           kb::method("getPropertyId", &Timeline::getPropertyId),
           kb::method("setFrame", &AtFrame<&RotateTimeline::setFrame>::call),
           kb::method("getFrames", &RotateTimeline::getFrames),
-          kb::method("setBoneIndex", &RotateTimeline::setBoneIndex),
+          kb::method("setBoneIndex", &RotateTimeline::setBoneIndex).args<kb::AsCount>(),
           kb::method("getBoneIndex", &RotateTimeline::getBoneIndex));
 
 constexpr auto kTranslateTimeline = kb::bindClass<SpineModule, TranslateTimeline, CurveTimeline>("TranslateTimeline", kb::noConstructor, kb::noFinalizer)
@@ -179,7 +179,7 @@ constexpr auto kTransformConstraintTimeline = kb::bindClass<SpineModule, Transfo
 
 constexpr auto kTwoColorTimeline = kb::bindClass<SpineModule, TwoColorTimeline, CurveTimeline>("TwoColorTimeline", kb::noConstructor, kb::noFinalizer)
     .rows(
-          kb::method("setSlotIndex", &TwoColorTimeline::setSlotIndex),
+          kb::method("setSlotIndex", &TwoColorTimeline::setSlotIndex).args<kb::AsCount>(),
           kb::method("getPropertyId", &Timeline::getPropertyId),
           kb::method("setFrame", &AtFrame<&TwoColorTimeline::setFrame>::call),
           kb::method("getSlotIndex", &TwoColorTimeline::getSlotIndex));

@@ -11,6 +11,7 @@
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/core/BaseObject.h"
 #include "foundation/math/Mat4.h"
 #include "renderer/scene/NodeProxy.h"
 
@@ -26,6 +27,15 @@ protected:
         renderer::NodeProxy* made = nodes->addRenderNode(parent, 0, 0);
         made->setName(name);
         return made;
+    }
+    // A real-time utility the display holds, associated once the display drew its armature.
+    dragonBones::RealTimeAttachUtil* attachRealTime(dragonBones::KiteArmatureDisplay* display) {
+        auto* util = new dragonBones::RealTimeAttachUtil();
+        display->setAttachUtil(util);
+        util->release();
+        frame();
+        util->associateAttachedNode(display->getArmature(), node);
+        return util;
     }
     static Mat4 boneMatrix(const dragonBones::Bone& bone) {
         Mat4 matrix;
@@ -62,11 +72,7 @@ TEST_F(AttachTest, RealTimeNodesTakeTheirBaseNodeTimesTheirBone) {
     // The inner armature's bones hang under the holding slot's bone.
     renderer::NodeProxy* innerRoot = child(b1, "ATTACHED_NODE:root");
     dragonBones::KiteArmatureDisplay* display = build("outer", "nest");
-    auto* util = new dragonBones::RealTimeAttachUtil();
-    display->setAttachUtil(util);
-    util->release();
-    frame();
-    util->associateAttachedNode(display->getArmature(), node);
+    dragonBones::RealTimeAttachUtil* util = attachRealTime(display);
     EXPECT_EQ(util->getAttachedNodes(),
               (std::vector<renderer::NodeProxy*>{rootNode, nullptr, b1, innerRoot, nullptr, nullptr}));
     EXPECT_EQ(util->getBoneBaseNodes()[3], b1);
@@ -89,6 +95,42 @@ TEST_F(AttachTest, RealTimeNodesTakeTheirBaseNodeTimesTheirBone) {
     EXPECT_EQ(util->getAttachedNodes().size(), 3u);
     EXPECT_EQ(innerRoot->referenceCount(), held - 1);
     EXPECT_EQ(util->getAttachedBones()[3], nullptr);
+}
+
+// A child armature's bones go back to their pool, where a full pool deletes them or
+// another armature borrows them again: the node that followed one lets go of it unread.
+TEST_F(AttachTest, ABoneLeavingTheArmatureIsNeverReadAgain) {
+    struct Case {
+        const char* name;
+        unsigned int bonesPooled;
+    };
+    const Case cases[] = {{"deleted by a full pool", 0u}, {"borrowed by another armature", 3000u}};
+    const std::size_t boneType = dragonBones::Bone::getTypeIndex();
+    const unsigned int poolSize = dragonBones::BaseObject::getMaxCount(boneType);
+    loadNested();
+    renderer::NodeProxy* tree = child(node, "ATTACHED_NODE_TREE");
+    renderer::NodeProxy* rootNode = child(tree, "ATTACHED_NODE:root");
+    renderer::NodeProxy* b1 = child(rootNode, "ATTACHED_NODE:b1");
+    renderer::NodeProxy* innerRoot = child(b1, "ATTACHED_NODE:root");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dragonBones::KiteArmatureDisplay* display = build("outer", "nest");
+        dragonBones::RealTimeAttachUtil* util = attachRealTime(display);
+        ASSERT_EQ(util->getAttachedNodes()[3], innerRoot);
+        frame();
+        dragonBones::BaseObject::setMaxCount(boneType, c.bonesPooled);
+        dragonBones::Slot* holder = display->getArmature()->getSlots()[1];
+        holder->getChildArmature()->returnToPool();
+        holder->_childArmature = nullptr;
+        holder->_displayList.clear();
+        dragonBones::BaseObject::setMaxCount(boneType, poolSize);
+        dragonBones::KiteArmatureDisplay* other = build("outer", "nest", child(node, "other"));
+        frame();
+        EXPECT_EQ(util->getAttachedBones()[3], nullptr);
+        EXPECT_EQ(util->getAttachedNodes().size(), 3u);
+        other->dispose();
+        display->dispose();
+    }
 }
 
 TEST_F(AttachTest, CacheModeNodesFollowTheFramesBoneMatrices) {
@@ -126,7 +168,7 @@ TEST_F(AttachTest, WithoutATreeNodeNothingIsHeld) {
     util.associateAttachedNode(display->getArmature(), node);
     EXPECT_EQ(util.getAttachedRootNode(), nullptr);
     EXPECT_TRUE(util.getAttachedNodes().empty());
-    util.updateAttachedNodes(node);
+    util.updateAttachedNodes(node, display->getArmature());
     util.associateAttachedNode(display->getArmature(), nullptr);
     EXPECT_TRUE(util.getAttachedBones().empty());
 }

@@ -191,6 +191,14 @@ TEST_F(AnimationStateTest, TimelinesOutsideTheSkeletonAreSkipped) {
         Vector<float> wrongCount;
         wrongCount.setSize(3, 1);
         deform->setFrame(0, 0, wrongCount);
+        TwoColorTimeline* twoColor = new TwoColorTimeline(1);
+        twoColor->setSlotIndex(999);
+        DeformTimeline* farDeform = new DeformTimeline(1);
+        farDeform->setSlotIndex(999);
+        farDeform->setAttachment(mesh);
+        farDeform->setFrame(0, 0, wrongCount);
+        timelines.add(twoColor);
+        timelines.add(farDeform);
         timelines.add(rotate);
         timelines.add(color);
         timelines.add(ik);

@@ -1,5 +1,6 @@
 // jsb.loadImage as scripts see it: every kind of source, the callback's three forms,
 // the loads that are refused at once, and downloads across a restart of the machine.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -81,6 +82,22 @@ TEST_F(LoadImageTest, AFileThatDoesNotDecodeCallsBackWithNoArguments) {
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(eval("loads[0].args.length"), "0");
     EXPECT_NE(errors.find("initWithImageFile: corrupt.png failed!"), std::string::npos) << errors;
+}
+
+// A name that climbs to a parent folder is not read, whether or not the file is there; the
+// load fails as an unreadable file does, with one log line.
+TEST_F(LoadImageTest, ANameClimbingToAParentCallsBackWithNoArguments) {
+    const char* const names[] = {"../four.png", "sub/../four.png", "file://../four.png", "sub/.."};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run("loads = [];"));
+        ::testing::internal::CaptureStderr();
+        loadAndWait(name);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(eval("loads[0].args.length"), "0");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(std::string("initWithImageFile: ") + name + " failed!"), std::string::npos) << errors;
+    }
 }
 
 struct RefusedLoad {
