@@ -88,6 +88,7 @@ bool XMLHttpRequest::open(const std::string& method, const std::string& url) {
     _status = 0;
     _isAborted = false;
     _isTimeout = false;
+    _isResponseDataTaken = false;
     setReadyState(OPENED);
     return true;
 }
@@ -133,6 +134,7 @@ void XMLHttpRequest::onResponse(HttpClient*, HttpResponse* response) {
     if (_isAborted || _readyState == UNSENT) return;
     _responseText.clear();
     _responseData.clear();
+    _isResponseDataTaken = false;
     // Only the latest answer's fields describe the response now held.
     _responseHeaders.clear();
     if (!response->isSucceed()) {
@@ -163,6 +165,11 @@ void XMLHttpRequest::onResponse(HttpClient*, HttpResponse* response) {
     raise(onload);
     _isLoadEnd = true;
     raise(onloadend);
+}
+
+Data XMLHttpRequest::takeResponseData() {
+    _isResponseDataTaken = true;
+    return std::move(_responseData);
 }
 
 void XMLHttpRequest::failExchange(const std::string&) {

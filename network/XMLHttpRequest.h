@@ -64,6 +64,10 @@ public:
     const std::string& getStatusText() const { return _statusText; }
     const std::string& getResponseText() const { return _responseText; }
     const Data& getResponseData() const { return _responseData; }
+    // Hands the body over, once per response, to a caller that keeps it from then on.
+    Data takeResponseData();
+    // True from that hand-over until the next exchange's answer or open.
+    bool isResponseDataTaken() const { return _isResponseDataTaken; }
     ResponseType getResponseType() const { return _responseType; }
     void setResponseType(ResponseType type) { _responseType = type; }
     bool hasError() const { return _errorFlag; }
@@ -100,6 +104,7 @@ private:
     bool _isLoadEnd = false;
     bool _isTimeout = false;
     bool _isSending = false;
+    bool _isResponseDataTaken = false;
 };
 
 }  // namespace network

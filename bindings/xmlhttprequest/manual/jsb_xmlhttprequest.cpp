@@ -3,6 +3,7 @@
 // rooted from `onloadstart` to `onloadend`, so a request that script dropped still
 // reports its end.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -139,6 +140,32 @@ std::string getResponseText(XMLHttpRequest* request) { return request->getRespon
 void getResponseXML(XMLHttpRequest*, se::State& s) { s.rval().setNull(); }
 std::string getMimeType(XMLHttpRequest* request) { return request->getMimeType(); }
 
+constexpr const char* kResponseBufferKey = "responseBuffer";
+
+void freeResponseBytes(void* data, size_t, void*) { std::free(data); }
+
+// The body moves into script once, without a copy; every later read of the same answer
+// gets that same ArrayBuffer, as in a browser, which the script object itself keeps.
+void arrayBufferResponse(XMLHttpRequest* request, se::State& s) {
+    se::Object* self = s.thisObject();
+    if (request->isResponseDataTaken() && self->getHiddenProperty(kResponseBufferKey, &s.rval()) &&
+        s.rval().isObject()) {
+        return;
+    }
+    kite::Data data = request->takeResponseData();
+    int64_t size = 0;
+    unsigned char* bytes = data.detachBuffer(&size);
+    se::Object* buffer =
+        se::Object::createArrayBufferObjectOwning(bytes, static_cast<size_t>(size), &freeResponseBytes, nullptr);
+    if (buffer == nullptr) {
+        s.rval().setNull();
+        return;
+    }
+    s.rval().setObject(buffer);
+    self->setHiddenProperty(kResponseBufferKey, s.rval());
+    buffer->decRef();
+}
+
 kb::Outcome getResponse(XMLHttpRequest* request, se::State& s) {
     using Type = XMLHttpRequest::ResponseType;
     if (request->getResponseType() == Type::STRING) {
@@ -150,14 +177,7 @@ kb::Outcome getResponse(XMLHttpRequest* request, se::State& s) {
         return kb::Outcome::done();
     }
     if (request->getResponseType() == Type::ARRAY_BUFFER) {
-        const kite::Data& data = request->getResponseData();
-        se::Object* buffer = se::Object::createArrayBufferObject(data.getBytes(), static_cast<size_t>(data.getSize()));
-        if (buffer == nullptr) {
-            s.rval().setNull();
-            return kb::Outcome::done();
-        }
-        s.rval().setObject(buffer);
-        buffer->decRef();
+        arrayBufferResponse(request, s);
         return kb::Outcome::done();
     }
     if (request->getResponseType() == Type::JSON) {
