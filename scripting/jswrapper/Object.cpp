@@ -165,7 +165,7 @@ Object* Object::createArrayBufferObject(const void* data, size_t byteLength) {
 Object* Object::createArrayBufferObjectOwning(void* data, size_t byteLength, BufferDeleter deleter,
                                              void* context) {
     if (_isolate == nullptr || data == nullptr || byteLength == 0) {
-        if (data != nullptr) deleter(data, byteLength, context);
+        deleter(data, byteLength, context);
         return _isolate == nullptr ? nullptr : createArrayBufferObject(nullptr, 0);
     }
     v8::HandleScope scope(_isolate);

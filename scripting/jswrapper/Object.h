@@ -44,7 +44,7 @@ public:
     static Object* createArrayBufferObject(const void* data, size_t byteLength);
     // An ArrayBuffer over the caller's block without a copy: the block is script's from now
     // on and deleter(data, byteLength, context) runs once the engine lets it go (at once
-    // when no buffer could be made, or for an empty block).
+    // when no buffer could be made, or for an empty or null block).
     static Object* createArrayBufferObjectOwning(void* data, size_t byteLength, BufferDeleter deleter,
                                                  void* context);
     static Object* createTypedArray(TypedArrayType type, const void* data, size_t byteLength);

@@ -3,9 +3,10 @@
 // rooted from `onloadstart` to `onloadend`, so a request that script dropped still
 // reports its end.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ModuleCallbacks.h"
@@ -142,21 +143,20 @@ std::string getMimeType(XMLHttpRequest* request) { return request->getMimeType()
 
 constexpr const char* kResponseBufferKey = "responseBuffer";
 
-void freeResponseBytes(void* data, size_t, void*) { std::free(data); }
+void freeResponseBody(void*, size_t, void* body) { delete static_cast<std::vector<char>*>(body); }
 
 // The body moves into script once, without a copy; every later read of the same answer
 // gets that same ArrayBuffer, as in a browser, which the script object itself keeps.
 void arrayBufferResponse(XMLHttpRequest* request, se::State& s) {
     se::Object* self = s.thisObject();
-    if (request->isResponseDataTaken() && self->getHiddenProperty(kResponseBufferKey, &s.rval()) &&
+    if (request->isResponseBodyTaken() && self->getHiddenProperty(kResponseBufferKey, &s.rval()) &&
         s.rval().isObject()) {
         return;
     }
-    kite::Data data = request->takeResponseData();
-    int64_t size = 0;
-    unsigned char* bytes = data.detachBuffer(&size);
-    se::Object* buffer =
-        se::Object::createArrayBufferObjectOwning(bytes, static_cast<size_t>(size), &freeResponseBytes, nullptr);
+    auto* body = new (std::nothrow) std::vector<char>(request->takeResponseBody());
+    se::Object* buffer = body == nullptr ? nullptr
+                                         : se::Object::createArrayBufferObjectOwning(body->data(), body->size(),
+                                                                                     &freeResponseBody, body);
     if (buffer == nullptr) {
         s.rval().setNull();
         return;
