@@ -9,7 +9,6 @@
 
 #include "foundation/Scheduler.h"
 #include "host/urlsession/HttpStatusText.h"
-#include "host/urlsession/HugePageAdvice.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -36,18 +35,6 @@ HttpRequest::Type requestTypeOf(const std::string& method) {
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-// A copy whose room is made for a large body the way the connection made its own, so a
-// 64 MiB answer is not copied through thousands of page faults.
-void copyIntoData(const std::vector<char>& body, Data* target) {
-    target->clear();
-    if (body.empty()) return;
-    auto* bytes = static_cast<unsigned char*>(std::malloc(body.size()));
-    if (bytes == nullptr) return;
-    host::adviseHugePages(bytes, body.size());
-    std::memcpy(bytes, body.data(), body.size());
-    target->adoptBuffer(bytes, static_cast<int64_t>(body.size()));
 }
 
 }  // namespace
@@ -88,6 +75,7 @@ bool XMLHttpRequest::open(const std::string& method, const std::string& url) {
     _status = 0;
     _isAborted = false;
     _isTimeout = false;
+    _isResponseBodyTaken = false;
     setReadyState(OPENED);
     return true;
 }
@@ -132,7 +120,8 @@ void XMLHttpRequest::onResponse(HttpClient*, HttpResponse* response) {
     }
     if (_isAborted || _readyState == UNSENT) return;
     _responseText.clear();
-    _responseData.clear();
+    std::vector<char>().swap(_responseBody);  // clear() would keep the old answer's room
+    _isResponseBodyTaken = false;
     // Only the latest answer's fields describe the response now held.
     _responseHeaders.clear();
     if (!response->isSucceed()) {
@@ -152,17 +141,23 @@ void XMLHttpRequest::onResponse(HttpClient*, HttpResponse* response) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    const std::vector<char>& body = *response->getResponseData();
+    std::vector<char>& body = *response->getResponseData();
     if (_responseType == ResponseType::STRING || _responseType == ResponseType::JSON) {
         _responseText.assign(body.begin(), body.end());
     } else {
-        copyIntoData(body, &_responseData);
+        // The answer is this object's alone: its room moves here instead of being copied.
+        _responseBody.swap(body);
     }
     _status = static_cast<uint16_t>(response->getResponseCode());
     setReadyState(DONE);
     raise(onload);
     _isLoadEnd = true;
     raise(onloadend);
+}
+
+std::vector<char> XMLHttpRequest::takeResponseBody() {
+    _isResponseBodyTaken = true;
+    return std::move(_responseBody);
 }
 
 void XMLHttpRequest::failExchange(const std::string&) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/Data.h"
 #include "foundation/Ref.h"
@@ -63,7 +64,12 @@ public:
     uint16_t getStatus() const { return _status; }
     const std::string& getStatusText() const { return _statusText; }
     const std::string& getResponseText() const { return _responseText; }
-    const Data& getResponseData() const { return _responseData; }
+    // The body of an answer read as bytes (not as text).
+    const std::vector<char>& getResponseBody() const { return _responseBody; }
+    // Hands that body over, once per answer, to a caller that keeps it from then on.
+    std::vector<char> takeResponseBody();
+    // True from that hand-over until the next exchange's answer or open.
+    bool isResponseBodyTaken() const { return _isResponseBodyTaken; }
     ResponseType getResponseType() const { return _responseType; }
     void setResponseType(ResponseType type) { _responseType = type; }
     bool hasError() const { return _errorFlag; }
@@ -86,7 +92,7 @@ private:
     std::string _responseText;
     std::string _statusText;
     std::string _overrideMimeType;
-    Data _responseData;
+    std::vector<char> _responseBody;
     HttpRequest* _httpRequest;
     std::shared_ptr<Scheduler> _scheduler;
     HttpClient* _client;
@@ -100,6 +106,7 @@ private:
     bool _isLoadEnd = false;
     bool _isTimeout = false;
     bool _isSending = false;
+    bool _isResponseBodyTaken = false;
 };
 
 }  // namespace network

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "scripting/jswrapper/Class.h"
 #include "scripting/jswrapper/CtorCreatedNativePtrMap.h"
@@ -26,6 +28,40 @@ v8::Local<v8::Context> currentContext(v8::Isolate* isolate) { return isolate->Ge
 
 bool makeName(v8::Isolate* isolate, const char* name, v8::Local<v8::String>* out) {
     return v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kNormal).ToLocal(out);
+}
+
+// A hidden property lives under the private symbol of its name, which no script can spell.
+enum class PropertyKind { Visible, Hidden };
+
+bool readProperty(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, PropertyKind kind,
+                  Value* out) {
+    v8::Local<v8::String> key;
+    if (object.IsEmpty() || !makeName(isolate, name, &key)) return false;
+    v8::Local<v8::Context> context = currentContext(isolate);
+    v8::Local<v8::Value> result;
+    if (kind == PropertyKind::Hidden) {
+        v8::Local<v8::Private> hidden = v8::Private::ForApi(isolate, key);
+        if (!object->HasPrivate(context, hidden).FromMaybe(false)) return false;
+        if (!object->GetPrivate(context, hidden).ToLocal(&result)) return false;
+    } else {
+        if (!object->Has(context, key).FromMaybe(false)) return false;
+        if (!object->Get(context, key).ToLocal(&result)) return false;
+    }
+    internal::valueFromJs(isolate, result, out);
+    return true;
+}
+
+bool writeProperty(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, PropertyKind kind,
+                   const Value& value) {
+    v8::Local<v8::String> key;
+    v8::Local<v8::Value> jsval;
+    internal::valueToJs(isolate, value, &jsval);
+    if (object.IsEmpty() || jsval.IsEmpty() || !makeName(isolate, name, &key)) return false;
+    v8::Local<v8::Context> context = currentContext(isolate);
+    if (kind == PropertyKind::Hidden) {
+        return object->SetPrivate(context, v8::Private::ForApi(isolate, key), jsval).FromMaybe(false);
+    }
+    return object->Set(context, key, jsval).FromMaybe(false);
 }
 
 size_t elementSize(Object::TypedArrayType type) {
@@ -126,6 +162,17 @@ Object* Object::createArrayBufferObject(const void* data, size_t byteLength) {
     return _createJSObject(nullptr, newFilledArrayBuffer(_isolate, data, byteLength));
 }
 
+Object* Object::createArrayBufferObjectOwning(void* data, size_t byteLength, BufferDeleter deleter,
+                                             void* context) {
+    if (_isolate == nullptr || data == nullptr || byteLength == 0) {
+        deleter(data, byteLength, context);
+        return _isolate == nullptr ? nullptr : createArrayBufferObject(nullptr, 0);
+    }
+    v8::HandleScope scope(_isolate);
+    std::unique_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(data, byteLength, deleter, context);
+    return _createJSObject(nullptr, v8::ArrayBuffer::New(_isolate, std::move(store)));
+}
+
 Object* Object::createTypedArray(TypedArrayType type, const void* data, size_t byteLength) {
     if (type == TypedArrayType::NONE) {
         fputs("Don't pass se::Object::TypedArrayType::NONE to createTypedArray API!", stderr);
@@ -185,31 +232,31 @@ bool Object::getProperty(const char* name, Value* out) {
     out->setUndefined();
     if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
-    v8::Local<v8::Object> object = _getJSObject();
-    v8::Local<v8::String> key;
-    if (object.IsEmpty() || !makeName(_isolate, name, &key)) return false;
-    v8::Local<v8::Context> context = currentContext(_isolate);
-    if (!object->Has(context, key).FromMaybe(false)) return false;
-    v8::Local<v8::Value> result;
-    if (!object->Get(context, key).ToLocal(&result)) return false;
-    internal::valueFromJs(_isolate, result, out);
-    return true;
+    return readProperty(_isolate, _getJSObject(), name, PropertyKind::Visible, out);
 }
 
 bool Object::setProperty(const char* name, const Value& value) {
     if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
-    v8::Local<v8::Object> object = _getJSObject();
-    v8::Local<v8::String> key;
-    v8::Local<v8::Value> jsval;
-    internal::valueToJs(_isolate, value, &jsval);
-    bool ok = !object.IsEmpty() && !jsval.IsEmpty() && makeName(_isolate, name, &key) &&
-              object->Set(currentContext(_isolate), key, jsval).FromMaybe(false);
+    bool ok = writeProperty(_isolate, _getJSObject(), name, PropertyKind::Visible, value);
     if (!ok) {
         printf("ERROR: %s, Set return nothing ...\n", "setProperty");
         fflush(stdout);
     }
     return ok;
+}
+
+bool Object::getHiddenProperty(const char* name, Value* out) {
+    out->setUndefined();
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    return readProperty(_isolate, _getJSObject(), name, PropertyKind::Hidden, out);
+}
+
+bool Object::setHiddenProperty(const char* name, const Value& value) {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    return writeProperty(_isolate, _getJSObject(), name, PropertyKind::Hidden, value);
 }
 
 bool Object::defineProperty(const char* name, v8::AccessorNameGetterCallback getter,

@@ -35,11 +35,18 @@ public:
     };
 
     using FinalizeCallback = void (*)(void*);
+    // Releases a block handed to script; the engine may call it from any thread.
+    using BufferDeleter = void (*)(void* data, size_t byteLength, void* context);
 
     // Each creation function returns a new object with one reference owned by the caller.
     static Object* createPlainObject();
     static Object* createArrayObject(size_t length);
     static Object* createArrayBufferObject(const void* data, size_t byteLength);
+    // An ArrayBuffer over the caller's block without a copy: the block is script's from now
+    // on and deleter(data, byteLength, context) runs once the engine lets it go (at once
+    // when no buffer could be made, or for an empty or null block).
+    static Object* createArrayBufferObjectOwning(void* data, size_t byteLength, BufferDeleter deleter,
+                                                 void* context);
     static Object* createTypedArray(TypedArrayType type, const void* data, size_t byteLength);
     static Object* createObjectWithClass(Class* cls);
     static Object* createJSONObject(const std::string& jsonText);
@@ -49,6 +56,9 @@ public:
 
     bool getProperty(const char* name, Value* out);
     bool setProperty(const char* name, const Value& value);
+    // Properties script can neither see nor reach, for what native code keeps on an object.
+    bool getHiddenProperty(const char* name, Value* out);
+    bool setHiddenProperty(const char* name, const Value& value);
     bool defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
                         v8::AccessorNameSetterCallback setter);
     bool defineFunction(const char* name, v8::FunctionCallback callback);

@@ -66,6 +66,7 @@ const CaseLine kCases[] = {
     {"number body", "events []"},
     {"json response", "null 1 null"},
     {"arraybuffer response", "null 5 68656c6c6f"},
+    {"arraybuffer response per answer", "true 68656c6c6f then 6669727374 then 0"},
     {"blob response type", "json"},
     {"dropped object", "load, loadend"},
     {"reused object", "yes then \"\""},

@@ -4,7 +4,9 @@
 // reports its end.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ModuleCallbacks.h"
@@ -139,6 +141,31 @@ std::string getResponseText(XMLHttpRequest* request) { return request->getRespon
 void getResponseXML(XMLHttpRequest*, se::State& s) { s.rval().setNull(); }
 std::string getMimeType(XMLHttpRequest* request) { return request->getMimeType(); }
 
+constexpr const char* kResponseBufferKey = "responseBuffer";
+
+void freeResponseBody(void*, size_t, void* body) { delete static_cast<std::vector<char>*>(body); }
+
+// The body moves into script once, without a copy; every later read of the same answer
+// gets that same ArrayBuffer, as in a browser, which the script object itself keeps.
+void arrayBufferResponse(XMLHttpRequest* request, se::State& s) {
+    se::Object* self = s.thisObject();
+    if (request->isResponseBodyTaken() && self->getHiddenProperty(kResponseBufferKey, &s.rval()) &&
+        s.rval().isObject()) {
+        return;
+    }
+    auto* body = new (std::nothrow) std::vector<char>(request->takeResponseBody());
+    se::Object* buffer = body == nullptr ? nullptr
+                                         : se::Object::createArrayBufferObjectOwning(body->data(), body->size(),
+                                                                                     &freeResponseBody, body);
+    if (buffer == nullptr) {
+        s.rval().setNull();
+        return;
+    }
+    s.rval().setObject(buffer);
+    self->setHiddenProperty(kResponseBufferKey, s.rval());
+    buffer->decRef();
+}
+
 kb::Outcome getResponse(XMLHttpRequest* request, se::State& s) {
     using Type = XMLHttpRequest::ResponseType;
     if (request->getResponseType() == Type::STRING) {
@@ -150,14 +177,7 @@ kb::Outcome getResponse(XMLHttpRequest* request, se::State& s) {
         return kb::Outcome::done();
     }
     if (request->getResponseType() == Type::ARRAY_BUFFER) {
-        const kite::Data& data = request->getResponseData();
-        se::Object* buffer = se::Object::createArrayBufferObject(data.getBytes(), static_cast<size_t>(data.getSize()));
-        if (buffer == nullptr) {
-            s.rval().setNull();
-            return kb::Outcome::done();
-        }
-        s.rval().setObject(buffer);
-        buffer->decRef();
+        arrayBufferResponse(request, s);
         return kb::Outcome::done();
     }
     if (request->getResponseType() == Type::JSON) {

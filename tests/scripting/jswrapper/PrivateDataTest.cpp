@@ -1,4 +1,7 @@
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +139,66 @@ TEST_F(SharedMemoryTest, ArrayBufferIsACopyOfTheDataOrZeros) {
     EXPECT_EQ(copied->toString(), "[object ArrayBuffer]");
     copied->decRef();
     zeroed->decRef();
+}
+
+std::atomic<int> ownedBlocksFreed{0};
+
+void freeOwnedBlock(void* data, size_t byteLength, void* context) {
+    EXPECT_EQ(byteLength, *static_cast<size_t*>(context));
+    std::free(data);
+    ownedBlocksFreed.fetch_add(1);
+}
+
+TEST_F(SharedMemoryTest, OwnedArrayBufferSharesTheBlockAndFreesItOnceCollected) {
+    ownedBlocksFreed = 0;
+    static size_t blockLength = 4096;
+    auto* block = static_cast<uint8_t*>(std::malloc(blockLength));
+    for (size_t i = 0; i < blockLength; ++i) block[i] = static_cast<uint8_t>(i * 7);
+    se::Object* owned = se::Object::createArrayBufferObjectOwning(block, blockLength, &freeOwnedBlock, &blockLength);
+    ASSERT_NE(owned, nullptr);
+    uint8_t* data = nullptr;
+    size_t byteLength = 0;
+    ASSERT_TRUE(owned->getArrayBufferData(&data, &byteLength));
+    EXPECT_EQ(data, block) << "no copy was made";
+    EXPECT_EQ(byteLength, blockLength);
+    global()->setProperty("owned", se::Value(owned));
+    owned->decRef();
+    EXPECT_EQ(number("var v = new Uint8Array(owned); var ok = 1;"
+                     "for (var i = 0; i < v.length; ++i) if (v[i] !== ((i * 7) & 255)) ok = 0; ok"),
+              1.0);
+    collect();
+    EXPECT_EQ(ownedBlocksFreed.load(), 0) << "script still holds the buffer";
+    run("owned = null; v = null;");
+    // The engine may free released blocks on its own threads after a collection.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ownedBlocksFreed.load() == 0 && std::chrono::steady_clock::now() < deadline) collect();
+    EXPECT_EQ(ownedBlocksFreed.load(), 1);
+}
+
+TEST_F(SharedMemoryTest, OwnedEmptyBlockIsFreedAtOnceAndGivesAnEmptyBuffer) {
+    ownedBlocksFreed = 0;
+    static size_t noLength = 0;
+    se::Object* owned = se::Object::createArrayBufferObjectOwning(std::malloc(1), 0, &freeOwnedBlock, &noLength);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(ownedBlocksFreed.load(), 1);
+    global()->setProperty("empty", se::Value(owned));
+    EXPECT_EQ(number("empty.byteLength"), 0.0);
+    owned->decRef();
+}
+
+TEST_F(SharedMemoryTest, HiddenPropertyIsKeptButInvisibleToScript) {
+    se::Object* object = se::Object::createPlainObject();
+    global()->setProperty("holder", se::Value(object));
+    ASSERT_TRUE(object->setHiddenProperty("kept", se::Value(5)));
+    se::Value out;
+    ASSERT_TRUE(object->getHiddenProperty("kept", &out));
+    EXPECT_EQ(out.toNumber(), 5.0);
+    EXPECT_FALSE(object->getHiddenProperty("other", &out));
+    EXPECT_TRUE(out.isUndefined());
+    EXPECT_EQ(number("Object.getOwnPropertyNames(holder).length + Object.getOwnPropertySymbols(holder).length +"
+                     "(holder.kept === undefined ? 0 : 1)"),
+              0.0);
+    object->decRef();
 }
 
 TEST_F(SharedMemoryTest, PlainObjectCarriesItsPointerInAHiddenCarrier) {
