@@ -3,6 +3,7 @@
 // written once the store has delivered the purchase.
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,7 +23,10 @@ public:
     void paymentQueueUpdatedTransactions(const std::vector<kite::host::PaymentTransaction>& transactions) override {
         for (const auto& transaction : transactions) {
             if (transaction.transactionState == kite::host::PaymentTransaction::kPurchased) {
-                std::ofstream(_marker) << transaction.transactionIdentifier;
+                // Written aside and renamed, so the test never reads the marker half written.
+                const std::string written = _marker + ".part";
+                std::ofstream(written) << transaction.transactionIdentifier;
+                std::rename(written.c_str(), _marker.c_str());
                 for (;;) pause();
             }
         }
