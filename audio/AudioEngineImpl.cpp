@@ -138,7 +138,11 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, const std::fun
         AudioCache& cache = found->second;
         cache.setFullPath(FileUtils::getInstance()->fullPathForFilename(filePath));
         cache.setScheduler(_scheduler);
+        // Queued before the load starts: a file the worker reads at once must still answer
+        // from the main queue, not inside this call as if it had been cached before.
+        if (callback) cache.addLoadCallback(callback);
         AudioEngine::addWorkerTask(cache.createLoadingTask());
+        return &cache;
     }
     if (callback) found->second.addLoadCallback(callback);
     return &found->second;
