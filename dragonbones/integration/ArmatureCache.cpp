@@ -222,7 +222,7 @@ void ArmatureCache::captureArmature(Armature* armature, float opacity) {
             _frame->colorAt(_frame->getColors().size())->color = color;
         }
         const kite::Color4B bytes(colorByte(color.r), colorByte(color.g), colorByte(color.b), colorByte(color.a));
-        const PlaneMatrix& m = slot->getWorldPlane();
+        const Matrix& m = slot->getWorldPlane();
         const SlotVertex* local = slot->getLocalVertices();
         SlotVertex* world = slot->getWorldVertices();
         for (size_t i = 0; i < vertexCount; ++i) {

@@ -210,7 +210,7 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     // Vertices are two-dimensional: of the node x slot product only the plane's part is
     // needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
     float m[16];
-    const PlaneMatrix& s = slot->getWorldPlane();
+    const Matrix& s = slot->getWorldPlane();
     if (_batchEnabled) {
         const float* w = pass.world->m;
         // The slot matrix's columns 0, 1 and 3 (column 2 is the identity's).

@@ -396,7 +396,7 @@ void KiteSlot::computeWorldMatrix() {
     if (parentSlot != nullptr) {
         kite::Mat4 world;
         kite::Mat4::multiply(parentSlot->getWorldMatrix(), getLocalMatrix(), &world);
-        _worldMatrix.setPlaneOf(world);
+        _worldMatrix = planeOf(world);
     } else {
         _worldMatrix = _localMatrixEngine;
     }
@@ -407,8 +407,8 @@ void KiteSlot::clearObject() {
     Slot::clearObject();
     freeTriangles();
     _drawnColor = kite::Color4B();
-    _worldMatrix = PlaneMatrix();
-    _localMatrixEngine = PlaneMatrix();
+    _worldMatrix = Matrix();
+    _localMatrixEngine = Matrix();
     _worldMatrixDirty = true;
 }
 

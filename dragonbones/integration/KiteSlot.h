@@ -43,10 +43,10 @@ public:
     void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
     void freeTriangles();
 
-    kite::Mat4 getWorldMatrix() const { return _worldMatrix.toMat4(); }
-    kite::Mat4 getLocalMatrix() const { return _localMatrixEngine.toMat4(); }
+    kite::Mat4 getWorldMatrix() const { return planeToMat4(_worldMatrix); }
+    kite::Mat4 getLocalMatrix() const { return planeToMat4(_localMatrixEngine); }
     // The world matrix as the renderers read it each frame, without building a 4x4 one.
-    const PlaneMatrix& getWorldPlane() const { return _worldMatrix; }
+    const Matrix& getWorldPlane() const { return _worldMatrix; }
     bool isWorldMatrixDirty() const { return _worldMatrixDirty; }
     void markWorldMatrixDirty() { _worldMatrixDirty = true; }
     SlotVertex* getLocalVertices() { return _localVertices.data(); }
@@ -104,8 +104,8 @@ private:
     kite::Color4B _drawnColor;
     uint32_t _vertexCount = 0;
     uint32_t _indexCount = 0;
-    PlaneMatrix _localMatrixEngine;
-    PlaneMatrix _worldMatrix;
+    Matrix _localMatrixEngine;
+    Matrix _worldMatrix;
     float _drawnMatrix[6] = {1, 0, 0, 1, 0, 0};
     std::vector<SlotVertex> _localVertices;
     std::vector<uint16_t> _indices;
