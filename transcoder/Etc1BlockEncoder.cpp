@@ -172,6 +172,24 @@ bool deltaFits(const HalfFit& first, const HalfFit& second) {
     return true;
 }
 
+// The second base of a differential block lies within a 3-bit delta of the first.
+void keepWithinDelta(const HalfFit& first, int quantised[3]) {
+    for (int c = 0; c < 3; ++c)
+        quantised[c] = std::clamp(quantised[c], std::max(0, first.base[c] - 4), std::min(31, first.base[c] + 3));
+}
+
+// The quantised base nearest the mean of a half's pixels less the modifiers its fit
+// gave them.
+void refitBaseToIndices(const Half& half, int bits, const HalfFit& fit, int quantised[3]) {
+    Half shifted = half;
+    int modifiers = 0;
+    for (int p = 0; p < 8; ++p) modifiers += modifier(fit.table, fit.indices[p]);
+    const int max = (1 << bits) - 1;
+    for (int c = 0; c < 3; ++c) shifted.sum[c] = std::clamp(half.sum[c] - modifiers, 0, 8 * 255);
+    nearestBase(shifted, bits, quantised);
+    for (int c = 0; c < 3; ++c) quantised[c] = std::clamp(quantised[c], 0, max);
+}
+
 struct Encoding {
     int error = INT_MAX;
     bool flip = false;
@@ -236,7 +254,7 @@ void write(const Encoding& e, uint8_t* out) {
 
 }  // namespace
 
-void Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
+int Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
     // For each mode, both orientations with each half at its rounded mean, all eight
     // tables each; every search only looks for what beats the mode's best so far, so a
     // first half whose error already reaches it ends that option early.
@@ -271,13 +289,39 @@ void Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
     // and refining all four options would double the time. Which mode wins, though, is
     // often decided by the refinement itself, so both modes' winners are refined.
     // A block already within about one level per channel has little left to gain.
-    if (std::min(best[0].error, best[1].error) <= kRefineFrom) {
-        write(best[1].error < best[0].error ? best[1] : best[0], out);
-        return;
+    if (std::min(best[0].error, best[1].error) > kRefineFrom) {
+        refineIndividual(best[0]);
+        if (best[1].error != INT_MAX) refineDifferential(best[1]);
     }
-    refineIndividual(best[0]);
-    if (best[1].error != INT_MAX) refineDifferential(best[1]);
-    write(best[1].error < best[0].error ? best[1] : best[0], out);
+    const Encoding& chosen = best[1].error < best[0].error ? best[1] : best[0];
+    write(chosen, out);
+    return chosen.error;
+}
+
+int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, bool differential, const int tables[2],
+                                        uint8_t* out) {
+    const Half halves[2] = {gatherHalf(pixels, flip, 0), gatherHalf(pixels, flip, 1)};
+    const int bits = differential ? 5 : 4;
+    Encoding e;
+    e.flip = flip;
+    e.differential = differential;
+    for (int h = 0; h < 2; ++h) {
+        const TableRange table{tables[h], tables[h]};
+        int quantised[3];
+        nearestBase(halves[h], bits, quantised);
+        if (h == 1 && differential) keepWithinDelta(e.halves[0], quantised);
+        e.halves[h] = fitBase(halves[h], bits, quantised, table, INT_MAX);
+        // The mean suits the modifiers only when they cancel out; the mean of the
+        // pixels less their modifiers is the base that fits the indices just chosen.
+        const HalfFit centred = e.halves[h];
+        refitBaseToIndices(halves[h], bits, centred, quantised);
+        if (h == 1 && differential) keepWithinDelta(e.halves[0], quantised);
+        const HalfFit refit = fitBase(halves[h], bits, quantised, table, centred.error);
+        if (refit.error != INT_MAX) e.halves[h] = refit;
+        e.layout[h] = &halves[h];
+    }
+    write(e, out);
+    return e.halves[0].error + e.halves[1].error;
 }
 
 void Etc1BlockEncoder::decode(const uint8_t* block, BlockPixels& pixels) {

@@ -206,6 +206,26 @@ int UastcBlock::modeOf(const uint8_t* block) {
     return -1;
 }
 
+bool UastcBlock::etcHints(const uint8_t* block, EtcHints& hints) {
+    const int mode = modeOf(block);
+    if (mode < 0 || mode == kSolidMode) return false;
+    BlockBits bits(block);
+    // One or two BC1 hint bits come first; the modes with 17 hint bits have one and no
+    // ETC1 bias, the others two and a 5-bit bias after the tables.
+    const int hintBits = kModes[mode].hintBits;
+    bits.skip(kModes[mode].codeLength + (hintBits == 17 ? 1 : 2));
+    hints.flip = bits.get(1) != 0;
+    hints.differential = bits.get(1) != 0;
+    hints.tables[0] = static_cast<int>(bits.get(3));
+    hints.tables[1] = static_cast<int>(bits.get(3));
+    hints.hasAlpha = kModes[mode].components != 3;
+    if (!hints.hasAlpha) return true;
+    if (hintBits != 17) bits.skip(5);
+    hints.eacTable = static_cast<int>(bits.get(4));
+    hints.eacMultiplier = static_cast<int>(bits.get(4));
+    return true;
+}
+
 namespace {
 
 // Everything a block holds besides its hints.
