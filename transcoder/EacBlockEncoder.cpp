@@ -62,6 +62,34 @@ void evaluate(const AlphaHistogram& alphas, int base, int multiplier, int table,
     if (error < best.error) best = {base, multiplier, table, error};
 }
 
+void write(const BlockPixels& pixels, const Choice& choice, uint8_t* out) {
+    out[0] = static_cast<uint8_t>(choice.base);
+    out[1] = static_cast<uint8_t>((choice.multiplier << 4) | choice.table);
+    // The eight values the block can take, and the nearest of them for each alpha value
+    // the block holds: transcoded blocks hold few.
+    int candidates[8];
+    for (int m = 0; m < 8; ++m) candidates[m] = clampToByte(choice.base + kModifiers[choice.table][m] * choice.multiplier);
+    int lastAlpha = -1;
+    uint64_t lastIndex = 0;
+    uint64_t bits = 0;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {  // EAC numbers its pixels column by column
+            const int alpha = pixels[y * 4 + x].a;
+            if (alpha != lastAlpha) {
+                int best = 0, bestError = 1 << 30;
+                for (int m = 0; m < 8; ++m) {
+                    const int d = candidates[m] - alpha;
+                    if (d * d < bestError) bestError = d * d, best = m;
+                }
+                lastAlpha = alpha;
+                lastIndex = static_cast<uint64_t>(best);
+            }
+            bits = (bits << 3) | lastIndex;
+        }
+    }
+    for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(bits >> (40 - 8 * i));
+}
+
 }  // namespace
 
 void EacBlockEncoder::encodeAlpha(const BlockPixels& pixels, uint8_t* out) {
@@ -84,16 +112,24 @@ void EacBlockEncoder::encodeAlpha(const BlockPixels& pixels, uint8_t* out) {
             }
         }
     }
-    out[0] = static_cast<uint8_t>(best.base);
-    out[1] = static_cast<uint8_t>((best.multiplier << 4) | best.table);
-    uint64_t bits = 0;
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {  // EAC numbers its pixels column by column
-            const int index = nearestModifier(pixels[y * 4 + x].a, best.base, best.multiplier, best.table);
-            bits = (bits << 3) | static_cast<uint64_t>(index);
-        }
+    write(pixels, best, out);
+}
+
+void EacBlockEncoder::encodeAlphaWithTable(const BlockPixels& pixels, int table, int multiplier, uint8_t* out) {
+    int low = 255, high = 0;
+    for (const Rgba& p : pixels) low = std::min<int>(low, p.a), high = std::max<int>(high, p.a);
+    // A flat block is exact with the searching encoder's zero modifier; a multiplier of
+    // zero reaches no value but the base.
+    if (low == high || multiplier == 0) {
+        encodeAlpha(pixels, out);
+        return;
     }
-    for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(bits >> (40 - 8 * i));
+    const int centre = kModifiers[table][7] + kModifiers[table][3];
+    Choice choice;
+    choice.table = table;
+    choice.multiplier = multiplier;
+    choice.base = clampToByte((low + high - centre * multiplier + 1) >> 1);
+    write(pixels, choice, out);
 }
 
 }  // namespace kite::basis

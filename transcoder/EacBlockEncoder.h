@@ -11,6 +11,10 @@ namespace kite::basis {
 class EacBlockEncoder {
 public:
     static void encodeAlpha(const BlockPixels& pixels, uint8_t* out);
+    // As above with the table and multiplier already chosen (by the encoder of a format
+    // that carries them as hints): the base centres the table's reach on the block's
+    // range, and each pixel takes the nearest modifier.
+    static void encodeAlphaWithTable(const BlockPixels& pixels, int table, int multiplier, uint8_t* out);
 };
 
 }  // namespace kite::basis

@@ -113,18 +113,20 @@ void fitTables(const Half& half, const int base8[3], const int quantised[3], int
 // The 4- or 5-bit value whose expansion is nearest the half's mean, per channel.
 // Expansion replicates the top bits, so it is not exactly value * 255 / max and the
 // plain rounded division can be one step off.
-void nearestBase(const Half& half, int bits, int quantised[3]) {
+int nearestQuantised(int sum, int bits) {
     const int max = (1 << bits) - 1;
-    for (int c = 0; c < 3; ++c) {
-        const int rounded = (half.sum[c] * max + 8 * 255 / 2) / (8 * 255);
-        int best = rounded, bestDistance = INT_MAX;
-        for (int q = std::max(0, rounded - 1); q <= std::min(max, rounded + 1); ++q) {
-            const int expanded = bits == 4 ? etc1Expand4(q) : etc1Expand5(q);
-            const int distance = std::abs(8 * expanded - half.sum[c]);
-            if (distance < bestDistance) bestDistance = distance, best = q;
-        }
-        quantised[c] = best;
+    const int rounded = (sum * max + 8 * 255 / 2) / (8 * 255);
+    int best = rounded, bestDistance = INT_MAX;
+    for (int q = std::max(0, rounded - 1); q <= std::min(max, rounded + 1); ++q) {
+        const int expanded = bits == 4 ? etc1Expand4(q) : etc1Expand5(q);
+        const int distance = std::abs(8 * expanded - sum);
+        if (distance < bestDistance) bestDistance = distance, best = q;
     }
+    return best;
+}
+
+void nearestBase(const Half& half, int bits, int quantised[3]) {
+    for (int c = 0; c < 3; ++c) quantised[c] = nearestQuantised(half.sum[c], bits);
 }
 
 // The neighbours of the rounded mean tried once each mode's best orientation is
@@ -234,9 +236,126 @@ void write(const Encoding& e, uint8_t* out) {
     writeEtc1Indices(indexAtPixel, out);
 }
 
+// --- With the layout and tables given --------------------------------------------
+
+// Where the eight pixels of a half lie: their texel (row by row) and their ETC1 pixel
+// number (column by column), by orientation and half.
+struct HalfPlaces {
+    uint8_t texel[8];
+    uint8_t bit[8];
+};
+
+struct HalfPlaceTable {
+    HalfPlaces places[2][2];  // [flip][half]
+    HalfPlaceTable() : places{} {
+        for (int flip = 0; flip < 2; ++flip) {
+            for (int half = 0; half < 2; ++half) {
+                int n = 0;
+                for (int x = 0; x < 4; ++x) {
+                    for (int y = 0; y < 4; ++y) {
+                        if ((flip ? y : x) / 2 != half) continue;
+                        places[flip][half].texel[n] = static_cast<uint8_t>(y * 4 + x);
+                        places[flip][half].bit[n++] = static_cast<uint8_t>(x * 4 + y);
+                    }
+                }
+            }
+        }
+    }
+};
+
+// The quantised base nearest a half's mean for every sum of its eight values.
+struct BaseTable {
+    uint8_t nearest[2][8 * 255 + 1];  // [5 bits][sum]
+    BaseTable() : nearest{} {
+        for (int sum = 0; sum <= 8 * 255; ++sum) {
+            nearest[0][sum] = static_cast<uint8_t>(nearestQuantised(sum, 4));
+            nearest[1][sum] = static_cast<uint8_t>(nearestQuantised(sum, 5));
+        }
+    }
+};
+
+// One half's indices for one base and table, placed at their pixels' bits.
+struct IndexFit {
+    int error = 0;
+    int modifierSum = 0;
+    uint32_t highBits = 0;
+    uint32_t lowBits = 0;
+};
+
+// A half's eight pixels channel by channel, so the per-pixel loops vectorise.
+struct HalfChannels {
+    int values[3][8];
+};
+
+IndexFit fitIndices(const HalfChannels& half, const HalfPlaces& places, const int base8[3], int table) {
+    const int small = kEtc1Modifiers[table][0], large = kEtc1Modifiers[table][1];
+    const int lowest = std::min({base8[0], base8[1], base8[2]});
+    const int highest = std::max({base8[0], base8[1], base8[2]});
+    int index[8], error[8], modifiers[8];
+    if (lowest - large >= 0 && highest + large <= 255) {
+        // Unclamped, the error of modifier m is e0 + 2*m*d + 3*m*m with d the summed
+        // difference base - pixel: d's sign picks m's, and the large modifier wins
+        // once 2|d| passes 3 (small + large).
+        for (int p = 0; p < 8; ++p) {
+            const int dr = base8[0] - half.values[0][p];
+            const int dg = base8[1] - half.values[1][p];
+            const int db = base8[2] - half.values[2][p];
+            const int d = dr + dg + db;
+            const int magnitude = d < 0 ? -d : d;
+            const bool useLarge = 2 * magnitude > 3 * (small + large);
+            const int m = useLarge ? large : small;
+            error[p] = dr * dr + dg * dg + db * db + 3 * m * m - 2 * magnitude * m;
+            index[p] = (d > 0 ? 2 : 0) | (useLarge ? 1 : 0);
+            modifiers[p] = d > 0 ? -m : m;
+        }
+    } else {
+        int palette[4][3];
+        for (int i = 0; i < 4; ++i) {
+            for (int c = 0; c < 3; ++c) palette[i][c] = clampToByte(base8[c] + modifier(table, i));
+        }
+        for (int p = 0; p < 8; ++p) {
+            error[p] = INT_MAX;
+            index[p] = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int dr = palette[i][0] - half.values[0][p];
+                const int dg = palette[i][1] - half.values[1][p];
+                const int db = palette[i][2] - half.values[2][p];
+                const int e = dr * dr + dg * dg + db * db;
+                if (e < error[p]) error[p] = e, index[p] = i;
+            }
+            modifiers[p] = modifier(table, index[p]);
+        }
+    }
+    IndexFit fit;
+    for (int p = 0; p < 8; ++p) {
+        fit.error += error[p];
+        fit.modifierSum += modifiers[p];
+        fit.highBits |= static_cast<uint32_t>(index[p] >> 1) << places.bit[p];
+        fit.lowBits |= static_cast<uint32_t>(index[p] & 1) << places.bit[p];
+    }
+    return fit;
+}
+
+struct LayoutHalf {
+    int quantised[3] = {0, 0, 0};
+    IndexFit fit;
+};
+
+// A differential block's second base lies within a 3-bit delta of the first.
+void keepWithinDelta(const int first[3], int quantised[3]) {
+    for (int c = 0; c < 3; ++c)
+        quantised[c] = std::clamp(quantised[c], std::max(0, first[c] - 4), std::min(31, first[c] + 3));
+}
+
+IndexFit fitQuantised(const HalfChannels& half, const HalfPlaces& places, const int quantised[3], int bits, int table) {
+    int base8[3];
+    for (int c = 0; c < 3; ++c) base8[c] = bits == 4 ? etc1Expand4(quantised[c]) : etc1Expand5(quantised[c]);
+    return fitIndices(half, places, base8, table);
+}
+
 }  // namespace
 
-void Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
+int Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
     // For each mode, both orientations with each half at its rounded mean, all eight
     // tables each; every search only looks for what beats the mode's best so far, so a
     // first half whose error already reaches it ends that option early.
@@ -271,13 +390,61 @@ void Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
     // and refining all four options would double the time. Which mode wins, though, is
     // often decided by the refinement itself, so both modes' winners are refined.
     // A block already within about one level per channel has little left to gain.
-    if (std::min(best[0].error, best[1].error) <= kRefineFrom) {
-        write(best[1].error < best[0].error ? best[1] : best[0], out);
-        return;
+    if (std::min(best[0].error, best[1].error) > kRefineFrom) {
+        refineIndividual(best[0]);
+        if (best[1].error != INT_MAX) refineDifferential(best[1]);
     }
-    refineIndividual(best[0]);
-    if (best[1].error != INT_MAX) refineDifferential(best[1]);
-    write(best[1].error < best[0].error ? best[1] : best[0], out);
+    const Encoding& chosen = best[1].error < best[0].error ? best[1] : best[0];
+    write(chosen, out);
+    return chosen.error;
+}
+
+int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, bool differential, const int tables[2],
+                                        uint8_t* out) {
+    static const HalfPlaceTable placeTable;
+    static const BaseTable baseTable;
+    const int bits = differential ? 5 : 4;
+    const uint8_t* nearest = baseTable.nearest[differential ? 1 : 0];
+    LayoutHalf halves[2];
+    for (int h = 0; h < 2; ++h) {
+        const HalfPlaces& places = placeTable.places[flip ? 1 : 0][h];
+        HalfChannels channels;
+        for (int p = 0; p < 8; ++p) {
+            const Rgba& pixel = pixels[places.texel[p]];
+            channels.values[0][p] = pixel.r, channels.values[1][p] = pixel.g, channels.values[2][p] = pixel.b;
+        }
+        int sum[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c) {
+            for (int p = 0; p < 8; ++p) sum[c] += channels.values[c][p];
+        }
+        LayoutHalf& half = halves[h];
+        for (int c = 0; c < 3; ++c) half.quantised[c] = nearest[sum[c]];
+        if (h == 1 && differential) keepWithinDelta(halves[0].quantised, half.quantised);
+        half.fit = fitQuantised(channels, places, half.quantised, bits, tables[h]);
+        // The mean suits the modifiers only when they cancel out; the mean of the
+        // pixels less their modifiers is the base that fits the indices just chosen.
+        int refit[3];
+        for (int c = 0; c < 3; ++c) refit[c] = nearest[std::clamp(sum[c] - half.fit.modifierSum, 0, 8 * 255)];
+        if (h == 1 && differential) keepWithinDelta(halves[0].quantised, refit);
+        if (std::equal(refit, refit + 3, half.quantised)) continue;
+        const IndexFit refitted = fitQuantised(channels, places, refit, bits, tables[h]);
+        if (refitted.error >= half.fit.error) continue;
+        half.fit = refitted;
+        std::copy(refit, refit + 3, half.quantised);
+    }
+    for (int c = 0; c < 3; ++c) {
+        const int first = halves[0].quantised[c];
+        const int second = halves[1].quantised[c];
+        out[c] = static_cast<uint8_t>(differential ? (first << 3) | ((second - first) & 7) : (first << 4) | second);
+    }
+    out[3] = static_cast<uint8_t>((tables[0] << 5) | (tables[1] << 2) | (differential ? 2 : 0) | (flip ? 1 : 0));
+    const uint32_t highBits = halves[0].fit.highBits | halves[1].fit.highBits;
+    const uint32_t lowBits = halves[0].fit.lowBits | halves[1].fit.lowBits;
+    out[4] = static_cast<uint8_t>(highBits >> 8);
+    out[5] = static_cast<uint8_t>(highBits);
+    out[6] = static_cast<uint8_t>(lowBits >> 8);
+    out[7] = static_cast<uint8_t>(lowBits);
+    return halves[0].fit.error + halves[1].fit.error;
 }
 
 void Etc1BlockEncoder::decode(const uint8_t* block, BlockPixels& pixels) {

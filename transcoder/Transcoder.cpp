@@ -203,6 +203,10 @@ public:
         return true;
     }
 
+    void writeEacAlpha(size_t, const BlockPixels& decoded, uint8_t* out) const {
+        EacBlockEncoder::encodeAlpha(decoded, out);
+    }
+
     bool writeBc7(size_t index, uint8_t* out) const {
         BlockPixels block;
         pixels(index, block);
@@ -216,6 +220,11 @@ private:
     const std::vector<Etc1sBlockRef>& alpha_;
     bool withAlpha_;
 };
+
+// The hints fit the colours the encoder saw to within a few levels; a block they leave
+// about 13 levels per channel off (noise, saturated colours ETC1 cannot follow) is
+// searched as well, which few blocks of painted art need.
+constexpr int kSearchAboveError = 16 * 3 * 13 * 13;
 
 // The pixels of one UASTC block of a slice whose length was checked.
 class UastcBlockSource {
@@ -235,15 +244,34 @@ public:
         return true;
     }
 
-    // `decoded` is the block's pixels when the caller has them already.
+    // `decoded` is the block's pixels when the caller has them already. The encoder's
+    // hints fix the layout and tables of the colours it saw, which alpha drawn as
+    // colour is not.
     bool writeEtc1(size_t index, const BlockPixels* decoded, uint8_t* out) const {
         BlockPixels block;
         if (decoded == nullptr) {
             if (!pixels(index, block)) return false;
             decoded = &block;
         }
-        Etc1BlockEncoder::encode(*decoded, out);
+        UastcBlock::EtcHints hints;
+        if (alphaAsColour_ || !UastcBlock::etcHints(blocks_ + index * kUastcBlockBytes, hints)) {
+            Etc1BlockEncoder::encode(*decoded, out);
+            return true;
+        }
+        const int error = Etc1BlockEncoder::encodeWithLayout(*decoded, hints.flip, hints.differential, hints.tables, out);
+        if (error <= kSearchAboveError) return true;
+        uint8_t searched[8];
+        if (Etc1BlockEncoder::encode(*decoded, searched) < error) std::memcpy(out, searched, sizeof searched);
         return true;
+    }
+
+    void writeEacAlpha(size_t index, const BlockPixels& decoded, uint8_t* out) const {
+        UastcBlock::EtcHints hints;
+        if (UastcBlock::etcHints(blocks_ + index * kUastcBlockBytes, hints) && hints.hasAlpha) {
+            EacBlockEncoder::encodeAlphaWithTable(decoded, hints.eacTable, hints.eacMultiplier, out);
+        } else {
+            EacBlockEncoder::encodeAlpha(decoded, out);
+        }
     }
 
     // UASTC blocks are ASTC blocks in another layout, so they are rewritten without loss.
@@ -288,7 +316,7 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
     if (!source.pixels(index, pixels)) return false;
     switch (target) {
     case TranscoderTarget::Etc2Rgba:
-        EacBlockEncoder::encodeAlpha(pixels, out);
+        source.writeEacAlpha(index, pixels, out);
         return source.writeEtc1(index, &pixels, out + 8);
     case TranscoderTarget::Bc1Rgb: Bc1BlockEncoder::encodeColour(pixels, out); return true;
     case TranscoderTarget::Bc3Rgba:

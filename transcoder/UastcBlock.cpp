@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -92,27 +93,25 @@ const PartitionTables& partitionTables() {
 class BlockBits {
 public:
     explicit BlockBits(const uint8_t* block) {
-        for (int i = 7; i >= 0; --i) {
-            low_ = (low_ << 8) | block[i];
-            high_ = (high_ << 8) | block[i + 8];
-        }
+        uint64_t low = 0, high = 0;
+        std::memcpy(&low, block, 8);
+        std::memcpy(&high, block + 8, 8);
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "blocks are read as little-endian words");
+        bits_ = static_cast<unsigned __int128>(high) << 64 | low;
     }
-    uint32_t peek(int count) const { return static_cast<uint32_t>(low_ & ((uint64_t{1} << count) - 1)); }
-    // Up to 32 bits; bits past the end of the block read as zero.
+    // Up to 31 bits; bits past the end of the block read as zero.
     uint32_t get(int count) {
-        const uint64_t mask = (uint64_t{1} << count) - 1;
         const int at = position_;
         position_ += count;
         if (at >= 128) return 0;
-        uint64_t value = at < 64 ? low_ >> at : high_ >> (at - 64);
-        if (at < 64 && at + count > 64) value |= high_ << (64 - at);
-        return static_cast<uint32_t>(value & mask);
+        return static_cast<uint32_t>(bits_ >> at) & ((1u << count) - 1);
     }
     void skip(int count) { position_ += count; }
+    // Every bit not read yet, from the lowest up.
+    unsigned __int128 rest() const { return position_ >= 128 ? 0 : bits_ >> position_; }
 
 private:
-    uint64_t low_ = 0;
-    uint64_t high_ = 0;
+    unsigned __int128 bits_ = 0;
     int position_ = 0;
 };
 
@@ -127,30 +126,61 @@ struct Endpoints {
     int values[kMaxEndpointValues] = {};
 };
 
+// Every value of every endpoint range spread over 0..255, indexed by the trit or quint
+// above the plain bits; and the base-3 and base-5 digits of every packed group.
+struct EndpointTables {
+    uint8_t values[kIseRangeCount][256] = {};
+    uint8_t tritDigits[256][5] = {};
+    uint8_t quintDigits[128][3] = {};
+    EndpointTables() {
+        for (int range = 0; range < kIseRangeCount; ++range) {
+            const IseRange r = iseRange(range);
+            const uint32_t levels = r.trit ? 3 : r.quint ? 5 : 1;
+            for (uint32_t extra = 0; extra < levels; ++extra) {
+                for (uint32_t plain = 0; plain < (1u << r.bits); ++plain)
+                    values[range][extra << r.bits | plain] = static_cast<uint8_t>(unquantiseEndpoint(range, plain, extra));
+            }
+        }
+        for (uint32_t packed = 0; packed < 256; ++packed) {
+            for (uint32_t i = 0, rest = packed; i < 5; ++i, rest /= 3) tritDigits[packed][i] = static_cast<uint8_t>(rest % 3);
+        }
+        for (uint32_t packed = 0; packed < 128; ++packed) {
+            for (uint32_t i = 0, rest = packed; i < 3; ++i, rest /= 5) quintDigits[packed][i] = static_cast<uint8_t>(rest % 5);
+        }
+    }
+};
+
+const EndpointTables& endpointTables() {
+    static const EndpointTables tables;
+    return tables;
+}
+
 // Reads the endpoint values: the trits or quints come first, five trits to 8 bits or
 // three quints to 7 bits as plain base-3/base-5 numbers (a shorter last group takes
 // fewer bits), then every value's plain bits.
 bool readEndpoints(BlockBits& bits, int count, int range, Endpoints& endpoints) {
     const IseRange r = iseRange(range);
+    const EndpointTables& tables = endpointTables();
     endpoints.count = count;
     if (r.trit || r.quint) {
         static constexpr int kTritGroupBits[6] = {0, 2, 4, 5, 7, 8};
         static constexpr int kQuintGroupBits[4] = {0, 3, 5, 7};
+        static constexpr uint32_t kTritGroupLevels[6] = {1, 3, 9, 27, 81, 243};
+        static constexpr uint32_t kQuintGroupLevels[4] = {1, 5, 25, 125};
         const int groupSize = r.trit ? 5 : 3;
-        const uint32_t base = r.trit ? 3 : 5;
         for (int first = 0; first < count; first += groupSize) {
             const int inGroup = count - first < groupSize ? count - first : groupSize;
-            uint32_t packed = bits.get(r.trit ? kTritGroupBits[inGroup] : kQuintGroupBits[inGroup]);
-            for (int i = 0; i < inGroup; ++i) {
-                endpoints.extra[first + i] = packed % base;
-                packed /= base;
-            }
-            if (packed != 0) return false;  // more levels than the group can hold
+            const uint32_t packed = bits.get(r.trit ? kTritGroupBits[inGroup] : kQuintGroupBits[inGroup]);
+            // More levels than the group can hold.
+            if (packed >= (r.trit ? kTritGroupLevels[inGroup] : kQuintGroupLevels[inGroup])) return false;
+            const uint8_t* digits = r.trit ? tables.tritDigits[packed] : tables.quintDigits[packed];
+            for (int i = 0; i < inGroup; ++i) endpoints.extra[first + i] = digits[i];
         }
     }
+    const uint8_t* values = tables.values[range];
     for (int i = 0; i < count; ++i) {
         endpoints.bits[i] = bits.get(r.bits);
-        endpoints.values[i] = unquantiseEndpoint(range, endpoints.bits[i], endpoints.extra[i]);
+        endpoints.values[i] = values[endpoints.extra[i] << r.bits | endpoints.bits[i]];
     }
     return true;
 }
@@ -198,12 +228,51 @@ void unpackSolid(BlockBits& bits, BlockPixels& pixels) {
 
 }  // namespace
 
-int UastcBlock::modeOf(const uint8_t* block) {
-    const BlockBits bits(block);
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        if (bits.peek(kModes[mode].codeLength) == kModes[mode].code) return mode;
+namespace {
+
+constexpr int kLongestModeCode = 7;
+
+// The mode of every value of a block's first seven bits, -1 for codes no mode has.
+struct ModeTable {
+    int8_t modeOfCode[1 << kLongestModeCode];
+    ModeTable() {
+        for (uint32_t code = 0; code < std::size(modeOfCode); ++code) {
+            modeOfCode[code] = -1;
+            for (int mode = 0; mode < UastcBlock::kModeCount; ++mode) {
+                if ((code & ((1u << kModes[mode].codeLength) - 1)) == kModes[mode].code) {
+                    modeOfCode[code] = static_cast<int8_t>(mode);
+                    break;
+                }
+            }
+        }
     }
-    return -1;
+};
+
+}  // namespace
+
+int UastcBlock::modeOf(const uint8_t* block) {
+    static const ModeTable table;
+    return table.modeOfCode[block[0] & ((1u << kLongestModeCode) - 1)];
+}
+
+bool UastcBlock::etcHints(const uint8_t* block, EtcHints& hints) {
+    const int mode = modeOf(block);
+    if (mode < 0 || mode == kSolidMode) return false;
+    BlockBits bits(block);
+    // One or two BC1 hint bits come first; the modes with 17 hint bits have one and no
+    // ETC1 bias, the others two and a 5-bit bias after the tables.
+    const int hintBits = kModes[mode].hintBits;
+    bits.skip(kModes[mode].codeLength + (hintBits == 17 ? 1 : 2));
+    hints.flip = bits.get(1) != 0;
+    hints.differential = bits.get(1) != 0;
+    hints.tables[0] = static_cast<int>(bits.get(3));
+    hints.tables[1] = static_cast<int>(bits.get(3));
+    hints.hasAlpha = kModes[mode].components != 3;
+    if (!hints.hasAlpha) return true;
+    if (hintBits != 17) bits.skip(5);
+    hints.eacTable = static_cast<int>(bits.get(4));
+    hints.eacMultiplier = static_cast<int>(bits.get(4));
+    return true;
 }
 
 namespace {
@@ -214,8 +283,42 @@ struct Fields {
     const Partition* partition = nullptr;
     int secondPlaneChannel = -1;  // the channel the second plane of weights drives
     Endpoints endpoints;
-    uint32_t weights[16][2] = {};  // as stored, before spreading over 0..64
+    uint8_t weights[2][16] = {};  // per plane, as stored, before spreading over 0..64
 };
+
+// The weights fill the rest of the block texel by texel (both planes' weights of a
+// texel together), and an anchor texel's weights lack their top bit. Putting those bits
+// back as zeros leaves fields of one width at fixed places, which a reader for each
+// width takes apart without a loop-carried shift.
+template <int Bits, int Planes>
+void readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+    for (uint32_t rest = anchors; rest != 0; rest &= rest - 1) {
+        const int texel = __builtin_ctz(rest);
+        for (int plane = 0; plane < Planes; ++plane) {
+            const int missingBit = (texel * Planes + plane) * Bits + Bits - 1;
+            const unsigned __int128 below = (static_cast<unsigned __int128>(1) << missingBit) - 1;
+            stream = (stream & below) | ((stream & ~below) << 1);
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        for (int plane = 0; plane < Planes; ++plane)
+            weights[plane][i] = static_cast<uint8_t>(static_cast<uint32_t>(stream >> ((i * Planes + plane) * Bits)) &
+                                                     ((1u << Bits) - 1));
+    }
+}
+
+void readWeights(const ModeLayout& layout, unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+    if (layout.planes == 2) {
+        if (layout.weightBits == 1) return readWeightsOf<1, 2>(stream, anchors, weights);
+        return readWeightsOf<2, 2>(stream, anchors, weights);
+    }
+    switch (layout.weightBits) {
+    case 2: return readWeightsOf<2, 1>(stream, anchors, weights);
+    case 3: return readWeightsOf<3, 1>(stream, anchors, weights);
+    case 4: return readWeightsOf<4, 1>(stream, anchors, weights);
+    default: return readWeightsOf<5, 1>(stream, anchors, weights);
+    }
+}
 
 bool readFields(const uint8_t* block, int mode, Fields& fields) {
     const ModeLayout& layout = kModes[mode];
@@ -227,11 +330,58 @@ bool readFields(const uint8_t* block, int mode, Fields& fields) {
     if (layout.planes == 2) fields.secondPlaneChannel = mode == kLuminanceDualPlaneMode ? 3 : static_cast<int>(bits.get(2));
     if (!readEndpoints(bits, layout.subsets * 2 * layout.components, layout.endpointRange, fields.endpoints))
         return false;
-    for (int i = 0; i < 16; ++i) {
-        const int storedBits = (fields.partition->anchorMask >> i) & 1 ? layout.weightBits - 1 : layout.weightBits;
-        for (int plane = 0; plane < layout.planes; ++plane) fields.weights[i][plane] = bits.get(storedBits);
-    }
+    readWeights(layout, bits.rest(), fields.partition->anchorMask, fields.weights);
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Each stored weight spread over 0..64, per weight width.
+struct WeightTable {
+    uint8_t spread[6][32] = {};
+    WeightTable() {
+        for (int bits = 1; bits <= 5; ++bits) {
+            for (uint32_t w = 0; w < (1u << bits); ++w) spread[bits][w] = static_cast<uint8_t>(unquantiseWeight(w, bits));
+        }
+    }
+};
+
+// The pixels from the subsets' ends and the weights. Every colour a subset can take is
+// worked out once per stored weight, so each pixel is one look-up of a whole colour
+// (and with a second plane, a second look-up for its channel), without a branch.
+void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], BlockPixels& pixels) {
+    static const WeightTable weightTable;
+    const ModeLayout& layout = kModes[fields.mode];
+    const uint8_t* spread = weightTable.spread[layout.weightBits];
+    const int levels = 1 << layout.weightBits;
+    uint32_t palette[3][32];
+    for (int subset = 0; subset < layout.subsets; ++subset) {
+        uint8_t lows[4], highs[4];
+        std::memcpy(lows, &low[subset], 4);
+        std::memcpy(highs, &high[subset], 4);
+        for (int w = 0; w < levels; ++w) {
+            uint8_t colour[4];
+            for (int c = 0; c < 4; ++c) colour[c] = static_cast<uint8_t>(astcInterpolate(lows[c], highs[c], spread[w]));
+            std::memcpy(&palette[subset][w], colour, 4);
+        }
+    }
+    static_assert(sizeof(Rgba) == 4, "a colour is four bytes, red first");
+    const PartitionPattern& subsetOf = fields.partition->subsetOf;
+    if (fields.secondPlaneChannel < 0) {
+        for (int i = 0; i < 16; ++i) std::memcpy(&pixels[i], &palette[subsetOf[i]][fields.weights[0][i]], 4);
+        return;
+    }
+    uint8_t maskBytes[4] = {};
+    maskBytes[fields.secondPlaneChannel] = 0xFF;
+    uint32_t second = 0;
+    std::memcpy(&second, maskBytes, 4);
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t* colours = palette[subsetOf[i]];
+        const uint32_t colour = (colours[fields.weights[0][i]] & ~second) | (colours[fields.weights[1][i]] & second);
+        std::memcpy(&pixels[i], &colour, 4);
+    }
 }
 
 }  // namespace
@@ -277,23 +427,7 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleL
     }
     singleLine = layout.subsets == 1 && layout.planes == 1;
     ends[0] = low[0], ends[1] = high[0];
-    // Every colour a subset can take, one per stored weight, so each pixel is a look-up
-    // (and, with a second plane, one channel more).
-    const int levels = 1 << layout.weightBits;
-    Rgba palette[3][32];
-    for (int w = 0; w < levels; ++w) {
-        const int weight = unquantiseWeight(static_cast<uint32_t>(w), layout.weightBits);
-        for (int subset = 0; subset < layout.subsets; ++subset) {
-            for (int channel = 0; channel < 4; ++channel)
-                palette[subset][w].set(channel, astcInterpolate(low[subset][channel], high[subset][channel], weight));
-        }
-    }
-    const int second = fields.secondPlaneChannel;
-    for (int i = 0; i < 16; ++i) {
-        const int subset = fields.partition->subsetOf[i];
-        pixels[i] = palette[subset][fields.weights[i][0]];
-        if (second >= 0) pixels[i].set(second, palette[subset][fields.weights[i][1]][second]);
-    }
+    interpolate(fields, low, high, pixels);
     return true;
 }
 
@@ -389,8 +523,8 @@ bool UastcBlock::writeBc7(const uint8_t* block, uint8_t* out) {
     bits.put(static_cast<uint32_t>(ends[3][1]), 8);
     // UASTC stores the first texel's weights without their top bit, as BC7 does.
     for (int plane = 0; plane < 2; ++plane) {
-        bits.put(index(fields.weights[0][plane]), 1);
-        for (int i = 1; i < 16; ++i) bits.put(index(fields.weights[i][plane]), 2);
+        bits.put(index(fields.weights[plane][0]), 1);
+        for (int i = 1; i < 16; ++i) bits.put(index(fields.weights[plane][i]), 2);
     }
     return true;
 }
@@ -447,7 +581,7 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     for (int i = 0; i < 16; ++i) {
         const bool invert = swapSubset[fields.partition->subsetOf[i]];
         for (int plane = 0; plane < layout.planes; ++plane, at += layout.weightBits) {
-            const uint32_t weight = invert ? maxWeight - fields.weights[i][plane] : fields.weights[i][plane];
+            const uint32_t weight = invert ? maxWeight - fields.weights[plane][i] : fields.weights[plane][i];
             stream |= static_cast<unsigned __int128>(weight) << at;
         }
     }

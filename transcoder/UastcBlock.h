@@ -15,6 +15,17 @@ class UastcBlock {
 public:
     static constexpr int kModeCount = 19;
 
+    // The encoder's choices for an ETC1 block (and the EAC alpha block of ETC2) close to
+    // this one, which make a transcode to those formats a fit without a search.
+    struct EtcHints {
+        bool flip = false;          // the halves lie one above the other
+        bool differential = false;  // the second base colour is a delta from the first
+        int tables[2] = {0, 0};     // the intensity table of each half
+        bool hasAlpha = false;      // the EAC hints below are set
+        int eacTable = 0;
+        int eacMultiplier = 0;
+    };
+
     // The block's mode, or -1 for a code no mode has.
     static int modeOf(const uint8_t* block);
 
@@ -24,6 +35,10 @@ public:
     // As above, and whether every pixel lies on one line between two colours (a solid
     // block, or one subset with one plane of weights), with the line's ends.
     static bool unpack(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]);
+
+    // The block's ETC hints; false for the solid mode, which has none, and for a code no
+    // mode has.
+    static bool etcHints(const uint8_t* block, EtcHints& hints);
 
     // How the block splits into subsets (1 to 3; 1 for solid and single-subset blocks),
     // which other formats' encoders can use as a hint. 0 where unpack() fails.

@@ -6,6 +6,7 @@
 
 #include "tests/transcoder/BasisFixture.h"
 #include "transcoder/BasisFile.h"
+#include "transcoder/Etc1BlockEncoder.h"
 #include "transcoder/UastcBlock.h"
 
 namespace kite::basis {
@@ -62,6 +63,30 @@ TEST(UastcBlockTest, ArbitraryBlocksDecodeOrFailCleanly) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_LT(refused, 20000);
+}
+
+// The encoder's ETC hints are choices for the colours it saw, so a fit that follows
+// them comes close to a full search; hints read from the wrong bits do not.
+TEST(UastcBlockTest, EtcHintsFitNearlyAsWellAsASearch) {
+    const BasisFixture fixture = BasisFixture::load("uastc_alpha_mips");
+    BasisFile file;
+    ASSERT_TRUE(file.parse(fixture.restored.data(), fixture.restored.size()));
+    const SliceDescription& slice = file.slices()[0];
+    int64_t hintedError = 0, searchedError = 0;
+    int hintedBlocks = 0;
+    for (uint32_t i = 0; i < slice.blocksX * slice.blocksY; ++i) {
+        const uint8_t* block = file.bytes() + slice.data.offset + size_t{i} * 16;
+        BlockPixels pixels;
+        ASSERT_TRUE(UastcBlock::unpack(block, pixels));
+        UastcBlock::EtcHints hints;
+        if (!UastcBlock::etcHints(block, hints)) continue;
+        ++hintedBlocks;
+        uint8_t etc1[8];
+        hintedError += Etc1BlockEncoder::encodeWithLayout(pixels, hints.flip, hints.differential, hints.tables, etc1);
+        searchedError += Etc1BlockEncoder::encode(pixels, etc1);
+    }
+    ASSERT_GT(hintedBlocks, 0);
+    EXPECT_LE(hintedError, searchedError * 3 / 2);
 }
 
 }  // namespace
