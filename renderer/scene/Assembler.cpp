@@ -44,6 +44,7 @@ void Assembler::handle(NodeProxy* node, ModelBatcher* batcher, Scene*) {
 }
 
 void Assembler::reset() {
+    SceneRevision::bump();
     for (IARenderData& record : _iaDatas) {
         if (record.effect != nullptr) record.effect->release();
     }
@@ -51,6 +52,7 @@ void Assembler::reset() {
 }
 
 Assembler::IARenderData& Assembler::recordAt(size_t index) {
+    SceneRevision::bump();
     if (index >= _iaDatas.size()) _iaDatas.resize(index + 1);
     IARenderData& record = _iaDatas[index];
     record.reported = false;
@@ -78,10 +80,14 @@ void Assembler::updateIndicesRange(size_t index, int32_t start, int32_t count) {
     record.indicesCount = count;
 }
 
-void Assembler::setRenderDataList(RenderDataList* datas) { assignRetained(_datas, datas); }
+void Assembler::setRenderDataList(RenderDataList* datas) {
+    assignRetained(_datas, datas);
+    SceneRevision::bump();
+}
 
 void Assembler::setVertexFormat(VertexFormat* format) {
     if (format == _vfmt) return;
+    SceneRevision::bump();
     assignRetained(_vfmt, format);
     _vfPos = _vfColor = nullptr;
     _bytesPerVertex = _posOffset = _alphaOffset = 0;

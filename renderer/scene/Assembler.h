@@ -62,9 +62,15 @@ public:
     void updateMeshIndex(size_t index, int32_t meshIndex);
     void updateVerticesRange(size_t index, int32_t start, int32_t count);
     void updateIndicesRange(size_t index, int32_t start, int32_t count);
-    void ignoreWorldMatrix(bool ignore) { _ignoreWorldMatrix = ignore; }
+    void ignoreWorldMatrix(bool ignore) {
+        _ignoreWorldMatrix = ignore;
+        SceneRevision::bump();
+    }
     bool isIgnoreWorldMatrix() const { return _ignoreWorldMatrix; }
-    void ignoreOpacityFlag(bool ignore) { _ignoreOpacityFlag = ignore; }
+    void ignoreOpacityFlag(bool ignore) {
+        _ignoreOpacityFlag = ignore;
+        SceneRevision::bump();
+    }
     bool isIgnoreOpacityFlag() const { return _ignoreOpacityFlag; }
 
     size_t getIACount() const { return _iaDatas.size(); }

@@ -2,6 +2,7 @@
 
 #include "foundation/Ref.h"
 #include "foundation/math/Mat4.h"
+#include "renderer/scene/SceneRevision.h"
 #include "renderer/scene/SharedArray.h"
 
 #include <cstdint>
@@ -28,7 +29,10 @@ public:
     virtual void postHandle(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {}
     virtual void reset() {}
 
-    void setDirty(const SharedArray::Source& source) { _dirty.bind(source); }
+    void setDirty(const SharedArray::Source& source) {
+        _dirty.bind(source);
+        SceneRevision::bump();
+    }
     // The shared flag word, or null while no array of at least one word is bound.
     uint32_t* getDirtyFlags() const { return _dirty.element<uint32_t>(0); }
     // Asked for every sprite of every frame: defined here, so the walk inlines them.
@@ -43,11 +47,17 @@ public:
         if (uint32_t* flags = getDirtyFlags()) *flags |= flag;
     }
 
-    void setUseModel(bool useModel) { _useModel = useModel; }
+    void setUseModel(bool useModel) {
+        _useModel = useModel;
+        SceneRevision::bump();
+    }
     bool getUseModel() const { return _useModel; }
 
     void setCustomWorldMatrix(const Mat4& matrix);
-    void clearCustomWorldMatrix() { _worldMatrix.reset(); }
+    void clearCustomWorldMatrix() {
+        _worldMatrix.reset();
+        SceneRevision::bump();
+    }
     // The assembler's own world matrix, or null to use the node's.
     const Mat4* getCustomWorldMatrix() const { return _worldMatrix.get(); }
 

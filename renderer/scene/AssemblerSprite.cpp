@@ -15,6 +15,7 @@ AssemblerSprite::AssemblerSprite() { markAsSpriteAssembler(); }
 
 void AssemblerSprite::setLocalData(const SharedArray::Source& source) {
     if (source.object != nullptr || source.data != nullptr) _localData.bind(source);
+    SceneRevision::bump();
 }
 
 void AssemblerSprite::handle(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {

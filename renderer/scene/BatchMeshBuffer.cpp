@@ -5,6 +5,7 @@
 #include "renderer/gfx/VertexBuffer.h"
 #include "renderer/gfx/VertexFormat.h"
 #include "renderer/scene/ModelBatcher.h"
+#include "renderer/scene/SameBytes.h"
 
 #include <cstring>
 
@@ -17,21 +18,6 @@ constexpr uint16_t kStaticDraw = 35044;    // GL_STATIC_DRAW
 constexpr uint16_t kDynamicDraw = 35048;   // GL_DYNAMIC_DRAW
 constexpr size_t kInitialVertices = 16384;
 constexpr size_t kInitialIndices = 24576;
-
-// Inline for the few dozen bytes of one sprite, where a call to memcmp costs more than
-// the comparison.
-bool sameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
-    uint64_t difference = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        difference |= x ^ y;
-    }
-    for (; i < n; ++i) difference |= static_cast<uint64_t>(a[i] ^ b[i]);
-    return difference == 0;
-}
 }  // namespace
 
 BatchMeshBuffer::BatchMeshBuffer(ModelBatcher* batcher, VertexFormat* format)

@@ -26,6 +26,19 @@ public:
         uint32_t vertexOffset = 0;
     };
 
+    // Where the next request would go.
+    struct Cursor {
+        size_t page = 0;
+        uint32_t byteOffset = 0;
+        uint32_t indexStart = 0;
+        uint32_t indexOffset = 0;
+        uint32_t vertexOffset = 0;
+        bool operator==(const Cursor& other) const {
+            return page == other.page && byteOffset == other.byteOffset && indexStart == other.indexStart &&
+                   indexOffset == other.indexOffset && vertexOffset == other.vertexOffset;
+        }
+    };
+
     // 16-bit indices address this many vertices of a page.
     static constexpr uint32_t kMaxVertices = 65535;
 
@@ -58,6 +71,7 @@ public:
     uint32_t getIndexOffset() const { return _indexOffset; }
     uint32_t getVertexOffset() const { return _vertexOffset; }
     size_t getPageCount() const { return _pages.size(); }
+    Cursor getCursor() const { return {_arrOffset, _byteOffset, _indexStart, _indexOffset, _vertexOffset}; }
     // Bytes sent to the GPU since the counter was last taken.
     size_t takeUploadedBytes();
 

@@ -36,6 +36,7 @@ ModelBatcher::~ModelBatcher() {
 }
 
 void ModelBatcher::startFrame() {
+    _replay.forget();
     for (int32_t i = 0; i < _modelOffset; ++i) _modelPool[static_cast<size_t>(i)]->reset();
     if (_scene != nullptr) {
         _scene->removeModels();
@@ -66,6 +67,55 @@ void ModelBatcher::terminate() {
     }
     _stats.models = static_cast<size_t>(_modelOffset);
     _walking = false;
+    if (_replay.isRecording()) {
+        _replay.finish(NodeProxy::getRenderOrderCount());
+        noteRecordedEnd();
+    }
+}
+
+void ModelBatcher::recordFrame(const NodeProxy* root) { _replay.begin(root); }
+
+void ModelBatcher::noteRecordedEnd() {
+    _recordedEnd.effect = _currentEffect;
+    _recordedEnd.buffer = _buffer;
+    _recordedEnd.commitState = _commitState;
+    _recordedEnd.cullingMask = _cullingMask;
+    _recordedEnd.models = _modelOffset;
+    _recordedEnd.cursors.clear();
+    for (const auto& entry : _buffers) _recordedEnd.cursors.emplace_back(entry.second.get(), entry.second->getCursor());
+}
+
+bool ModelBatcher::recordedEndHolds() const {
+    const RecordedEnd& end = _recordedEnd;
+    if (_currentEffect != end.effect || _buffer != end.buffer || _commitState != end.commitState ||
+        _cullingMask != end.cullingMask || _modelOffset != end.models || _useModel || _node != nullptr ||
+        _replay.getModels().size() != static_cast<size_t>(_modelOffset) || _buffers.size() != end.cursors.size()) {
+        return false;
+    }
+    for (const auto& cursor : end.cursors) {
+        if (!(cursor.first->getCursor() == cursor.second)) return false;
+    }
+    return true;
+}
+
+bool ModelBatcher::replayLastFrame(const NodeProxy* root) {
+    if (!recordedEndHolds() || !_replay.matches(root)) return false;
+    // What startFrame and the walk's model hand-outs would do with the same batches.
+    if (_scene != nullptr) {
+        _scene->removeModels();
+        _scene->reset();
+    }
+    _stencilManager->reset();
+    const std::vector<FrameReplay::Model>& models = _replay.getModels();
+    for (size_t i = 0; i < models.size(); ++i) {
+        Model* model = _modelPool[i].get();
+        model->setCullingMask(models[i].cullingMask);
+        model->setEffect(_stencilManager->handleEffect(models[i].effect));
+        if (_scene != nullptr) _scene->addModel(model);
+    }
+    _stats = FrameStats();
+    _stats.models = models.size();
+    return true;
 }
 
 void ModelBatcher::changeCommitState(CommitState state) {
@@ -127,6 +177,12 @@ void ModelBatcher::commit(NodeProxy* node, Assembler* assembler, int32_t culling
         assembler->prepareFill(i);
         const Assembler::IARenderData* record = assembler->getRecord(i);
         if (record == nullptr || record->effect == nullptr) continue;
+        // Batches joined or split by effect hashes follow defines that change without a
+        // native call the record would see.
+        if (_replay.isRecording() &&
+            (useModel || (record->effect != _currentEffect && record->variant != nullptr && _currentVariant != nullptr))) {
+            _replay.stop();
+        }
         if (useModel || !continuesBatch(record->effect, record->variant, cullingMask)) {
             startBatch(node, useModel, record->effect, matrix, cullingMask);
         }
@@ -152,6 +208,7 @@ void ModelBatcher::startIABatch(NodeProxy* node, CustomAssembler* assembler, siz
 
 void ModelBatcher::commitIA(NodeProxy* node, CustomAssembler* assembler, int32_t cullingMask) {
     if (node == nullptr || assembler == nullptr) return;
+    _replay.stop();
     changeCommitState(CUSTOM);
     if (assembler->getEffectCount() == 0 || assembler->getEffect(0) == nullptr || assembler->getIA(0) == nullptr) {
         return;
@@ -198,6 +255,7 @@ void ModelBatcher::handOutModel() {
     if (index >= _modelPool.size()) _modelPool.emplace_back(new Model());
     Model* model = _modelPool[index].get();
     ++_modelOffset;
+    if (_replay.isRecording()) _replay.noteModel(_currentEffect, _cullingMask);
     model->setWorldMatrix(_modelMat);
     model->setCullingMask(_cullingMask);
     model->setEffect(_stencilManager->handleEffect(_currentEffect));

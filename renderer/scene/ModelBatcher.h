@@ -2,11 +2,14 @@
 
 #include "foundation/math/Mat4.h"
 #include "renderer/gfx/InputAssembler.h"
+#include "renderer/scene/BatchMeshBuffer.h"
+#include "renderer/scene/FrameReplay.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kite {
@@ -46,6 +49,12 @@ public:
 
     void startFrame();
     void terminate();
+    // Records the frame about to be walked from root, for the next frame to reuse.
+    void recordFrame(const NodeProxy* root);
+    // Hands the last frame's models to the scene again when a walk of root would batch
+    // exactly what it batched; false (nothing done) otherwise.
+    bool replayLastFrame(const NodeProxy* root);
+    FrameReplay& getReplay() { return _replay; }
     void commit(NodeProxy* node, Assembler* assembler, int32_t cullingMask);
     void commitIA(NodeProxy* node, CustomAssembler* assembler, int32_t cullingMask);
     void flush();
@@ -70,6 +79,8 @@ private:
     void startIABatch(NodeProxy* node, CustomAssembler* assembler, size_t index, const Mat4& matrix,
                       int32_t cullingMask);
     void handOutModel();
+    void noteRecordedEnd();
+    bool recordedEndHolds() const;
     static const Mat4& worldMatrixOf(NodeProxy* node, const Mat4* custom);
 
     int32_t _modelOffset = 0;
@@ -89,6 +100,18 @@ private:
     std::vector<std::unique_ptr<Model>> _modelPool;
     std::unordered_map<const VertexFormat*, std::unique_ptr<BatchMeshBuffer>> _buffers;
     FrameStats _stats;
+
+    FrameReplay _replay;
+    // The batcher as the recorded frame left it; a replay needs it untouched since.
+    struct RecordedEnd {
+        EffectBase* effect = nullptr;
+        BatchMeshBuffer* buffer = nullptr;
+        CommitState commitState = NONE;
+        int32_t cullingMask = 0;
+        int32_t models = 0;
+        std::vector<std::pair<const BatchMeshBuffer*, BatchMeshBuffer::Cursor>> cursors;
+    };
+    RecordedEnd _recordedEnd;
 };
 
 }  // namespace renderer

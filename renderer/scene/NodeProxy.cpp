@@ -4,10 +4,14 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vec3.h"
 #include "renderer/scene/AssemblerBase.h"
+#include "renderer/scene/FrameReplay.h"
 #include "renderer/scene/MatrixPasses.h"
+#include "renderer/scene/ModelBatcher.h"
 #include "renderer/scene/NodeMemPool.h"
+#include "renderer/scene/SimpleSprite2D.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace kite {
 namespace renderer {
@@ -55,6 +59,7 @@ NodeProxy::NodeProxy(size_t unitID, size_t index, const std::string& id, const s
 }
 
 NodeProxy::~NodeProxy() {
+    SceneRevision::bump();
     dropLevelRecord();
     leaveUnit();
     // The children outlive this node only as roots; their records must not keep
@@ -70,7 +75,12 @@ NodeProxy::~NodeProxy() {
 
 void NodeProxy::resetRenderOrder() { renderOrderCounter = 0; }
 
+uint32_t NodeProxy::getRenderOrderCount() { return renderOrderCounter; }
+
+void NodeProxy::setRenderOrderCount(uint32_t count) { renderOrderCounter = count; }
+
 void NodeProxy::takeSlotElements(const UnitNode& unit) {
+    SceneRevision::bump();
     const size_t i = _index;
     if (i >= unit.slotCount()) {
         releaseSlot();
@@ -106,6 +116,7 @@ void NodeProxy::leaveUnit() {
 }
 
 void NodeProxy::clearElements() {
+    SceneRevision::bump();
     _dirty = nullptr;
     _trs = nullptr;
     _localMat = nullptr;
@@ -176,6 +187,7 @@ bool NodeProxy::isSelfOrAncestor(const NodeProxy* node) const {
 
 void NodeProxy::addChild(NodeProxy* child) {
     if (child == nullptr || child->_parent != nullptr || isSelfOrAncestor(child)) return;
+    SceneRevision::bump();
     if (_children.empty()) _children.reserve(kFirstChildrenCapacity);
     _children.push_back(child);
     child->retain();
@@ -185,6 +197,7 @@ void NodeProxy::addChild(NodeProxy* child) {
 void NodeProxy::removeChild(NodeProxy* child) {
     auto found = std::find(_children.begin(), _children.end(), child);
     if (found == _children.end()) return;
+    SceneRevision::bump();
     child->_parent = nullptr;
     _children.erase(found);
     child->release();
@@ -234,6 +247,7 @@ void NodeProxy::dropSubtreeLevelRecords() {
 
 void NodeProxy::setAssembler(AssemblerBase* assembler) {
     if (assembler == _assembler) return;
+    SceneRevision::bump();
     if (assembler != nullptr) assembler->retain();
     if (_assembler != nullptr) _assembler->release();
     _assembler = assembler;
@@ -246,6 +260,7 @@ void NodeProxy::setAssembler(AssemblerBase* assembler) {
 }
 
 void NodeProxy::clearAssembler() {
+    SceneRevision::bump();
     if (_assembler != nullptr) _assembler->release();
     _assembler = nullptr;
     if (_dirty != nullptr) *_dirty &= ~NodeFlags::SPRITE_ASSEMBLER;
@@ -335,8 +350,20 @@ void NodeProxy::postHandleAssembler(ModelBatcher* batcher, Scene* scene) {
     }
 }
 
+void NodeProxy::noteForReplay(ModelBatcher* batcher) const {
+    FrameReplay& replay = batcher->getReplay();
+    if (!isValid()) return;
+    // Only plain sprites are replayed: other assemblers read what no record holds.
+    if (_assembler != nullptr && typeid(*_assembler) != typeid(SimpleSprite2D)) {
+        replay.stop();
+        return;
+    }
+    replay.noteNode(_dirty);
+}
+
 void NodeProxy::render(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {
     node->_renderOrder = renderOrderCounter++;
+    if (batcher != nullptr && batcher->getReplay().isRecording()) node->noteForReplay(batcher);
     if (!node->_needVisit || node->_realOpacity == 0 || !node->isValid()) return;
     node->handleAssembler(batcher, scene);
     if (!node->isValid()) return;
@@ -353,6 +380,7 @@ void NodeProxy::render(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {
 
 void NodeProxy::visit(NodeProxy* node, ModelBatcher* batcher, Scene* scene) {
     node->_renderOrder = renderOrderCounter++;
+    if (batcher != nullptr) batcher->getReplay().stop();
     if (!node->_needVisit || !node->isValid()) return;
     node->updateRealOpacity();
     if (node->_realOpacity == 0) return;

@@ -3,6 +3,7 @@
 #include "foundation/math/Mat4.h"
 #include "renderer/core/NodeTransform.h"
 #include "renderer/scene/NodeFlags.h"
+#include "renderer/scene/SceneRevision.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     static void visit(NodeProxy* node, ModelBatcher* batcher, Scene* scene);
     // The counter that numbers the traversals of a frame.
     static void resetRenderOrder();
+    static uint32_t getRenderOrderCount();
+    // A frame that reuses the last one's batches numbers its traversals as that one did.
+    static void setRenderOrderCount(uint32_t count);
 
     void destroyImmediately();
     void notifyUpdateParent();
@@ -53,17 +57,31 @@ public:
     const std::string& getID() const { return _id; }
     bool isValid() const { return _trs != nullptr; }
     Mat4 getLocalMatrix() const;
-    void enableVisit(bool flag) { _needVisit = flag; }
-    void disableVisit() { _needVisit = false; }
+    void enableVisit(bool flag) {
+        _needVisit = flag;
+        SceneRevision::bump();
+    }
+    void disableVisit() { enableVisit(false); }
     bool isVisitEnabled() const { return _needVisit; }
-    void switchTraverseToRender() { _traverseHandle = &NodeProxy::render; }
-    void switchTraverseToVisit() { _traverseHandle = &NodeProxy::visit; }
+    void switchTraverseToRender() {
+        _traverseHandle = &NodeProxy::render;
+        SceneRevision::bump();
+    }
+    void switchTraverseToVisit() {
+        _traverseHandle = &NodeProxy::visit;
+        SceneRevision::bump();
+    }
     TraverseHandle getTraverseHandle() const { return _traverseHandle; }
-    void setUpdateWorldMatrix(bool flag) { _updateWorldMatrix = flag; }
+    void setUpdateWorldMatrix(bool flag) {
+        _updateWorldMatrix = flag;
+        SceneRevision::bump();
+    }
 
     // The node's world matrix in the pool (identity while invalid).
     const Mat4& getWorldMatrix() const override;
     int32_t getCullingMask() const { return _cullingMask != nullptr ? *_cullingMask : 0; }
+    // The pool's element itself, or null while invalid.
+    const int32_t* getCullingMaskElement() const { return _cullingMask; }
     uint8_t getRealOpacity() const { return _realOpacity; }
     NodeProxy* getParent() const { return _parent; }
     const std::vector<NodeProxy*>& getChildren() const { return _children; }
@@ -102,6 +120,7 @@ private:
     void reorderChildren();
     void markRenderChange();
     void handleAssembler(ModelBatcher* batcher, Scene* scene);
+    void noteForReplay(ModelBatcher* batcher) const;
     void postHandleAssembler(ModelBatcher* batcher, Scene* scene);
     void updateRealOpacity();
     void updateWorldMatrixFromParent();

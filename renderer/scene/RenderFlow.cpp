@@ -31,12 +31,23 @@ void RenderFlow::render(NodeProxy* root, float dt, Camera* camera) {
     if (root == nullptr) return;
     if (middlewareStage.update != nullptr) middlewareStage.update(dt);
     _passes.run(NodeMemPool::getInstance());
-    _batcher.startFrame();
-    if (middlewareStage.render != nullptr) middlewareStage.render(dt);
-    NodeProxy::resetRenderOrder();
-    const NodeProxy::TraverseHandle traverse = root->getTraverseHandle();
-    traverse(root, &_batcher, _scene);
-    _batcher.terminate();
+    // Middleware writes its buffers every frame, so only frames without it are reused.
+    const bool reusable = middlewareStage.update == nullptr && middlewareStage.render == nullptr &&
+                          root->getTraverseHandle() == &NodeProxy::render;
+    if (reusable && _batcher.replayLastFrame(root)) {
+        NodeProxy::setRenderOrderCount(_batcher.getReplay().getRenderOrderCount());
+    } else {
+        // A frame that uploaded nothing is likely followed by more of the same: the next
+        // walk is recorded.
+        const bool record = reusable && _batcher.getFrameStats().uploadedBytes == 0;
+        _batcher.startFrame();
+        if (record) _batcher.recordFrame(root);
+        if (middlewareStage.render != nullptr) middlewareStage.render(dt);
+        NodeProxy::resetRenderOrder();
+        const NodeProxy::TraverseHandle traverse = root->getTraverseHandle();
+        traverse(root, &_batcher, _scene);
+        _batcher.terminate();
+    }
     if (_forward == nullptr || _scene == nullptr) return;
     if (camera != nullptr) {
         _forward->renderCamera(camera, *_scene);

@@ -40,7 +40,12 @@ void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) cons
 
 void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t index) {
     RenderData* data = _datas != nullptr ? _datas->getRenderData(0) : nullptr;
-    if (data == nullptr || _vfmt == nullptr || !quadFits(data)) return;
+    if (data == nullptr || _vfmt == nullptr) return;
+    if (!quadFits(data)) {
+        // Script may mend the data in place.
+        batcher->getReplay().stop();
+        return;
+    }
     BatchMeshBuffer* buffer = batcher->getBuffer(_vfmt);
     const size_t vertexBytes = kVertices * _bytesPerVertex;
     // A sprite that may be unchanged is built aside and handed to the buffer, which keeps
@@ -65,6 +70,11 @@ void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t 
     uint16_t indices[kIndices];
     for (uint32_t k = 0; k < kIndices; ++k) indices[k] = static_cast<uint16_t>(offset.vertexOffset + data->getIndices()[k]);
     buffer->writeIndices(offset.indexOffset, indices, kIndices);
+    FrameReplay& replay = batcher->getReplay();
+    if (replay.isRecording()) {
+        replay.noteSprite(node->getCullingMaskElement(), getDirtyFlags(), data->getVertices(),
+                          static_cast<uint32_t>(vertexBytes), data->getIndices(), kIndices);
+    }
 }
 
 }  // namespace renderer

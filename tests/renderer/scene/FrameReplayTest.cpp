@@ -1,0 +1,129 @@
+// Frames that reuse the last frame's batches: whatever script or native code changes
+// between two frames must reach the batch store, the models and the draws as a walk of
+// the tree would bring it there.
+#include "FlowFixture.h"
+
+#include "renderer/core/Model.h"
+#include "renderer/gfx/VertexFormat.h"
+#include "renderer/scene/AssemblerBase.h"
+#include "renderer/scene/BatchMeshBuffer.h"
+#include "renderer/scene/NodeFlags.h"
+#include "renderer/scene/SimpleSprite2D.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace kite {
+namespace renderer {
+namespace test {
+namespace {
+
+constexpr int kWarmUpFrames = 3;
+
+class FrameReplayTest;
+
+struct ChangeCase {
+    std::string name;
+    std::function<void(FrameReplayTest*)> change;
+    std::function<void(FrameReplayTest*)> check;
+};
+
+void PrintTo(const ChangeCase& change, std::ostream* out) { *out << change.name; }
+
+class FrameReplayTest : public FlowFixture, public ::testing::WithParamInterface<ChangeCase> {
+public:
+    void SetUp() override {
+        FlowFixture::SetUp();
+        red = solid(1, 0, 0);
+        node = sprites->addRenderNode(root, 0.5f, 0);
+        sprite = sprites->addSprite<SimpleSprite2D>(node, red, -0.25f, -0.25f, 0.25f, 0.25f);
+        for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    }
+
+    const Vertex* storedVertices() {
+        return reinterpret_cast<const Vertex*>(batcher()->getBuffer(VertexFormat::PosUvColor)->getVertexBytes());
+    }
+    const uint16_t* storedIndices() { return batcher()->getBuffer(VertexFormat::PosUvColor)->getIndices(); }
+    SpriteMemory& memory() { return sprites->memoryOf(sprite); }
+    Rgba at(int x, int y) const { return FlowFixture::at(x, y); }
+    int draws() const { return device->getDrawCalls(); }
+    SpriteScene& builder() { return *sprites; }
+    NodeProxy* rootNode() { return root; }
+    EffectBase* blue() { return solid(0, 0, 1); }
+
+    EffectBase* red = nullptr;
+    NodeProxy* node = nullptr;
+    SimpleSprite2D* sprite = nullptr;
+};
+
+TEST_F(FrameReplayTest, UnchangedFramesReuseTheLastBatches) {
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    EXPECT_EQ(frame(), 1u);
+    EXPECT_EQ(draws(), 1);
+    EXPECT_EQ(batcher()->getFrameStats().uploadedBytes, 0u);
+    EXPECT_TRUE(near(at(24, 16), {255, 0, 0, 255}));
+    EXPECT_FLOAT_EQ(storedVertices()[0].x, 0.25f);
+    EXPECT_TRUE(batcher()->getReplay().matches(root));
+}
+
+TEST_P(FrameReplayTest, ChangeBetweenFramesReachesTheNextFrame) {
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    GetParam().change(this);
+    frame();
+    GetParam().check(this);
+}
+
+using Self = FrameReplayTest;
+const std::array<uint8_t, 4> kGreen = {0, 255, 0, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FrameReplayTest,
+    ::testing::Values(
+        ChangeCase{"ColourWrittenInPlace", [](Self* t) { t->memory().vertices[2].color = kGreen; },
+                   [](Self* t) { EXPECT_EQ(t->storedVertices()[2].color, kGreen); }},
+        ChangeCase{"IndicesWrittenInPlace",
+                   [](Self* t) {
+                       const uint16_t turned[6] = {0, 1, 3, 0, 3, 2};
+                       std::copy(turned, turned + 6, t->memory().indices.begin());
+                   },
+                   [](Self* t) { EXPECT_EQ(t->storedIndices()[2], 3); }},
+        ChangeCase{"CullingMaskWrittenInPlace",
+                   [](Self* t) { *const_cast<int32_t*>(t->node->getCullingMaskElement()) = 0; },
+                   [](Self* t) { EXPECT_EQ(t->draws(), 0); }},
+        ChangeCase{"RenderFlagCleared", [](Self* t) { t->builder().dirty(t->node) &= ~NodeFlags::RENDER; },
+                   [](Self* t) { EXPECT_EQ(t->draws(), 0); }},
+        ChangeCase{"NodeMoved", [](Self* t) { t->builder().setPosition(t->node, -0.5f, 0); },
+                   [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[0].x, -0.75f); }},
+        ChangeCase{"ParentMoved", [](Self* t) { t->builder().setPosition(t->rootNode(), 0.25f, 0); },
+                   [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[0].x, 0.5f); }},
+        ChangeCase{"OpacityChanged", [](Self* t) { t->builder().setOpacity(t->node, 128); },
+                   [](Self* t) { EXPECT_EQ(t->storedVertices()[0].color[3], 128); }},
+        ChangeCase{"RebuildAskedAfterTheRectangleChanged",
+                   [](Self* t) {
+                       t->memory().local[0] = -0.125f;
+                       t->memory().flags |= AssemblerBase::REBUILD_VERTICES;
+                   },
+                   [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[0].x, 0.375f); }},
+        ChangeCase{"SpriteAdded",
+                   [](Self* t) {
+                       NodeProxy* other = t->builder().addRenderNode(t->rootNode(), 0, 0);
+                       t->builder().addSprite<SimpleSprite2D>(other, t->red, -0.1f, -0.1f, 0.1f, 0.1f);
+                   },
+                   [](Self* t) {
+                       EXPECT_EQ(t->draws(), 1);
+                       EXPECT_EQ(t->storedIndices()[11], 6);
+                       EXPECT_TRUE(near(t->at(16, 16), {255, 0, 0, 255}));
+                   }},
+        ChangeCase{"EffectReplaced", [](Self* t) { t->sprite->updateEffect(0, t->blue()); },
+                   [](Self* t) { EXPECT_TRUE(near(t->at(24, 16), {0, 0, 255, 255})); }},
+        ChangeCase{"VisitDisabled", [](Self* t) { t->node->enableVisit(false); },
+                   [](Self* t) { EXPECT_EQ(t->draws(), 0); }},
+        ChangeCase{"AssemblerRemoved", [](Self* t) { t->node->clearAssembler(); },
+                   [](Self* t) { EXPECT_EQ(t->draws(), 0); }}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace test
+}  // namespace renderer
+}  // namespace kite
