@@ -24,7 +24,7 @@ void IOBuffer::resize(size_t newSize, bool needCopy) {
     _outRange = false;
 }
 
-bool IOBuffer::checkSpace(size_t size, bool needCopy) {
+bool IOBuffer::makeSpace(size_t size, bool needCopy) {
     size_t need = _curPos + size;
     bool restarted = false;
     if (_maxSize > 0 && need > _maxSize) {

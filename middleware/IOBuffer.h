@@ -24,7 +24,12 @@ public:
     virtual void resize(size_t newSize, bool needCopy);
     // Makes room for size more bytes. With a limit that would be passed, the full
     // callback runs and writing restarts at 0: true is returned.
-    bool checkSpace(size_t size, bool needCopy);
+    bool checkSpace(size_t size, bool needCopy) {
+        // Writers ask before every attachment; nearly always the bytes fit as they are.
+        const size_t need = _curPos + size;
+        if (need <= _bufferSize && (_maxSize == 0 || need <= _maxSize)) return false;
+        return makeSpace(size, needCopy);
+    }
 
     void writeFloat32(float value) { write(value); }
     void writeUint32(uint32_t value) { write(value); }
@@ -51,6 +56,8 @@ public:
     static constexpr size_t kGrowStep = 1024;
 
 protected:
+    bool makeSpace(size_t size, bool needCopy);
+
     template <typename T>
     void write(T value) {
         if (_curPos + sizeof(T) > _bufferSize) {

@@ -5,30 +5,19 @@
 #include "spine/runtime/SkeletonClipping.h"
 #include "spine/runtime/Slot.h"
 
-#include <typeinfo>
-
 namespace spine {
 
-namespace {
-// The attachment as that kind: the exact type is checked first, because a full cast per
-// slot and frame is a measurable share of drawing; subclasses still take the cast.
-template <typename Kind>
-Kind* asKind(Attachment* attachment) {
-    if (typeid(*attachment) == typeid(Kind)) return static_cast<Kind*>(attachment);
-    return dynamic_cast<Kind*>(attachment);
-}
-}  // namespace
-
-bool DrawnShape::take(Attachment* attachment) {
-    *this = DrawnShape();
-    if ((region = asKind<RegionAttachment>(attachment)) != nullptr) {
-        vertices = static_cast<AttachmentVertices*>(region->getRendererObject());
-        color = &region->getColor();
-    } else if ((mesh = asKind<MeshAttachment>(attachment)) != nullptr) {
-        vertices = static_cast<AttachmentVertices*>(mesh->getRendererObject());
-        color = &mesh->getColor();
+bool DrawnShape::takeOther(Attachment* attachment) {
+    if (auto* subclassed = dynamic_cast<RegionAttachment*>(attachment)) {
+        takeRegion(subclassed);
+        return true;
     }
-    return color != nullptr;
+    mesh = typeid(*attachment) == typeid(MeshAttachment) ? static_cast<MeshAttachment*>(attachment)
+                                                         : dynamic_cast<MeshAttachment*>(attachment);
+    if (mesh == nullptr) return false;
+    vertices = static_cast<AttachmentVertices*>(mesh->getRendererObject());
+    color = &mesh->getColor();
+    return true;
 }
 
 Attachment* DrawnShape::attachment() const {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/RegionAttachment.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 namespace spine {
 
@@ -21,8 +25,17 @@ struct DrawnShape {
     AttachmentVertices* vertices = nullptr;
     Color* color = nullptr;
 
-    // False, with the shape left empty, for any other kind of attachment.
-    bool take(Attachment* attachment);
+    // False, with the shape left empty, for any other kind of attachment. Inline, with the
+    // exact type checked first: it runs for every slot of every frame, and a full cast per
+    // slot is a measurable share of drawing; subclasses still take the cast.
+    bool take(Attachment* attachment) {
+        *this = DrawnShape();
+        if (typeid(*attachment) == typeid(RegionAttachment)) {
+            takeRegion(static_cast<RegionAttachment*>(attachment));
+            return true;
+        }
+        return takeOther(attachment);
+    }
     Attachment* attachment() const;
     // x, y of each vertex into positions, stride floats apart.
     void computeWorldVertices(Slot& slot, float* positions, size_t stride) const;
@@ -32,6 +45,14 @@ struct DrawnShape {
     static void slotColors(Slot& slot, float red, float green, float blue, float (&light)[4], float (&dark)[4]);
     // The clipper's output as x, y, u, v at the start of each vertex of vertexBytes bytes.
     static void writeClippedVertices(SkeletonClipping& clipper, uint8_t* destination, size_t vertexBytes);
+
+private:
+    void takeRegion(RegionAttachment* attachment) {
+        region = attachment;
+        vertices = static_cast<AttachmentVertices*>(attachment->getRendererObject());
+        color = &attachment->getColor();
+    }
+    bool takeOther(Attachment* attachment);
 };
 
 }  // namespace spine

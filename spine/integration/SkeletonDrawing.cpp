@@ -45,6 +45,16 @@ uint32_t packBytes(const float (&channels)[4]) {
     return packVertexColor(channels[0], channels[1], channels[2], channels[3]);
 }
 
+bool sameBits(const float* stored, const float (&channels)[4]) {
+    for (size_t i = 0; i < 4; ++i) {
+        uint32_t a = 0, b = 0;
+        std::memcpy(&a, stored + i, 4);
+        std::memcpy(&b, channels + i, 4);
+        if (a != b) return false;
+    }
+    return true;
+}
+
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
@@ -57,7 +67,15 @@ float* SkeletonDrawing::vertexAt(size_t bytePosition) const {
 void SkeletonDrawing::draw() {
     if (!begin()) return;
     Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
-    for (size_t i = 0; i < drawOrder.size(); ++i) drawSlot(*drawOrder[i]);
+    const size_t count = drawOrder.size();
+    Slot** slots = drawOrder.buffer();
+    for (size_t i = 0; i < count; ++i) {
+        // Slots and bones of many skeletons outgrow the caches between update and render:
+        // ask for the next slot's bone and the one after's slot while this one is drawn.
+        if (i + 2 < count) __builtin_prefetch(slots[i + 2]);
+        if (i + 1 < count) __builtin_prefetch(&slots[i + 1]->getBone());
+        drawSlot(*slots[i]);
+    }
     _renderer._clipper->clipEnd();
     if (_vertexEffect != nullptr) _vertexEffect->end();
     closeBatch();
@@ -102,6 +120,8 @@ bool SkeletonDrawing::begin() {
         _vertexEffect->begin(*r._skeleton);
     }
     _inRange = r._startSlotIndex == -1 && r._endSlotIndex == -1;
+    _everySlot = _inRange;
+    _plainRegions = _vertexEffect == nullptr && _debug == nullptr;
     return true;
 }
 
@@ -113,29 +133,39 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
     return true;
 }
 
-void SkeletonDrawing::drawSlot(Slot& slot) {
+void SkeletonDrawing::endClip(Slot& slot) {
     SkeletonClipping& clipper = *_renderer._clipper;
+    if (clipper.isClipping()) clipper.clipEnd(slot);
+}
+
+void SkeletonDrawing::drawSlot(Slot& slot) {
     if (!slot.getBone().isActive()) return;
-    if (!enterSlotRange(slot)) {
-        clipper.clipEnd(slot);
+    if (!_everySlot && !enterSlotRange(slot)) {
+        endClip(slot);
         return;
     }
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || slot.getColor().a == 0) {
-        clipper.clipEnd(slot);
+        endClip(slot);
         return;
     }
     Shape shape;
     if (!shape.take(attachment)) {
         if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
-            clipper.clipStart(slot, clip);
+            _renderer._clipper->clipStart(slot, clip);
             return;
         }
-        clipper.clipEnd(slot);
+        endClip(slot);
         return;
     }
-    if (shape.color->a != 0 && shape.vertices != nullptr && hasTexture(shape)) drawShape(slot, shape);
-    clipper.clipEnd(slot);
+    if (shape.color->a != 0 && shape.vertices != nullptr && hasTexture(shape)) {
+        if (shape.region != nullptr && _plainRegions && !_renderer._clipper->isClipping()) {
+            drawRegion(slot, shape);
+        } else {
+            drawShape(slot, shape);
+        }
+    }
+    endClip(slot);
 }
 
 bool SkeletonDrawing::hasTexture(const Shape& shape) {
@@ -154,10 +184,7 @@ void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape) {
     _vertexCount = static_cast<size_t>(triangles->vertCount);
     _vbSize = _vertexCount * _vertexSize;
     _ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
-    // Room in both streams first: either may turn the page, which restarts both.
-    _vb->checkSpace(_vbSize, true);
-    _ib->checkSpace(_ibSize, true);
-    if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return;
+    if (!makeRoom()) return;
     copyShape(slot, shape);
     if (!computeColors(slot, shape)) return;
     if (_renderer._clipper->isClipping()) {
@@ -167,6 +194,89 @@ void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape) {
     }
     batch(slot, shape);
     commit();
+}
+
+bool SkeletonDrawing::makeRoom() {
+    // Room in both streams first: either may turn the page, which restarts both.
+    _vb->checkSpace(_vbSize, true);
+    _ib->checkSpace(_ibSize, true);
+    return hasRoom(*_vb, _vbSize) && hasRoom(*_ib, _ibSize);
+}
+
+// A region outside a clip, with neither vertex effect nor debug data: every byte of its
+// vertices and indices is written once, straight into the mesh buffer.
+void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    if (triangles->vertCount != 4 || triangles->indexCount <= 0 || triangles->indices == nullptr) {
+        drawShape(slot, shape);
+        return;
+    }
+    _vertexCount = 4;
+    _vbSize = 4 * _vertexSize;
+    _ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
+    if (!makeRoom() || !computeColors(slot, shape)) return;
+    packColors();
+    const size_t vertexOffset = _vb->getCurPos();
+    uint8_t* first = _vb->getBuffer() + vertexOffset;
+    writeRegion(slot.getBone(), *shape.region, triangles->vertices, first);
+    if (_renderer._enableBatch) moveToWorld(first, 4);
+    writeShiftedIndices(triangles->indices, static_cast<size_t>(triangles->indexCount),
+                        static_cast<uint16_t>(vertexOffset / _vertexSize));
+    batch(slot, shape);
+    _vb->move(_vbSize);
+    _ib->move(_ibSize);
+    _curISegLen += triangles->indexCount;
+}
+
+namespace {
+// The corners as the region computes its world vertices: bottom-left, upper-left,
+// upper-right, bottom-right, with the same arithmetic, so the positions are bit-equal.
+// Everything is read before the first write, which may alias anything.
+template <size_t Stride, bool Tint>
+void writeCorners(const Bone& bone, const float* corners, const ColorVertex* source, uint32_t light, uint32_t dark,
+                  uint8_t* destination) {
+    const float x = bone.getWorldX(), y = bone.getWorldY();
+    const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+    float vertices[4][4];
+    for (size_t i = 0; i < 4; ++i) {
+        const float cornerX = corners[2 * i], cornerY = corners[2 * i + 1];
+        vertices[i][0] = cornerX * a + cornerY * b + x;
+        vertices[i][1] = cornerX * c + cornerY * d + y;
+        vertices[i][2] = source[i].u;
+        vertices[i][3] = source[i].v;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        uint8_t* out = destination + i * Stride;
+        std::memcpy(out, vertices[i], sizeof vertices[i]);
+        std::memcpy(out + kColorOffset, &light, 4);
+        if (Tint) std::memcpy(out + kDarkOffset, &dark, 4);
+    }
+}
+}  // namespace
+
+void SkeletonDrawing::writeRegion(Bone& bone, RegionAttachment& region, const ColorVertex* source,
+                                  uint8_t* destination) const {
+    const float* corners = region.getOffset().buffer();
+    if (_renderer._useTint) {
+        writeCorners<sizeof(TintVertex), true>(bone, corners, source, _packedLight, _packedDark, destination);
+    } else {
+        writeCorners<sizeof(ColorVertex), false>(bone, corners, source, _packedLight, _packedDark, destination);
+    }
+}
+
+void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift) {
+    auto* destination = reinterpret_cast<uint16_t*>(_ib->getBuffer() + _ib->getCurPos());
+    for (size_t i = 0; i < count; ++i) destination[i] = static_cast<uint16_t>(source[i] + shift);
+}
+
+void SkeletonDrawing::moveToWorld(uint8_t* first, size_t count) const {
+    kite::Vec3 world;
+    for (size_t i = 0; i < count; ++i) {
+        auto* vertex = reinterpret_cast<float*>(first + i * _vertexSize);
+        _world->transformVector(vertex[0], vertex[1], 0, 1, &world);
+        vertex[0] = world.x;
+        vertex[1] = world.y;
+    }
 }
 
 void SkeletonDrawing::copyShape(Slot& slot, const Shape& shape) {
@@ -229,14 +339,7 @@ void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
         colorVerticesThroughEffect(first, count);
         return;
     }
-    // Packed in registers: four byte stores read back as one word would stall.
-    if (std::memcmp(_packedColors, _color, sizeof _color) != 0 ||
-        std::memcmp(_packedColors + 4, _darkColor, sizeof _darkColor) != 0) {
-        std::memcpy(_packedColors, _color, sizeof _color);
-        std::memcpy(_packedColors + 4, _darkColor, sizeof _darkColor);
-        _packedLight = packBytes(_color);
-        _packedDark = packBytes(_darkColor);
-    }
+    packColors();
     const uint32_t light = _packedLight;
     const uint32_t dark = _packedDark;
     const bool tint = _renderer._useTint;
@@ -244,6 +347,17 @@ void SkeletonDrawing::colorVertices(uint8_t* first, size_t count) {
         uint8_t* vertex = first + i * _vertexSize;
         std::memcpy(vertex + kColorOffset, &light, 4);
         if (tint) std::memcpy(vertex + kDarkOffset, &dark, 4);
+    }
+}
+
+void SkeletonDrawing::packColors() {
+    // Packed in registers: four byte stores read back as one word would stall. Compared a
+    // float at a time for the same reason: the channels were just stored one by one.
+    if (!sameBits(_packedColors, _color) || !sameBits(_packedColors + 4, _darkColor)) {
+        std::memcpy(_packedColors, _color, sizeof _color);
+        std::memcpy(_packedColors + 4, _darkColor, sizeof _darkColor);
+        _packedLight = packBytes(_color);
+        _packedDark = packBytes(_darkColor);
     }
 }
 
@@ -307,15 +421,7 @@ void SkeletonDrawing::commit() {
     if (_vbSize == 0 || _ibSize == 0) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
-    if (_renderer._enableBatch) {
-        kite::Vec3 world;
-        for (size_t i = 0; i < _vertexCount; ++i) {
-            auto* vertex = reinterpret_cast<float*>(first + i * _vertexSize);
-            _world->transformVector(vertex[0], vertex[1], 0, 1, &world);
-            vertex[0] = world.x;
-            vertex[1] = world.y;
-        }
-    }
+    if (_renderer._enableBatch) moveToWorld(first, _vertexCount);
     if (vertexOffset >= _vertexSize && _ibSize > 1) {
         const auto shift = static_cast<uint16_t>(vertexOffset / _vertexSize);
         auto* indices = reinterpret_cast<uint16_t*>(_ib->getBuffer() + _ib->getCurPos());

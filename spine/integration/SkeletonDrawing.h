@@ -20,12 +20,14 @@ class Texture2D;
 namespace spine {
 
 class AttachmentVertices;
+class Bone;
 class Color;
 class MeshAttachment;
 class RegionAttachment;
 class SkeletonRenderer;
 class Slot;
 class VertexEffect;
+struct ColorVertex;
 
 // One render of one skeleton renderer: walks the draw order, copies each visible region
 // and mesh into the mesh buffer of the renderer's vertex format, poses, colours, clips and
@@ -46,6 +48,13 @@ private:
     void drawSlot(Slot& slot);
     bool hasTexture(const Shape& shape);
     void drawShape(Slot& slot, const Shape& shape);
+    void drawRegion(Slot& slot, const Shape& shape);
+    bool makeRoom();
+    void writeRegion(Bone& bone, RegionAttachment& region, const ColorVertex* source, uint8_t* destination) const;
+    void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
+    void packColors();
+    void moveToWorld(uint8_t* first, size_t count) const;
+    void endClip(Slot& slot);
     void copyShape(Slot& slot, const Shape& shape);
     bool computeColors(Slot& slot, const Shape& shape);
     bool clip();
@@ -79,6 +88,10 @@ private:
     uint32_t _packedLight = 0;
     uint32_t _packedDark = 0;
     bool _inRange = true;
+    // No slot range, so every slot is in it.
+    bool _everySlot = true;
+    // Regions outside a clip take the one-pass path: no vertex effect or debug data to feed.
+    bool _plainRegions = false;
     int _materialLen = 0;
     int _preISegWritePos = -1;
     int _curISegLen = 0;
