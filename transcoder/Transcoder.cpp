@@ -146,6 +146,24 @@ public:
         return true;
     }
 
+    // Every channel of a palette rises with the selector, so a block's lowest and
+    // highest value per channel are the colours of the lowest and highest selector it
+    // uses. Alpha is left opaque where the target drops it.
+    void pixelsAndEnds(size_t index, bool keepAlpha, BlockPixels& out, Rgba& low, Rgba& high) const {
+        const Etc1sBlockRef& colour = colour_[index];
+        tables_.unpack(colour, out);
+        const Rgba* palette = tables_.palette(colour.endpoint);
+        low = palette[tables_.lowestSelector(colour.selector)];
+        high = palette[tables_.highestSelector(colour.selector)];
+        low.a = high.a = 255;
+        if (!withAlpha_ || !keepAlpha) return;
+        const Etc1sBlockRef& alpha = alpha_[index];
+        tables_.unpackGreenIntoAlpha(alpha, out);
+        const Rgba* alphas = tables_.palette(alpha.endpoint);
+        low.a = alphas[tables_.lowestSelector(alpha.selector)].g;
+        high.a = alphas[tables_.highestSelector(alpha.selector)].g;
+    }
+
     // The end-point formats take their words from the codebook entries' tables; false
     // leaves the block to the pixel encoders.
     static bool writesDirectly(TranscoderTarget target) {
@@ -421,6 +439,26 @@ bool isPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) =
 // refit costs little, so it keeps the refitting encoder.
 constexpr size_t kOnePassPvrtcTexels = 128 * 128;
 
+// A block's pixels and its lowest and highest value per channel, low end first.
+template <typename Source>
+bool pixelsAndEnds(const Source& source, size_t block, bool, BlockPixels& pixels, Rgba& low, Rgba& high) {
+    if (!source.pixels(block, pixels)) return false;
+    low = pixels[0], high = pixels[0];
+    for (const Rgba& p : pixels) {
+        low.r = std::min(low.r, p.r), low.g = std::min(low.g, p.g), low.b = std::min(low.b, p.b);
+        low.a = std::min(low.a, p.a);
+        high.r = std::max(high.r, p.r), high.g = std::max(high.g, p.g), high.b = std::max(high.b, p.b);
+        high.a = std::max(high.a, p.a);
+    }
+    return true;
+}
+
+bool pixelsAndEnds(const Etc1sBlockSource& source, size_t block, bool withAlpha, BlockPixels& pixels, Rgba& low,
+                   Rgba& high) {
+    source.pixelsAndEnds(block, withAlpha, pixels, low, high);
+    return true;
+}
+
 }  // namespace
 
 size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
@@ -437,6 +475,7 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     const uint32_t height = pvrtcSide(slice.originalHeight);
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return fail("PVRTC1 needs sides that are powers of two");
     if (outputSize < PvrtcEncoder::encodedSize(width, height)) return fail("the output buffer is too small");
+    const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
     std::vector<uint8_t> rgba(size_t{width} * height * 4);
     // Each block's lowest and highest value per channel, low end first.
     std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
@@ -444,16 +483,10 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
             const size_t block = size_t{by} * slice.blocksX + bx;
-            if (!source.pixels(block, pixels)) return fail("a UASTC block is damaged");
+            Rgba low, high;
+            if (!pixelsAndEnds(source, block, withAlpha, pixels, low, high)) return fail("a UASTC block is damaged");
             for (uint32_t row = 0; row < 4; ++row) {
                 std::memcpy(rgba.data() + ((size_t{by} * 4 + row) * width + bx * 4) * 4, &pixels[row * 4], 16);
-            }
-            Rgba low = pixels[0], high = pixels[0];
-            for (const Rgba& p : pixels) {
-                low.r = std::min(low.r, p.r), low.g = std::min(low.g, p.g), low.b = std::min(low.b, p.b);
-                low.a = std::min(low.a, p.a);
-                high.r = std::max(high.r, p.r), high.g = std::max(high.g, p.g), high.b = std::max(high.b, p.b);
-                high.a = std::max(high.a, p.a);
             }
             std::memcpy(&ends[block * 8], &low, 4);
             std::memcpy(&ends[block * 8 + 4], &high, 4);
@@ -466,7 +499,6 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
             std::memcpy(&rgba[(size_t{y} * width + x) * 4], &rgba[(size_t{fromY} * width + fromX) * 4], 4);
         }
     }
-    const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
     if (filledWidth == width && filledHeight == height && size_t{width} * height >= kOnePassPvrtcTexels) {
         if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
             return fail("the PVRTC encoder refused the level");
