@@ -472,8 +472,9 @@ namespace {
 // the last four run past the row's end and wrap round to its first two texels.
 class EndsModulator {
 public:
-    EndsModulator(const std::vector<Colour>& a, const std::vector<Colour>& b, uint32_t width, uint32_t height)
-        : width_(width), blocksWide_(width / 4), blocksHigh_(height / 4), a_(narrowed(a)), b_(narrowed(b)),
+    // Four channels a block, as unpackColour() widens them, blocks in raster order.
+    EndsModulator(std::vector<int16_t> a, std::vector<int16_t> b, uint32_t width, uint32_t height)
+        : width_(width), blocksWide_(width / 4), blocksHigh_(height / 4), a_(std::move(a)), b_(std::move(b)),
           rowA_(size_t{blocksWide_ + 1} * 4), rowB_(size_t{blocksWide_ + 1} * 4), modulation_(width + 4) {}
 
     // The modulation value whose blend lies nearest each texel of row y: the texel's
@@ -496,12 +497,6 @@ public:
     }
 
 private:
-    static std::vector<int16_t> narrowed(const std::vector<Colour>& colours) {
-        std::vector<int16_t> out(colours.size() * 4);
-        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(colours[i / 4].c[i % 4]);
-        return out;
-    }
-
     void blendRows(uint32_t y) {
         const uint32_t ty = y + 4 * blocksHigh_ - 2;
         const uint32_t y0 = (ty >> 2) & (blocksHigh_ - 1), y1 = (y0 + 1) & (blocksHigh_ - 1);
@@ -603,14 +598,28 @@ private:
 
 bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint32_t width, uint32_t height,
                                   bool withAlpha, uint8_t* out, size_t outSize) {
+    const size_t rowBytes = size_t{width} * 4;
+    return encodeWithEnds([&](uint32_t y) { return rgba + y * rowBytes; }, ends, width, height, withAlpha, out,
+                          outSize);
+}
+
+bool PvrtcEncoder::encodeWithEnds(const TexelRows& rows, const uint8_t* ends, uint32_t width, uint32_t height,
+                                  bool withAlpha, uint8_t* out, size_t outSize) {
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width < kSmallestSide || height < kSmallestSide ||
         outSize < encodedSize(width, height))
         return false;
     const uint32_t blocksWide = width / 4, blocksHigh = height / 4;
     const size_t blockCount = size_t{blocksWide} * blocksHigh;
+    // Z order interleaves the bits of the two block coordinates, so a block's place is
+    // that of its column in the first row joined with that of its row in the first column.
+    std::vector<uint32_t> columnOffset(blocksWide), rowOffset(blocksHigh);
+    for (uint32_t bx = 0; bx < blocksWide; ++bx) columnOffset[bx] = blockOffset(bx, 0, blocksWide, blocksHigh);
+    for (uint32_t by = 0; by < blocksHigh; ++by) rowOffset[by] = blockOffset(0, by, blocksWide, blocksHigh);
+    auto wordAt = [&](size_t block) {
+        return out + size_t{columnOffset[block % blocksWide] | rowOffset[block / blocksWide]} * 8;
+    };
     // Colour A rounds down and B up, so the pair still spans every texel between them.
-    std::vector<uint32_t> fields(blockCount);
-    std::vector<Colour> coloursA(blockCount), coloursB(blockCount);
+    std::vector<int16_t> coloursA(blockCount * 4), coloursB(blockCount * 4);
     // Transcoded blocks share their ends often, and packing them is the slow part of a
     // block here: the last packing of each of a few thousand ends is kept.
     constexpr int kCacheBits = 12;
@@ -620,50 +629,44 @@ bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint
         uint64_t key;
         std::memcpy(&key, &ends[i * 8], 8);
         const size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
-        if (cachedEnds[slot] == key) {
-            fields[i] = cachedFields[slot];
-            coloursA[i] = unpackColour(static_cast<int>(fields[i] & 0xFFFF), false);
-            coloursB[i] = unpackColour(static_cast<int>(fields[i] >> 16), true);
-            continue;
+        if (cachedEnds[slot] != key) {
+            float low[4], high[4];
+            for (int c = 0; c < 4; ++c) {
+                low[c] = c < 3 || withAlpha ? ends[i * 8 + c] : 255.0f;
+                high[c] = c < 3 || withAlpha ? ends[i * 8 + 4 + c] : 255.0f;
+            }
+            // A channel the block holds flat is best kept at its nearest level.
+            Rounding roundA[4], roundB[4];
+            for (int c = 0; c < 4; ++c) {
+                roundA[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Down;
+                roundB[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Up;
+            }
+            const int fieldA = packColour(low, false, withAlpha, roundA, roundA[3]);
+            const int fieldB = packColour(high, true, withAlpha, roundB, roundB[3]);
+            cachedEnds[slot] = key;
+            cachedFields[slot] = static_cast<uint32_t>(fieldB) << 16 | static_cast<uint32_t>(fieldA);
         }
-        float low[4], high[4];
+        const uint32_t fields = cachedFields[slot];
+        const Colour a = unpackColour(static_cast<int>(fields & 0xFFFF), false);
+        const Colour b = unpackColour(static_cast<int>(fields >> 16), true);
         for (int c = 0; c < 4; ++c) {
-            low[c] = c < 3 || withAlpha ? ends[i * 8 + c] : 255.0f;
-            high[c] = c < 3 || withAlpha ? ends[i * 8 + 4 + c] : 255.0f;
+            coloursA[i * 4 + c] = static_cast<int16_t>(a.c[c]), coloursB[i * 4 + c] = static_cast<int16_t>(b.c[c]);
         }
-        // A channel the block holds flat is best kept at its nearest level.
-        Rounding roundA[4], roundB[4];
-        for (int c = 0; c < 4; ++c) {
-            roundA[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Down;
-            roundB[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Up;
-        }
-        const int fieldA = packColour(low, false, withAlpha, roundA, roundA[3]);
-        const int fieldB = packColour(high, true, withAlpha, roundB, roundB[3]);
-        fields[i] = static_cast<uint32_t>(fieldB) << 16 | static_cast<uint32_t>(fieldA);
-        cachedEnds[slot] = key;
-        cachedFields[slot] = fields[i];
-        coloursA[i] = unpackColour(fieldA, false);
-        coloursB[i] = unpackColour(fieldB, true);
+        putLittleEndian(wordAt(i) + 4, fields);
     }
-    EndsModulator modulator(coloursA, coloursB, width, height);
-    std::vector<uint32_t> modulation(blockCount, 0);
+    EndsModulator modulator(std::move(coloursA), std::move(coloursB), width, height);
+    std::vector<uint32_t> modulation(blocksWide);
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* texels = rgba + size_t{y} * width * 4;
+        const uint8_t* texels = rows(y);
         const uint8_t* m = withAlpha ? modulator.modulateRow<4>(y, texels) : modulator.modulateRow<3>(y, texels);
-        uint32_t* blockRow = &modulation[size_t{y / 4} * blocksWide];
+        if ((y & 3) == 0) std::fill(modulation.begin(), modulation.end(), 0);
         const uint32_t shift = (y & 3) * 8;
         for (uint32_t bx = 0; bx < blocksWide; ++bx) {
             const uint8_t* four = m + bx * 4;
-            blockRow[bx] |= static_cast<uint32_t>(four[0] | four[1] << 2 | four[2] << 4 | four[3] << 6) << shift;
+            modulation[bx] |= static_cast<uint32_t>(four[0] | four[1] << 2 | four[2] << 4 | four[3] << 6) << shift;
         }
-    }
-    for (uint32_t by = 0; by < blocksHigh; ++by) {
-        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
-            const size_t i = size_t{by} * blocksWide + bx;
-            uint8_t* word = out + size_t{blockOffset(bx, by, blocksWide, blocksHigh)} * 8;
-            putLittleEndian(word, modulation[i]);
-            putLittleEndian(word + 4, fields[i]);
-        }
+        if ((y & 3) != 3) continue;
+        for (uint32_t bx = 0; bx < blocksWide; ++bx) putLittleEndian(wordAt(size_t{y / 4} * blocksWide + bx), modulation[bx]);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "transcoder/AstcBlockEncoder.h"
@@ -146,19 +147,23 @@ public:
         return true;
     }
 
+    // The pixels without the alpha a target drops.
+    void pixels(size_t index, bool keepAlpha, BlockPixels& out) const {
+        tables_.unpack(colour_[index], out);
+        if (withAlpha_ && keepAlpha) tables_.unpackGreenIntoAlpha(alpha_[index], out);
+    }
+
     // Every channel of a palette rises with the selector, so a block's lowest and
     // highest value per channel are the colours of the lowest and highest selector it
     // uses. Alpha is left opaque where the target drops it.
-    void pixelsAndEnds(size_t index, bool keepAlpha, BlockPixels& out, Rgba& low, Rgba& high) const {
+    void ends(size_t index, bool keepAlpha, Rgba& low, Rgba& high) const {
         const Etc1sBlockRef& colour = colour_[index];
-        tables_.unpack(colour, out);
         const Rgba* palette = tables_.palette(colour.endpoint);
         low = palette[tables_.lowestSelector(colour.selector)];
         high = palette[tables_.highestSelector(colour.selector)];
         low.a = high.a = 255;
         if (!withAlpha_ || !keepAlpha) return;
         const Etc1sBlockRef& alpha = alpha_[index];
-        tables_.unpackGreenIntoAlpha(alpha, out);
         const Rgba* alphas = tables_.palette(alpha.endpoint);
         low.a = alphas[tables_.lowestSelector(alpha.selector)].g;
         high.a = alphas[tables_.highestSelector(alpha.selector)].g;
@@ -455,8 +460,37 @@ bool pixelsAndEnds(const Source& source, size_t block, bool, BlockPixels& pixels
 
 bool pixelsAndEnds(const Etc1sBlockSource& source, size_t block, bool withAlpha, BlockPixels& pixels, Rgba& low,
                    Rgba& high) {
-    source.pixelsAndEnds(block, withAlpha, pixels, low, high);
+    source.pixels(block, withAlpha, pixels);
+    source.ends(block, withAlpha, low, high);
     return true;
+}
+
+// A whole ETC1S level needs no picture held for the one-pass encoder: the colour
+// ranges come from the palettes, and the texels are unpacked a row of blocks at a time
+// as the encoder reaches them.
+bool encodeEtc1sInOnePass(const SliceDescription& slice, const Etc1sBlockSource& source, bool withAlpha,
+                          uint8_t* output, size_t outputSize) {
+    const uint32_t width = slice.blocksX * 4;
+    std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
+    for (size_t block = 0; block * 8 < ends.size(); ++block) {
+        Rgba low, high;
+        source.ends(block, withAlpha, low, high);
+        std::memcpy(&ends[block * 8], &low, 4);
+        std::memcpy(&ends[block * 8 + 4], &high, 4);
+    }
+    std::vector<uint8_t> rows(size_t{width} * 16);
+    BlockPixels pixels;
+    auto row = [&](uint32_t y) -> const uint8_t* {
+        if ((y & 3) == 0) {
+            for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
+                source.pixels(size_t{y / 4} * slice.blocksX + bx, withAlpha, pixels);
+                for (uint32_t line = 0; line < 4; ++line)
+                    std::memcpy(&rows[(size_t{line} * width + bx * 4) * 4], &pixels[line * 4], 16);
+            }
+        }
+        return &rows[size_t{y & 3} * width * 4];
+    };
+    return PvrtcEncoder::encodeWithEnds(row, ends.data(), width, slice.blocksY * 4, withAlpha, output, outputSize);
 }
 
 }  // namespace
@@ -476,6 +510,14 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return fail("PVRTC1 needs sides that are powers of two");
     if (outputSize < PvrtcEncoder::encodedSize(width, height)) return fail("the output buffer is too small");
     const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
+    const bool onePass = slice.blocksX * 4 == width && slice.blocksY * 4 == height &&
+                         size_t{width} * height >= kOnePassPvrtcTexels;
+    if constexpr (std::is_same_v<Source, Etc1sBlockSource>) {
+        if (onePass) {
+            return encodeEtc1sInOnePass(slice, source, withAlpha, output, outputSize) ||
+                   fail("the PVRTC encoder refused the level");
+        }
+    }
     std::vector<uint8_t> rgba(size_t{width} * height * 4);
     // Each block's lowest and highest value per channel, low end first.
     std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
@@ -499,7 +541,7 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
             std::memcpy(&rgba[(size_t{y} * width + x) * 4], &rgba[(size_t{fromY} * width + fromX) * 4], 4);
         }
     }
-    if (filledWidth == width && filledHeight == height && size_t{width} * height >= kOnePassPvrtcTexels) {
+    if (onePass) {
         if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
             return fail("the PVRTC encoder refused the level");
         return true;
