@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kite::basis {
 
 namespace {
@@ -462,13 +466,16 @@ bool PvrtcEncoder::encode(const uint8_t* rgba, uint32_t width, uint32_t height, 
 namespace {
 
 // Texel rows are walked with each block column's colours already blended vertically
-// for the row and then spread along it, channel by channel: the same integer sums as
-// upscaled(), in an order whose inner loops run over plain arrays.
+// for the row (on 16 bits a channel, four channels a column) and then spread along it:
+// the same integer sums as upscaled(). The texels 4k + 2 to 4k + 5 lie between the
+// samples of block columns k and k + 1, so each column pair gives four texels at once;
+// the last four run past the row's end and wrap round to its first two texels.
 class EndsModulator {
 public:
-    EndsModulator(const std::vector<Colour>& a, const std::vector<Colour>& b, uint32_t width, uint32_t height)
-        : a_(a), b_(b), width_(width), blocksWide_(width / 4), blocksHigh_(height / 4), rowA_(blocksWide_),
-          rowB_(blocksWide_), upA_(size_t{width + 4} * 4), upB_(size_t{width + 4} * 4), modulation_(width) {}
+    // Four channels a block, as unpackColour() widens them, blocks in raster order.
+    EndsModulator(std::vector<int16_t> a, std::vector<int16_t> b, uint32_t width, uint32_t height)
+        : width_(width), blocksWide_(width / 4), blocksHigh_(height / 4), a_(std::move(a)), b_(std::move(b)),
+          rowA_(size_t{blocksWide_ + 1} * 4), rowB_(size_t{blocksWide_ + 1} * 4), modulation_(width + 4) {}
 
     // The modulation value whose blend lies nearest each texel of row y: the texel's
     // position along the line from A to B, in eighths, against the midpoints between
@@ -476,18 +483,16 @@ public:
     template <int Channels>
     const uint8_t* modulateRow(uint32_t y, const uint8_t* texels) {
         blendRows(y);
-        spread(rowA_, upA_, Channels);
-        spread(rowB_, upB_, Channels);
-        const size_t stride = width_ + 4;
-        for (uint32_t x = 0; x < width_; ++x) {
-            int along = 0, span = 0;
-            for (int c = 0; c < Channels; ++c) {
-                const int a = upA_[c * stride + x], d = upB_[c * stride + x] - a;
-                along += (texels[x * 4 + c] - a) * d, span += d * d;
-            }
-            along *= 16;  // twice the eighths, so the midpoints are whole numbers
-            modulation_[x] = static_cast<uint8_t>((along >= 3 * span) + (along >= 8 * span) + (along >= 13 * span));
+        // The wrapped last four texels, gathered so that every column reads four in a row.
+        uint8_t wrapped[16];
+        std::memcpy(wrapped, texels + (width_ - 2) * 4, 8);
+        std::memcpy(wrapped + 8, texels, 8);
+        for (uint32_t k = 0; k < blocksWide_; ++k) {
+            const uint8_t* four = k + 1 < blocksWide_ ? texels + (4 * k + 2) * 4 : wrapped;
+            modulateFour<Channels>(k, four, &modulation_[4 * k + 2]);
         }
+        modulation_[0] = modulation_[width_];
+        modulation_[1] = modulation_[width_ + 1];
         return modulation_.data();
     }
 
@@ -496,37 +501,96 @@ private:
         const uint32_t ty = y + 4 * blocksHigh_ - 2;
         const uint32_t y0 = (ty >> 2) & (blocksHigh_ - 1), y1 = (y0 + 1) & (blocksHigh_ - 1);
         const int yr = static_cast<int>(ty & 3);
-        for (uint32_t bx = 0; bx < blocksWide_; ++bx) {
-            for (int c = 0; c < 4; ++c) {
-                rowA_[bx].c[c] = (4 - yr) * a_[y0 * blocksWide_ + bx].c[c] + yr * a_[y1 * blocksWide_ + bx].c[c];
-                rowB_[bx].c[c] = (4 - yr) * b_[y0 * blocksWide_ + bx].c[c] + yr * b_[y1 * blocksWide_ + bx].c[c];
-            }
+        const size_t count = size_t{blocksWide_} * 4;
+        const int16_t *a0 = &a_[y0 * count], *a1 = &a_[y1 * count], *b0 = &b_[y0 * count], *b1 = &b_[y1 * count];
+        for (size_t i = 0; i < count; ++i) {
+            rowA_[i] = static_cast<int16_t>((4 - yr) * a0[i] + yr * a1[i]);
+            rowB_[i] = static_cast<int16_t>((4 - yr) * b0[i] + yr * b1[i]);
         }
+        std::copy(rowA_.begin(), rowA_.begin() + 4, rowA_.begin() + count);
+        std::copy(rowB_.begin(), rowB_.begin() + 4, rowB_.begin() + count);
     }
 
-    // Texels 4k + 2 to 4k + 5 lie between the samples of block columns k and k + 1;
-    // the last four run past the row's end and wrap round to its first two texels.
-    void spread(const std::vector<Colour>& row, std::vector<int>& up, int channels) const {
-        for (int c = 0; c < channels; ++c) {
-            int* out = &up[c * (width_ + 4)];
-            const int shift = c < 3 ? 1 : 0, fold = c < 3 ? 6 : 4;
-            for (uint32_t k = 0; k < blocksWide_; ++k) {
-                const int left = row[k].c[c];
-                const int right = row[k + 1 < blocksWide_ ? k + 1 : 0].c[c];
-                int* four = out + 4 * k + 2;
-                const int sums[4] = {4 * left, 3 * left + right, 2 * left + 2 * right, left + 3 * right};
-                for (int j = 0; j < 4; ++j) four[j] = (sums[j] >> shift) + (sums[j] >> fold);
+#if defined(__SSE2__)
+    // Two texels of four channels a vector. The colour channels of a sum s widen to
+    // (s >> 1) + (s >> 6) and alpha to s + (s >> 4); alpha is doubled and doubled again
+    // on the way, so that one shift serves all four lanes of each term.
+    template <int Channels>
+    static void upscaleFour(const int16_t* column, __m128i& texels01, __m128i& texels23) {
+        const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column));
+        const __m128i right = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + 4));
+        const __m128i both = _mm_unpacklo_epi64(left, left);
+        const __m128i step = _mm_sub_epi16(_mm_unpacklo_epi64(right, right), both);
+        const __m128i sums01 = _mm_add_epi16(_mm_slli_epi16(both, 2), _mm_slli_si128(step, 8));
+        const __m128i sums23 = _mm_add_epi16(sums01, _mm_add_epi16(step, step));
+        auto widen = [](__m128i sums) {
+            if (Channels == 4) {
+                const __m128i doubleAlpha = _mm_setr_epi16(1, 1, 1, 2, 1, 1, 1, 2);
+                const __m128i once = _mm_mullo_epi16(sums, doubleAlpha);
+                return _mm_add_epi16(_mm_srli_epi16(once, 1), _mm_srli_epi16(_mm_mullo_epi16(once, doubleAlpha), 6));
             }
-            out[0] = out[width_];
-            out[1] = out[width_ + 1];
-        }
+            return _mm_add_epi16(_mm_srli_epi16(sums, 1), _mm_srli_epi16(sums, 6));
+        };
+        texels01 = widen(sums01);
+        texels23 = widen(sums23);
     }
 
-    const std::vector<Colour>& a_;
-    const std::vector<Colour>& b_;
+    // Adds each texel's two pairs of channel products: four texels' sums.
+    static __m128i sumPairs(__m128i products01, __m128i products23) {
+        const __m128 p01 = _mm_castsi128_ps(products01), p23 = _mm_castsi128_ps(products23);
+        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0))),
+                             _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+
+    template <int Channels>
+    void modulateFour(uint32_t k, const uint8_t* four, uint8_t* out) const {
+        __m128i a01, a23, b01, b23;
+        upscaleFour<Channels>(&rowA_[4 * k], a01, a23);
+        upscaleFour<Channels>(&rowB_[4 * k], b01, b23);
+        const __m128i used = Channels == 4 ? _mm_set1_epi16(-1) : _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+        const __m128i d01 = _mm_and_si128(_mm_sub_epi16(b01, a01), used);
+        const __m128i d23 = _mm_and_si128(_mm_sub_epi16(b23, a23), used);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+        const __m128i e01 = _mm_sub_epi16(_mm_unpacklo_epi8(t, zero), a01);
+        const __m128i e23 = _mm_sub_epi16(_mm_unpackhi_epi8(t, zero), a23);
+        // Twice the eighths, so that the midpoints are whole numbers.
+        const __m128i along = _mm_slli_epi32(sumPairs(_mm_madd_epi16(e01, d01), _mm_madd_epi16(e23, d23)), 4);
+        const __m128i span = sumPairs(_mm_madd_epi16(d01, d01), _mm_madd_epi16(d23, d23));
+        const __m128i span3 = _mm_add_epi32(span, _mm_add_epi32(span, span));
+        const __m128i span8 = _mm_slli_epi32(span, 3);
+        const __m128i span13 = _mm_add_epi32(span8, _mm_add_epi32(_mm_slli_epi32(span, 2), span));
+        // Each comparison that fails takes one off the highest value.
+        __m128i m = _mm_set1_epi32(3);
+        m = _mm_add_epi32(m, _mm_cmpgt_epi32(span3, along));
+        m = _mm_add_epi32(m, _mm_cmpgt_epi32(span8, along));
+        m = _mm_add_epi32(m, _mm_cmpgt_epi32(span13, along));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(m, m), zero);
+        const int bytes = _mm_cvtsi128_si32(packed);
+        std::memcpy(out, &bytes, 4);
+    }
+#else
+    static int widened(int sum, int channel) { return channel < 3 ? (sum >> 1) + (sum >> 6) : sum + (sum >> 4); }
+
+    template <int Channels>
+    void modulateFour(uint32_t k, const uint8_t* four, uint8_t* out) const {
+        const int16_t *leftA = &rowA_[4 * k], *leftB = &rowB_[4 * k];
+        for (int j = 0; j < 4; ++j) {
+            int along = 0, span = 0;
+            for (int c = 0; c < Channels; ++c) {
+                const int a = widened(4 * leftA[c] + j * (leftA[c + 4] - leftA[c]), c);
+                const int d = widened(4 * leftB[c] + j * (leftB[c + 4] - leftB[c]), c) - a;
+                along += (four[j * 4 + c] - a) * d, span += d * d;
+            }
+            along *= 16;  // twice the eighths, so that the midpoints are whole numbers
+            out[j] = static_cast<uint8_t>((along >= 3 * span) + (along >= 8 * span) + (along >= 13 * span));
+        }
+    }
+#endif
+
     uint32_t width_, blocksWide_, blocksHigh_;
-    std::vector<Colour> rowA_, rowB_;
-    std::vector<int> upA_, upB_;
+    std::vector<int16_t> a_, b_;
+    std::vector<int16_t> rowA_, rowB_;
     std::vector<uint8_t> modulation_;
 };
 
@@ -534,14 +598,28 @@ private:
 
 bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint32_t width, uint32_t height,
                                   bool withAlpha, uint8_t* out, size_t outSize) {
+    const size_t rowBytes = size_t{width} * 4;
+    return encodeWithEnds([&](uint32_t y) { return rgba + y * rowBytes; }, ends, width, height, withAlpha, out,
+                          outSize);
+}
+
+bool PvrtcEncoder::encodeWithEnds(const TexelRows& rows, const uint8_t* ends, uint32_t width, uint32_t height,
+                                  bool withAlpha, uint8_t* out, size_t outSize) {
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width < kSmallestSide || height < kSmallestSide ||
         outSize < encodedSize(width, height))
         return false;
     const uint32_t blocksWide = width / 4, blocksHigh = height / 4;
     const size_t blockCount = size_t{blocksWide} * blocksHigh;
+    // Z order interleaves the bits of the two block coordinates, so a block's place is
+    // that of its column in the first row joined with that of its row in the first column.
+    std::vector<uint32_t> columnOffset(blocksWide), rowOffset(blocksHigh);
+    for (uint32_t bx = 0; bx < blocksWide; ++bx) columnOffset[bx] = blockOffset(bx, 0, blocksWide, blocksHigh);
+    for (uint32_t by = 0; by < blocksHigh; ++by) rowOffset[by] = blockOffset(0, by, blocksWide, blocksHigh);
+    auto wordAt = [&](size_t block) {
+        return out + size_t{columnOffset[block % blocksWide] | rowOffset[block / blocksWide]} * 8;
+    };
     // Colour A rounds down and B up, so the pair still spans every texel between them.
-    std::vector<uint32_t> fields(blockCount);
-    std::vector<Colour> coloursA(blockCount), coloursB(blockCount);
+    std::vector<int16_t> coloursA(blockCount * 4), coloursB(blockCount * 4);
     // Transcoded blocks share their ends often, and packing them is the slow part of a
     // block here: the last packing of each of a few thousand ends is kept.
     constexpr int kCacheBits = 12;
@@ -551,50 +629,44 @@ bool PvrtcEncoder::encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint
         uint64_t key;
         std::memcpy(&key, &ends[i * 8], 8);
         const size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
-        if (cachedEnds[slot] == key) {
-            fields[i] = cachedFields[slot];
-            coloursA[i] = unpackColour(static_cast<int>(fields[i] & 0xFFFF), false);
-            coloursB[i] = unpackColour(static_cast<int>(fields[i] >> 16), true);
-            continue;
+        if (cachedEnds[slot] != key) {
+            float low[4], high[4];
+            for (int c = 0; c < 4; ++c) {
+                low[c] = c < 3 || withAlpha ? ends[i * 8 + c] : 255.0f;
+                high[c] = c < 3 || withAlpha ? ends[i * 8 + 4 + c] : 255.0f;
+            }
+            // A channel the block holds flat is best kept at its nearest level.
+            Rounding roundA[4], roundB[4];
+            for (int c = 0; c < 4; ++c) {
+                roundA[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Down;
+                roundB[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Up;
+            }
+            const int fieldA = packColour(low, false, withAlpha, roundA, roundA[3]);
+            const int fieldB = packColour(high, true, withAlpha, roundB, roundB[3]);
+            cachedEnds[slot] = key;
+            cachedFields[slot] = static_cast<uint32_t>(fieldB) << 16 | static_cast<uint32_t>(fieldA);
         }
-        float low[4], high[4];
+        const uint32_t fields = cachedFields[slot];
+        const Colour a = unpackColour(static_cast<int>(fields & 0xFFFF), false);
+        const Colour b = unpackColour(static_cast<int>(fields >> 16), true);
         for (int c = 0; c < 4; ++c) {
-            low[c] = c < 3 || withAlpha ? ends[i * 8 + c] : 255.0f;
-            high[c] = c < 3 || withAlpha ? ends[i * 8 + 4 + c] : 255.0f;
+            coloursA[i * 4 + c] = static_cast<int16_t>(a.c[c]), coloursB[i * 4 + c] = static_cast<int16_t>(b.c[c]);
         }
-        // A channel the block holds flat is best kept at its nearest level.
-        Rounding roundA[4], roundB[4];
-        for (int c = 0; c < 4; ++c) {
-            roundA[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Down;
-            roundB[c] = low[c] == high[c] ? Rounding::Nearest : Rounding::Up;
-        }
-        const int fieldA = packColour(low, false, withAlpha, roundA, roundA[3]);
-        const int fieldB = packColour(high, true, withAlpha, roundB, roundB[3]);
-        fields[i] = static_cast<uint32_t>(fieldB) << 16 | static_cast<uint32_t>(fieldA);
-        cachedEnds[slot] = key;
-        cachedFields[slot] = fields[i];
-        coloursA[i] = unpackColour(fieldA, false);
-        coloursB[i] = unpackColour(fieldB, true);
+        putLittleEndian(wordAt(i) + 4, fields);
     }
-    EndsModulator modulator(coloursA, coloursB, width, height);
-    std::vector<uint32_t> modulation(blockCount, 0);
+    EndsModulator modulator(std::move(coloursA), std::move(coloursB), width, height);
+    std::vector<uint32_t> modulation(blocksWide);
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* texels = rgba + size_t{y} * width * 4;
+        const uint8_t* texels = rows(y);
         const uint8_t* m = withAlpha ? modulator.modulateRow<4>(y, texels) : modulator.modulateRow<3>(y, texels);
-        uint32_t* blockRow = &modulation[size_t{y / 4} * blocksWide];
+        if ((y & 3) == 0) std::fill(modulation.begin(), modulation.end(), 0);
         const uint32_t shift = (y & 3) * 8;
         for (uint32_t bx = 0; bx < blocksWide; ++bx) {
             const uint8_t* four = m + bx * 4;
-            blockRow[bx] |= static_cast<uint32_t>(four[0] | four[1] << 2 | four[2] << 4 | four[3] << 6) << shift;
+            modulation[bx] |= static_cast<uint32_t>(four[0] | four[1] << 2 | four[2] << 4 | four[3] << 6) << shift;
         }
-    }
-    for (uint32_t by = 0; by < blocksHigh; ++by) {
-        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
-            const size_t i = size_t{by} * blocksWide + bx;
-            uint8_t* word = out + size_t{blockOffset(bx, by, blocksWide, blocksHigh)} * 8;
-            putLittleEndian(word, modulation[i]);
-            putLittleEndian(word + 4, fields[i]);
-        }
+        if ((y & 3) != 3) continue;
+        for (uint32_t bx = 0; bx < blocksWide; ++bx) putLittleEndian(wordAt(size_t{y / 4} * blocksWide + bx), modulation[bx]);
     }
     return true;
 }

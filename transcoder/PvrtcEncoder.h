@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace kite::basis {
 
@@ -24,6 +25,12 @@ public:
     // the four blends the decoder makes of the two upscaled ends. Sides must be powers
     // of two and at least 8.
     static bool encodeWithEnds(const uint8_t* rgba, const uint8_t* ends, uint32_t width, uint32_t height,
+                               bool withAlpha, uint8_t* out, size_t outSize);
+    // The same with the texels handed over a row at a time: rows(y) is called for y = 0,
+    // 1, ... in turn and returns row y's width RGBA texels, which need to stay valid only
+    // until the next call. A caller that unpacks the picture as it goes need not hold it.
+    using TexelRows = std::function<const uint8_t*(uint32_t y)>;
+    static bool encodeWithEnds(const TexelRows& rows, const uint8_t* ends, uint32_t width, uint32_t height,
                                bool withAlpha, uint8_t* out, size_t outSize);
     // Decodes PVRTC1 4 bpp data back to RGBA (used by tests and to measure quality).
     static bool decode(const uint8_t* data, uint32_t width, uint32_t height, uint8_t* rgba);

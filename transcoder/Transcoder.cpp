@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "transcoder/AstcBlockEncoder.h"
@@ -144,6 +145,28 @@ public:
         tables_.unpack(colour_[index], out);
         if (withAlpha_) tables_.unpackGreenIntoAlpha(alpha_[index], out);
         return true;
+    }
+
+    // The pixels without the alpha a target drops.
+    void pixels(size_t index, bool keepAlpha, BlockPixels& out) const {
+        tables_.unpack(colour_[index], out);
+        if (withAlpha_ && keepAlpha) tables_.unpackGreenIntoAlpha(alpha_[index], out);
+    }
+
+    // Every channel of a palette rises with the selector, so a block's lowest and
+    // highest value per channel are the colours of the lowest and highest selector it
+    // uses. Alpha is left opaque where the target drops it.
+    void ends(size_t index, bool keepAlpha, Rgba& low, Rgba& high) const {
+        const Etc1sBlockRef& colour = colour_[index];
+        const Rgba* palette = tables_.palette(colour.endpoint);
+        low = palette[tables_.lowestSelector(colour.selector)];
+        high = palette[tables_.highestSelector(colour.selector)];
+        low.a = high.a = 255;
+        if (!withAlpha_ || !keepAlpha) return;
+        const Etc1sBlockRef& alpha = alpha_[index];
+        const Rgba* alphas = tables_.palette(alpha.endpoint);
+        low.a = alphas[tables_.lowestSelector(alpha.selector)].g;
+        high.a = alphas[tables_.highestSelector(alpha.selector)].g;
     }
 
     // The end-point formats take their words from the codebook entries' tables; false
@@ -449,6 +472,55 @@ bool isPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) =
 // refit costs little, so it keeps the refitting encoder.
 constexpr size_t kOnePassPvrtcTexels = 128 * 128;
 
+// A block's pixels and its lowest and highest value per channel, low end first.
+template <typename Source>
+bool pixelsAndEnds(const Source& source, size_t block, bool, BlockPixels& pixels, Rgba& low, Rgba& high) {
+    if (!source.pixels(block, pixels)) return false;
+    low = pixels[0], high = pixels[0];
+    for (const Rgba& p : pixels) {
+        low.r = std::min(low.r, p.r), low.g = std::min(low.g, p.g), low.b = std::min(low.b, p.b);
+        low.a = std::min(low.a, p.a);
+        high.r = std::max(high.r, p.r), high.g = std::max(high.g, p.g), high.b = std::max(high.b, p.b);
+        high.a = std::max(high.a, p.a);
+    }
+    return true;
+}
+
+bool pixelsAndEnds(const Etc1sBlockSource& source, size_t block, bool withAlpha, BlockPixels& pixels, Rgba& low,
+                   Rgba& high) {
+    source.pixels(block, withAlpha, pixels);
+    source.ends(block, withAlpha, low, high);
+    return true;
+}
+
+// A whole ETC1S level needs no picture held for the one-pass encoder: the colour
+// ranges come from the palettes, and the texels are unpacked a row of blocks at a time
+// as the encoder reaches them.
+bool encodeEtc1sInOnePass(const SliceDescription& slice, const Etc1sBlockSource& source, bool withAlpha,
+                          uint8_t* output, size_t outputSize) {
+    const uint32_t width = slice.blocksX * 4;
+    std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
+    for (size_t block = 0; block * 8 < ends.size(); ++block) {
+        Rgba low, high;
+        source.ends(block, withAlpha, low, high);
+        std::memcpy(&ends[block * 8], &low, 4);
+        std::memcpy(&ends[block * 8 + 4], &high, 4);
+    }
+    std::vector<uint8_t> rows(size_t{width} * 16);
+    BlockPixels pixels;
+    auto row = [&](uint32_t y) -> const uint8_t* {
+        if ((y & 3) == 0) {
+            for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
+                source.pixels(size_t{y / 4} * slice.blocksX + bx, withAlpha, pixels);
+                for (uint32_t line = 0; line < 4; ++line)
+                    std::memcpy(&rows[(size_t{line} * width + bx * 4) * 4], &pixels[line * 4], 16);
+            }
+        }
+        return &rows[size_t{y & 3} * width * 4];
+    };
+    return PvrtcEncoder::encodeWithEnds(row, ends.data(), width, slice.blocksY * 4, withAlpha, output, outputSize);
+}
+
 }  // namespace
 
 size_t Transcoder::pvrtcSize(uint32_t width, uint32_t height) {
@@ -465,6 +537,15 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     const uint32_t height = pvrtcSide(slice.originalHeight);
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return fail("PVRTC1 needs sides that are powers of two");
     if (outputSize < PvrtcEncoder::encodedSize(width, height)) return fail("the output buffer is too small");
+    const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
+    const bool onePass = slice.blocksX * 4 == width && slice.blocksY * 4 == height &&
+                         size_t{width} * height >= kOnePassPvrtcTexels;
+    if constexpr (std::is_same_v<Source, Etc1sBlockSource>) {
+        if (onePass) {
+            return encodeEtc1sInOnePass(slice, source, withAlpha, output, outputSize) ||
+                   fail("the PVRTC encoder refused the level");
+        }
+    }
     std::vector<uint8_t> rgba(size_t{width} * height * 4);
     // Each block's lowest and highest value per channel, low end first.
     std::vector<uint8_t> ends(size_t{slice.blocksX} * slice.blocksY * 8);
@@ -472,16 +553,10 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
             const size_t block = size_t{by} * slice.blocksX + bx;
-            if (!source.pixels(block, pixels)) return fail("a UASTC block is damaged");
+            Rgba low, high;
+            if (!pixelsAndEnds(source, block, withAlpha, pixels, low, high)) return fail("a UASTC block is damaged");
             for (uint32_t row = 0; row < 4; ++row) {
                 std::memcpy(rgba.data() + ((size_t{by} * 4 + row) * width + bx * 4) * 4, &pixels[row * 4], 16);
-            }
-            Rgba low = pixels[0], high = pixels[0];
-            for (const Rgba& p : pixels) {
-                low.r = std::min(low.r, p.r), low.g = std::min(low.g, p.g), low.b = std::min(low.b, p.b);
-                low.a = std::min(low.a, p.a);
-                high.r = std::max(high.r, p.r), high.g = std::max(high.g, p.g), high.b = std::max(high.b, p.b);
-                high.a = std::max(high.a, p.a);
             }
             std::memcpy(&ends[block * 8], &low, 4);
             std::memcpy(&ends[block * 8 + 4], &high, 4);
@@ -494,8 +569,7 @@ bool Transcoder::writePvrtc(const SliceDescription& slice, const Source& source,
             std::memcpy(&rgba[(size_t{y} * width + x) * 4], &rgba[(size_t{fromY} * width + fromX) * 4], 4);
         }
     }
-    const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
-    if (filledWidth == width && filledHeight == height && size_t{width} * height >= kOnePassPvrtcTexels) {
+    if (onePass) {
         if (!PvrtcEncoder::encodeWithEnds(rgba.data(), ends.data(), width, height, withAlpha, output, outputSize))
             return fail("the PVRTC encoder refused the level");
         return true;
