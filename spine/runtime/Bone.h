@@ -95,6 +95,7 @@ public:
     void setSorted(bool v) { _sorted = v; }
 
 private:
+    void updateFromLocalPose();
     void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
         _ax = x;
         _ay = y;
