@@ -56,8 +56,13 @@ inline void Bone::updateFromLocalPose() {
     float pa = parent._a, pb = parent._b, pc = parent._c, pd = parent._d;
     _worldX = pa * _x + pb * _y + parent._worldX;
     _worldY = pc * _x + pd * _y + parent._worldY;
+    normalMatrix(pa, pb, pc, pd, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+}
+
+inline void Bone::normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY,
+                               float shearX, float shearY) {
     float la, lb, lc, ld;
-    localMatrix(_rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
+    localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
     _a = pa * la + pb * lc;
     _b = pa * lb + pb * ld;
     _c = pc * la + pd * lc;
@@ -136,12 +141,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
         }
         default: {
             // Normal, and any value a script stored outside the known modes.
-            float la, lb, lc, ld;
-            localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
-            _a = pa * la + pb * lc;
-            _b = pa * lb + pb * ld;
-            _c = pc * la + pd * lc;
-            _d = pc * lb + pd * ld;
+            normalMatrix(pa, pb, pc, pd, rotation, scaleX, scaleY, shearX, shearY);
             return;
         }
     }

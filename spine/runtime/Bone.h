@@ -96,6 +96,8 @@ public:
 
 private:
     void updateFromLocalPose();
+    void normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY, float shearX,
+                      float shearY);
     void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
         _ax = x;
         _ay = y;
