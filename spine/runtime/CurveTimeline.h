@@ -12,7 +12,7 @@ class CurveTimeline : public Timeline {
 public:
     enum { LINEAR = 0, STEPPED = 1, BEZIER = 2, BEZIER_SIZE = 10 * 2 - 1 };
 
-    explicit CurveTimeline(int frameCount);
+    explicit CurveTimeline(int frameCount, StateRule rule = StateRule_Apply);
     ~CurveTimeline() override;
 
     size_t getFrameCount() const { return _curves.size() / BEZIER_SIZE + 1; }
