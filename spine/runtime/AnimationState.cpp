@@ -23,14 +23,6 @@
 
 namespace spine {
 
-namespace {
-
-// A timeline's kind from its property id, without a cast per timeline per frame (deform ids
-// lie above every kind asked for here).
-bool isKind(Timeline* timeline, TimelineType kind) { return (timeline->getPropertyId() >> 24) == (int)kind; }
-
-}  // namespace
-
 Animation* AnimationState::getEmptyAnimation() {
     static Vector<Timeline*> noTimelines;
     static Animation* empty = new (__FILE__, __LINE__) Animation(String("<empty>"), noTimelines, 0);
@@ -168,7 +160,7 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
             for (size_t ii = 0; ii < timelineCount; ++ii) {
                 Timeline* timeline = timelines[ii];
-                if (isKind(timeline, TimelineType_Attachment)) {
+                if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
                     applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
                     timeline->apply(skeleton, animationLast, animationTime, &_events, mix, blend, MixDirection_In);
@@ -183,10 +175,10 @@ bool AnimationState::apply(Skeleton& skeleton) {
                 Timeline* timeline = timelines[ii];
                 MixBlend timelineBlend =
                     ii < timelineMode.size() && timelineMode[ii] == Subsequent ? blend : MixBlend_Setup;
-                if (isKind(timeline, TimelineType_Rotate)) {
+                if (timeline->getStateRule() == Timeline::StateRule_Rotate) {
                     applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, animationTime, mix, timelineBlend,
                                         timelinesRotation, ii << 1, firstFrame);
-                } else if (isKind(timeline, TimelineType_Attachment)) {
+                } else if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
                     applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
                     timeline->apply(skeleton, animationLast, animationTime, &_events, mix, timelineBlend, MixDirection_In);
@@ -275,11 +267,12 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
                 }
             }
             from->_totalAlpha += alpha;
-            if (RotateTimeline* rotate = dynamic_cast<RotateTimeline*>(timeline)) {
-                applyRotateTimeline(rotate, skeleton, animationTime, alpha, timelineBlend, timelinesRotation, i << 1,
-                                    firstFrame);
-            } else if (AttachmentTimeline* attachmentTimeline = dynamic_cast<AttachmentTimeline*>(timeline)) {
-                applyAttachmentTimeline(attachmentTimeline, skeleton, animationTime, timelineBlend, attachments);
+            if (timeline->getStateRule() == Timeline::StateRule_Rotate) {
+                applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, animationTime, alpha, timelineBlend,
+                                    timelinesRotation, i << 1, firstFrame);
+            } else if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
+                applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, timelineBlend,
+                                        attachments);
             } else {
                 if (drawOrder && timelineBlend == MixBlend_Setup && dynamic_cast<DrawOrderTimeline*>(timeline))
                     direction = MixDirection_In;

@@ -9,7 +9,7 @@
 
 namespace spine {
 
-AttachmentTimeline::AttachmentTimeline(int frameCount) : _slotIndex(0) {
+AttachmentTimeline::AttachmentTimeline(int frameCount) : Timeline(StateRule_Attachment), _slotIndex(0) {
     _frames.setSize((size_t)frameCount, 0);
     _attachmentNames.setSize((size_t)frameCount, String());
 }

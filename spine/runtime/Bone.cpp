@@ -17,9 +17,9 @@ namespace {
 inline void localMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float& la, float& lb,
                         float& lc, float& ld) {
     float sx, cx;
-    ::sincosf((rotation + shearX) * MathUtil::Deg_Rad, &sx, &cx);
+    MathUtil::sinCosDeg(rotation + shearX, sx, cx);
     float sy = sx, cy = cx;
-    if (shearY != shearX) ::sincosf((rotation + shearY) * MathUtil::Deg_Rad, &sy, &cy);
+    if (shearY != shearX) MathUtil::sinCosDeg(rotation + shearY, sy, cy);
     la = cx * scaleX;
     lc = sx * scaleX;
     lb = -sy * scaleY;
@@ -40,9 +40,34 @@ Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent)
 
 Bone::~Bone() = default;
 
-void Bone::update() { updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY); }
+void Bone::update() { updateFromLocalPose(); }
 
-void Bone::updateWorldTransform() { updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY); }
+void Bone::updateWorldTransform() { updateFromLocalPose(); }
+
+// Most bones of most skeletons: a child in the normal transform mode, which the skeleton's
+// scale does not touch; kept apart from the other modes so it inlines into the frame's loop.
+inline void Bone::updateFromLocalPose() {
+    if (!_parent || _data.getTransformMode() != TransformMode_Normal) {
+        updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+        return;
+    }
+    storeApplied(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+    const Bone& parent = *_parent;
+    float pa = parent._a, pb = parent._b, pc = parent._c, pd = parent._d;
+    _worldX = pa * _x + pb * _y + parent._worldX;
+    _worldY = pc * _x + pd * _y + parent._worldY;
+    normalMatrix(pa, pb, pc, pd, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+}
+
+inline void Bone::normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY,
+                               float shearX, float shearY) {
+    float la, lb, lc, ld;
+    localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
+    _a = pa * la + pb * lc;
+    _b = pa * lb + pb * ld;
+    _c = pc * la + pd * lc;
+    _d = pc * lb + pd * ld;
+}
 
 void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                                 float shearY) {
@@ -116,12 +141,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
         }
         default: {
             // Normal, and any value a script stored outside the known modes.
-            float la, lb, lc, ld;
-            localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
-            _a = pa * la + pb * lc;
-            _b = pa * lb + pb * ld;
-            _c = pc * la + pd * lc;
-            _d = pc * lb + pd * ld;
+            normalMatrix(pa, pb, pc, pd, rotation, scaleX, scaleY, shearX, shearY);
             return;
         }
     }

@@ -95,6 +95,9 @@ public:
     void setSorted(bool v) { _sorted = v; }
 
 private:
+    void updateFromLocalPose();
+    void normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY, float shearX,
+                      float shearY);
     void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
         _ax = x;
         _ay = y;

@@ -5,7 +5,7 @@
 
 namespace spine {
 
-CurveTimeline::CurveTimeline(int frameCount) {
+CurveTimeline::CurveTimeline(int frameCount, StateRule rule) : Timeline(rule) {
     size_t count = frameCount > 1 ? (size_t)(frameCount - 1) * BEZIER_SIZE : 0;
     _curves.setSize(count, 0);
 }
@@ -36,14 +36,7 @@ void CurveTimeline::setCurve(size_t frameIndex, float cx1, float cy1, float cx2,
     }
 }
 
-float CurveTimeline::getCurvePercent(size_t frameIndex, float percent) {
-    percent = MathUtil::clamp(percent, 0.0f, 1.0f);
-    size_t i = frameIndex * BEZIER_SIZE;
-    if (i + BEZIER_SIZE > _curves.size()) return percent;
-    float type = _curves[i];
-    if (type == LINEAR) return percent;
-    if (type == STEPPED) return 0;
-    i++;
+float CurveTimeline::bezierPercent(size_t i, float percent) const {
     float x = 0;
     for (size_t start = i, n = i + BEZIER_SIZE - 1; i < n; i += 2) {
         x = _curves[i];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spine/runtime/HotInline.h"
+#include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Timeline.h"
 
 namespace spine {
@@ -10,14 +12,23 @@ class CurveTimeline : public Timeline {
 public:
     enum { LINEAR = 0, STEPPED = 1, BEZIER = 2, BEZIER_SIZE = 10 * 2 - 1 };
 
-    explicit CurveTimeline(int frameCount);
+    explicit CurveTimeline(int frameCount, StateRule rule = StateRule_Apply);
     ~CurveTimeline() override;
 
     size_t getFrameCount() const { return _curves.size() / BEZIER_SIZE + 1; }
     void setLinear(size_t frameIndex);
     void setStepped(size_t frameIndex);
     void setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2);
-    float getCurvePercent(size_t frameIndex, float percent);
+    // Inline: every keyed timeline asks once per frame, and most keys are linear.
+    SPINE_HOT_INLINE float getCurvePercent(size_t frameIndex, float percent) {
+        percent = MathUtil::clamp(percent, 0.0f, 1.0f);
+        size_t i = frameIndex * BEZIER_SIZE;
+        if (i + BEZIER_SIZE > _curves.size()) return percent;
+        float type = _curves[i];
+        if (type == LINEAR) return percent;
+        if (type == STEPPED) return 0;
+        return bezierPercent(i + 1, percent);
+    }
     float getCurveType(size_t frameIndex);
     Vector<float>& getCurves() { return _curves; }
 
@@ -29,6 +40,9 @@ protected:
     size_t keyedValues(Vector<float>& frames, int entries, float time, float* out);
 
 private:
+    // The sampled curve whose points start at `i`, at `percent` of the way along x.
+    float bezierPercent(size_t i, float percent) const;
+
     Vector<float> _curves;
 };
 

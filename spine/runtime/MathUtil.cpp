@@ -9,6 +9,11 @@ static std::mt19937& generator() {
     return engine;
 }
 
+void MathUtil::sinCosDegFar(float degrees, float& outSin, float& outCos) {
+    outSin = std::sin(degrees * Deg_Rad);
+    outCos = std::cos(degrees * Deg_Rad);
+}
+
 float MathUtil::random() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator()); }
 
 float MathUtil::randomTriangular(float lo, float hi) { return randomTriangular(lo, hi, (lo + hi) * 0.5f); }

@@ -25,6 +25,36 @@ public:
     static float cos(float r) { return std::cos(r); }
     static float sinDeg(float d) { return std::sin(d * Deg_Rad); }
     static float cosDeg(float d) { return std::cos(d * Deg_Rad); }
+    // Sine and cosine of an angle in degrees, reduced by whole quarter turns in degrees (exact
+    // there) before the polynomials, so 90, 180 and 270 give exact zeros and ones; inline
+    // because the world transform asks for one pair per bone per frame. Angles beyond a
+    // million degrees, and non-finite ones, go to the library.
+    static void sinCosDeg(float degrees, float& outSin, float& outCos) {
+        if (!(std::fabs(degrees) < 1e6f)) {
+            sinCosDegFar(degrees, outSin, outCos);
+            return;
+        }
+        // Rounding by the float shifter keeps the quadrant off the integer units.
+        const float shifter = 12582912.0f;
+        float quarters = (degrees * (1.0f / 90) + shifter) - shifter;
+        int quadrant = (int)quarters;
+        float x = (degrees - quarters * 90) * Deg_Rad;
+        float x2 = x * x, x4 = x2 * x2;
+        // Taylor terms to the ninth and tenth powers, paired so the sums run side by side.
+        float s = x * ((1 + x2 * (-1.0f / 6)) + x4 * ((1.0f / 120 + x2 * (-1.0f / 5040)) + x4 * (1.0f / 362880)));
+        float c = (1 + x2 * -0.5f) + x4 * ((1.0f / 24 + x2 * (-1.0f / 720)) + x4 * (1.0f / 40320 + x2 * (-1.0f / 3628800)));
+        if (quadrant & 1) {
+            float t = s;
+            s = c;
+            c = -t;
+        }
+        if (quadrant & 2) {
+            s = -s;
+            c = -c;
+        }
+        outSin = s;
+        outCos = c;
+    }
     static float atan2(float y, float x) { return std::atan2(y, x); }
     static float acos(float v) { return std::acos(v); }
     static float fmod(float a, float b) { return std::fmod(a, b); }
@@ -41,6 +71,7 @@ public:
         if (radians < -Pi) return radians + Pi_2;
         return radians;
     }
+    static void sinCosDegFar(float degrees, float& outSin, float& outCos);
     static float random();
     static float randomTriangular(float lo, float hi);
     static float randomTriangular(float lo, float hi, float mode);

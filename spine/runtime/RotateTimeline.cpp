@@ -9,7 +9,7 @@
 
 namespace spine {
 
-RotateTimeline::RotateTimeline(int frameCount) : CurveTimeline(frameCount), _boneIndex(0) {
+RotateTimeline::RotateTimeline(int frameCount) : CurveTimeline(frameCount, StateRule_Rotate), _boneIndex(0) {
     _frames.setSize((size_t)frameCount * ENTRIES, 0);
 }
 

@@ -2,7 +2,7 @@
 
 namespace spine {
 
-Timeline::Timeline() = default;
+Timeline::Timeline(StateRule rule) : _stateRule(rule) {}
 Timeline::~Timeline() = default;
 
 }  // namespace spine

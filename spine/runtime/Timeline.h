@@ -13,13 +13,23 @@ class Skeleton;
 // Keyed values of one property over time.
 class Timeline : public SpineObject {
 public:
-    Timeline();
+    // How an animation state applies a timeline, fixed by its class: most through apply,
+    // rotations and attachments by the state's own mixing rules. Decided by class rather
+    // than by property id, which a negative index can make look like another kind's.
+    enum StateRule : unsigned char { StateRule_Apply, StateRule_Rotate, StateRule_Attachment };
+
+    explicit Timeline(StateRule rule = StateRule_Apply);
     ~Timeline() override;
+
+    StateRule getStateRule() const { return _stateRule; }
 
     // Poses the property at `time`; events between lastTime and time are added to `events`.
     virtual void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha,
                        MixBlend blend, MixDirection direction) = 0;
     virtual int getPropertyId() = 0;
+
+private:
+    StateRule _stateRule;
 };
 
 }  // namespace spine

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "spine/runtime/Animation.h"
+#include "spine/runtime/Bone.h"
 #include "spine/runtime/CurveTimeline.h"
+#include "spine/runtime/Skeleton.h"
 
 namespace spine {
 
-class Bone;
 class BoneData;
 
 // Keys of a bone's position: (time, x, y). Scale and shear keys share the layout.
@@ -25,15 +27,70 @@ public:
     Vector<float>& getFrames() { return _frames; }
 
 protected:
+    // The helpers below run for every bone keyed by position, scale or shear in every frame,
+    // so they are inline and work on locals the bone's fields cannot alias.
+
     // The active bone this timeline keys, or null when it is missing or inactive.
-    Bone* targetBone(Skeleton& skeleton);
+    Bone* targetBone(Skeleton& skeleton) {
+        Vector<Bone*>& bones = skeleton.getBones();
+        if (_boneIndex < 0 || (size_t)_boneIndex >= bones.size() || _frames.size() == 0) return nullptr;
+        Bone* bone = bones[_boneIndex];
+        return bone->isActive() ? bone : nullptr;
+    }
+
     // The keyed pair at `time`, which is at or after the first key.
-    void valuesAt(float time, float& x, float& y);
+    SPINE_HOT_INLINE void valuesAt(float time, float& outX, float& outY) {
+        const float* frames = _frames.buffer();
+        size_t size = _frames.size();
+        if (time >= frames[size - ENTRIES]) {
+            outX = frames[size + PREV_X];
+            outY = frames[size + PREV_Y];
+            return;
+        }
+        int frame = Animation::binarySearch(_frames, time, ENTRIES);
+        float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
+        float frameTime = frames[frame];
+        float percent = getCurvePercent(frame / ENTRIES - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+        outX = x + (frames[frame + X] - x) * percent;
+        outY = y + (frames[frame + Y] - y) * percent;
+    }
 
     // A pair of bone properties keyed as offsets from their set-up values (position, shear):
     // `x` and `y` come in as the bone's current values and leave as the values to set; false
     // when the pair is to stay as it is.
-    bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y);
+    SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
+        const float currentX = x, currentY = y;
+        if (time < _frames[0]) {
+            if (blend == MixBlend_Setup) {
+                x = setupX;
+                y = setupY;
+                return true;
+            }
+            if (blend == MixBlend_First) {
+                x = currentX + (setupX - currentX) * alpha;
+                y = currentY + (setupY - currentY) * alpha;
+                return true;
+            }
+            return false;
+        }
+        float keyedX, keyedY;
+        valuesAt(time, keyedX, keyedY);
+        switch (blend) {
+            case MixBlend_Setup:
+                x = setupX + keyedX * alpha;
+                y = setupY + keyedY * alpha;
+                break;
+            case MixBlend_Add:
+                x = currentX + keyedX * alpha;
+                y = currentY + keyedY * alpha;
+                break;
+            default:
+                x = currentX + (setupX + keyedX - currentX) * alpha;
+                y = currentY + (setupY + keyedY - currentY) * alpha;
+                break;
+        }
+        return true;
+    }
 
     int _boneIndex;
     Vector<float> _frames;

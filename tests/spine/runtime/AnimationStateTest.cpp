@@ -168,6 +168,51 @@ TEST_F(AnimationStateTest, MixesByNameIgnoreUnknownNames) {
 
 // Timelines whose index does not exist in the skeleton, or whose deform does not fit the
 // attachment, change nothing when applied.
+// A negative index makes a timeline's property id look like another kind's (a colour at
+// slot -1 reads as an attachment's); the state must still apply each timeline as what it is,
+// as the only entry and mixed with another. The benchmark skeleton has slots enough for a
+// colour timeline's fields read as an attachment timeline's to name one.
+TEST(AnimationStateIndices, NegativeIndicesAreSkippedByTheState) {
+    kite::test::CountingExtension counting;
+    {
+        kite::spinetool::SkeletonFiles files;
+        ASSERT_TRUE(files.load("fixtures/benchmark.json", "fixtures/benchmark.atlas")) << files.error();
+        AnimationStateData data(files.data());
+        AnimationState state(&data);
+        Skeleton skeleton(files.data());
+        Vector<Timeline*> timelines;
+        ColorTimeline* color = new ColorTimeline(2);
+        color->setSlotIndex(-1);
+        TranslateTimeline* translate = new TranslateTimeline(2);
+        translate->setBoneIndex(-1);
+        for (int i = 0; i < 2; ++i) {
+            color->setFrame(i, (float)i, 0.5f, 0.5f, 0.5f, 0.5f);
+            translate->setFrame(i, (float)i, 10, 10);
+        }
+        timelines.add(color);
+        timelines.add(translate);
+        Animation animation("negative", timelines, 1);
+        auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                state.update(1.0f / 60);
+                state.apply(skeleton);
+            }
+        };
+        state.setAnimation(0, &animation, true);
+        frames(3);
+        state.setAnimation(0, "loop", true)->setMixDuration(0.5f);
+        frames(3);
+        state.setAnimation(0, &animation, true)->setMixDuration(0.5f);
+        frames(3);
+        for (size_t i = 0; i < skeleton.getSlots().size(); ++i) {
+            EXPECT_EQ(1.0f, skeleton.getSlots()[i]->getColor().a) << i;
+            EXPECT_NE(nullptr, skeleton.getSlots()[i]->getAttachment()) << i;
+        }
+        state.clearTracks();
+    }
+    EXPECT_EQ(0u, counting.liveBlocks());
+}
+
 TEST_F(AnimationStateTest, TimelinesOutsideTheSkeletonAreSkipped) {
     kite::test::CountingExtension counting;
     {

@@ -7,6 +7,7 @@
 #include "spine/runtime/BoundingBoxAttachment.h"
 #include "spine/runtime/Color.h"
 #include "spine/runtime/JitterVertexEffect.h"
+#include "spine/runtime/MathUtil.h"
 #include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/Polygon.h"
 #include "spine/runtime/PowInterpolation.h"
@@ -39,6 +40,32 @@ TEST(RuntimePieces, InterpolationsMatchWorkedValues) {
     };
     for (const Case& c : cases) EXPECT_NEAR(c.out, c.curve.apply(c.in), 1e-6) << c.in;
     EXPECT_NEAR(15, pow2.interpolate(10, 20, 0.5f), 1e-6);
+}
+
+// The world transform's sine and cosine in degrees: every quadrant and both signs near and
+// far from zero, exact quarter turns, and the library's values for angles past its bound.
+TEST(RuntimePieces, SineAndCosineInDegrees) {
+    const float angles[] = {0, 1e-3f, 12.5f, 44.99f, 45, 45.01f, 89.9f, 90, 134, 180, 225.5f, 270, 315, 359.99f,
+                            360, 721.25f, 9999.9f, 123456.7f, 2e6f, -1e-3f, -30, -90, -135.25f, -180, -300.5f, -5e5f};
+    for (float degrees : angles) {
+        float s, c;
+        spine::MathUtil::sinCosDeg(degrees, s, c);
+        double radians = (double)degrees * 3.14159265358979323846 / 180;
+        // Past the bound the library's single-precision radians set the error.
+        double tolerance = std::fabs(degrees) < 1e6f ? 1e-7 : 1e-1;
+        EXPECT_NEAR(s, std::sin(radians), tolerance) << degrees;
+        EXPECT_NEAR(c, std::cos(radians), tolerance) << degrees;
+    }
+    const float quarters[][3] = {{90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {-90, -1, 0}, {450, 1, 0}};
+    for (const auto& quarter : quarters) {
+        float s, c;
+        spine::MathUtil::sinCosDeg(quarter[0], s, c);
+        EXPECT_EQ(s, quarter[1]) << quarter[0];
+        EXPECT_EQ(c, quarter[2]) << quarter[0];
+    }
+    float s, c;
+    spine::MathUtil::sinCosDeg(NAN, s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
 
 TEST(RuntimePieces, SwirlTurnsByTheInterpolatedAngleAroundTheCentre) {
