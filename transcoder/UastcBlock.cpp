@@ -284,6 +284,7 @@ struct Fields {
     int secondPlaneChannel = -1;  // the channel the second plane of weights drives
     Endpoints endpoints;
     uint8_t weights[2][16] = {};  // per plane, as stored, before spreading over 0..64
+    unsigned __int128 weightStream = 0;  // the same, every texel's fields in turn at full width
 };
 
 // The weights fill the rest of the block texel by texel (both planes' weights of a
@@ -291,7 +292,7 @@ struct Fields {
 // back as zeros leaves fields of one width at fixed places, which a reader for each
 // width takes apart without a loop-carried shift.
 template <int Bits, int Planes>
-void readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
     for (uint32_t rest = anchors; rest != 0; rest &= rest - 1) {
         const int texel = __builtin_ctz(rest);
         for (int plane = 0; plane < Planes; ++plane) {
@@ -305,9 +306,13 @@ void readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2
             weights[plane][i] = static_cast<uint8_t>(static_cast<uint32_t>(stream >> ((i * Planes + plane) * Bits)) &
                                                      ((1u << Bits) - 1));
     }
+    constexpr int kUsedBits = 16 * Planes * Bits;
+    return stream & ((static_cast<unsigned __int128>(1) << kUsedBits) - 1);
 }
 
-void readWeights(const ModeLayout& layout, unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+// Returns the weights as one stream of fields of one width, texel by texel.
+unsigned __int128 readWeights(const ModeLayout& layout, unsigned __int128 stream, uint32_t anchors,
+                              uint8_t weights[2][16]) {
     if (layout.planes == 2) {
         if (layout.weightBits == 1) return readWeightsOf<1, 2>(stream, anchors, weights);
         return readWeightsOf<2, 2>(stream, anchors, weights);
@@ -330,7 +335,7 @@ bool readFields(const uint8_t* block, int mode, Fields& fields) {
     if (layout.planes == 2) fields.secondPlaneChannel = mode == kLuminanceDualPlaneMode ? 3 : static_cast<int>(bits.get(2));
     if (!readEndpoints(bits, layout.subsets * 2 * layout.components, layout.endpointRange, fields.endpoints))
         return false;
-    readWeights(layout, bits.rest(), fields.partition->anchorMask, fields.weights);
+    fields.weightStream = readWeights(layout, bits.rest(), fields.partition->anchorMask, fields.weights);
     return true;
 }
 
@@ -490,6 +495,21 @@ void writeAstcSolid(const uint8_t* block, uint8_t* out) {
 
 }  // namespace
 
+namespace {
+
+uint64_t reversed64(uint64_t v) {
+    v = __builtin_bswap64(v);
+    v = (v & 0xF0F0F0F0F0F0F0F0ull) >> 4 | (v & 0x0F0F0F0F0F0F0F0Full) << 4;
+    v = (v & 0xCCCCCCCCCCCCCCCCull) >> 2 | (v & 0x3333333333333333ull) << 2;
+    return (v & 0xAAAAAAAAAAAAAAAAull) >> 1 | (v & 0x5555555555555555ull) << 1;
+}
+
+unsigned __int128 reversed128(unsigned __int128 v) {
+    return static_cast<unsigned __int128>(reversed64(static_cast<uint64_t>(v))) << 64 | reversed64(static_cast<uint64_t>(v >> 64));
+}
+
+}  // namespace
+
 bool UastcBlock::writeBc7(const uint8_t* block, uint8_t* out) {
     const int mode = modeOf(block);
     if (mode < 0 || mode == kSolidMode) return false;
@@ -573,20 +593,21 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     }
     writeAstcEndpoints(writer, layout.endpointRange, astcEndpoints);
 
-    // The weights run from the top bit of the block down: written forwards into a
-    // stream of their own, which is then laid in bit-reversed.
-    const uint32_t maxWeight = (1u << layout.weightBits) - 1;
-    unsigned __int128 stream = 0;
-    unsigned at = 0;
-    for (int i = 0; i < 16; ++i) {
-        const bool invert = swapSubset[fields.partition->subsetOf[i]];
-        for (int plane = 0; plane < layout.planes; ++plane, at += layout.weightBits) {
-            const uint32_t weight = invert ? maxWeight - fields.weights[plane][i] : fields.weights[plane][i];
-            stream |= static_cast<unsigned __int128>(weight) << at;
+    // The weights run from the top bit of the block down: ASTC's stream is UASTC's with
+    // the anchors' top bits back, inverted (every bit flipped) in swapped subsets, and
+    // laid in bit-reversed.
+    unsigned __int128 stream = fields.weightStream;
+    if (swapSubset[0] || swapSubset[1] || swapSubset[2]) {
+        const int texelBits = layout.planes * layout.weightBits;
+        const unsigned __int128 texelMask = (static_cast<unsigned __int128>(1) << texelBits) - 1;
+        for (int i = 0; i < 16; ++i) {
+            if (swapSubset[fields.partition->subsetOf[i]]) stream ^= texelMask << (i * texelBits);
         }
     }
-    for (int i = 0; i < 16; ++i)
-        out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
+    unsigned __int128 written;
+    std::memcpy(&written, out, 16);
+    written |= reversed128(stream);
+    std::memcpy(out, &written, 16);
     const unsigned position = 127 - 16 * layout.planes * layout.weightBits;
     if (dualPlane) {
         // The second plane's channel sits right below the weights.
