@@ -543,8 +543,9 @@ bool UastcBlock::writeBc7(const uint8_t* block, uint8_t* out) {
     bits.put(static_cast<uint32_t>(ends[3][1]), 8);
     // UASTC stores the first texel's weights without their top bit, as BC7 does.
     for (int plane = 0; plane < 2; ++plane) {
-        bits.put(index(fields.weights[plane][0]), 1);
-        for (int i = 1; i < 16; ++i) bits.put(index(fields.weights[plane][i]), 2);
+        uint32_t indices = index(fields.weights[plane][0]) & 1;
+        for (int i = 1; i < 16; ++i) indices |= index(fields.weights[plane][i]) << (2 * i - 1);
+        bits.put(indices, 31);
     }
     return true;
 }
