@@ -301,10 +301,15 @@ unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint
             stream = (stream & below) | ((stream & ~below) << 1);
         }
     }
+    const uint64_t low = static_cast<uint64_t>(stream), high = static_cast<uint64_t>(stream >> 64);
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
-        for (int plane = 0; plane < Planes; ++plane)
-            weights[plane][i] = static_cast<uint8_t>(static_cast<uint32_t>(stream >> ((i * Planes + plane) * Bits)) &
-                                                     ((1u << Bits) - 1));
+#pragma GCC unroll 2
+        for (int plane = 0; plane < Planes; ++plane) {
+            const int at = (i * Planes + plane) * Bits;
+            const uint64_t field = at >= 64 ? high >> (at - 64) : at + Bits > 64 ? (low >> at) | (high << (64 - at)) : low >> at;
+            weights[plane][i] = static_cast<uint8_t>(field & ((1u << Bits) - 1));
+        }
     }
     constexpr int kUsedBits = 16 * Planes * Bits;
     return stream & ((static_cast<unsigned __int128>(1) << kUsedBits) - 1);
@@ -375,7 +380,7 @@ void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], Bl
     static_assert(sizeof(Rgba) == 4, "a colour is four bytes, red first");
     const PartitionPattern& subsetOf = fields.partition->subsetOf;
     if (fields.secondPlaneChannel < 0) {
-        for (int i = 0; i < 16; ++i) std::memcpy(&pixels[i], &palette[subsetOf[i]][fields.weights[0][i]], 4);
+        for (int i = 0; i < 16; ++i) std::memcpy(static_cast<void*>(&pixels[i]), &palette[subsetOf[i]][fields.weights[0][i]], 4);
         return;
     }
     uint8_t maskBytes[4] = {};
@@ -385,7 +390,7 @@ void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], Bl
     for (int i = 0; i < 16; ++i) {
         const uint32_t* colours = palette[subsetOf[i]];
         const uint32_t colour = (colours[fields.weights[0][i]] & ~second) | (colours[fields.weights[1][i]] & second);
-        std::memcpy(&pixels[i], &colour, 4);
+        std::memcpy(static_cast<void*>(&pixels[i]), &colour, 4);
     }
 }
 
