@@ -18,17 +18,18 @@ class BlockBitWriter {
 public:
     explicit BlockBitWriter(uint8_t* block) : block_(block) { std::memset(block_, 0, 16); }
 
-    // The low `count` bits of `value` (up to 32), ORed in a byte at a time.
+    // The low `count` bits of `value` (up to 32), ORed into the block as one 128-bit
+    // word; bits past its end are dropped.
     void put(uint32_t value, unsigned count) {
-        uint64_t bits = count >= 32 ? value : value & ((1u << count) - 1);
-        unsigned position = position_;
+        const uint64_t bits = count >= 32 ? value : value & ((1u << count) - 1);
+        const unsigned position = position_;
         position_ += count;
-        while (bits != 0) {
-            block_[position >> 3] = static_cast<uint8_t>(block_[position >> 3] | (bits << (position & 7)));
-            const unsigned used = 8 - (position & 7);
-            bits >>= used;
-            position += used;
-        }
+        if (bits == 0 || position >= 128) return;
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the block is read as a little-endian word");
+        unsigned __int128 block;
+        std::memcpy(&block, block_, 16);
+        block |= static_cast<unsigned __int128>(bits) << position;
+        std::memcpy(block_, &block, 16);
     }
     // Sets one bit at an absolute position (ASTC writes its weights from the top down).
     void setBit(unsigned position, uint32_t bit) {

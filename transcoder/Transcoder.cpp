@@ -306,6 +306,7 @@ public:
     // line keeps the line's ends, found without a search; otherwise the block's own
     // partition is a good guess at the BC7 shape to use.
     bool writeBc7(size_t index, uint8_t* out) const {
+        if (!alphaAsColour_ && UastcBlock::writeBc7(blocks_ + index * kUastcBlockBytes, out)) return true;
         BlockPixels block;
         bool singleLine = false;
         Rgba ends[2];
@@ -314,7 +315,6 @@ public:
             for (Rgba& pixel : block) pixel.r = pixel.g = pixel.b = pixel.a;
             for (Rgba& end : ends) end.r = end.g = end.b = end.a;
         }
-        if (!alphaAsColour_ && UastcBlock::writeBc7(blocks_ + index * kUastcBlockBytes, out)) return true;
         if (singleLine) {
             Bc7BlockEncoder::encodeLine(block, ends[0], ends[1], out);
             return true;

@@ -284,6 +284,7 @@ struct Fields {
     int secondPlaneChannel = -1;  // the channel the second plane of weights drives
     Endpoints endpoints;
     uint8_t weights[2][16] = {};  // per plane, as stored, before spreading over 0..64
+    unsigned __int128 weightStream = 0;  // the same, every texel's fields in turn at full width
 };
 
 // The weights fill the rest of the block texel by texel (both planes' weights of a
@@ -291,7 +292,7 @@ struct Fields {
 // back as zeros leaves fields of one width at fixed places, which a reader for each
 // width takes apart without a loop-carried shift.
 template <int Bits, int Planes>
-void readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
     for (uint32_t rest = anchors; rest != 0; rest &= rest - 1) {
         const int texel = __builtin_ctz(rest);
         for (int plane = 0; plane < Planes; ++plane) {
@@ -300,14 +301,23 @@ void readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2
             stream = (stream & below) | ((stream & ~below) << 1);
         }
     }
+    const uint64_t low = static_cast<uint64_t>(stream), high = static_cast<uint64_t>(stream >> 64);
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
-        for (int plane = 0; plane < Planes; ++plane)
-            weights[plane][i] = static_cast<uint8_t>(static_cast<uint32_t>(stream >> ((i * Planes + plane) * Bits)) &
-                                                     ((1u << Bits) - 1));
+#pragma GCC unroll 2
+        for (int plane = 0; plane < Planes; ++plane) {
+            const int at = (i * Planes + plane) * Bits;
+            const uint64_t field = at >= 64 ? high >> (at - 64) : at + Bits > 64 ? (low >> at) | (high << (64 - at)) : low >> at;
+            weights[plane][i] = static_cast<uint8_t>(field & ((1u << Bits) - 1));
+        }
     }
+    constexpr int kUsedBits = 16 * Planes * Bits;
+    return stream & ((static_cast<unsigned __int128>(1) << kUsedBits) - 1);
 }
 
-void readWeights(const ModeLayout& layout, unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+// Returns the weights as one stream of fields of one width, texel by texel.
+unsigned __int128 readWeights(const ModeLayout& layout, unsigned __int128 stream, uint32_t anchors,
+                              uint8_t weights[2][16]) {
     if (layout.planes == 2) {
         if (layout.weightBits == 1) return readWeightsOf<1, 2>(stream, anchors, weights);
         return readWeightsOf<2, 2>(stream, anchors, weights);
@@ -330,7 +340,7 @@ bool readFields(const uint8_t* block, int mode, Fields& fields) {
     if (layout.planes == 2) fields.secondPlaneChannel = mode == kLuminanceDualPlaneMode ? 3 : static_cast<int>(bits.get(2));
     if (!readEndpoints(bits, layout.subsets * 2 * layout.components, layout.endpointRange, fields.endpoints))
         return false;
-    readWeights(layout, bits.rest(), fields.partition->anchorMask, fields.weights);
+    fields.weightStream = readWeights(layout, bits.rest(), fields.partition->anchorMask, fields.weights);
     return true;
 }
 
@@ -370,7 +380,7 @@ void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], Bl
     static_assert(sizeof(Rgba) == 4, "a colour is four bytes, red first");
     const PartitionPattern& subsetOf = fields.partition->subsetOf;
     if (fields.secondPlaneChannel < 0) {
-        for (int i = 0; i < 16; ++i) std::memcpy(&pixels[i], &palette[subsetOf[i]][fields.weights[0][i]], 4);
+        for (int i = 0; i < 16; ++i) std::memcpy(static_cast<void*>(&pixels[i]), &palette[subsetOf[i]][fields.weights[0][i]], 4);
         return;
     }
     uint8_t maskBytes[4] = {};
@@ -380,7 +390,7 @@ void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], Bl
     for (int i = 0; i < 16; ++i) {
         const uint32_t* colours = palette[subsetOf[i]];
         const uint32_t colour = (colours[fields.weights[0][i]] & ~second) | (colours[fields.weights[1][i]] & second);
-        std::memcpy(&pixels[i], &colour, 4);
+        std::memcpy(static_cast<void*>(&pixels[i]), &colour, 4);
     }
 }
 
@@ -490,6 +500,21 @@ void writeAstcSolid(const uint8_t* block, uint8_t* out) {
 
 }  // namespace
 
+namespace {
+
+uint64_t reversed64(uint64_t v) {
+    v = __builtin_bswap64(v);
+    v = (v & 0xF0F0F0F0F0F0F0F0ull) >> 4 | (v & 0x0F0F0F0F0F0F0F0Full) << 4;
+    v = (v & 0xCCCCCCCCCCCCCCCCull) >> 2 | (v & 0x3333333333333333ull) << 2;
+    return (v & 0xAAAAAAAAAAAAAAAAull) >> 1 | (v & 0x5555555555555555ull) << 1;
+}
+
+unsigned __int128 reversed128(unsigned __int128 v) {
+    return static_cast<unsigned __int128>(reversed64(static_cast<uint64_t>(v))) << 64 | reversed64(static_cast<uint64_t>(v >> 64));
+}
+
+}  // namespace
+
 bool UastcBlock::writeBc7(const uint8_t* block, uint8_t* out) {
     const int mode = modeOf(block);
     if (mode < 0 || mode == kSolidMode) return false;
@@ -523,8 +548,9 @@ bool UastcBlock::writeBc7(const uint8_t* block, uint8_t* out) {
     bits.put(static_cast<uint32_t>(ends[3][1]), 8);
     // UASTC stores the first texel's weights without their top bit, as BC7 does.
     for (int plane = 0; plane < 2; ++plane) {
-        bits.put(index(fields.weights[plane][0]), 1);
-        for (int i = 1; i < 16; ++i) bits.put(index(fields.weights[plane][i]), 2);
+        uint32_t indices = index(fields.weights[plane][0]) & 1;
+        for (int i = 1; i < 16; ++i) indices |= index(fields.weights[plane][i]) << (2 * i - 1);
+        bits.put(indices, 31);
     }
     return true;
 }
@@ -573,20 +599,21 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
     }
     writeAstcEndpoints(writer, layout.endpointRange, astcEndpoints);
 
-    // The weights run from the top bit of the block down: written forwards into a
-    // stream of their own, which is then laid in bit-reversed.
-    const uint32_t maxWeight = (1u << layout.weightBits) - 1;
-    unsigned __int128 stream = 0;
-    unsigned at = 0;
-    for (int i = 0; i < 16; ++i) {
-        const bool invert = swapSubset[fields.partition->subsetOf[i]];
-        for (int plane = 0; plane < layout.planes; ++plane, at += layout.weightBits) {
-            const uint32_t weight = invert ? maxWeight - fields.weights[plane][i] : fields.weights[plane][i];
-            stream |= static_cast<unsigned __int128>(weight) << at;
+    // The weights run from the top bit of the block down: ASTC's stream is UASTC's with
+    // the anchors' top bits back, inverted (every bit flipped) in swapped subsets, and
+    // laid in bit-reversed.
+    unsigned __int128 stream = fields.weightStream;
+    if (swapSubset[0] || swapSubset[1] || swapSubset[2]) {
+        const int texelBits = layout.planes * layout.weightBits;
+        const unsigned __int128 texelMask = (static_cast<unsigned __int128>(1) << texelBits) - 1;
+        for (int i = 0; i < 16; ++i) {
+            if (swapSubset[fields.partition->subsetOf[i]]) stream ^= texelMask << (i * texelBits);
         }
     }
-    for (int i = 0; i < 16; ++i)
-        out[15 - i] = static_cast<uint8_t>(out[15 - i] | reversedBits(static_cast<uint8_t>(stream >> (8 * i))));
+    unsigned __int128 written;
+    std::memcpy(&written, out, 16);
+    written |= reversed128(stream);
+    std::memcpy(out, &written, 16);
     const unsigned position = 127 - 16 * layout.planes * layout.weightBits;
     if (dualPlane) {
         // The second plane's channel sits right below the weights.
