@@ -4,10 +4,14 @@
 // Next to the cold case, a bare loop in the same run does only what the engine must
 // before a sound starts (decode the whole file, or three 0.1 s chunks, with the same
 // decoder; fill OpenAL buffers; start one source on the same device); `cold_ratio`, the
-// median cold play over the median bare one, is the goal's ratio (at most 1.3). A cached sound should play within one update interval
-// plus one frame (`cached_ms` at most 66.7). The main thread's scheduler is pumped
-// continuously, as a frame would run it at once. Each case runs five repetitions; judge by
-// the "_median" lines, next to "load_1m", the machine's load average while they ran. Files are made in TMPDIR with the
+// median cold play over the median bare one, is the goal's ratio (at most 1.3), and
+// `paired_ratio` the median of each cold play over the bare one next to it: this machine's
+// speed changes in spells of a few plays (a shared host), and a spell that covers more
+// cold plays than bare ones moves the ratio of medians but not the paired one. A cached
+// sound should play within one update interval plus one frame (`cached_ms` at most 66.7).
+// The main thread's scheduler is pumped continuously, as a frame would run it at once.
+// Each case runs five repetitions; judge by the "_median" lines, next to "load_1m", the
+// machine's load average while they ran. Files are made in TMPDIR with the
 // ffmpeg command line; the sound goes to OpenAL Soft's null device.
 #include <benchmark/benchmark.h>
 
@@ -136,6 +140,7 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
     std::vector<double> cold;
     std::vector<double> bare;
     std::vector<double> cached;
+    std::vector<double> pairs;
     bool bareFirst = false;
     for (auto _ : state) {
         // Taking turns: whichever runs second finds the decoder's code and tables warm.
@@ -145,6 +150,7 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
         cold.push_back(engineLatency(path));
         if (!bareFirst) bare.push_back(bareLatency(path, streamed, source));
         cached.push_back(engineLatency(path));
+        if (bare.back() > 0) pairs.push_back(cold.back() / bare.back());
         state.SetIterationTime(cold.back() / 1000);
     }
     alDeleteSources(1, &source);
@@ -152,6 +158,7 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
     state.counters["cold_ms"] = median(cold);
     state.counters["bare_ms"] = median(bare);
     state.counters["cold_ratio"] = median(cold) / median(bare);
+    if (!pairs.empty()) state.counters["paired_ratio"] = median(pairs);
     state.counters["cached_ms"] = median(cached);
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
