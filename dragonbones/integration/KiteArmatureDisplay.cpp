@@ -42,7 +42,29 @@ struct KiteArmatureDisplay::Pass {
     kite::middleware::IOBuffer* ib = nullptr;
     const kite::Mat4* world = nullptr;
     float nodeOpacity = 255;
+    // The vertex colour of the last slot written: most slots of an armature share their
+    // colour and opacity, and the colour does not change within a pass otherwise.
+    bool colorKnown = false;
+    kite::Color4B colorSlot;
+    float colorParentOpacity = 0;
+    kite::Color4B color;
 };
+
+namespace {
+
+// What checkSpace does nothing for: the bytes fit the page and the store.
+bool fitsWithoutChange(const kite::middleware::IOBuffer& buffer, size_t bytes) {
+    const size_t need = buffer.getCurPos() + bytes;
+    return (buffer.getMaxSize() == 0 || need <= buffer.getMaxSize()) && need <= buffer.getCapacity();
+}
+
+void makeRoom(kite::middleware::IOBuffer& buffer, size_t bytes) {
+    if (!fitsWithoutChange(buffer, bytes)) buffer.checkSpace(bytes, true);
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+}  // namespace
 
 KiteArmatureDisplay* KiteArmatureDisplay::create() {
     auto* display = new (std::nothrow) KiteArmatureDisplay();
@@ -191,22 +213,16 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     _slotTextureIndex = static_cast<int32_t>(native->getHandle());
     const size_t vertexCount = slot->getVertexCount();
     const size_t indexCount = slot->getIndexCount();
-    const size_t vbSize = vertexCount * kVertexBytes;
     // Room in both streams first: either one running out turns the page for both, and
     // the vertex number the indices start from is only known after that.
-    pass.vb->checkSpace(vbSize, true);
-    pass.ib->checkSpace(indexCount * sizeof(uint16_t), true);
+    makeRoom(*pass.vb, vertexCount * kVertexBytes);
+    makeRoom(*pass.ib, indexCount * sizeof(uint16_t));
     const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
     if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != static_cast<int32_t>(slot->_blendMode) ||
         turnedPage) {
         startBatch(pass, slot, native);
     }
-    const kite::Color4B& slotColor = slot->getColor();
-    const float alpha = pass.nodeOpacity / 255.0f * slotColor.a * parentOpacity;
-    const float multiplier = _opacityModifyRGB ? alpha / 255.0f : 1.0f;
-    const kite::Color4B color(colorByte(_displayColor.r * slotColor.r * multiplier),
-                              colorByte(_displayColor.g * slotColor.g * multiplier),
-                              colorByte(_displayColor.b * slotColor.b * multiplier), colorByte(alpha));
+    const kite::Color4B color = vertexColor(pass, slot->getColor(), parentOpacity);
     // Vertices are two-dimensional: of the node x slot product only the plane's part is
     // needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
     float m[16];
@@ -235,13 +251,44 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
     const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
     slot->markDrawn(drawn, color);
-    const uint16_t* indices = slot->getIndices();
-    if (vertexOffset == 0) {
-        pass.ib->writeBytes(indices, indexCount * sizeof(uint16_t));
-    } else {
-        for (size_t i = 0; i < indexCount; ++i) pass.ib->writeUint16(static_cast<uint16_t>(indices[i] + vertexOffset));
-    }
+    writeIndices(*pass.ib, slot->getIndices(), indexCount, vertexOffset);
     _batchIndexCount += static_cast<int32_t>(indexCount);
+}
+
+kite::Color4B KiteArmatureDisplay::vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const {
+    if (pass.colorKnown && pass.colorSlot == slotColor && sameBits(pass.colorParentOpacity, parentOpacity)) {
+        return pass.color;
+    }
+    const float alpha = pass.nodeOpacity / 255.0f * slotColor.a * parentOpacity;
+    const float multiplier = _opacityModifyRGB ? alpha / 255.0f : 1.0f;
+    pass.color = kite::Color4B(colorByte(_displayColor.r * slotColor.r * multiplier),
+                               colorByte(_displayColor.g * slotColor.g * multiplier),
+                               colorByte(_displayColor.b * slotColor.b * multiplier), colorByte(alpha));
+    pass.colorKnown = true;
+    pass.colorSlot = slotColor;
+    pass.colorParentOpacity = parentOpacity;
+    return pass.color;
+}
+
+// The slot's indices moved to the vertex number its vertices start at.
+void KiteArmatureDisplay::writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
+                                       size_t vertexOffset) {
+    const size_t bytes = indexCount * sizeof(uint16_t);
+    if (ib.getCurPos() + bytes > ib.getCapacity()) {
+        // Refused like any write past the end: as many as fit, then the overflow mark.
+        if (vertexOffset == 0) {
+            ib.writeBytes(indices, bytes);
+        } else {
+            for (size_t i = 0; i < indexCount; ++i) ib.writeUint16(static_cast<uint16_t>(indices[i] + vertexOffset));
+        }
+        return;
+    }
+    uint8_t* out = ib.getBuffer() + ib.getCurPos();
+    for (size_t i = 0; i < indexCount; ++i) {
+        const auto index = static_cast<uint16_t>(indices[i] + vertexOffset);
+        std::memcpy(out + i * sizeof(uint16_t), &index, sizeof(uint16_t));
+    }
+    ib.move(bytes);
 }
 
 // Straight into the vertex stream: the slot's own copy of its drawn vertices is only made
