@@ -19,11 +19,8 @@ DistanceFieldTransform::DistanceFieldTransform(const std::vector<double>& image,
 std::vector<double> DistanceFieldTransform::run() {
     if (_width <= 0 || _height <= 0 || _image.size() != static_cast<size_t>(_width) * _height) return {};
     nearestInRows();
-    nearestInColumns();
-    std::vector<double> distance(_image.size());
-    for (int32_t y = 0, i = 0; y < _height; ++y) {
-        for (int32_t x = 0; x < _width; ++x, ++i) distance[i] = distanceAt(i, x, y);
-    }
+    std::vector<double> distance(_image.size(), kFar);
+    nearestInColumns(distance);
     return distance;
 }
 
@@ -49,9 +46,10 @@ void DistanceFieldTransform::nearestInRows() {
 // Down each column the nearest seed minimises (y - y')^2 + (row distance at y')^2: the
 // lowest of a family of parabolas, whose lower envelope is built once per column. Where
 // one parabola takes over from the next is a fraction kept as numerator and
-// denominator, so the envelope is exact in integers.
-void DistanceFieldTransform::nearestInColumns() {
-    _seed.assign(_image.size(), Seed{-1, -1});
+// denominator, so the envelope is exact in integers. Each pixel's distance is measured
+// as soon as its nearest seed is known. A column without any seed means an image
+// without ink, which is far everywhere.
+void DistanceFieldTransform::nearestInColumns(std::vector<double>& distance) {
     _vertex.resize(static_cast<size_t>(_height));
     _boundary.resize(static_cast<size_t>(_height));
     for (int32_t x = 0; x < _width; ++x) {
@@ -78,19 +76,18 @@ void DistanceFieldTransform::nearestInColumns() {
         for (int32_t y = 0; y < _height; ++y) {
             while (k + 1 < parabolas && _boundary[k + 1].numerator < y * _boundary[k + 1].denominator) ++k;
             const int32_t from = _vertex[k].y;
-            _seed[static_cast<size_t>(y) * _width + x] = {_rowSeedX[static_cast<size_t>(from) * _width + x], from};
+            const size_t pixel = static_cast<size_t>(y) * _width + x;
+            distance[pixel] = distanceAt(pixel, x, y, {_rowSeedX[static_cast<size_t>(from) * _width + x], from});
         }
     }
 }
 
 // Inked pixels measure to the edge through themselves; blank ones add the distance to
 // their nearest inked pixel to where the edge lies in it, seen from their direction.
-double DistanceFieldTransform::distanceAt(int32_t pixel, int32_t x, int32_t y) const {
+inline double DistanceFieldTransform::distanceAt(size_t pixel, int32_t x, int32_t y, Seed seed) const {
     const double a = _image[pixel];
     if (a >= 1.0) return 0.0;
-    if (a > 0.0) return gradientEdgeDistance(pixel);
-    const Seed seed = _seed[pixel];
-    if (seed.x < 0) return kFar;
+    if (a > 0.0) return gradientEdgeDistance(static_cast<int32_t>(pixel));
     const int32_t dx = x - seed.x, dy = y - seed.y;
     const double seedCoverage = std::min(1.0, _image[static_cast<size_t>(seed.y) * _width + seed.x]);
     if (dx == 0 || dy == 0) return std::abs(dx + dy) + 0.5 - seedCoverage;
@@ -99,7 +96,7 @@ double DistanceFieldTransform::distanceAt(int32_t pixel, int32_t x, int32_t y) c
 }
 
 // The edge through a grey pixel runs across the gradient of the grey values round it.
-double DistanceFieldTransform::gradientEdgeDistance(int32_t k) const {
+inline double DistanceFieldTransform::gradientEdgeDistance(int32_t k) const {
     const int32_t w = _width;
     const int32_t x = k % w, y = k / w;
     double gx = 0.0, gy = 0.0;
@@ -118,14 +115,14 @@ double DistanceFieldTransform::gradientEdgeDistance(int32_t k) const {
 
 // Distance from a pixel centre to the edge through it, from its coverage a and the edge
 // normal (gx, gy): the edge is taken as a straight line cutting the pixel.
-double DistanceFieldTransform::edgeDistance(double gx, double gy, double a) {
+inline double DistanceFieldTransform::edgeDistance(double gx, double gy, double a) {
     if (gx == 0.0 || gy == 0.0) return 0.5 - a;
     const double length = std::sqrt(gx * gx + gy * gy);
     return unitEdgeDistance(std::fabs(gx) / length, std::fabs(gy) / length, a);
 }
 
 // The same for a normal of unit length with both parts positive.
-double DistanceFieldTransform::unitEdgeDistance(double gx, double gy, double a) {
+inline double DistanceFieldTransform::unitEdgeDistance(double gx, double gy, double a) {
     if (gx < gy) std::swap(gx, gy);
     const double a1 = 0.5 * gy / gx;
     if (a < a1) return 0.5 * (gx + gy) - std::sqrt(2.0 * gx * gy * a);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,19 +24,18 @@ private:
     double gradientEdgeDistance(int32_t pixel) const;
     static double edgeDistance(double gx, double gy, double a);
     static double unitEdgeDistance(double gx, double gy, double a);
-    void nearestInRows();
-    void nearestInColumns();
-    double distanceAt(int32_t pixel, int32_t x, int32_t y) const;
-
     struct Seed {
         int32_t x, y;
     };
+
+    void nearestInRows();
+    void nearestInColumns(std::vector<double>& distance);
+    double distanceAt(size_t pixel, int32_t x, int32_t y, Seed seed) const;
 
     const std::vector<double>& _image;
     int32_t _width;
     int32_t _height;
     std::vector<int32_t> _rowSeedX;  // per pixel: x of the nearest inked pixel in its row, -1 if none
-    std::vector<Seed> _seed;         // per pixel: the nearest inked pixel, x -1 if none
     // The column pass's envelope: each parabola's row and height there (squared row
     // distance plus the row squared), and the row from which it is the lowest.
     struct Vertex {

@@ -133,14 +133,27 @@ std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t cod
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) image[(y + pad) * W + x + pad] = coverage[y * w + x] / 255.0;
     }
-    std::vector<double> outside = DistanceFieldTransform(image, W, H).run();
-    for (double& value : image) value = 1.0 - value;
-    std::vector<double> inside = DistanceFieldTransform(image, W, H).run();
+    const std::vector<double> outside = DistanceFieldTransform(image, W, H).run();
+    // Seen from inside the shape, the blank ring round the glyph's own box is nearer
+    // than anything beyond it, and the padding is all blank: the inside distances are
+    // measured over the box and that ring alone, and are 0 in the rest of the padding.
+    const int32_t boxW = w + 2;
+    std::vector<double> uncovered(static_cast<size_t>(boxW) * (h + 2), 1.0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) uncovered[(y + 1) * boxW + x + 1] = 1.0 - image[(y + pad) * W + x + pad];
+    }
+    const std::vector<double> inside = DistanceFieldTransform(uncovered, boxW, h + 2).run();
 
+    auto level = [](double distance) {
+        return static_cast<uint8_t>(std::min(255.0, std::max(0.0, 128.0 - 16.0 * distance)));
+    };
     std::vector<uint8_t> field(image.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        const double distance = std::max(0.0, outside[i]) - std::max(0.0, inside[i]);
-        field[i] = static_cast<uint8_t>(std::min(255.0, std::max(0.0, 128.0 - 16.0 * distance)));
+    for (size_t i = 0; i < field.size(); ++i) field[i] = level(std::max(0.0, outside[i]));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y + pad) * W + x + pad;
+            field[i] = level(std::max(0.0, outside[i]) - std::max(0.0, inside[(y + 1) * boxW + x + 1]));
+        }
     }
     Rect rect = glyph->getRect();
     rect.width += 2 * pad;
