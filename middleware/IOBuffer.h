@@ -26,9 +26,13 @@ public:
     // callback runs and writing restarts at 0: true is returned.
     bool checkSpace(size_t size, bool needCopy) {
         // Writers ask before every attachment; nearly always the bytes fit as they are.
-        const size_t need = _curPos + size;
-        if (need <= _bufferSize && (_maxSize == 0 || need <= _maxSize)) return false;
+        if (fits(size)) return false;
         return makeSpace(size, needCopy);
+    }
+    // Whether size more bytes fit as things are: checkSpace would change nothing.
+    bool fits(size_t size) const {
+        const size_t need = _curPos + size;
+        return need <= _bufferSize && (_maxSize == 0 || need <= _maxSize);
     }
 
     void writeFloat32(float value) { write(value); }

@@ -13,6 +13,7 @@
 #include "renderer/scene/NodeProxy.h"
 #include "spine/integration/AttachmentVertices.h"
 #include "spine/integration/BatchEffects.h"
+#include "spine/integration/QuadVertices.h"
 #include "spine/integration/RealTimeAttachUtil.h"
 #include "spine/integration/SkeletonRenderer.h"
 #include "spine/integration/VertexColorBytes.h"
@@ -214,58 +215,52 @@ void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape) {
     _vertexCount = 4;
     _vbSize = 4 * _vertexSize;
     _ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
-    if (!makeRoom() || !computeColors(slot, shape)) return;
-    packColors();
+    const bool fit = _vb->fits(_vbSize) && _ib->fits(_ibSize) && _vb->getBuffer() != nullptr && _ib->getBuffer() != nullptr;
+    if (!fit && !makeRoom()) return;
+    const SkeletonRenderer& r = _renderer;
+    PackedColors colors;
+    const SlotColorInputs inputs{&r._nodeColor,  &r._skeleton->getColor(),
+                                 &slot.getColor(), shape.color,
+                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha};
+    if (!packSlotColors(inputs, &colors)) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
-    writeRegion(slot.getBone(), *shape.region, triangles->vertices, first);
-    if (_renderer._enableBatch) moveToWorld(first, 4);
+    const float* corners = shape.region->getOffset().buffer();
+    // The vertex number the indices start from, divided by a constant: a division by the
+    // stride as a variable would cost more than the rest of the quad.
+    size_t firstVertex = 0;
+    if (r._useTint) {
+        writeQuad<sizeof(TintVertex), true>(slot.getBone(), corners, triangles->vertices, colors, first);
+        firstVertex = vertexOffset / sizeof(TintVertex);
+    } else {
+        writeQuad<sizeof(ColorVertex), false>(slot.getBone(), corners, triangles->vertices, colors, first);
+        firstVertex = vertexOffset / sizeof(ColorVertex);
+    }
+    if (r._enableBatch) moveToWorld(first, 4);
     writeShiftedIndices(triangles->indices, static_cast<size_t>(triangles->indexCount),
-                        static_cast<uint16_t>(vertexOffset / _vertexSize));
+                        static_cast<uint16_t>(firstVertex));
     batch(slot, shape);
     _vb->move(_vbSize);
     _ib->move(_ibSize);
     _curISegLen += triangles->indexCount;
 }
 
-namespace {
-// The corners as the region computes its world vertices: bottom-left, upper-left,
-// upper-right, bottom-right, with the same arithmetic, so the positions are bit-equal.
-// Everything is read before the first write, which may alias anything.
-template <size_t Stride, bool Tint>
-void writeCorners(const Bone& bone, const float* corners, const ColorVertex* source, uint32_t light, uint32_t dark,
-                  uint8_t* destination) {
-    const float x = bone.getWorldX(), y = bone.getWorldY();
-    const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-    float vertices[4][4];
-    for (size_t i = 0; i < 4; ++i) {
-        const float cornerX = corners[2 * i], cornerY = corners[2 * i + 1];
-        vertices[i][0] = cornerX * a + cornerY * b + x;
-        vertices[i][1] = cornerX * c + cornerY * d + y;
-        vertices[i][2] = source[i].u;
-        vertices[i][3] = source[i].v;
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        uint8_t* out = destination + i * Stride;
-        std::memcpy(out, vertices[i], sizeof vertices[i]);
-        std::memcpy(out + kColorOffset, &light, 4);
-        if (Tint) std::memcpy(out + kDarkOffset, &dark, 4);
-    }
-}
-}  // namespace
-
-void SkeletonDrawing::writeRegion(Bone& bone, RegionAttachment& region, const ColorVertex* source,
-                                  uint8_t* destination) const {
-    const float* corners = region.getOffset().buffer();
-    if (_renderer._useTint) {
-        writeCorners<sizeof(TintVertex), true>(bone, corners, source, _packedLight, _packedDark, destination);
-    } else {
-        writeCorners<sizeof(ColorVertex), false>(bone, corners, source, _packedLight, _packedDark, destination);
-    }
-}
-
 void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift) {
     auto* destination = reinterpret_cast<uint16_t*>(_ib->getBuffer() + _ib->getCurPos());
+#if defined(__SSE2__)
+    if (count == 6) {
+        // A quad's, four and two lanes at a time; each lane wraps as a uint16_t sum does.
+        const __m128i by = _mm_set1_epi16(static_cast<short>(shift));
+        uint32_t lastTwo = 0;
+        std::memcpy(&lastTwo, source + 4, 4);
+        const __m128i firstFour = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)), by);
+        const __m128i rest = _mm_add_epi16(_mm_cvtsi32_si128(static_cast<int>(lastTwo)), by);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), firstFour);
+        lastTwo = static_cast<uint32_t>(_mm_cvtsi128_si32(rest));
+        std::memcpy(destination + 4, &lastTwo, 4);
+        return;
+    }
+#endif
     for (size_t i = 0; i < count; ++i) destination[i] = static_cast<uint16_t>(source[i] + shift);
 }
 

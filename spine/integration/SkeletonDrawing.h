@@ -20,14 +20,12 @@ class Texture2D;
 namespace spine {
 
 class AttachmentVertices;
-class Bone;
 class Color;
 class MeshAttachment;
 class RegionAttachment;
 class SkeletonRenderer;
 class Slot;
 class VertexEffect;
-struct ColorVertex;
 
 // One render of one skeleton renderer: walks the draw order, copies each visible region
 // and mesh into the mesh buffer of the renderer's vertex format, poses, colours, clips and
@@ -50,7 +48,6 @@ private:
     void drawShape(Slot& slot, const Shape& shape);
     void drawRegion(Slot& slot, const Shape& shape);
     bool makeRoom();
-    void writeRegion(Bone& bone, RegionAttachment& region, const ColorVertex* source, uint8_t* destination) const;
     void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
     void packColors();
     void moveToWorld(uint8_t* first, size_t count) const;

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/math/Color4F.h"
+#include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/VertexColorBytes.h"
+#include "spine/runtime/Bone.h"
+#include "spine/runtime/Color.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace spine {
+
+// The light and dark colour words of a vertex, bytes in memory order.
+struct PackedColors {
+    uint32_t light = 0;
+    uint32_t dark = 0;
+};
+
+// What the colours of a drawn slot are made of: the product of the node's and skeleton's
+// colours with the attachment's own, the slot's colours, and premultiplication.
+struct SlotColorInputs {
+    const kite::Color4F* node = nullptr;
+    const Color* skeleton = nullptr;
+    const Color* slot = nullptr;
+    const Color* own = nullptr;
+    const Color* dark = nullptr;  // null when the slot has no dark colour
+    bool premultipliedAlpha = false;
+};
+
+// Both colour words of a slot, or false when its alpha is 0. The same products in the same
+// order as channel by channel, four lanes at a time where the processor has them, so the
+// bytes are equal either way.
+inline bool packSlotColors(const SlotColorInputs& in, PackedColors* out) {
+    const float alpha = in.skeleton->a * in.slot->a * in.own->a * in.node->a * 255;
+    if (alpha == 0) return false;
+    const float multiplier = in.premultipliedAlpha ? alpha : 255;
+    const float darkAlpha = in.premultipliedAlpha ? 255 : 0;
+#if defined(__SSE2__)
+    // Lane 3 of each product is thrown away: alphas are set on their own.
+    const __m128 base = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(multiplier), _mm_loadu_ps(&in.node->r)),
+                                              _mm_loadu_ps(&in.skeleton->r)),
+                                   _mm_loadu_ps(&in.own->r));
+    const __m128 rgbMask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    __m128 light = _mm_mul_ps(base, _mm_loadu_ps(&in.slot->r));
+    light = _mm_or_ps(_mm_and_ps(rgbMask, light), _mm_set_ps(alpha, 0, 0, 0));
+    __m128 dark = in.dark != nullptr ? _mm_and_ps(rgbMask, _mm_mul_ps(base, _mm_loadu_ps(&in.dark->r))) : _mm_setzero_ps();
+    dark = _mm_or_ps(dark, _mm_set_ps(darkAlpha, 0, 0, 0));
+    // Truncation gives 0x80000000 for what has no 32-bit integer part, whose low byte is
+    // the 0 such channels are written as.
+    const __m128i byteMask = _mm_set1_epi32(0xff);
+    const __m128i lightBytes = _mm_and_si128(_mm_cvttps_epi32(light), byteMask);
+    const __m128i darkBytes = _mm_and_si128(_mm_cvttps_epi32(dark), byteMask);
+    const __m128i words = _mm_packus_epi16(_mm_packs_epi32(lightBytes, darkBytes), _mm_setzero_si128());
+    out->light = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
+    out->dark = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 4)));
+#else
+    const float red = multiplier * in.node->r * in.skeleton->r * in.own->r;
+    const float green = multiplier * in.node->g * in.skeleton->g * in.own->g;
+    const float blue = multiplier * in.node->b * in.skeleton->b * in.own->b;
+    out->light = packVertexColor(red * in.slot->r, green * in.slot->g, blue * in.slot->b, alpha);
+    out->dark = in.dark != nullptr ? packVertexColor(red * in.dark->r, green * in.dark->g, blue * in.dark->b, darkAlpha)
+                                   : packVertexColor(0, 0, 0, darkAlpha);
+#endif
+    return true;
+}
+
+// A region's four corners as it computes its world vertices (bottom-left, upper-left,
+// upper-right, bottom-right, x = cx * a + cy * b + worldX and so on), with the texture
+// coordinates of its ready-made vertices and the colour words, Stride bytes apart.
+// Everything is read before the first write, which may alias anything.
+template <size_t Stride, bool Tint>
+inline void writeQuad(const Bone& bone, const float* corners, const ColorVertex* source, PackedColors colors,
+                      uint8_t* destination) {
+    constexpr size_t kUV = 8;
+    constexpr size_t kLight = 16;
+    constexpr size_t kDark = 20;
+    uint64_t uvs[4];
+    for (size_t i = 0; i < 4; ++i) std::memcpy(&uvs[i], &source[i].u, sizeof uvs[i]);
+#if defined(__SSE2__)
+    const __m128 low = _mm_loadu_ps(corners);
+    const __m128 high = _mm_loadu_ps(corners + 4);
+    const __m128 cornerX = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 cornerY = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 xs = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cornerX, _mm_set1_ps(bone.getA())),
+                                            _mm_mul_ps(cornerY, _mm_set1_ps(bone.getB()))),
+                                 _mm_set1_ps(bone.getWorldX()));
+    const __m128 ys = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cornerX, _mm_set1_ps(bone.getC())),
+                                            _mm_mul_ps(cornerY, _mm_set1_ps(bone.getD()))),
+                                 _mm_set1_ps(bone.getWorldY()));
+    const __m128 firstPair = _mm_unpacklo_ps(xs, ys);
+    const __m128 secondPair = _mm_unpackhi_ps(xs, ys);
+    _mm_storel_pi(reinterpret_cast<__m64*>(destination), firstPair);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(destination + Stride), firstPair);
+    _mm_storel_pi(reinterpret_cast<__m64*>(destination + 2 * Stride), secondPair);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(destination + 3 * Stride), secondPair);
+#else
+    const float x = bone.getWorldX(), y = bone.getWorldY();
+    const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+    float positions[8];
+    for (size_t i = 0; i < 4; ++i) {
+        positions[2 * i] = corners[2 * i] * a + corners[2 * i + 1] * b + x;
+        positions[2 * i + 1] = corners[2 * i] * c + corners[2 * i + 1] * d + y;
+    }
+    for (size_t i = 0; i < 4; ++i) std::memcpy(destination + i * Stride, positions + 2 * i, 2 * sizeof(float));
+#endif
+    for (size_t i = 0; i < 4; ++i) {
+        uint8_t* vertex = destination + i * Stride;
+        std::memcpy(vertex + kUV, &uvs[i], sizeof uvs[i]);
+        std::memcpy(vertex + kLight, &colors.light, 4);
+        if (Tint) std::memcpy(vertex + kDark, &colors.dark, 4);
+    }
+}
+
+}  // namespace spine
