@@ -36,20 +36,6 @@ void CurveTimeline::setCurve(size_t frameIndex, float cx1, float cy1, float cx2,
     }
 }
 
-float CurveTimeline::bezierPercent(size_t i, float percent) const {
-    float x = 0;
-    for (size_t start = i, n = i + BEZIER_SIZE - 1; i < n; i += 2) {
-        x = _curves[i];
-        if (x >= percent) {
-            if (i == start) return x != 0 ? _curves[i + 1] * percent / x : 0;
-            float prevX = _curves[i - 2], prevY = _curves[i - 1];
-            return prevY + (_curves[i + 1] - prevY) * (percent - prevX) / (x - prevX);
-        }
-    }
-    float y = _curves[i - 1];
-    return x < 1 ? y + (1 - y) * (percent - x) / (1 - x) : y;
-}
-
 float CurveTimeline::getCurveType(size_t frameIndex) {
     size_t index = frameIndex * BEZIER_SIZE;
     if (index >= _curves.size()) return LINEAR;

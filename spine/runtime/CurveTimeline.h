@@ -41,7 +41,20 @@ protected:
 
 private:
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
-    float bezierPercent(size_t i, float percent) const;
+    SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
+        const float* curves = _curves.buffer();
+        float x = 0;
+        for (size_t start = i, n = i + BEZIER_SIZE - 1; i < n; i += 2) {
+            x = curves[i];
+            if (x >= percent) {
+                if (i == start) return x != 0 ? curves[i + 1] * percent / x : 0;
+                float prevX = curves[i - 2], prevY = curves[i - 1];
+                return prevY + (curves[i + 1] - prevY) * (percent - prevX) / (x - prevX);
+            }
+        }
+        float y = curves[i - 1];
+        return x < 1 ? y + (1 - y) * (percent - x) / (1 - x) : y;
+    }
 
     Vector<float> _curves;
 };
