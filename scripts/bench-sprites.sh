@@ -4,8 +4,9 @@
 # the game's script (under the runtime's jitless V8) writes the shared node arrays, then
 # the render flow runs and submits. The peer: PixiJS in headless Chromium
 # (/work/shared/peers/pixi), with its JIT and with `--js-flags=--jitless`, update +
-# render. Prints the game thread's CPU ms per frame (with Mesa as it comes and with its GL
-# thread; the median of three runs each), draw calls, allocations per frame, both ratios
+# render. Prints the game thread's CPU ms per frame (with Mesa's GL
+# thread, which the runtime turns on, and with it turned off; the median of three runs
+# each), draw calls, allocations per frame, both ratios
 # and the load average around each part.
 # Needs chromium and npm once; never run by ctest.
 #   scripts/bench-sprites.sh
@@ -18,13 +19,14 @@ report=$(mktemp)
 threaded=$(mktemp)
 trap 'rm -f "$report" "$threaded" "$peer"/jit.jsonl "$peer"/jitless.jsonl' EXIT
 # The engine writes its own lines to standard output: the results go to files of their own.
-# Once with Mesa's driver as it comes (its software rasteriser shades the vertices inside
-# the draw call, on the game's thread) and once with Mesa's GL thread, which runs the
-# driver beside the game's thread as Chromium's GPU process runs the peer's.
+# Once as the runtime comes, with Mesa's GL thread running the driver beside the game's
+# thread as Chromium's GPU process runs the peer's, and once with it turned off
+# (mesa_glthread=false: the software driver shades the vertices inside the draw call, on
+# the game's thread).
 runs=(--benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_out_format=json)
 echo "load average before kite: $(cut -d' ' -f1-3 /proc/loadavg)"
-build/bench/sprite_scene_benchmark "${runs[@]}" --benchmark_out="$report" >/dev/null 2>&1
-mesa_glthread=true build/bench/sprite_scene_benchmark "${runs[@]}" --benchmark_out="$threaded" >/dev/null 2>&1
+build/bench/sprite_scene_benchmark "${runs[@]}" --benchmark_out="$threaded" >/dev/null 2>&1
+mesa_glthread=false build/bench/sprite_scene_benchmark "${runs[@]}" --benchmark_out="$report" >/dev/null 2>&1
 echo "load average before the peer: $(cut -d' ' -f1-3 /proc/loadavg)"
 only='^moving/tex1/(1000|10000|50000)$'
 (cd "$peer" && node bench.mjs --only "$only" --runs 1 --no-discard --startup-reps 1 --out jit.jsonl >/dev/null)
@@ -45,8 +47,8 @@ jit, jitless = peer(sys.argv[3]), peer(sys.argv[4])
 print("Moving sprites at 750 x 1334, ms per frame. kite: the game's thread, CPU time of the script's update,")
 print("the render flow and the GL calls, median of three runs (wall time split into update and render beside")
 print("it); the peer: update + renderer.render, median, on its page's clock.")
-for title, path in (("Mesa as it comes (vertices shaded inside the draw call)", sys.argv[1]),
-                    ("Mesa's GL thread (mesa_glthread=true)", sys.argv[2])):
+for title, path in (("As the runtime comes: Mesa's GL thread", sys.argv[2]),
+                    ("mesa_glthread=false: vertices shaded inside the draw call", sys.argv[1])):
     runs = ours(path)
     print(f"\n{title}")
     print(f"{'N':>6} {'CPU':>8} {'wall':>8} {'update':>7} {'render':>7} {'draws':>5} {'allocs':>6} |"

@@ -23,35 +23,47 @@
     texture.init(device, { width: 64, height: 64, glInternalFormat: 6408, glFormat: 6408, glType: 5121,
                            minFilter: 1, magFilter: 1, mipFilter: -1, images: [pixels] });
     var scene = new SceneLayer.Scene(device, W, H);
+    // The interpreter boxes every fractional number it computes (one heap number per
+    // value, a collection every few frames), so the frame's arithmetic stays in small
+    // integers: the sprites live in a layer scaled down by 2^13, where a place is a whole
+    // number of 1/8192 pixels, stored as it is, and each sprite's scale is 2^13 times its
+    // size (a power of two scales floats exactly: the world matrices are the pixel ones).
+    var ONE_SHIFT = 13, ONE = 1 << ONE_SHIFT, WF = W * ONE, HF = H * ONE;
+    var layer = scene.createNode('sprites');
+    layer.setScale(1 / ONE);
     var n = global.benchSprites, rand = mulberry32(12345);
     var nodes = new Array(n), vx = new Float32Array(n), vy = new Float32Array(n), vr = new Float32Array(n);
     var px = new Float32Array(n), py = new Float32Array(n), rot = new Float32Array(n);
     for (var i = 0; i < n; ++i) {
-        var node = scene.createSprite(texture, 64, 64);
+        var node = scene.createSprite(texture, 64, 64, layer);
         px[i] = rand() * W; py[i] = rand() * H; rot[i] = rand() * 360;
-        node.setPosition(px[i], py[i]);
+        node.setPosition(Math.round(px[i] * ONE), Math.round(py[i] * ONE));
         node.setRotation(rot[i]);
-        node.setScale(0.5 + rand());
+        node.setScale((0.5 + rand()) * ONE);
         node.setOpacity(Math.round((0.5 + rand() * 0.5) * 255));
         vx[i] = (rand() - 0.5) * 4; vy[i] = (rand() - 0.5) * 4; vr[i] = (rand() - 0.5) * 0.1 * 180 / Math.PI;
         nodes[i] = node;
     }
-    // The game writes the shared arrays in place: per sprite its unit's transform and
-    // flag arrays and its offsets into them, looked up once. The transform array is
-    // written through an Int32Array over the same bytes, as float32 bit patterns.
-    var trsOf = new Array(n), dirtyOf = new Array(n), offset = new Uint32Array(n), slot = new Uint32Array(n);
+    // The game writes the shared arrays in place. Sprites made one after another fill a
+    // unit's slots in order, so the frame walks runs of sprites, one per unit: the run's
+    // transform and flag arrays and its first slot, looked up once, and the transform
+    // offset counted along. Places go into the transform array as numbers, the rotation
+    // through an Int32Array over the same bytes.
+    var runTrs = [], runTrsBits = [], runDirty = [], runSlot = [], runEnd = [];
     for (var k = 0; k < n; ++k) {
-        var trs = nodes[k].unit.trs;
-        trsOf[k] = new Int32Array(trs.buffer, trs.byteOffset, trs.length);
-        dirtyOf[k] = nodes[k].unit.dirty; offset[k] = nodes[k].t; slot[k] = nodes[k].slot;
+        var unit = nodes[k].unit;
+        if (k === 0 || unit !== nodes[k - 1].unit || nodes[k].slot !== nodes[k - 1].slot + 1) {
+            runTrs.push(unit.trs);
+            runTrsBits.push(new Int32Array(unit.trs.buffer, unit.trs.byteOffset, unit.trs.length));
+            runDirty.push(unit.dirty);
+            runSlot.push(nodes[k].slot);
+            runEnd.push(k);
+        }
+        runEnd[runEnd.length - 1] = k + 1;
     }
-    // The interpreter boxes every fractional number it computes: one heap number per
-    // value, a collection every few frames. So the frame's arithmetic stays in small
-    // integers: places in 1/8192 pixel, the rotation in 1/2^24 of its 720 degree period,
-    // and float32 bit patterns from tables: the half angle's sine and cosine, and per
-    // whole pixel the exponent and the left shift that turn a place into its float (a call
-    // to Math.clz32 per coordinate would cost as much as the rest of the update).
-    var ONE_SHIFT = 13, ONE = 1 << ONE_SHIFT, WF = W * ONE, HF = H * ONE;
+    var runs = runEnd.length;
+    // The rotation goes in as float32 bit patterns of the half angle's sine and cosine,
+    // from tables over the rotation in 1/2^24 of its 720 degree period.
     var TURN = 1 << 24, TURN_MASK = TURN - 1, TABLE_SHIFT = 10, TABLE_SIZE = TURN >> TABLE_SHIFT;
     var sines = new Int32Array(TABLE_SIZE), cosines = new Int32Array(TABLE_SIZE);
     var bits = new Float32Array(1), bitsAsInt = new Int32Array(bits.buffer);
@@ -59,24 +71,6 @@
         var half = a * 2 * Math.PI / TABLE_SIZE;
         bits[0] = Math.sin(half); sines[a] = bitsAsInt[0];
         bits[0] = Math.cos(half); cosines[a] = bitsAsInt[0];
-    }
-    // Places stay inside the view (a bounce turns back before the edge), so pixel rows 1
-    // to the view's size cover them; under one pixel the general path below. Row k: the
-    // exponent less the mantissa's leading one, plus the shift that puts the top bit on 23.
-    // The shift sits in the row's low bits, which a left shift counts from (the row is
-    // read once; the shift is taken off the sum again).
-    var PIXELS = Math.max(W, H) + 1, pixelRows = new Int32Array(PIXELS);
-    for (var k = 1; k < PIXELS; ++k) {
-        var top = 31 - Math.clz32(k);
-        pixelRows[k] = ((top + 126) << 23) + 10 - top;
-    }
-    function floatBits(v) {
-        var sign = 0;
-        if (v < 0) { sign = 1 << 31; v = 0 - v; }
-        if (v === 0) return 0;
-        var top = 31 - Math.clz32(v);
-        var mantissa = top > 23 ? v >> (top - 23) : v << (23 - top);
-        return sign | ((top + 127 - ONE_SHIFT) << 23) | (mantissa & 0x7FFFFF);
     }
     var fx = new Int32Array(n), fy = new Int32Array(n), fvx = new Int32Array(n), fvy = new Int32Array(n);
     var angle = new Int32Array(n), spin = new Int32Array(n);
@@ -88,19 +82,21 @@
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
         var xs = fx, ys = fy, vxs = fvx, vys = fvy, turns = angle, spins = spin, sin = sines, cos = cosines;
-        var rows = pixelRows, transforms = trsOf, offsets = offset, flags = dirtyOf, slots = slot;
-        for (var i = 0; i < n; ++i) {
-            var x = xs[i] + vxs[i], y = ys[i] + vys[i];
-            if (x < 0 || x > WF) { vxs[i] = 0 - vxs[i]; x = xs[i] + vxs[i]; }
-            if (y < 0 || y > HF) { vys[i] = 0 - vys[i]; y = ys[i] + vys[i]; }
-            xs[i] = x; ys[i] = y;
-            var trs = transforms[i], t = offsets[i], rx = rows[x >> 13], ry = rows[y >> 13];
-            trs[t] = x < ONE ? floatBits(x) : rx + (x << rx) - (rx & 15);
-            trs[t + 1] = y < ONE ? floatBits(y) : ry + (y << ry) - (ry & 15);
-            var turn = (turns[i] + spins[i]) & TURN_MASK, row = turn >> 10;
-            turns[i] = turn;
-            trs[t + 5] = sin[row]; trs[t + 6] = cos[row];
-            flags[i][slots[i]] |= 4;
+        var right = WF, bottom = HF, mask = TURN_MASK, i = 0;
+        for (var r = 0; r < runs; ++r) {
+            var trs = runTrs[r], trsBits = runTrsBits[r], dirty = runDirty[r];
+            var slot = runSlot[r], t = slot * 10, end = runEnd[r];
+            for (; i < end; ++i, ++slot, t += 10) {
+                var x = xs[i] + vxs[i], y = ys[i] + vys[i];
+                if (x < 0 || x > right) { vxs[i] = 0 - vxs[i]; x = xs[i] + vxs[i]; }
+                if (y < 0 || y > bottom) { vys[i] = 0 - vys[i]; y = ys[i] + vys[i]; }
+                xs[i] = x; ys[i] = y;
+                trs[t] = x; trs[t + 1] = y;
+                var turn = (turns[i] + spins[i]) & mask, row = turn >> 10;
+                turns[i] = turn;
+                trsBits[t + 5] = sin[row]; trsBits[t + 6] = cos[row];
+                dirty[slot] |= 4;
+            }
         }
     };
     global.benchRender = function () { scene.render(1 / 60); };

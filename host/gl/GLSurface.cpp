@@ -27,6 +27,27 @@ std::map<EGLDisplay, int>& displayUsers() {
     return users;
 }
 
+// Mesa's software driver shades, clips and bins every vertex inside the draw call, on
+// the calling thread; its GL thread takes that work off the game's thread, as a GPU
+// process does for a browser. Mesa reads the switch while it opens a display, so it is
+// set around eglInitialize only (child processes keep the environment they were given);
+// mesa_glthread=false in the environment keeps the driver on the calling thread.
+class DriverThreadSwitch {
+public:
+    DriverThreadSwitch() : _setHere(getenv(kName) == nullptr) {
+        if (_setHere) setenv(kName, "true", 0);
+    }
+    ~DriverThreadSwitch() {
+        if (_setHere) unsetenv(kName);
+    }
+    DriverThreadSwitch(const DriverThreadSwitch&) = delete;
+    DriverThreadSwitch& operator=(const DriverThreadSwitch&) = delete;
+
+private:
+    static constexpr const char* kName = "mesa_glthread";
+    bool _setHere;
+};
+
 bool initializeDisplay(EGLDisplay display) {
     if (display == EGL_NO_DISPLAY) return false;
     int& users = displayUsers()[display];
@@ -34,6 +55,7 @@ bool initializeDisplay(EGLDisplay display) {
         EGLint major = 0;
         EGLint minor = 0;
         const std::set<std::string> modulesBefore = DriverModules::loaded();
+        const DriverThreadSwitch driverThread;
         if (!eglInitialize(display, &major, &minor)) {
             displayUsers().erase(display);
             return false;
@@ -227,6 +249,9 @@ bool GLSurface::isCurrent() const {
 
 bool GLSurface::present() {
     if (_native->surface == EGL_NO_SURFACE) return true;
+    // Hands the frame's commands to the driver's thread first: the swap would otherwise
+    // run what is still queued on this one.
+    glFlush();
     return eglSwapBuffers(_native->display, _native->surface) == EGL_TRUE;
 }
 

@@ -11,8 +11,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 using kite::GLSurface;
@@ -115,6 +119,39 @@ TEST(GLSurfaceHeadless, TheDriverStaysLoadedAfterTheLastSurfaceCloses) {
     surface.reset();
     const std::set<std::string> afterClose = kite::DriverModules::loaded();
     for (const std::string& module : whileOpen) EXPECT_EQ(afterClose.count(module), 1u) << module << " was unloaded";
+}
+
+// Threads of this process that Mesa runs a context's GL calls on (it names them ":gl<n>").
+int driverThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.find(":gl") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// Mesa's software driver would shade every vertex on the game's thread inside the draw.
+TEST(GLSurfaceHeadless, RunsTheDriverOnAThreadOfItsOwnUnlessTheEnvironmentSaysNo) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "Mesa keeps one core's driver inline";
+    struct Case { const char* setting; bool threaded; };
+    for (const Case& c : {Case{nullptr, true}, Case{"false", false}, Case{"true", true}}) {
+        ScopedEnv setting("mesa_glthread", c.setting);
+        auto surface = GLSurface::create(headless(4, 4));
+        ASSERT_TRUE(surface && surface->makeCurrent());
+        EXPECT_EQ(driverThreads() > 0, c.threaded) << (c.setting ? c.setting : "unset");
+        // Set only while the display opens: children are started with the environment as it was.
+        EXPECT_EQ(getenv("mesa_glthread") != nullptr, c.setting != nullptr);
+        // Work queued for the driver's thread still lands before a read-back.
+        ColorTarget target(4, 4);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const std::vector<uint8_t> pixels = surface->readPixels(0, 0, 1, 1);
+        ASSERT_EQ(pixels.size(), 4u);
+        EXPECT_EQ(pixels[1], 255);
+    }
 }
 
 TEST(GLSurfaceHeadless, WindowWithoutDisplayFallsBackToHeadless) {
