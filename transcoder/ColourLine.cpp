@@ -79,20 +79,24 @@ int nearestEntry(const Rgba& pixel, const Rgba* palette, int count, int channels
 namespace kite::basis {
 
 void nearestEntries(const BlockPixels& pixels, const Rgba* palette, int count, int channels, int indices[16]) {
-    uint32_t seen[16];
-    int seenIndex[16];
-    int seenCount = 0;
+    // All sixteen pixels at once per entry, channel by channel, so the loop vectorises;
+    // the first entry of the least error wins, as in nearestEntry().
+    const int alphaWeight = channels == 4 ? 1 : 0;
+    int values[4][16];
     for (int i = 0; i < 16; ++i) {
-        const Rgba& p = pixels[i];
-        const uint32_t packed = uint32_t{p.r} | uint32_t{p.g} << 8 | uint32_t{p.b} << 16 | uint32_t{p.a} << 24;
-        int k = 0;
-        while (k < seenCount && seen[k] != packed) ++k;
-        if (k == seenCount) {
-            seen[k] = packed;
-            seenIndex[k] = nearestEntry(p, palette, count, channels);
-            ++seenCount;
+        values[0][i] = pixels[i].r, values[1][i] = pixels[i].g, values[2][i] = pixels[i].b, values[3][i] = pixels[i].a;
+    }
+    int bestError[16];
+    for (int i = 0; i < 16; ++i) bestError[i] = 1 << 30, indices[i] = 0;
+    for (int k = 0; k < count; ++k) {
+        const int r = palette[k].r, g = palette[k].g, b = palette[k].b, a = palette[k].a;
+        for (int i = 0; i < 16; ++i) {
+            const int dr = values[0][i] - r, dg = values[1][i] - g, db = values[2][i] - b, da = values[3][i] - a;
+            const int error = dr * dr + dg * dg + db * db + alphaWeight * da * da;
+            const bool better = error < bestError[i];
+            bestError[i] = better ? error : bestError[i];
+            indices[i] = better ? k : indices[i];
         }
-        indices[i] = seenIndex[k];
     }
 }
 
