@@ -66,14 +66,25 @@ ColourLine::ColourLine(const BlockPixels& pixels, int channels) : channels_(chan
     }
 }
 
+namespace {
+
+// std::lround without the library call: halves away from zero, exact for every float
+// in range (the sum is formed in double, where adding a half loses nothing).
+int roundToInt(float value) {
+    return value >= 0.0f ? static_cast<int>(static_cast<double>(value) + 0.5)
+                         : -static_cast<int>(0.5 - static_cast<double>(value));
+}
+
+}  // namespace
+
 void ColourLine::ends(int low[4], int high[4]) const {
     for (int c = 0; c < 4; ++c) {
         if (c >= channels_) {
             low[c] = high[c] = 255;
             continue;
         }
-        low[c] = clampToByte(static_cast<int>(std::lround(mean_[c] + axis_[c] * lowest_)));
-        high[c] = clampToByte(static_cast<int>(std::lround(mean_[c] + axis_[c] * highest_)));
+        low[c] = clampToByte(roundToInt(mean_[c] + axis_[c] * lowest_));
+        high[c] = clampToByte(roundToInt(mean_[c] + axis_[c] * highest_));
     }
 }
 
