@@ -1,54 +1,81 @@
 #include "transcoder/ColourLine.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kite::basis {
 
-ColourLine::ColourLine(const BlockPixels& pixels, int channels) : channels_(channels) {
-    float values[16][4];
-    for (int i = 0; i < 16; ++i) {
-        values[i][0] = pixels[i].r, values[i][1] = pixels[i].g, values[i][2] = pixels[i].b, values[i][3] = pixels[i].a;
-        for (int c = 0; c < 4; ++c) mean_[c] += values[i][c];
-    }
-    for (float& m : mean_) m *= 1.0f / 16.0f;
+namespace {
 
-    float covariance[4][4] = {};
-    for (auto& v : values) {
-        for (int c = 0; c < 4; ++c) v[c] -= mean_[c];
-        for (int i = 0; i < 4; ++i) {
-            for (int j = i; j < 4; ++j) covariance[i][j] += v[i] * v[j];
+// The fit over the first `Channels` channels only: the others' covariance is zero and
+// their axis component stays zero, so leaving them out changes no sum.
+template <int Channels>
+void fitLine(const BlockPixels& pixels, float mean[4], float axis[4], float& lowest, float& highest) {
+    float values[16][Channels];
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < Channels; ++c) {
+            values[i][c] = pixels[i][c];
+            mean[c] += values[i][c];
         }
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < Channels; ++c) mean[c] *= 1.0f / 16.0f;
+
+    float covariance[Channels][Channels] = {};
+    for (auto& v : values) {
+        for (int c = 0; c < Channels; ++c) v[c] -= mean[c];
+        for (int i = 0; i < Channels; ++i) {
+            for (int j = i; j < Channels; ++j) covariance[i][j] += v[i] * v[j];
+        }
+    }
+    for (int i = 0; i < Channels; ++i) {
         for (int j = 0; j < i; ++j) covariance[i][j] = covariance[j][i];
     }
-    for (int c = channels; c < 4; ++c) {
-        for (int k = 0; k < 4; ++k) covariance[c][k] = covariance[k][c] = 0.0f;
-    }
     // Power iteration from the grey diagonal converges on the main axis in a few steps.
-    for (int c = 0; c < 4; ++c) axis_[c] = c < channels ? 1.0f : 0.0f;
+    for (int c = 0; c < Channels; ++c) axis[c] = 1.0f;
     for (int iteration = 0; iteration < 6; ++iteration) {
-        float next[4] = {};
+        float next[Channels] = {};
         float length = 0.0f;
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) next[i] += covariance[i][j] * axis_[j];
+        for (int i = 0; i < Channels; ++i) {
+            for (int j = 0; j < Channels; ++j) next[i] += covariance[i][j] * axis[j];
             length += next[i] * next[i];
         }
         if (length < 1e-6f) break;  // every pixel alike: any axis will do
         const float scale = 1.0f / std::sqrt(length);
-        for (int c = 0; c < 4; ++c) axis_[c] = next[c] * scale;
+        for (int c = 0; c < Channels; ++c) axis[c] = next[c] * scale;
     }
     float norm = 0.0f;
-    for (float a : axis_) norm += a * a;
-    for (float& a : axis_) a /= std::sqrt(norm);
+    for (int c = 0; c < Channels; ++c) norm += axis[c] * axis[c];
+    for (int c = 0; c < Channels; ++c) axis[c] /= std::sqrt(norm);
 
-    lowest_ = highest_ = 0.0f;
+    lowest = highest = 0.0f;
     for (const auto& v : values) {
-        const float t = v[0] * axis_[0] + v[1] * axis_[1] + v[2] * axis_[2] + v[3] * axis_[3];
-        if (t < lowest_) lowest_ = t;
-        if (t > highest_) highest_ = t;
+        float t = 0.0f;
+        for (int c = 0; c < Channels; ++c) t = c == 0 ? v[0] * axis[0] : t + v[c] * axis[c];
+        if (t < lowest) lowest = t;
+        if (t > highest) highest = t;
     }
 }
+
+}  // namespace
+
+ColourLine::ColourLine(const BlockPixels& pixels, int channels) : channels_(channels) {
+    if (channels == 3) {
+        fitLine<3>(pixels, mean_, axis_, lowest_, highest_);
+    } else {
+        fitLine<4>(pixels, mean_, axis_, lowest_, highest_);
+    }
+}
+
+namespace {
+
+// std::lround without the library call: halves away from zero, exact for every float
+// in range (the sum is formed in double, where adding a half loses nothing).
+int roundToInt(float value) {
+    return value >= 0.0f ? static_cast<int>(static_cast<double>(value) + 0.5)
+                         : -static_cast<int>(0.5 - static_cast<double>(value));
+}
+
+}  // namespace
 
 void ColourLine::ends(int low[4], int high[4]) const {
     for (int c = 0; c < 4; ++c) {
@@ -56,8 +83,8 @@ void ColourLine::ends(int low[4], int high[4]) const {
             low[c] = high[c] = 255;
             continue;
         }
-        low[c] = clampToByte(static_cast<int>(std::lround(mean_[c] + axis_[c] * lowest_)));
-        high[c] = clampToByte(static_cast<int>(std::lround(mean_[c] + axis_[c] * highest_)));
+        low[c] = clampToByte(roundToInt(mean_[c] + axis_[c] * lowest_));
+        high[c] = clampToByte(roundToInt(mean_[c] + axis_[c] * highest_));
     }
 }
 
@@ -79,20 +106,28 @@ int nearestEntry(const Rgba& pixel, const Rgba* palette, int count, int channels
 namespace kite::basis {
 
 void nearestEntries(const BlockPixels& pixels, const Rgba* palette, int count, int channels, int indices[16]) {
-    uint32_t seen[16];
-    int seenIndex[16];
-    int seenCount = 0;
+    // All sixteen pixels at once per entry, channel by channel, so the loop vectorises;
+    // the first entry of the least error wins, as in nearestEntry().
+    // Differences fit 16 bits, and their squares are summed in 32.
+    const int16_t alphaWeight = channels == 4 ? 1 : 0;
+    int16_t values[4][16];
     for (int i = 0; i < 16; ++i) {
-        const Rgba& p = pixels[i];
-        const uint32_t packed = uint32_t{p.r} | uint32_t{p.g} << 8 | uint32_t{p.b} << 16 | uint32_t{p.a} << 24;
-        int k = 0;
-        while (k < seenCount && seen[k] != packed) ++k;
-        if (k == seenCount) {
-            seen[k] = packed;
-            seenIndex[k] = nearestEntry(p, palette, count, channels);
-            ++seenCount;
+        values[0][i] = pixels[i].r, values[1][i] = pixels[i].g, values[2][i] = pixels[i].b;
+        values[3][i] = static_cast<int16_t>(pixels[i].a * alphaWeight);
+    }
+    int bestError[16];
+    for (int i = 0; i < 16; ++i) bestError[i] = 1 << 30, indices[i] = 0;
+    for (int k = 0; k < count; ++k) {
+        const int16_t r = palette[k].r, g = palette[k].g, b = palette[k].b;
+        const int16_t a = static_cast<int16_t>(palette[k].a * alphaWeight);
+        for (int i = 0; i < 16; ++i) {
+            const int16_t dr = static_cast<int16_t>(values[0][i] - r), dg = static_cast<int16_t>(values[1][i] - g);
+            const int16_t db = static_cast<int16_t>(values[2][i] - b), da = static_cast<int16_t>(values[3][i] - a);
+            const int error = int{dr} * dr + int{dg} * dg + int{db} * db + int{da} * da;
+            const bool better = error < bestError[i];
+            bestError[i] = better ? error : bestError[i];
+            indices[i] = better ? k : indices[i];
         }
-        indices[i] = seenIndex[k];
     }
 }
 

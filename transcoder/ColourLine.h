@@ -26,8 +26,7 @@ private:
 // The palette entry of `palette` (count entries, `channels` channels compared)
 // nearest to `pixel`.
 int nearestEntry(const Rgba& pixel, const Rgba* palette, int count, int channels);
-// nearestEntry for each of the 16 pixels. Transcoded blocks hold only a few distinct
-// colours, so each distinct colour is searched once.
+// nearestEntry for each of the 16 pixels.
 void nearestEntries(const BlockPixels& pixels, const Rgba* palette, int count, int channels, int indices[16]);
 
 }  // namespace kite::basis

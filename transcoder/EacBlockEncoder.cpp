@@ -92,7 +92,32 @@ void write(const BlockPixels& pixels, const Choice& choice, uint8_t* out) {
 
 }  // namespace
 
+namespace {
+
+bool isFlat(const BlockPixels& pixels) {
+    bool flat = true;
+    for (const Rgba& p : pixels) flat &= p.a == pixels[0].a;
+    return flat;
+}
+
+// A flat block is the base with the flat table's zero modifier, as the search finds it:
+// every pixel takes the one index nearest the base.
+void writeFlat(int alpha, uint8_t* out) {
+    const Choice flat{alpha, 1, kFlatTable, 0};
+    const uint64_t index = static_cast<uint64_t>(nearestModifier(alpha, flat.base, flat.multiplier, flat.table));
+    out[0] = static_cast<uint8_t>(flat.base);
+    out[1] = static_cast<uint8_t>((flat.multiplier << 4) | flat.table);
+    const uint64_t bits = index * 0x249249249249ull;  // the index in all sixteen 3-bit fields
+    for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(bits >> (40 - 8 * i));
+}
+
+}  // namespace
+
 void EacBlockEncoder::encodeAlpha(const BlockPixels& pixels, uint8_t* out) {
+    if (isFlat(pixels)) {
+        writeFlat(pixels[0].a, out);
+        return;
+    }
     const AlphaHistogram alphas(pixels);
     int low = 255, high = 0;
     for (int k = 0; k < alphas.size; ++k) low = std::min(low, alphas.values[k]), high = std::max(high, alphas.values[k]);

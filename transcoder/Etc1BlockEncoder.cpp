@@ -238,11 +238,18 @@ void write(const Encoding& e, uint8_t* out) {
 
 // --- With the layout and tables given --------------------------------------------
 
-// Where the eight pixels of a half lie: their texel (row by row) and their ETC1 pixel
-// number (column by column), by orientation and half.
+// Where the eight pixels of a half lie: their texels (row by row), taken column by
+// column as ETC1 numbers its pixels, by orientation and half.
 struct HalfPlaces {
     uint8_t texel[8];
-    uint8_t bit[8];
+    bool flip;
+    int half;
+    // Moves one bit per pixel, in the half's pixel order, to the pixels' ETC1 numbers:
+    // side by side halves hold numbers 0-7 and 8-15; stacked ones two of every four.
+    uint32_t spread(uint32_t bits) const {
+        if (!flip) return bits << (8 * half);
+        return ((bits & 0x3) | (bits & 0xC) << 2 | (bits & 0x30) << 4 | (bits & 0xC0) << 6) << (2 * half);
+    }
 };
 
 struct HalfPlaceTable {
@@ -250,12 +257,13 @@ struct HalfPlaceTable {
     HalfPlaceTable() : places{} {
         for (int flip = 0; flip < 2; ++flip) {
             for (int half = 0; half < 2; ++half) {
+                places[flip][half].flip = flip != 0;
+                places[flip][half].half = half;
                 int n = 0;
                 for (int x = 0; x < 4; ++x) {
                     for (int y = 0; y < 4; ++y) {
                         if ((flip ? y : x) / 2 != half) continue;
-                        places[flip][half].texel[n] = static_cast<uint8_t>(y * 4 + x);
-                        places[flip][half].bit[n++] = static_cast<uint8_t>(x * 4 + y);
+                        places[flip][half].texel[n++] = static_cast<uint8_t>(y * 4 + x);
                     }
                 }
             }
@@ -327,12 +335,15 @@ IndexFit fitIndices(const HalfChannels& half, const HalfPlaces& places, const in
         }
     }
     IndexFit fit;
+    uint32_t highBits = 0, lowBits = 0;
     for (int p = 0; p < 8; ++p) {
         fit.error += error[p];
         fit.modifierSum += modifiers[p];
-        fit.highBits |= static_cast<uint32_t>(index[p] >> 1) << places.bit[p];
-        fit.lowBits |= static_cast<uint32_t>(index[p] & 1) << places.bit[p];
+        highBits |= static_cast<uint32_t>(index[p] >> 1) << p;
+        lowBits |= static_cast<uint32_t>(index[p] & 1) << p;
     }
+    fit.highBits = places.spread(highBits);
+    fit.lowBits = places.spread(lowBits);
     return fit;
 }
 

@@ -226,8 +226,9 @@ public:
         return true;
     }
 
-    void writeEacAlpha(size_t, const BlockPixels& decoded, uint8_t* out) const {
+    bool writeEtc2(size_t index, const BlockPixels& decoded, uint8_t* out) const {
         EacBlockEncoder::encodeAlpha(decoded, out);
+        return writeEtc1(index, &decoded, out + 8);
     }
 
     bool writeBc7(size_t index, uint8_t* out) const {
@@ -267,9 +268,7 @@ public:
         return true;
     }
 
-    // `decoded` is the block's pixels when the caller has them already. The encoder's
-    // hints fix the layout and tables of the colours it saw, which alpha drawn as
-    // colour is not.
+    // `decoded` is the block's pixels when the caller has them already.
     bool writeEtc1(size_t index, const BlockPixels* decoded, uint8_t* out) const {
         BlockPixels block;
         if (decoded == nullptr) {
@@ -277,24 +276,21 @@ public:
             decoded = &block;
         }
         UastcBlock::EtcHints hints;
-        if (alphaAsColour_ || !UastcBlock::etcHints(blocks_ + index * kUastcBlockBytes, hints)) {
-            Etc1BlockEncoder::encode(*decoded, out);
-            return true;
-        }
-        const int error = Etc1BlockEncoder::encodeWithLayout(*decoded, hints.flip, hints.differential, hints.tables, out);
-        if (error <= kSearchAboveError) return true;
-        uint8_t searched[8];
-        if (Etc1BlockEncoder::encode(*decoded, searched) < error) std::memcpy(out, searched, sizeof searched);
+        const bool hinted = UastcBlock::etcHints(blocks_ + index * kUastcBlockBytes, hints);
+        writeEtc1(*decoded, hinted ? &hints : nullptr, out);
         return true;
     }
 
-    void writeEacAlpha(size_t index, const BlockPixels& decoded, uint8_t* out) const {
+    bool writeEtc2(size_t index, const BlockPixels& decoded, uint8_t* out) const {
         UastcBlock::EtcHints hints;
-        if (UastcBlock::etcHints(blocks_ + index * kUastcBlockBytes, hints) && hints.hasAlpha) {
+        const bool hinted = UastcBlock::etcHints(blocks_ + index * kUastcBlockBytes, hints);
+        if (hinted && hints.hasAlpha) {
             EacBlockEncoder::encodeAlphaWithTable(decoded, hints.eacTable, hints.eacMultiplier, out);
         } else {
             EacBlockEncoder::encodeAlpha(decoded, out);
         }
+        writeEtc1(decoded, hinted ? &hints : nullptr, out + 8);
+        return true;
     }
 
     // UASTC blocks are ASTC blocks in another layout, so they are rewritten without loss.
@@ -326,6 +322,19 @@ public:
     }
 
 private:
+    // The encoder's hints fix the layout and tables of the colours it saw, which alpha
+    // drawn as colour is not.
+    void writeEtc1(const BlockPixels& decoded, const UastcBlock::EtcHints* hints, uint8_t* out) const {
+        if (alphaAsColour_ || hints == nullptr) {
+            Etc1BlockEncoder::encode(decoded, out);
+            return;
+        }
+        const int error = Etc1BlockEncoder::encodeWithLayout(decoded, hints->flip, hints->differential, hints->tables, out);
+        if (error <= kSearchAboveError) return;
+        uint8_t searched[8];
+        if (Etc1BlockEncoder::encode(decoded, searched) < error) std::memcpy(out, searched, sizeof searched);
+    }
+
     const uint8_t* blocks_;
     bool alphaAsColour_;
 };
@@ -339,8 +348,7 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
     if (!source.pixels(index, pixels)) return false;
     switch (target) {
     case TranscoderTarget::Etc2Rgba:
-        source.writeEacAlpha(index, pixels, out);
-        return source.writeEtc1(index, &pixels, out + 8);
+        return source.writeEtc2(index, pixels, out);
     case TranscoderTarget::Bc1Rgb: Bc1BlockEncoder::encodeColour(pixels, out); return true;
     case TranscoderTarget::Bc3Rgba:
         Bc1BlockEncoder::encodeAlpha(pixels, out);

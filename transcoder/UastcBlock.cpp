@@ -431,7 +431,7 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleL
     const ModeLayout& layout = kModes[mode];
     const int valuesPerSubset = 2 * layout.components;
     Rgba low[3], high[3];
-    for (int subset = 0; subset < layout.subsets; ++subset) {
+    for (int subset = 0; subset < layout.subsets && subset < 3; ++subset) {
         low[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 0);
         high[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 1);
     }
