@@ -122,7 +122,7 @@ void Animation::retireFinishedStates() {
 }
 
 
-float Animation::LayerShare::shareOf(const AnimationState* state, float weight) {
+inline float Animation::LayerShare::shareOf(const AnimationState* state, float weight) {
     if (lastState != state) {
         if (state->layer != layer) {
             leftWeight = std::max(0.0f, leftWeight - layerWeight);
@@ -138,12 +138,15 @@ float Animation::LayerShare::shareOf(const AnimationState* state, float weight) 
 }
 
 void Animation::blendBones() {
-    // Kept between frames so a frame allocates nothing.
+    // One table for every armature, kept between frames so a frame allocates nothing:
+    // armatures blend one after another, and a table of each armature's own would be one
+    // more block per armature for the frame to bring into the cache.
+    static thread_local std::vector<BoneBlend> blends;
     const auto& bones = _armature->getBones();
-    _boneBlends.assign(bones.size(), BoneBlend());
-    auto& blends = _boneBlends;
+    blends.assign(bones.size(), BoneBlend());
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
+        const double time = state->getSampleTime();
         for (Bone* bone : state->getPoseBones()) {
             BoneBlend& blend = blends[bone->_index];
             blend.shareOf(state, weight);
@@ -155,7 +158,7 @@ void Animation::blendBones() {
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
-            channel.sampler.sample(state->getSampleTime(), values);
+            channel.sampler.sample(time, values);
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;

@@ -104,7 +104,6 @@ private:
         }
     };
 
-    std::vector<BoneBlend> _boneBlends;
     std::vector<ColourBlend> _colourBlends;
     std::vector<char> _displayed;
     std::vector<LayerShare> _deformShares;

@@ -19,27 +19,8 @@ constexpr unsigned int ValueCount = 3;
 constexpr unsigned int ValueOffset = 4;
 constexpr unsigned int FrameOffsets = 5;
 
-}  // namespace
-
-void TimelineSampler::init(const DragonBonesData* data, const AnimationData* animation, const TimelineData* timeline,
-                           float frameRate) {
-    _data = data;
-    _animation = animation;
-    _timeline = timeline;
-    _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
-    _lastKeyFrame = 0;
-}
-
-unsigned int TimelineSampler::header(unsigned int field) const {
-    return _data->timelineArray[_timeline->offset + field];
-}
-
-unsigned int TimelineSampler::valueCount() const {
-    return header(ValueCount);
-}
-
 // frame: the key frame's record in the frame array (position, tween type, easing or samples).
-float TimelineSampler::tweenProgress(const int16_t* frame, float progress) {
+float tweenProgress(const int16_t* frame, float progress) {
     const auto tween = static_cast<TweenType>(frame[1]);
     switch (tween) {
         case TweenType::None:
@@ -72,11 +53,35 @@ float TimelineSampler::tweenProgress(const int16_t* frame, float progress) {
     }
 }
 
+}  // namespace
+
+void TimelineSampler::init(const DragonBonesData* data, const AnimationData* animation, const TimelineData* timeline,
+                           float frameRate) {
+    _data = data;
+    _animation = animation;
+    _timeline = timeline;
+    _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
+    _lastKeyFrame = 0;
+}
+
+unsigned int TimelineSampler::header(unsigned int field) const {
+    return _data->timelineArray[_timeline->offset + field];
+}
+
+unsigned int TimelineSampler::valueCount() const {
+    return header(ValueCount);
+}
+
 unsigned int TimelineSampler::keyFrameAt(double time, float& progress) const {
     const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
+    return locate(record, record[KeyFrameCount], time, progress);
+}
+
+// The last key frame at or before the time, of a timeline record with key frames.
+inline unsigned int TimelineSampler::locate(const uint16_t* record, unsigned int keyFrames, double time,
+                                            float& progress) const {
     const int16_t* frames = _data->frameArray.data() + _animation->frameOffset;
     const uint16_t* frameOffsets = record + FrameOffsets;
-    const unsigned int keyFrames = record[KeyFrameCount];
     progress = 0.0f;
     if (keyFrames == 0) {
         return 0;
@@ -152,17 +157,21 @@ void TimelineSampler::addDeform(double time, float share, float* out) const {
 }
 
 void TimelineSampler::sample(double time, float* out) const {
-    if (header(KeyFrameCount) == 0) {
+    const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
+    const unsigned int keyFrames = record[KeyFrameCount];
+    if (keyFrames == 0) {
         return;
     }
     float progress = 0.0f;
-    const unsigned int keyFrame = keyFrameAt(time, progress);
-    const unsigned int count = valueCount();
-    const float* from = _data->frameFloatArray.data() + _animation->frameFloatOffset + header(ValueOffset) +
+    const unsigned int keyFrame = locate(record, keyFrames, time, progress);
+    const unsigned int count = record[ValueCount];
+    const float* from = _data->frameFloatArray.data() + _animation->frameFloatOffset + record[ValueOffset] +
                         static_cast<std::size_t>(keyFrame) * count;
-    for (unsigned int i = 0; i < count; ++i) {
-        out[i] = progress == 0.0f ? from[i] : from[i] + (from[count + i] - from[i]) * progress;
+    if (progress == 0.0f) {
+        for (unsigned int i = 0; i < count; ++i) out[i] = from[i];
+        return;
     }
+    for (unsigned int i = 0; i < count; ++i) out[i] = from[i] + (from[count + i] - from[i]) * progress;
 }
 
 bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationData& animation,

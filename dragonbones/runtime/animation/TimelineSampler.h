@@ -39,7 +39,7 @@ public:
 
 private:
     unsigned int header(unsigned int field) const;
-    static float tweenProgress(const int16_t* frame, float progress);
+    unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress) const;
     int deformField(unsigned int field) const;
 
     const DragonBonesData* _data = nullptr;
