@@ -49,5 +49,7 @@ make_fixture uastc_opaque opaque.png "-uastc -no_multithreading" RGBA32 RGB565
 make_fixture uastc_alpha_mips alpha.png "-uastc -mipmap -no_multithreading" RGBA32
 # The highest UASTC effort tries every block mode, and this picture needs them all.
 make_fixture uastc_modes modes.png "-uastc -uastc_level 4 -no_multithreading" RGBA32
+# Large enough for the one-pass PVRTC1 encoder; its tests compare with our own pixels.
+make_fixture etc1s_large large.png "-no_multithreading"
 make_fixture etc1s_video "video0.png video1.png video2.png video3.png" "-tex_type video -no_multithreading" RGBA32
 ls -l "$fixtures"

@@ -83,3 +83,11 @@ for (let f = 0; f < 4; f++) {
   const shown = frame;
   fs.writeFileSync(path.join(out, `video${f}.png`), png(32, 32, 4, (x, y) => shown[y * 32 + x]));
 }
+
+// 128x128 with alpha, the smallest level the PVRTC1 one-pass encoder takes: waves of
+// colour over a checkerboard of opaque and translucent squares.
+const wave = (x, y) => [
+  clamp(128 + 110 * Math.sin(x * 0.11 + y * 0.03)), clamp(y * 2), clamp(255 - x - y),
+  ((x >> 4) ^ (y >> 4)) & 1 ? 255 : clamp(60 + x),
+];
+fs.writeFileSync(path.join(out, 'large.png'), png(128, 128, 4, wave));

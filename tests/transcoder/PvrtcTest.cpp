@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/transcoder/BasisFixture.h"
+#include "transcoder/Transcoder.h"
+
 namespace kite::basis {
 namespace {
 
@@ -197,6 +200,29 @@ TEST(PvrtcEncodeWithEnds, AlphaIsKeptWithinTheTranslucentLevels) {
     const Picture ramp = paint(64, 64, [](int x, int y) { return Texel{x * 4, 128, y * 4, 255 - x * 2}; });
     const auto errors = meanErrors(ramp, onePass(ramp, 64, 64, true));
     for (int c = 0; c < 4; ++c) EXPECT_LT(errors[c], 12.0) << "channel " << c;
+}
+
+// A large ETC1S level is encoded in one pass while its blocks are unpacked a row of
+// blocks at a time, without the picture: the words must be those of the one pass over
+// the whole picture, with and without alpha.
+TEST(PvrtcEncodeWithEnds, LargeEtc1sLevelsGiveTheWordsOfTheirWholePicture) {
+    const testing::BasisFixture fixture = testing::BasisFixture::load("etc1s_large");
+    Transcoder transcoder;
+    ASSERT_TRUE(transcoder.start(fixture.restored.data(), fixture.restored.size())) << transcoder.error();
+    ImageLevelInfo info;
+    ASSERT_TRUE(transcoder.imageLevelInfo(0, 0, info));
+    ASSERT_GE(info.originalWidth * info.originalHeight, 128u * 128u);
+    const uint32_t width = info.originalWidth, height = info.originalHeight;
+    Picture rgba(size_t{width} * height * 4);
+    ASSERT_TRUE(transcoder.transcodeImageLevel(0, 0, TranscoderTarget::Rgba32, rgba.data(), rgba.size()));
+    for (const TranscoderTarget target : {TranscoderTarget::Pvrtc1Rgb, TranscoderTarget::Pvrtc1Rgba}) {
+        const bool withAlpha = target == TranscoderTarget::Pvrtc1Rgba;
+        std::vector<uint8_t> expected(PvrtcEncoder::encodedSize(width, height)), words(expected.size());
+        ASSERT_TRUE(PvrtcEncoder::encodeWithEnds(rgba.data(), blockEnds(rgba, width, height).data(), width, height,
+                                                 withAlpha, expected.data(), expected.size()));
+        ASSERT_TRUE(transcoder.transcodeImageLevel(0, 0, target, words.data(), words.size())) << transcoder.error();
+        EXPECT_EQ(words, expected) << traitsOf(target).name;
+    }
 }
 
 TEST(PvrtcEncodeWithEnds, RefusesSidesBelowEightOrNotPowersOfTwo) {
