@@ -195,18 +195,19 @@ void Assembler::updateOpacity(size_t index, uint8_t opacity) {
     disableDirty(REAPPLY_OPACITY);
 }
 
-void Assembler::applyOpacity(const IARenderData& record, uint8_t* vertices, size_t count, uint32_t stride) const {
+void Assembler::applyOpacityTo(const IARenderData& record, bool hasColor, uint32_t alphaOffset, uint8_t* vertices,
+                               size_t count, uint32_t stride) {
     // Applied to the copy in the batch store: the script's own colours stay as script
     // wrote them, so each change of opacity starts from them again.
-    if (!record.opacitySet || _vfColor == nullptr || _alphaOffset + 1 > stride) return;
+    if (!record.opacitySet || !hasColor || alphaOffset + 1 > stride) return;
     const uint8_t opacity = record.opacity;
     if (!record.premultiplied) {
-        for (size_t v = 0; v < count; ++v) vertices[v * stride + _alphaOffset] = opacity;
+        for (size_t v = 0; v < count; ++v) vertices[v * stride + alphaOffset] = opacity;
         return;
     }
     const float factor = static_cast<float>(opacity / 255.0);
     for (size_t v = 0; v < count; ++v) {
-        uint8_t* color = vertices + v * stride + _alphaOffset - 3;
+        uint8_t* color = vertices + v * stride + alphaOffset - 3;
         color[0] = static_cast<uint8_t>(factor * color[0]);
         color[1] = static_cast<uint8_t>(factor * color[1]);
         color[2] = static_cast<uint8_t>(factor * color[2]);

@@ -91,7 +91,16 @@ protected:
     // its indices name vertices outside the range.
     bool resolveRange(size_t index, Range* range, uint32_t vertexBytes);
     // Writes the record's opacity into count copied vertices starting at vertices.
-    void applyOpacity(const IARenderData& record, uint8_t* vertices, size_t count, uint32_t stride) const;
+    void applyOpacity(const IARenderData& record, uint8_t* vertices, size_t count, uint32_t stride) const {
+        applyOpacityTo(record, _vfColor != nullptr, _alphaOffset, vertices, count, stride);
+    }
+
+public:
+    // The same for a format with or without a colour whose alpha byte is at alphaOffset.
+    static void applyOpacityTo(const IARenderData& record, bool hasColor, uint32_t alphaOffset, uint8_t* vertices,
+                               size_t count, uint32_t stride);
+
+protected:
     // A 3-component position as a point (w of 0 taken as 1), a 2-component one as
     // (x, y, 0, 1); in and out may be the same.
     static void transformPoint(const Mat4& world, uint32_t components, const float* in, float* out);

@@ -26,6 +26,10 @@ public:
     virtual void transformToWorld(const Mat4& world);
     virtual void generateLocalVertices() {}
 
+    // The first n local values, or null when script did not give that many.
+    const float* localValues(size_t n) const {
+        return _localData.count(sizeof(float)) >= n ? _localData.element<float>(0) : nullptr;
+    }
     // Local value i, or 0 when script did not give that many.
     float localValue(size_t i) const {
         const float* value = _localData.element<float>(i);

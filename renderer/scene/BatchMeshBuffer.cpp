@@ -91,14 +91,22 @@ void BatchMeshBuffer::writeVertices(uint32_t byteOffset, const void* bytes, size
 }
 
 void BatchMeshBuffer::writeIndices(uint32_t indexOffset, const uint16_t* indices, size_t count) {
-    uint16_t* store = getIndices() + indexOffset;
-    if (indexOffset + count <= _page->uploadedIndices &&
+    writeIndicesOf(*_page, indexOffset, indices, count);
+}
+
+void BatchMeshBuffer::writePageIndices(size_t page, uint32_t indexOffset, const uint16_t* indices, size_t count) {
+    writeIndicesOf(*_pages[page], indexOffset, indices, count);
+}
+
+void BatchMeshBuffer::writeIndicesOf(Page& page, uint32_t indexOffset, const uint16_t* indices, size_t count) {
+    uint16_t* store = page.iData.data() + indexOffset;
+    if (indexOffset + count <= page.uploadedIndices &&
         sameBytes(reinterpret_cast<const uint8_t*>(store), reinterpret_cast<const uint8_t*>(indices),
                   count * sizeof(uint16_t))) {
         return;
     }
     std::memcpy(store, indices, count * sizeof(uint16_t));
-    _page->indicesChanged = true;
+    page.indicesChanged = true;
 }
 
 void BatchMeshBuffer::growVertexStore(size_t needBytes) {
@@ -123,18 +131,30 @@ void BatchMeshBuffer::switchPage() {
 }
 
 void BatchMeshBuffer::uploadData() {
+    _page->usedBytes = _byteOffset;
+    _page->usedIndices = _indexOffset;
+    uploadPage(*_page, _byteOffset, _indexOffset);
+}
+
+void BatchMeshBuffer::uploadUsedPages(size_t lastPage) {
+    for (size_t p = 0; p <= lastPage && p < _pages.size(); ++p) {
+        Page& page = *_pages[p];
+        uploadPage(page, page.usedBytes, page.usedIndices);
+    }
+}
+
+void BatchMeshBuffer::uploadPage(Page& page, uint32_t bytes, uint32_t indices) {
     // Bytes past the end of this frame's use are never drawn: a page that only shrank
     // keeps its GPU store as it is.
-    Page& page = *_page;
-    if (page.verticesChanged && _byteOffset > 0) {
-        page.vb->replace(page.vData.data(), _byteOffset);
-        page.uploadedBytes = _byteOffset;
-        _uploadedBytes += _byteOffset;
+    if (page.verticesChanged && bytes > 0) {
+        page.vb->replace(page.vData.data(), bytes);
+        page.uploadedBytes = bytes;
+        _uploadedBytes += bytes;
     }
-    if (page.indicesChanged && _indexOffset > 0) {
-        page.ib->replace(page.iData.data(), _indexOffset * sizeof(uint16_t));
-        page.uploadedIndices = _indexOffset;
-        _uploadedBytes += _indexOffset * sizeof(uint16_t);
+    if (page.indicesChanged && indices > 0) {
+        page.ib->replace(page.iData.data(), indices * sizeof(uint16_t));
+        page.uploadedIndices = indices;
+        _uploadedBytes += indices * sizeof(uint16_t);
     }
     page.verticesChanged = page.indicesChanged = false;
 }

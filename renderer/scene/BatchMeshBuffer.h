@@ -61,6 +61,13 @@ public:
     void uploadData();
     void reset();
 
+    // A replayed frame writes into the pages as the recorded walk left them, then sends
+    // each page of that walk in its order, with the sizes that walk used.
+    uint8_t* getPageVertexBytes(size_t page) { return reinterpret_cast<uint8_t*>(_pages[page]->vData.data()); }
+    void markPageVerticesChanged(size_t page) { _pages[page]->verticesChanged = true; }
+    void writePageIndices(size_t page, uint32_t indexOffset, const uint16_t* indices, size_t count);
+    void uploadUsedPages(size_t lastPage);
+
     uint8_t* getVertexBytes() { return reinterpret_cast<uint8_t*>(_page->vData.data()); }
     uint16_t* getIndices() { return _page->iData.data(); }
     VertexFormat* getVertexFormat() const { return _vertexFormat; }
@@ -84,12 +91,19 @@ private:
         // How much of each store its GPU buffer holds, as last uploaded.
         uint32_t uploadedBytes = 0;
         uint32_t uploadedIndices = 0;
+        // How much of each store the last walk over the page used.
+        uint32_t usedBytes = 0;
+        uint32_t usedIndices = 0;
         // Written this frame with bytes the GPU buffer does not hold.
         bool verticesChanged = false;
         bool indicesChanged = false;
     };
 
     void switchPage();
+    void uploadPage(Page& page, uint32_t bytes, uint32_t indices);
+    // The index store of page at indexOffset takes count indices, a change noted only
+    // where they differ from what its GPU buffer holds.
+    void writeIndicesOf(Page& page, uint32_t indexOffset, const uint16_t* indices, size_t count);
     void addPage();
     void growVertexStore(size_t needBytes);
     void growIndexStore(size_t needIndices);

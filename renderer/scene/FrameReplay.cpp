@@ -2,8 +2,10 @@
 
 #include "renderer/scene/AssemblerBase.h"
 #include "renderer/scene/NodeFlags.h"
+#include "renderer/scene/NodeProxy.h"
 #include "renderer/scene/SameBytes.h"
 #include "renderer/scene/SceneRevision.h"
+#include "renderer/scene/SimpleSprite2D.h"
 
 #include <cstring>
 
@@ -12,11 +14,13 @@ namespace renderer {
 
 const uint32_t FrameReplay::kWatchedNodeBits = NodeFlags::RENDER | NodeFlags::POST_RENDER | NodeFlags::CHILDREN_ORDER |
                                                NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
-const uint32_t FrameReplay::kBlockingNodeBits =
-    NodeFlags::CHILDREN_ORDER | NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
+const uint32_t FrameReplay::kBlockingNodeBits = NodeFlags::CHILDREN_ORDER | NodeFlags::OPACITY_CHANGED;
 
 namespace {
 constexpr uint32_t kSpriteBlockingBits = AssemblerBase::REAPPLY_OPACITY | AssemblerBase::REBUILD_VERTICES;
+// A moved node's walk differs from the recorded one only in the bytes of its sprites.
+constexpr uint32_t kComparedNodeBits = NodeFlags::RENDER | NodeFlags::POST_RENDER | NodeFlags::CHILDREN_ORDER |
+                                       NodeFlags::OPACITY_CHANGED;
 }  // namespace
 
 void FrameReplay::begin(const NodeProxy* root) {
@@ -25,6 +29,7 @@ void FrameReplay::begin(const NodeProxy* root) {
     _root = root;
     _nodes.clear();
     _sprites.clear();
+    _places.clear();
     _models.clear();
     _copies.clear();
 }
@@ -38,15 +43,18 @@ void FrameReplay::noteNode(const uint32_t* dirty) {
     _nodes.push_back({dirty, bits});
 }
 
-void FrameReplay::noteSprite(const int32_t* cullingMask, const uint32_t* assemblerFlags, const uint8_t* vertices,
-                             uint32_t vertexBytes, const uint16_t* indices, uint32_t indexCount) {
+void FrameReplay::noteSprite(const SpritePlace& place, uint8_t* vertices, uint32_t vertexBytes,
+                             const uint16_t* indices, uint32_t indexCount) {
+    const int32_t* cullingMask = place.node->getCullingMaskElement();
     if (cullingMask == nullptr) {
         stop();
         return;
     }
     const uint32_t indexBytes = indexCount * static_cast<uint32_t>(sizeof(uint16_t));
     const auto offset = static_cast<uint32_t>(_copies.size());
-    _sprites.push_back({cullingMask, assemblerFlags, vertices, indices, *cullingMask, vertexBytes, indexBytes, offset});
+    _sprites.push_back({place.node->getDirtyFlags(), cullingMask, place.assembler->getDirtyFlags(), vertices, indices,
+                        *cullingMask, vertexBytes, indexBytes, offset});
+    _places.push_back(place);
     _copies.insert(_copies.end(), vertices, vertices + vertexBytes);
     const auto* indexBytesStart = reinterpret_cast<const uint8_t*>(indices);
     _copies.insert(_copies.end(), indexBytesStart, indexBytesStart + indexBytes);
@@ -55,29 +63,35 @@ void FrameReplay::noteSprite(const int32_t* cullingMask, const uint32_t* assembl
 void FrameReplay::finish(uint32_t renderOrderCount) {
     // A sprite whose render data changed after it was copied (another sprite of the
     // same data rebuilt it later in the walk) would batch other bytes next frame.
-    _valid = _recording && spritesHold();
+    _valid = _recording && copiesHold();
     _recording = false;
     _revision = SceneRevision::current();
     _renderOrderCount = renderOrderCount;
 }
 
-bool FrameReplay::matches(const NodeProxy* root) const {
-    return _valid && root == _root && _revision == SceneRevision::current() && nodesHold() && spritesHold();
+bool FrameReplay::matches(const NodeProxy* root) const { return structureHolds(root) && copiesHold(); }
+
+bool FrameReplay::structureHolds(const NodeProxy* root) const {
+    return _valid && root == _root && _revision == SceneRevision::current() && nodesHold();
 }
 
 bool FrameReplay::nodesHold() const {
-    uint32_t difference = 0;
-    for (const NodeEntry& node : _nodes) difference |= (*node.dirty & kWatchedNodeBits) ^ node.bits;
+    uint32_t difference = 0, moved = 0;
+    for (const NodeEntry& node : _nodes) {
+        const uint32_t bits = *node.dirty;
+        difference |= (bits ^ node.bits) & kComparedNodeBits;
+        moved |= bits & NodeFlags::WORLD_MATRIX_CHANGED;
+    }
+    _moved = moved != 0;
     return difference == 0;
 }
 
-bool FrameReplay::spritesHold() const {
-    // One pass without early exits, the bytes of sprites further on asked for ahead:
-    // the sprites' memory lies wherever script put it, and the misses overlap this way.
+bool FrameReplay::copiesHold() const {
+    // Without early exits, the bytes of sprites further on asked for ahead: the sprites'
+    // memory lies wherever script put it, and the misses overlap this way.
     constexpr size_t kAhead = 16;
-    const uint8_t* copies = _copies.data();
     const size_t count = _sprites.size();
-    uint64_t difference = 0;
+    bool holds = true;
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
             const SpriteEntry& later = _sprites[i + kAhead];
@@ -87,16 +101,75 @@ bool FrameReplay::spritesHold() const {
             __builtin_prefetch(later.assemblerFlags);
         }
         const SpriteEntry& sprite = _sprites[i];
-        const uint32_t flags = sprite.assemblerFlags != nullptr ? *sprite.assemblerFlags : 0;
-        difference |= static_cast<uint32_t>(*sprite.cullingMask ^ sprite.culling) | (flags & kSpriteBlockingBits);
-        const uint8_t* copy = copies + sprite.copyOffset;
-        difference |= sameBytes(copy, sprite.vertices, sprite.vertexBytes) ? 0 : 1;
-        difference |= sameBytes(copy + sprite.vertexBytes, reinterpret_cast<const uint8_t*>(sprite.indices),
-                                sprite.indexBytes)
-                           ? 0
-                           : 1;
+        const uint8_t* copy = _copies.data() + sprite.copyOffset;
+        holds &= readsHold(sprite) & sameBytes(copy, sprite.vertices, sprite.vertexBytes);
     }
-    return difference == 0;
+    return holds;
+}
+
+bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
+    const uint32_t flags = sprite.assemblerFlags != nullptr ? *sprite.assemblerFlags : 0;
+    const uint8_t* indexCopy = _copies.data() + sprite.copyOffset + sprite.vertexBytes;
+    return *sprite.cullingMask == sprite.culling && (flags & kSpriteBlockingBits) == 0 &&
+           sameBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
+}
+
+bool FrameReplay::replaySprites() {
+    if (!_moved) return copiesHold();
+    // The sprites' memory lies wherever script put it: the bytes of sprites further on
+    // are asked for ahead, so the misses overlap. A sprite that does not hold ends the
+    // pass before anything of it is written; what was written for the sprites before it
+    // is what the walk that follows writes for them too, at the same places.
+    constexpr size_t kAhead = 16;
+    const size_t count = _sprites.size();
+    const BatchMeshBuffer* movedBuffer = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const SpriteEntry& later = _sprites[i + kAhead];
+            __builtin_prefetch(later.vertices, 1);
+            __builtin_prefetch(later.vertices + 64, 1);
+            __builtin_prefetch(later.indices);
+            __builtin_prefetch(later.assemblerFlags);
+            if ((*later.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) != 0) {
+                const SpritePlace& place = _places[i + kAhead];
+                __builtin_prefetch(place.world);
+                __builtin_prefetch(place.rect);
+            }
+        }
+        SpriteEntry& sprite = _sprites[i];
+        if (!readsHold(sprite)) return false;
+        uint8_t* copy = _copies.data() + sprite.copyOffset;
+        if ((*sprite.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) == 0) {
+            if (!sameBytes(copy, sprite.vertices, sprite.vertexBytes)) return false;
+            continue;
+        }
+        // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
+        const SpritePlace& place = _places[i];
+        if (movedBuffer == nullptr) movedBuffer = place.buffer;
+        if (movedBuffer != place.buffer) return false;
+        rewrite(sprite, place);
+        std::memcpy(copy, sprite.vertices, sprite.vertexBytes);
+    }
+    return true;
+}
+
+void FrameReplay::rewrite(const SpriteEntry& sprite, const SpritePlace& place) {
+    // What the walk does for a sprite of a moved node: world corners into its render data,
+    // the quad into the store, the opacity onto the store's copy, the indices.
+    SimpleSprite2D::writeCorners(place.world, place.rect, place.stride / 4 * 4, sprite.vertices);
+    std::memcpy(place.store, sprite.vertices, sprite.vertexBytes);
+    if (place.withOpacity) {
+        Assembler::IARenderData record;
+        record.opacitySet = place.opacitySet;
+        record.premultiplied = place.premultiplied;
+        record.opacity = place.opacity;
+        Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
+                                  place.stride);
+    }
+    place.buffer->markPageVerticesChanged(place.page);
+    uint16_t indices[SimpleSprite2D::kIndices];
+    SimpleSprite2D::quadIndices(sprite.indices, place.offset.vertexOffset, indices);
+    place.buffer->writePageIndices(place.page, place.offset.indexOffset, indices, SimpleSprite2D::kIndices);
 }
 
 }  // namespace renderer

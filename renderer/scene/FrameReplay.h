@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/scene/BatchMeshBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,17 +11,20 @@ namespace renderer {
 
 class EffectBase;
 class NodeProxy;
+class SimpleSprite2D;
 
 // What a frame of plain sprites read outside the native objects, kept so that the next
-// frame can tell in one flat pass whether it would batch exactly the same bytes: each
-// walked node's flag word, and each sprite's culling mask, flag word, vertex and index
-// bytes. Changes made through native calls are seen through SceneRevision instead.
-// A frame is recorded only when every node it walks is rendered (not visited) and every
-// assembler is a plain SimpleSprite2D drawn in world space; anything else stops the record.
+// frame can tell in one flat pass whether it would batch the same draws: each walked
+// node's flag word, and each sprite's culling mask, flag word, vertex and index bytes and
+// where the walk put it. A sprite whose node moved since is written again where it was;
+// any other sprite must hold the bytes it had. Changes made through native calls are seen
+// through SceneRevision instead. A frame is recorded only when every node it walks is
+// rendered (not visited) and every assembler is a plain SimpleSprite2D drawn in world
+// space; anything else stops the record.
 class FrameReplay {
 public:
     // Bits of a node's flag word that the walk reads; a frame is recorded only while the
-    // changed-this-frame and reorder bits are clear.
+    // opacity-changed and reorder bits are clear.
     static const uint32_t kWatchedNodeBits;
     static const uint32_t kBlockingNodeBits;
 
@@ -38,14 +43,42 @@ public:
     bool isRecording() const { return _recording; }
 
     void noteNode(const uint32_t* dirty);
-    void noteSprite(const int32_t* cullingMask, const uint32_t* assemblerFlags, const uint8_t* vertices,
-                    uint32_t vertexBytes, const uint16_t* indices, uint32_t indexCount);
+    // Where the walk put one sprite, and what of it the walk read.
+    // A moved sprite is written from these alone, without the walk's pointer chase.
+    struct SpritePlace {
+        NodeProxy* node = nullptr;
+        SimpleSprite2D* assembler = nullptr;
+        BatchMeshBuffer* buffer = nullptr;
+        size_t page = 0;
+        BatchMeshBuffer::OffsetInfo offset;
+        uint8_t* store = nullptr;
+        const float* world = nullptr;
+        const float* rect = nullptr;
+        uint32_t stride = 0;
+        uint32_t alphaOffset = 0;
+        bool hasColor = false;
+        // The record's opacity as the walk applied it.
+        bool withOpacity = false;
+        bool opacitySet = false;
+        bool premultiplied = false;
+        uint8_t opacity = 255;
+    };
+    void noteSprite(const SpritePlace& place, uint8_t* vertices, uint32_t vertexBytes, const uint16_t* indices,
+                    uint32_t indexCount);
     void noteModel(EffectBase* effect, int32_t cullingMask) { _models.push_back({effect, cullingMask}); }
     // The record holds once the frame ended without a stop.
     void finish(uint32_t renderOrderCount);
 
-    // True when a walk of root now would read what the recorded one read.
+    // True when a walk of root now would batch exactly the bytes the recorded one batched.
     bool matches(const NodeProxy* root) const;
+    // True when a walk of root now would make the recorded batches, its sprites aside.
+    bool structureHolds(const NodeProxy* root) const;
+    // Once the structure holds: true when every sprite holds its bytes or belongs to a
+    // moved node (its world matrix changed this frame), whose sprites are then written
+    // again where the recorded walk put them, all in one buffer; false when a walk is
+    // needed, which then writes the same bytes over what was written for the sprites
+    // before the one that did not hold.
+    bool replaySprites();
 
     const std::vector<Model>& getModels() const { return _models; }
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
@@ -55,10 +88,12 @@ private:
         const uint32_t* dirty;
         uint32_t bits;
     };
+    // What every frame compares, kept small: the places are read for moved sprites only.
     struct SpriteEntry {
+        const uint32_t* nodeDirty;
         const int32_t* cullingMask;
         const uint32_t* assemblerFlags;
-        const uint8_t* vertices;
+        uint8_t* vertices;
         const uint16_t* indices;
         int32_t culling;
         uint32_t vertexBytes;
@@ -67,7 +102,10 @@ private:
     };
 
     bool nodesHold() const;
-    bool spritesHold() const;
+    bool copiesHold() const;
+    // The culling mask, flags and indices the walk read are unchanged.
+    bool readsHold(const SpriteEntry& sprite) const;
+    void rewrite(const SpriteEntry& sprite, const SpritePlace& place);
 
     bool _recording = false;
     bool _valid = false;
@@ -75,7 +113,10 @@ private:
     uint64_t _revision = 0;
     uint32_t _renderOrderCount = 0;
     std::vector<NodeEntry> _nodes;
+    // Whether the last structure check saw a node whose world matrix changed this frame.
+    mutable bool _moved = false;
     std::vector<SpriteEntry> _sprites;
+    std::vector<SpritePlace> _places;
     std::vector<Model> _models;
     // Each sprite's bytes as the walk copied them.
     std::vector<uint8_t> _copies;

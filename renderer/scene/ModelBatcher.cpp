@@ -99,13 +99,16 @@ bool ModelBatcher::recordedEndHolds() const {
 }
 
 bool ModelBatcher::replayLastFrame(const NodeProxy* root) {
-    if (!recordedEndHolds() || !_replay.matches(root)) return false;
+    if (!recordedEndHolds() || !_replay.structureHolds(root) || !_replay.replaySprites()) return false;
     // What startFrame and the walk's model hand-outs would do with the same batches.
     if (_scene != nullptr) {
         _scene->removeModels();
         _scene->reset();
     }
     _stencilManager->reset();
+    for (const auto& cursor : _recordedEnd.cursors) {
+        cursor.first->uploadUsedPages(cursor.second.page);
+    }
     const std::vector<FrameReplay::Model>& models = _replay.getModels();
     for (size_t i = 0; i < models.size(); ++i) {
         Model* model = _modelPool[i].get();
@@ -115,6 +118,7 @@ bool ModelBatcher::replayLastFrame(const NodeProxy* root) {
     }
     _stats = FrameStats();
     _stats.models = models.size();
+    for (auto& entry : _buffers) _stats.uploadedBytes += entry.second->takeUploadedBytes();
     return true;
 }
 

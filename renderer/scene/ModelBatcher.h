@@ -109,7 +109,7 @@ private:
         CommitState commitState = NONE;
         int32_t cullingMask = 0;
         int32_t models = 0;
-        std::vector<std::pair<const BatchMeshBuffer*, BatchMeshBuffer::Cursor>> cursors;
+        std::vector<std::pair<BatchMeshBuffer*, BatchMeshBuffer::Cursor>> cursors;
     };
     RecordedEnd _recordedEnd;
 };

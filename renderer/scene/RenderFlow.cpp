@@ -34,12 +34,18 @@ void RenderFlow::render(NodeProxy* root, float dt, Camera* camera) {
     // Middleware writes its buffers every frame, so only frames without it are reused.
     const bool reusable = middlewareStage.update == nullptr && middlewareStage.render == nullptr &&
                           root->getTraverseHandle() == &NodeProxy::render;
+    ++_frames;
     if (reusable && _batcher.replayLastFrame(root)) {
         NodeProxy::setRenderOrderCount(_batcher.getReplay().getRenderOrderCount());
+        _wastedRecords = 0;
+        _recordedLastFrame = false;
     } else {
-        // A frame that uploaded nothing is likely followed by more of the same: the next
-        // walk is recorded.
-        const bool record = reusable && _batcher.getFrameStats().uploadedBytes == 0;
+        // A scene that changes shape every frame would pay for records it never reuses:
+        // after a few of those, only one frame in kRecordInterval is recorded.
+        if (_recordedLastFrame) ++_wastedRecords;
+        const bool record =
+            reusable && (_wastedRecords < kWastedRecordsBeforeBackOff || _frames % kRecordInterval == 0);
+        _recordedLastFrame = record;
         _batcher.startFrame();
         if (record) _batcher.recordFrame(root);
         if (middlewareStage.render != nullptr) middlewareStage.render(dt);

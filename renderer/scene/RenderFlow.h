@@ -4,6 +4,7 @@
 #include "renderer/scene/ModelBatcher.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kite {
 namespace renderer {
@@ -54,6 +55,12 @@ private:
     ForwardRenderer* _forward;
     ModelBatcher _batcher;
     MatrixPasses _passes;
+
+    static constexpr uint32_t kWastedRecordsBeforeBackOff = 2;
+    static constexpr uint64_t kRecordInterval = 32;
+    uint64_t _frames = 0;
+    uint32_t _wastedRecords = 0;
+    bool _recordedLastFrame = false;
 };
 
 }  // namespace renderer

@@ -25,12 +25,14 @@ bool SimpleSprite2D::quadFits(const RenderData* data) {
 }
 
 void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) const {
-    const float l = localValue(0), b = localValue(1), r = localValue(2), t = localValue(3);
+    const float rect[4] = {localValue(0), localValue(1), localValue(2), localValue(3)};
+    writeCorners(world.m, rect, _bytesPerVertex / 4 * 4, data->getVertices());
+}
+
+void SimpleSprite2D::writeCorners(const float* m, const float* rect, uint32_t stride, uint8_t* vertices) {
+    const float l = rect[0], b = rect[1], r = rect[2], t = rect[3];
     const float corners[kVertices][2] = {{l, b}, {r, b}, {l, t}, {r, t}};
-    const uint32_t stride = _bytesPerVertex / 4 * 4;
     // The planar part of the matrix, as transformPoint applies it to an (x, y, 0, 1).
-    const float* m = world.m;
-    uint8_t* vertices = data->getVertices();
     for (uint32_t v = 0; v < kVertices; ++v) {
         const float x = corners[v][0], y = corners[v][1];
         const float xy[2] = {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
@@ -68,13 +70,48 @@ void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t 
         buffer->markVerticesChanged();
     }
     uint16_t indices[kIndices];
-    for (uint32_t k = 0; k < kIndices; ++k) indices[k] = static_cast<uint16_t>(offset.vertexOffset + data->getIndices()[k]);
+    quadIndices(data->getIndices(), offset.vertexOffset, indices);
     buffer->writeIndices(offset.indexOffset, indices, kIndices);
-    FrameReplay& replay = batcher->getReplay();
-    if (replay.isRecording()) {
-        replay.noteSprite(node->getCullingMaskElement(), getDirtyFlags(), data->getVertices(),
-                          static_cast<uint32_t>(vertexBytes), data->getIndices(), kIndices);
+    if (!batcher->getReplay().isRecording()) return;
+    // A quad too large to stage is sent every frame, which a replay would not do.
+    if (!aside && !rebuild) {
+        batcher->getReplay().stop();
+        return;
     }
+    noteForReplay(node, batcher, buffer, offset, index, data);
+}
+
+void SimpleSprite2D::quadIndices(const uint16_t* indices, uint32_t firstVertex, uint16_t* out) {
+    for (uint32_t k = 0; k < kIndices; ++k) out[k] = static_cast<uint16_t>(firstVertex + indices[k]);
+}
+
+void SimpleSprite2D::noteForReplay(NodeProxy* node, ModelBatcher* batcher, BatchMeshBuffer* buffer,
+                                   const BatchMeshBuffer::OffsetInfo& offset, size_t index, RenderData* data) {
+    FrameReplay& replay = batcher->getReplay();
+    const float* rect = localValues(4);
+    if (rect == nullptr) {
+        replay.stop();
+        return;
+    }
+    FrameReplay::SpritePlace place;
+    place.node = node;
+    place.assembler = this;
+    place.buffer = buffer;
+    place.page = buffer->getCursor().page;
+    place.offset = offset;
+    place.store = buffer->getVertexBytes() + offset.byteOffset;
+    place.world = vertexMatrix(node).m;
+    place.rect = rect;
+    place.stride = _bytesPerVertex;
+    place.hasColor = _vfColor != nullptr;
+    place.alphaOffset = _alphaOffset;
+    place.withOpacity = index < _iaDatas.size();
+    if (place.withOpacity) {
+        place.opacitySet = _iaDatas[index].opacitySet;
+        place.premultiplied = _iaDatas[index].premultiplied;
+        place.opacity = _iaDatas[index].opacity;
+    }
+    replay.noteSprite(place, data->getVertices(), kVertices * _bytesPerVertex, data->getIndices(), kIndices);
 }
 
 }  // namespace renderer

@@ -49,6 +49,7 @@ public:
     Rgba at(int x, int y) const { return FlowFixture::at(x, y); }
     int draws() const { return device->getDrawCalls(); }
     SpriteScene& builder() { return *sprites; }
+    size_t uploaded() { return batcher()->getFrameStats().uploadedBytes; }
     NodeProxy* rootNode() { return root; }
     EffectBase* blue() { return solid(0, 0, 1); }
 
@@ -94,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"RenderFlagCleared", [](Self* t) { t->builder().dirty(t->node) &= ~NodeFlags::RENDER; },
                    [](Self* t) { EXPECT_EQ(t->draws(), 0); }},
         ChangeCase{"NodeMoved", [](Self* t) { t->builder().setPosition(t->node, -0.5f, 0); },
-                   [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[0].x, -0.75f); }},
+                   [](Self* t) {
+                       EXPECT_FLOAT_EQ(t->storedVertices()[0].x, -0.75f);
+                       EXPECT_EQ(t->uploaded(), 4 * sizeof(Vertex));
+                       EXPECT_TRUE(near(t->at(8, 16), {255, 0, 0, 255}));
+                       EXPECT_FALSE(near(t->at(24, 16), {255, 0, 0, 255}));
+                   }},
         ChangeCase{"ParentMoved", [](Self* t) { t->builder().setPosition(t->rootNode(), 0.25f, 0); },
                    [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[0].x, 0.5f); }},
         ChangeCase{"OpacityChanged", [](Self* t) { t->builder().setOpacity(t->node, 128); },
