@@ -81,6 +81,7 @@ inline void writeQuad(const Bone& bone, const float* corners, const ColorVertex*
     constexpr size_t kLight = 16;
     constexpr size_t kDark = 20;
     uint64_t uvs[4];
+#pragma GCC unroll 4
     for (size_t i = 0; i < 4; ++i) std::memcpy(&uvs[i], &source[i].u, sizeof uvs[i]);
 #if defined(__SSE2__)
     const __m128 low = _mm_loadu_ps(corners);
@@ -109,6 +110,7 @@ inline void writeQuad(const Bone& bone, const float* corners, const ColorVertex*
     }
     for (size_t i = 0; i < 4; ++i) std::memcpy(destination + i * Stride, positions + 2 * i, 2 * sizeof(float));
 #endif
+#pragma GCC unroll 4
     for (size_t i = 0; i < 4; ++i) {
         uint8_t* vertex = destination + i * Stride;
         std::memcpy(vertex + kUV, &uvs[i], sizeof uvs[i]);

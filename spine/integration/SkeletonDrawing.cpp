@@ -77,7 +77,7 @@ void SkeletonDrawing::draw() {
         if (i + 1 < count) __builtin_prefetch(&slots[i + 1]->getBone());
         drawSlot(*slots[i]);
     }
-    _renderer._clipper->clipEnd();
+    _clipper->clipEnd();
     if (_vertexEffect != nullptr) _vertexEffect->end();
     closeBatch();
     if (_renderer._debugBones) writeDebugBones();
@@ -100,6 +100,7 @@ bool SkeletonDrawing::begin() {
     if (!manager->isRendering()) return false;
     r._nodeColor.a = r._nodeProxy->getRealOpacity() / 255.0f;
     if (r._skeleton->getColor().a == 0) return false;
+    _clipper = r._clipper;
     _meshBuffer = manager->getMeshBuffer(r._useTint ? 6 : 5);
     _vb = &_meshBuffer->getVB();
     _ib = &_meshBuffer->getIB();
@@ -134,52 +135,43 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
     return true;
 }
 
-void SkeletonDrawing::endClip(Slot& slot) {
-    SkeletonClipping& clipper = *_renderer._clipper;
-    if (clipper.isClipping()) clipper.clipEnd(slot);
-}
-
 void SkeletonDrawing::drawSlot(Slot& slot) {
     if (!slot.getBone().isActive()) return;
-    if (!_everySlot && !enterSlotRange(slot)) {
-        endClip(slot);
-        return;
-    }
-    Attachment* attachment = slot.getAttachment();
-    if (attachment == nullptr || slot.getColor().a == 0) {
-        endClip(slot);
-        return;
-    }
-    Shape shape;
-    if (!shape.take(attachment)) {
-        if (auto* clip = dynamic_cast<ClippingAttachment*>(attachment)) {
-            _renderer._clipper->clipStart(slot, clip);
-            return;
-        }
-        endClip(slot);
-        return;
-    }
-    if (shape.color->a != 0 && shape.vertices != nullptr && hasTexture(shape)) {
-        if (shape.region != nullptr && _plainRegions && !_renderer._clipper->isClipping()) {
-            drawRegion(slot, shape);
-        } else {
-            drawShape(slot, shape);
-        }
-    }
-    endClip(slot);
+    if (drawAttachment(slot)) return;
+    if (_clipper->isClipping()) _clipper->clipEnd(slot);
 }
 
-bool SkeletonDrawing::hasTexture(const Shape& shape) {
+bool SkeletonDrawing::drawAttachment(Slot& slot) {
+    if (!_everySlot && !enterSlotRange(slot)) return false;
+    Attachment* attachment = slot.getAttachment();
+    if (attachment == nullptr || slot.getColor().a == 0) return false;
+    Shape shape;
+    if (!shape.take(attachment)) {
+        auto* clip = dynamic_cast<ClippingAttachment*>(attachment);
+        if (clip == nullptr) return false;
+        _clipper->clipStart(slot, clip);
+        return true;
+    }
+    if (shape.color->a == 0 || shape.vertices == nullptr) return false;
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
-    if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
-    if (!_renderer._reportedMissingTexture) {
-        _renderer._reportedMissingTexture = true;
-        kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
+    kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
+    if (native == nullptr) {
+        reportMissingTexture(shape);
+    } else if (shape.region != nullptr && _plainRegions && !_clipper->isClipping()) {
+        drawRegion(slot, shape, native);
+    } else {
+        drawShape(slot, shape, native);
     }
     return false;
 }
 
-void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape) {
+void SkeletonDrawing::reportMissingTexture(const Shape& shape) {
+    if (_renderer._reportedMissingTexture) return;
+    _renderer._reportedMissingTexture = true;
+    kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
+}
+
+void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount <= 0 || triangles->indexCount <= 0 || triangles->indices == nullptr) return;
     _vertexCount = static_cast<size_t>(triangles->vertCount);
@@ -188,12 +180,12 @@ void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape) {
     if (!makeRoom()) return;
     copyShape(slot, shape);
     if (!computeColors(slot, shape)) return;
-    if (_renderer._clipper->isClipping()) {
+    if (_clipper->isClipping()) {
         if (!clip()) return;
     } else {
         colorVertices(_vb->getBuffer() + _vb->getCurPos(), _vertexCount);
     }
-    batch(slot, shape);
+    batch(slot, texture);
     commit();
 }
 
@@ -206,10 +198,10 @@ bool SkeletonDrawing::makeRoom() {
 
 // A region outside a clip, with neither vertex effect nor debug data: every byte of its
 // vertices and indices is written once, straight into the mesh buffer.
-void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape) {
+void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount != 4 || triangles->indexCount <= 0 || triangles->indices == nullptr) {
-        drawShape(slot, shape);
+        drawShape(slot, shape, texture);
         return;
     }
     _vertexCount = 4;
@@ -239,7 +231,7 @@ void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape) {
     if (r._enableBatch) moveToWorld(first, 4);
     writeShiftedIndices(triangles->indices, static_cast<size_t>(triangles->indexCount),
                         static_cast<uint16_t>(firstVertex));
-    batch(slot, shape);
+    batch(slot, texture);
     _vb->move(_vbSize);
     _ib->move(_ibSize);
     _curISegLen += triangles->indexCount;
@@ -381,8 +373,7 @@ void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
     }
 }
 
-void SkeletonDrawing::batch(Slot& slot, const Shape& shape) {
-    kite::renderer::Texture2D* texture = shape.vertices->getTexture()->getNativeTexture();
+void SkeletonDrawing::batch(Slot& slot, kite::renderer::Texture2D* texture) {
     const uint32_t textureName = texture->getHandle();
     const int blendMode = slot.getData().getBlendMode();
     if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode ||

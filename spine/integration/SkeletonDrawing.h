@@ -24,6 +24,7 @@ class Color;
 class MeshAttachment;
 class RegionAttachment;
 class SkeletonRenderer;
+class SkeletonClipping;
 class Slot;
 class VertexEffect;
 
@@ -44,20 +45,21 @@ private:
     bool begin();
     bool enterSlotRange(const Slot& slot);
     void drawSlot(Slot& slot);
-    bool hasTexture(const Shape& shape);
-    void drawShape(Slot& slot, const Shape& shape);
-    void drawRegion(Slot& slot, const Shape& shape);
+    // True when the slot starts a clip, which its own end must not close again.
+    bool drawAttachment(Slot& slot);
+    void reportMissingTexture(const Shape& shape);
+    void drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
+    void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
     void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
     void packColors();
     void moveToWorld(uint8_t* first, size_t count) const;
-    void endClip(Slot& slot);
     void copyShape(Slot& slot, const Shape& shape);
     bool computeColors(Slot& slot, const Shape& shape);
     bool clip();
     void colorVertices(uint8_t* first, size_t count);
     void colorVerticesThroughEffect(uint8_t* first, size_t count);
-    void batch(Slot& slot, const Shape& shape);
+    void batch(Slot& slot, kite::renderer::Texture2D* texture);
     void openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode);
     void closeBatch();
     void commit();
@@ -68,6 +70,7 @@ private:
 
     SkeletonRenderer& _renderer;
     kite::renderer::CustomAssembler* _assembler = nullptr;
+    SkeletonClipping* _clipper = nullptr;
     kite::middleware::MeshBuffer* _meshBuffer = nullptr;
     kite::middleware::IOBuffer* _vb = nullptr;
     kite::middleware::IOBuffer* _ib = nullptr;
