@@ -11,20 +11,30 @@ namespace {
 // their axis component stays zero, so leaving them out changes no sum.
 template <int Channels>
 void fitLine(const BlockPixels& pixels, float mean[4], float axis[4], float& lowest, float& highest) {
-    float values[16][Channels];
+    // Channel rows, so the per-pixel steps vectorise; every sum still adds its terms
+    // pixel by pixel in order, as float sums depend on it.
+    int sums[Channels] = {};
+    uint8_t bytes[Channels][16];
     for (int i = 0; i < 16; ++i) {
-        for (int c = 0; c < Channels; ++c) {
-            values[i][c] = pixels[i][c];
-            mean[c] += values[i][c];
-        }
+        for (int c = 0; c < Channels; ++c) bytes[c][i] = pixels[i][c];
     }
-    for (int c = 0; c < Channels; ++c) mean[c] *= 1.0f / 16.0f;
+    for (int c = 0; c < Channels; ++c) {
+        for (int i = 0; i < 16; ++i) sums[c] += bytes[c][i];  // exact, as the float sum of these integers is
+        mean[c] = static_cast<float>(sums[c]) * (1.0f / 16.0f);
+    }
+    float values[Channels][16];
+    for (int c = 0; c < Channels; ++c) {
+        for (int i = 0; i < 16; ++i) values[c][i] = static_cast<float>(bytes[c][i]) - mean[c];
+    }
 
     float covariance[Channels][Channels] = {};
-    for (auto& v : values) {
-        for (int c = 0; c < Channels; ++c) v[c] -= mean[c];
-        for (int i = 0; i < Channels; ++i) {
-            for (int j = i; j < Channels; ++j) covariance[i][j] += v[i] * v[j];
+    for (int i = 0; i < Channels; ++i) {
+        for (int j = i; j < Channels; ++j) {
+            float products[16];
+            for (int p = 0; p < 16; ++p) products[p] = values[i][p] * values[j][p];
+            float sum = 0.0f;
+            for (int p = 0; p < 16; ++p) sum += products[p];
+            covariance[i][j] = sum;
         }
     }
     for (int i = 0; i < Channels; ++i) {
@@ -47,10 +57,13 @@ void fitLine(const BlockPixels& pixels, float mean[4], float axis[4], float& low
     for (int c = 0; c < Channels; ++c) norm += axis[c] * axis[c];
     for (int c = 0; c < Channels; ++c) axis[c] /= std::sqrt(norm);
 
+    float along[16];
+    for (int p = 0; p < 16; ++p) along[p] = values[0][p] * axis[0];
+    for (int c = 1; c < Channels; ++c) {
+        for (int p = 0; p < 16; ++p) along[p] += values[c][p] * axis[c];
+    }
     lowest = highest = 0.0f;
-    for (const auto& v : values) {
-        float t = 0.0f;
-        for (int c = 0; c < Channels; ++c) t = c == 0 ? v[0] * axis[0] : t + v[c] * axis[c];
+    for (const float t : along) {
         if (t < lowest) lowest = t;
         if (t > highest) highest = t;
     }
