@@ -6,6 +6,7 @@
 #include "dragonbones/integration/RetainedPointer.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/core/Prefetch.h"
 #include "dragonbones/runtime/model/BoneData.h"
 #include "foundation/Log.h"
 #include "middleware/ColorByte.h"
@@ -190,8 +191,12 @@ void KiteArmatureDisplay::dbRender() {
 
 void KiteArmatureDisplay::writeArmature(Pass& pass, Armature* armature, float parentOpacity) {
     const bool root = armature->getParent() == nullptr;
-    for (Slot* base : armature->getSlots()) {
-        auto* slot = static_cast<KiteSlot*>(base);
+    const std::vector<Slot*>& slots = armature->getSlots();
+    const size_t count = slots.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 6 < count) static_cast<KiteSlot*>(slots[i + 6])->prefetchForRender();
+        if (i + 3 < count) static_cast<KiteSlot*>(slots[i + 3])->prefetchGeometry();
+        auto* slot = static_cast<KiteSlot*>(slots[i]);
         if (!slot->getVisible()) continue;
         if (root) {
             slot->updateRootWorldMatrix();

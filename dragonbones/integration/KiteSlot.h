@@ -3,6 +3,7 @@
 #include "dragonbones/integration/PlaneMatrix.h"
 #include "dragonbones/integration/SlotVertex.h"
 #include "dragonbones/runtime/armature/Slot.h"
+#include "dragonbones/runtime/core/Prefetch.h"
 #include "foundation/math/Color4B.h"
 #include "foundation/math/Mat4.h"
 #include "foundation/math/Rect.h"
@@ -58,6 +59,19 @@ public:
     uint32_t getVertexCount() const { return _vertexCount; }
     uint32_t getIndexCount() const { return _indexCount; }
     const kite::Color4B& getColor() const { return _color; }
+    // A display's walk asks for what it reads of the slots ahead: the fields first, the
+    // vertices and indices (whose places are in the fields) a few slots later.
+    void prefetchForRender() const {
+        prefetchRange(&_displayDirty, static_cast<size_t>(reinterpret_cast<const char*>(&_localMatrix) -
+                                                          reinterpret_cast<const char*>(&_displayDirty)));
+        prefetchRange(&_worldMatrixDirty, static_cast<size_t>(reinterpret_cast<const char*>(&_worldVertices) -
+                                                              reinterpret_cast<const char*>(&_worldMatrixDirty)));
+    }
+    void prefetchGeometry() const {
+        __builtin_prefetch(_localVertices.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(_localVertices.data()) + 64);
+        __builtin_prefetch(_indices.data());
+    }
     const kite::Rect& getBoundsRect() const { return _boundsRect; }
 
     void initDisplay(void*, bool) override {}

@@ -11,6 +11,7 @@
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
 #include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
+#include "dragonbones/runtime/core/Prefetch.h"
 #include "dragonbones/runtime/geom/Point.h"
 #include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/AnimationData.h"
@@ -116,7 +117,12 @@ void Armature::advanceTime(float passedTime) {
     if (cached && cached->has(cacheFrame)) {
         takeCachedPoses(*cached->frame(cacheFrame));
     } else {
-        for (Bone* bone : _bones) {
+        const std::size_t boneCount = _bones.size();
+        for (std::size_t i = 0; i < boneCount; ++i) {
+            // Bones and slots lie apart on the heap: the ones a few places on are asked
+            // for while this one is worked on.
+            if (i + 4 < boneCount) prefetchRange(_bones[i + 4], sizeof(Bone));
+            Bone* bone = _bones[i];
             bone->update(cacheFrameIndex);
             // Every constraint marks the bone it ends on.
             if (!bone->_hasConstraint) continue;
@@ -135,8 +141,12 @@ void Armature::advanceTime(float passedTime) {
         _slotsDirty = _zOrderDirty = false;
         _sortSlots();
     }
-    for (Slot* slot : _slots) {
-        slot->update(cacheFrameIndex);
+    const std::size_t slotCount = _slots.size();
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        // The slot's own fields and the first line of an engine slot's, where it keeps
+        // what each frame writes.
+        if (i + 4 < slotCount) prefetchRange(_slots[i + 4], sizeof(Slot) + 64);
+        _slots[i]->update(cacheFrameIndex);
     }
     // Children keep their parent's pace: its animation's time scale slows them too.
     const float childTime = _animation ? passedTime * _animation->timeScale : passedTime;
