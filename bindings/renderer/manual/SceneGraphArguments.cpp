@@ -10,6 +10,7 @@
 #include "renderer/core/ForwardRenderer.h"
 #include "renderer/core/Scene.h"
 #include "renderer/gfx/DeviceGraphics.h"
+#include "renderer/gfx/GLDispatch.h"
 #include "renderer/gfx/InputAssembler.h"
 #include "renderer/scene/AssemblerSprite.h"
 #include "renderer/scene/MemPool.h"
@@ -130,6 +131,10 @@ Outcome renderFrame(renderer::RenderFlow* flow, renderer::NodeProxy* root, float
         return Outcome::refused("no node memory pool to render\n");
     }
     flow->render(root, dt, camera);
+    // The frame is complete: the driver gets it now. A driver with a thread of its own
+    // starts on it there, instead of running it on this thread when the view swaps or
+    // reads GL state back.
+    renderer::gl.Flush();
     return Outcome::done();
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "foundation/math/Vec2.h"
 #include "renderer/core/ForwardRenderer.h"
 #include "renderer/gfx/DeviceGraphics.h"
+#include "renderer/gfx/GLCallRecorder.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tests/support/ColorTarget.h"
 #include "scripting/jswrapper/SeApi.h"
@@ -316,6 +318,21 @@ TEST_F(SceneGraphBindingsTest, ScriptBuiltFrameDrawsAndFollowsReparenting) {
     evalQuiet("child.destroyImmediately(); flow.render(root, 0.016, camera); true");
     EXPECT_EQ(evalQuiet("child.isValid()"), "false");
     EXPECT_EQ(pixelAt(kViewSize - 1, kViewSize - 1), black);
+}
+
+// A driver with a thread of its own would otherwise run the frame on the game's thread
+// when the view swaps or reads GL state back.
+TEST_F(SceneGraphBindingsTest, RenderHandsTheFrameToTheDriverAfterItsDraws) {
+    ASSERT_EQ(evalQuiet(kPrelude), "true");
+    ASSERT_EQ(evalQuiet(kFrameScript), "true");
+    kite::renderer::GLCallRecorder recorder;
+    evalQuiet("frameUnit.dirty[2] |= 0x4; flow.render(root, 0.016, camera); true");
+    const std::vector<std::string>& calls = recorder.calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "Flush()");
+    EXPECT_EQ(recorder.countNamed("Flush"), 1u);
+    EXPECT_EQ(recorder.countNamed("DrawElements"), 1u);
+    EXPECT_EQ(pixelAt(kViewSize / 2, kViewSize / 2), (std::array<int, 4>{0, 255, 0, 255}));
 }
 
 }  // namespace
