@@ -86,6 +86,13 @@ bool FrameReplay::nodesHold() const {
     return difference == 0;
 }
 
+inline bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
+    const uint32_t flags = sprite.assemblerFlags != nullptr ? *sprite.assemblerFlags : 0;
+    const uint8_t* indexCopy = _copies.data() + sprite.copyOffset + sprite.vertexBytes;
+    return *sprite.cullingMask == sprite.culling && (flags & kSpriteBlockingBits) == 0 &&
+           sameBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
+}
+
 bool FrameReplay::copiesHold() const {
     // Without early exits, the bytes of sprites further on asked for ahead: the sprites'
     // memory lies wherever script put it, and the misses overlap this way.
@@ -107,12 +114,6 @@ bool FrameReplay::copiesHold() const {
     return holds;
 }
 
-bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
-    const uint32_t flags = sprite.assemblerFlags != nullptr ? *sprite.assemblerFlags : 0;
-    const uint8_t* indexCopy = _copies.data() + sprite.copyOffset + sprite.vertexBytes;
-    return *sprite.cullingMask == sprite.culling && (flags & kSpriteBlockingBits) == 0 &&
-           sameBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
-}
 
 bool FrameReplay::replaySprites() {
     if (!_moved) return copiesHold();
