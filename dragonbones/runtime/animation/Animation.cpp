@@ -8,7 +8,6 @@
 #include "dragonbones/runtime/animation/AnimationState.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/Bone.h"
-#include "dragonbones/runtime/core/Prefetch.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
 #include "dragonbones/runtime/armature/IKConstraint.h"
 #include "dragonbones/runtime/model/IKConstraintData.h"
@@ -176,11 +175,7 @@ void Animation::blendBones() {
             }
         }
     }
-    const std::size_t boneCount = blends.size();
-    for (std::size_t i = 0; i < boneCount; ++i) {
-        // The first of the frame's walks to reach the bones: the ones a few places on are
-        // asked for while this one is written.
-        if (i + 4 < boneCount) prefetchRange(bones[i + 4], sizeof(Bone));
+    for (std::size_t i = 0; i < blends.size(); ++i) {
         const BoneBlend& blend = blends[i];
         if (!blend.touched) continue;
         Transform& pose = bones[i]->animationPose;

@@ -4,7 +4,6 @@
 
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
-#include "dragonbones/runtime/core/Prefetch.h"
 #include "foundation/Log.h"
 
 namespace dragonBones {
@@ -31,8 +30,6 @@ void WorldClock::advanceTime(float passedTime) {
     // Entries added while advancing wait for the next advance; removed ones are skipped.
     const std::size_t count = _animatebles.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // The next one's object is on its way while this one advances.
-        if (i + 1 < count && _animatebles[i + 1] != nullptr) prefetchRange(_animatebles[i + 1], sizeof(Armature));
         if (IAnimatable* animatable = _animatebles[i]) {
             animatable->advanceTime(passedTime);
         }
