@@ -9,11 +9,23 @@ find_library(V8_LIBRARY NAMES node libnode.so.108
   PATHS ${_kite_v8_hints} PATH_SUFFIXES lib/x86_64-linux-gnu lib NO_DEFAULT_PATH)
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(V8 REQUIRED_VARS V8_INCLUDE_DIR V8_LIBRARY)
-if(V8_FOUND AND NOT TARGET V8::V8)
+if(V8_FOUND AND NOT TARGET V8::V8 AND NOT KITE_SANITIZE)
   add_library(V8::V8 SHARED IMPORTED)
   set_target_properties(V8::V8 PROPERTIES
     IMPORTED_LOCATION "${V8_LIBRARY}"
     INTERFACE_INCLUDE_DIRECTORIES "${V8_INCLUDE_DIR}"
     # Debian's build of V8 10.2 uses neither pointer compression nor the sandbox.
     INTERFACE_COMPILE_DEFINITIONS "V8_DEPRECATION_WARNINGS=1")
+elseif(V8_FOUND AND NOT TARGET V8::V8)
+  # A sanitizer build links the engine's own libraries as shared ones. libnode is built
+  # without RTTI and exports its copies of standard templates' vtables (shared_ptr's
+  # control blocks among them) with no type information; whichever library comes first
+  # in the program's list supplies such a vtable to every library. Naming libnode at the
+  # very end of every link keeps our own copies first, so UBSan's type checks see types.
+  add_library(V8::V8 INTERFACE IMPORTED)
+  set_target_properties(V8::V8 PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${V8_INCLUDE_DIR}"
+    INTERFACE_COMPILE_DEFINITIONS "V8_DEPRECATION_WARNINGS=1")
+  get_filename_component(_kite_v8_dir "${V8_LIBRARY}" DIRECTORY)
+  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -Wl,-rpath,${_kite_v8_dir} ${V8_LIBRARY}")
 endif()

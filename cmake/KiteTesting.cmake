@@ -72,6 +72,16 @@ function(kite_add_subfolders)
   endforeach()
 endfunction()
 
+# The engine's libraries are static, so the player and the benchmarks are built as they
+# ship. A sanitizer build makes them shared instead: each of its test programs would
+# otherwise carry its own instrumented copy of nearly the whole engine (several hundred
+# megabytes apiece), and the build would need tens of gigabytes of disk.
+if(KITE_SANITIZE)
+  set(KITE_LIBRARY_KIND SHARED)
+else()
+  set(KITE_LIBRARY_KIND STATIC)
+endif()
+
 # kite_add_library(<name> [SOURCES_DIR <dir>] [EXCLUDE <regex>] LIBS <targets...>)
 # A static library of every .cpp/.c below the current folder (or SOURCES_DIR), found
 # again whenever a file is added, so adding a source file needs no CMake edit.
@@ -90,6 +100,6 @@ function(kite_add_library name)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${KITE_LIBRARY_KIND} ${sources})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()

@@ -24,11 +24,15 @@ echo "== plain build"
 configure_and_build build "" all
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
+# A CI machine shares its disk with others: the plain tree has done its work by now.
+if [[ -n "${CI:-}" ]]; then rm -rf build; fi
+
 echo "== AddressSanitizer + UBSan"
 configure_and_build build-asan address kite_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
+if [[ -n "${CI:-}" ]]; then rm -rf build-asan; fi
 
 echo "== ThreadSanitizer"
 configure_and_build build-tsan thread kite_tests
