@@ -364,11 +364,42 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
     }
 }
 
+// BC1 colour for a run of blocks, their lines fitted a few at a time; a block that
+// fails to unpack sends its group down the one-block path, which stops at that block.
+template <typename Source>
+bool writeBc1Blocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
+    constexpr int kGroup = Bc1BlockEncoder::kBlocksAtOnce;
+    const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
+    const bool withAlpha = target == TranscoderTarget::Bc3Rgba;
+    size_t first = 0;
+    for (; first + kGroup <= blockCount; first += kGroup) {
+        BlockPixels group[kGroup];
+        bool unpacked = true;
+        for (int b = 0; b < kGroup && unpacked; ++b) unpacked = source.pixels(first + b, group[b]);
+        if (!unpacked) break;
+        const BlockPixels* pixels[kGroup];
+        uint8_t* colourOut[kGroup];
+        for (int b = 0; b < kGroup; ++b) {
+            uint8_t* out = output + (first + b) * blockBytes;
+            if (withAlpha) Bc1BlockEncoder::encodeAlpha(group[b], out);
+            pixels[b] = &group[b];
+            colourOut[b] = withAlpha ? out + 8 : out;
+        }
+        Bc1BlockEncoder::encodeColours(pixels, colourOut);
+    }
+    for (size_t i = first; i < blockCount; ++i) {
+        if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
+    }
+    return true;
+}
+
 template <typename Source>
 bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
     const bool direct = Source::writesDirectly(target);
     if (!Source::kHasKeys) {
+        if (target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba)
+            return writeBc1Blocks(source, blockCount, target, output);
         for (size_t i = 0; i < blockCount; ++i) {
             if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
         }
