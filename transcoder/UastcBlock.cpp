@@ -310,6 +310,26 @@ template <int Bits, int Planes>
         }
     }
     const uint64_t low = static_cast<uint64_t>(stream), high = static_cast<uint64_t>(stream >> 64);
+    if constexpr (Bits * Planes == 4) {
+        // A nibble per texel: the sixteen nibbles are spread to a byte each in a few
+        // word steps, and a second plane's field is the nibble's upper half.
+        uint64_t bytes[2];
+        for (int half = 0; half < 2; ++half) {
+            uint64_t x = (low >> (32 * half)) & 0xFFFFFFFFull;
+            x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+            x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+            bytes[half] = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
+        }
+        constexpr uint64_t kFieldMask = 0x0101010101010101ull * ((1u << Bits) - 1);
+        for (int plane = 0; plane < Planes; ++plane) {
+            for (int half = 0; half < 2; ++half) {
+                const uint64_t fields = (bytes[half] >> (plane * Bits)) & kFieldMask;
+                std::memcpy(&weights[plane][8 * half], &fields, 8);
+            }
+        }
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "texel i's byte is the word's i-th lowest");
+        return stream & ((static_cast<unsigned __int128>(1) << 64) - 1);
+    }
 #pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
 #pragma GCC unroll 2
