@@ -6,14 +6,6 @@ namespace kite::basis {
 
 namespace {
 
-constexpr IseRange kRanges[kIseRangeCount] = {
-    {1, false, false}, {0, true, false}, {2, false, false}, {0, false, true}, {1, true, false},
-    {3, false, false}, {1, false, true}, {2, true, false},  {4, false, false}, {2, false, true},
-    {3, true, false},  {5, false, false}, {3, false, true}, {4, true, false},  {6, false, false},
-    {4, false, true},  {5, true, false},  {7, false, false}, {5, false, true}, {6, true, false},
-    {8, false, false},
-};
-
 uint32_t bit(uint32_t value, int index) { return (value >> index) & 1; }
 
 // Repeats the top bits of a `bitCount`-bit value until `width` bits are filled.
@@ -144,10 +136,8 @@ uint32_t astcQuintBlock(const uint32_t quints[3]) {
     return packingTables().quintBlocks[quints[0] + 5 * (quints[1] + 5 * quints[2])];
 }
 
-IseRange iseRange(int range) { return kRanges[range]; }
-
 int unquantiseEndpoint(int range, uint32_t bits, uint32_t tritOrQuint) {
-    const IseRange r = kRanges[range];
+    const IseRange r = kIseRanges[range];
     if (!r.trit && !r.quint) return static_cast<int>(replicate(bits, r.bits, 8));
     // The step between trit/quint levels for each bit width.
     static constexpr uint32_t kTritScale[7] = {0, 204, 93, 44, 22, 11, 5};

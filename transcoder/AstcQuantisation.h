@@ -13,7 +13,14 @@ struct IseRange {
 };
 
 constexpr int kIseRangeCount = 21;
-IseRange iseRange(int range);
+inline constexpr IseRange kIseRanges[kIseRangeCount] = {
+    {1, false, false}, {0, true, false}, {2, false, false}, {0, false, true}, {1, true, false},
+    {3, false, false}, {1, false, true}, {2, true, false},  {4, false, false}, {2, false, true},
+    {3, true, false},  {5, false, false}, {3, false, true}, {4, true, false},  {6, false, false},
+    {4, false, true},  {5, true, false},  {7, false, false}, {5, false, true}, {6, true, false},
+    {8, false, false},
+};
+constexpr IseRange iseRange(int range) { return kIseRanges[range]; }
 
 // A colour endpoint value of `range` (its plain bits and its trit or quint, 0 when the
 // range has neither) as ASTC spreads it over 0..255.

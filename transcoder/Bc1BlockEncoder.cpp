@@ -26,9 +26,11 @@ void putLittleEndian(uint8_t* out, uint64_t value, int bytes) {
 
 }  // namespace
 
-void Bc1BlockEncoder::encodeColour(const BlockPixels& pixels, uint8_t* out) {
+namespace {
+
+void encodeAlongLine(const BlockPixels& pixels, const ColourLine& line, uint8_t* out) {
     int low[4], high[4];
-    ColourLine(pixels, 3).ends(low, high);
+    line.ends(low, high);
     uint16_t c0 = packRgb565(high[0], high[1], high[2]), c1 = packRgb565(low[0], low[1], low[2]);
     if (c0 < c1) std::swap(c0, c1);
     uint32_t indices = 0;
@@ -42,6 +44,19 @@ void Bc1BlockEncoder::encodeColour(const BlockPixels& pixels, uint8_t* out) {
     putLittleEndian(out, c0, 2);
     putLittleEndian(out + 2, c1, 2);
     putLittleEndian(out + 4, indices, 4);
+}
+
+}  // namespace
+
+void Bc1BlockEncoder::encodeColour(const BlockPixels& pixels, uint8_t* out) {
+    encodeAlongLine(pixels, ColourLine(pixels, 3), out);
+}
+
+void Bc1BlockEncoder::encodeColours(const BlockPixels* const pixels[kBlocksAtOnce], uint8_t* const out[kBlocksAtOnce]) {
+    static_assert(kBlocksAtOnce == ColourLine::kLanes, "one block per lane of the line fit");
+    ColourLine lines[kBlocksAtOnce];
+    ColourLine::fitRgb(pixels, lines);
+    for (int b = 0; b < kBlocksAtOnce; ++b) encodeAlongLine(*pixels[b], lines[b], out[b]);
 }
 
 void Bc1BlockEncoder::encodeAlpha(const BlockPixels& pixels, uint8_t* out) {

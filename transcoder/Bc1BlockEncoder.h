@@ -11,6 +11,9 @@ namespace kite::basis {
 class Bc1BlockEncoder {
 public:
     static void encodeColour(const BlockPixels& pixels, uint8_t* out);
+    // encodeColour for four blocks, whose lines are fitted side by side.
+    static constexpr int kBlocksAtOnce = 4;
+    static void encodeColours(const BlockPixels* const pixels[kBlocksAtOnce], uint8_t* const out[kBlocksAtOnce]);
     static void encodeAlpha(const BlockPixels& pixels, uint8_t* out);
 };
 

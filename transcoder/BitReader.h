@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kite::basis {
 
@@ -45,7 +46,19 @@ public:
 private:
     // Tops the buffer up with whole bytes; past the end the missing bits read as zero
     // but do not count as available.
+    // Away from the end, the bytes the loop would take are read as one word: the bits
+    // it shifts in above the available ones are the stream's own next bits, so a later
+    // refill ORs the same values over them.
     void refill() {
+        if (available_ <= 56 && length_ - next_ >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes_ + next_, sizeof word);
+            buffer_ |= word << available_;
+            const unsigned bytes = (64 - available_) >> 3;
+            next_ += bytes;
+            available_ += bytes * 8;
+            return;
+        }
         while (available_ <= 56 && next_ < length_) {
             buffer_ |= uint64_t{bytes_[next_++]} << available_;
             available_ += 8;

@@ -69,6 +69,73 @@ void fitLine(const BlockPixels& pixels, float mean[4], float axis[4], float& low
     }
 }
 
+// fitLine<3> for kLanes blocks side by side: every lane takes the same float steps in
+// the same order as its own fit would, lanes that have settled on an axis stop
+// moving it, so each lane's result is that fit's to the last bit.
+void fitLines(const BlockPixels* const pixels[ColourLine::kLanes], float mean[][ColourLine::kLanes],
+              float axis[][ColourLine::kLanes], float lowest[ColourLine::kLanes], float highest[ColourLine::kLanes]) {
+    constexpr int kChannels = 3;
+    constexpr int kLanes = ColourLine::kLanes;
+    float values[kChannels][16][kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        for (int c = 0; c < kChannels; ++c) {
+            int sum = 0;
+            for (int i = 0; i < 16; ++i) sum += (*pixels[l])[i][c];
+            mean[c][l] = static_cast<float>(sum) * (1.0f / 16.0f);
+            for (int i = 0; i < 16; ++i) values[c][i][l] = static_cast<float>((*pixels[l])[i][c]) - mean[c][l];
+        }
+    }
+    float covariance[kChannels][kChannels][kLanes];
+    for (int i = 0; i < kChannels; ++i) {
+        for (int j = i; j < kChannels; ++j) {
+            float sum[kLanes] = {};
+            for (int p = 0; p < 16; ++p) {
+                for (int l = 0; l < kLanes; ++l) sum[l] += values[i][p][l] * values[j][p][l];
+            }
+            for (int l = 0; l < kLanes; ++l) covariance[i][j][l] = covariance[j][i][l] = sum[l];
+        }
+    }
+    bool moving[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        moving[l] = true;
+        for (int c = 0; c < kChannels; ++c) axis[c][l] = 1.0f;
+    }
+    for (int iteration = 0; iteration < 6; ++iteration) {
+        float next[kChannels][kLanes] = {};
+        float length[kLanes] = {};
+        for (int i = 0; i < kChannels; ++i) {
+            for (int j = 0; j < kChannels; ++j) {
+                for (int l = 0; l < kLanes; ++l) next[i][l] += covariance[i][j][l] * axis[j][l];
+            }
+            for (int l = 0; l < kLanes; ++l) length[l] += next[i][l] * next[i][l];
+        }
+        bool anyMoving = false;
+        for (int l = 0; l < kLanes; ++l) {
+            moving[l] = moving[l] && !(length[l] < 1e-6f);  // every pixel alike: any axis will do
+            anyMoving |= moving[l];
+        }
+        if (!anyMoving) break;
+        for (int l = 0; l < kLanes; ++l) {
+            if (!moving[l]) continue;
+            const float scale = 1.0f / std::sqrt(length[l]);
+            for (int c = 0; c < kChannels; ++c) axis[c][l] = next[c][l] * scale;
+        }
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        float norm = 0.0f;
+        for (int c = 0; c < kChannels; ++c) norm += axis[c][l] * axis[c][l];
+        const float root = std::sqrt(norm);
+        for (int c = 0; c < kChannels; ++c) axis[c][l] /= root;
+        lowest[l] = highest[l] = 0.0f;
+        for (int p = 0; p < 16; ++p) {
+            float t = values[0][p][l] * axis[0][l];
+            for (int c = 1; c < kChannels; ++c) t += values[c][p][l] * axis[c][l];
+            if (t < lowest[l]) lowest[l] = t;
+            if (t > highest[l]) highest[l] = t;
+        }
+    }
+}
+
 }  // namespace
 
 ColourLine::ColourLine(const BlockPixels& pixels, int channels) : channels_(channels) {
@@ -76,6 +143,18 @@ ColourLine::ColourLine(const BlockPixels& pixels, int channels) : channels_(chan
         fitLine<3>(pixels, mean_, axis_, lowest_, highest_);
     } else {
         fitLine<4>(pixels, mean_, axis_, lowest_, highest_);
+    }
+}
+
+void ColourLine::fitRgb(const BlockPixels* const pixels[kLanes], ColourLine lines[kLanes]) {
+    float mean[3][kLanes], axis[3][kLanes], lowest[kLanes], highest[kLanes];
+    fitLines(pixels, mean, axis, lowest, highest);
+    for (int l = 0; l < kLanes; ++l) {
+        ColourLine& line = lines[l];
+        line.channels_ = 3;
+        for (int c = 0; c < 3; ++c) line.mean_[c] = mean[c][l], line.axis_[c] = axis[c][l];
+        line.mean_[3] = line.axis_[3] = 0.0f;
+        line.lowest_ = lowest[l], line.highest_ = highest[l];
     }
 }
 

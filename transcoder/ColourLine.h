@@ -11,6 +11,11 @@ class ColourLine {
 public:
     // Fits RGB (channels 3) or RGBA (channels 4).
     ColourLine(const BlockPixels& pixels, int channels);
+    // The RGB lines of four blocks at once, each the same to the last bit as its own
+    // fit: the steps of one fit wait on each other, four fits' steps need not.
+    static constexpr int kLanes = 4;
+    static void fitRgb(const BlockPixels* const pixels[kLanes], ColourLine lines[kLanes]);
+    ColourLine() : channels_(3) {}
 
     // The ends, clamped to 0..255, in channel order r, g, b, a.
     void ends(int low[4], int high[4]) const;

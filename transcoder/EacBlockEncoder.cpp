@@ -65,28 +65,27 @@ void evaluate(const AlphaHistogram& alphas, int base, int multiplier, int table,
 void write(const BlockPixels& pixels, const Choice& choice, uint8_t* out) {
     out[0] = static_cast<uint8_t>(choice.base);
     out[1] = static_cast<uint8_t>((choice.multiplier << 4) | choice.table);
-    // The eight values the block can take, and the nearest of them for each alpha value
-    // the block holds: transcoded blocks hold few.
+    // The eight values the block can take, and the nearest of them (the first of equal
+    // ones) for every pixel, taken value by value so the sixteen pixels' steps run side
+    // by side without a branch.
     int candidates[8];
     for (int m = 0; m < 8; ++m) candidates[m] = clampToByte(choice.base + kModifiers[choice.table][m] * choice.multiplier);
-    int lastAlpha = -1;
-    uint64_t lastIndex = 0;
-    uint64_t bits = 0;
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {  // EAC numbers its pixels column by column
-            const int alpha = pixels[y * 4 + x].a;
-            if (alpha != lastAlpha) {
-                int best = 0, bestError = 1 << 30;
-                for (int m = 0; m < 8; ++m) {
-                    const int d = candidates[m] - alpha;
-                    if (d * d < bestError) bestError = d * d, best = m;
-                }
-                lastAlpha = alpha;
-                lastIndex = static_cast<uint64_t>(best);
-            }
-            bits = (bits << 3) | lastIndex;
+    int alphas[16], best[16], bestError[16];
+    for (int i = 0; i < 16; ++i) {
+        alphas[i] = pixels[(i & 3) * 4 + (i >> 2)].a;  // EAC numbers its pixels column by column
+        best[i] = 0;
+        bestError[i] = 1 << 30;
+    }
+    for (int m = 0; m < 8; ++m) {
+        for (int i = 0; i < 16; ++i) {
+            const int d = candidates[m] - alphas[i];
+            const bool nearer = d * d < bestError[i];
+            bestError[i] = nearer ? d * d : bestError[i];
+            best[i] = nearer ? m : best[i];
         }
     }
+    uint64_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits = (bits << 3) | static_cast<uint64_t>(best[i]);
     for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(bits >> (40 - 8 * i));
 }
 

@@ -246,9 +246,13 @@ struct HalfPlaces {
     int half;
     // Moves one bit per pixel, in the half's pixel order, to the pixels' ETC1 numbers:
     // side by side halves hold numbers 0-7 and 8-15; stacked ones two of every four.
+    // Both ways are worked out and one kept by a mask: the orientation changes from
+    // block to block, which a branch would guess wrong half the time.
     uint32_t spread(uint32_t bits) const {
-        if (!flip) return bits << (8 * half);
-        return ((bits & 0x3) | (bits & 0xC) << 2 | (bits & 0x30) << 4 | (bits & 0xC0) << 6) << (2 * half);
+        const uint32_t sideBySide = bits << (8 * half);
+        const uint32_t stacked = ((bits & 0x3) | (bits & 0xC) << 2 | (bits & 0x30) << 4 | (bits & 0xC0) << 6) << (2 * half);
+        const uint32_t stackedMask = 0u - static_cast<uint32_t>(flip);
+        return (sideBySide & ~stackedMask) | (stacked & stackedMask);
     }
 };
 
@@ -295,10 +299,22 @@ struct HalfChannels {
     int values[3][8];
 };
 
+// Each table's modifiers by 2-bit index, signs applied.
+struct SignedModifiers {
+    int of[8][4];
+    SignedModifiers() : of{} {
+        for (int table = 0; table < 8; ++table) {
+            for (int index = 0; index < 4; ++index) of[table][index] = modifier(table, index);
+        }
+    }
+};
+
 IndexFit fitIndices(const HalfChannels& half, const HalfPlaces& places, const int base8[3], int table) {
+    static const SignedModifiers signedModifiers;
+    const int* modifierOf = signedModifiers.of[table];
     const int small = kEtc1Modifiers[table][0], large = kEtc1Modifiers[table][1];
-    const int lowest = std::min({base8[0], base8[1], base8[2]});
-    const int highest = std::max({base8[0], base8[1], base8[2]});
+    const int lowest = std::min(std::min(base8[0], base8[1]), base8[2]);
+    const int highest = std::max(std::max(base8[0], base8[1]), base8[2]);
     int index[8], error[8], modifiers[8];
     if (lowest - large >= 0 && highest + large <= 255) {
         // Unclamped, the error of modifier m is e0 + 2*m*d + 3*m*m with d the summed
@@ -317,22 +333,25 @@ IndexFit fitIndices(const HalfChannels& half, const HalfPlaces& places, const in
             modifiers[p] = d > 0 ? -m : m;
         }
     } else {
-        int palette[4][3];
+        // Every pixel tries the four clamped colours in index order, keeping the first
+        // of equal errors; taken colour by colour, the pixels' steps run side by side
+        // without a branch.
+        for (int p = 0; p < 8; ++p) error[p] = INT_MAX, index[p] = 0;
         for (int i = 0; i < 4; ++i) {
-            for (int c = 0; c < 3; ++c) palette[i][c] = clampToByte(base8[c] + modifier(table, i));
-        }
-        for (int p = 0; p < 8; ++p) {
-            error[p] = INT_MAX;
-            index[p] = 0;
-            for (int i = 0; i < 4; ++i) {
-                const int dr = palette[i][0] - half.values[0][p];
-                const int dg = palette[i][1] - half.values[1][p];
-                const int db = palette[i][2] - half.values[2][p];
+            const int r = clampToByte(base8[0] + modifierOf[i]);
+            const int g = clampToByte(base8[1] + modifierOf[i]);
+            const int b = clampToByte(base8[2] + modifierOf[i]);
+            for (int p = 0; p < 8; ++p) {
+                const int dr = r - half.values[0][p];
+                const int dg = g - half.values[1][p];
+                const int db = b - half.values[2][p];
                 const int e = dr * dr + dg * dg + db * db;
-                if (e < error[p]) error[p] = e, index[p] = i;
+                const bool better = e < error[p];
+                error[p] = better ? e : error[p];
+                index[p] = better ? i : index[p];
             }
-            modifiers[p] = modifier(table, index[p]);
         }
+        for (int p = 0; p < 8; ++p) modifiers[p] = modifierOf[index[p]];
     }
     IndexFit fit;
     uint32_t highBits = 0, lowBits = 0;
@@ -355,7 +374,7 @@ struct LayoutHalf {
 // A differential block's second base lies within a 3-bit delta of the first.
 void keepWithinDelta(const int first[3], int quantised[3]) {
     for (int c = 0; c < 3; ++c)
-        quantised[c] = std::clamp(quantised[c], std::max(0, first[c] - 4), std::min(31, first[c] + 3));
+        quantised[c] = std::min(std::max(quantised[c], std::max(0, first[c] - 4)), std::min(31, first[c] + 3));
 }
 
 IndexFit fitQuantised(const HalfChannels& half, const HalfPlaces& places, const int quantised[3], int bits, int table) {
@@ -435,7 +454,7 @@ int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, boo
         // The mean suits the modifiers only when they cancel out; the mean of the
         // pixels less their modifiers is the base that fits the indices just chosen.
         int refit[3];
-        for (int c = 0; c < 3; ++c) refit[c] = nearest[std::clamp(sum[c] - half.fit.modifierSum, 0, 8 * 255)];
+        for (int c = 0; c < 3; ++c) refit[c] = nearest[std::min(std::max(sum[c] - half.fit.modifierSum, 0), 8 * 255)];
         if (h == 1 && differential) keepWithinDelta(halves[0].quantised, refit);
         if (std::equal(refit, refit + 3, half.quantised)) continue;
         const IndexFit refitted = fitQuantised(channels, places, refit, bits, tables[h]);

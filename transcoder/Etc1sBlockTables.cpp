@@ -67,6 +67,7 @@ void Etc1sBlockTables::build(const Etc1sCodebook& codebook) {
     const std::vector<Etc1sEndpoint>& endpoints = codebook.endpoints();
     const std::vector<Etc1sSelector>& selectors = codebook.selectors();
     palettes_.resize(endpoints.size() * 4);
+    palettes565_.resize(endpoints.size() * 4);
     endpointEtc1_.resize(endpoints.size() * 4);
     selectorEtc1_.resize(selectors.size() * 4);
     selectorRanges_.resize(selectors.size());
@@ -76,6 +77,7 @@ void Etc1sBlockTables::build(const Etc1sCodebook& codebook) {
     for (size_t e = 0; e < endpoints.size(); ++e) {
         const Etc1sBlock etc1s(endpoints[e], anySelector);
         etc1s.palette(&palettes_[e * 4]);
+        for (size_t k = e * 4; k < e * 4 + 4; ++k) palettes565_[k] = packRgb565(palettes_[k].r, palettes_[k].g, palettes_[k].b);
         etc1s.writeEtc1(block);
         std::memcpy(&endpointEtc1_[e * 4], block, 4);
     }
@@ -107,6 +109,12 @@ void Etc1sBlockTables::unpackGreenIntoAlpha(Etc1sBlockRef block, BlockPixels& pi
     const Rgba* colours = palette(block.endpoint);
     const Etc1sSelector& selector = codebook_->selectors()[block.selector];
     for (unsigned i = 0; i < 16; ++i) pixels[i].a = colours[selector.at(i & 3, i >> 2)].g;
+}
+
+void Etc1sBlockTables::unpackRgb565(Etc1sBlockRef block, uint16_t pixels[16]) const {
+    const uint16_t* colours = &palettes565_[size_t{block.endpoint} * 4];
+    const Etc1sSelector& selector = codebook_->selectors()[block.selector];
+    for (unsigned i = 0; i < 16; ++i) pixels[i] = colours[selector.at(i & 3, i >> 2)];
 }
 
 void Etc1sBlockTables::writeEtc1(Etc1sBlockRef block, uint8_t* out) const {

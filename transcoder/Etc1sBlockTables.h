@@ -26,6 +26,8 @@ public:
 
     void unpack(Etc1sBlockRef block, BlockPixels& pixels) const;
     void unpackGreenIntoAlpha(Etc1sBlockRef block, BlockPixels& pixels) const;
+    // The block's pixels as RGB565 values, row by row.
+    void unpackRgb565(Etc1sBlockRef block, uint16_t pixels[16]) const;
     void writeEtc1(Etc1sBlockRef block, uint8_t* out) const;
     // The colour half of BC1 and BC3.
     void writeBc1(Etc1sBlockRef block, uint8_t* out);
@@ -89,6 +91,7 @@ private:
 
     const Etc1sCodebook* codebook_ = nullptr;
     std::vector<Rgba> palettes_;
+    std::vector<uint16_t> palettes565_;  // the same colours as RGB565
     std::vector<uint8_t> endpointEtc1_;  // bytes 0 to 3 of each endpoint's ETC1 block
     std::vector<uint8_t> selectorEtc1_;  // bytes 4 to 7 of each selector's
     std::vector<uint8_t> selectorRanges_;  // lowest selector << 2 | highest

@@ -56,7 +56,9 @@ bool Etc1sSliceDecoder::decode(const uint8_t* bytes, size_t length, uint32_t blo
                                const std::vector<Etc1sBlockRef>* previousFrame) const {
     if (previousFrame != nullptr && previousFrame->size() != size_t{blocksX} * blocksY) return false;
     BitReader bits(bytes, length);
-    blocks.assign(size_t{blocksX} * blocksY, Etc1sBlockRef{});
+    // Every block is written below before the slice counts as decoded, so a vector
+    // kept from the level before is not cleared first.
+    blocks.resize(size_t{blocksX} * blocksY);
     std::vector<PredictionCell> rows[2] = {std::vector<PredictionCell>(blocksX), std::vector<PredictionCell>(blocksX)};
     SelectorHistory history(selectorHistorySize_);
     const uint32_t selectorRunSymbol = selectorCount + selectorHistorySize_;

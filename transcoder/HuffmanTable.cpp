@@ -47,6 +47,12 @@ bool HuffmanTable::build(const std::vector<uint8_t>& codeLengths) {
     uint16_t offsets[kMaxCodeLength + 2] = {};
     for (unsigned length = 1; length <= kMaxCodeLength; ++length)
         offsets[length + 1] = static_cast<uint16_t>(offsets[length] + countPerLength_[length]);
+    int first = 0;
+    for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
+        firstCode_[length] = first;
+        firstIndex_[length] = offsets[length];
+        first = (first + countPerLength_[length]) << 1;
+    }
     symbolsByCode_.assign(offsets[kMaxCodeLength + 1], 0);
     for (size_t symbol = 0; symbol < codeLengths.size(); ++symbol) {
         if (codeLengths[symbol] != 0) symbolsByCode_[offsets[codeLengths[symbol]]++] = static_cast<uint16_t>(symbol);
@@ -78,30 +84,18 @@ void HuffmanTable::buildFastTable(const std::vector<uint8_t>& codeLengths) {
     }
 }
 
-int HuffmanTable::decode(BitReader& bits) const {
-    const uint32_t entry = fast_.empty() ? 0 : fast_[bits.peekBits(kFastBits)];
-    if (entry == 0) return decodeLong(bits);
-    bits.skipBits(entry >> 16);
-    return bits.overrun() ? -1 : static_cast<int>(entry & 0xFFFF);
-}
-
-// Codes longer than the table covers, walked one bit at a time from the peeked bits
-// (the stream's next bit lowest, the code's first bit).
+// Codes longer than the table covers: the peeked bits (the stream's next bit lowest, the
+// code's first bit) are turned round once, and each longer length's code read off the top.
 int HuffmanTable::decodeLong(BitReader& bits) const {
     const uint32_t next = bits.peekBits(kMaxCodeLength);
-    int code = 0;
-    int first = 0;
-    int index = 0;
-    for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
-        code |= static_cast<int>((next >> (length - 1)) & 1);
-        const int count = countPerLength_[length];
-        if (code - first < count) {
+    uint32_t reversed = 0;
+    for (unsigned bit = 0; bit < kMaxCodeLength; ++bit) reversed |= ((next >> bit) & 1) << (kMaxCodeLength - 1 - bit);
+    for (unsigned length = kFastBits + 1; length <= kMaxCodeLength; ++length) {
+        const int code = static_cast<int>(reversed >> (kMaxCodeLength - length));
+        if (code - firstCode_[length] < countPerLength_[length]) {
             bits.skipBits(length);
-            return bits.overrun() ? -1 : symbolsByCode_[index + (code - first)];
+            return bits.overrun() ? -1 : symbolsByCode_[firstIndex_[length] + (code - firstCode_[length])];
         }
-        index += count;
-        first = (first + count) << 1;
-        code <<= 1;
     }
     bits.skipBits(kMaxCodeLength);
     return -1;

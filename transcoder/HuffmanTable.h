@@ -21,7 +21,12 @@ public:
     bool build(const std::vector<uint8_t>& codeLengths);
 
     // The next symbol, or -1 when the bits match no code (or the stream ended).
-    int decode(BitReader& bits) const;
+    int decode(BitReader& bits) const {
+        const uint32_t entry = fast_.empty() ? 0 : fast_[bits.peekBits(kFastBits)];
+        if (entry == 0) return decodeLong(bits);
+        bits.skipBits(entry >> 16);
+        return bits.overrun() ? -1 : static_cast<int>(entry & 0xFFFF);
+    }
     unsigned symbolCount() const { return symbolCount_; }
 
 private:
@@ -32,6 +37,10 @@ private:
     int decodeLong(BitReader& bits) const;
 
     uint16_t countPerLength_[kMaxCodeLength + 1] = {};
+    // Per length: the canonical code of its first symbol, and that symbol's place in
+    // symbolsByCode_.
+    int firstCode_[kMaxCodeLength + 1] = {};
+    int firstIndex_[kMaxCodeLength + 1] = {};
     // Indexed by the next kFastBits bits of the stream: the symbol in the low 16 bits and
     // its code length above them; 0 where the code is longer.
     std::vector<uint32_t> fast_;

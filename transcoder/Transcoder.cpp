@@ -153,6 +153,10 @@ public:
         if (withAlpha_ && keepAlpha) tables_.unpackGreenIntoAlpha(alpha_[index], out);
     }
 
+    // RGB565 drops alpha, and each endpoint's colours are packed once per file.
+    static constexpr bool kHasRgb565 = true;
+    void pixelsRgb565(size_t index, uint16_t out[16]) const { tables_.unpackRgb565(colour_[index], out); }
+
     // Every channel of a palette rises with the selector, so a block's lowest and
     // highest value per channel are the colours of the lowest and highest selector it
     // uses. Alpha is left opaque where the target drops it.
@@ -257,6 +261,8 @@ public:
 
     static constexpr bool kHasKeys = false;
     uint64_t key(size_t) const { return 0; }
+    static constexpr bool kHasRgb565 = false;
+    void pixelsRgb565(size_t, uint16_t*) const {}
     static bool writesDirectly(TranscoderTarget) { return false; }
     bool writeDirectly(size_t, TranscoderTarget, uint8_t*) const { return false; }
 
@@ -358,11 +364,42 @@ bool writeBlock(const Source& source, size_t index, TranscoderTarget target, uin
     }
 }
 
+// BC1 colour for a run of blocks, their lines fitted a few at a time; a block that
+// fails to unpack sends its group down the one-block path, which stops at that block.
+template <typename Source>
+bool writeBc1Blocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
+    constexpr int kGroup = Bc1BlockEncoder::kBlocksAtOnce;
+    const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
+    const bool withAlpha = target == TranscoderTarget::Bc3Rgba;
+    size_t first = 0;
+    for (; first + kGroup <= blockCount; first += kGroup) {
+        BlockPixels group[kGroup];
+        bool unpacked = true;
+        for (int b = 0; b < kGroup && unpacked; ++b) unpacked = source.pixels(first + b, group[b]);
+        if (!unpacked) break;
+        const BlockPixels* pixels[kGroup];
+        uint8_t* colourOut[kGroup];
+        for (int b = 0; b < kGroup; ++b) {
+            uint8_t* out = output + (first + b) * blockBytes;
+            if (withAlpha) Bc1BlockEncoder::encodeAlpha(group[b], out);
+            pixels[b] = &group[b];
+            colourOut[b] = withAlpha ? out + 8 : out;
+        }
+        Bc1BlockEncoder::encodeColours(pixels, colourOut);
+    }
+    for (size_t i = first; i < blockCount; ++i) {
+        if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
+    }
+    return true;
+}
+
 template <typename Source>
 bool writeBlocks(const Source& source, size_t blockCount, TranscoderTarget target, uint8_t* output) {
     const uint32_t blockBytes = traitsOf(target).bytesPerUnit;
     const bool direct = Source::writesDirectly(target);
     if (!Source::kHasKeys) {
+        if (target == TranscoderTarget::Bc1Rgb || target == TranscoderTarget::Bc3Rgba)
+            return writeBc1Blocks(source, blockCount, target, output);
         for (size_t i = 0; i < blockCount; ++i) {
             if (!writeBlock(source, i, target, output + i * blockBytes)) return false;
         }
@@ -407,8 +444,18 @@ bool writePixels(const SliceDescription& slice, const Source& source, Transcoder
     BlockPixels pixels;
     for (uint32_t by = 0; by < slice.blocksY; ++by) {
         for (uint32_t bx = 0; bx < slice.blocksX; ++bx) {
-            if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return false;
             const bool whole = bx * 4 + 4 <= slice.originalWidth && by * 4 + 4 <= slice.originalHeight;
+            if constexpr (Source::kHasRgb565) {
+                if (whole && target == TranscoderTarget::Rgb565) {
+                    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGB565 values are stored low byte first");
+                    uint16_t packed[16];
+                    source.pixelsRgb565(size_t{by} * slice.blocksX + bx, packed);
+                    for (uint32_t y = 0; y < 4; ++y)
+                        std::memcpy(output + ((size_t{by} * 4 + y) * rowPitch + bx * 4) * 2, &packed[y * 4], 8);
+                    continue;
+                }
+            }
+            if (!source.pixels(size_t{by} * slice.blocksX + bx, pixels)) return false;
             if (whole && target == TranscoderTarget::Rgba32) {
                 static_assert(sizeof(Rgba) == 4, "pixels are stored as they are written");
                 for (uint32_t y = 0; y < 4; ++y)

@@ -119,11 +119,13 @@ constexpr int kMaxEndpointValues = 18;  // three RGB subsets
 
 // The endpoint values of a block, each as stored (plain bits and trit or quint) and
 // spread over 0..255.
+// Only the first `count` entries are set: a block is read in far less time than
+// clearing them all takes.
 struct Endpoints {
     int count = 0;
-    uint32_t bits[kMaxEndpointValues] = {};
-    uint32_t extra[kMaxEndpointValues] = {};
-    int values[kMaxEndpointValues] = {};
+    uint32_t bits[kMaxEndpointValues];
+    uint32_t extra[kMaxEndpointValues];
+    int values[kMaxEndpointValues];
 };
 
 // Every value of every endpoint range spread over 0..255, indexed by the trit or quint
@@ -150,35 +152,41 @@ struct EndpointTables {
     }
 };
 
-const EndpointTables& endpointTables() {
+[[gnu::always_inline]] inline const EndpointTables& endpointTables() {
     static const EndpointTables tables;
     return tables;
 }
 
 // Reads the endpoint values: the trits or quints come first, five trits to 8 bits or
 // three quints to 7 bits as plain base-3/base-5 numbers (a shorter last group takes
-// fewer bits), then every value's plain bits.
-bool readEndpoints(BlockBits& bits, int count, int range, Endpoints& endpoints) {
-    const IseRange r = iseRange(range);
+// fewer bits), then every value's plain bits. The range and count are fixed per mode,
+// so every field sits at a place known when this is built.
+template <int Range, int Count>
+[[gnu::always_inline]] inline bool readEndpointsOf(BlockBits& bits, Endpoints& endpoints) {
+    constexpr IseRange r = iseRange(Range);
     const EndpointTables& tables = endpointTables();
-    endpoints.count = count;
-    if (r.trit || r.quint) {
-        static constexpr int kTritGroupBits[6] = {0, 2, 4, 5, 7, 8};
-        static constexpr int kQuintGroupBits[4] = {0, 3, 5, 7};
-        static constexpr uint32_t kTritGroupLevels[6] = {1, 3, 9, 27, 81, 243};
-        static constexpr uint32_t kQuintGroupLevels[4] = {1, 5, 25, 125};
-        const int groupSize = r.trit ? 5 : 3;
-        for (int first = 0; first < count; first += groupSize) {
-            const int inGroup = count - first < groupSize ? count - first : groupSize;
+    endpoints.count = Count;
+    if constexpr (r.trit || r.quint) {
+        constexpr int kTritGroupBits[6] = {0, 2, 4, 5, 7, 8};
+        constexpr int kQuintGroupBits[4] = {0, 3, 5, 7};
+        constexpr uint32_t kTritGroupLevels[6] = {1, 3, 9, 27, 81, 243};
+        constexpr uint32_t kQuintGroupLevels[4] = {1, 5, 25, 125};
+        constexpr int groupSize = r.trit ? 5 : 3;
+#pragma GCC unroll 6
+        for (int first = 0; first < Count; first += groupSize) {
+            const int inGroup = Count - first < groupSize ? Count - first : groupSize;
             const uint32_t packed = bits.get(r.trit ? kTritGroupBits[inGroup] : kQuintGroupBits[inGroup]);
             // More levels than the group can hold.
             if (packed >= (r.trit ? kTritGroupLevels[inGroup] : kQuintGroupLevels[inGroup])) return false;
             const uint8_t* digits = r.trit ? tables.tritDigits[packed] : tables.quintDigits[packed];
             for (int i = 0; i < inGroup; ++i) endpoints.extra[first + i] = digits[i];
         }
+    } else {
+        for (int i = 0; i < Count; ++i) endpoints.extra[i] = 0;
     }
-    const uint8_t* values = tables.values[range];
-    for (int i = 0; i < count; ++i) {
+    const uint8_t* values = tables.values[Range];
+#pragma GCC unroll 18
+    for (int i = 0; i < Count; ++i) {
         endpoints.bits[i] = bits.get(r.bits);
         endpoints.values[i] = values[endpoints.extra[i] << r.bits | endpoints.bits[i]];
     }
@@ -283,7 +291,7 @@ struct Fields {
     const Partition* partition = nullptr;
     int secondPlaneChannel = -1;  // the channel the second plane of weights drives
     Endpoints endpoints;
-    uint8_t weights[2][16] = {};  // per plane, as stored, before spreading over 0..64
+    uint8_t weights[2][16];  // per plane, as stored, before spreading over 0..64 (one plane: the first only)
     unsigned __int128 weightStream = 0;  // the same, every texel's fields in turn at full width
 };
 
@@ -292,7 +300,7 @@ struct Fields {
 // back as zeros leaves fields of one width at fixed places, which a reader for each
 // width takes apart without a loop-carried shift.
 template <int Bits, int Planes>
-unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
+[[gnu::always_inline]] inline unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint8_t weights[2][16]) {
     for (uint32_t rest = anchors; rest != 0; rest &= rest - 1) {
         const int texel = __builtin_ctz(rest);
         for (int plane = 0; plane < Planes; ++plane) {
@@ -302,6 +310,26 @@ unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint
         }
     }
     const uint64_t low = static_cast<uint64_t>(stream), high = static_cast<uint64_t>(stream >> 64);
+    if constexpr (Bits * Planes == 4) {
+        // A nibble per texel: the sixteen nibbles are spread to a byte each in a few
+        // word steps, and a second plane's field is the nibble's upper half.
+        uint64_t bytes[2];
+        for (int half = 0; half < 2; ++half) {
+            uint64_t x = (low >> (32 * half)) & 0xFFFFFFFFull;
+            x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+            x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+            bytes[half] = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
+        }
+        constexpr uint64_t kFieldMask = 0x0101010101010101ull * ((1u << Bits) - 1);
+        for (int plane = 0; plane < Planes; ++plane) {
+            for (int half = 0; half < 2; ++half) {
+                const uint64_t fields = (bytes[half] >> (plane * Bits)) & kFieldMask;
+                std::memcpy(&weights[plane][8 * half], &fields, 8);
+            }
+        }
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "texel i's byte is the word's i-th lowest");
+        return stream & ((static_cast<unsigned __int128>(1) << 64) - 1);
+    }
 #pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
 #pragma GCC unroll 2
@@ -315,33 +343,37 @@ unsigned __int128 readWeightsOf(unsigned __int128 stream, uint32_t anchors, uint
     return stream & ((static_cast<unsigned __int128>(1) << kUsedBits) - 1);
 }
 
-// Returns the weights as one stream of fields of one width, texel by texel.
-unsigned __int128 readWeights(const ModeLayout& layout, unsigned __int128 stream, uint32_t anchors,
-                              uint8_t weights[2][16]) {
-    if (layout.planes == 2) {
-        if (layout.weightBits == 1) return readWeightsOf<1, 2>(stream, anchors, weights);
-        return readWeightsOf<2, 2>(stream, anchors, weights);
-    }
-    switch (layout.weightBits) {
-    case 2: return readWeightsOf<2, 1>(stream, anchors, weights);
-    case 3: return readWeightsOf<3, 1>(stream, anchors, weights);
-    case 4: return readWeightsOf<4, 1>(stream, anchors, weights);
-    default: return readWeightsOf<5, 1>(stream, anchors, weights);
-    }
-}
-
-bool readFields(const uint8_t* block, int mode, Fields& fields) {
-    const ModeLayout& layout = kModes[mode];
+template <int Mode>
+[[gnu::always_inline]] inline bool readFieldsOf(const uint8_t* block, Fields& fields) {
+    constexpr ModeLayout layout = kModes[Mode];
     BlockBits bits(block);
     bits.skip(layout.codeLength + layout.hintBits);
-    fields.mode = mode;
-    fields.partition = partitionOf(mode, bits);
+    fields.mode = Mode;
+    fields.partition = partitionOf(Mode, bits);
     if (fields.partition == nullptr) return false;
-    if (layout.planes == 2) fields.secondPlaneChannel = mode == kLuminanceDualPlaneMode ? 3 : static_cast<int>(bits.get(2));
-    if (!readEndpoints(bits, layout.subsets * 2 * layout.components, layout.endpointRange, fields.endpoints))
+    if constexpr (layout.planes == 2)
+        fields.secondPlaneChannel = Mode == kLuminanceDualPlaneMode ? 3 : static_cast<int>(bits.get(2));
+    if (!readEndpointsOf<layout.endpointRange, layout.subsets * 2 * layout.components>(bits, fields.endpoints))
         return false;
-    fields.weightStream = readWeights(layout, bits.rest(), fields.partition->anchorMask, fields.weights);
+    constexpr int bitsPerWeight = layout.weightBits < 1 ? 1 : layout.weightBits;
+    constexpr int planes = layout.planes < 1 ? 1 : layout.planes;
+    const uint32_t anchors = layout.subsets == 1 ? 1u : fields.partition->anchorMask;
+    fields.weightStream = readWeightsOf<bitsPerWeight, planes>(bits.rest(), anchors, fields.weights);
     return true;
+}
+
+using FieldReader = bool (*)(const uint8_t*, Fields&);
+
+template <size_t... Modes>
+constexpr std::array<FieldReader, sizeof...(Modes)> fieldReaders(std::index_sequence<Modes...>) {
+    return {&readFieldsOf<static_cast<int>(Modes)>...};
+}
+
+// Every mode but the solid one, which has no fields.
+bool readFields(const uint8_t* block, int mode, Fields& fields) {
+    static constexpr std::array<FieldReader, UastcBlock::kModeCount> kReaders =
+        fieldReaders(std::make_index_sequence<UastcBlock::kModeCount>());
+    return kReaders[static_cast<size_t>(mode)](block, fields);
 }
 
 }  // namespace
@@ -361,11 +393,12 @@ struct WeightTable {
 // The pixels from the subsets' ends and the weights. Every colour a subset can take is
 // worked out once per stored weight, so each pixel is one look-up of a whole colour
 // (and with a second plane, a second look-up for its channel), without a branch.
-void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], BlockPixels& pixels) {
+template <int Mode>
+[[gnu::always_inline]] inline void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], BlockPixels& pixels) {
     static const WeightTable weightTable;
-    const ModeLayout& layout = kModes[fields.mode];
+    constexpr ModeLayout layout = kModes[Mode];
     const uint8_t* spread = weightTable.spread[layout.weightBits];
-    const int levels = 1 << layout.weightBits;
+    constexpr int levels = 1 << layout.weightBits;
     uint32_t palette[3][32];
     for (int subset = 0; subset < layout.subsets; ++subset) {
         uint8_t lows[4], highs[4];
@@ -379,18 +412,18 @@ void interpolate(const Fields& fields, const Rgba low[3], const Rgba high[3], Bl
     }
     static_assert(sizeof(Rgba) == 4, "a colour is four bytes, red first");
     const PartitionPattern& subsetOf = fields.partition->subsetOf;
-    if (fields.secondPlaneChannel < 0) {
+    if constexpr (layout.planes == 1) {
         for (int i = 0; i < 16; ++i) std::memcpy(static_cast<void*>(&pixels[i]), &palette[subsetOf[i]][fields.weights[0][i]], 4);
-        return;
-    }
-    uint8_t maskBytes[4] = {};
-    maskBytes[fields.secondPlaneChannel] = 0xFF;
-    uint32_t second = 0;
-    std::memcpy(&second, maskBytes, 4);
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t* colours = palette[subsetOf[i]];
-        const uint32_t colour = (colours[fields.weights[0][i]] & ~second) | (colours[fields.weights[1][i]] & second);
-        std::memcpy(static_cast<void*>(&pixels[i]), &colour, 4);
+    } else {
+        uint8_t maskBytes[4] = {};
+        maskBytes[fields.secondPlaneChannel] = 0xFF;
+        uint32_t second = 0;
+        std::memcpy(&second, maskBytes, 4);
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t* colours = palette[subsetOf[i]];
+            const uint32_t colour = (colours[fields.weights[0][i]] & ~second) | (colours[fields.weights[1][i]] & second);
+            std::memcpy(static_cast<void*>(&pixels[i]), &colour, 4);
+        }
     }
 }
 
@@ -415,21 +448,15 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels) {
     return unpack(block, pixels, singleLine, ends);
 }
 
-bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]) {
-    const int mode = modeOf(block);
-    if (mode < 0) return false;
-    if (mode == kSolidMode) {
-        BlockBits bits(block);
-        bits.skip(kModes[mode].codeLength);
-        unpackSolid(bits, pixels);
-        singleLine = true;
-        ends[0] = ends[1] = pixels[0];
-        return true;
-    }
+namespace {
+
+// The pixels of a block of one mode other than the solid one.
+template <int Mode>
+bool unpackMode(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]) {
     Fields fields;
-    if (!readFields(block, mode, fields)) return false;
-    const ModeLayout& layout = kModes[mode];
-    const int valuesPerSubset = 2 * layout.components;
+    if (!readFieldsOf<Mode>(block, fields)) return false;
+    constexpr ModeLayout layout = kModes[Mode];
+    constexpr int valuesPerSubset = 2 * layout.components;
     Rgba low[3], high[3];
     for (int subset = 0; subset < layout.subsets && subset < 3; ++subset) {
         low[subset] = endpointColour(layout, fields.endpoints.values + subset * valuesPerSubset, 0);
@@ -437,8 +464,34 @@ bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleL
     }
     singleLine = layout.subsets == 1 && layout.planes == 1;
     ends[0] = low[0], ends[1] = high[0];
-    interpolate(fields, low, high, pixels);
+    interpolate<Mode>(fields, low, high, pixels);
     return true;
+}
+
+bool unpackSolidMode(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]) {
+    BlockBits bits(block);
+    bits.skip(kModes[kSolidMode].codeLength);
+    unpackSolid(bits, pixels);
+    singleLine = true;
+    ends[0] = ends[1] = pixels[0];
+    return true;
+}
+
+using ModeUnpacker = bool (*)(const uint8_t*, BlockPixels&, bool&, Rgba*);
+
+template <size_t... Modes>
+constexpr std::array<ModeUnpacker, sizeof...(Modes)> modeUnpackers(std::index_sequence<Modes...>) {
+    return {(Modes == kSolidMode ? &unpackSolidMode : &unpackMode<static_cast<int>(Modes)>)...};
+}
+
+}  // namespace
+
+bool UastcBlock::unpack(const uint8_t* block, BlockPixels& pixels, bool& singleLine, Rgba ends[2]) {
+    static constexpr std::array<ModeUnpacker, kModeCount> kUnpackers =
+        modeUnpackers(std::make_index_sequence<kModeCount>());
+    const int mode = modeOf(block);
+    if (mode < 0) return false;
+    return kUnpackers[static_cast<size_t>(mode)](block, pixels, singleLine, ends);
 }
 
 namespace {
@@ -579,7 +632,7 @@ bool UastcBlock::writeAstc(const uint8_t* block, uint8_t* out) {
             swapSubset[subset] = v[1] + v[3] + v[5] < v[0] + v[2] + v[4];
         }
     }
-    Endpoints astcEndpoints = fields.endpoints;
+    Endpoints& astcEndpoints = fields.endpoints;
     for (int subset = 0; subset < layout.subsets; ++subset) {
         if (!swapSubset[subset]) continue;
         for (int i = subset * valuesPerSubset; i < (subset + 1) * valuesPerSubset; i += 2) {
