@@ -20,6 +20,7 @@
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
 #include "spine/runtime/TimelineType.h"
+#include "spine/runtime/TranslateTimeline.h"
 
 namespace spine {
 
@@ -160,10 +161,21 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
             for (size_t ii = 0; ii < timelineCount; ++ii) {
                 Timeline* timeline = timelines[ii];
-                if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
-                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
-                } else {
-                    timeline->apply(skeleton, animationLast, animationTime, &_events, mix, blend, MixDirection_In);
+                switch (timeline->getDirectKind()) {
+                    case Timeline::Direct_Rotate:
+                        static_cast<RotateTimeline*>(timeline)->pose(skeleton, animationTime, mix, blend);
+                        break;
+                    case Timeline::Direct_Translate:
+                        static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, mix, blend);
+                        break;
+                    default:
+                        if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
+                            applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime,
+                                                    blend, true);
+                        } else {
+                            timeline->apply(skeleton, animationLast, animationTime, &_events, mix, blend, MixDirection_In);
+                        }
+                        break;
                 }
             }
         } else {
