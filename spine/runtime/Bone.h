@@ -110,16 +110,19 @@ private:
     }
 
     static bool _yDown;
-    BoneData& _data;
-    Skeleton& _skeleton;
-    Bone* _parent;
-    Vector<Bone*> _children;
-    float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
-    float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
-    bool _appliedValid;
-    float _a, _b, _worldX, _c, _d, _worldY;
-    bool _sorted;
+    // What a frame reads and writes comes first, in the order of its steps (timelines, world
+    // transform, world vertices), so a bone takes as few cache lines as it can; the flags fill
+    // the base's padding.
     bool _active;
+    bool _appliedValid;
+    bool _sorted;
+    BoneData& _data;
+    Bone* _parent;
+    float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
+    float _a, _b, _worldX, _c, _d, _worldY;
+    float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
+    Skeleton& _skeleton;
+    Vector<Bone*> _children;
 };
 
 }  // namespace spine
