@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Skeleton.h"
@@ -33,7 +37,7 @@ bool Bone::isYDown() { return _yDown; }
 
 Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent)
     : Updatable(true), _active(false), _appliedValid(false), _sorted(false), _data(data), _parent(parent), _x(0), _y(0),
-      _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0), _a(1), _b(0), _worldX(0), _c(0), _d(1), _worldY(0),
+      _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0), _a(1), _b(0), _c(0), _d(1), _worldX(0), _worldY(0),
       _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0), _skeleton(skeleton) {
     setToSetupPose();
 }
@@ -53,10 +57,26 @@ inline void Bone::updateFromLocalPose() {
     }
     storeApplied(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
     const Bone& parent = *_parent;
+#if defined(__SSE2__)
+    // The same products and sums as below, in the same order, two and four at a time.
+    float la, lb, lc, ld;
+    localMatrix(_rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
+    __m128 p = _mm_loadu_ps(&parent._a);
+    __m128 columnX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0));
+    __m128 columnY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1));
+    __m128 parentWorld = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&parent._worldX));
+    __m128 world = _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, _mm_set1_ps(_x)), _mm_mul_ps(columnY, _mm_set1_ps(_y))), parentWorld);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&_worldX), world);
+    __m128 rowsX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 0, 0));
+    __m128 rowsY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 1, 1));
+    __m128 matrix = _mm_add_ps(_mm_mul_ps(rowsX, _mm_setr_ps(la, lb, la, lb)), _mm_mul_ps(rowsY, _mm_setr_ps(lc, ld, lc, ld)));
+    _mm_storeu_ps(&_a, matrix);
+#else
     float pa = parent._a, pb = parent._b, pc = parent._c, pd = parent._d;
     _worldX = pa * _x + pb * _y + parent._worldX;
     _worldY = pc * _x + pd * _y + parent._worldY;
     normalMatrix(pa, pb, pc, pd, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+#endif
 }
 
 inline void Bone::normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY,

@@ -119,7 +119,9 @@ private:
     BoneData& _data;
     Bone* _parent;
     float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
-    float _a, _b, _worldX, _c, _d, _worldY;
+    // The matrix and the position are each written and read as one block by children in the
+    // normal mode, so a child's reads forward from its parent's writes without a stall.
+    float _a, _b, _c, _d, _worldX, _worldY;
     float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
     Skeleton& _skeleton;
     Vector<Bone*> _children;
