@@ -37,6 +37,24 @@ public:
     Vector<float>& getCurves() { return _curves; }
 
 protected:
+    // The index of the first key after `time`, among `keys` keys of `entries` floats each
+    // (time first), for a time at or after the first key's and before the last key's: the
+    // search of Animation::binarySearch, counted in keys and unsigned, so neither it nor the
+    // curve's index needs a signed division.
+    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t keys, size_t entries, float time) {
+        if (keys <= 2) return 1;
+        size_t low = 0, high = keys - 2, current = high >> 1;
+        while (true) {
+            if (frames[(current + 1) * entries] <= time) {
+                low = current + 1;
+            } else {
+                high = current;
+            }
+            if (low == high) return low + 1;
+            current = (low + high) >> 1;
+        }
+    }
+
     // The `entries - 1` values of keys laid out as (time, values...) at `time`, which is at
     // or after the first key: the last key's values past it, else the surrounding keys'
     // values interpolated along the earlier key's curve. Returns the offset of the earlier

@@ -60,10 +60,10 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
         }
         return;
     }
-    int frame = Animation::binarySearch(_frames, time, ENTRIES);
+    size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
     float prevRotation = frames[frame + PREV_ROTATION];
     float frameTime = frames[frame];
-    float percent = getCurvePercent((frame >> 1) - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+    float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
     float r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
     if (blend == MixBlend_Setup) {
         bone.setRotation(setup + MathUtil::wrapDegrees(r) * alpha);

@@ -60,10 +60,10 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        int frame = Animation::binarySearch(_frames, time, ENTRIES);
+        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
         float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
         float frameTime = frames[frame];
-        float percent = getCurvePercent(frame / ENTRIES - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
         outX = x + (frames[frame + X] - x) * percent;
         outY = y + (frames[frame + Y] - y) * percent;
     }
