@@ -79,14 +79,31 @@ inline void Bone::updateFromLocalPose() {
 #endif
 }
 
+inline void Bone::storeWorldMatrix(float a, float b, float c, float d) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(&_a, _mm_setr_ps(a, b, c, d));
+#else
+    _a = a;
+    _b = b;
+    _c = c;
+    _d = d;
+#endif
+}
+
+inline void Bone::storeWorldPosition(float x, float y) {
+#if defined(__SSE2__)
+    _mm_storel_pi(reinterpret_cast<__m64*>(&_worldX), _mm_setr_ps(x, y, 0, 0));
+#else
+    _worldX = x;
+    _worldY = y;
+#endif
+}
+
 inline void Bone::normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY,
                                float shearX, float shearY) {
     float la, lb, lc, ld;
     localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
-    _a = pa * la + pb * lc;
-    _b = pa * lb + pb * ld;
-    _c = pc * la + pd * lc;
-    _d = pc * lb + pd * ld;
+    storeWorldMatrix(pa * la + pb * lc, pa * lb + pb * ld, pc * la + pd * lc, pc * lb + pd * ld);
 }
 
 void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
@@ -97,17 +114,12 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
     if (!_parent) {
         float la, lb, lc, ld;
         localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
-        _a = la * sx;
-        _b = lb * sx;
-        _c = lc * sy;
-        _d = ld * sy;
-        _worldX = x * sx + _skeleton.getX();
-        _worldY = y * sy + _skeleton.getY();
+        storeWorldMatrix(la * sx, lb * sx, lc * sy, ld * sy);
+        storeWorldPosition(x * sx + _skeleton.getX(), y * sy + _skeleton.getY());
         return;
     }
     float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
-    _worldX = pa * x + pb * y + _parent->_worldX;
-    _worldY = pc * x + pd * y + _parent->_worldY;
+    storeWorldPosition(pa * x + pb * y + _parent->_worldX, pc * x + pd * y + _parent->_worldY);
     switch (_data.getTransformMode()) {
         case TransformMode_OnlyTranslation: {
             localMatrix(rotation, scaleX, scaleY, shearX, shearY, _a, _b, _c, _d);
@@ -165,10 +177,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
             return;
         }
     }
-    _a *= sx;
-    _b *= sx;
-    _c *= sy;
-    _d *= sy;
+    storeWorldMatrix(_a * sx, _b * sx, _c * sy, _d * sy);
 }
 
 void Bone::setToSetupPose() {

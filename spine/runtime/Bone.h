@@ -98,6 +98,9 @@ private:
     void updateFromLocalPose();
     void normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY, float shearX,
                       float shearY);
+    // Each written as one block, which a child's reads of them then forward from.
+    void storeWorldMatrix(float a, float b, float c, float d);
+    void storeWorldPosition(float x, float y);
     void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
         _ax = x;
         _ay = y;
