@@ -20,6 +20,7 @@
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
 #include "spine/runtime/TimelineType.h"
+#include "spine/runtime/TranslateTimeline.h"
 
 namespace spine {
 
@@ -158,14 +159,13 @@ bool AnimationState::apply(Skeleton& skeleton) {
         Vector<Timeline*>& timelines = current->_animation->getTimelines();
         size_t timelineCount = timelines.size();
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
-            for (size_t ii = 0; ii < timelineCount; ++ii) {
-                Timeline* timeline = timelines[ii];
-                if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
-                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
-                } else {
-                    timeline->apply(skeleton, animationLast, animationTime, &_events, mix, blend, MixDirection_In);
-                }
-            }
+            using Unmixed = void (AnimationState::*)(Vector<Timeline*>&, Skeleton&, float, float, float, MixBlend);
+            static const Unmixed byBlend[] = {&AnimationState::applyUnmixed<MixBlend_Setup>,
+                                              &AnimationState::applyUnmixed<MixBlend_First>,
+                                              &AnimationState::applyUnmixed<MixBlend_Replace>,
+                                              &AnimationState::applyUnmixed<MixBlend_Add>};
+            Unmixed unmixed = (unsigned)blend <= MixBlend_Add ? byBlend[blend] : &AnimationState::applyUnmixed<-1>;
+            (this->*unmixed)(timelines, skeleton, animationLast, animationTime, mix, blend);
         } else {
             Vector<int>& timelineMode = current->_timelineMode;
             bool firstFrame = current->_timelinesRotation.size() == 0;
@@ -204,6 +204,31 @@ bool AnimationState::apply(Skeleton& skeleton) {
     _unkeyedState += 2;
     _queue.drain();
     return applied;
+}
+
+template <int Fixed>
+void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast,
+                                  float animationTime, float alpha, MixBlend blend) {
+    const MixBlend Blend = Fixed >= 0 ? (MixBlend)Fixed : blend;
+    for (size_t i = 0, n = timelines.size(); i < n; ++i) {
+        Timeline* timeline = timelines[i];
+        switch (timeline->getDirectKind()) {
+            case Timeline::Direct_Rotate:
+                static_cast<RotateTimeline*>(timeline)->pose(skeleton, animationTime, alpha, Blend);
+                break;
+            case Timeline::Direct_Translate:
+                static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, alpha, Blend);
+                break;
+            default:
+                if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
+                    applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, Blend,
+                                            true);
+                } else {
+                    timeline->apply(skeleton, animationLast, animationTime, &_events, alpha, Blend, MixDirection_In);
+                }
+                break;
+        }
+    }
 }
 
 float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBlend blend) {

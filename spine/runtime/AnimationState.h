@@ -19,6 +19,7 @@ class Event;
 class RotateTimeline;
 class Skeleton;
 class Slot;
+class Timeline;
 
 // Plays animations on numbered tracks, queues them with delays and mixes between them.
 class AnimationState : public SpineObject, public HasRendererObject {
@@ -69,6 +70,12 @@ private:
     void applyAttachmentTimeline(AttachmentTimeline* timeline, Skeleton& skeleton, float time, MixBlend blend,
                                  bool attachments);
     void setAttachment(Skeleton& skeleton, Slot& slot, const String& attachmentName, bool attachments);
+    // A track's timelines applied as they are, without mixing rules. A known blend is a
+    // template argument, so each key's blend branches are decided once per track; any other
+    // value a script stored (Fixed below zero) is passed on as it is.
+    template <int Fixed>
+    void applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast, float animationTime,
+                      float alpha, MixBlend blend);
     void applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, float time, float alpha, MixBlend blend,
                              Vector<float>& timelinesRotation, size_t i, bool firstFrame);
     void queueEvents(TrackEntry* entry, float animationTime);

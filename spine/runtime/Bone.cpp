@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Skeleton.h"
@@ -32,9 +36,9 @@ void Bone::setYDown(bool value) { _yDown = value; }
 bool Bone::isYDown() { return _yDown; }
 
 Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent)
-    : _data(data), _skeleton(skeleton), _parent(parent), _x(0), _y(0), _rotation(0), _scaleX(0), _scaleY(0),
-      _shearX(0), _shearY(0), _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0),
-      _appliedValid(false), _a(1), _b(0), _worldX(0), _c(0), _d(1), _worldY(0), _sorted(false), _active(false) {
+    : Updatable(true), _active(false), _appliedValid(false), _sorted(false), _data(data), _parent(parent), _x(0), _y(0),
+      _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0), _a(1), _b(0), _c(0), _d(1), _worldX(0), _worldY(0),
+      _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0), _skeleton(skeleton) {
     setToSetupPose();
 }
 
@@ -53,20 +57,53 @@ inline void Bone::updateFromLocalPose() {
     }
     storeApplied(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
     const Bone& parent = *_parent;
+#if defined(__SSE2__)
+    // The same products and sums as below, in the same order, two and four at a time.
+    float la, lb, lc, ld;
+    localMatrix(_rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
+    __m128 p = _mm_loadu_ps(&parent._a);
+    __m128 columnX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0));
+    __m128 columnY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1));
+    __m128 parentWorld = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&parent._worldX));
+    __m128 world = _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, _mm_set1_ps(_x)), _mm_mul_ps(columnY, _mm_set1_ps(_y))), parentWorld);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&_worldX), world);
+    __m128 rowsX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 0, 0));
+    __m128 rowsY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 1, 1));
+    __m128 matrix = _mm_add_ps(_mm_mul_ps(rowsX, _mm_setr_ps(la, lb, la, lb)), _mm_mul_ps(rowsY, _mm_setr_ps(lc, ld, lc, ld)));
+    _mm_storeu_ps(&_a, matrix);
+#else
     float pa = parent._a, pb = parent._b, pc = parent._c, pd = parent._d;
     _worldX = pa * _x + pb * _y + parent._worldX;
     _worldY = pc * _x + pd * _y + parent._worldY;
     normalMatrix(pa, pb, pc, pd, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+#endif
+}
+
+inline void Bone::storeWorldMatrix(float a, float b, float c, float d) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(&_a, _mm_setr_ps(a, b, c, d));
+#else
+    _a = a;
+    _b = b;
+    _c = c;
+    _d = d;
+#endif
+}
+
+inline void Bone::storeWorldPosition(float x, float y) {
+#if defined(__SSE2__)
+    _mm_storel_pi(reinterpret_cast<__m64*>(&_worldX), _mm_setr_ps(x, y, 0, 0));
+#else
+    _worldX = x;
+    _worldY = y;
+#endif
 }
 
 inline void Bone::normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY,
                                float shearX, float shearY) {
     float la, lb, lc, ld;
     localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
-    _a = pa * la + pb * lc;
-    _b = pa * lb + pb * ld;
-    _c = pc * la + pd * lc;
-    _d = pc * lb + pd * ld;
+    storeWorldMatrix(pa * la + pb * lc, pa * lb + pb * ld, pc * la + pd * lc, pc * lb + pd * ld);
 }
 
 void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
@@ -77,17 +114,12 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
     if (!_parent) {
         float la, lb, lc, ld;
         localMatrix(rotation, scaleX, scaleY, shearX, shearY, la, lb, lc, ld);
-        _a = la * sx;
-        _b = lb * sx;
-        _c = lc * sy;
-        _d = ld * sy;
-        _worldX = x * sx + _skeleton.getX();
-        _worldY = y * sy + _skeleton.getY();
+        storeWorldMatrix(la * sx, lb * sx, lc * sy, ld * sy);
+        storeWorldPosition(x * sx + _skeleton.getX(), y * sy + _skeleton.getY());
         return;
     }
     float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
-    _worldX = pa * x + pb * y + _parent->_worldX;
-    _worldY = pc * x + pd * y + _parent->_worldY;
+    storeWorldPosition(pa * x + pb * y + _parent->_worldX, pc * x + pd * y + _parent->_worldY);
     switch (_data.getTransformMode()) {
         case TransformMode_OnlyTranslation: {
             localMatrix(rotation, scaleX, scaleY, shearX, shearY, _a, _b, _c, _d);
@@ -145,10 +177,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
             return;
         }
     }
-    _a *= sx;
-    _b *= sx;
-    _c *= sy;
-    _d *= sy;
+    storeWorldMatrix(_a * sx, _b * sx, _c * sy, _d * sy);
 }
 
 void Bone::setToSetupPose() {

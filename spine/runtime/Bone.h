@@ -98,6 +98,9 @@ private:
     void updateFromLocalPose();
     void normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY, float shearX,
                       float shearY);
+    // Each written as one block, which a child's reads of them then forward from.
+    void storeWorldMatrix(float a, float b, float c, float d);
+    void storeWorldPosition(float x, float y);
     void storeApplied(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
         _ax = x;
         _ay = y;
@@ -110,16 +113,21 @@ private:
     }
 
     static bool _yDown;
-    BoneData& _data;
-    Skeleton& _skeleton;
-    Bone* _parent;
-    Vector<Bone*> _children;
-    float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
-    float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
-    bool _appliedValid;
-    float _a, _b, _worldX, _c, _d, _worldY;
-    bool _sorted;
+    // What a frame reads and writes comes first, in the order of its steps (timelines, world
+    // transform, world vertices), so a bone takes as few cache lines as it can; the flags fill
+    // the base's padding.
     bool _active;
+    bool _appliedValid;
+    bool _sorted;
+    BoneData& _data;
+    Bone* _parent;
+    float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
+    // The matrix and the position are each written and read as one block by children in the
+    // normal mode, so a child's reads forward from its parent's writes without a stall.
+    float _a, _b, _c, _d, _worldX, _worldY;
+    float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
+    Skeleton& _skeleton;
+    Vector<Bone*> _children;
 };
 
 }  // namespace spine

@@ -5,7 +5,7 @@
 
 namespace spine {
 
-CurveTimeline::CurveTimeline(int frameCount, StateRule rule) : Timeline(rule) {
+CurveTimeline::CurveTimeline(int frameCount, StateRule rule, DirectKind direct) : Timeline(rule, direct) {
     size_t count = frameCount > 1 ? (size_t)(frameCount - 1) * BEZIER_SIZE : 0;
     _curves.setSize(count, 0);
 }

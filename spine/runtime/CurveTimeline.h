@@ -4,6 +4,10 @@
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Timeline.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace spine {
 
 // A timeline whose values between keys follow a curve per key: linear, stepped, or a
@@ -12,7 +16,7 @@ class CurveTimeline : public Timeline {
 public:
     enum { LINEAR = 0, STEPPED = 1, BEZIER = 2, BEZIER_SIZE = 10 * 2 - 1 };
 
-    explicit CurveTimeline(int frameCount, StateRule rule = StateRule_Apply);
+    explicit CurveTimeline(int frameCount, StateRule rule = StateRule_Apply, DirectKind direct = Direct_None);
     ~CurveTimeline() override;
 
     size_t getFrameCount() const { return _curves.size() / BEZIER_SIZE + 1; }
@@ -33,6 +37,24 @@ public:
     Vector<float>& getCurves() { return _curves; }
 
 protected:
+    // The index of the first key after `time`, among `keys` keys of `entries` floats each
+    // (time first), for a time at or after the first key's and before the last key's: the
+    // search of Animation::binarySearch, counted in keys and unsigned, so neither it nor the
+    // curve's index needs a signed division.
+    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t keys, size_t entries, float time) {
+        if (keys <= 2) return 1;
+        size_t low = 0, high = keys - 2, current = high >> 1;
+        while (true) {
+            if (frames[(current + 1) * entries] <= time) {
+                low = current + 1;
+            } else {
+                high = current;
+            }
+            if (low == high) return low + 1;
+            current = (low + high) >> 1;
+        }
+    }
+
     // The `entries - 1` values of keys laid out as (time, values...) at `time`, which is at
     // or after the first key: the last key's values past it, else the surrounding keys'
     // values interpolated along the earlier key's curve. Returns the offset of the earlier
@@ -42,18 +64,35 @@ protected:
 private:
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
     SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
-        const float* curves = _curves.buffer();
-        float x = 0;
-        for (size_t start = i, n = i + BEZIER_SIZE - 1; i < n; i += 2) {
-            x = curves[i];
-            if (x >= percent) {
-                if (i == start) return x != 0 ? curves[i + 1] * percent / x : 0;
-                float prevX = curves[i - 2], prevY = curves[i - 1];
-                return prevY + (curves[i + 1] - prevY) * (percent - prevX) / (x - prevX);
-            }
+        const float* points = _curves.buffer() + i;
+        const int count = (BEZIER_SIZE - 1) / 2;
+        int k = firstPointAtOrPast(points, percent);
+        if (k == 0) {
+            float x = points[0];
+            return x != 0 ? points[1] * percent / x : 0;
         }
-        float y = curves[i - 1];
-        return x < 1 ? y + (1 - y) * (percent - x) / (1 - x) : y;
+        const float* at = points + 2 * k;
+        float prevX = at[-2], prevY = at[-1];
+        if (k == count) return prevX < 1 ? prevY + (1 - prevY) * (percent - prevX) / (1 - prevX) : prevY;
+        return prevY + (at[1] - prevY) * (percent - prevX) / (at[0] - prevX);
+    }
+
+    // The index of the first of the nine (x, y) points whose x is at or past `percent`, nine
+    // when none is. Found without a branch per point: which one it is changes with the time,
+    // so a scan's exit would be mispredicted about once per lookup.
+    static SPINE_HOT_INLINE int firstPointAtOrPast(const float* points, float percent) {
+#if defined(__SSE2__)
+        __m128 p = _mm_set1_ps(percent);
+        __m128 x0 = _mm_shuffle_ps(_mm_loadu_ps(points), _mm_loadu_ps(points + 4), _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 x4 = _mm_shuffle_ps(_mm_loadu_ps(points + 8), _mm_loadu_ps(points + 12), _MM_SHUFFLE(2, 0, 2, 0));
+        unsigned reached = (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x0, p)) |
+                           (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x4, p)) << 4 | (unsigned)(points[16] >= percent) << 8;
+        return __builtin_ctz(reached | 1u << 9);
+#else
+        int k = 0;
+        while (k < 9 && !(points[2 * k] >= percent)) ++k;
+        return k;
+#endif
     }
 
     Vector<float> _curves;

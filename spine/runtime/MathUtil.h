@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace spine {
 
 class MathUtil {
@@ -39,10 +43,8 @@ public:
         float quarters = (degrees * (1.0f / 90) + shifter) - shifter;
         int quadrant = (int)quarters;
         float x = (degrees - quarters * 90) * Deg_Rad;
-        float x2 = x * x, x4 = x2 * x2;
-        // Taylor terms to the ninth and tenth powers, paired so the sums run side by side.
-        float s = x * ((1 + x2 * (-1.0f / 6)) + x4 * ((1.0f / 120 + x2 * (-1.0f / 5040)) + x4 * (1.0f / 362880)));
-        float c = (1 + x2 * -0.5f) + x4 * ((1.0f / 24 + x2 * (-1.0f / 720)) + x4 * (1.0f / 40320 + x2 * (-1.0f / 3628800)));
+        float s, c;
+        taylorSinCos(x, s, c);
         if (quadrant & 1) {
             float t = s;
             s = c;
@@ -54,6 +56,27 @@ public:
         }
         outSin = s;
         outCos = c;
+    }
+    // Taylor terms to the ninth and tenth powers, paired so the sums run side by side:
+    // sin x = x * (1 + x2 s1 + x4 (s2 + x2 s3) + x4 x4 s4), with the cosine's terms in the
+    // same shape, so one vector evaluates both. The sine's missing x2 term in its last pair is
+    // a zero coefficient, which adds exactly nothing for the |x| <= pi/4 that come here.
+    static void taylorSinCos(float x, float& outSin, float& outCos) {
+        float x2 = x * x, x4 = x2 * x2;
+#if defined(__SSE2__)
+        __m128 vx2 = _mm_set1_ps(x2), vx4 = _mm_set1_ps(x4);
+        __m128 low = _mm_add_ps(_mm_setr_ps(1, 1, 0, 0), _mm_mul_ps(vx2, _mm_setr_ps(-1.0f / 6, -0.5f, 0, 0)));
+        __m128 mid = _mm_add_ps(_mm_setr_ps(1.0f / 120, 1.0f / 24, 0, 0),
+                                _mm_mul_ps(vx2, _mm_setr_ps(-1.0f / 5040, -1.0f / 720, 0, 0)));
+        __m128 high = _mm_add_ps(_mm_setr_ps(1.0f / 362880, 1.0f / 40320, 0, 0),
+                                 _mm_mul_ps(vx2, _mm_setr_ps(0, -1.0f / 3628800, 0, 0)));
+        __m128 sum = _mm_add_ps(low, _mm_mul_ps(vx4, _mm_add_ps(mid, _mm_mul_ps(vx4, high))));
+        outSin = x * _mm_cvtss_f32(sum);
+        outCos = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+#else
+        outSin = x * ((1 + x2 * (-1.0f / 6)) + x4 * ((1.0f / 120 + x2 * (-1.0f / 5040)) + x4 * (1.0f / 362880)));
+        outCos = (1 + x2 * -0.5f) + x4 * ((1.0f / 24 + x2 * (-1.0f / 720)) + x4 * (1.0f / 40320 + x2 * (-1.0f / 3628800)));
+#endif
     }
     static float atan2(float y, float x) { return std::atan2(y, x); }
     static float acos(float v) { return std::acos(v); }

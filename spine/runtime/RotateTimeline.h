@@ -1,11 +1,16 @@
 #pragma once
 
+#include "spine/runtime/Animation.h"
+#include "spine/runtime/Bone.h"
+#include "spine/runtime/BoneData.h"
 #include "spine/runtime/CurveTimeline.h"
+#include "spine/runtime/MathUtil.h"
+#include "spine/runtime/Skeleton.h"
 
 namespace spine {
 
 // Keys of a bone's rotation in degrees: (time, angle).
-class RotateTimeline : public CurveTimeline {
+class RotateTimeline final : public CurveTimeline {
 public:
     enum { ENTRIES = 2, PREV_TIME = -2, PREV_ROTATION = -1, ROTATION = 1 };
 
@@ -14,6 +19,8 @@ public:
     void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha, MixBlend blend,
                MixDirection direction) override;
     int getPropertyId() override;
+    // The body of apply, inline for the animation state's loop over a track's timelines.
+    SPINE_HOT_INLINE void pose(Skeleton& skeleton, float time, float alpha, MixBlend blend);
 
     void setFrame(int frameIndex, float time, float degrees);
     int getBoneIndex() const { return _boneIndex; }
@@ -24,5 +31,46 @@ private:
     int _boneIndex;
     Vector<float> _frames;
 };
+
+void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend blend) {
+    Vector<Bone*>& bones = skeleton.getBones();
+    size_t size = _frames.size();
+    // A negative index converts to a size past any skeleton's bones.
+    if ((size_t)_boneIndex >= bones.size() || size == 0) return;
+    Bone& bone = *bones[_boneIndex];
+    if (!bone.isActive()) return;
+    const float* frames = _frames.buffer();
+    float setup = bone.getData().getRotation();
+    if (time < frames[0]) {
+        if (blend == MixBlend_Setup) {
+            bone.setRotation(setup);
+        } else if (blend == MixBlend_First) {
+            float r = MathUtil::wrapDegrees(setup - bone.getRotation());
+            bone.setRotation(bone.getRotation() + r * alpha);
+        }
+        return;
+    }
+    if (time >= frames[size - ENTRIES]) {
+        float r = frames[size + PREV_ROTATION];
+        if (blend == MixBlend_Setup) {
+            bone.setRotation(setup + r * alpha);
+        } else {
+            if (blend != MixBlend_Add) r = MathUtil::wrapDegrees(r + setup - bone.getRotation());
+            bone.setRotation(bone.getRotation() + r * alpha);
+        }
+        return;
+    }
+    size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
+    float prevRotation = frames[frame + PREV_ROTATION];
+    float frameTime = frames[frame];
+    float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+    float r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
+    if (blend == MixBlend_Setup) {
+        bone.setRotation(setup + MathUtil::wrapDegrees(r) * alpha);
+    } else {
+        if (blend != MixBlend_Add) r += setup - bone.getRotation();
+        bone.setRotation(bone.getRotation() + MathUtil::wrapDegrees(r) * alpha);
+    }
+}
 
 }  // namespace spine

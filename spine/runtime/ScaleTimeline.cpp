@@ -7,7 +7,7 @@
 
 namespace spine {
 
-ScaleTimeline::ScaleTimeline(int frameCount) : TranslateTimeline(frameCount) {}
+ScaleTimeline::ScaleTimeline(int frameCount) : TranslateTimeline(frameCount, Direct_None) {}
 
 int ScaleTimeline::getPropertyId() { return ((int)TimelineType_Scale << 24) + _boneIndex; }
 

@@ -6,7 +6,7 @@
 
 namespace spine {
 
-ShearTimeline::ShearTimeline(int frameCount) : TranslateTimeline(frameCount) {}
+ShearTimeline::ShearTimeline(int frameCount) : TranslateTimeline(frameCount, Direct_None) {}
 
 int ShearTimeline::getPropertyId() { return ((int)TimelineType_Shear << 24) + _boneIndex; }
 

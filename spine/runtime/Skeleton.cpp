@@ -236,7 +236,14 @@ void Skeleton::resetAppliedPoses() {
 
 void Skeleton::updateWorldTransform() {
     resetAppliedPoses();
-    for (size_t i = 0; i < _updateCache.size(); ++i) _updateCache[i]->update();
+    for (size_t i = 0; i < _updateCache.size(); ++i) {
+        Updatable* updatable = _updateCache[i];
+        if (updatable->isBone()) {
+            static_cast<Bone*>(updatable)->updateWorldTransform();
+        } else {
+            updatable->update();
+        }
+    }
 }
 
 void Skeleton::updateWorldTransform(Bone* parent) {

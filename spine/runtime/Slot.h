@@ -36,15 +36,16 @@ public:
     Vector<float>& getDeform() { return _deform; }
 
 private:
+    // What every frame reads (the animation state's attachment pass, drawing) comes first.
     SlotData& _data;
     Bone& _bone;
+    Attachment* _attachment;
+    int _attachmentState;
+    float _attachmentTime;
     Skeleton& _skeleton;
     Color _color;
     Color _darkColor;
     bool _hasDarkColor;
-    Attachment* _attachment;
-    int _attachmentState;
-    float _attachmentTime;
     Vector<float> _deform;
 };
 

@@ -2,7 +2,7 @@
 
 namespace spine {
 
-Timeline::Timeline(StateRule rule) : _stateRule(rule) {}
+Timeline::Timeline(StateRule rule, DirectKind direct) : _stateRule(rule), _directKind(direct) {}
 Timeline::~Timeline() = default;
 
 }  // namespace spine

@@ -17,11 +17,15 @@ public:
     // rotations and attachments by the state's own mixing rules. Decided by class rather
     // than by property id, which a negative index can make look like another kind's.
     enum StateRule : unsigned char { StateRule_Apply, StateRule_Rotate, StateRule_Attachment };
+    // The exact classes of the commonest keys, which the animation state applies without a
+    // virtual call; a class derived from one of them passes Direct_None.
+    enum DirectKind : unsigned char { Direct_None, Direct_Rotate, Direct_Translate };
 
-    explicit Timeline(StateRule rule = StateRule_Apply);
+    explicit Timeline(StateRule rule = StateRule_Apply, DirectKind direct = Direct_None);
     ~Timeline() override;
 
     StateRule getStateRule() const { return _stateRule; }
+    DirectKind getDirectKind() const { return _directKind; }
 
     // Poses the property at `time`; events between lastTime and time are added to `events`.
     virtual void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha,
@@ -30,6 +34,7 @@ public:
 
 private:
     StateRule _stateRule;
+    DirectKind _directKind;
 };
 
 }  // namespace spine

@@ -8,7 +8,10 @@
 
 namespace spine {
 
-TranslateTimeline::TranslateTimeline(int frameCount) : CurveTimeline(frameCount), _boneIndex(0) {
+TranslateTimeline::TranslateTimeline(int frameCount) : TranslateTimeline(frameCount, Direct_Translate) {}
+
+TranslateTimeline::TranslateTimeline(int frameCount, DirectKind direct)
+    : CurveTimeline(frameCount, StateRule_Apply, direct), _boneIndex(0) {
     _frames.setSize((size_t)frameCount * ENTRIES, 0);
 }
 
@@ -26,13 +29,7 @@ void TranslateTimeline::setFrame(int frameIndex, float time, float x, float y) {
 
 void TranslateTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
                               MixDirection) {
-    Bone* bone = targetBone(skeleton);
-    if (!bone) return;
-    const BoneData& data = bone->getData();
-    float x = bone->getX(), y = bone->getY();
-    if (!offsetsAt(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
-    bone->setX(x);
-    bone->setY(y);
+    pose(skeleton, time, alpha, blend);
 }
 
 }  // namespace spine

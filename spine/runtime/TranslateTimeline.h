@@ -2,12 +2,11 @@
 
 #include "spine/runtime/Animation.h"
 #include "spine/runtime/Bone.h"
+#include "spine/runtime/BoneData.h"
 #include "spine/runtime/CurveTimeline.h"
 #include "spine/runtime/Skeleton.h"
 
 namespace spine {
-
-class BoneData;
 
 // Keys of a bone's position: (time, x, y). Scale and shear keys share the layout.
 class TranslateTimeline : public CurveTimeline {
@@ -20,6 +19,16 @@ public:
     void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha, MixBlend blend,
                MixDirection direction) override;
     int getPropertyId() override;
+    // The body of apply, inline for the animation state's loop over a track's timelines.
+    SPINE_HOT_INLINE void pose(Skeleton& skeleton, float time, float alpha, MixBlend blend) {
+        Bone* bone = targetBone(skeleton);
+        if (!bone) return;
+        const BoneData& data = bone->getData();
+        float x = bone->getX(), y = bone->getY();
+        if (!offsetsAt(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
+        bone->setX(x);
+        bone->setY(y);
+    }
 
     void setFrame(int frameIndex, float time, float x, float y);
     int getBoneIndex() const { return _boneIndex; }
@@ -27,13 +36,17 @@ public:
     Vector<float>& getFrames() { return _frames; }
 
 protected:
+    // For the classes that share the layout, which the animation state applies through apply.
+    TranslateTimeline(int frameCount, DirectKind direct);
+
     // The helpers below run for every bone keyed by position, scale or shear in every frame,
     // so they are inline and work on locals the bone's fields cannot alias.
 
     // The active bone this timeline keys, or null when it is missing or inactive.
     Bone* targetBone(Skeleton& skeleton) {
         Vector<Bone*>& bones = skeleton.getBones();
-        if (_boneIndex < 0 || (size_t)_boneIndex >= bones.size() || _frames.size() == 0) return nullptr;
+        // A negative index converts to a size past any skeleton's bones.
+        if ((size_t)_boneIndex >= bones.size() || _frames.size() == 0) return nullptr;
         Bone* bone = bones[_boneIndex];
         return bone->isActive() ? bone : nullptr;
     }
@@ -47,10 +60,10 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        int frame = Animation::binarySearch(_frames, time, ENTRIES);
+        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
         float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
         float frameTime = frames[frame];
-        float percent = getCurvePercent(frame / ENTRIES - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
         outX = x + (frames[frame + X] - x) * percent;
         outY = y + (frames[frame + Y] - y) * percent;
     }

@@ -2,7 +2,8 @@
 
 namespace spine {
 
-Updatable::Updatable() = default;
+Updatable::Updatable() : _bone(false) {}
+Updatable::Updatable(bool bone) : _bone(bone) {}
 Updatable::~Updatable() = default;
 
 }  // namespace spine
