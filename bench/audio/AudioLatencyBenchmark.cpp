@@ -104,6 +104,9 @@ void pumpMainThreadUntil(const std::function<bool()>& done) {
         const Clock::time_point now = Clock::now();
         scheduler.update(std::chrono::duration<float>(now - last).count());
         last = now;
+        // Before yielding: a thread the play just made (a stream's feeder) may hold this
+        // core for its start, long after the change to playing already arrived.
+        if (done()) break;
         // Yielding, not sleeping: a sleep's own wake-up would be measured as the engine's.
         std::this_thread::yield();
     }
@@ -208,11 +211,11 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
 }
 
 BENCHMARK_CAPTURE(loadToPlay, wav_1MiB_whole, wholeWav(), false)
-    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(16)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_10s_streamed, mp3(10), true)
-    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(16)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_3min_streamed, mp3(180), true)
-    ->UseManualTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
