@@ -5,22 +5,33 @@
 // before a sound starts (decode the whole file, or three 0.1 s chunks, with the same
 // decoder; fill OpenAL buffers; start one source on the same device); `cold_ratio`, the
 // median cold play over the median bare one, is the goal's ratio (at most 1.3), and
-// `paired_ratio` the median of each cold play over the bare one next to it: this machine's
-// speed changes in spells of a few plays (a shared host), and a spell that covers more
-// cold plays than bare ones moves the ratio of medians but not the paired one. A cached
-// sound should play within one update interval plus one frame (`cached_ms` at most 66.7).
-// The main thread's scheduler is pumped continuously, as a frame would run it at once.
-// Each case runs five repetitions; judge by the "_median" lines, next to "load_1m", the
-// machine's load average while they ran. Files are made in TMPDIR with the
-// ffmpeg command line; the sound goes to OpenAL Soft's null device.
+// `paired_ratio` the median of each cold play over the bare one next to it.
+// Both sides run under the same conditions, taking turns play by play: the bare work runs
+// as a task of the engine's own loading threads (timed from the task's start, so the
+// engine alone pays its hand-over), while the main thread pumps its scheduler exactly as
+// it does while the engine loads. On this shared host the speed of one core changes in
+// spells (opening the WAV, most of the work, takes 6.5 ms in one and 10.5 ms in another,
+// in thread CPU time), and the loading thread and the main thread sit on different cores:
+// a bare loop run on the main thread compared the speed of two cores as much as the two
+// paths, swinging the ratio between 1.0 and 1.7 from run to run. Pinned to one core,
+// both paths agree within a few per cent.
+// A cached sound should play within one update interval plus one frame (`cached_ms` at
+// most 66.7). Each case runs five repetitions; judge by the "_median" lines, next to
+// "load_1m", the machine's load average while they ran. Files are made in a scratch
+// folder in TMPDIR with the ffmpeg command line, removed at exit; the sound goes to
+// OpenAL Soft's null device.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,10 +47,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::string& scratchFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    if (!scratchFolder().empty()) std::filesystem::remove_all(scratchFolder(), ignored);
+}
+
 const std::string& scratch() {
     static const std::string directory = [] {
-        const std::string made = kite::testing::makeScratchFolder("kite-latency");
-        return (made.empty() ? kite::testing::temporaryRoot() : made) + "/";
+        scratchFolder() = kite::testing::makeScratchFolder("kite-latency");
+        // At exit, also when the library ends the run itself (--help, a bad flag).
+        if (!scratchFolder().empty()) std::atexit(removeScratchFolder);
+        return (scratchFolder().empty() ? kite::testing::temporaryRoot() : scratchFolder()) + "/";
     }();
     return directory;
 }
@@ -73,26 +96,34 @@ void startEngine() {
     (void)started;
 }
 
-// From play2d to the posted change to playing, pumping the main thread meanwhile.
-double engineLatency(const std::string& path) {
+// Runs the main thread's scheduler until done() holds, as a frame would run it at once.
+void pumpMainThreadUntil(const std::function<bool()>& done) {
     kite::Scheduler& scheduler = *kite::Application::getScheduler();
-    const Clock::time_point start = Clock::now();
-    const int id = kite::AudioEngine::play2d(path);
-    Clock::time_point last = start;
-    while (id >= 0 && kite::AudioEngine::getState(id) != 1) {
+    Clock::time_point last = Clock::now();
+    while (!done()) {
         const Clock::time_point now = Clock::now();
         scheduler.update(std::chrono::duration<float>(now - last).count());
         last = now;
+        // Before yielding: a thread the play just made (a stream's feeder) may hold this
+        // core for its start, long after the change to playing already arrived.
+        if (done()) break;
         // Yielding, not sleeping: a sleep's own wake-up would be measured as the engine's.
         std::this_thread::yield();
     }
+}
+
+// From play2d to the posted change to playing, pumping the main thread meanwhile.
+double engineLatency(const std::string& path) {
+    const Clock::time_point start = Clock::now();
+    const int id = kite::AudioEngine::play2d(path);
+    pumpMainThreadUntil([id] { return id < 0 || kite::AudioEngine::getState(id) == 1; });
     const double elapsed = milliseconds(start);
     kite::AudioEngine::stop(id);
     return elapsed;
 }
 
 // What the engine cannot avoid before a sound starts, done directly.
-double bareLatency(const std::string& path, bool streamed, ALuint source) {
+double bareWork(const std::string& path, bool streamed, ALuint source) {
     const Clock::time_point start = Clock::now();
     kite::AudioDecoder decoder;
     if (!decoder.open(path.c_str())) return 0;
@@ -121,6 +152,21 @@ double bareLatency(const std::string& path, bool streamed, ALuint source) {
     alSourcei(source, AL_BUFFER, 0);
     alDeleteBuffers(streamed ? 3 : 1, buffers);
     return elapsed;
+}
+
+// The bare work on one of the engine's loading threads, the main thread pumping as it
+// does while the engine loads.
+double bareLatency(const std::string& path, bool streamed, ALuint source) {
+    // Shared, so a task the pool would run only after this call gave up finds them alive.
+    auto elapsed = std::make_shared<double>(0);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    kite::AudioEngine::addWorkerTask([=] {
+        *elapsed = bareWork(path, streamed, source);
+        finished->store(true, std::memory_order_release);
+    });
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    pumpMainThreadUntil([&] { return finished->load(std::memory_order_acquire) || Clock::now() > deadline; });
+    return finished->load(std::memory_order_acquire) ? *elapsed : 0;
 }
 
 double median(std::vector<double> values) {
@@ -165,11 +211,11 @@ void loadToPlay(benchmark::State& state, const std::string& path, bool streamed)
 }
 
 BENCHMARK_CAPTURE(loadToPlay, wav_1MiB_whole, wholeWav(), false)
-    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(16)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_10s_streamed, mp3(10), true)
-    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(16)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadToPlay, mp3_3min_streamed, mp3(180), true)
-    ->UseManualTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
