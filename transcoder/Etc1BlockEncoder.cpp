@@ -271,17 +271,6 @@ struct SignedModifiers {
     }
 };
 
-struct LayoutHalf {
-    int quantised[3] = {0, 0, 0};
-    IndexFit fit;
-};
-
-// A differential block's second base lies within a 3-bit delta of the first.
-void keepWithinDelta(const int first[3], int quantised[3]) {
-    for (int c = 0; c < 3; ++c)
-        quantised[c] = std::min(std::max(quantised[c], std::max(0, first[c] - 4)), std::min(31, first[c] + 3));
-}
-
 #if defined(__SSE2__)
 
 // A half's eight pixels as 16-bit lanes, one register per channel, so that a fit of
@@ -426,13 +415,59 @@ IndexFit fitIndices(const HalfLanes& half, const int base8[3], int table) {
     return fit;
 }
 
-IndexFit fitQuantised(const HalfLanes& half, const int quantised[3], int bits, int table) {
-    int base8[3];
-    for (int c = 0; c < 3; ++c) base8[c] = bits == 4 ? etc1Expand4(quantised[c]) : etc1Expand5(quantised[c]);
+// A quantised base as three values rather than an array, so it stays in registers.
+struct Base {
+    int r, g, b;
+    bool operator==(const Base& other) const { return r == other.r && g == other.g && b == other.b; }
+};
+
+Base withinDelta(const Base& first, const Base& base) {
+    const auto within = [](int value, int from) { return std::min(std::max(value, std::max(0, from - 4)), std::min(31, from + 3)); };
+    return {within(base.r, first.r), within(base.g, first.g), within(base.b, first.b)};
+}
+
+IndexFit fitBase(const HalfLanes& half, const Base& base, int bits, int table) {
+    const int base8[3] = {bits == 4 ? etc1Expand4(base.r) : etc1Expand5(base.r),
+                          bits == 4 ? etc1Expand4(base.g) : etc1Expand5(base.g),
+                          bits == 4 ? etc1Expand4(base.b) : etc1Expand5(base.b)};
     return fitIndices(half, base8, table);
 }
 
+struct BaseFit {
+    Base base;
+    IndexFit fit;
+};
+
+// A half's base nearest its mean (within the delta of `first` when given), or the
+// base that fits the indices that one chose, whichever gives the less error.
+BaseFit fitHalf(const HalfLanes& half, const uint8_t* nearest, int bits, int table, const Base* first) {
+    const int sum[3] = {sumOfLanes16(half.channel[0]), sumOfLanes16(half.channel[1]), sumOfLanes16(half.channel[2])};
+    Base base = {nearest[sum[0]], nearest[sum[1]], nearest[sum[2]]};
+    if (first != nullptr) base = withinDelta(*first, base);
+    const IndexFit fit = fitBase(half, base, bits, table);
+    // The mean suits the modifiers only when they cancel out; the mean of the pixels
+    // less their modifiers is the base that fits the indices just chosen.
+    const auto refitOf = [&](int c) { return nearest[std::min(std::max(sum[c] - fit.modifierSum, 0), 8 * 255)]; };
+    Base refit = {refitOf(0), refitOf(1), refitOf(2)};
+    if (first != nullptr) refit = withinDelta(*first, refit);
+    if (refit == base) return {base, fit};
+    const IndexFit refitted = fitBase(half, refit, bits, table);
+    if (refitted.error < fit.error) return {refit, refitted};
+    return {base, fit};
+}
+
 #else
+
+struct LayoutHalf {
+    int quantised[3] = {0, 0, 0};
+    IndexFit fit;
+};
+
+// A differential block's second base lies within a 3-bit delta of the first.
+void keepWithinDelta(const int first[3], int quantised[3]) {
+    for (int c = 0; c < 3; ++c)
+        quantised[c] = std::min(std::max(quantised[c], std::max(0, first[c] - 4)), std::min(31, first[c] + 3));
+}
 
 // Where the eight pixels of a half lie: their texels (row by row), taken column by
 // column as ETC1 numbers its pixels, by orientation and half.
@@ -593,20 +628,18 @@ int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, boo
     static const BaseTable baseTable;
     const int bits = differential ? 5 : 4;
     const uint8_t* nearest = baseTable.nearest[differential ? 1 : 0];
-    LayoutHalf halves[2];
 #if defined(__SSE2__)
     HalfLanes lanes[2];
     gatherLanes(pixels, flip, lanes);
-#endif
-    for (int h = 0; h < 2; ++h) {
-        int sum[3] = {0, 0, 0};
-#if defined(__SSE2__)
-        const HalfLanes& channels = lanes[h];
-        for (int c = 0; c < 3; ++c) sum[c] = sumOfLanes16(channels.channel[c]);
-        const auto fitQuantised = [&](const int quantised[3]) {
-            return kite::basis::fitQuantised(channels, quantised, bits, tables[h]);
-        };
+    const BaseFit first = fitHalf(lanes[0], nearest, bits, tables[0], nullptr);
+    const BaseFit second = fitHalf(lanes[1], nearest, bits, tables[1], differential ? &first.base : nullptr);
+    const int firstBase[3] = {first.base.r, first.base.g, first.base.b};
+    const int secondBase[3] = {second.base.r, second.base.g, second.base.b};
+    const IndexFit* fits[2] = {&first.fit, &second.fit};
+    const int* quantised[2] = {firstBase, secondBase};
 #else
+    LayoutHalf halves[2];
+    for (int h = 0; h < 2; ++h) {
         static const HalfPlaceTable placeTable;
         const HalfPlaces& places = placeTable.places[flip ? 1 : 0][h];
         HalfChannels channels;
@@ -614,41 +647,41 @@ int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, boo
             const Rgba& pixel = pixels[places.texel[p]];
             channels.values[0][p] = pixel.r, channels.values[1][p] = pixel.g, channels.values[2][p] = pixel.b;
         }
+        int sum[3] = {0, 0, 0};
         for (int c = 0; c < 3; ++c) {
             for (int p = 0; p < 8; ++p) sum[c] += channels.values[c][p];
         }
-        const auto fitQuantised = [&](const int quantised[3]) {
-            return kite::basis::fitQuantised(channels, places, quantised, bits, tables[h]);
-        };
-#endif
         LayoutHalf& half = halves[h];
         for (int c = 0; c < 3; ++c) half.quantised[c] = nearest[sum[c]];
         if (h == 1 && differential) keepWithinDelta(halves[0].quantised, half.quantised);
-        half.fit = fitQuantised(half.quantised);
+        half.fit = fitQuantised(channels, places, half.quantised, bits, tables[h]);
         // The mean suits the modifiers only when they cancel out; the mean of the
         // pixels less their modifiers is the base that fits the indices just chosen.
         int refit[3];
         for (int c = 0; c < 3; ++c) refit[c] = nearest[std::min(std::max(sum[c] - half.fit.modifierSum, 0), 8 * 255)];
         if (h == 1 && differential) keepWithinDelta(halves[0].quantised, refit);
         if (std::equal(refit, refit + 3, half.quantised)) continue;
-        const IndexFit refitted = fitQuantised(refit);
+        const IndexFit refitted = fitQuantised(channels, places, refit, bits, tables[h]);
         if (refitted.error >= half.fit.error) continue;
         half.fit = refitted;
         std::copy(refit, refit + 3, half.quantised);
     }
+    const IndexFit* fits[2] = {&halves[0].fit, &halves[1].fit};
+    const int* quantised[2] = {halves[0].quantised, halves[1].quantised};
+#endif
     for (int c = 0; c < 3; ++c) {
-        const int first = halves[0].quantised[c];
-        const int second = halves[1].quantised[c];
+        const int first = quantised[0][c];
+        const int second = quantised[1][c];
         out[c] = static_cast<uint8_t>(differential ? (first << 3) | ((second - first) & 7) : (first << 4) | second);
     }
     out[3] = static_cast<uint8_t>((tables[0] << 5) | (tables[1] << 2) | (differential ? 2 : 0) | (flip ? 1 : 0));
-    const uint32_t highBits = halves[0].fit.highBits | halves[1].fit.highBits;
-    const uint32_t lowBits = halves[0].fit.lowBits | halves[1].fit.lowBits;
+    const uint32_t highBits = fits[0]->highBits | fits[1]->highBits;
+    const uint32_t lowBits = fits[0]->lowBits | fits[1]->lowBits;
     out[4] = static_cast<uint8_t>(highBits >> 8);
     out[5] = static_cast<uint8_t>(highBits);
     out[6] = static_cast<uint8_t>(lowBits >> 8);
     out[7] = static_cast<uint8_t>(lowBits);
-    return halves[0].fit.error + halves[1].fit.error;
+    return fits[0]->error + fits[1]->error;
 }
 
 void Etc1BlockEncoder::decode(const uint8_t* block, BlockPixels& pixels) {
