@@ -6,6 +6,10 @@
 
 #include "transcoder/Etc1Format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kite::basis {
 
 namespace {
@@ -238,6 +242,233 @@ void write(const Encoding& e, uint8_t* out) {
 
 // --- With the layout and tables given --------------------------------------------
 
+// The quantised base nearest a half's mean for every sum of its eight values.
+struct BaseTable {
+    uint8_t nearest[2][8 * 255 + 1];  // [5 bits][sum]
+    BaseTable() : nearest{} {
+        for (int sum = 0; sum <= 8 * 255; ++sum) {
+            nearest[0][sum] = static_cast<uint8_t>(nearestQuantised(sum, 4));
+            nearest[1][sum] = static_cast<uint8_t>(nearestQuantised(sum, 5));
+        }
+    }
+};
+
+// One half's indices for one base and table, placed at their pixels' bits.
+struct IndexFit {
+    int error = 0;
+    int modifierSum = 0;
+    uint32_t highBits = 0;
+    uint32_t lowBits = 0;
+};
+
+// Each table's modifiers by 2-bit index, signs applied.
+struct SignedModifiers {
+    int of[8][4];
+    SignedModifiers() : of{} {
+        for (int table = 0; table < 8; ++table) {
+            for (int index = 0; index < 4; ++index) of[table][index] = modifier(table, index);
+        }
+    }
+};
+
+#if defined(__SSE2__)
+
+// A half's eight pixels as 16-bit lanes, one register per channel, so that a fit of
+// one base and table takes a few register steps for all eight pixels together. The
+// lanes hold the half's texels in row order (not ETC1's column order), and each
+// half's bits are moved to ETC1's numbering by a table.
+struct HalfLanes {
+    __m128i channel[3];
+    const uint16_t* spread;  // ETC1 pixel bits by lane bits
+};
+
+// For each orientation and half, the ETC1 pixel bits of every set of eight lane bits.
+struct LaneSpreadTable {
+    uint16_t bits[2][2][256];  // [flip][half][lane bits]
+    LaneSpreadTable() : bits{} {
+        for (int flip = 0; flip < 2; ++flip) {
+            for (int half = 0; half < 2; ++half) {
+                int etc1Bit[8];
+                for (int lane = 0; lane < 8; ++lane) {
+                    const int texel = flip ? 8 * half + lane : (lane / 2) * 4 + 2 * half + (lane & 1);
+                    etc1Bit[lane] = (texel % 4) * 4 + texel / 4;
+                }
+                for (int set = 0; set < 256; ++set) {
+                    uint16_t spread = 0;
+                    for (int lane = 0; lane < 8; ++lane) {
+                        if ((set >> lane & 1) != 0) spread = static_cast<uint16_t>(spread | 1u << etc1Bit[lane]);
+                    }
+                    bits[flip][half][set] = spread;
+                }
+            }
+        }
+    }
+};
+
+// One bit per lane from a mask of 16-bit lanes.
+uint32_t laneBits(__m128i mask) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128())));
+}
+
+int sumOfLanes32(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
+
+int sumOfLanes16(__m128i v) { return sumOfLanes32(_mm_madd_epi16(v, _mm_set1_epi16(1))); }
+
+__m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, otherwise));
+}
+
+// Both halves of a block in each orientation's lanes.
+void gatherLanes(const BlockPixels& pixels, bool flip, HalfLanes halves[2]) {
+    static const LaneSpreadTable spreadTable;
+    halves[0].spread = spreadTable.bits[flip ? 1 : 0][0];
+    halves[1].spread = spreadTable.bits[flip ? 1 : 0][1];
+    const __m128i* rows = reinterpret_cast<const __m128i*>(pixels.data());
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    for (int c = 0; c < 3; ++c) {
+        const __m128i row0 = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(rows + 0), 8 * c), byte);
+        const __m128i row1 = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(rows + 1), 8 * c), byte);
+        const __m128i row2 = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(rows + 2), 8 * c), byte);
+        const __m128i row3 = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(rows + 3), 8 * c), byte);
+        const __m128i top = _mm_packs_epi32(row0, row1);
+        const __m128i bottom = _mm_packs_epi32(row2, row3);
+        if (flip) {
+            halves[0].channel[c] = top;
+            halves[1].channel[c] = bottom;
+            continue;
+        }
+        // Texel pairs (0 1) (4 5) (8 9) (12 13) are the left half, the others the right.
+        const __m128i topPairs = _mm_shuffle_epi32(top, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i bottomPairs = _mm_shuffle_epi32(bottom, _MM_SHUFFLE(3, 1, 2, 0));
+        halves[0].channel[c] = _mm_unpacklo_epi64(topPairs, bottomPairs);
+        halves[1].channel[c] = _mm_unpackhi_epi64(topPairs, bottomPairs);
+    }
+}
+
+// Each pixel takes the nearest of the table's four modifiers to the base, all eight
+// pixels at once.
+IndexFit fitIndices(const HalfLanes& half, const int base8[3], int table) {
+    static const SignedModifiers signedModifiers;
+    const int* modifierOf = signedModifiers.of[table];
+    const int small = kEtc1Modifiers[table][0], large = kEtc1Modifiers[table][1];
+    const int lowest = std::min(std::min(base8[0], base8[1]), base8[2]);
+    const int highest = std::max(std::max(base8[0], base8[1]), base8[2]);
+    IndexFit fit;
+    if (lowest - large >= 0 && highest + large <= 255) {
+        // The error of modifier m is e0 + 2*m*d + 3*m*m, as below; the squares are
+        // summed in 32 bits by multiplying lane pairs.
+        const __m128i dr = _mm_sub_epi16(_mm_set1_epi16(static_cast<int16_t>(base8[0])), half.channel[0]);
+        const __m128i dg = _mm_sub_epi16(_mm_set1_epi16(static_cast<int16_t>(base8[1])), half.channel[1]);
+        const __m128i db = _mm_sub_epi16(_mm_set1_epi16(static_cast<int16_t>(base8[2])), half.channel[2]);
+        const __m128i d = _mm_add_epi16(_mm_add_epi16(dr, dg), db);
+        const __m128i minus = _mm_cmpgt_epi16(d, _mm_setzero_si128());
+        const __m128i magnitude = _mm_max_epi16(d, _mm_sub_epi16(_mm_setzero_si128(), d));
+        const __m128i useLarge =
+            _mm_cmpgt_epi16(_mm_add_epi16(magnitude, magnitude), _mm_set1_epi16(static_cast<int16_t>(3 * (small + large))));
+        const __m128i m = select(useLarge, _mm_set1_epi16(static_cast<int16_t>(large)),
+                                 _mm_set1_epi16(static_cast<int16_t>(small)));
+        // 3*m*m - 2*|d|*m is m * (3m - 2|d|).
+        const __m128i rest = _mm_sub_epi16(_mm_add_epi16(m, _mm_add_epi16(m, m)), _mm_add_epi16(magnitude, magnitude));
+        const __m128i rg0 = _mm_unpacklo_epi16(dr, dg), rg1 = _mm_unpackhi_epi16(dr, dg);
+        const __m128i bm0 = _mm_unpacklo_epi16(db, m), bm1 = _mm_unpackhi_epi16(db, m);
+        const __m128i br0 = _mm_unpacklo_epi16(db, rest), br1 = _mm_unpackhi_epi16(db, rest);
+        const __m128i error = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg0, rg0), _mm_madd_epi16(bm0, br0)),
+                                            _mm_add_epi32(_mm_madd_epi16(rg1, rg1), _mm_madd_epi16(bm1, br1)));
+        fit.error = sumOfLanes32(error);
+        fit.modifierSum = sumOfLanes16(select(minus, _mm_sub_epi16(_mm_setzero_si128(), m), m));
+        fit.highBits = half.spread[laneBits(minus)];
+        fit.lowBits = half.spread[laneBits(useLarge)];
+        return fit;
+    }
+    // Every pixel tries the four clamped colours in index order, keeping the first of
+    // equal errors.
+    __m128i error[2], index[2], modifiers[2];
+    for (int i = 0; i < 4; ++i) {
+        const __m128i dr = _mm_sub_epi16(_mm_set1_epi16(clampToByte(base8[0] + modifierOf[i])), half.channel[0]);
+        const __m128i dg = _mm_sub_epi16(_mm_set1_epi16(clampToByte(base8[1] + modifierOf[i])), half.channel[1]);
+        const __m128i db = _mm_sub_epi16(_mm_set1_epi16(clampToByte(base8[2] + modifierOf[i])), half.channel[2]);
+        const __m128i rg[2] = {_mm_unpacklo_epi16(dr, dg), _mm_unpackhi_epi16(dr, dg)};
+        const __m128i b0[2] = {_mm_unpacklo_epi16(db, _mm_setzero_si128()), _mm_unpackhi_epi16(db, _mm_setzero_si128())};
+        for (int part = 0; part < 2; ++part) {
+            const __m128i e = _mm_add_epi32(_mm_madd_epi16(rg[part], rg[part]), _mm_madd_epi16(b0[part], b0[part]));
+            if (i == 0) {
+                error[part] = e;
+                index[part] = _mm_setzero_si128();
+                modifiers[part] = _mm_set1_epi32(modifierOf[0]);
+                continue;
+            }
+            const __m128i better = _mm_cmplt_epi32(e, error[part]);
+            error[part] = select(better, e, error[part]);
+            index[part] = select(better, _mm_set1_epi32(i), index[part]);
+            modifiers[part] = select(better, _mm_set1_epi32(modifierOf[i]), modifiers[part]);
+        }
+    }
+    fit.error = sumOfLanes32(_mm_add_epi32(error[0], error[1]));
+    fit.modifierSum = sumOfLanes32(_mm_add_epi32(modifiers[0], modifiers[1]));
+    const __m128i indices = _mm_packs_epi32(index[0], index[1]);
+    fit.highBits = half.spread[laneBits(_mm_cmpgt_epi16(indices, _mm_set1_epi16(1)))];
+    fit.lowBits = half.spread[laneBits(_mm_cmpeq_epi16(_mm_and_si128(indices, _mm_set1_epi16(1)), _mm_set1_epi16(1)))];
+    return fit;
+}
+
+// A quantised base as three values rather than an array, so it stays in registers.
+struct Base {
+    int r, g, b;
+    bool operator==(const Base& other) const { return r == other.r && g == other.g && b == other.b; }
+};
+
+Base withinDelta(const Base& first, const Base& base) {
+    const auto within = [](int value, int from) { return std::min(std::max(value, std::max(0, from - 4)), std::min(31, from + 3)); };
+    return {within(base.r, first.r), within(base.g, first.g), within(base.b, first.b)};
+}
+
+IndexFit fitBase(const HalfLanes& half, const Base& base, int bits, int table) {
+    const int base8[3] = {bits == 4 ? etc1Expand4(base.r) : etc1Expand5(base.r),
+                          bits == 4 ? etc1Expand4(base.g) : etc1Expand5(base.g),
+                          bits == 4 ? etc1Expand4(base.b) : etc1Expand5(base.b)};
+    return fitIndices(half, base8, table);
+}
+
+struct BaseFit {
+    Base base;
+    IndexFit fit;
+};
+
+// A half's base nearest its mean (within the delta of `first` when given), or the
+// base that fits the indices that one chose, whichever gives the less error.
+BaseFit fitHalf(const HalfLanes& half, const uint8_t* nearest, int bits, int table, const Base* first) {
+    const int sum[3] = {sumOfLanes16(half.channel[0]), sumOfLanes16(half.channel[1]), sumOfLanes16(half.channel[2])};
+    Base base = {nearest[sum[0]], nearest[sum[1]], nearest[sum[2]]};
+    if (first != nullptr) base = withinDelta(*first, base);
+    const IndexFit fit = fitBase(half, base, bits, table);
+    // The mean suits the modifiers only when they cancel out; the mean of the pixels
+    // less their modifiers is the base that fits the indices just chosen.
+    const auto refitOf = [&](int c) { return nearest[std::min(std::max(sum[c] - fit.modifierSum, 0), 8 * 255)]; };
+    Base refit = {refitOf(0), refitOf(1), refitOf(2)};
+    if (first != nullptr) refit = withinDelta(*first, refit);
+    if (refit == base) return {base, fit};
+    const IndexFit refitted = fitBase(half, refit, bits, table);
+    if (refitted.error < fit.error) return {refit, refitted};
+    return {base, fit};
+}
+
+#else
+
+struct LayoutHalf {
+    int quantised[3] = {0, 0, 0};
+    IndexFit fit;
+};
+
+// A differential block's second base lies within a 3-bit delta of the first.
+void keepWithinDelta(const int first[3], int quantised[3]) {
+    for (int c = 0; c < 3; ++c)
+        quantised[c] = std::min(std::max(quantised[c], std::max(0, first[c] - 4)), std::min(31, first[c] + 3));
+}
+
 // Where the eight pixels of a half lie: their texels (row by row), taken column by
 // column as ETC1 numbers its pixels, by orientation and half.
 struct HalfPlaces {
@@ -275,38 +506,9 @@ struct HalfPlaceTable {
     }
 };
 
-// The quantised base nearest a half's mean for every sum of its eight values.
-struct BaseTable {
-    uint8_t nearest[2][8 * 255 + 1];  // [5 bits][sum]
-    BaseTable() : nearest{} {
-        for (int sum = 0; sum <= 8 * 255; ++sum) {
-            nearest[0][sum] = static_cast<uint8_t>(nearestQuantised(sum, 4));
-            nearest[1][sum] = static_cast<uint8_t>(nearestQuantised(sum, 5));
-        }
-    }
-};
-
-// One half's indices for one base and table, placed at their pixels' bits.
-struct IndexFit {
-    int error = 0;
-    int modifierSum = 0;
-    uint32_t highBits = 0;
-    uint32_t lowBits = 0;
-};
-
 // A half's eight pixels channel by channel, so the per-pixel loops vectorise.
 struct HalfChannels {
     int values[3][8];
-};
-
-// Each table's modifiers by 2-bit index, signs applied.
-struct SignedModifiers {
-    int of[8][4];
-    SignedModifiers() : of{} {
-        for (int table = 0; table < 8; ++table) {
-            for (int index = 0; index < 4; ++index) of[table][index] = modifier(table, index);
-        }
-    }
 };
 
 IndexFit fitIndices(const HalfChannels& half, const HalfPlaces& places, const int base8[3], int table) {
@@ -366,22 +568,14 @@ IndexFit fitIndices(const HalfChannels& half, const HalfPlaces& places, const in
     return fit;
 }
 
-struct LayoutHalf {
-    int quantised[3] = {0, 0, 0};
-    IndexFit fit;
-};
-
-// A differential block's second base lies within a 3-bit delta of the first.
-void keepWithinDelta(const int first[3], int quantised[3]) {
-    for (int c = 0; c < 3; ++c)
-        quantised[c] = std::min(std::max(quantised[c], std::max(0, first[c] - 4)), std::min(31, first[c] + 3));
-}
 
 IndexFit fitQuantised(const HalfChannels& half, const HalfPlaces& places, const int quantised[3], int bits, int table) {
     int base8[3];
     for (int c = 0; c < 3; ++c) base8[c] = bits == 4 ? etc1Expand4(quantised[c]) : etc1Expand5(quantised[c]);
     return fitIndices(half, places, base8, table);
 }
+
+#endif
 
 }  // namespace
 
@@ -431,12 +625,22 @@ int Etc1BlockEncoder::encode(const BlockPixels& pixels, uint8_t* out) {
 
 int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, bool differential, const int tables[2],
                                         uint8_t* out) {
-    static const HalfPlaceTable placeTable;
     static const BaseTable baseTable;
     const int bits = differential ? 5 : 4;
     const uint8_t* nearest = baseTable.nearest[differential ? 1 : 0];
+#if defined(__SSE2__)
+    HalfLanes lanes[2];
+    gatherLanes(pixels, flip, lanes);
+    const BaseFit first = fitHalf(lanes[0], nearest, bits, tables[0], nullptr);
+    const BaseFit second = fitHalf(lanes[1], nearest, bits, tables[1], differential ? &first.base : nullptr);
+    const int firstBase[3] = {first.base.r, first.base.g, first.base.b};
+    const int secondBase[3] = {second.base.r, second.base.g, second.base.b};
+    const IndexFit* fits[2] = {&first.fit, &second.fit};
+    const int* quantised[2] = {firstBase, secondBase};
+#else
     LayoutHalf halves[2];
     for (int h = 0; h < 2; ++h) {
+        static const HalfPlaceTable placeTable;
         const HalfPlaces& places = placeTable.places[flip ? 1 : 0][h];
         HalfChannels channels;
         for (int p = 0; p < 8; ++p) {
@@ -462,19 +666,22 @@ int Etc1BlockEncoder::encodeWithLayout(const BlockPixels& pixels, bool flip, boo
         half.fit = refitted;
         std::copy(refit, refit + 3, half.quantised);
     }
+    const IndexFit* fits[2] = {&halves[0].fit, &halves[1].fit};
+    const int* quantised[2] = {halves[0].quantised, halves[1].quantised};
+#endif
     for (int c = 0; c < 3; ++c) {
-        const int first = halves[0].quantised[c];
-        const int second = halves[1].quantised[c];
+        const int first = quantised[0][c];
+        const int second = quantised[1][c];
         out[c] = static_cast<uint8_t>(differential ? (first << 3) | ((second - first) & 7) : (first << 4) | second);
     }
     out[3] = static_cast<uint8_t>((tables[0] << 5) | (tables[1] << 2) | (differential ? 2 : 0) | (flip ? 1 : 0));
-    const uint32_t highBits = halves[0].fit.highBits | halves[1].fit.highBits;
-    const uint32_t lowBits = halves[0].fit.lowBits | halves[1].fit.lowBits;
+    const uint32_t highBits = fits[0]->highBits | fits[1]->highBits;
+    const uint32_t lowBits = fits[0]->lowBits | fits[1]->lowBits;
     out[4] = static_cast<uint8_t>(highBits >> 8);
     out[5] = static_cast<uint8_t>(highBits);
     out[6] = static_cast<uint8_t>(lowBits >> 8);
     out[7] = static_cast<uint8_t>(lowBits);
-    return halves[0].fit.error + halves[1].fit.error;
+    return fits[0]->error + fits[1]->error;
 }
 
 void Etc1BlockEncoder::decode(const uint8_t* block, BlockPixels& pixels) {
