@@ -45,26 +45,16 @@
         nodes[i] = node;
     }
     // The game writes the shared arrays in place. Sprites made one after another fill a
-    // unit's slots in order, so the frame walks runs of sprites, one per unit: the run's
-    // transform and flag arrays and its first slot, looked up once, and the transform
-    // offset counted along. Places go into the transform array as numbers, the rotation
-    // through an Int32Array over the same bytes.
-    var runTrs = [], runTrsBits = [], runDirty = [], runSlot = [], runEnd = [];
-    for (var k = 0; k < n; ++k) {
-        var unit = nodes[k].unit;
-        if (k === 0 || unit !== nodes[k - 1].unit || nodes[k].slot !== nodes[k - 1].slot + 1) {
-            runTrs.push(unit.trs);
-            runTrsBits.push(new Int32Array(unit.trs.buffer, unit.trs.byteOffset, unit.trs.length));
-            runDirty.push(unit.dirty);
-            runSlot.push(nodes[k].slot);
-            runEnd.push(k);
-        }
-        runEnd[runEnd.length - 1] = k + 1;
-    }
-    var runs = runEnd.length;
-    // The rotation goes in as float32 bit patterns of the half angle's sine and cosine,
-    // from tables over the rotation in 1/2^24 of its 720 degree period.
-    var TURN = 1 << 24, TURN_MASK = TURN - 1, TABLE_SHIFT = 10, TABLE_SIZE = TURN >> TABLE_SHIFT;
+    // unit's slots in order, so the frame walks runs of sprites, one per unit, each with its
+    // own state arrays indexed by slot as the unit's flags are. Every element access costs
+    // the interpreter far more than arithmetic, so the run also keeps views of its transform
+    // array that start at the fields written (place x and y, the rotation's z and w, the
+    // last two through an Int32Array over the same bytes): each is indexed by the slot's
+    // transform offset as it is, with no offsets added per sprite.
+    // The rotation is a whole number of 1/2^32 of its 720 degree period: the Int32Array
+    // that keeps it wraps it, and its top 14 bits pick the rows of tables of the half
+    // angle's sine and cosine as float32 bit patterns.
+    var TURN = 4294967296, TABLE_SIZE = 1 << 14;
     var sines = new Int32Array(TABLE_SIZE), cosines = new Int32Array(TABLE_SIZE);
     var bits = new Float32Array(1), bitsAsInt = new Int32Array(bits.buffer);
     for (var a = 0; a < TABLE_SIZE; ++a) {
@@ -72,29 +62,51 @@
         bits[0] = Math.sin(half); sines[a] = bitsAsInt[0];
         bits[0] = Math.cos(half); cosines[a] = bitsAsInt[0];
     }
-    var fx = new Int32Array(n), fy = new Int32Array(n), fvx = new Int32Array(n), fvy = new Int32Array(n);
-    var angle = new Int32Array(n), spin = new Int32Array(n);
-    for (var s = 0; s < n; ++s) {
-        fx[s] = Math.round(px[s] * ONE); fy[s] = Math.round(py[s] * ONE);
-        fvx[s] = Math.round(vx[s] * ONE); fvy[s] = Math.round(vy[s] * ONE);
-        angle[s] = Math.round(rot[s] * TURN / 720) & TURN_MASK; spin[s] = Math.round(vr[s] * TURN / 720);
+    function Run(unit, first) {
+        var trs = unit.trs, buffer = trs.buffer, at = trs.byteOffset, size = trs.length;
+        this.first = first;
+        this.end = first;
+        this.dirty = unit.dirty;
+        this.placeX = trs;
+        this.placeY = new Float32Array(buffer, at + 4, size - 1);
+        this.rotationZ = new Int32Array(buffer, at + 5 * 4, size - 5);
+        this.rotationW = new Int32Array(buffer, at + 6 * 4, size - 6);
+        var slots = unit.dirty.length;
+        this.x = new Int32Array(slots); this.y = new Int32Array(slots);
+        this.vx = new Int32Array(slots); this.vy = new Int32Array(slots);
+        this.turn = new Int32Array(slots); this.spin = new Int32Array(slots);
     }
+    var runList = [];
+    for (var k = 0; k < n; ++k) {
+        var sprite = nodes[k], run = runList[runList.length - 1];
+        if (!run || sprite.unit.dirty !== run.dirty || sprite.slot !== run.end) {
+            run = new Run(sprite.unit, sprite.slot);
+            runList.push(run);
+        }
+        var slot = run.end++;
+        run.x[slot] = Math.round(px[k] * ONE); run.y[slot] = Math.round(py[k] * ONE);
+        run.vx[slot] = Math.round(vx[k] * ONE); run.vy[slot] = Math.round(vy[k] * ONE);
+        run.turn[slot] = Math.round(rot[k] * TURN / 720) | 0; run.spin[slot] = Math.round(vr[k] * TURN / 720) | 0;
+    }
+    var runs = runList.length;
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
-        var xs = fx, ys = fy, vxs = fvx, vys = fvy, turns = angle, spins = spin, sin = sines, cos = cosines;
-        var right = WF, bottom = HF, mask = TURN_MASK, i = 0;
+        var sin = sines, cos = cosines, right = WF, bottom = HF;
         for (var r = 0; r < runs; ++r) {
-            var trs = runTrs[r], trsBits = runTrsBits[r], dirty = runDirty[r];
-            var slot = runSlot[r], t = slot * 10, end = runEnd[r];
-            for (; i < end; ++i, ++slot, t += 10) {
-                var x = xs[i] + vxs[i], y = ys[i] + vys[i];
-                if (x < 0 || x > right) { vxs[i] = 0 - vxs[i]; x = xs[i] + vxs[i]; }
-                if (y < 0 || y > bottom) { vys[i] = 0 - vys[i]; y = ys[i] + vys[i]; }
-                xs[i] = x; ys[i] = y;
-                trs[t] = x; trs[t + 1] = y;
-                var turn = (turns[i] + spins[i]) & mask, row = turn >> 10;
-                turns[i] = turn;
-                trsBits[t + 5] = sin[row]; trsBits[t + 6] = cos[row];
+            var run = runList[r], xs = run.x, ys = run.y, vxs = run.vx, vys = run.vy, turns = run.turn, spins = run.spin;
+            var placeX = run.placeX, placeY = run.placeY, rotationZ = run.rotationZ, rotationW = run.rotationW;
+            var dirty = run.dirty, slot = run.first, end = run.end, t = slot * 10;
+            for (; slot < end; ++slot, t += 10) {
+                var x = xs[slot] + vxs[slot], y = ys[slot] + vys[slot];
+                // Unsigned, a place below zero is above the bound too.
+                if (right < (x >>> 0)) { vxs[slot] = 0 - vxs[slot]; x = xs[slot] + vxs[slot]; }
+                if (bottom < (y >>> 0)) { vys[slot] = 0 - vys[slot]; y = ys[slot] + vys[slot]; }
+                xs[slot] = x; ys[slot] = y;
+                placeX[t] = x; placeY[t] = y;
+                var turn = turns[slot] + spins[slot];
+                turns[slot] = turn;
+                var row = turn >>> 18;  // the top 14 bits, a literal: one bytecode
+                rotationZ[t] = sin[row]; rotationW[t] = cos[row];
                 dirty[slot] |= 4;
             }
         }
