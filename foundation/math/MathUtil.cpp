@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kite {
 
@@ -17,11 +20,26 @@ inline float multiplyAdd(float a, float b, float c) {
 }
 
 // The 2D affine form [a c 0 x; b d 0 y; 0 0 1 0; 0 0 0 1] (column-major) that every
-// node of a 2D scene has.
-bool isAffine2D(const float* m) {
+// node of a 2D scene has. Asked twice for every product of a scene's matrix pass, so
+// where the target has four-float compares it is three of them instead of ten branches
+// (an ordered compare, so a zero of either sign matches and a NaN does not, as with ==).
+#if defined(__SSE2__)
+inline bool isAffine2D(const float* m) {
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    // m[2], m[3], m[6], m[7]; then m[10], m[11], m[14], m[15].
+    const __m128 upperOfFirst = _mm_movehl_ps(c1, c0);
+    const __m128 upperOfLast = _mm_movehl_ps(c3, c2);
+    const __m128 same = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(upperOfFirst, _mm_setzero_ps()),
+                                              _mm_cmpeq_ps(upperOfLast, _mm_setr_ps(1.0f, 0.0f, 0.0f, 1.0f))),
+                                   _mm_cmpeq_ps(c2, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)));
+    return _mm_movemask_ps(same) == 0xF;
+}
+#else
+inline bool isAffine2D(const float* m) {
     return m[2] == 0.0f && m[3] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
            m[10] == 1.0f && m[11] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
 }
+#endif
 
 // The general product's terms that are not multiplied by a zero, in its order: the same
 // result up to the sign of zeros.

@@ -94,10 +94,6 @@ void BatchMeshBuffer::writeIndices(uint32_t indexOffset, const uint16_t* indices
     writeIndicesOf(*_page, indexOffset, indices, count);
 }
 
-void BatchMeshBuffer::writePageIndices(size_t page, uint32_t indexOffset, const uint16_t* indices, size_t count) {
-    writeIndicesOf(*_pages[page], indexOffset, indices, count);
-}
-
 void BatchMeshBuffer::writeIndicesOf(Page& page, uint32_t indexOffset, const uint16_t* indices, size_t count) {
     uint16_t* store = page.iData.data() + indexOffset;
     if (indexOffset + count <= page.uploadedIndices &&

@@ -65,7 +65,6 @@ public:
     // each page of that walk in its order, with the sizes that walk used.
     uint8_t* getPageVertexBytes(size_t page) { return reinterpret_cast<uint8_t*>(_pages[page]->vData.data()); }
     void markPageVerticesChanged(size_t page) { _pages[page]->verticesChanged = true; }
-    void writePageIndices(size_t page, uint32_t indexOffset, const uint16_t* indices, size_t count);
     void uploadUsedPages(size_t lastPage);
 
     uint8_t* getVertexBytes() { return reinterpret_cast<uint8_t*>(_page->vData.data()); }

@@ -90,7 +90,7 @@ inline bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
     const uint32_t flags = sprite.assemblerFlags != nullptr ? *sprite.assemblerFlags : 0;
     const uint8_t* indexCopy = _copies.data() + sprite.copyOffset + sprite.vertexBytes;
     return *sprite.cullingMask == sprite.culling && (flags & kSpriteBlockingBits) == 0 &&
-           sameBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
+           sameSpriteBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
 }
 
 bool FrameReplay::copiesHold() const {
@@ -109,7 +109,7 @@ bool FrameReplay::copiesHold() const {
         }
         const SpriteEntry& sprite = _sprites[i];
         const uint8_t* copy = _copies.data() + sprite.copyOffset;
-        holds &= readsHold(sprite) & sameBytes(copy, sprite.vertices, sprite.vertexBytes);
+        holds &= readsHold(sprite) & sameSpriteBytes(copy, sprite.vertices, sprite.vertexBytes);
     }
     return holds;
 }
@@ -141,7 +141,7 @@ bool FrameReplay::replaySprites() {
         if (!readsHold(sprite)) return false;
         uint8_t* copy = _copies.data() + sprite.copyOffset;
         if ((*sprite.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) == 0) {
-            if (!sameBytes(copy, sprite.vertices, sprite.vertexBytes)) return false;
+            if (!sameSpriteBytes(copy, sprite.vertices, sprite.vertexBytes)) return false;
             continue;
         }
         // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
@@ -149,16 +149,19 @@ bool FrameReplay::replaySprites() {
         if (movedBuffer == nullptr) movedBuffer = place.buffer;
         if (movedBuffer != place.buffer) return false;
         rewrite(sprite, place);
-        std::memcpy(copy, sprite.vertices, sprite.vertexBytes);
+        copySpriteBytes(copy, sprite.vertices, sprite.vertexBytes);
     }
     return true;
 }
 
 void FrameReplay::rewrite(const SpriteEntry& sprite, const SpritePlace& place) {
     // What the walk does for a sprite of a moved node: world corners into its render data,
-    // the quad into the store, the opacity onto the store's copy, the indices.
+    // the quad into the store, the opacity onto the store's copy. The walk would also write
+    // the indices, but those it would write are the recorded ones (the sprite's own indices
+    // held, and its place is the recorded one), which the page's store still holds and its
+    // GPU buffer too: writing them again would change nothing.
     SimpleSprite2D::writeCorners(place.world, place.rect, place.stride / 4 * 4, sprite.vertices);
-    std::memcpy(place.store, sprite.vertices, sprite.vertexBytes);
+    copySpriteBytes(place.store, sprite.vertices, sprite.vertexBytes);
     if (place.withOpacity) {
         Assembler::IARenderData record;
         record.opacitySet = place.opacitySet;
@@ -168,9 +171,6 @@ void FrameReplay::rewrite(const SpriteEntry& sprite, const SpritePlace& place) {
                                   place.stride);
     }
     place.buffer->markPageVerticesChanged(place.page);
-    uint16_t indices[SimpleSprite2D::kIndices];
-    SimpleSprite2D::quadIndices(sprite.indices, place.offset.vertexOffset, indices);
-    place.buffer->writePageIndices(place.page, place.offset.indexOffset, indices, SimpleSprite2D::kIndices);
 }
 
 }  // namespace renderer

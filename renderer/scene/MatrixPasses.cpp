@@ -87,7 +87,7 @@ void MatrixPasses::runPass(TaskKind kind, bool split) {
         _taskKind = kind;
         _parallelTask.beginAllTasks();
         runTask(1);
-        _parallelTask.waitAllTasks();
+        _parallelTask.finishAllTasks();
     } else {
         _taskKind = kind;
         runTask(-1);

@@ -47,6 +47,16 @@ void ParallelTask::beginAllTasks() {
     _condition.notify_all();
 }
 
+void ParallelTask::finishAllTasks() {
+    for (int i = 0; i < _threadNum; ++i) {
+        uint8_t expected = kRun;
+        if (!_runFlags[i].compare_exchange_strong(expected, kRunning)) continue;
+        for (const Task& task : _tasks[static_cast<size_t>(i)]) task(i);
+        _runFlags[i] = kIdle;
+    }
+    waitAllTasks();
+}
+
 void ParallelTask::waitAllTasks() {
     std::unique_lock<std::mutex> lock(_mutex);
     _condition.wait(lock, [this] { return _threadNum <= 0 || !anyRunning(); });
@@ -54,7 +64,7 @@ void ParallelTask::waitAllTasks() {
 
 bool ParallelTask::anyRunning() const {
     for (int i = 0; i < _threadNum; ++i) {
-        if (_runFlags[i] == kRun) return true;
+        if (_runFlags[i] != kIdle) return true;
     }
     return false;
 }
@@ -63,7 +73,9 @@ void ParallelTask::workerLoop(int index) {
     std::atomic<uint8_t>& flag = _runFlags[index];
     const std::vector<Task>& tasks = _tasks[static_cast<size_t>(index)];
     while (!_finished) {
-        if (flag == kIdle) {
+        uint8_t expected = kRun;
+        if (!flag.compare_exchange_strong(expected, kRunning)) {
+            // Idle, or the caller took this worker's tasks itself.
             std::unique_lock<std::mutex> lock(_mutex);
             _condition.wait(lock, [this, &flag] { return flag == kRun || _finished; });
             continue;

@@ -31,13 +31,19 @@ public:
     bool init(int threadNum, ThreadStarter starter = &ParallelTask::startThread);
     void pushTask(int threadIndex, Task task);
     void beginAllTasks();
+    // Runs on the calling thread the tasks of every worker that has not taken its own
+    // yet, then waits for the others: a worker the system is slow to wake costs the
+    // caller its share of the work instead of the wait for it.
+    void finishAllTasks();
     void waitAllTasks();
 
     int threadCount() const { return _threadNum; }
 
 private:
+    // kRun: started, not yet taken; kRunning: a thread runs the worker's tasks.
     static constexpr uint8_t kRun = 0;
     static constexpr uint8_t kIdle = 1;
+    static constexpr uint8_t kRunning = 2;
 
     void workerLoop(int index);
     void stop();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "foundation/math/Color4B.h"
 #include "foundation/math/Color4F.h"
@@ -102,6 +103,22 @@ TEST(Mat4, ProductsOfPlanarAndSpatialMatricesAgreeWithTheTextbookProduct) {
         Mat4 product;
         Mat4::multiply(c.left, c.right, &product);
         expectMatrixNear(product, referenceProduct(c.left, c.right), 1e-3f);
+    }
+}
+
+// Every element that makes a matrix planar, spoilt one at a time on either side of the
+// product: the planar shortcut must not be taken, whichever element it is.
+TEST(Mat4, AProductWithOneNonPlanarElementAgreesWithTheTextbookProduct) {
+    const int fixedElements[] = {2, 3, 6, 7, 8, 9, 10, 11, 14, 15};
+    for (int element : fixedElements) {
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE("element " + std::to_string(element) + (side == 0 ? " of the left" : " of the right"));
+            Mat4 left = planar(3, 4, 30, 1.5f, 0.5f), right = planar(-7, 2, 110, 0.75f, 2);
+            (side == 0 ? left : right).m[element] += 0.5f;
+            Mat4 product;
+            Mat4::multiply(left, right, &product);
+            expectMatrixNear(product, referenceProduct(left, right), 1e-4f);
+        }
     }
 }
 

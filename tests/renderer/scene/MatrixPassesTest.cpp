@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace kite {
@@ -83,6 +85,53 @@ TEST(ParallelTaskTest, EveryThreadRunsItsTasksOncePerRound) {
     }
     EXPECT_EQ(calls[0], 50);
     EXPECT_EQ(calls[1], 50);
+}
+
+// A worker held back before its loop starts, as a busy system may keep a thread from
+// running: released once the test is done with it.
+std::atomic<bool> heldWorkerReleased{false};
+
+bool startHeldBack(std::thread* thread, std::function<void()> body) {
+    *thread = std::thread([body] {
+        while (!heldWorkerReleased) std::this_thread::yield();
+        body();
+    });
+    return true;
+}
+
+TEST(ParallelTaskTest, FinishingRunsTheTasksOfAWorkerThatHasNotTakenThemOnTheCaller) {
+    heldWorkerReleased = false;
+    {
+        ParallelTask task;
+        ASSERT_TRUE(task.init(1, &startHeldBack));
+        int calls = 0;
+        std::thread::id ranOn;
+        task.pushTask(0, [&](int index) {
+            EXPECT_EQ(index, 0);
+            ++calls;
+            ranOn = std::this_thread::get_id();
+        });
+        for (int round = 0; round < 3; ++round) {
+            task.beginAllTasks();
+            task.finishAllTasks();
+        }
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+        heldWorkerReleased = true;
+    }
+}
+
+TEST(ParallelTaskTest, FinishingRunsEveryWorkersTasksOncePerRoundWhoeverTakesThem) {
+    ParallelTask task;
+    ASSERT_TRUE(task.init(2));
+    std::atomic<int> calls[2] = {{0}, {0}};
+    for (int t = 0; t < 2; ++t) task.pushTask(t, [&calls](int index) { calls[index]++; });
+    for (int round = 0; round < 200; ++round) {
+        task.beginAllTasks();
+        task.finishAllTasks();
+        ASSERT_EQ(calls[0], round + 1);
+        ASSERT_EQ(calls[1], round + 1);
+    }
 }
 
 TEST(ParallelTaskTest, ThreadThatCannotStartLeavesNoThreadsAndWaitingDoesNotBlock) {
