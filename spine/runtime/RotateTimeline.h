@@ -25,7 +25,12 @@ public:
     void setFrame(int frameIndex, float time, float degrees);
     int getBoneIndex() const { return _boneIndex; }
     void setBoneIndex(int value) { _boneIndex = value; }
-    Vector<float>& getFrames() { return _frames; }
+    // Whoever takes the keys to write may change them: the values kept are dropped.
+    Vector<float>& getFrames() {
+        forgetKeyed();
+        return _frames;
+    }
+    const Vector<float>& getFrames() const { return _frames; }
 
 private:
     int _boneIndex;
@@ -60,11 +65,15 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
         }
         return;
     }
-    size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-    float prevRotation = frames[frame + PREV_ROTATION];
-    float frameTime = frames[frame];
-    float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-    float r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
+    float r;
+    if (!recallKeyed(time, &r, 1)) {
+        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
+        float prevRotation = frames[frame + PREV_ROTATION];
+        float frameTime = frames[frame];
+        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+        r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
+        keepKeyed(time, &r, 1);
+    }
     if (blend == MixBlend_Setup) {
         bone.setRotation(setup + MathUtil::wrapDegrees(r) * alpha);
     } else {

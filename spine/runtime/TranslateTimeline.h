@@ -33,7 +33,12 @@ public:
     void setFrame(int frameIndex, float time, float x, float y);
     int getBoneIndex() const { return _boneIndex; }
     void setBoneIndex(int value) { _boneIndex = value; }
-    Vector<float>& getFrames() { return _frames; }
+    // Whoever takes the keys to write may change them: the values kept are dropped.
+    Vector<float>& getFrames() {
+        forgetKeyed();
+        return _frames;
+    }
+    const Vector<float>& getFrames() const { return _frames; }
 
 protected:
     // For the classes that share the layout, which the animation state applies through apply.
@@ -60,12 +65,18 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-        float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
-        float frameTime = frames[frame];
-        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-        outX = x + (frames[frame + X] - x) * percent;
-        outY = y + (frames[frame + Y] - y) * percent;
+        float keyed[2];
+        if (!recallKeyed(time, keyed, 2)) {
+            size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
+            float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
+            float frameTime = frames[frame];
+            float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+            keyed[0] = x + (frames[frame + X] - x) * percent;
+            keyed[1] = y + (frames[frame + Y] - y) * percent;
+            keepKeyed(time, keyed, 2);
+        }
+        outX = keyed[0];
+        outY = keyed[1];
     }
 
     // A pair of bone properties keyed as offsets from their set-up values (position, shear):
