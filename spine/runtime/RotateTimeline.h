@@ -46,27 +46,29 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
     if (!bone.isActive()) return;
     const float* frames = _frames.buffer();
     float setup = bone.getData().getRotation();
-    if (time < frames[0]) {
-        if (blend == MixBlend_Setup) {
-            bone.setRotation(setup);
-        } else if (blend == MixBlend_First) {
-            float r = MathUtil::wrapDegrees(setup - bone.getRotation());
-            bone.setRotation(bone.getRotation() + r * alpha);
-        }
-        return;
-    }
-    if (time >= frames[size - ENTRIES]) {
-        float r = frames[size + PREV_ROTATION];
-        if (blend == MixBlend_Setup) {
-            bone.setRotation(setup + r * alpha);
-        } else {
-            if (blend != MixBlend_Add) r = MathUtil::wrapDegrees(r + setup - bone.getRotation());
-            bone.setRotation(bone.getRotation() + r * alpha);
-        }
-        return;
-    }
+    // Values are kept only for times between the first and the last key, so a time recalled
+    // needs neither end's test.
     float r;
     if (!recallKeyed(time, &r, 1)) {
+        if (time < frames[0]) {
+            if (blend == MixBlend_Setup) {
+                bone.setRotation(setup);
+            } else if (blend == MixBlend_First) {
+                float back = MathUtil::wrapDegrees(setup - bone.getRotation());
+                bone.setRotation(bone.getRotation() + back * alpha);
+            }
+            return;
+        }
+        if (time >= frames[size - ENTRIES]) {
+            float last = frames[size + PREV_ROTATION];
+            if (blend == MixBlend_Setup) {
+                bone.setRotation(setup + last * alpha);
+            } else {
+                if (blend != MixBlend_Add) last = MathUtil::wrapDegrees(last + setup - bone.getRotation());
+                bone.setRotation(bone.getRotation() + last * alpha);
+            }
+            return;
+        }
         size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
         float prevRotation = frames[frame + PREV_ROTATION];
         float frameTime = frames[frame];

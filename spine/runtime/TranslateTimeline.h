@@ -58,6 +58,17 @@ protected:
 
     // The keyed pair at `time`, which is at or after the first key.
     SPINE_HOT_INLINE void valuesAt(float time, float& outX, float& outY) {
+        float keyed[2];
+        if (recallKeyed(time, keyed, 2)) {
+            outX = keyed[0];
+            outY = keyed[1];
+            return;
+        }
+        computeValuesAt(time, outX, outY);
+    }
+
+    // valuesAt for a time not recalled; the values between keys are kept for the next ask.
+    SPINE_HOT_INLINE void computeValuesAt(float time, float& outX, float& outY) {
         const float* frames = _frames.buffer();
         size_t size = _frames.size();
         if (time >= frames[size - ENTRIES]) {
@@ -65,16 +76,12 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        float keyed[2];
-        if (!recallKeyed(time, keyed, 2)) {
-            size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-            float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
-            float frameTime = frames[frame];
-            float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-            keyed[0] = x + (frames[frame + X] - x) * percent;
-            keyed[1] = y + (frames[frame + Y] - y) * percent;
-            keepKeyed(time, keyed, 2);
-        }
+        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
+        float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
+        float frameTime = frames[frame];
+        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+        float keyed[2] = {x + (frames[frame + X] - x) * percent, y + (frames[frame + Y] - y) * percent};
+        keepKeyed(time, keyed, 2);
         outX = keyed[0];
         outY = keyed[1];
     }
@@ -84,21 +91,26 @@ protected:
     // when the pair is to stay as it is.
     SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
         const float currentX = x, currentY = y;
-        if (time < _frames[0]) {
-            if (blend == MixBlend_Setup) {
-                x = setupX;
-                y = setupY;
-                return true;
+        // Values are kept only for times between the first and the last key, so a time
+        // recalled needs neither end's test.
+        float keyed[2];
+        if (!recallKeyed(time, keyed, 2)) {
+            if (time < _frames[0]) {
+                if (blend == MixBlend_Setup) {
+                    x = setupX;
+                    y = setupY;
+                    return true;
+                }
+                if (blend == MixBlend_First) {
+                    x = currentX + (setupX - currentX) * alpha;
+                    y = currentY + (setupY - currentY) * alpha;
+                    return true;
+                }
+                return false;
             }
-            if (blend == MixBlend_First) {
-                x = currentX + (setupX - currentX) * alpha;
-                y = currentY + (setupY - currentY) * alpha;
-                return true;
-            }
-            return false;
+            computeValuesAt(time, keyed[0], keyed[1]);
         }
-        float keyedX, keyedY;
-        valuesAt(time, keyedX, keyedY);
+        const float keyedX = keyed[0], keyedY = keyed[1];
         switch (blend) {
             case MixBlend_Setup:
                 x = setupX + keyedX * alpha;
