@@ -346,7 +346,7 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
         timeline->apply(skeleton, 0, time, nullptr, 1, blend, MixDirection_In);
         return;
     }
-    const Vector<float>& frames = static_cast<const RotateTimeline*>(timeline)->getFrames();
+    const Vector<float>& frames = timeline->frames();
     int boneIndex = timeline->getBoneIndex();
     if (boneIndex < 0 || (size_t)boneIndex >= skeleton.getBones().size() || frames.size() == 0) return;
     Bone& bone = *skeleton.getBones()[boneIndex];

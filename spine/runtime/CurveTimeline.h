@@ -41,7 +41,6 @@ public:
         forgetKeyed();
         return _curves;
     }
-    const Vector<float>& getCurves() const { return _curves; }
 
 protected:
     // The values a subclass interpolated between two keys at the last time it was asked

@@ -30,7 +30,8 @@ public:
         forgetKeyed();
         return _frames;
     }
-    const Vector<float>& getFrames() const { return _frames; }
+    // The keys to read, which keeps the values kept.
+    const Vector<float>& frames() const { return _frames; }
 
 private:
     int _boneIndex;

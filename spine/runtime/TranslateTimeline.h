@@ -38,7 +38,8 @@ public:
         forgetKeyed();
         return _frames;
     }
-    const Vector<float>& getFrames() const { return _frames; }
+    // The keys to read, which keeps the values kept.
+    const Vector<float>& frames() const { return _frames; }
 
 protected:
     // For the classes that share the layout, which the animation state applies through apply.
