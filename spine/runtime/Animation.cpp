@@ -29,6 +29,6 @@ bool Animation::hasTimeline(int propertyId) {
     return false;
 }
 
-int Animation::binarySearch(Vector<float>& values, float target) { return binarySearch(values, target, 1); }
+int Animation::binarySearch(const Vector<float>& values, float target) { return binarySearch(values, target, 1); }
 
 }  // namespace spine

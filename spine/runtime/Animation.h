@@ -28,7 +28,7 @@ public:
     void setDuration(float value) { _duration = value; }
 
     // Index of the first key after `target`, in keys of `step` floats (times first).
-    static int binarySearch(Vector<float>& values, float target, int step) {
+    static int binarySearch(const Vector<float>& values, float target, int step) {
         int low = 0;
         int high = (int)values.size() / step - 2;
         if (high <= 0) return step;
@@ -43,7 +43,7 @@ public:
             current = (low + high) >> 1;
         }
     }
-    static int binarySearch(Vector<float>& values, float target);
+    static int binarySearch(const Vector<float>& values, float target);
 
 private:
     Vector<Timeline*> _timelines;

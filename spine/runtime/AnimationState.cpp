@@ -346,7 +346,7 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
         timeline->apply(skeleton, 0, time, nullptr, 1, blend, MixDirection_In);
         return;
     }
-    Vector<float>& frames = timeline->getFrames();
+    const Vector<float>& frames = timeline->frames();
     int boneIndex = timeline->getBoneIndex();
     if (boneIndex < 0 || (size_t)boneIndex >= skeleton.getBones().size() || frames.size() == 0) return;
     Bone& bone = *skeleton.getBones()[boneIndex];
@@ -402,7 +402,7 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
 void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     double animationStart = entry->_animationStart, animationEnd = entry->_animationEnd;
     double duration = animationEnd - animationStart;
-    double trackLastWrapped = std::fmod(entry->_trackLast, duration);
+    double trackLastWrapped = MathUtil::loopRemainder(entry->_trackLast, duration);
     size_t i = 0, n = _events.size();
     for (; i < n; ++i) {
         Event* event = _events[i];
@@ -412,7 +412,7 @@ void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     }
     bool complete;
     if (entry->_loop) {
-        complete = duration == 0 || trackLastWrapped > std::fmod(entry->_trackTime, duration);
+        complete = duration == 0 || trackLastWrapped > MathUtil::loopRemainder(entry->_trackTime, duration);
     } else {
         complete = animationTime >= animationEnd && entry->_animationLast < animationEnd;
     }

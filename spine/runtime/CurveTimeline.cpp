@@ -13,16 +13,19 @@ CurveTimeline::CurveTimeline(int frameCount, StateRule rule, DirectKind direct) 
 CurveTimeline::~CurveTimeline() = default;
 
 void CurveTimeline::setLinear(size_t frameIndex) {
+    forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
     if (index < _curves.size()) _curves[index] = LINEAR;
 }
 
 void CurveTimeline::setStepped(size_t frameIndex) {
+    forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
     if (index < _curves.size()) _curves[index] = STEPPED;
 }
 
 void CurveTimeline::setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2) {
+    forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
     if (index + BEZIER_SIZE > _curves.size()) return;
     _curves[index++] = BEZIER;

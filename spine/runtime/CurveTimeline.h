@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "spine/runtime/HotInline.h"
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Timeline.h"
@@ -34,9 +36,30 @@ public:
         return bezierPercent(i + 1, percent);
     }
     float getCurveType(size_t frameIndex);
-    Vector<float>& getCurves() { return _curves; }
+    // Whoever takes the curves to write may change them: the values kept below are dropped.
+    Vector<float>& getCurves() {
+        forgetKeyed();
+        return _curves;
+    }
 
 protected:
+    // The values a subclass interpolated between two keys at the last time it was asked
+    // for. Skeletons of one data playing an animation in step (a crowd, copies started
+    // together) ask each timeline for the same time one after another, so the key search and
+    // the curve run once for all of them; a time that differs costs one comparison. Anything
+    // that may change keys or curves forgets them, so a later ask computes them again.
+    SPINE_HOT_INLINE bool recallKeyed(float time, float* values, int count) const {
+        if (time != _keyedTime) return false;
+        for (int i = 0; i < count; ++i) values[i] = _keyed[i];
+        return true;
+    }
+    SPINE_HOT_INLINE void keepKeyed(float time, const float* values, int count) {
+        _keyedTime = time;
+        for (int i = 0; i < count; ++i) _keyed[i] = values[i];
+    }
+    // NaN equals no time, so nothing is recalled until something was kept.
+    void forgetKeyed() { _keyedTime = NAN; }
+
     // The index of the first key after `time`, among `keys` keys of `entries` floats each
     // (time first), for a time at or after the first key's and before the last key's: the
     // search of Animation::binarySearch, counted in keys and unsigned, so neither it nor the
@@ -96,6 +119,8 @@ private:
     }
 
     Vector<float> _curves;
+    float _keyedTime = NAN;
+    float _keyed[2] = {0, 0};
 };
 
 }  // namespace spine

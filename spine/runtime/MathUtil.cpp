@@ -1,5 +1,6 @@
 #include "spine/runtime/MathUtil.h"
 
+#include <cmath>
 #include <random>
 
 namespace spine {
@@ -12,6 +13,18 @@ static std::mt19937& generator() {
 void MathUtil::sinCosDegFar(float degrees, float& outSin, float& outCos) {
     outSin = std::sin(degrees * Deg_Rad);
     outCos = std::cos(degrees * Deg_Rad);
+}
+
+double MathUtil::loopRemainder(double x, double y) {
+    if (!(x >= 0 && y > 0)) return std::fmod(x, y);
+    if (x < y) return x;
+    double quotient = x / y;
+    if (!(quotient < 4503599627370496.0)) return std::fmod(x, y);
+    double n = std::trunc(quotient);
+    double r = std::fma(-n, y, x);
+    // Rounding to nearest never takes the quotient below a whole number it reaches, but may
+    // take it up to the next one: the rest is then negative and n one too many.
+    return r < 0 ? std::fma(-(n - 1), y, x) : r;
 }
 
 float MathUtil::random() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator()); }

@@ -81,6 +81,12 @@ public:
     static float atan2(float y, float x) { return std::atan2(y, x); }
     static float acos(float v) { return std::acos(v); }
     static float fmod(float a, float b) { return std::fmod(a, b); }
+    // std::fmod(time, duration), exactly, for the looping track times every frame asks for: the
+    // library's exact long division costs a few hundred instructions where the truncated
+    // quotient and a fused multiply-add serve. The remainder is always representable, so x - n y
+    // fused is exact once n is the true quotient, which the rounded division overshoots by at most
+    // one below 2^52; negative, non-finite and huge arguments go to the library.
+    static double loopRemainder(double x, double y);
     static bool isNan(float v) { return std::isnan(v); }
     // Wraps an angle in degrees into [-180, 180); angles already there (the common case) are
     // returned as they are, which the general formula would also give.

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "spine/runtime/Attachment.h"
+#include "spine/runtime/Bone.h"
 #include "spine/runtime/Color.h"
 #include "spine/runtime/HasRendererObject.h"
 #include "spine/runtime/Vector.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace spine {
 
-class Bone;
 class Slot;
 
 // A textured quad placed relative to its bone.
@@ -22,7 +26,9 @@ public:
     void updateOffset();
     void setUVs(float u, float v, float u2, float v2, bool rotate);
     void setUVs(float u, float v, float u2, float v2, int degrees);
-    void computeWorldVertices(Bone& bone, float* worldVertices, size_t offset, size_t stride = 2);
+    // Inline: renderers ask once per region slot per frame, nearly always with the stride of
+    // two, which a call would have to test again.
+    inline void computeWorldVertices(Bone& bone, float* worldVertices, size_t offset, size_t stride = 2);
     void computeWorldVertices(Bone& bone, Vector<float>& worldVertices, size_t offset, size_t stride = 2);
 
     float getX() const { return _x; }
@@ -67,5 +73,38 @@ private:
     String _path;
     Color _color;
 };
+
+void RegionAttachment::computeWorldVertices(Bone& bone, float* worldVertices, size_t offset, size_t stride) {
+    // Everything is read before the first write: the output may not alias the bone or the
+    // offsets, but the compiler cannot know that and would read them again per corner.
+    const float x = bone.getWorldX(), y = bone.getWorldY();
+    const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+    const float* corners = _vertexOffset.buffer();
+#if defined(__SSE2__)
+    // Interleaved output, as every renderer asks: each half of a register is one corner.
+    if (stride == 2) {
+        const __m128 ac = _mm_setr_ps(a, c, a, c), bd = _mm_setr_ps(b, d, b, d), xy = _mm_setr_ps(x, y, x, y);
+        for (int half = 0; half < 2; ++half) {
+            __m128 pair = _mm_loadu_ps(corners + 4 * half);
+            __m128 cornerX = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 2, 0, 0));
+            __m128 cornerY = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 3, 1, 1));
+            __m128 world = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cornerX, ac), _mm_mul_ps(cornerY, bd)), xy);
+            _mm_storeu_ps(worldVertices + offset + 4 * half, world);
+        }
+        return;
+    }
+#endif
+    const float blx = corners[BLX], bly = corners[BLY], ulx = corners[ULX], uly = corners[ULY];
+    const float urx = corners[URX], ury = corners[URY], brx = corners[BRX], bry = corners[BRY];
+    float* out = worldVertices + offset;
+    out[0] = blx * a + bly * b + x;
+    out[1] = blx * c + bly * d + y;
+    out[stride] = ulx * a + uly * b + x;
+    out[stride + 1] = ulx * c + uly * d + y;
+    out[2 * stride] = urx * a + ury * b + x;
+    out[2 * stride + 1] = urx * c + ury * d + y;
+    out[3 * stride] = brx * a + bry * b + x;
+    out[3 * stride + 1] = brx * c + bry * d + y;
+}
 
 }  // namespace spine

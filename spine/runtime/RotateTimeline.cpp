@@ -18,6 +18,7 @@ int RotateTimeline::getPropertyId() { return ((int)TimelineType_Rotate << 24) + 
 void RotateTimeline::setFrame(int frameIndex, float time, float degrees) {
     size_t i = (size_t)frameIndex * ENTRIES;
     if (frameIndex < 0 || i + ENTRIES > _frames.size()) return;
+    forgetKeyed();
     _frames[i] = time;
     _frames[i + ROTATION] = degrees;
 }

@@ -25,7 +25,13 @@ public:
     void setFrame(int frameIndex, float time, float degrees);
     int getBoneIndex() const { return _boneIndex; }
     void setBoneIndex(int value) { _boneIndex = value; }
-    Vector<float>& getFrames() { return _frames; }
+    // Whoever takes the keys to write may change them: the values kept are dropped.
+    Vector<float>& getFrames() {
+        forgetKeyed();
+        return _frames;
+    }
+    // The keys to read, which keeps the values kept.
+    const Vector<float>& frames() const { return _frames; }
 
 private:
     int _boneIndex;
@@ -41,30 +47,36 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
     if (!bone.isActive()) return;
     const float* frames = _frames.buffer();
     float setup = bone.getData().getRotation();
-    if (time < frames[0]) {
-        if (blend == MixBlend_Setup) {
-            bone.setRotation(setup);
-        } else if (blend == MixBlend_First) {
-            float r = MathUtil::wrapDegrees(setup - bone.getRotation());
-            bone.setRotation(bone.getRotation() + r * alpha);
+    // Values are kept only for times between the first and the last key, so a time recalled
+    // needs neither end's test.
+    float r;
+    if (!recallKeyed(time, &r, 1)) {
+        if (time < frames[0]) {
+            if (blend == MixBlend_Setup) {
+                bone.setRotation(setup);
+            } else if (blend == MixBlend_First) {
+                float back = MathUtil::wrapDegrees(setup - bone.getRotation());
+                bone.setRotation(bone.getRotation() + back * alpha);
+            }
+            return;
         }
-        return;
-    }
-    if (time >= frames[size - ENTRIES]) {
-        float r = frames[size + PREV_ROTATION];
-        if (blend == MixBlend_Setup) {
-            bone.setRotation(setup + r * alpha);
-        } else {
-            if (blend != MixBlend_Add) r = MathUtil::wrapDegrees(r + setup - bone.getRotation());
-            bone.setRotation(bone.getRotation() + r * alpha);
+        if (time >= frames[size - ENTRIES]) {
+            float last = frames[size + PREV_ROTATION];
+            if (blend == MixBlend_Setup) {
+                bone.setRotation(setup + last * alpha);
+            } else {
+                if (blend != MixBlend_Add) last = MathUtil::wrapDegrees(last + setup - bone.getRotation());
+                bone.setRotation(bone.getRotation() + last * alpha);
+            }
+            return;
         }
-        return;
+        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
+        float prevRotation = frames[frame + PREV_ROTATION];
+        float frameTime = frames[frame];
+        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
+        r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
+        keepKeyed(time, &r, 1);
     }
-    size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-    float prevRotation = frames[frame + PREV_ROTATION];
-    float frameTime = frames[frame];
-    float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-    float r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
     if (blend == MixBlend_Setup) {
         bone.setRotation(setup + MathUtil::wrapDegrees(r) * alpha);
     } else {

@@ -40,7 +40,7 @@ float TrackEntry::getAnimationTime() {
     if (_loop) {
         double duration = _animationEnd - _animationStart;
         if (duration == 0) return (float)_animationStart;
-        return (float)(std::fmod(_trackTime, duration) + _animationStart);
+        return (float)(MathUtil::loopRemainder(_trackTime, duration) + _animationStart);
     }
     return (float)std::min(_trackTime + _animationStart, _animationEnd);
 }

@@ -22,6 +22,7 @@ int TranslateTimeline::getPropertyId() { return ((int)TimelineType_Translate << 
 void TranslateTimeline::setFrame(int frameIndex, float time, float x, float y) {
     size_t i = (size_t)frameIndex * ENTRIES;
     if (frameIndex < 0 || i + ENTRIES > _frames.size()) return;
+    forgetKeyed();
     _frames[i] = time;
     _frames[i + X] = x;
     _frames[i + Y] = y;

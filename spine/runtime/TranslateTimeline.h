@@ -33,7 +33,13 @@ public:
     void setFrame(int frameIndex, float time, float x, float y);
     int getBoneIndex() const { return _boneIndex; }
     void setBoneIndex(int value) { _boneIndex = value; }
-    Vector<float>& getFrames() { return _frames; }
+    // Whoever takes the keys to write may change them: the values kept are dropped.
+    Vector<float>& getFrames() {
+        forgetKeyed();
+        return _frames;
+    }
+    // The keys to read, which keeps the values kept.
+    const Vector<float>& frames() const { return _frames; }
 
 protected:
     // For the classes that share the layout, which the animation state applies through apply.
@@ -53,6 +59,17 @@ protected:
 
     // The keyed pair at `time`, which is at or after the first key.
     SPINE_HOT_INLINE void valuesAt(float time, float& outX, float& outY) {
+        float keyed[2];
+        if (recallKeyed(time, keyed, 2)) {
+            outX = keyed[0];
+            outY = keyed[1];
+            return;
+        }
+        computeValuesAt(time, outX, outY);
+    }
+
+    // valuesAt for a time not recalled; the values between keys are kept for the next ask.
+    SPINE_HOT_INLINE void computeValuesAt(float time, float& outX, float& outY) {
         const float* frames = _frames.buffer();
         size_t size = _frames.size();
         if (time >= frames[size - ENTRIES]) {
@@ -64,8 +81,10 @@ protected:
         float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
         float frameTime = frames[frame];
         float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-        outX = x + (frames[frame + X] - x) * percent;
-        outY = y + (frames[frame + Y] - y) * percent;
+        float keyed[2] = {x + (frames[frame + X] - x) * percent, y + (frames[frame + Y] - y) * percent};
+        keepKeyed(time, keyed, 2);
+        outX = keyed[0];
+        outY = keyed[1];
     }
 
     // A pair of bone properties keyed as offsets from their set-up values (position, shear):
@@ -73,21 +92,26 @@ protected:
     // when the pair is to stay as it is.
     SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
         const float currentX = x, currentY = y;
-        if (time < _frames[0]) {
-            if (blend == MixBlend_Setup) {
-                x = setupX;
-                y = setupY;
-                return true;
+        // Values are kept only for times between the first and the last key, so a time
+        // recalled needs neither end's test.
+        float keyed[2];
+        if (!recallKeyed(time, keyed, 2)) {
+            if (time < _frames[0]) {
+                if (blend == MixBlend_Setup) {
+                    x = setupX;
+                    y = setupY;
+                    return true;
+                }
+                if (blend == MixBlend_First) {
+                    x = currentX + (setupX - currentX) * alpha;
+                    y = currentY + (setupY - currentY) * alpha;
+                    return true;
+                }
+                return false;
             }
-            if (blend == MixBlend_First) {
-                x = currentX + (setupX - currentX) * alpha;
-                y = currentY + (setupY - currentY) * alpha;
-                return true;
-            }
-            return false;
+            computeValuesAt(time, keyed[0], keyed[1]);
         }
-        float keyedX, keyedY;
-        valuesAt(time, keyedX, keyedY);
+        const float keyedX = keyed[0], keyedY = keyed[1];
         switch (blend) {
             case MixBlend_Setup:
                 x = setupX + keyedX * alpha;

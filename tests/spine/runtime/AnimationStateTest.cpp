@@ -317,3 +317,55 @@ TEST(TimelinePropertyId, KindShiftedBy24PlusTheIndex) {
 }
 
 }  // namespace
+
+// A timeline asked twice for one time answers the second time from the keys and curves as
+// they are then, whichever way they were changed in between.
+struct KeyEditCase {
+    const char* name;
+    void (*edit)(RotateTimeline& rotate, TranslateTimeline& translate);
+    float rotation, x, y;
+};
+
+TEST(TimelineKeyEdits, ASecondAskAtOneTimeSeesTheEditedKeys) {
+    const KeyEditCase cases[] = {
+        {"unchanged", [](RotateTimeline&, TranslateTimeline&) {}, 20, 5, 10},
+        {"setFrame", [](RotateTimeline& r, TranslateTimeline& t) { r.setFrame(1, 1, 80); t.setFrame(1, 1, 30, 40); }, 40, 15, 20},
+        {"frames written", [](RotateTimeline& r, TranslateTimeline& t) { r.getFrames()[3] = 80; t.getFrames()[4] = 30; }, 40, 15, 10},
+        {"setStepped", [](RotateTimeline& r, TranslateTimeline& t) { r.setStepped(0); t.setStepped(0); }, 0, 0, 0},
+        {"curves written", [](RotateTimeline& r, TranslateTimeline& t) { r.getCurves()[0] = CurveTimeline::STEPPED; t.getCurves()[0] = CurveTimeline::STEPPED; }, 0, 0, 0},
+        {"setLinear", [](RotateTimeline& r, TranslateTimeline& t) { r.setStepped(0); t.setStepped(0); r.setLinear(0); t.setLinear(0); }, 20, 5, 10},
+        {"setCurve", [](RotateTimeline& r, TranslateTimeline& t) { r.setCurve(0, 0, 1, 0, 1); t.setCurve(0, 0, 1, 0, 1); }, -1, -1, -1},
+    };
+    kite::spinetool::SkeletonFiles files;
+    ASSERT_TRUE(files.load("fixtures/benchmark.json", "fixtures/benchmark.atlas")) << files.error();
+    Skeleton skeleton(files.data());
+    Bone& bone = *skeleton.getBones()[1];
+    ASSERT_EQ(0, bone.getData().getRotation());
+    ASSERT_EQ(0, bone.getData().getX());
+    ASSERT_EQ(0, bone.getData().getY());
+    for (const KeyEditCase& c : cases) {
+        RotateTimeline rotate(2);
+        TranslateTimeline translate(2);
+        rotate.setBoneIndex(1);
+        translate.setBoneIndex(1);
+        rotate.setFrame(0, 0, 0);
+        rotate.setFrame(1, 1, 40);
+        translate.setFrame(0, 0, 0, 0);
+        translate.setFrame(1, 1, 10, 20);
+        rotate.apply(skeleton, 0, 0.5f, nullptr, 1, MixBlend_Setup, MixDirection_In);
+        translate.apply(skeleton, 0, 0.5f, nullptr, 1, MixBlend_Setup, MixDirection_In);
+        c.edit(rotate, translate);
+        rotate.apply(skeleton, 0, 0.5f, nullptr, 1, MixBlend_Setup, MixDirection_In);
+        translate.apply(skeleton, 0, 0.5f, nullptr, 1, MixBlend_Setup, MixDirection_In);
+        if (c.rotation < 0) {
+            // Eased from the linear half way: the curve's own value, not the kept one.
+            EXPECT_NE(20, bone.getRotation()) << c.name;
+            EXPECT_NE(5, bone.getX()) << c.name;
+            EXPECT_NEAR(bone.getRotation() / 40, bone.getX() / 10, 1e-6) << c.name;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(c.rotation, bone.getRotation()) << c.name;
+        EXPECT_FLOAT_EQ(c.x, bone.getX()) << c.name;
+        EXPECT_FLOAT_EQ(c.y, bone.getY()) << c.name;
+    }
+}

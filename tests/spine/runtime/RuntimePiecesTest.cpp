@@ -68,6 +68,34 @@ TEST(RuntimePieces, SineAndCosineInDegrees) {
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
 
+// Looping track times wrap exactly as the library's remainder does: the table's edges of
+// whole turns, times a frame step apart over a long run, durations that are no binary
+// fraction, and the arguments left to the library.
+TEST(RuntimePieces, LoopRemainderIsTheLibrarysRemainder) {
+    const double durations[] = {1, 0.1, 1.0 / 3, 2.5, 0.016666666666666666, 1e-9, 3e7};
+    const double edges[][2] = {{0, 1},    {-0.0, 1},  {1, 1},    {2, 1},        {3, 0.1},      {0.3, 0.1},
+                               {7.5, 2.5}, {-3, 2},    {3, -2},   {5, 0},        {INFINITY, 1}, {NAN, 1},
+                               {1, NAN},   {1e300, 3}, {1e16, 3}, {1, INFINITY}, {4503599627370495.0, 1}};
+    for (const auto& edge : edges) {
+        double expected = std::fmod(edge[0], edge[1]), actual = spine::MathUtil::loopRemainder(edge[0], edge[1]);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(actual)) << edge[0] << " " << edge[1];
+        } else {
+            EXPECT_EQ(expected, actual) << edge[0] << " " << edge[1];
+            EXPECT_EQ(std::signbit(expected), std::signbit(actual)) << edge[0] << " " << edge[1];
+        }
+    }
+    for (double duration : durations) {
+        double time = 0;
+        for (int frame = 0; frame < 20000; ++frame) {
+            time += (double)(1.0f / 60) * (frame % 7 == 0 ? 1.5 : 1);
+            ASSERT_EQ(std::fmod(time, duration), spine::MathUtil::loopRemainder(time, duration)) << time << " " << duration;
+            double turns = duration * frame;
+            ASSERT_EQ(std::fmod(turns, duration), spine::MathUtil::loopRemainder(turns, duration)) << turns << " " << duration;
+        }
+    }
+}
+
 TEST(RuntimePieces, SwirlTurnsByTheInterpolatedAngleAroundTheCentre) {
     SkeletonData data;
     data.getBones().add(new BoneData(0, "root"));
