@@ -6,6 +6,7 @@
 #include "spine/runtime/BlendMode.h"
 
 #include <limits>
+#include <typeinfo>
 
 namespace spine {
 
@@ -69,7 +70,11 @@ void BatchEffects::prepare(kite::renderer::CustomAssembler* assembler, size_t in
     Key& stored = _keys[index];
     Key key{nullptr,        source,           look.textureName,        look.blendMode,
             look.useTint,   look.enableBatch, look.premultipliedAlpha, source->getHash()};
-    auto* variant = dynamic_cast<kite::renderer::EffectVariant*>(assembler->getEffect(index));
+    // The class is final, so an exact type check is the whole cast, without its search.
+    kite::renderer::EffectBase* effect = assembler->getEffect(index);
+    auto* variant = effect != nullptr && typeid(*effect) == typeid(kite::renderer::EffectVariant)
+                        ? static_cast<kite::renderer::EffectVariant*>(effect)
+                        : nullptr;
     bool setUp = true;
     if (variant == nullptr) {
         variant = new kite::renderer::EffectVariant();

@@ -30,6 +30,7 @@
 #include "spine/runtime/VertexEffect.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace spine {
 
@@ -56,6 +57,16 @@ bool sameBits(const float* stored, const float (&channels)[4]) {
     return true;
 }
 
+// Every line of a slot or a bone: both are a few lines long, and drawing reads from the
+// first (the bone's active flag, the slot's attachment) to past the middle (the world
+// transform, the slot's colours and dark flag).
+template <typename T>
+void prefetchLines(const T* object) {
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof(T) - 1);
+}
+
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
@@ -70,11 +81,17 @@ void SkeletonDrawing::draw() {
     Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
     const size_t count = drawOrder.size();
     Slot** slots = drawOrder.buffer();
+    // Slots and bones of many skeletons outgrow the caches between update and render, and a
+    // slot takes less time to draw than a miss takes to come back: slots are asked for
+    // kSlotLead draws ahead, and their bones (whose address is in the slot, by then at hand)
+    // kBoneLead ahead.
+    constexpr size_t kSlotLead = 8;
+    constexpr size_t kBoneLead = 4;
+    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchLines(slots[i]);
+    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchLines(&slots[i]->getBone());
     for (size_t i = 0; i < count; ++i) {
-        // Slots and bones of many skeletons outgrow the caches between update and render:
-        // ask for the next slot's bone and the one after's slot while this one is drawn.
-        if (i + 2 < count) __builtin_prefetch(slots[i + 2]);
-        if (i + 1 < count) __builtin_prefetch(&slots[i + 1]->getBone());
+        if (i + kSlotLead < count) prefetchLines(slots[i + kSlotLead]);
+        if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
         drawSlot(*slots[i]);
     }
     _clipper->clipEnd();
@@ -90,7 +107,11 @@ void SkeletonDrawing::draw() {
 bool SkeletonDrawing::begin() {
     SkeletonRenderer& r = _renderer;
     if (r._nodeProxy == nullptr || r._effect == nullptr) return false;
-    _assembler = dynamic_cast<kite::renderer::CustomAssembler*>(r._nodeProxy->getAssembler());
+    kite::renderer::AssemblerBase* assembler = r._nodeProxy->getAssembler();
+    // Nearly always the exact class: a full cast per skeleton and frame shows in the profile.
+    _assembler = assembler != nullptr && typeid(*assembler) == typeid(kite::renderer::CustomAssembler)
+                     ? static_cast<kite::renderer::CustomAssembler*>(assembler)
+                     : dynamic_cast<kite::renderer::CustomAssembler*>(assembler);
     if (_assembler == nullptr) return false;
     _assembler->reset();
     _assembler->setUseModel(!r._enableBatch);

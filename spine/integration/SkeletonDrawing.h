@@ -51,7 +51,9 @@ private:
     void drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
     void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
-    void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
+    // Both run for every drawn attachment and are a handful of instructions next to a
+    // call's; defined and used in the drawing's own source only.
+    [[gnu::always_inline]] inline void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
     void packColors();
     void moveToWorld(uint8_t* first, size_t count) const;
     void copyShape(Slot& slot, const Shape& shape);
@@ -59,7 +61,7 @@ private:
     bool clip();
     void colorVertices(uint8_t* first, size_t count);
     void colorVerticesThroughEffect(uint8_t* first, size_t count);
-    void batch(Slot& slot, kite::renderer::Texture2D* texture);
+    [[gnu::always_inline]] inline void batch(Slot& slot, kite::renderer::Texture2D* texture);
     void openBatch(kite::renderer::Texture2D* texture, uint32_t textureName, int blendMode);
     void closeBatch();
     void commit();
