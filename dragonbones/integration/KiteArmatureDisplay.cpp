@@ -2,6 +2,7 @@
 
 #include "dragonbones/integration/AttachUtilBase.h"
 #include "dragonbones/integration/KiteSlot.h"
+#include "dragonbones/integration/KiteTextureData.h"
 #include "dragonbones/integration/RealTimeAttachUtil.h"
 #include "dragonbones/integration/RetainedPointer.h"
 #include "dragonbones/runtime/armature/Armature.h"
@@ -14,6 +15,7 @@
 #include "middleware/IOTypedArray.h"
 #include "middleware/MeshBuffer.h"
 #include "middleware/MiddlewareManager.h"
+#include "middleware/SpriteFrame.h"
 #include "middleware/Texture2D.h"
 #include "renderer/core/EffectVariant.h"
 #include "renderer/gfx/Texture2D.h"
@@ -183,7 +185,11 @@ void KiteArmatureDisplay::dbRender() {
     pass.world = &_nodeProxy->getWorldMatrix();
     pass.nodeOpacity = _nodeProxy->getRealOpacity();
     _batchPage = pass.meshBuffer->getBufferPos();
-    writeArmature(pass, _armature, 1.0f);
+    if (blockHolds()) {
+        emitBlock(pass);
+    } else {
+        writeArmature(pass, _armature, 1.0f);
+    }
     closeBatch();
     if (_realTimeAttachUtil != nullptr) _realTimeAttachUtil->updateAttachedNodes(_nodeProxy, _armature);
     if (_debugBonesEnabled) writeDebugBones();
@@ -225,15 +231,23 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
     if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != static_cast<int32_t>(slot->_blendMode) ||
         turnedPage) {
-        startBatch(pass, slot, native);
+        startBatch(pass, static_cast<int32_t>(slot->_blendMode), native);
     }
     const kite::Color4B color = vertexColor(pass, slot->getColor(), parentOpacity);
-    // Vertices are two-dimensional: of the node x slot product only the plane's part is
-    // needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
     float m[16];
-    const Matrix& s = slot->getWorldPlane();
-    if (_batchEnabled) {
-        const float* w = pass.world->m;
+    slotPlane(slot->getWorldPlane(), pass.world->m, _batchEnabled, m);
+    const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
+    writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
+    const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+    slot->markDrawn(drawn, color);
+    writeIndices(*pass.ib, slot->getIndices(), indexCount, vertexOffset);
+    _batchIndexCount += static_cast<int32_t>(indexCount);
+}
+
+// Vertices are two-dimensional: of the node x slot product only the plane's part is
+// needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
+void KiteArmatureDisplay::slotPlane(const Matrix& s, const float* w, bool batchEnabled, float* m) {
+    if (batchEnabled) {
         // The slot matrix's columns 0, 1 and 3 (column 2 is the identity's).
         const float columns[3][4] = {{s.a, s.b, 0.0f, 0.0f}, {s.c, s.d, 0.0f, 0.0f}, {s.tx, s.ty, 0.0f, 1.0f}};
         const int places[3] = {0, 4, 12};
@@ -252,12 +266,131 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         m[12] = s.tx;
         m[13] = s.ty;
     }
-    const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
-    writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
-    const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
-    slot->markDrawn(drawn, color);
-    writeIndices(*pass.ib, slot->getIndices(), indexCount, vertexOffset);
-    _batchIndexCount += static_cast<int32_t>(indexCount);
+}
+
+void KiteArmatureDisplay::dbUpdate() { prepareBlock(); }
+
+// Run at the end of the armature's advance, while its slots are still in cache: the render
+// then copies the block out instead of walking every armature's slots a second time. Only
+// root armatures without child armatures are prepared (children are written through their
+// parent's slots with the parent's opacity); the block writes nothing into the slots, which
+// the render still settles and marks as it always has.
+void KiteArmatureDisplay::prepareBlock() {
+    _block.valid = false;
+    if (_nodeProxy == nullptr || _effect == nullptr || _armature == nullptr || _armature->getParent() != nullptr) {
+        return;
+    }
+    Block& block = _block;
+    block.slots.clear();
+    block.vertices.clear();
+    block.indices.clear();
+    std::memcpy(block.world, _nodeProxy->getWorldMatrix().m, sizeof block.world);
+    block.nodeOpacity = _nodeProxy->getRealOpacity();
+    block.displayColor = _displayColor;
+    block.batchEnabled = _batchEnabled;
+    block.opacityModifyRGB = _opacityModifyRGB;
+    Pass pass;
+    pass.nodeOpacity = block.nodeOpacity;
+    const std::vector<Slot*>& slots = _armature->getSlots();
+    const size_t count = slots.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 < count) static_cast<KiteSlot*>(slots[i + 3])->prefetchGeometry();
+        auto* slot = static_cast<KiteSlot*>(slots[i]);
+        if (!slot->getVisible()) continue;
+        if (slot->getChildArmature() != nullptr) return;
+        block.slots.emplace_back();
+        BlockSlot& entry = block.slots.back();
+        entry.slot = slot;
+        entry.textureData = slot->getTextureData();
+        const auto* textureData = static_cast<const KiteTextureData*>(entry.textureData);
+        entry.frame = textureData != nullptr ? textureData->getSpriteFrame() : nullptr;
+        entry.texture = entry.frame != nullptr ? entry.frame->getTexture() : nullptr;
+        entry.native = entry.texture != nullptr ? entry.texture->getNativeTexture() : nullptr;
+        if (entry.native == nullptr) continue;
+        entry.drawnSlot = true;
+        entry.handle = entry.native->getHandle();
+        entry.blendMode = static_cast<int32_t>(slot->_blendMode);
+        entry.vertexCount = slot->getVertexCount();
+        entry.indexCount = slot->getIndexCount();
+        entry.color = vertexColor(pass, slot->getColor(), 1.0f);
+        float m[16];
+        slotPlane(slot->getRootWorldPlane(), block.world, block.batchEnabled, m);
+        const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+        std::memcpy(entry.drawn, drawn, sizeof drawn);
+        entry.vertexStart = block.vertices.size();
+        block.vertices.resize(entry.vertexStart + entry.vertexCount);
+        const SlotVertex* local = slot->getLocalVertices();
+        SlotVertex* out = block.vertices.data() + entry.vertexStart;
+        for (size_t v = 0; v < entry.vertexCount; ++v) {
+            SlotVertex vertex = local[v];
+            vertex.x = m[0] * local[v].x + m[4] * local[v].y + m[12];
+            vertex.y = m[1] * local[v].x + m[5] * local[v].y + m[13];
+            vertex.color = entry.color;
+            out[v] = vertex;
+        }
+        entry.indexStart = block.indices.size();
+        const uint16_t* indices = slot->getIndices();
+        block.indices.insert(block.indices.end(), indices, indices + entry.indexCount);
+    }
+    block.armature = _armature;
+    block.epoch = _armature->getRenderEpoch();
+    block.valid = true;
+}
+
+// Whether the render would write exactly the block: nothing the slots draw changed since
+// (the armature's epoch), and the node, the display's settings and the textures are the same.
+bool KiteArmatureDisplay::blockHolds() const {
+    const Block& block = _block;
+    if (!block.valid || block.armature != _armature || block.epoch != _armature->getRenderEpoch()) return false;
+    if (std::memcmp(block.world, _nodeProxy->getWorldMatrix().m, sizeof block.world) != 0) return false;
+    if (!sameBits(block.nodeOpacity, _nodeProxy->getRealOpacity())) return false;
+    if (std::memcmp(&block.displayColor, &_displayColor, sizeof _displayColor) != 0) return false;
+    if (block.batchEnabled != _batchEnabled || block.opacityModifyRGB != _opacityModifyRGB) return false;
+    for (const BlockSlot& entry : block.slots) {
+        const auto* textureData = static_cast<const KiteTextureData*>(entry.textureData);
+        kite::middleware::SpriteFrame* frame = textureData != nullptr ? textureData->getSpriteFrame() : nullptr;
+        if (frame != entry.frame) return false;
+        kite::middleware::Texture2D* texture = frame != nullptr ? frame->getTexture() : nullptr;
+        if (texture != entry.texture) return false;
+        kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
+        if (native != entry.native) return false;
+        if (native != nullptr && native->getHandle() != entry.handle) return false;
+    }
+    return true;
+}
+
+// writeArmature's walk over the prepared block: the same room checks, batches, writes and
+// slot updates in the same order.
+void KiteArmatureDisplay::emitBlock(Pass& pass) {
+    const Block& block = _block;
+    const size_t count = block.slots.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 4 < count) __builtin_prefetch(block.slots[i + 4].slot->getPrefetchAnchor(), 1);
+        const BlockSlot& entry = block.slots[i];
+        KiteSlot* slot = entry.slot;
+        slot->updateRootWorldMatrix();
+        if (!entry.drawnSlot) continue;
+        _slotTextureIndex = static_cast<int32_t>(entry.handle);
+        const size_t vertexBytes = entry.vertexCount * kVertexBytes;
+        const size_t indexCount = entry.indexCount;
+        makeRoom(*pass.vb, vertexBytes);
+        makeRoom(*pass.ib, indexCount * sizeof(uint16_t));
+        const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
+        if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != entry.blendMode || turnedPage) {
+            startBatch(pass, entry.blendMode, entry.native);
+        }
+        const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
+        kite::middleware::IOBuffer& vb = *pass.vb;
+        if (vb.getCurPos() + vertexBytes > vb.getCapacity()) {
+            vb.writeBytes(slot->getLocalVertices(), vertexBytes);  // refused like any write past the end
+        } else {
+            std::memcpy(vb.getBuffer() + vb.getCurPos(), block.vertices.data() + entry.vertexStart, vertexBytes);
+            vb.move(vertexBytes);
+        }
+        slot->markDrawn(entry.drawn, entry.color);
+        writeIndices(*pass.ib, block.indices.data() + entry.indexStart, indexCount, vertexOffset);
+        _batchIndexCount += static_cast<int32_t>(indexCount);
+    }
 }
 
 kite::Color4B KiteArmatureDisplay::vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const {
@@ -316,12 +449,12 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
     vb.move(bytes);
 }
 
-void KiteArmatureDisplay::startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture) {
+void KiteArmatureDisplay::startBatch(Pass& pass, int32_t blendMode, kite::renderer::Texture2D* texture) {
     closeBatch();
     BatchEffects::Batch batch;
     batch.texture = texture;
     batch.textureName = static_cast<uint32_t>(_slotTextureIndex);
-    batch.blendMode = static_cast<int>(slot->_blendMode);
+    batch.blendMode = static_cast<int>(blendMode);
     batch.batchEnabled = _batchEnabled;
     batch.premultipliedAlpha = _opacityModifyRGB;
     const auto index = static_cast<size_t>(_batchCount);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dragonbones/integration/BatchEffects.h"
+#include "dragonbones/integration/SlotVertex.h"
+#include "dragonbones/runtime/geom/Matrix.h"
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
 #include "foundation/Ref.h"
 #include "foundation/math/Color4B.h"
@@ -11,10 +13,18 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace se {
 class Object;
 }
+
+namespace kite {
+namespace middleware {
+class SpriteFrame;
+class Texture2D;
+}  // namespace middleware
+}  // namespace kite
 
 namespace kite {
 class Mat4;
@@ -34,10 +44,10 @@ class Texture2D;
 namespace dragonBones {
 
 class Armature;
+class TextureData;
 class AttachUtilBase;
 class RealTimeAttachUtil;
 class KiteSlot;
-struct SlotVertex;
 
 // The engine side of one armature: its proxy for the runtime (events, clearing,
 // rendering) and, bound to a scene node with a material, the writer of its vertices into
@@ -56,7 +66,8 @@ public:
 
     void dbInit(Armature* armature) override;
     void dbClear() override;
-    void dbUpdate() override {}
+    // Builds the armature's vertices while its slots are still in cache from the advance.
+    void dbUpdate() override;
     void dbRender() override;
     void dispose(bool disposeProxy = true) override;
     bool hasDBEventListener(const std::string& type) const override;
@@ -85,6 +96,44 @@ public:
 private:
     // What one render pass writes with.
     struct Pass;
+    // One visible slot of a prepared block: what the render reads of it, and where its
+    // vertices and indices lie in the block.
+    struct BlockSlot {
+        KiteSlot* slot = nullptr;
+        TextureData* textureData = nullptr;
+        kite::middleware::SpriteFrame* frame = nullptr;
+        kite::middleware::Texture2D* texture = nullptr;
+        kite::renderer::Texture2D* native = nullptr;
+        uint32_t handle = 0;
+        int32_t blendMode = 0;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        size_t vertexStart = 0;
+        size_t indexStart = 0;
+        float drawn[6] = {};
+        kite::Color4B color;
+        bool drawnSlot = false;  // false: the render only settles its world matrix
+    };
+    // The vertices of a root armature without child armatures as the next render would
+    // write them, and what they were built from.
+    struct Block {
+        bool valid = false;
+        Armature* armature = nullptr;
+        unsigned int epoch = 0;
+        float world[16] = {};
+        float nodeOpacity = 0;
+        kite::Color4F displayColor;
+        bool batchEnabled = false;
+        bool opacityModifyRGB = false;
+        std::vector<BlockSlot> slots;
+        std::vector<SlotVertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+
+    void prepareBlock();
+    bool blockHolds() const;
+    void emitBlock(Pass& pass);
+    static void slotPlane(const Matrix& s, const float* world, bool batchEnabled, float* m);
 
     bool beginRender();
     void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
@@ -94,7 +143,7 @@ private:
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
     kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
-    void startBatch(Pass& pass, KiteSlot* slot, kite::renderer::Texture2D* texture);
+    void startBatch(Pass& pass, int32_t blendMode, kite::renderer::Texture2D* texture);
     void closeBatch();
     void writeDebugBones();
 
@@ -119,6 +168,7 @@ private:
     AttachUtilBase* _attachUtil = nullptr;
     RealTimeAttachUtil* _realTimeAttachUtil = nullptr;  // _attachUtil when it is one: asked once, not per frame
     BatchEffects _batchEffects;
+    Block _block;
 };
 
 }  // namespace dragonBones

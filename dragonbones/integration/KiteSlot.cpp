@@ -45,6 +45,7 @@ kite::middleware::Texture2D* KiteSlot::getTexture() const {
 }
 
 void KiteSlot::reserveTriangles(uint32_t vertexCount, uint32_t indexCount) {
+    touchRenderState();
     if (_worldVerticesPending) settleWorldVertices();
     if (vertexCount > _vertexCount) {
         _localVertices.assign(vertexCount, SlotVertex());
@@ -62,6 +63,7 @@ void KiteSlot::reserveTriangles(uint32_t vertexCount, uint32_t indexCount) {
 }
 
 void KiteSlot::freeTriangles() {
+    touchRenderState();
     _worldVerticesPending = false;
     std::vector<SlotVertex>().swap(_localVertices);
     std::vector<SlotVertex>().swap(_worldVertices);
@@ -94,6 +96,7 @@ bool KiteSlot::readMeshSource(MeshSource* source) const {
 }
 
 void KiteSlot::rebuildFrame() {
+    touchRenderState();
     if (_worldVerticesPending) settleWorldVertices();
     if (_displayIndex < 0 || _display == nullptr || _textureData == nullptr) return;
     const auto* texture = static_cast<const KiteTextureData*>(_textureData);
@@ -190,6 +193,7 @@ void KiteSlot::rebuildQuad(const KiteTextureData& texture, float textureWidth, f
 }
 
 void KiteSlot::deformMesh() {
+    touchRenderState();
     // The drawn vertices stay those of the vertices they were drawn from.
     if (_worldVerticesPending) settleWorldVertices();
     resetBounds();
@@ -315,6 +319,7 @@ void KiteSlot::closeBounds() {
 }
 
 void KiteSlot::updateLocalMatrix() {
+    touchRenderState();
     const Matrix& m = globalTransformMatrix;
     _localMatrixEngine.a = m.a;
     _localMatrixEngine.b = m.b;
@@ -331,6 +336,7 @@ void KiteSlot::updateLocalMatrix() {
 }
 
 void KiteSlot::setIdentityTransform() {
+    touchRenderState();
     _localMatrixEngine.a = 1;
     _localMatrixEngine.b = 0;
     _localMatrixEngine.c = -0.0f;
@@ -340,17 +346,22 @@ void KiteSlot::setIdentityTransform() {
     _worldMatrixDirty = true;
 }
 
-void KiteSlot::syncVisible() { _visible = _parent == nullptr || _parent->getVisible(); }
+void KiteSlot::syncVisible() {
+    touchRenderState();
+    _visible = _parent == nullptr || _parent->getVisible();
+}
 
 void KiteSlot::propagateBlendMode() {
     if (_childArmature == nullptr) return;
     for (Slot* slot : _childArmature->getSlots()) {
         slot->_blendMode = _blendMode;
+        slot->touchRenderState();
         slot->propagateBlendMode();
     }
 }
 
 void KiteSlot::_updateColor() {
+    touchRenderState();
     _color.r = colorByte(_colorTransform.redMultiplier * 255.0f);
     _color.g = colorByte(_colorTransform.greenMultiplier * 255.0f);
     _color.b = colorByte(_colorTransform.blueMultiplier * 255.0f);

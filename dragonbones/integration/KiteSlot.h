@@ -49,7 +49,12 @@ public:
     // The world matrix as the renderers read it each frame, without building a 4x4 one.
     const Matrix& getWorldPlane() const { return _worldMatrix; }
     bool isWorldMatrixDirty() const { return _worldMatrixDirty; }
-    void markWorldMatrixDirty() { _worldMatrixDirty = true; }
+    void markWorldMatrixDirty() {
+        _worldMatrixDirty = true;
+        touchRenderState();
+    }
+    // The world matrix a slot of a root armature draws with, without settling it.
+    const Matrix& getRootWorldPlane() const { return _worldMatrixDirty ? _localMatrixEngine : _worldMatrix; }
     SlotVertex* getLocalVertices() { return _localVertices.data(); }
     SlotVertex* getWorldVertices() {
         if (_worldVerticesPending) settleWorldVertices();
@@ -67,6 +72,8 @@ public:
         prefetchRange(&_worldMatrixDirty, static_cast<size_t>(reinterpret_cast<const char*>(&_worldVertices) -
                                                               reinterpret_cast<const char*>(&_worldMatrixDirty)));
     }
+    // The first of the fields a render writes (world matrix, drawn record).
+    const void* getPrefetchAnchor() const { return &_worldMatrixDirty; }
     void prefetchGeometry() const {
         __builtin_prefetch(_localVertices.data());
         __builtin_prefetch(reinterpret_cast<const char*>(_localVertices.data()) + 64);
@@ -77,9 +84,15 @@ public:
     void initDisplay(void*, bool) override {}
     void disposeDisplay(void*, bool) override {}
     void onUpdateDisplay() override {}
-    void addDisplay() override { _visible = true; }
+    void addDisplay() override {
+        _visible = true;
+        touchRenderState();
+    }
     void replaceDisplay(void*, bool) override {}
-    void removeDisplay() override { _visible = false; }
+    void removeDisplay() override {
+        _visible = false;
+        touchRenderState();
+    }
     void updateZOrder() override {}
     void rebuildFrame() override;
     void deformMesh() override;

@@ -50,6 +50,7 @@ void Armature::_addBone(Bone* value) {
 
 void Armature::_addSlot(Slot* value) {
     if (std::find(_slots.begin(), _slots.end(), value) == _slots.end()) {
+        touchRenderState();
         value->_index = static_cast<unsigned int>(_slots.size());
         _slots.push_back(value);
     }
@@ -78,6 +79,7 @@ void Armature::_bufferActions(const std::vector<ActionData*>& actions, bool play
 }
 
 void Armature::_sortSlots() {
+    touchRenderState();
     std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
 }
 
@@ -364,6 +366,7 @@ void Armature::clearObject() {
     _lockUpdate = _slotsDirty = _zOrderDirty = _flipX = _flipY = false;
     _cacheFrameIndex = -1;
     _bones.clear();
+    touchRenderState();
     _slots.clear();
     _constraints.clear();
     _actions.clear();

@@ -53,6 +53,11 @@ public:
     Slot* getSlotByDisplay(void* display) const;
     const std::vector<Bone*>& getBones() const { return _bones; }
     const std::vector<Slot*>& getSlots() const { return _slots; }
+    // Counts changes to what a display draws of the slots (order, visibility, geometry,
+    // colour, texture, matrices), so that geometry built after an advance is known to
+    // still hold at render.
+    unsigned int getRenderEpoch() const { return _renderEpoch; }
+    void touchRenderState() { ++_renderEpoch; }
     const std::vector<Constraint*>& getConstraints() const { return _constraints; }
     const std::string& getName() const;
     ArmatureData* getArmatureData() const { return _armatureData; }
@@ -98,6 +103,7 @@ public:
     std::vector<EventObject*> _actions;
     std::vector<const ActionData*> _pendingActions;
     bool _pendingDefaultPlay = false;
+    unsigned int _renderEpoch = 0;  // never reset, so a pooled armature's old value never matches
     ArmatureData* _armatureData = nullptr;
     Animation* _animation = nullptr;
     IArmatureProxy* _proxy = nullptr;

@@ -123,6 +123,13 @@ void Slot::setVisible(bool value) {
     }
     _visible = value;
     _visibleDirty = true;
+    touchRenderState();
+}
+
+void Slot::touchRenderState() {
+    if (_armature) {
+        _armature->touchRenderState();
+    }
 }
 
 Armature* Slot::getShownChildArmature() const {
@@ -185,6 +192,7 @@ const VerticesData* Slot::shownMeshVertices() {
 }
 
 void Slot::refreshFrameData() {
+    touchRenderState();
     _displayData = shownDisplayData();
     origin = _displayData ? &_displayData->transform : nullptr;
     _textureData = nullptr;
@@ -210,6 +218,7 @@ void Slot::refreshFrameData() {
 }
 
 void Slot::refreshDisplay() {
+    touchRenderState();
     void* const previousDisplay = _display;
     Armature* const previousChild = _childArmature;
     const DisplayData* const previousData = _displayData;

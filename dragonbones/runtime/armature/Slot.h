@@ -49,6 +49,8 @@ public:
     bool _setColor(const ColorTransform& value);
     bool getVisible() const { return _visible; }
     void setVisible(bool value);
+    // Tells the armature that something its display draws of this slot changed.
+    void touchRenderState();
     Armature* getChildArmature() const { return _childArmature; }
     // The child armature the slot shows, or will show once its display is refreshed.
     Armature* getShownChildArmature() const;

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace kite {
 namespace dbtest {
@@ -235,6 +237,46 @@ TEST_F(RealTimeDisplayTest, AChildArmatureIsWrittenByItsRootWithTheHoldingSlotsA
     const uint8_t own = static_cast<uint8_t>(0.79f * 255);
     EXPECT_EQ(writtenVertex(0)->color.a, static_cast<uint8_t>(own * (holder / 255.0f)));
     EXPECT_EQ(holder, 127);
+}
+
+// The display builds its vertices right after the advance; whatever changes before the
+// render must still show in what the render writes.
+TEST_F(RealTimeDisplayTest, ChangesBetweenTheUpdateAndTheRenderAreDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(KiteArmatureDisplay*)> change;
+        size_t vertices;
+        Rgba firstColour;  // of the first slot, at 79% alpha
+    };
+    const Case cases[] = {
+        {"nothing", [](KiteArmatureDisplay*) {}, 8, {255, 255, 255, 201}},
+        {"a slot hidden", [](KiteArmatureDisplay* d) { d->getArmature()->getSlot("s1")->setVisible(false); }, 4,
+         {255, 255, 255, 201}},
+        {"the display's colour", [](KiteArmatureDisplay* d) { d->setColor(Color4B(255, 0, 51, 255)); }, 8,
+         {255, 0, 51, 201}},
+        {"premultiplied alpha", [](KiteArmatureDisplay* d) { d->setOpacityModifyRGB(true); }, 8,
+         {201, 201, 201, 201}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        KiteArmatureDisplay* display = flat({{"red", 0, 0, "normal", 79}, {"green", 20, 0, "normal", 100}});
+        middleware::MiddlewareManager* manager = middleware::MiddlewareManager::getInstance();
+        manager->update(1.0f / 60);
+        c.change(display);
+        manager->render(1.0f / 60);
+        EXPECT_EQ(meshBuffer()->getVB().getCurPos(), c.vertices * 20);
+        const Color4B& color = writtenVertex(0)->color;
+        EXPECT_EQ((Rgba{color.r, color.g, color.b, color.a}), c.firstColour);
+        // A second render without an advance writes the same again.
+        std::vector<uint8_t> first(meshBuffer()->getVB().getBuffer(),
+                                   meshBuffer()->getVB().getBuffer() + meshBuffer()->getVB().getCurPos());
+        manager->render(1.0f / 60);
+        EXPECT_EQ(std::vector<uint8_t>(meshBuffer()->getVB().getBuffer(),
+                                       meshBuffer()->getVB().getBuffer() + meshBuffer()->getVB().getCurPos()),
+                  first);
+    }
 }
 
 TEST_F(RealTimeDisplayTest, OnlyACustomAssemblerTakesBatches) {
