@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kite::basis {
 
 namespace {
@@ -72,6 +76,81 @@ void fitLine(const BlockPixels& pixels, float mean[4], float axis[4], float& low
 // fitLine<3> for kLanes blocks side by side: every lane takes the same float steps in
 // the same order as its own fit would, lanes that have settled on an axis stop
 // moving it, so each lane's result is that fit's to the last bit.
+#if defined(__SSE2__)
+// One register holds a value of all four lanes; IEEE single steps give each lane the
+// same bits as the scalar steps would, so every operation below mirrors fitLine<3>'s.
+void fitLines(const BlockPixels* const pixels[ColourLine::kLanes], float mean[][ColourLine::kLanes],
+              float axis[][ColourLine::kLanes], float lowest[ColourLine::kLanes], float highest[ColourLine::kLanes]) {
+    static_assert(ColourLine::kLanes == 4, "a register holds four lanes");
+    constexpr int kChannels = 3;
+    __m128 values[kChannels][16];
+    for (int c = 0; c < kChannels; ++c) {
+        // Each lane's pixels four at a time, turned round so a register holds one pixel of
+        // every lane.
+        __m128 quarters[4][4];  // [lane][quarter]
+        for (int l = 0; l < 4; ++l) {
+            const __m128i* rows = reinterpret_cast<const __m128i*>(pixels[l]->data());
+            __m128i sum = _mm_setzero_si128();
+            for (int q = 0; q < 4; ++q) {
+                const __m128i channel = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(rows + q), 8 * c), _mm_set1_epi32(0xFF));
+                sum = _mm_add_epi32(sum, channel);
+                quarters[l][q] = _mm_cvtepi32_ps(channel);
+            }
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+            mean[c][l] = static_cast<float>(_mm_cvtsi128_si32(sum)) * (1.0f / 16.0f);
+        }
+        const __m128 means = _mm_loadu_ps(mean[c]);
+        for (int q = 0; q < 4; ++q) {
+            __m128 r0 = quarters[0][q], r1 = quarters[1][q], r2 = quarters[2][q], r3 = quarters[3][q];
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            values[c][4 * q + 0] = _mm_sub_ps(r0, means);
+            values[c][4 * q + 1] = _mm_sub_ps(r1, means);
+            values[c][4 * q + 2] = _mm_sub_ps(r2, means);
+            values[c][4 * q + 3] = _mm_sub_ps(r3, means);
+        }
+    }
+    __m128 covariance[kChannels][kChannels];
+    for (int i = 0; i < kChannels; ++i) {
+        for (int j = i; j < kChannels; ++j) {
+            __m128 sum = _mm_setzero_ps();
+            for (int p = 0; p < 16; ++p) sum = _mm_add_ps(sum, _mm_mul_ps(values[i][p], values[j][p]));
+            covariance[i][j] = covariance[j][i] = sum;
+        }
+    }
+    __m128 moving = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 axes[kChannels] = {_mm_set1_ps(1.0f), _mm_set1_ps(1.0f), _mm_set1_ps(1.0f)};
+    for (int iteration = 0; iteration < 6; ++iteration) {
+        __m128 next[kChannels];
+        __m128 length = _mm_setzero_ps();
+        for (int i = 0; i < kChannels; ++i) {
+            next[i] = _mm_setzero_ps();
+            for (int j = 0; j < kChannels; ++j) next[i] = _mm_add_ps(next[i], _mm_mul_ps(covariance[i][j], axes[j]));
+            length = _mm_add_ps(length, _mm_mul_ps(next[i], next[i]));
+        }
+        // Every pixel alike: any axis will do.
+        moving = _mm_andnot_ps(_mm_cmplt_ps(length, _mm_set1_ps(1e-6f)), moving);
+        if (_mm_movemask_ps(moving) == 0) break;
+        const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(length));
+        for (int c = 0; c < kChannels; ++c)
+            axes[c] = _mm_or_ps(_mm_and_ps(moving, _mm_mul_ps(next[c], scale)), _mm_andnot_ps(moving, axes[c]));
+    }
+    __m128 norm = _mm_setzero_ps();
+    for (int c = 0; c < kChannels; ++c) norm = _mm_add_ps(norm, _mm_mul_ps(axes[c], axes[c]));
+    const __m128 root = _mm_sqrt_ps(norm);
+    for (int c = 0; c < kChannels; ++c) axes[c] = _mm_div_ps(axes[c], root);
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+    for (int p = 0; p < 16; ++p) {
+        __m128 t = _mm_mul_ps(values[0][p], axes[0]);
+        for (int c = 1; c < kChannels; ++c) t = _mm_add_ps(t, _mm_mul_ps(values[c][p], axes[c]));
+        low = _mm_min_ps(t, low);    // t where t < low, as the scalar comparison keeps
+        high = _mm_max_ps(t, high);  // t where t > high
+    }
+    for (int c = 0; c < kChannels; ++c) _mm_storeu_ps(axis[c], axes[c]);
+    _mm_storeu_ps(lowest, low);
+    _mm_storeu_ps(highest, high);
+}
+#else
 void fitLines(const BlockPixels* const pixels[ColourLine::kLanes], float mean[][ColourLine::kLanes],
               float axis[][ColourLine::kLanes], float lowest[ColourLine::kLanes], float highest[ColourLine::kLanes]) {
     constexpr int kChannels = 3;
@@ -135,6 +214,7 @@ void fitLines(const BlockPixels* const pixels[ColourLine::kLanes], float mean[][
         }
     }
 }
+#endif
 
 }  // namespace
 

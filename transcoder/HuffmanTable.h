@@ -30,8 +30,10 @@ public:
     unsigned symbolCount() const { return symbolCount_; }
 
 private:
-    // Codes up to this long are found with one look at the next bits.
-    static constexpr unsigned kFastBits = 12;
+    // Codes up to this long are found with one look at the next bits. The selector
+    // model of a large codebook gives many codes of 13 bits; one more bit keeps them off
+    // the slow path for a table of 32 KB.
+    static constexpr unsigned kFastBits = 13;
 
     void buildFastTable(const std::vector<uint8_t>& codeLengths);
     int decodeLong(BitReader& bits) const;
