@@ -103,9 +103,10 @@
             var dirty = run.dirty, slot = run.first, end = run.end, t = slot * 10;
             for (; slot < end; ++slot, t += 10) {
                 var x = placeX[t] + vxs[slot], y = placeY[t] + vys[slot];
-                // Unsigned, a place below zero is above the bound too.
-                if (right < ((x - base) >>> 0)) { vxs[slot] = 0 - vxs[slot]; x = placeX[t] + vxs[slot]; }
-                if (bottom < ((y - base) >>> 0)) { vys[slot] = 0 - vys[slot]; y = placeY[t] + vys[slot]; }
+                // The constant's bits and a place's never meet, so the exclusive or takes the
+                // place out; one that fell below zero borrowed from them and comes out large.
+                if (right < (x ^ base)) { vxs[slot] = 0 - vxs[slot]; x = placeX[t] + vxs[slot]; }
+                if (bottom < (y ^ base)) { vys[slot] = 0 - vys[slot]; y = placeY[t] + vys[slot]; }
                 placeX[t] = x; placeY[t] = y;
                 var turn = turns[slot] + spins[slot];
                 turns[slot] = turn;
