@@ -23,21 +23,26 @@
     texture.init(device, { width: 64, height: 64, glInternalFormat: 6408, glFormat: 6408, glType: 5121,
                            minFilter: 1, magFilter: 1, mipFilter: -1, images: [pixels] });
     var scene = new SceneLayer.Scene(device, W, H);
-    // The interpreter boxes every fractional number it computes (one heap number per
-    // value, a collection every few frames), so the frame's arithmetic stays in small
-    // integers: the sprites live in a layer scaled down by 2^13, where a place is a whole
-    // number of 1/8192 pixels, stored as it is, and each sprite's scale is 2^13 times its
-    // size (a power of two scales floats exactly: the world matrices are the pixel ones).
-    var ONE_SHIFT = 13, ONE = 1 << ONE_SHIFT, WF = W * ONE, HF = H * ONE;
+    // The interpreter boxes every fractional number it computes and every float it reads
+    // (one heap number per value, a collection every few frames), so the frame's
+    // arithmetic stays in small integers: the sprites live in a layer scaled down by 2^12,
+    // where a place is a whole number of 1/4096 pixels, and each sprite's scale is 2^12
+    // times its size (a power of two scales floats exactly: the world matrices are the
+    // pixel ones). Places are kept 2^23 units up, where floats step by exactly one: there a
+    // float's bit pattern is the place plus a constant, so the frame reads and writes the
+    // places in the transform array as integers, through an Int32Array over it, and keeps
+    // no copy of its own. The layer stands 2^23 units down to make up for it.
+    var ONE_SHIFT = 12, ONE = 1 << ONE_SHIFT, WF = W * ONE, HF = H * ONE, BASE = 8388608;
     var layer = scene.createNode('sprites');
     layer.setScale(1 / ONE);
+    layer.setPosition(-BASE / ONE, -BASE / ONE);
     var n = global.benchSprites, rand = mulberry32(12345);
     var nodes = new Array(n), vx = new Float32Array(n), vy = new Float32Array(n), vr = new Float32Array(n);
     var px = new Float32Array(n), py = new Float32Array(n), rot = new Float32Array(n);
     for (var i = 0; i < n; ++i) {
         var node = scene.createSprite(texture, 64, 64, layer);
         px[i] = rand() * W; py[i] = rand() * H; rot[i] = rand() * 360;
-        node.setPosition(Math.round(px[i] * ONE), Math.round(py[i] * ONE));
+        node.setPosition(BASE + Math.round(px[i] * ONE), BASE + Math.round(py[i] * ONE));
         node.setRotation(rot[i]);
         node.setScale((0.5 + rand()) * ONE);
         node.setOpacity(Math.round((0.5 + rand() * 0.5) * 255));
@@ -51,12 +56,14 @@
     // array that start at the fields written (place x and y, the rotation's z and w, the
     // last two through an Int32Array over the same bytes): each is indexed by the slot's
     // transform offset as it is, with no offsets added per sprite.
+    var bits = new Float32Array(1), bitsAsInt = new Int32Array(bits.buffer);
+    bits[0] = BASE;
+    var BASE_BITS = bitsAsInt[0];
     // The rotation is a whole number of 1/2^32 of its 720 degree period: the Int32Array
     // that keeps it wraps it, and its top 14 bits pick the rows of tables of the half
     // angle's sine and cosine as float32 bit patterns.
     var TURN = 4294967296, TABLE_SIZE = 1 << 14;
     var sines = new Int32Array(TABLE_SIZE), cosines = new Int32Array(TABLE_SIZE);
-    var bits = new Float32Array(1), bitsAsInt = new Int32Array(bits.buffer);
     for (var a = 0; a < TABLE_SIZE; ++a) {
         var half = a * 2 * Math.PI / TABLE_SIZE;
         bits[0] = Math.sin(half); sines[a] = bitsAsInt[0];
@@ -67,12 +74,11 @@
         this.first = first;
         this.end = first;
         this.dirty = unit.dirty;
-        this.placeX = trs;
-        this.placeY = new Float32Array(buffer, at + 4, size - 1);
+        this.placeX = new Int32Array(buffer, at, size);
+        this.placeY = new Int32Array(buffer, at + 4, size - 1);
         this.rotationZ = new Int32Array(buffer, at + 5 * 4, size - 5);
         this.rotationW = new Int32Array(buffer, at + 6 * 4, size - 6);
         var slots = unit.dirty.length;
-        this.x = new Int32Array(slots); this.y = new Int32Array(slots);
         this.vx = new Int32Array(slots); this.vy = new Int32Array(slots);
         this.turn = new Int32Array(slots); this.spin = new Int32Array(slots);
     }
@@ -84,24 +90,23 @@
             runList.push(run);
         }
         var slot = run.end++;
-        run.x[slot] = Math.round(px[k] * ONE); run.y[slot] = Math.round(py[k] * ONE);
         run.vx[slot] = Math.round(vx[k] * ONE); run.vy[slot] = Math.round(vy[k] * ONE);
         run.turn[slot] = Math.round(rot[k] * TURN / 720) | 0; run.spin[slot] = Math.round(vr[k] * TURN / 720) | 0;
     }
     var runs = runList.length;
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
-        var sin = sines, cos = cosines, right = WF, bottom = HF;
+        var sin = sines, cos = cosines, right = WF, bottom = HF, base = BASE_BITS;
         for (var r = 0; r < runs; ++r) {
-            var run = runList[r], xs = run.x, ys = run.y, vxs = run.vx, vys = run.vy, turns = run.turn, spins = run.spin;
+            var run = runList[r], vxs = run.vx, vys = run.vy, turns = run.turn, spins = run.spin;
             var placeX = run.placeX, placeY = run.placeY, rotationZ = run.rotationZ, rotationW = run.rotationW;
             var dirty = run.dirty, slot = run.first, end = run.end, t = slot * 10;
             for (; slot < end; ++slot, t += 10) {
-                var x = xs[slot] + vxs[slot], y = ys[slot] + vys[slot];
-                // Unsigned, a place below zero is above the bound too.
-                if (right < (x >>> 0)) { vxs[slot] = 0 - vxs[slot]; x = xs[slot] + vxs[slot]; }
-                if (bottom < (y >>> 0)) { vys[slot] = 0 - vys[slot]; y = ys[slot] + vys[slot]; }
-                xs[slot] = x; ys[slot] = y;
+                var x = placeX[t] + vxs[slot], y = placeY[t] + vys[slot];
+                // The constant's bits and a place's never meet, so the exclusive or takes the
+                // place out; one that fell below zero borrowed from them and comes out large.
+                if (right < (x ^ base)) { vxs[slot] = 0 - vxs[slot]; x = placeX[t] + vxs[slot]; }
+                if (bottom < (y ^ base)) { vys[slot] = 0 - vys[slot]; y = placeY[t] + vys[slot]; }
                 placeX[t] = x; placeY[t] = y;
                 var turn = turns[slot] + spins[slot];
                 turns[slot] = turn;
