@@ -119,14 +119,23 @@ void MatrixPasses::localPass(int threadIndex) {
         const UnitNode* nodes = _pool->getNodeUnit(common->unitID);
         if (nodes == nullptr) continue;
         const size_t slots = std::min(common->slotCount(), nodes->slotCount());
+        if (slots == 0) continue;
+        // Every array reaches slot slots - 1, so the pass indexes from the arrays' starts
+        // instead of checking bounds for every element of every slot.
+        const auto* slotInfo = reinterpret_cast<const uint16_t*>(common->slotInfo().data());
+        uint32_t* dirtyWords = nodes->element<uint32_t>(UnitNode::DIRTY, 0);
+        const float* trs = nodes->element<float>(UnitNode::TRS, 0);
+        const uint8_t* is3D = nodes->element<uint8_t>(UnitNode::IS_3D, 0);
+        Mat4* localMats = nodes->element<Mat4>(UnitNode::LOCAL_MAT, 0);
+        constexpr size_t kTrsFloats = UnitNode::kBytesPerNode[UnitNode::TRS] / sizeof(float);
+        constexpr size_t kSlotInfoHalves = UnitCommon::kSlotInfoBytes / sizeof(uint16_t);
         for (size_t i = 0; i < slots; ++i) {
-            if (!common->isSlotLive(i)) continue;
-            uint32_t* dirty = nodes->element<uint32_t>(UnitNode::DIRTY, i);
+            if (slotInfo[i * kSlotInfoHalves + 1] == 0) continue;
+            uint32_t* dirty = dirtyWords + i;
             const uint32_t flags = *dirty;
             *dirty = flags & ~kFrameBits;
             if ((flags & NodeFlags::LOCAL_TRANSFORM) == 0) continue;
-            composeLocalMatrix(nodes->element<float>(UnitNode::TRS, i), *nodes->element<uint8_t>(UnitNode::IS_3D, i) != 0,
-                               nodes->element<Mat4>(UnitNode::LOCAL_MAT, i));
+            composeLocalMatrix(trs + i * kTrsFloats, is3D[i] != 0, localMats + i);
             *dirty = (*dirty & ~NodeFlags::LOCAL_TRANSFORM) | NodeFlags::WORLD_TRANSFORM;
         }
     }
