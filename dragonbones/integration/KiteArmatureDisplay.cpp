@@ -288,7 +288,7 @@ void KiteArmatureDisplay::prepareBlock() {
     Block& block = _block;
     block.textures.clear();
     block.slots.clear();
-    block.vertices.clear();
+    block.vertexCount = 0;
     block.indices.clear();
     std::memcpy(block.world, _nodeProxy->getWorldMatrix().m, sizeof block.world);
     block.nodeOpacity = _nodeProxy->getRealOpacity();
@@ -316,8 +316,10 @@ void KiteArmatureDisplay::prepareBlock() {
         slotPlane(slot->getWorldPlane(), block.world, block.batchEnabled, m);
         const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
         slot->markDrawn(drawn, color);
-        const size_t vertexStart = block.vertices.size();
-        block.vertices.resize(vertexStart + entry.vertexCount);
+        // The store only grows: after the first frames nothing is cleared or filled twice.
+        const size_t vertexStart = block.vertexCount;
+        block.vertexCount += entry.vertexCount;
+        if (block.vertices.size() < block.vertexCount) block.vertices.resize(block.vertexCount);
         const SlotVertex* local = slot->getLocalVertices();
         SlotVertex* out = block.vertices.data() + vertexStart;
         for (size_t v = 0; v < entry.vertexCount; ++v) {

@@ -125,7 +125,8 @@ private:
         bool opacityModifyRGB = false;
         std::vector<BlockTexture> textures;
         std::vector<BlockSlot> slots;
-        std::vector<SlotVertex> vertices;
+        std::vector<SlotVertex> vertices;  // the first vertexCount are the block's
+        size_t vertexCount = 0;
         std::vector<uint16_t> indices;
     };
 
