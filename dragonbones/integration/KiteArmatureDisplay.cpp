@@ -273,16 +273,22 @@ void KiteArmatureDisplay::dbUpdate() { prepareBlock(); }
 // Run at the end of the armature's advance, while its slots are still in cache: the render
 // then copies the block out instead of walking every armature's slots a second time. Only
 // root armatures without child armatures are prepared (children are written through their
-// parent's slots with the parent's opacity); the block writes nothing into the slots, which
-// the render still settles and marks as it always has.
+// parent's slots with the parent's opacity). The slots' world matrices and drawn records are
+// settled here, as the render would: only the engine reads them back, after the render.
 void KiteArmatureDisplay::prepareBlock() {
     _block.valid = false;
     if (_nodeProxy == nullptr || _effect == nullptr || _armature == nullptr || _armature->getParent() != nullptr) {
         return;
     }
+    const std::vector<Slot*>& slots = _armature->getSlots();
+    const size_t count = slots.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (slots[i]->getVisible() && slots[i]->getChildArmature() != nullptr) return;
+    }
     Block& block = _block;
+    block.textures.clear();
     block.slots.clear();
-    block.vertices.clear();
+    block.vertexCount = 0;
     block.indices.clear();
     std::memcpy(block.world, _nodeProxy->getWorldMatrix().m, sizeof block.world);
     block.nodeOpacity = _nodeProxy->getRealOpacity();
@@ -291,50 +297,61 @@ void KiteArmatureDisplay::prepareBlock() {
     block.opacityModifyRGB = _opacityModifyRGB;
     Pass pass;
     pass.nodeOpacity = block.nodeOpacity;
-    const std::vector<Slot*>& slots = _armature->getSlots();
-    const size_t count = slots.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + 3 < count) static_cast<KiteSlot*>(slots[i + 3])->prefetchGeometry();
         auto* slot = static_cast<KiteSlot*>(slots[i]);
         if (!slot->getVisible()) continue;
-        if (slot->getChildArmature() != nullptr) return;
-        block.slots.emplace_back();
-        BlockSlot& entry = block.slots.back();
+        slot->updateRootWorldMatrix();
+        const uint32_t texture = blockTexture(slot->getTextureData());
+        if (block.textures[texture].native == nullptr) continue;
+        BlockSlot entry;
         entry.slot = slot;
-        entry.textureData = slot->getTextureData();
-        const auto* textureData = static_cast<const KiteTextureData*>(entry.textureData);
-        entry.frame = textureData != nullptr ? textureData->getSpriteFrame() : nullptr;
-        entry.texture = entry.frame != nullptr ? entry.frame->getTexture() : nullptr;
-        entry.native = entry.texture != nullptr ? entry.texture->getNativeTexture() : nullptr;
-        if (entry.native == nullptr) continue;
-        entry.drawnSlot = true;
-        entry.handle = entry.native->getHandle();
+        entry.texture = texture;
         entry.blendMode = static_cast<int32_t>(slot->_blendMode);
         entry.vertexCount = slot->getVertexCount();
         entry.indexCount = slot->getIndexCount();
-        entry.color = vertexColor(pass, slot->getColor(), 1.0f);
+        block.slots.push_back(entry);
+        const kite::Color4B color = vertexColor(pass, slot->getColor(), 1.0f);
         float m[16];
-        slotPlane(slot->getRootWorldPlane(), block.world, block.batchEnabled, m);
+        slotPlane(slot->getWorldPlane(), block.world, block.batchEnabled, m);
         const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
-        std::memcpy(entry.drawn, drawn, sizeof drawn);
-        entry.vertexStart = block.vertices.size();
-        block.vertices.resize(entry.vertexStart + entry.vertexCount);
+        slot->markDrawn(drawn, color);
+        // The store only grows: after the first frames nothing is cleared or filled twice.
+        const size_t vertexStart = block.vertexCount;
+        block.vertexCount += entry.vertexCount;
+        if (block.vertices.size() < block.vertexCount) block.vertices.resize(block.vertexCount);
         const SlotVertex* local = slot->getLocalVertices();
-        SlotVertex* out = block.vertices.data() + entry.vertexStart;
+        SlotVertex* out = block.vertices.data() + vertexStart;
         for (size_t v = 0; v < entry.vertexCount; ++v) {
             SlotVertex vertex = local[v];
             vertex.x = m[0] * local[v].x + m[4] * local[v].y + m[12];
             vertex.y = m[1] * local[v].x + m[5] * local[v].y + m[13];
-            vertex.color = entry.color;
+            vertex.color = color;
             out[v] = vertex;
         }
-        entry.indexStart = block.indices.size();
         const uint16_t* indices = slot->getIndices();
         block.indices.insert(block.indices.end(), indices, indices + entry.indexCount);
     }
     block.armature = _armature;
     block.epoch = _armature->getRenderEpoch();
     block.valid = true;
+}
+
+// The place of the slot's texture in the block's list: slots in a row mostly share one.
+uint32_t KiteArmatureDisplay::blockTexture(TextureData* textureData) {
+    std::vector<BlockTexture>& textures = _block.textures;
+    if (!textures.empty() && textures.back().textureData == textureData) {
+        return static_cast<uint32_t>(textures.size() - 1);
+    }
+    BlockTexture entry;
+    entry.textureData = textureData;
+    const auto* kiteTexture = static_cast<const KiteTextureData*>(textureData);
+    entry.frame = kiteTexture != nullptr ? kiteTexture->getSpriteFrame() : nullptr;
+    entry.texture = entry.frame != nullptr ? entry.frame->getTexture() : nullptr;
+    entry.native = entry.texture != nullptr ? entry.texture->getNativeTexture() : nullptr;
+    entry.handle = entry.native != nullptr ? entry.native->getHandle() : 0;
+    textures.push_back(entry);
+    return static_cast<uint32_t>(textures.size() - 1);
 }
 
 // Whether the render would write exactly the block: nothing the slots draw changed since
@@ -346,7 +363,7 @@ bool KiteArmatureDisplay::blockHolds() const {
     if (!sameBits(block.nodeOpacity, _nodeProxy->getRealOpacity())) return false;
     if (std::memcmp(&block.displayColor, &_displayColor, sizeof _displayColor) != 0) return false;
     if (block.batchEnabled != _batchEnabled || block.opacityModifyRGB != _opacityModifyRGB) return false;
-    for (const BlockSlot& entry : block.slots) {
+    for (const BlockTexture& entry : block.textures) {
         const auto* textureData = static_cast<const KiteTextureData*>(entry.textureData);
         kite::middleware::SpriteFrame* frame = textureData != nullptr ? textureData->getSpriteFrame() : nullptr;
         if (frame != entry.frame) return false;
@@ -359,36 +376,34 @@ bool KiteArmatureDisplay::blockHolds() const {
     return true;
 }
 
-// writeArmature's walk over the prepared block: the same room checks, batches, writes and
-// slot updates in the same order.
+// writeArmature's walk over the prepared block: the same room checks, batches and writes in
+// the same order.
 void KiteArmatureDisplay::emitBlock(Pass& pass) {
     const Block& block = _block;
-    const size_t count = block.slots.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 4 < count) __builtin_prefetch(block.slots[i + 4].slot->getPrefetchAnchor(), 1);
-        const BlockSlot& entry = block.slots[i];
-        KiteSlot* slot = entry.slot;
-        slot->updateRootWorldMatrix();
-        if (!entry.drawnSlot) continue;
-        _slotTextureIndex = static_cast<int32_t>(entry.handle);
+    const SlotVertex* vertices = block.vertices.data();
+    const uint16_t* indices = block.indices.data();
+    kite::middleware::IOBuffer& vb = *pass.vb;
+    for (const BlockSlot& entry : block.slots) {
+        const BlockTexture& texture = block.textures[entry.texture];
+        _slotTextureIndex = static_cast<int32_t>(texture.handle);
         const size_t vertexBytes = entry.vertexCount * kVertexBytes;
         const size_t indexCount = entry.indexCount;
-        makeRoom(*pass.vb, vertexBytes);
+        makeRoom(vb, vertexBytes);
         makeRoom(*pass.ib, indexCount * sizeof(uint16_t));
         const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
         if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != entry.blendMode || turnedPage) {
-            startBatch(pass, entry.blendMode, entry.native);
+            startBatch(pass, entry.blendMode, texture.native);
         }
-        const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
-        kite::middleware::IOBuffer& vb = *pass.vb;
+        const size_t vertexOffset = vb.getCurPos() / kVertexBytes;
         if (vb.getCurPos() + vertexBytes > vb.getCapacity()) {
-            vb.writeBytes(slot->getLocalVertices(), vertexBytes);  // refused like any write past the end
+            vb.writeBytes(entry.slot->getLocalVertices(), vertexBytes);  // refused like any write past the end
         } else {
-            std::memcpy(vb.getBuffer() + vb.getCurPos(), block.vertices.data() + entry.vertexStart, vertexBytes);
+            std::memcpy(vb.getBuffer() + vb.getCurPos(), vertices, vertexBytes);
             vb.move(vertexBytes);
         }
-        slot->markDrawn(entry.drawn, entry.color);
-        writeIndices(*pass.ib, block.indices.data() + entry.indexStart, indexCount, vertexOffset);
+        writeIndices(*pass.ib, indices, indexCount, vertexOffset);
+        vertices += entry.vertexCount;
+        indices += indexCount;
         _batchIndexCount += static_cast<int32_t>(indexCount);
     }
 }

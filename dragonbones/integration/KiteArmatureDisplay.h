@@ -96,23 +96,21 @@ public:
 private:
     // What one render pass writes with.
     struct Pass;
-    // One visible slot of a prepared block: what the render reads of it, and where its
-    // vertices and indices lie in the block.
-    struct BlockSlot {
-        KiteSlot* slot = nullptr;
+    // The texture a run of a block's slots resolved, checked again before the block is used.
+    struct BlockTexture {
         TextureData* textureData = nullptr;
         kite::middleware::SpriteFrame* frame = nullptr;
         kite::middleware::Texture2D* texture = nullptr;
         kite::renderer::Texture2D* native = nullptr;
         uint32_t handle = 0;
+    };
+    // One drawn slot of a prepared block; its vertices and indices follow the slot before's.
+    struct BlockSlot {
+        KiteSlot* slot = nullptr;
+        uint32_t texture = 0;  // place in Block::textures
         int32_t blendMode = 0;
         uint32_t vertexCount = 0;
         uint32_t indexCount = 0;
-        size_t vertexStart = 0;
-        size_t indexStart = 0;
-        float drawn[6] = {};
-        kite::Color4B color;
-        bool drawnSlot = false;  // false: the render only settles its world matrix
     };
     // The vertices of a root armature without child armatures as the next render would
     // write them, and what they were built from.
@@ -125,13 +123,16 @@ private:
         kite::Color4F displayColor;
         bool batchEnabled = false;
         bool opacityModifyRGB = false;
+        std::vector<BlockTexture> textures;
         std::vector<BlockSlot> slots;
-        std::vector<SlotVertex> vertices;
+        std::vector<SlotVertex> vertices;  // the first vertexCount are the block's
+        size_t vertexCount = 0;
         std::vector<uint16_t> indices;
     };
 
     void prepareBlock();
     bool blockHolds() const;
+    uint32_t blockTexture(TextureData* textureData);
     void emitBlock(Pass& pass);
     static void slotPlane(const Matrix& s, const float* world, bool batchEnabled, float* m);
 

@@ -53,8 +53,7 @@ public:
         _worldMatrixDirty = true;
         touchRenderState();
     }
-    // The world matrix a slot of a root armature draws with, without settling it.
-    const Matrix& getRootWorldPlane() const { return _worldMatrixDirty ? _localMatrixEngine : _worldMatrix; }
+
     SlotVertex* getLocalVertices() { return _localVertices.data(); }
     SlotVertex* getWorldVertices() {
         if (_worldVerticesPending) settleWorldVertices();
@@ -72,8 +71,6 @@ public:
         prefetchRange(&_worldMatrixDirty, static_cast<size_t>(reinterpret_cast<const char*>(&_worldVertices) -
                                                               reinterpret_cast<const char*>(&_worldMatrixDirty)));
     }
-    // The first of the fields a render writes (world matrix, drawn record).
-    const void* getPrefetchAnchor() const { return &_worldMatrixDirty; }
     void prefetchGeometry() const {
         __builtin_prefetch(_localVertices.data());
         __builtin_prefetch(reinterpret_cast<const char*>(_localVertices.data()) + 64);
