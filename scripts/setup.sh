@@ -83,6 +83,15 @@ if command -v npm >/dev/null 2>&1; then
     (cd "$sio_dir" && npm ci --ignore-scripts --no-audit --no-fund --silent)
     cp "$sio_dir/package-lock.json" "$sio_stamp"
   fi
+  # The DragonBones oracle the runtime and display benchmarks time next to ours (tests
+  # read its committed outputs and never need it).
+  db_dir="$here/tools/dragonbones-peer"
+  db_stamp="$db_dir/node_modules/.kite-installed-lock.json"
+  if ! cmp -s "$db_dir/package-lock.json" "$db_stamp" 2>/dev/null; then
+    echo "setup: installing the DragonBones oracle (npm ci)"
+    (cd "$db_dir" && npm ci --ignore-scripts --no-audit --no-fund --silent)
+    cp "$db_dir/package-lock.json" "$db_stamp"
+  fi
 else
   echo "setup: no npm; the WebSocket and Socket.IO suites that need the Node peers will not run" >&2
 fi
