@@ -64,34 +64,27 @@ if [ ! -f "$v8_root/usr/include/node/v8.h" ] || [ ! -e "$v8_root/usr/lib/x86_64-
     rm -rf "$tmp"
   fi
 fi
-# The WebSocket tests' peers run on the machine's Node.js with the ws package pinned by
-# tests/network/ws-peer/package-lock.json; installed again only when the lock changes.
-peer_dir="$here/tests/network/ws-peer"
-if command -v npm >/dev/null 2>&1; then
-  stamp="$peer_dir/node_modules/.kite-installed-lock.json"
-  if ! cmp -s "$peer_dir/package-lock.json" "$stamp" 2>/dev/null; then
-    echo "setup: installing the WebSocket test peer (npm ci)"
-    (cd "$peer_dir" && npm ci --no-audit --no-fund --silent)
-    cp "$peer_dir/package-lock.json" "$stamp"
+# Node packages pinned by a folder's package-lock.json, installed again only when the lock
+# changes: npm_install_pinned DIR WHAT [npm ci flags...]
+npm_install_pinned() {
+  local dir="$1" what="$2"
+  shift 2
+  local stamp="$dir/node_modules/.kite-installed-lock.json"
+  if ! cmp -s "$dir/package-lock.json" "$stamp" 2>/dev/null; then
+    echo "setup: installing $what (npm ci)"
+    (cd "$dir" && npm ci "$@" --no-audit --no-fund --silent)
+    cp "$dir/package-lock.json" "$stamp"
   fi
+}
+if command -v npm >/dev/null 2>&1; then
+  # The WebSocket tests' peers run on the machine's Node.js with the ws package.
+  npm_install_pinned "$here/tests/network/ws-peer" "the WebSocket test peer"
   # The Socket.IO peers (socket.io 1.7.4 and 0.9.19 under npm aliases); install scripts
   # stay off: 0.9's optional native WebSocket build is not needed, its JavaScript path serves.
-  sio_dir="$here/tests/network/sio-peer"
-  sio_stamp="$sio_dir/node_modules/.kite-installed-lock.json"
-  if ! cmp -s "$sio_dir/package-lock.json" "$sio_stamp" 2>/dev/null; then
-    echo "setup: installing the Socket.IO test peers (npm ci)"
-    (cd "$sio_dir" && npm ci --ignore-scripts --no-audit --no-fund --silent)
-    cp "$sio_dir/package-lock.json" "$sio_stamp"
-  fi
+  npm_install_pinned "$here/tests/network/sio-peer" "the Socket.IO test peers" --ignore-scripts
   # The DragonBones oracle the runtime and display benchmarks time next to ours (tests
   # read its committed outputs and never need it).
-  db_dir="$here/tools/dragonbones-peer"
-  db_stamp="$db_dir/node_modules/.kite-installed-lock.json"
-  if ! cmp -s "$db_dir/package-lock.json" "$db_stamp" 2>/dev/null; then
-    echo "setup: installing the DragonBones oracle (npm ci)"
-    (cd "$db_dir" && npm ci --ignore-scripts --no-audit --no-fund --silent)
-    cp "$db_dir/package-lock.json" "$db_stamp"
-  fi
+  npm_install_pinned "$here/tools/dragonbones-peer" "the DragonBones oracle" --ignore-scripts
 else
   echo "setup: no npm; the WebSocket and Socket.IO suites that need the Node peers will not run" >&2
 fi
