@@ -321,14 +321,8 @@ void KiteArmatureDisplay::prepareBlock() {
         block.vertexCount += entry.vertexCount;
         if (block.vertices.size() < block.vertexCount) block.vertices.resize(block.vertexCount);
         const SlotVertex* local = slot->getLocalVertices();
-        SlotVertex* out = block.vertices.data() + vertexStart;
-        for (size_t v = 0; v < entry.vertexCount; ++v) {
-            SlotVertex vertex = local[v];
-            vertex.x = m[0] * local[v].x + m[4] * local[v].y + m[12];
-            vertex.y = m[1] * local[v].x + m[5] * local[v].y + m[13];
-            vertex.color = color;
-            out[v] = vertex;
-        }
+        transformVertices(local, entry.vertexCount, m, color,
+                          reinterpret_cast<uint8_t*>(block.vertices.data() + vertexStart));
         const uint16_t* indices = slot->getIndices();
         block.indices.insert(block.indices.end(), indices, indices + entry.indexCount);
     }
@@ -453,7 +447,12 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
         vb.writeBytes(local, bytes);  // refused like any write past the end: marks the overflow
         return;
     }
-    uint8_t* out = vb.getBuffer() + vb.getCurPos();
+    transformVertices(local, vertexCount, m, color, vb.getBuffer() + vb.getCurPos());
+    vb.move(bytes);
+}
+
+void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
+                                            const kite::Color4B& color, uint8_t* out) {
     for (size_t i = 0; i < vertexCount; ++i) {
         SlotVertex vertex = local[i];
         vertex.x = m[0] * local[i].x + m[4] * local[i].y + m[12];
@@ -461,7 +460,6 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
         vertex.color = color;
         std::memcpy(out + i * kVertexBytes, &vertex, kVertexBytes);
     }
-    vb.move(bytes);
 }
 
 void KiteArmatureDisplay::startBatch(Pass& pass, int32_t blendMode, kite::renderer::Texture2D* texture) {

@@ -141,6 +141,9 @@ private:
     void writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity);
     static void writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
                               const float* m, const kite::Color4B& color);
+    // The slot's local vertices placed by `m` and given `color`, written to `out` packed.
+    static void transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
+                                  const kite::Color4B& color, uint8_t* out);
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
     kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
