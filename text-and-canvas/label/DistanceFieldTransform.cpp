@@ -10,35 +10,106 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142136;
 constexpr double kFar = 1000000.0;
+// A row offset no seed has: rows without ink, and the scans' start before any ink.
+constexpr int32_t kNoSeed = 1 << 20;
+constexpr int32_t kOffsetTableSide = 64;
 
 }  // namespace
 
+// What a blank pixel's distance needs of the offset to its nearest inked pixel: the
+// offset's length, its unit vector's parts (larger first), the coverage below which the
+// edge cuts a corner off the inked pixel, and the whole distance when that pixel is
+// fully inked. A glyph's offsets are mostly small, and computing these once for each
+// spares a square root and three divisions per pixel; they are the very operations
+// the general case does, in the same order, so the distances are the same.
+struct DistanceFieldTransform::Offset {
+    double length, gx, gy, a1, throughFull;
+};
+const DistanceFieldTransform::Offset* DistanceFieldTransform::offsetTable() {
+    static const std::vector<Offset> table = [] {
+        std::vector<Offset> made(static_cast<size_t>(kOffsetTableSide) * kOffsetTableSide);
+        for (int32_t dx = 1; dx < kOffsetTableSide; ++dx) {
+            for (int32_t dy = 1; dy < kOffsetTableSide; ++dy) {
+                const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                double gx = dx / length, gy = dy / length;
+                if (gx < gy) std::swap(gx, gy);
+                const double a1 = 0.5 * gy / gx;
+                const double throughFull = length + (-0.5 * (gx + gy) + std::sqrt(2.0 * gx * gy * (1.0 - 1.0)));
+                made[static_cast<size_t>(dx) * kOffsetTableSide + dy] = {length, gx, gy, a1, throughFull};
+            }
+        }
+        return made;
+    }();
+    return table.data();
+}
+
 DistanceFieldTransform::DistanceFieldTransform(const std::vector<double>& image, int32_t width, int32_t height)
-    : _image(image), _width(width), _height(height) {}
+    : _source(&image), _width(width), _height(height) {}
 
 std::vector<double> DistanceFieldTransform::run() {
-    if (_width <= 0 || _height <= 0 || _image.size() != static_cast<size_t>(_width) * _height) return {};
-    nearestInRows();
-    std::vector<double> distance(_image.size(), kFar);
-    nearestInColumns(distance);
+    std::vector<double> distance;
+    if (_source == nullptr || !run(*_source, _width, _height, distance)) return {};
     return distance;
 }
 
-// For each pixel the nearest pixel with any ink in its own row, from a scan each way.
-void DistanceFieldTransform::nearestInRows() {
-    _rowSeedX.assign(_image.size(), -1);
+bool DistanceFieldTransform::run(const std::vector<double>& image, int32_t width, int32_t height,
+                                 std::vector<double>& distance) {
+    if (width <= 0 || height <= 0 || image.size() != static_cast<size_t>(width) * height) {
+        distance.clear();
+        return false;
+    }
+    _image = image.data();
+    _width = width;
+    _height = height;
+    _offsets = offsetTable();
+    distance.resize(image.size());
+    // A row with ink gives every column a seed; without any, no edge is reachable.
+    if (!nearestInRows()) {
+        std::fill(distance.begin(), distance.end(), kFar);
+        return true;
+    }
+    inkedDistances(distance.data());
+    nearestInColumns(distance.data());
+    return true;
+}
+
+// For each pixel the offset to the nearest pixel with any ink in its own row, from a
+// scan each way; on a tie the left one. True when any row has ink.
+bool DistanceFieldTransform::nearestInRows() {
+    _rowOffset.resize(static_cast<size_t>(_width) * _height);
+    bool anyInk = false;
     for (int32_t y = 0; y < _height; ++y) {
         const double* row = &_image[static_cast<size_t>(y) * _width];
-        int32_t* seed = &_rowSeedX[static_cast<size_t>(y) * _width];
-        int32_t last = -1;
+        int32_t* offset = &_rowOffset[static_cast<size_t>(y) * _width];
+        int32_t last = -kNoSeed;
         for (int32_t x = 0; x < _width; ++x) {
             if (row[x] > 0.0) last = x;
-            seed[x] = last;
+            offset[x] = last - x;
         }
-        last = -1;
+        if (last < 0) {
+            std::fill(offset, offset + _width, kNoSeed);
+            continue;
+        }
+        anyInk = true;
+        int32_t next = _width + kNoSeed;
         for (int32_t x = _width - 1; x >= 0; --x) {
-            if (row[x] > 0.0) last = x;
-            if (last >= 0 && (seed[x] < 0 || last - x < x - seed[x])) seed[x] = last;
+            if (row[x] > 0.0) next = x;
+            const int32_t right = next - x;
+            if (right < -offset[x]) offset[x] = right;
+        }
+    }
+    return anyInk;
+}
+
+// Inked pixels measure to the edge through themselves: 0 when fully inked, else from
+// their grey level and its gradient. Blank pixels are left to the column pass.
+void DistanceFieldTransform::inkedDistances(double* distance) const {
+    for (int32_t y = 0; y < _height; ++y) {
+        const size_t rowStart = static_cast<size_t>(y) * _width;
+        for (int32_t x = 0; x < _width; ++x) {
+            const double a = _image[rowStart + x];
+            if (a >= 1.0) distance[rowStart + x] = 0.0;
+            else if (a > 0.0) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
         }
     }
 }
@@ -46,18 +117,17 @@ void DistanceFieldTransform::nearestInRows() {
 // Down each column the nearest seed minimises (y - y')^2 + (row distance at y')^2: the
 // lowest of a family of parabolas, whose lower envelope is built once per column. Where
 // one parabola takes over from the next is a fraction kept as numerator and
-// denominator, so the envelope is exact in integers. Each pixel's distance is measured
-// as soon as its nearest seed is known. A column without any seed means an image
-// without ink, which is far everywhere.
-void DistanceFieldTransform::nearestInColumns(std::vector<double>& distance) {
+// denominator, so the envelope is exact in integers; on a tie the upper seed stays.
+// Each blank pixel's distance is measured as soon as its nearest seed is known.
+void DistanceFieldTransform::nearestInColumns(double* distance) {
     _vertex.resize(static_cast<size_t>(_height));
     _boundary.resize(static_cast<size_t>(_height));
     for (int32_t x = 0; x < _width; ++x) {
         int32_t parabolas = 0;
         for (int32_t y = 0; y < _height; ++y) {
-            const int32_t seedX = _rowSeedX[static_cast<size_t>(y) * _width + x];
-            if (seedX < 0) continue;
-            const int64_t height = int64_t{seedX - x} * (seedX - x) + int64_t{y} * y;
+            const int32_t offset = _rowOffset[static_cast<size_t>(y) * _width + x];
+            if (offset == kNoSeed) continue;
+            const int64_t height = int64_t{offset} * offset + int64_t{y} * y;
             // Drop the parabolas the new one lies below from where they would start.
             Fraction start{0, 1};
             while (parabolas > 0) {
@@ -67,50 +137,50 @@ void DistanceFieldTransform::nearestInColumns(std::vector<double>& distance) {
                 if (parabolas == 1 || start.numerator * from.denominator > from.numerator * start.denominator) break;
                 --parabolas;
             }
-            _vertex[parabolas] = {y, height};
+            _vertex[parabolas] = {y, offset, height};
             _boundary[parabolas] = start;
             ++parabolas;
         }
-        if (parabolas == 0) continue;
         int32_t k = 0;
         for (int32_t y = 0; y < _height; ++y) {
             while (k + 1 < parabolas && _boundary[k + 1].numerator < y * _boundary[k + 1].denominator) ++k;
-            const int32_t from = _vertex[k].y;
             const size_t pixel = static_cast<size_t>(y) * _width + x;
-            distance[pixel] = distanceAt(pixel, x, y, {_rowSeedX[static_cast<size_t>(from) * _width + x], from});
+            if (_image[pixel] > 0.0) continue;
+            distance[pixel] = blankDistance(_vertex[k].offset, y - _vertex[k].y,
+                                            _image[static_cast<size_t>(_vertex[k].y) * _width + x + _vertex[k].offset]);
         }
     }
 }
 
-// Inked pixels measure to the edge through themselves; blank ones add the distance to
-// their nearest inked pixel to where the edge lies in it, seen from their direction.
-inline double DistanceFieldTransform::distanceAt(size_t pixel, int32_t x, int32_t y, Seed seed) const {
-    const double a = _image[pixel];
-    if (a >= 1.0) return 0.0;
-    if (a > 0.0) return gradientEdgeDistance(static_cast<int32_t>(pixel));
-    const int32_t dx = x - seed.x, dy = y - seed.y;
-    const double seedCoverage = std::min(1.0, _image[static_cast<size_t>(seed.y) * _width + seed.x]);
-    if (dx == 0 || dy == 0) return std::abs(dx + dy) + 0.5 - seedCoverage;
-    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-    return length + unitEdgeDistance(std::abs(dx) / length, std::abs(dy) / length, seedCoverage);
+// A blank pixel adds the distance to its nearest inked pixel, (dx, dy) away, to where
+// the edge lies in that pixel, seen from its direction.
+inline double DistanceFieldTransform::blankDistance(int32_t dx, int32_t dy, double seedLevel) const {
+    const int32_t ax = std::abs(dx), ay = std::abs(dy);
+    if (ax == 0 || ay == 0) return (ax + ay) + 0.5 - std::min(1.0, seedLevel);
+    if (ax < kOffsetTableSide && ay < kOffsetTableSide) {
+        const Offset& offset = _offsets[static_cast<size_t>(ax) * kOffsetTableSide + ay];
+        if (seedLevel >= 1.0) return offset.throughFull;
+        return offset.length + sortedUnitEdgeDistance(offset.gx, offset.gy, offset.a1, seedLevel);
+    }
+    const double length = std::sqrt(static_cast<double>(ax * ax + ay * ay));
+    return length + unitEdgeDistance(ax / length, ay / length, std::min(1.0, seedLevel));
 }
 
 // The edge through a grey pixel runs across the gradient of the grey values round it.
-inline double DistanceFieldTransform::gradientEdgeDistance(int32_t k) const {
+inline double DistanceFieldTransform::gradientEdgeDistance(int32_t x, int32_t y, size_t pixel) const {
     const int32_t w = _width;
-    const int32_t x = k % w, y = k / w;
     double gx = 0.0, gy = 0.0;
     if (x > 0 && x < w - 1 && y > 0 && y < _height - 1) {
-        const std::vector<double>& im = _image;
-        gx = -im[k - w - 1] - kSqrt2 * im[k - 1] - im[k + w - 1] + im[k - w + 1] + kSqrt2 * im[k + 1] + im[k + w + 1];
-        gy = -im[k - w - 1] - kSqrt2 * im[k - w] - im[k - w + 1] + im[k + w - 1] + kSqrt2 * im[k + w] + im[k + w + 1];
+        const double* im = _image + pixel;
+        gx = -im[-w - 1] - kSqrt2 * im[-1] - im[w - 1] + im[-w + 1] + kSqrt2 * im[1] + im[w + 1];
+        gy = -im[-w - 1] - kSqrt2 * im[-w] - im[-w + 1] + im[w - 1] + kSqrt2 * im[w] + im[w + 1];
         const double length = std::sqrt(gx * gx + gy * gy);
         if (length > 0.0) {
             gx /= length;
             gy /= length;
         }
     }
-    return edgeDistance(gx, gy, _image[k]);
+    return edgeDistance(gx, gy, _image[pixel]);
 }
 
 // Distance from a pixel centre to the edge through it, from its coverage a and the edge
@@ -124,7 +194,12 @@ inline double DistanceFieldTransform::edgeDistance(double gx, double gy, double 
 // The same for a normal of unit length with both parts positive.
 inline double DistanceFieldTransform::unitEdgeDistance(double gx, double gy, double a) {
     if (gx < gy) std::swap(gx, gy);
-    const double a1 = 0.5 * gy / gx;
+    return sortedUnitEdgeDistance(gx, gy, 0.5 * gy / gx, a);
+}
+
+// The same with the larger part first; below coverage a1 the edge cuts off the corner
+// the normal points away from, above 1 - a1 the opposite one, between them it crosses.
+inline double DistanceFieldTransform::sortedUnitEdgeDistance(double gx, double gy, double a1, double a) {
     if (a < a1) return 0.5 * (gx + gy) - std::sqrt(2.0 * gx * gy * a);
     if (a < 1.0 - a1) return (0.5 - a) * gx;
     return -0.5 * (gx + gy) + std::sqrt(2.0 * gx * gy * (1.0 - a));

@@ -14,32 +14,41 @@ namespace kite {
 // so the cost grows with the pixel count alone.
 class DistanceFieldTransform {
 public:
+    // A transform for many images in a row: it keeps its work arrays between runs.
+    DistanceFieldTransform() = default;
+    // A transform of one image, for run() without arguments.
     DistanceFieldTransform(const std::vector<double>& image, int32_t width, int32_t height);
 
     // Distances per pixel: 0 inside the shape, growing outward; 1000000 where no edge
-    // is reachable (an image without any ink).
+    // is reachable (an image without any ink). Empty when the sizes do not match.
     std::vector<double> run();
+    // The same for the given image, into distance (resized to the pixel count).
+    bool run(const std::vector<double>& image, int32_t width, int32_t height, std::vector<double>& distance);
 
 private:
-    double gradientEdgeDistance(int32_t pixel) const;
+    struct Offset;
+    static const Offset* offsetTable();
+    bool nearestInRows();
+    void inkedDistances(double* distance) const;
+    void nearestInColumns(double* distance);
+    double blankDistance(int32_t dx, int32_t dy, double seedLevel) const;
+    double gradientEdgeDistance(int32_t x, int32_t y, size_t pixel) const;
     static double edgeDistance(double gx, double gy, double a);
     static double unitEdgeDistance(double gx, double gy, double a);
-    struct Seed {
-        int32_t x, y;
-    };
+    static double sortedUnitEdgeDistance(double gx, double gy, double a1, double a);
 
-    void nearestInRows();
-    void nearestInColumns(std::vector<double>& distance);
-    double distanceAt(size_t pixel, int32_t x, int32_t y, Seed seed) const;
-
-    const std::vector<double>& _image;
-    int32_t _width;
-    int32_t _height;
-    std::vector<int32_t> _rowSeedX;  // per pixel: x of the nearest inked pixel in its row, -1 if none
-    // The column pass's envelope: each parabola's row and height there (squared row
-    // distance plus the row squared), and the row from which it is the lowest.
+    const std::vector<double>* _source = nullptr;
+    const double* _image = nullptr;
+    int32_t _width = 0;
+    int32_t _height = 0;
+    const Offset* _offsets = nullptr;
+    // Per pixel: x offset to the nearest inked pixel in its row, a far sentinel if none.
+    std::vector<int32_t> _rowOffset;
+    // The column pass's envelope: each parabola's row, its seed's offset in that row and
+    // its height (squared row offset plus the row squared), and the row from which it is
+    // the lowest.
     struct Vertex {
-        int32_t y;
+        int32_t y, offset;
         int64_t height;
     };
     struct Fraction {

@@ -17,6 +17,19 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
 // already costs some tens of megabytes of work arrays.
 constexpr int32_t kMaxDistanceFieldSide = 1024;
 
+// Work arrays up to this many pixels are kept for the next distance-field glyph.
+constexpr size_t kKeptFieldPixels = 256 * 256;
+
+// Each coverage byte as a level in [0, 1], once for all.
+const double* coverageLevels() {
+    static const std::vector<double> levels = [] {
+        std::vector<double> made(256);
+        for (int32_t c = 0; c < 256; ++c) made[c] = c / 255.0;
+        return made;
+    }();
+    return levels.data();
+}
+
 int32_t toPixels(FT_Pos value) { return static_cast<int32_t>(value >> 6); }
 
 // FreeType takes the size in 26.6 fixed point within a 32-bit range.
@@ -122,39 +135,49 @@ std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t cod
     const int32_t w = glyph->getWidth();
     const int32_t h = glyph->getHeight();
     // The field is built from coverage, one byte per pixel, whatever FreeType delivered.
-    const std::vector<uint8_t> coverage = glyph->pixelsAs(GlyphPixelMode::Gray8);
-    if (coverage.empty() && w > 0 && h > 0) return nullptr;
+    std::vector<uint8_t> converted;
+    if (glyph->getPixelMode() != GlyphPixelMode::Gray8) converted = glyph->pixelsAs(GlyphPixelMode::Gray8);
+    const std::vector<uint8_t>& coverage = glyph->getPixelMode() == GlyphPixelMode::Gray8 ? glyph->getData() : converted;
+    if (coverage.size() < static_cast<size_t>(w) * h && w > 0 && h > 0) return nullptr;
     const int32_t pad = std::max(3, static_cast<int32_t>(0.2 * std::max(w, h)));
     const int32_t W = w + 2 * pad;
     const int32_t H = h + 2 * pad;
     if (W > kMaxDistanceFieldSide || H > kMaxDistanceFieldSide) return nullptr;
 
-    std::vector<double> image(static_cast<size_t>(W) * H, 0.0);
+    FieldScratch& scratch = _fieldScratch;
+    const double* level = coverageLevels();
+    std::vector<double>& image = scratch.image;
+    image.assign(static_cast<size_t>(W) * H, 0.0);
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) image[(y + pad) * W + x + pad] = coverage[y * w + x] / 255.0;
+        for (int32_t x = 0; x < w; ++x) image[(y + pad) * W + x + pad] = level[coverage[y * w + x]];
     }
-    const std::vector<double> outside = DistanceFieldTransform(image, W, H).run();
+    scratch.transform.run(image, W, H, scratch.outside);
+    const std::vector<double>& outside = scratch.outside;
     // Seen from inside the shape, the blank ring round the glyph's own box is nearer
     // than anything beyond it, and the padding is all blank: the inside distances are
     // measured over the box and that ring alone, and are 0 in the rest of the padding.
     const int32_t boxW = w + 2;
-    std::vector<double> uncovered(static_cast<size_t>(boxW) * (h + 2), 1.0);
+    std::vector<double>& uncovered = scratch.uncovered;
+    uncovered.assign(static_cast<size_t>(boxW) * (h + 2), 1.0);
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) uncovered[(y + 1) * boxW + x + 1] = 1.0 - image[(y + pad) * W + x + pad];
     }
-    const std::vector<double> inside = DistanceFieldTransform(uncovered, boxW, h + 2).run();
+    scratch.transform.run(uncovered, boxW, h + 2, scratch.inside);
+    const std::vector<double>& inside = scratch.inside;
 
-    auto level = [](double distance) {
+    auto fieldLevel = [](double distance) {
         return static_cast<uint8_t>(std::min(255.0, std::max(0.0, 128.0 - 16.0 * distance)));
     };
     std::vector<uint8_t> field(image.size());
-    for (size_t i = 0; i < field.size(); ++i) field[i] = level(std::max(0.0, outside[i]));
+    for (size_t i = 0; i < field.size(); ++i) field[i] = fieldLevel(std::max(0.0, outside[i]));
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y + pad) * W + x + pad;
-            field[i] = level(std::max(0.0, outside[i]) - std::max(0.0, inside[(y + 1) * boxW + x + 1]));
+            field[i] = fieldLevel(std::max(0.0, outside[i]) - std::max(0.0, inside[(y + 1) * boxW + x + 1]));
         }
     }
+    // A rare huge glyph does not keep its tens of megabytes of work arrays for good.
+    if (image.size() > kKeptFieldPixels) _fieldScratch = FieldScratch();
     Rect rect = glyph->getRect();
     rect.width += 2 * pad;
     rect.height += 2 * pad;

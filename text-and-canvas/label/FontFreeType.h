@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Data.h"
+#include "text-and-canvas/label/DistanceFieldTransform.h"
 #include "text-and-canvas/label/FontFreeTypeLibrary.h"
 #include "text-and-canvas/label/GlyphBitmap.h"
 
@@ -54,6 +55,12 @@ private:
     FT_Face _face = nullptr;
     FT_Encoding _encoding = FT_ENCODING_UNICODE;
     int32_t _dpi = 72;
+    // The work arrays of distance-field glyphs, kept from one glyph to the next.
+    struct FieldScratch {
+        DistanceFieldTransform transform;
+        std::vector<double> image, uncovered, outside, inside;
+    };
+    mutable FieldScratch _fieldScratch;
 };
 
 }  // namespace kite
