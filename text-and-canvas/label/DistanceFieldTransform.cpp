@@ -11,7 +11,7 @@ namespace {
 constexpr double kSqrt2 = 1.4142136;
 constexpr double kFar = 1000000.0;
 // A row offset no seed has: rows without ink, and the scans' start before any ink.
-constexpr int32_t kNoSeed = 1 << 20;
+constexpr int32_t kNoSeed = 1 << 30;
 constexpr int32_t kOffsetTableSide = 64;
 
 }  // namespace
@@ -76,11 +76,14 @@ bool DistanceFieldTransform::run(const std::vector<double>& image, int32_t width
 // For each pixel the offset to the nearest pixel with any ink in its own row, from a
 // scan each way; on a tie the left one. True when any row has ink.
 bool DistanceFieldTransform::nearestInRows() {
-    _rowOffset.resize(static_cast<size_t>(_width) * _height);
+    // kNearbyRows rows without seeds above and below spare the nearby search its bounds.
+    _rowOffset.resize(static_cast<size_t>(_width) * (_height + 2 * kNearbyRows));
+    std::fill(_rowOffset.begin(), _rowOffset.begin() + static_cast<size_t>(_width) * kNearbyRows, kNoSeed);
+    std::fill(_rowOffset.end() - static_cast<size_t>(_width) * kNearbyRows, _rowOffset.end(), kNoSeed);
     bool anyInk = false;
     for (int32_t y = 0; y < _height; ++y) {
         const double* row = &_image[static_cast<size_t>(y) * _width];
-        int32_t* offset = &_rowOffset[static_cast<size_t>(y) * _width];
+        int32_t* offset = rowOffsets(y);
         int32_t last = -kNoSeed;
         for (int32_t x = 0; x < _width; ++x) {
             if (row[x] > 0.0) last = x;
@@ -114,42 +117,88 @@ void DistanceFieldTransform::inkedDistances(double* distance) const {
     }
 }
 
-// Down each column the nearest seed minimises (y - y')^2 + (row distance at y')^2: the
-// lowest of a family of parabolas, whose lower envelope is built once per column. Where
-// one parabola takes over from the next is a fraction kept as numerator and
-// denominator, so the envelope is exact in integers; on a tie the upper seed stays.
-// Each blank pixel's distance is measured as soon as its nearest seed is known.
+// Down each column the nearest seed minimises (y - y')^2 + (row offset at y')^2; on a
+// tie the upper seed counts. A blank pixel's nearest seed is mostly a few rows away and
+// is found by looking outward from its row until no nearer one can follow. Where none
+// turns up within kNearbyRows, the column's lower envelope of the parabolas
+// (y - y')^2 + offset^2 is built, once, and answers for the rest of the column: the cost
+// per pixel stays bounded however sparse the ink.
 void DistanceFieldTransform::nearestInColumns(double* distance) {
     _vertex.resize(static_cast<size_t>(_height));
     _boundary.resize(static_cast<size_t>(_height));
     for (int32_t x = 0; x < _width; ++x) {
-        int32_t parabolas = 0;
-        for (int32_t y = 0; y < _height; ++y) {
-            const int32_t offset = _rowOffset[static_cast<size_t>(y) * _width + x];
-            if (offset == kNoSeed) continue;
-            const int64_t height = int64_t{offset} * offset + int64_t{y} * y;
-            // Drop the parabolas the new one lies below from where they would start.
-            Fraction start{0, 1};
-            while (parabolas > 0) {
-                const Vertex& top = _vertex[parabolas - 1];
-                start = {height - top.height, 2 * int64_t{y - top.y}};
-                const Fraction& from = _boundary[parabolas - 1];
-                if (parabolas == 1 || start.numerator * from.denominator > from.numerator * start.denominator) break;
-                --parabolas;
-            }
-            _vertex[parabolas] = {y, offset, height};
-            _boundary[parabolas] = start;
-            ++parabolas;
-        }
+        int32_t parabolas = -1;  // no envelope for this column yet
         int32_t k = 0;
         for (int32_t y = 0; y < _height; ++y) {
-            while (k + 1 < parabolas && _boundary[k + 1].numerator < y * _boundary[k + 1].denominator) ++k;
             const size_t pixel = static_cast<size_t>(y) * _width + x;
             if (_image[pixel] > 0.0) continue;
-            distance[pixel] = blankDistance(_vertex[k].offset, y - _vertex[k].y,
-                                            _image[static_cast<size_t>(_vertex[k].y) * _width + x + _vertex[k].offset]);
+            Seed seed;
+            if (!nearbySeed(x, y, seed)) {
+                if (parabolas < 0) parabolas = buildEnvelope(x);
+                if (parabolas == 0) continue;
+                while (k + 1 < parabolas && _boundary[k + 1].numerator < y * _boundary[k + 1].denominator) ++k;
+                seed = {_vertex[k].y, _vertex[k].offset};
+            }
+            distance[pixel] =
+                blankDistance(seed.offset, y - seed.y, _image[static_cast<size_t>(seed.y) * _width + x + seed.offset]);
         }
     }
+}
+
+// The nearest seed of pixel (x, y) when it lies within kNearbyRows rows: rows at t rows'
+// distance add t^2, so once t^2 passes the best found none can be nearer. Rows above
+// come first on ties, so one t rows above wins a tie and one below does not.
+inline bool DistanceFieldTransform::nearbySeed(int32_t x, int32_t y, Seed& seed) const {
+    const ptrdiff_t stride = _width;
+    const int32_t* here = rowOffsets(y) + x;
+    int64_t best = int64_t{*here} * *here;
+    int32_t bestT = 0;
+    const int32_t* above = here;
+    const int32_t* below = here;
+    for (int32_t t = 1; t <= kNearbyRows; ++t) {
+        const int64_t t2 = int64_t{t} * t;
+        if (t2 > best) break;
+        above -= stride;
+        below += stride;
+        const int64_t up = int64_t{*above} * *above + t2;
+        if (up <= best) {
+            best = up;
+            bestT = -t;
+        }
+        const int64_t down = int64_t{*below} * *below + t2;
+        if (down < best) {
+            best = down;
+            bestT = t;
+        }
+    }
+    if (best >= int64_t{kNearbyRows + 1} * (kNearbyRows + 1)) return false;
+    seed = {y + bestT, here[bestT * stride]};
+    return true;
+}
+
+// The lower envelope of column x's parabolas. Where one parabola takes over from the
+// next is a fraction kept as numerator and denominator, so the envelope is exact in
+// integers; on a tie the upper seed stays. Returns the parabola count.
+int32_t DistanceFieldTransform::buildEnvelope(int32_t x) {
+    int32_t parabolas = 0;
+    for (int32_t y = 0; y < _height; ++y) {
+        const int32_t offset = rowOffsets(y)[x];
+        if (offset == kNoSeed) continue;
+        const int64_t height = int64_t{offset} * offset + int64_t{y} * y;
+        // Drop the parabolas the new one lies below from where they would start.
+        Fraction start{0, 1};
+        while (parabolas > 0) {
+            const Vertex& top = _vertex[parabolas - 1];
+            start = {height - top.height, 2 * int64_t{y - top.y}};
+            const Fraction& from = _boundary[parabolas - 1];
+            if (parabolas == 1 || start.numerator * from.denominator > from.numerator * start.denominator) break;
+            --parabolas;
+        }
+        _vertex[parabolas] = {y, offset, height};
+        _boundary[parabolas] = start;
+        ++parabolas;
+    }
+    return parabolas;
 }
 
 // A blank pixel adds the distance to its nearest inked pixel, (dx, dy) away, to where

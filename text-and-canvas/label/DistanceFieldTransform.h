@@ -30,7 +30,14 @@ private:
     static const Offset* offsetTable();
     bool nearestInRows();
     void inkedDistances(double* distance) const;
+    struct Seed {
+        int32_t y, offset;
+    };
     void nearestInColumns(double* distance);
+    bool nearbySeed(int32_t x, int32_t y, Seed& seed) const;
+    int32_t buildEnvelope(int32_t x);
+    int32_t* rowOffsets(int32_t y) { return &_rowOffset[static_cast<size_t>(y + kNearbyRows) * _width]; }
+    const int32_t* rowOffsets(int32_t y) const { return &_rowOffset[static_cast<size_t>(y + kNearbyRows) * _width]; }
     double blankDistance(int32_t dx, int32_t dy, double seedLevel) const;
     double gradientEdgeDistance(int32_t x, int32_t y, size_t pixel) const;
     static double edgeDistance(double gx, double gy, double a);
@@ -42,7 +49,11 @@ private:
     int32_t _width = 0;
     int32_t _height = 0;
     const Offset* _offsets = nullptr;
-    // Per pixel: x offset to the nearest inked pixel in its row, a far sentinel if none.
+    // How far up and down a blank pixel's column is searched before the column's
+    // envelope is built instead.
+    static constexpr int32_t kNearbyRows = 16;
+    // Per pixel: x offset to the nearest inked pixel in its row, a far sentinel if none;
+    // kNearbyRows rows of sentinels above and below the image.
     std::vector<int32_t> _rowOffset;
     // The column pass's envelope: each parabola's row, its seed's offset in that row and
     // its height (squared row offset plus the row squared), and the row from which it is
