@@ -53,7 +53,7 @@ std::vector<double> DistanceFieldTransform::run() {
 }
 
 bool DistanceFieldTransform::run(const std::vector<double>& image, int32_t width, int32_t height,
-                                 std::vector<double>& distance) {
+                                 std::vector<double>& distance, GreyPixels grey) {
     if (width <= 0 || height <= 0 || image.size() != static_cast<size_t>(width) * height) {
         distance.clear();
         return false;
@@ -68,7 +68,7 @@ bool DistanceFieldTransform::run(const std::vector<double>& image, int32_t width
         std::fill(distance.begin(), distance.end(), kFar);
         return true;
     }
-    inkedDistances(distance.data());
+    inkedDistances(distance.data(), grey);
     nearestInColumns(distance.data());
     return true;
 }
@@ -106,13 +106,14 @@ bool DistanceFieldTransform::nearestInRows() {
 
 // Inked pixels measure to the edge through themselves: 0 when fully inked, else from
 // their grey level and its gradient. Blank pixels are left to the column pass.
-void DistanceFieldTransform::inkedDistances(double* distance) const {
+void DistanceFieldTransform::inkedDistances(double* distance, GreyPixels grey) const {
+    const bool measureGrey = grey == GreyPixels::Measured;
     for (int32_t y = 0; y < _height; ++y) {
         const size_t rowStart = static_cast<size_t>(y) * _width;
         for (int32_t x = 0; x < _width; ++x) {
             const double a = _image[rowStart + x];
             if (a >= 1.0) distance[rowStart + x] = 0.0;
-            else if (a > 0.0) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
+            else if (a > 0.0 && measureGrey) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
         }
     }
 }
@@ -215,29 +216,28 @@ inline double DistanceFieldTransform::blankDistance(int32_t dx, int32_t dy, doub
     return length + unitEdgeDistance(ax / length, ay / length, std::min(1.0, seedLevel));
 }
 
-// The edge through a grey pixel runs across the gradient of the grey values round it.
+// The edge through a grey pixel runs across the gradient of the grey values round it,
+// taken as a straight line cutting the pixel so that the part on the inked side has the
+// pixel's coverage a. Pixels on the image's border, and edges along an axis, are at
+// 0.5 - a. The normal is scaled to unit length once, and which of the three shapes the
+// cut pixel takes is decided by multiplying out the ratio of its parts.
 inline double DistanceFieldTransform::gradientEdgeDistance(int32_t x, int32_t y, size_t pixel) const {
+    const double a = _image[pixel];
     const int32_t w = _width;
-    double gx = 0.0, gy = 0.0;
-    if (x > 0 && x < w - 1 && y > 0 && y < _height - 1) {
-        const double* im = _image + pixel;
-        gx = -im[-w - 1] - kSqrt2 * im[-1] - im[w - 1] + im[-w + 1] + kSqrt2 * im[1] + im[w + 1];
-        gy = -im[-w - 1] - kSqrt2 * im[-w] - im[-w + 1] + im[w - 1] + kSqrt2 * im[w] + im[w + 1];
-        const double length = std::sqrt(gx * gx + gy * gy);
-        if (length > 0.0) {
-            gx /= length;
-            gy /= length;
-        }
-    }
-    return edgeDistance(gx, gy, _image[pixel]);
-}
-
-// Distance from a pixel centre to the edge through it, from its coverage a and the edge
-// normal (gx, gy): the edge is taken as a straight line cutting the pixel.
-inline double DistanceFieldTransform::edgeDistance(double gx, double gy, double a) {
+    if (x <= 0 || x >= w - 1 || y <= 0 || y >= _height - 1) return 0.5 - a;
+    const double* im = _image + pixel;
+    const double gx =
+        std::fabs(-im[-w - 1] - kSqrt2 * im[-1] - im[w - 1] + im[-w + 1] + kSqrt2 * im[1] + im[w + 1]);
+    const double gy =
+        std::fabs(-im[-w - 1] - kSqrt2 * im[-w] - im[-w + 1] + im[w - 1] + kSqrt2 * im[w] + im[w + 1]);
     if (gx == 0.0 || gy == 0.0) return 0.5 - a;
-    const double length = std::sqrt(gx * gx + gy * gy);
-    return unitEdgeDistance(std::fabs(gx) / length, std::fabs(gy) / length, a);
+    const double inverseLength = 1.0 / std::sqrt(gx * gx + gy * gy);
+    const double big = std::max(gx, gy) * inverseLength, small = std::min(gx, gy) * inverseLength;
+    // The edge cuts off a corner below coverage small / (2 big), the opposite one above
+    // 1 minus that, and crosses the pixel from side to side in between.
+    if (2.0 * a * big < small) return 0.5 * (big + small) - std::sqrt(2.0 * big * small * a);
+    if (2.0 * (1.0 - a) * big > small) return (0.5 - a) * big;
+    return -0.5 * (big + small) + std::sqrt(2.0 * big * small * (1.0 - a));
 }
 
 // The same for a normal of unit length with both parts positive.

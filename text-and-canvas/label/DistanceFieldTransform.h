@@ -22,14 +22,19 @@ public:
     // Distances per pixel: 0 inside the shape, growing outward; 1000000 where no edge
     // is reachable (an image without any ink). Empty when the sizes do not match.
     std::vector<double> run();
+    // What grey pixels get: their own edge distance, or nothing (left as they were) for a
+    // caller that has them already, such as from the image with its levels inverted,
+    // where they are the same with the sign flipped.
+    enum class GreyPixels { Measured, Skipped };
     // The same for the given image, into distance (resized to the pixel count).
-    bool run(const std::vector<double>& image, int32_t width, int32_t height, std::vector<double>& distance);
+    bool run(const std::vector<double>& image, int32_t width, int32_t height, std::vector<double>& distance,
+             GreyPixels grey = GreyPixels::Measured);
 
 private:
     struct Offset;
     static const Offset* offsetTable();
     bool nearestInRows();
-    void inkedDistances(double* distance) const;
+    void inkedDistances(double* distance, GreyPixels grey) const;
     struct Seed {
         int32_t y, offset;
     };
@@ -40,7 +45,6 @@ private:
     const int32_t* rowOffsets(int32_t y) const { return &_rowOffset[static_cast<size_t>(y + kNearbyRows) * _width]; }
     double blankDistance(int32_t dx, int32_t dy, double seedLevel) const;
     double gradientEdgeDistance(int32_t x, int32_t y, size_t pixel) const;
-    static double edgeDistance(double gx, double gy, double a);
     static double unitEdgeDistance(double gx, double gy, double a);
     static double sortedUnitEdgeDistance(double gx, double gy, double a1, double a);
 

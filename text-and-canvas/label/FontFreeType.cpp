@@ -156,13 +156,15 @@ std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t cod
     // Seen from inside the shape, the blank ring round the glyph's own box is nearer
     // than anything beyond it, and the padding is all blank: the inside distances are
     // measured over the box and that ring alone, and are 0 in the rest of the padding.
+    // A grey pixel's edge is the same line from either side, so its distance from
+    // inside is the outside one negated and is not measured again.
     const int32_t boxW = w + 2;
     std::vector<double>& uncovered = scratch.uncovered;
     uncovered.assign(static_cast<size_t>(boxW) * (h + 2), 1.0);
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) uncovered[(y + 1) * boxW + x + 1] = 1.0 - image[(y + pad) * W + x + pad];
     }
-    scratch.transform.run(uncovered, boxW, h + 2, scratch.inside);
+    scratch.transform.run(uncovered, boxW, h + 2, scratch.inside, DistanceFieldTransform::GreyPixels::Skipped);
     const std::vector<double>& inside = scratch.inside;
 
     auto fieldLevel = [](double distance) {
@@ -173,7 +175,10 @@ std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t cod
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y + pad) * W + x + pad;
-            field[i] = fieldLevel(std::max(0.0, outside[i]) - std::max(0.0, inside[(y + 1) * boxW + x + 1]));
+            const uint8_t c = coverage[y * w + x];
+            field[i] = c > 0 && c < 255
+                           ? fieldLevel(outside[i])
+                           : fieldLevel(std::max(0.0, outside[i]) - std::max(0.0, inside[(y + 1) * boxW + x + 1]));
         }
     }
     // A rare huge glyph does not keep its tens of megabytes of work arrays for good.
