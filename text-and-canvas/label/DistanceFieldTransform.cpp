@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace kite {
@@ -10,8 +11,10 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142136;
 constexpr double kFar = 1000000.0;
-// A row offset no seed has: rows without ink, and the scans' start before any ink.
-constexpr int32_t kNoSeed = 1 << 30;
+// A row offset no seed has: rows without ink, and the scans' start before any ink. All
+// its bytes are the same, so rows of it are set with memset.
+constexpr int kNoSeedByte = 0x3F;
+constexpr int32_t kNoSeed = 0x3F3F3F3F;
 constexpr int32_t kOffsetTableSide = 64;
 
 }  // namespace
@@ -76,29 +79,34 @@ bool DistanceFieldTransform::run(const std::vector<double>& image, int32_t width
 // For each pixel the offset to the nearest pixel with any ink in its own row, from a
 // scan each way; on a tie the left one. True when any row has ink.
 bool DistanceFieldTransform::nearestInRows() {
+    const int32_t width = _width;
+    const size_t rowBytes = sizeof(int32_t) * static_cast<size_t>(width);
     // kNearbyRows rows without seeds above and below spare the nearby search its bounds.
-    _rowOffset.resize(static_cast<size_t>(_width) * (_height + 2 * kNearbyRows));
-    std::fill(_rowOffset.begin(), _rowOffset.begin() + static_cast<size_t>(_width) * kNearbyRows, kNoSeed);
-    std::fill(_rowOffset.end() - static_cast<size_t>(_width) * kNearbyRows, _rowOffset.end(), kNoSeed);
+    _rowOffset.resize(static_cast<size_t>(width) * (_height + 2 * kNearbyRows));
+    memset(_rowOffset.data(), kNoSeedByte, rowBytes * kNearbyRows);
+    memset(rowOffsets(_height), kNoSeedByte, rowBytes * kNearbyRows);
     bool anyInk = false;
     for (int32_t y = 0; y < _height; ++y) {
-        const double* row = &_image[static_cast<size_t>(y) * _width];
+        const double* row = &_image[static_cast<size_t>(y) * width];
         int32_t* offset = rowOffsets(y);
+        // Selected through masks: whether a pixel has ink is too irregular to branch on.
         int32_t last = -kNoSeed;
-        for (int32_t x = 0; x < _width; ++x) {
-            if (row[x] > 0.0) last = x;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t inked = -static_cast<int32_t>(row[x] > 0.0);
+            last = (x & inked) | (last & ~inked);
             offset[x] = last - x;
         }
         if (last < 0) {
-            std::fill(offset, offset + _width, kNoSeed);
+            memset(offset, kNoSeedByte, rowBytes);
             continue;
         }
         anyInk = true;
-        int32_t next = _width + kNoSeed;
-        for (int32_t x = _width - 1; x >= 0; --x) {
-            if (row[x] > 0.0) next = x;
+        int32_t next = width + kNoSeed;
+        for (int32_t x = width - 1; x >= 0; --x) {
+            const int32_t inked = -static_cast<int32_t>(row[x] > 0.0);
+            next = (x & inked) | (next & ~inked);
             const int32_t right = next - x;
-            if (right < -offset[x]) offset[x] = right;
+            offset[x] = right < -offset[x] ? right : offset[x];
         }
     }
     return anyInk;
@@ -111,9 +119,11 @@ void DistanceFieldTransform::inkedDistances(double* distance, GreyPixels grey) c
     for (int32_t y = 0; y < _height; ++y) {
         const size_t rowStart = static_cast<size_t>(y) * _width;
         for (int32_t x = 0; x < _width; ++x) {
+            // Blank pixels get theirs in the column pass; writing all the others first
+            // leaves one branch, on grey.
             const double a = _image[rowStart + x];
-            if (a >= 1.0) distance[rowStart + x] = 0.0;
-            else if (a > 0.0 && measureGrey) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
+            if (measureGrey && a > 0.0 && a < 1.0) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
+            else distance[rowStart + x] = 0.0;
         }
     }
 }
@@ -162,15 +172,13 @@ inline bool DistanceFieldTransform::nearbySeed(int32_t x, int32_t y, Seed& seed)
         above -= stride;
         below += stride;
         const int64_t up = int64_t{*above} * *above + t2;
-        if (up <= best) {
-            best = up;
-            bestT = -t;
-        }
+        const bool upIsNearer = up <= best;
+        best = upIsNearer ? up : best;
+        bestT = upIsNearer ? -t : bestT;
         const int64_t down = int64_t{*below} * *below + t2;
-        if (down < best) {
-            best = down;
-            bestT = t;
-        }
+        const bool downIsNearer = down < best;
+        best = downIsNearer ? down : best;
+        bestT = downIsNearer ? t : bestT;
     }
     if (best >= int64_t{kNearbyRows + 1} * (kNearbyRows + 1)) return false;
     seed = {y + bestT, here[bestT * stride]};

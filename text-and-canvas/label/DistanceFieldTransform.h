@@ -22,9 +22,9 @@ public:
     // Distances per pixel: 0 inside the shape, growing outward; 1000000 where no edge
     // is reachable (an image without any ink). Empty when the sizes do not match.
     std::vector<double> run();
-    // What grey pixels get: their own edge distance, or nothing (left as they were) for a
-    // caller that has them already, such as from the image with its levels inverted,
-    // where they are the same with the sign flipped.
+    // What grey pixels get: their own edge distance, or 0 for a caller that has them
+    // already, such as from the image with its levels inverted, where they are the same
+    // with the sign flipped.
     enum class GreyPixels { Measured, Skipped };
     // The same for the given image, into distance (resized to the pixel count).
     bool run(const std::vector<double>& image, int32_t width, int32_t height, std::vector<double>& distance,
