@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kite {
 
@@ -20,15 +21,34 @@ constexpr int32_t kMaxDistanceFieldSide = 1024;
 // Work arrays up to this many pixels are kept for the next distance-field glyph.
 constexpr size_t kKeptFieldPixels = 256 * 256;
 
-// Each coverage byte as a level in [0, 1], once for all.
-const double* coverageLevels() {
-    static const std::vector<double> levels = [] {
-        std::vector<double> made(256);
-        for (int32_t c = 0; c < 256; ++c) made[c] = c / 255.0;
+// Each coverage byte as a level in [0, 1], that level taken from 1, and 1 for grey
+// levels (neither blank nor full), once for all.
+struct CoverageLevels {
+    double covered[256], uncovered[256], grey[256];
+};
+
+const CoverageLevels& coverageLevels() {
+    static const CoverageLevels levels = [] {
+        CoverageLevels made;
+        for (int32_t c = 0; c < 256; ++c) {
+            made.covered[c] = c / 255.0;
+            made.uncovered[c] = 1.0 - made.covered[c];
+            made.grey[c] = c > 0 && c < 255 ? 1.0 : 0.0;
+        }
         return made;
     }();
-    return levels.data();
+    return levels;
 }
+
+// The field's byte for a signed distance: 128 on the edge, 16 levels a pixel, clamped.
+uint8_t fieldLevel(double distance) {
+    const double level = 128.0 - 16.0 * distance;
+    return static_cast<uint8_t>(level < 0.0 ? 0.0 : (level > 255.0 ? 255.0 : level));
+}
+
+// max(0, distance) without a branch: doubling and halving are exact, so this is the
+// very value.
+double positivePart(double distance) { return 0.5 * (distance + std::fabs(distance)); }
 
 int32_t toPixels(FT_Pos value) { return static_cast<int32_t>(value >> 6); }
 
@@ -145,14 +165,17 @@ std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t cod
     if (W > kMaxDistanceFieldSide || H > kMaxDistanceFieldSide) return nullptr;
 
     FieldScratch& scratch = _fieldScratch;
-    const double* level = coverageLevels();
+    const CoverageLevels& levels = coverageLevels();
     std::vector<double>& image = scratch.image;
-    image.assign(static_cast<size_t>(W) * H, 0.0);
+    image.resize(static_cast<size_t>(W) * H);
+    memset(image.data(), 0, sizeof(double) * image.size());  // 0.0 is all zero bytes
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) image[(y + pad) * W + x + pad] = level[coverage[y * w + x]];
+        const uint8_t* from = &coverage[static_cast<size_t>(y) * w];
+        double* to = &image[static_cast<size_t>(y + pad) * W + pad];
+        for (int32_t x = 0; x < w; ++x) to[x] = levels.covered[from[x]];
     }
     scratch.transform.run(image, W, H, scratch.outside);
-    const std::vector<double>& outside = scratch.outside;
+    const double* outside = scratch.outside.data();
     // Seen from inside the shape, the blank ring round the glyph's own box is nearer
     // than anything beyond it, and the padding is all blank: the inside distances are
     // measured over the box and that ring alone, and are 0 in the rest of the padding.
@@ -160,26 +183,35 @@ std::shared_ptr<GlyphBitmap> FontFreeType::renderDistanceFieldGlyph(char32_t cod
     // inside is the outside one negated and is not measured again.
     const int32_t boxW = w + 2;
     std::vector<double>& uncovered = scratch.uncovered;
-    uncovered.assign(static_cast<size_t>(boxW) * (h + 2), 1.0);
+    uncovered.resize(static_cast<size_t>(boxW) * (h + 2));
+    std::fill(uncovered.begin(), uncovered.begin() + boxW, 1.0);
+    std::fill(uncovered.end() - boxW, uncovered.end(), 1.0);
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) uncovered[(y + 1) * boxW + x + 1] = 1.0 - image[(y + pad) * W + x + pad];
+        const uint8_t* from = &coverage[static_cast<size_t>(y) * w];
+        double* to = &uncovered[static_cast<size_t>(y + 1) * boxW];
+        to[0] = to[w + 1] = 1.0;
+        for (int32_t x = 0; x < w; ++x) to[x + 1] = levels.uncovered[from[x]];
     }
     scratch.transform.run(uncovered, boxW, h + 2, scratch.inside, DistanceFieldTransform::GreyPixels::Skipped);
-    const std::vector<double>& inside = scratch.inside;
+    const double* inside = scratch.inside.data();
 
-    auto fieldLevel = [](double distance) {
-        return static_cast<uint8_t>(std::min(255.0, std::max(0.0, 128.0 - 16.0 * distance)));
-    };
     std::vector<uint8_t> field(image.size());
-    for (size_t i = 0; i < field.size(); ++i) field[i] = fieldLevel(std::max(0.0, outside[i]));
-    for (int32_t y = 0; y < h; ++y) {
+    for (int32_t y = 0; y < H; ++y) {
+        const double* out = &outside[static_cast<size_t>(y) * W];
+        uint8_t* to = &field[static_cast<size_t>(y) * W];
+        const bool boxRow = y >= pad && y < pad + h;
+        const int32_t boxFrom = boxRow ? pad : W;
+        for (int32_t x = 0; x < boxFrom; ++x) to[x] = fieldLevel(positivePart(out[x]));
+        if (!boxRow) continue;
+        const uint8_t* from = &coverage[static_cast<size_t>(y - pad) * w];
+        const double* in = &inside[static_cast<size_t>(y - pad + 1) * boxW + 1];
         for (int32_t x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y + pad) * W + x + pad;
-            const uint8_t c = coverage[y * w + x];
-            field[i] = c > 0 && c < 255
-                           ? fieldLevel(outside[i])
-                           : fieldLevel(std::max(0.0, outside[i]) - std::max(0.0, inside[(y + 1) * boxW + x + 1]));
+            // A grey pixel's own distance is signed; where the inside pass skipped it
+            // (0 there), adding the negative part of the outside one gives just that.
+            const double d = out[pad + x];
+            to[pad + x] = fieldLevel(positivePart(d) - positivePart(in[x]) + levels.grey[from[x]] * std::min(d, 0.0));
         }
+        for (int32_t x = pad + w; x < W; ++x) to[x] = fieldLevel(positivePart(out[x]));
     }
     // A rare huge glyph does not keep its tens of megabytes of work arrays for good.
     if (image.size() > kKeptFieldPixels) _fieldScratch = FieldScratch();
