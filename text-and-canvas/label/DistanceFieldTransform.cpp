@@ -137,31 +137,39 @@ void DistanceFieldTransform::inkedDistances(double* distance, GreyPixels grey) c
 void DistanceFieldTransform::nearestInColumns(double* distance) {
     _vertex.resize(static_cast<size_t>(_height));
     _boundary.resize(static_cast<size_t>(_height));
-    for (int32_t x = 0; x < _width; ++x) {
+    const int32_t width = _width, height = _height;
+    const ptrdiff_t stride = width;
+    const double* image = _image;
+    for (int32_t x = 0; x < width; ++x) {
         int32_t parabolas = -1;  // no envelope for this column yet
         int32_t k = 0;
-        for (int32_t y = 0; y < _height; ++y) {
-            const size_t pixel = static_cast<size_t>(y) * _width + x;
-            if (_image[pixel] > 0.0) continue;
-            Seed seed;
-            if (!nearbySeed(x, y, seed)) {
+        const double* level = image + x;
+        const int32_t* offsets = rowOffsets(0) + x;
+        double* to = distance + x;
+        for (int32_t y = 0; y < height; ++y, level += stride, offsets += stride, to += stride) {
+            if (*level > 0.0) continue;
+            int32_t seedRow, seedOffset;
+            int32_t rows;
+            if (nearbySeed(offsets, stride, rows)) {
+                seedRow = y + rows;
+                seedOffset = offsets[rows * stride];
+            } else {
                 if (parabolas < 0) parabolas = buildEnvelope(x);
                 if (parabolas == 0) continue;
                 while (k + 1 < parabolas && _boundary[k + 1].numerator < y * _boundary[k + 1].denominator) ++k;
-                seed = {_vertex[k].y, _vertex[k].offset};
+                seedRow = _vertex[k].y;
+                seedOffset = _vertex[k].offset;
             }
-            distance[pixel] =
-                blankDistance(seed.offset, y - seed.y, _image[static_cast<size_t>(seed.y) * _width + x + seed.offset]);
+            *to = blankDistance(seedOffset, y - seedRow, image[seedRow * stride + x + seedOffset]);
         }
     }
 }
 
-// The nearest seed of pixel (x, y) when it lies within kNearbyRows rows: rows at t rows'
-// distance add t^2, so once t^2 passes the best found none can be nearer. Rows above
-// come first on ties, so one t rows above wins a tie and one below does not.
-inline bool DistanceFieldTransform::nearbySeed(int32_t x, int32_t y, Seed& seed) const {
-    const ptrdiff_t stride = _width;
-    const int32_t* here = rowOffsets(y) + x;
+// The nearest seed of the pixel whose row offset is at here, as the rows up (negative)
+// or down to it, when it lies within kNearbyRows rows: rows at t rows' distance add
+// t^2, so once t^2 passes the best found none can be nearer. Rows above come first on
+// ties, so one t rows above wins a tie and one below does not.
+inline bool DistanceFieldTransform::nearbySeed(const int32_t* here, ptrdiff_t stride, int32_t& rows) {
     int64_t best = int64_t{*here} * *here;
     int32_t bestT = 0;
     const int32_t* above = here;
@@ -180,9 +188,8 @@ inline bool DistanceFieldTransform::nearbySeed(int32_t x, int32_t y, Seed& seed)
         best = downIsNearer ? down : best;
         bestT = downIsNearer ? t : bestT;
     }
-    if (best >= int64_t{kNearbyRows + 1} * (kNearbyRows + 1)) return false;
-    seed = {y + bestT, here[bestT * stride]};
-    return true;
+    rows = bestT;
+    return best < int64_t{kNearbyRows + 1} * (kNearbyRows + 1);
 }
 
 // The lower envelope of column x's parabolas. Where one parabola takes over from the

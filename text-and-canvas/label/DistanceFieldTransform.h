@@ -35,11 +35,8 @@ private:
     static const Offset* offsetTable();
     bool nearestInRows();
     void inkedDistances(double* distance, GreyPixels grey) const;
-    struct Seed {
-        int32_t y, offset;
-    };
     void nearestInColumns(double* distance);
-    bool nearbySeed(int32_t x, int32_t y, Seed& seed) const;
+    static bool nearbySeed(const int32_t* here, ptrdiff_t stride, int32_t& rows);
     int32_t buildEnvelope(int32_t x);
     int32_t* rowOffsets(int32_t y) { return &_rowOffset[static_cast<size_t>(y + kNearbyRows) * _width]; }
     const int32_t* rowOffsets(int32_t y) const { return &_rowOffset[static_cast<size_t>(y + kNearbyRows) * _width]; }
