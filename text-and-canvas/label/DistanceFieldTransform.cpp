@@ -115,14 +115,17 @@ bool DistanceFieldTransform::nearestInRows() {
 // Inked pixels measure to the edge through themselves: 0 when fully inked, else from
 // their grey level and its gradient. Blank pixels are left to the column pass.
 void DistanceFieldTransform::inkedDistances(double* distance, GreyPixels grey) const {
-    const bool measureGrey = grey == GreyPixels::Measured;
+    if (grey == GreyPixels::Skipped) {
+        memset(distance, 0, sizeof(double) * _width * _height);  // 0.0 is all zero bytes
+        return;
+    }
     for (int32_t y = 0; y < _height; ++y) {
         const size_t rowStart = static_cast<size_t>(y) * _width;
         for (int32_t x = 0; x < _width; ++x) {
             // Blank pixels get theirs in the column pass; writing all the others first
             // leaves one branch, on grey.
             const double a = _image[rowStart + x];
-            if (measureGrey && a > 0.0 && a < 1.0) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
+            if (a > 0.0 && a < 1.0) distance[rowStart + x] = gradientEdgeDistance(x, y, rowStart + x);
             else distance[rowStart + x] = 0.0;
         }
     }
