@@ -258,7 +258,8 @@ inline double DistanceFieldTransform::gradientEdgeDistance(int32_t x, int32_t y,
     return -0.5 * (big + small) + std::sqrt(2.0 * big * small * (1.0 - a));
 }
 
-// The same for a normal of unit length with both parts positive.
+// Distance from the centre of a pixel with coverage a to the edge through it, the edge
+// taken as a straight line with normal (gx, gy), of unit length and both parts positive.
 inline double DistanceFieldTransform::unitEdgeDistance(double gx, double gy, double a) {
     if (gx < gy) std::swap(gx, gy);
     return sortedUnitEdgeDistance(gx, gy, 0.5 * gy / gx, a);

@@ -10,8 +10,9 @@ namespace kite {
 // row-major: for every pixel the distance to the nearest edge of the shape, with
 // sub-pixel edge positions estimated from the grey values and their gradient. The
 // nearest inked pixel is found exactly, with two separable passes over squared
-// distances (a row scan, then the lower envelope of parabolas down each column),
-// so the cost grows with the pixel count alone.
+// distances: a row scan, then down each column a search a few rows up and down, or,
+// where the nearest lies farther, the column's lower envelope of parabolas; so the
+// cost grows with the pixel count alone.
 class DistanceFieldTransform {
 public:
     // A transform for many images in a row: it keeps its work arrays between runs.
