@@ -453,12 +453,16 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
 
 void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
                                             const kite::Color4B& color, uint8_t* out) {
+    // Field by field into the output: a whole vertex assembled on the stack first is read
+    // back wider than it was written, which stalls every vertex on store forwarding.
+    const float a = m[0], b = m[1], c = m[4], d = m[5], tx = m[12], ty = m[13];
+    const kite::Color4B shade = color;
     for (size_t i = 0; i < vertexCount; ++i) {
-        SlotVertex vertex = local[i];
-        vertex.x = m[0] * local[i].x + m[4] * local[i].y + m[12];
-        vertex.y = m[1] * local[i].x + m[5] * local[i].y + m[13];
-        vertex.color = color;
-        std::memcpy(out + i * kVertexBytes, &vertex, kVertexBytes);
+        const SlotVertex& in = local[i];
+        const float placed[4] = {a * in.x + c * in.y + tx, b * in.x + d * in.y + ty, in.u, in.v};
+        uint8_t* vertex = out + i * kVertexBytes;
+        std::memcpy(vertex, placed, sizeof placed);
+        std::memcpy(vertex + sizeof placed, &shade, sizeof shade);
     }
 }
 
