@@ -234,38 +234,32 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         startBatch(pass, static_cast<int32_t>(slot->_blendMode), native);
     }
     const kite::Color4B color = vertexColor(pass, slot->getColor(), parentOpacity);
-    float m[16];
-    slotPlane(slot->getWorldPlane(), pass.world->m, _batchEnabled, m);
+    const Matrix m = slotPlane(slot->getWorldPlane(), pass.world->m, _batchEnabled);
     const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
     writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
-    const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
-    slot->markDrawn(drawn, color);
+    slot->markDrawn(m, color);
     writeIndices(*pass.ib, slot->getIndices(), indexCount, vertexOffset);
     _batchIndexCount += static_cast<int32_t>(indexCount);
 }
 
 // Vertices are two-dimensional: of the node x slot product only the plane's part is
-// needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
-void KiteArmatureDisplay::slotPlane(const Matrix& s, const float* w, bool batchEnabled, float* m) {
-    if (batchEnabled) {
-        // The slot matrix's columns 0, 1 and 3 (column 2 is the identity's).
-        const float columns[3][4] = {{s.a, s.b, 0.0f, 0.0f}, {s.c, s.d, 0.0f, 0.0f}, {s.tx, s.ty, 0.0f, 1.0f}};
-        const int places[3] = {0, 4, 12};
-        for (int column = 0; column < 3; ++column) {
-            const float* right = columns[column];
-            for (int row = 0; row < 2; ++row) {
-                m[places[column] + row] = w[row] * right[0] + w[4 + row] * right[1] + w[8 + row] * right[2] +
-                                          w[12 + row] * right[3];
-            }
-        }
-    } else {
-        m[0] = s.a;
-        m[1] = s.b;
-        m[4] = s.c;
-        m[5] = s.d;
-        m[12] = s.tx;
-        m[13] = s.ty;
-    }
+// needed (a, b, c, d, tx, ty: the column-major places 0, 1, 4, 5, 12, 13). It is returned
+// in registers rather than written into a 4x4 array that is then read back in wider pieces.
+Matrix KiteArmatureDisplay::slotPlane(const Matrix& s, const float* w, bool batchEnabled) {
+    if (!batchEnabled) return s;
+    // Row `row` of the world matrix times a column of the slot's 4x4 form (its column 2 is
+    // the identity's, so only columns 0, 1 and 3 are needed).
+    const auto product = [w](int row, float r0, float r1, float r2, float r3) {
+        return w[row] * r0 + w[4 + row] * r1 + w[8 + row] * r2 + w[12 + row] * r3;
+    };
+    Matrix m;
+    m.a = product(0, s.a, s.b, 0.0f, 0.0f);
+    m.b = product(1, s.a, s.b, 0.0f, 0.0f);
+    m.c = product(0, s.c, s.d, 0.0f, 0.0f);
+    m.d = product(1, s.c, s.d, 0.0f, 0.0f);
+    m.tx = product(0, s.tx, s.ty, 0.0f, 1.0f);
+    m.ty = product(1, s.tx, s.ty, 0.0f, 1.0f);
+    return m;
 }
 
 void KiteArmatureDisplay::dbUpdate() { prepareBlock(); }
@@ -304,18 +298,17 @@ void KiteArmatureDisplay::prepareBlock() {
         slot->updateRootWorldMatrix();
         const uint32_t texture = blockTexture(slot->getTextureData());
         if (block.textures[texture].native == nullptr) continue;
-        BlockSlot entry;
+        // Filled in place: a record built aside and copied in is read back in wider pieces
+        // than its fields were written in.
+        BlockSlot& entry = block.slots.emplace_back();
         entry.slot = slot;
         entry.texture = texture;
         entry.blendMode = static_cast<int32_t>(slot->_blendMode);
         entry.vertexCount = slot->getVertexCount();
         entry.indexCount = slot->getIndexCount();
-        block.slots.push_back(entry);
         const kite::Color4B color = vertexColor(pass, slot->getColor(), 1.0f);
-        float m[16];
-        slotPlane(slot->getWorldPlane(), block.world, block.batchEnabled, m);
-        const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
-        slot->markDrawn(drawn, color);
+        const Matrix m = slotPlane(slot->getWorldPlane(), block.world, block.batchEnabled);
+        slot->markDrawn(m, color);
         // The store only grows: after the first frames nothing is cleared or filled twice.
         const size_t vertexStart = block.vertexCount;
         block.vertexCount += entry.vertexCount;
@@ -441,7 +434,7 @@ void KiteArmatureDisplay::writeIndices(kite::middleware::IOBuffer& ib, const uin
 // Straight into the vertex stream: the slot's own copy of its drawn vertices is only made
 // when someone reads it.
 void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
-                                        const float* m, const kite::Color4B& color) {
+                                        const Matrix& m, const kite::Color4B& color) {
     const size_t bytes = vertexCount * kVertexBytes;
     if (vb.getCurPos() + bytes > vb.getCapacity()) {
         vb.writeBytes(local, bytes);  // refused like any write past the end: marks the overflow
@@ -451,11 +444,11 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
     vb.move(bytes);
 }
 
-void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
+void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                             const kite::Color4B& color, uint8_t* out) {
     // Field by field into the output: a whole vertex assembled on the stack first is read
     // back wider than it was written, which stalls every vertex on store forwarding.
-    const float a = m[0], b = m[1], c = m[4], d = m[5], tx = m[12], ty = m[13];
+    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
     const kite::Color4B shade = color;
     for (size_t i = 0; i < vertexCount; ++i) {
         const SlotVertex& in = local[i];

@@ -134,15 +134,15 @@ private:
     bool blockHolds() const;
     uint32_t blockTexture(TextureData* textureData);
     void emitBlock(Pass& pass);
-    static void slotPlane(const Matrix& s, const float* world, bool batchEnabled, float* m);
+    static Matrix slotPlane(const Matrix& s, const float* world, bool batchEnabled);
 
     bool beginRender();
     void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
     void writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity);
     static void writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
-                              const float* m, const kite::Color4B& color);
+                              const Matrix& m, const kite::Color4B& color);
     // The slot's local vertices placed by `m` and given `color`, written to `out` packed.
-    static void transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
+    static void transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                   const kite::Color4B& color, uint8_t* out);
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
