@@ -26,6 +26,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dragonBones {
 
 using kite::middleware::colorByte;
@@ -283,7 +287,7 @@ void KiteArmatureDisplay::prepareBlock() {
     block.textures.clear();
     block.slots.clear();
     block.vertexCount = 0;
-    block.indices.clear();
+    block.indexCount = 0;
     std::memcpy(block.world, _nodeProxy->getWorldMatrix().m, sizeof block.world);
     block.nodeOpacity = _nodeProxy->getRealOpacity();
     block.displayColor = _displayColor;
@@ -316,8 +320,12 @@ void KiteArmatureDisplay::prepareBlock() {
         const SlotVertex* local = slot->getLocalVertices();
         transformVertices(local, entry.vertexCount, m, color,
                           reinterpret_cast<uint8_t*>(block.vertices.data() + vertexStart));
-        const uint16_t* indices = slot->getIndices();
-        block.indices.insert(block.indices.end(), indices, indices + entry.indexCount);
+        // Numbered from the block's first vertex, so the render moves all of them at once.
+        const size_t indexStart = block.indexCount;
+        block.indexCount += entry.indexCount;
+        if (block.indices.size() < block.indexCount) block.indices.resize(block.indexCount);
+        offsetIndices(slot->getIndices(), entry.indexCount, vertexStart,
+                      reinterpret_cast<uint8_t*>(block.indices.data() + indexStart));
     }
     block.armature = _armature;
     block.epoch = _armature->getRenderEpoch();
@@ -368,15 +376,35 @@ bool KiteArmatureDisplay::blockHolds() const {
 void KiteArmatureDisplay::emitBlock(Pass& pass) {
     const Block& block = _block;
     const SlotVertex* vertices = block.vertices.data();
-    const uint16_t* indices = block.indices.data();
     kite::middleware::IOBuffer& vb = *pass.vb;
+    kite::middleware::IOBuffer& ib = *pass.ib;
+    const size_t blockVertexBytes = block.vertexCount * kVertexBytes;
+    if (fitsWithoutChange(vb, blockVertexBytes) && fitsWithoutChange(ib, block.indexCount * sizeof(uint16_t))) {
+        // The whole block fits the page: no slot's room check would turn it, so vertices
+        // and indices go in one pass each and only the batches are walked slot by slot.
+        offsetIndices(block.indices.data(), block.indexCount, vb.getCurPos() / kVertexBytes,
+                      ib.getBuffer() + ib.getCurPos());
+        std::memcpy(vb.getBuffer() + vb.getCurPos(), vertices, blockVertexBytes);
+        vb.move(blockVertexBytes);
+        for (const BlockSlot& entry : block.slots) {
+            const BlockTexture& texture = block.textures[entry.texture];
+            _slotTextureIndex = static_cast<int32_t>(texture.handle);
+            if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != entry.blendMode) {
+                startBatch(pass, entry.blendMode, texture.native);
+            }
+            ib.move(entry.indexCount * sizeof(uint16_t));
+            _batchIndexCount += static_cast<int32_t>(entry.indexCount);
+        }
+        return;
+    }
+    // A page turns within the block: slot by slot, as writeArmature does.
     for (const BlockSlot& entry : block.slots) {
         const BlockTexture& texture = block.textures[entry.texture];
         _slotTextureIndex = static_cast<int32_t>(texture.handle);
         const size_t vertexBytes = entry.vertexCount * kVertexBytes;
         const size_t indexCount = entry.indexCount;
         makeRoom(vb, vertexBytes);
-        makeRoom(*pass.ib, indexCount * sizeof(uint16_t));
+        makeRoom(ib, indexCount * sizeof(uint16_t));
         const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
         if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != entry.blendMode || turnedPage) {
             startBatch(pass, entry.blendMode, texture.native);
@@ -388,9 +416,9 @@ void KiteArmatureDisplay::emitBlock(Pass& pass) {
             std::memcpy(vb.getBuffer() + vb.getCurPos(), vertices, vertexBytes);
             vb.move(vertexBytes);
         }
-        writeIndices(*pass.ib, indices, indexCount, vertexOffset);
+        // The slot's own indices: the block's count from the block's first vertex.
+        writeIndices(ib, entry.slot->getIndices(), indexCount, vertexOffset);
         vertices += entry.vertexCount;
-        indices += indexCount;
         _batchIndexCount += static_cast<int32_t>(indexCount);
     }
 }
@@ -423,12 +451,25 @@ void KiteArmatureDisplay::writeIndices(kite::middleware::IOBuffer& ib, const uin
         }
         return;
     }
-    uint8_t* out = ib.getBuffer() + ib.getCurPos();
-    for (size_t i = 0; i < indexCount; ++i) {
+    offsetIndices(indices, indexCount, vertexOffset, ib.getBuffer() + ib.getCurPos());
+    ib.move(bytes);
+}
+
+void KiteArmatureDisplay::offsetIndices(const uint16_t* indices, size_t indexCount, size_t vertexOffset,
+                                        uint8_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: 16-bit lanes wrap as the cast to uint16_t does.
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(vertexOffset)));
+    for (; i + 8 <= indexCount; i += 8) {
+        const __m128i moved = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
+    }
+#endif
+    for (; i < indexCount; ++i) {
         const auto index = static_cast<uint16_t>(indices[i] + vertexOffset);
         std::memcpy(out + i * sizeof(uint16_t), &index, sizeof(uint16_t));
     }
-    ib.move(bytes);
 }
 
 // Straight into the vertex stream: the slot's own copy of its drawn vertices is only made
@@ -446,10 +487,26 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
 
 void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                             const kite::Color4B& color, uint8_t* out) {
-    // Field by field into the output: a whole vertex assembled on the stack first is read
-    // back wider than it was written, which stalls every vertex on store forwarding.
-    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
+    // From registers straight into the output: a whole vertex assembled on the stack first
+    // is read back wider than it was written, which stalls every vertex on store forwarding.
     const kite::Color4B shade = color;
+#if defined(__SSE2__)
+    // x and y in lanes 0 and 1 (a x + c y + tx, b x + d y + ty, in the scalar order), u and
+    // v kept from the local vertex in lanes 2 and 3.
+    const __m128 ab = _mm_setr_ps(m.a, m.b, 0.0f, 0.0f);
+    const __m128 cd = _mm_setr_ps(m.c, m.d, 0.0f, 0.0f);
+    const __m128 t = _mm_setr_ps(m.tx, m.ty, 0.0f, 0.0f);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const __m128 in = _mm_loadu_ps(&local[i].x);
+        const __m128 xs = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ys = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 placed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, xs), _mm_mul_ps(cd, ys)), t);
+        uint8_t* vertex = out + i * kVertexBytes;
+        _mm_storeu_ps(reinterpret_cast<float*>(vertex), _mm_shuffle_ps(placed, in, _MM_SHUFFLE(3, 2, 1, 0)));
+        std::memcpy(vertex + 4 * sizeof(float), &shade, sizeof shade);
+    }
+#else
+    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
     for (size_t i = 0; i < vertexCount; ++i) {
         const SlotVertex& in = local[i];
         const float placed[4] = {a * in.x + c * in.y + tx, b * in.x + d * in.y + ty, in.u, in.v};
@@ -457,6 +514,7 @@ void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vert
         std::memcpy(vertex, placed, sizeof placed);
         std::memcpy(vertex + sizeof placed, &shade, sizeof shade);
     }
+#endif
 }
 
 void KiteArmatureDisplay::startBatch(Pass& pass, int32_t blendMode, kite::renderer::Texture2D* texture) {

@@ -127,7 +127,8 @@ private:
         std::vector<BlockSlot> slots;
         std::vector<SlotVertex> vertices;  // the first vertexCount are the block's
         size_t vertexCount = 0;
-        std::vector<uint16_t> indices;
+        std::vector<uint16_t> indices;  // the first indexCount, numbered from the block's first vertex
+        size_t indexCount = 0;
     };
 
     void prepareBlock();
@@ -144,6 +145,8 @@ private:
     // The slot's local vertices placed by `m` and given `color`, written to `out` packed.
     static void transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                   const kite::Color4B& color, uint8_t* out);
+    // indexCount indices moved by vertexOffset (wrapping at 16 bits), written to `out`.
+    static void offsetIndices(const uint16_t* indices, size_t indexCount, size_t vertexOffset, uint8_t* out);
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
     kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
