@@ -43,11 +43,20 @@ constexpr size_t kVertexBytes = sizeof(SlotVertex);
 constexpr float kMinDebugBoneLength = 5.0f;
 }  // namespace
 
+struct KiteArmatureDisplay::WorldPlane {
+    float x[2];      // w[0], w[1]
+    float y[2];      // w[4], w[5]
+    float zero2[2];  // w[8] * 0, w[9] * 0
+    float zero3[2];  // w[12] * 0, w[13] * 0
+    float one3[2];   // w[12] * 1, w[13] * 1
+};
+
 struct KiteArmatureDisplay::Pass {
     kite::middleware::MeshBuffer* meshBuffer = nullptr;
     kite::middleware::IOBuffer* vb = nullptr;
     kite::middleware::IOBuffer* ib = nullptr;
     const kite::Mat4* world = nullptr;
+    WorldPlane plane = {};
     float nodeOpacity = 255;
     // The vertex colour of the last slot written: most slots of an armature share their
     // colour and opacity, and the colour does not change within a pass otherwise.
@@ -187,6 +196,7 @@ void KiteArmatureDisplay::dbRender() {
     pass.vb = &pass.meshBuffer->getVB();
     pass.ib = &pass.meshBuffer->getIB();
     pass.world = &_nodeProxy->getWorldMatrix();
+    pass.plane = worldPlane(pass.world->m);
     pass.nodeOpacity = _nodeProxy->getRealOpacity();
     _batchPage = pass.meshBuffer->getBufferPos();
     if (blockHolds()) {
@@ -238,7 +248,7 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         startBatch(pass, static_cast<int32_t>(slot->_blendMode), native);
     }
     const kite::Color4B color = vertexColor(pass, slot->getColor(), parentOpacity);
-    const Matrix m = slotPlane(slot->getWorldPlane(), pass.world->m, _batchEnabled);
+    const Matrix m = slotPlane(slot->getWorldPlane(), pass.plane, _batchEnabled);
     const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
     writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
     slot->markDrawn(m, color);
@@ -247,22 +257,34 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
 }
 
 // Vertices are two-dimensional: of the node x slot product only the plane's part is
-// needed (a, b, c, d, tx, ty: the column-major places 0, 1, 4, 5, 12, 13). It is returned
-// in registers rather than written into a 4x4 array that is then read back in wider pieces.
-Matrix KiteArmatureDisplay::slotPlane(const Matrix& s, const float* w, bool batchEnabled) {
+// needed (a, b, c, d, tx, ty: the column-major places 0, 1, 4, 5, 12, 13). Row `row` of
+// the product is w[row] r0 + w[4 + row] r1 + w[8 + row] r2 + w[12 + row] r3 for a column
+// (r0, r1, r2, r3) of the slot's 4x4 form, whose columns are (a, b, 0, 0), (c, d, 0, 0) and
+// (tx, ty, 0, 1): the terms with the constant entries are the same for every slot of a
+// node, so they are taken once, in the same order of additions.
+KiteArmatureDisplay::WorldPlane KiteArmatureDisplay::worldPlane(const float* w) {
+    WorldPlane plane;
+    for (int row = 0; row < 2; ++row) {
+        plane.x[row] = w[row];
+        plane.y[row] = w[4 + row];
+        plane.zero2[row] = w[8 + row] * 0.0f;
+        plane.zero3[row] = w[12 + row] * 0.0f;
+        plane.one3[row] = w[12 + row] * 1.0f;
+    }
+    return plane;
+}
+
+// Returned in registers rather than written into a 4x4 array that is then read back in
+// wider pieces.
+Matrix KiteArmatureDisplay::slotPlane(const Matrix& s, const WorldPlane& w, bool batchEnabled) {
     if (!batchEnabled) return s;
-    // Row `row` of the world matrix times a column of the slot's 4x4 form (its column 2 is
-    // the identity's, so only columns 0, 1 and 3 are needed).
-    const auto product = [w](int row, float r0, float r1, float r2, float r3) {
-        return w[row] * r0 + w[4 + row] * r1 + w[8 + row] * r2 + w[12 + row] * r3;
-    };
     Matrix m;
-    m.a = product(0, s.a, s.b, 0.0f, 0.0f);
-    m.b = product(1, s.a, s.b, 0.0f, 0.0f);
-    m.c = product(0, s.c, s.d, 0.0f, 0.0f);
-    m.d = product(1, s.c, s.d, 0.0f, 0.0f);
-    m.tx = product(0, s.tx, s.ty, 0.0f, 1.0f);
-    m.ty = product(1, s.tx, s.ty, 0.0f, 1.0f);
+    m.a = w.x[0] * s.a + w.y[0] * s.b + w.zero2[0] + w.zero3[0];
+    m.b = w.x[1] * s.a + w.y[1] * s.b + w.zero2[1] + w.zero3[1];
+    m.c = w.x[0] * s.c + w.y[0] * s.d + w.zero2[0] + w.zero3[0];
+    m.d = w.x[1] * s.c + w.y[1] * s.d + w.zero2[1] + w.zero3[1];
+    m.tx = w.x[0] * s.tx + w.y[0] * s.ty + w.zero2[0] + w.one3[0];
+    m.ty = w.x[1] * s.tx + w.y[1] * s.ty + w.zero2[1] + w.one3[1];
     return m;
 }
 
@@ -295,6 +317,7 @@ void KiteArmatureDisplay::prepareBlock() {
     block.opacityModifyRGB = _opacityModifyRGB;
     Pass pass;
     pass.nodeOpacity = block.nodeOpacity;
+    const WorldPlane plane = worldPlane(block.world);
     for (size_t i = 0; i < count; ++i) {
         if (i + 3 < count) static_cast<KiteSlot*>(slots[i + 3])->prefetchGeometry();
         auto* slot = static_cast<KiteSlot*>(slots[i]);
@@ -311,7 +334,7 @@ void KiteArmatureDisplay::prepareBlock() {
         entry.vertexCount = slot->getVertexCount();
         entry.indexCount = slot->getIndexCount();
         const kite::Color4B color = vertexColor(pass, slot->getColor(), 1.0f);
-        const Matrix m = slotPlane(slot->getWorldPlane(), block.world, block.batchEnabled);
+        const Matrix m = slotPlane(slot->getWorldPlane(), plane, block.batchEnabled);
         slot->markDrawn(m, color);
         // The store only grows: after the first frames nothing is cleared or filled twice.
         const size_t vertexStart = block.vertexCount;

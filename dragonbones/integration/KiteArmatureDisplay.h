@@ -135,7 +135,10 @@ private:
     bool blockHolds() const;
     uint32_t blockTexture(TextureData* textureData);
     void emitBlock(Pass& pass);
-    static Matrix slotPlane(const Matrix& s, const float* world, bool batchEnabled);
+    // A node's world matrix as the slots' plane matrices are multiplied by it.
+    struct WorldPlane;
+    static WorldPlane worldPlane(const float* world);
+    static Matrix slotPlane(const Matrix& s, const WorldPlane& world, bool batchEnabled);
 
     bool beginRender();
     void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
