@@ -274,8 +274,8 @@ KiteArmatureDisplay::WorldPlane KiteArmatureDisplay::worldPlane(const float* w) 
     return plane;
 }
 
-// Returned in registers rather than written into a 4x4 array that is then read back in
-// wider pieces.
+// Returned in registers rather than written into a 4x4 array that is then read back with
+// wider loads.
 Matrix KiteArmatureDisplay::slotPlane(const Matrix& s, const WorldPlane& w, bool batchEnabled) {
     if (!batchEnabled) return s;
     Matrix m;
@@ -325,8 +325,8 @@ void KiteArmatureDisplay::prepareBlock() {
         slot->updateRootWorldMatrix();
         const uint32_t texture = blockTexture(slot->getTextureData());
         if (block.textures[texture].native == nullptr) continue;
-        // Filled in place: a record built aside and copied in is read back in wider pieces
-        // than its fields were written in.
+        // Filled in place: a record built aside and copied in is read back with wider loads
+        // than its fields were written with.
         BlockSlot& entry = block.slots.emplace_back();
         entry.slot = slot;
         entry.texture = texture;
