@@ -256,7 +256,7 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
     _batchIndexCount += static_cast<int32_t>(indexCount);
 }
 
-// Vertices are two-dimensional: of the node x slot product only the plane's part is
+// Vertices are two-dimensional: of the node x slot product only the plane's entries are
 // needed (a, b, c, d, tx, ty: the column-major places 0, 1, 4, 5, 12, 13). Row `row` of
 // the product is w[row] r0 + w[4 + row] r1 + w[8 + row] r2 + w[12 + row] r3 for a column
 // (r0, r1, r2, r3) of the slot's 4x4 form, whose columns are (a, b, 0, 0), (c, d, 0, 0) and
