@@ -26,6 +26,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dragonBones {
 
 using kite::middleware::colorByte;
@@ -39,11 +43,20 @@ constexpr size_t kVertexBytes = sizeof(SlotVertex);
 constexpr float kMinDebugBoneLength = 5.0f;
 }  // namespace
 
+struct KiteArmatureDisplay::WorldPlane {
+    float x[2];      // w[0], w[1]
+    float y[2];      // w[4], w[5]
+    float zero2[2];  // w[8] * 0, w[9] * 0
+    float zero3[2];  // w[12] * 0, w[13] * 0
+    float one3[2];   // w[12] * 1, w[13] * 1
+};
+
 struct KiteArmatureDisplay::Pass {
     kite::middleware::MeshBuffer* meshBuffer = nullptr;
     kite::middleware::IOBuffer* vb = nullptr;
     kite::middleware::IOBuffer* ib = nullptr;
     const kite::Mat4* world = nullptr;
+    WorldPlane plane = {};
     float nodeOpacity = 255;
     // The vertex colour of the last slot written: most slots of an armature share their
     // colour and opacity, and the colour does not change within a pass otherwise.
@@ -183,6 +196,7 @@ void KiteArmatureDisplay::dbRender() {
     pass.vb = &pass.meshBuffer->getVB();
     pass.ib = &pass.meshBuffer->getIB();
     pass.world = &_nodeProxy->getWorldMatrix();
+    pass.plane = worldPlane(pass.world->m);
     pass.nodeOpacity = _nodeProxy->getRealOpacity();
     _batchPage = pass.meshBuffer->getBufferPos();
     if (blockHolds()) {
@@ -234,38 +248,44 @@ void KiteArmatureDisplay::writeSlot(Pass& pass, KiteSlot* slot, float parentOpac
         startBatch(pass, static_cast<int32_t>(slot->_blendMode), native);
     }
     const kite::Color4B color = vertexColor(pass, slot->getColor(), parentOpacity);
-    float m[16];
-    slotPlane(slot->getWorldPlane(), pass.world->m, _batchEnabled, m);
+    const Matrix m = slotPlane(slot->getWorldPlane(), pass.plane, _batchEnabled);
     const size_t vertexOffset = pass.vb->getCurPos() / kVertexBytes;
     writeVertices(*pass.vb, slot->getLocalVertices(), vertexCount, m, color);
-    const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
-    slot->markDrawn(drawn, color);
+    slot->markDrawn(m, color);
     writeIndices(*pass.ib, slot->getIndices(), indexCount, vertexOffset);
     _batchIndexCount += static_cast<int32_t>(indexCount);
 }
 
-// Vertices are two-dimensional: of the node x slot product only the plane's part is
-// needed (a, b, c, d, tx, ty in column-major places 0, 1, 4, 5, 12, 13).
-void KiteArmatureDisplay::slotPlane(const Matrix& s, const float* w, bool batchEnabled, float* m) {
-    if (batchEnabled) {
-        // The slot matrix's columns 0, 1 and 3 (column 2 is the identity's).
-        const float columns[3][4] = {{s.a, s.b, 0.0f, 0.0f}, {s.c, s.d, 0.0f, 0.0f}, {s.tx, s.ty, 0.0f, 1.0f}};
-        const int places[3] = {0, 4, 12};
-        for (int column = 0; column < 3; ++column) {
-            const float* right = columns[column];
-            for (int row = 0; row < 2; ++row) {
-                m[places[column] + row] = w[row] * right[0] + w[4 + row] * right[1] + w[8 + row] * right[2] +
-                                          w[12 + row] * right[3];
-            }
-        }
-    } else {
-        m[0] = s.a;
-        m[1] = s.b;
-        m[4] = s.c;
-        m[5] = s.d;
-        m[12] = s.tx;
-        m[13] = s.ty;
+// Vertices are two-dimensional: of the node x slot product only the plane's entries are
+// needed (a, b, c, d, tx, ty: the column-major places 0, 1, 4, 5, 12, 13). Row `row` of
+// the product is w[row] r0 + w[4 + row] r1 + w[8 + row] r2 + w[12 + row] r3 for a column
+// (r0, r1, r2, r3) of the slot's 4x4 form, whose columns are (a, b, 0, 0), (c, d, 0, 0) and
+// (tx, ty, 0, 1): the terms with the constant entries are the same for every slot of a
+// node, so they are taken once, in the same order of additions.
+KiteArmatureDisplay::WorldPlane KiteArmatureDisplay::worldPlane(const float* w) {
+    WorldPlane plane;
+    for (int row = 0; row < 2; ++row) {
+        plane.x[row] = w[row];
+        plane.y[row] = w[4 + row];
+        plane.zero2[row] = w[8 + row] * 0.0f;
+        plane.zero3[row] = w[12 + row] * 0.0f;
+        plane.one3[row] = w[12 + row] * 1.0f;
     }
+    return plane;
+}
+
+// Returned in registers rather than written into a 4x4 array that is then read back with
+// wider loads.
+Matrix KiteArmatureDisplay::slotPlane(const Matrix& s, const WorldPlane& w, bool batchEnabled) {
+    if (!batchEnabled) return s;
+    Matrix m;
+    m.a = w.x[0] * s.a + w.y[0] * s.b + w.zero2[0] + w.zero3[0];
+    m.b = w.x[1] * s.a + w.y[1] * s.b + w.zero2[1] + w.zero3[1];
+    m.c = w.x[0] * s.c + w.y[0] * s.d + w.zero2[0] + w.zero3[0];
+    m.d = w.x[1] * s.c + w.y[1] * s.d + w.zero2[1] + w.zero3[1];
+    m.tx = w.x[0] * s.tx + w.y[0] * s.ty + w.zero2[0] + w.one3[0];
+    m.ty = w.x[1] * s.tx + w.y[1] * s.ty + w.zero2[1] + w.one3[1];
+    return m;
 }
 
 void KiteArmatureDisplay::dbUpdate() { prepareBlock(); }
@@ -289,7 +309,7 @@ void KiteArmatureDisplay::prepareBlock() {
     block.textures.clear();
     block.slots.clear();
     block.vertexCount = 0;
-    block.indices.clear();
+    block.indexCount = 0;
     std::memcpy(block.world, _nodeProxy->getWorldMatrix().m, sizeof block.world);
     block.nodeOpacity = _nodeProxy->getRealOpacity();
     block.displayColor = _displayColor;
@@ -297,6 +317,7 @@ void KiteArmatureDisplay::prepareBlock() {
     block.opacityModifyRGB = _opacityModifyRGB;
     Pass pass;
     pass.nodeOpacity = block.nodeOpacity;
+    const WorldPlane plane = worldPlane(block.world);
     for (size_t i = 0; i < count; ++i) {
         if (i + 3 < count) static_cast<KiteSlot*>(slots[i + 3])->prefetchGeometry();
         auto* slot = static_cast<KiteSlot*>(slots[i]);
@@ -304,18 +325,17 @@ void KiteArmatureDisplay::prepareBlock() {
         slot->updateRootWorldMatrix();
         const uint32_t texture = blockTexture(slot->getTextureData());
         if (block.textures[texture].native == nullptr) continue;
-        BlockSlot entry;
+        // Filled in place: a record built aside and copied in is read back with wider loads
+        // than its fields were written with.
+        BlockSlot& entry = block.slots.emplace_back();
         entry.slot = slot;
         entry.texture = texture;
         entry.blendMode = static_cast<int32_t>(slot->_blendMode);
         entry.vertexCount = slot->getVertexCount();
         entry.indexCount = slot->getIndexCount();
-        block.slots.push_back(entry);
         const kite::Color4B color = vertexColor(pass, slot->getColor(), 1.0f);
-        float m[16];
-        slotPlane(slot->getWorldPlane(), block.world, block.batchEnabled, m);
-        const float drawn[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
-        slot->markDrawn(drawn, color);
+        const Matrix m = slotPlane(slot->getWorldPlane(), plane, block.batchEnabled);
+        slot->markDrawn(m, color);
         // The store only grows: after the first frames nothing is cleared or filled twice.
         const size_t vertexStart = block.vertexCount;
         block.vertexCount += entry.vertexCount;
@@ -323,8 +343,12 @@ void KiteArmatureDisplay::prepareBlock() {
         const SlotVertex* local = slot->getLocalVertices();
         transformVertices(local, entry.vertexCount, m, color,
                           reinterpret_cast<uint8_t*>(block.vertices.data() + vertexStart));
-        const uint16_t* indices = slot->getIndices();
-        block.indices.insert(block.indices.end(), indices, indices + entry.indexCount);
+        // Numbered from the block's first vertex, so the render moves all of them at once.
+        const size_t indexStart = block.indexCount;
+        block.indexCount += entry.indexCount;
+        if (block.indices.size() < block.indexCount) block.indices.resize(block.indexCount);
+        offsetIndices(slot->getIndices(), entry.indexCount, vertexStart,
+                      reinterpret_cast<uint8_t*>(block.indices.data() + indexStart));
     }
     block.armature = _armature;
     block.epoch = _armature->getRenderEpoch();
@@ -375,15 +399,35 @@ bool KiteArmatureDisplay::blockHolds() const {
 void KiteArmatureDisplay::emitBlock(Pass& pass) {
     const Block& block = _block;
     const SlotVertex* vertices = block.vertices.data();
-    const uint16_t* indices = block.indices.data();
     kite::middleware::IOBuffer& vb = *pass.vb;
+    kite::middleware::IOBuffer& ib = *pass.ib;
+    const size_t blockVertexBytes = block.vertexCount * kVertexBytes;
+    if (fitsWithoutChange(vb, blockVertexBytes) && fitsWithoutChange(ib, block.indexCount * sizeof(uint16_t))) {
+        // The whole block fits the page: no slot's room check would turn it, so vertices
+        // and indices go in one pass each and only the batches are walked slot by slot.
+        offsetIndices(block.indices.data(), block.indexCount, vb.getCurPos() / kVertexBytes,
+                      ib.getBuffer() + ib.getCurPos());
+        std::memcpy(vb.getBuffer() + vb.getCurPos(), vertices, blockVertexBytes);
+        vb.move(blockVertexBytes);
+        for (const BlockSlot& entry : block.slots) {
+            const BlockTexture& texture = block.textures[entry.texture];
+            _slotTextureIndex = static_cast<int32_t>(texture.handle);
+            if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != entry.blendMode) {
+                startBatch(pass, entry.blendMode, texture.native);
+            }
+            ib.move(entry.indexCount * sizeof(uint16_t));
+            _batchIndexCount += static_cast<int32_t>(entry.indexCount);
+        }
+        return;
+    }
+    // A page turns within the block: slot by slot, as writeArmature does.
     for (const BlockSlot& entry : block.slots) {
         const BlockTexture& texture = block.textures[entry.texture];
         _slotTextureIndex = static_cast<int32_t>(texture.handle);
         const size_t vertexBytes = entry.vertexCount * kVertexBytes;
         const size_t indexCount = entry.indexCount;
         makeRoom(vb, vertexBytes);
-        makeRoom(*pass.ib, indexCount * sizeof(uint16_t));
+        makeRoom(ib, indexCount * sizeof(uint16_t));
         const bool turnedPage = pass.meshBuffer->getBufferPos() != _batchPage;
         if (_batchTextureIndex != _slotTextureIndex || _batchBlendMode != entry.blendMode || turnedPage) {
             startBatch(pass, entry.blendMode, texture.native);
@@ -395,9 +439,9 @@ void KiteArmatureDisplay::emitBlock(Pass& pass) {
             std::memcpy(vb.getBuffer() + vb.getCurPos(), vertices, vertexBytes);
             vb.move(vertexBytes);
         }
-        writeIndices(*pass.ib, indices, indexCount, vertexOffset);
+        // The slot's own indices: the block's count from the block's first vertex.
+        writeIndices(ib, entry.slot->getIndices(), indexCount, vertexOffset);
         vertices += entry.vertexCount;
-        indices += indexCount;
         _batchIndexCount += static_cast<int32_t>(indexCount);
     }
 }
@@ -430,18 +474,31 @@ void KiteArmatureDisplay::writeIndices(kite::middleware::IOBuffer& ib, const uin
         }
         return;
     }
-    uint8_t* out = ib.getBuffer() + ib.getCurPos();
-    for (size_t i = 0; i < indexCount; ++i) {
+    offsetIndices(indices, indexCount, vertexOffset, ib.getBuffer() + ib.getCurPos());
+    ib.move(bytes);
+}
+
+void KiteArmatureDisplay::offsetIndices(const uint16_t* indices, size_t indexCount, size_t vertexOffset,
+                                        uint8_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: 16-bit lanes wrap as the cast to uint16_t does.
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(vertexOffset)));
+    for (; i + 8 <= indexCount; i += 8) {
+        const __m128i moved = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
+    }
+#endif
+    for (; i < indexCount; ++i) {
         const auto index = static_cast<uint16_t>(indices[i] + vertexOffset);
         std::memcpy(out + i * sizeof(uint16_t), &index, sizeof(uint16_t));
     }
-    ib.move(bytes);
 }
 
 // Straight into the vertex stream: the slot's own copy of its drawn vertices is only made
 // when someone reads it.
 void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
-                                        const float* m, const kite::Color4B& color) {
+                                        const Matrix& m, const kite::Color4B& color) {
     const size_t bytes = vertexCount * kVertexBytes;
     if (vb.getCurPos() + bytes > vb.getCapacity()) {
         vb.writeBytes(local, bytes);  // refused like any write past the end: marks the overflow
@@ -451,15 +508,36 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
     vb.move(bytes);
 }
 
-void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
+void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                             const kite::Color4B& color, uint8_t* out) {
+    // From registers straight into the output: a whole vertex assembled on the stack first
+    // is read back wider than it was written, which stalls every vertex on store forwarding.
+    const kite::Color4B shade = color;
+#if defined(__SSE2__)
+    // x and y in lanes 0 and 1 (a x + c y + tx, b x + d y + ty, in the scalar order), u and
+    // v kept from the local vertex in lanes 2 and 3.
+    const __m128 ab = _mm_setr_ps(m.a, m.b, 0.0f, 0.0f);
+    const __m128 cd = _mm_setr_ps(m.c, m.d, 0.0f, 0.0f);
+    const __m128 t = _mm_setr_ps(m.tx, m.ty, 0.0f, 0.0f);
     for (size_t i = 0; i < vertexCount; ++i) {
-        SlotVertex vertex = local[i];
-        vertex.x = m[0] * local[i].x + m[4] * local[i].y + m[12];
-        vertex.y = m[1] * local[i].x + m[5] * local[i].y + m[13];
-        vertex.color = color;
-        std::memcpy(out + i * kVertexBytes, &vertex, kVertexBytes);
+        const __m128 in = _mm_loadu_ps(&local[i].x);
+        const __m128 xs = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ys = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 placed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, xs), _mm_mul_ps(cd, ys)), t);
+        uint8_t* vertex = out + i * kVertexBytes;
+        _mm_storeu_ps(reinterpret_cast<float*>(vertex), _mm_shuffle_ps(placed, in, _MM_SHUFFLE(3, 2, 1, 0)));
+        std::memcpy(vertex + 4 * sizeof(float), &shade, sizeof shade);
     }
+#else
+    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const SlotVertex& in = local[i];
+        const float placed[4] = {a * in.x + c * in.y + tx, b * in.x + d * in.y + ty, in.u, in.v};
+        uint8_t* vertex = out + i * kVertexBytes;
+        std::memcpy(vertex, placed, sizeof placed);
+        std::memcpy(vertex + sizeof placed, &shade, sizeof shade);
+    }
+#endif
 }
 
 void KiteArmatureDisplay::startBatch(Pass& pass, int32_t blendMode, kite::renderer::Texture2D* texture) {

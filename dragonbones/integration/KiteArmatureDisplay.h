@@ -127,23 +127,29 @@ private:
         std::vector<BlockSlot> slots;
         std::vector<SlotVertex> vertices;  // the first vertexCount are the block's
         size_t vertexCount = 0;
-        std::vector<uint16_t> indices;
+        std::vector<uint16_t> indices;  // the first indexCount, numbered from the block's first vertex
+        size_t indexCount = 0;
     };
 
     void prepareBlock();
     bool blockHolds() const;
     uint32_t blockTexture(TextureData* textureData);
     void emitBlock(Pass& pass);
-    static void slotPlane(const Matrix& s, const float* world, bool batchEnabled, float* m);
+    // A node's world matrix as the slots' plane matrices are multiplied by it.
+    struct WorldPlane;
+    static WorldPlane worldPlane(const float* world);
+    static Matrix slotPlane(const Matrix& s, const WorldPlane& world, bool batchEnabled);
 
     bool beginRender();
     void writeArmature(Pass& pass, Armature* armature, float parentOpacity);
     void writeSlot(Pass& pass, KiteSlot* slot, float parentOpacity);
     static void writeVertices(kite::middleware::IOBuffer& vb, const SlotVertex* local, size_t vertexCount,
-                              const float* m, const kite::Color4B& color);
+                              const Matrix& m, const kite::Color4B& color);
     // The slot's local vertices placed by `m` and given `color`, written to `out` packed.
-    static void transformVertices(const SlotVertex* local, size_t vertexCount, const float* m,
+    static void transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                   const kite::Color4B& color, uint8_t* out);
+    // indexCount indices moved by vertexOffset (wrapping at 16 bits), written to `out`.
+    static void offsetIndices(const uint16_t* indices, size_t indexCount, size_t vertexOffset, uint8_t* out);
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
     kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;

@@ -385,8 +385,8 @@ void KiteSlot::settleRootWorldMatrix() {
     for (Slot* slot : _childArmature->getSlots()) static_cast<KiteSlot*>(slot)->markWorldMatrixDirty();
 }
 
-void KiteSlot::markDrawn(const float* matrix, const kite::Color4B& color) {
-    for (int i = 0; i < 6; ++i) _drawnMatrix[i] = matrix[i];
+void KiteSlot::markDrawn(const Matrix& plane, const kite::Color4B& color) {
+    _drawnMatrix = plane;
     _drawnColor = color;
     _worldVerticesPending = true;
 }
@@ -394,10 +394,10 @@ void KiteSlot::markDrawn(const float* matrix, const kite::Color4B& color) {
 // The display's vertex loop, for whoever reads the drawn vertices back.
 void KiteSlot::settleWorldVertices() {
     _worldVerticesPending = false;
-    const float* m = _drawnMatrix;
+    const Matrix& m = _drawnMatrix;
     for (uint32_t i = 0; i < _vertexCount; ++i) {
-        _worldVertices[i].x = m[0] * _localVertices[i].x + m[2] * _localVertices[i].y + m[4];
-        _worldVertices[i].y = m[1] * _localVertices[i].x + m[3] * _localVertices[i].y + m[5];
+        _worldVertices[i].x = m.a * _localVertices[i].x + m.c * _localVertices[i].y + m.tx;
+        _worldVertices[i].y = m.b * _localVertices[i].x + m.d * _localVertices[i].y + m.ty;
         _worldVertices[i].color = _drawnColor;
     }
 }

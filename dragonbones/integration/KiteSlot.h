@@ -38,9 +38,9 @@ public:
     void updateRootWorldMatrix() {
         if (_worldMatrixDirty) settleRootWorldMatrix();
     }
-    // Records the plane matrix (places 0, 1, 4, 5, 12, 13) and colour a display drew the
-    // slot's vertices with; the world vertices follow from them once they are asked for.
-    void markDrawn(const float* matrix, const kite::Color4B& color);
+    // Records the plane matrix and colour a display drew the slot's vertices with; the
+    // world vertices follow from them once they are asked for.
+    void markDrawn(const Matrix& plane, const kite::Color4B& color);
     void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
     void freeTriangles();
 
@@ -130,7 +130,7 @@ private:
     uint32_t _indexCount = 0;
     Matrix _localMatrixEngine;
     Matrix _worldMatrix;
-    float _drawnMatrix[6] = {1, 0, 0, 1, 0, 0};
+    Matrix _drawnMatrix;
     std::vector<SlotVertex> _localVertices;
     std::vector<uint16_t> _indices;
     std::vector<SlotVertex> _worldVertices;
