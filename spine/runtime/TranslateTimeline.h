@@ -77,11 +77,13 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-        float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
-        float frameTime = frames[frame];
-        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-        float keyed[2] = {x + (frames[frame + X] - x) * percent, y + (frames[frame + Y] - y) * percent};
+        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time);
+        // The key after `time`, its neighbours at constant offsets: one register for both keys.
+        const float* next = frames + key * ENTRIES;
+        float x = next[PREV_X], y = next[PREV_Y];
+        float frameTime = next[0];
+        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        float keyed[2] = {x + (next[X] - x) * percent, y + (next[Y] - y) * percent};
         keepKeyed(time, keyed, 2);
         outX = keyed[0];
         outY = keyed[1];
