@@ -27,13 +27,19 @@ public:
     void setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2);
     // Inline: every keyed timeline asks once per frame, and most keys are linear.
     SPINE_HOT_INLINE float getCurvePercent(size_t frameIndex, float percent) {
+        return curvePercentTo(frameIndex + 1, percent);
+    }
+    // getCurvePercent of the curve that leads to key `key`, which is at least 1: the index
+    // test counts the curve's end, so it needs no subtraction first.
+    SPINE_HOT_INLINE float curvePercentTo(size_t key, float percent) {
         percent = MathUtil::clamp(percent, 0.0f, 1.0f);
-        size_t i = frameIndex * BEZIER_SIZE;
-        if (i + BEZIER_SIZE > _curves.size()) return percent;
-        float type = _curves[i];
+        size_t end = key * BEZIER_SIZE;
+        if (end > _curves.size()) return percent;
+        const float* curve = _curves.buffer() + end - BEZIER_SIZE;
+        float type = curve[0];
         if (type == LINEAR) return percent;
         if (type == STEPPED) return 0;
-        return bezierPercent(i + 1, percent);
+        return bezierPercent(end - BEZIER_SIZE + 1, percent);
     }
     float getCurveType(size_t frameIndex);
     // Whoever takes the curves to write may change them: the values kept below are dropped.
