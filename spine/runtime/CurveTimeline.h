@@ -72,6 +72,8 @@ protected:
     // curve's index needs a signed division.
     static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t keys, size_t entries, float time) {
         if (keys <= 2) return 1;
+        // The search's single step for three keys, without its bookkeeping.
+        if (keys == 3) return frames[entries] <= time ? 2 : 1;
         size_t low = 0, high = keys - 2, current = high >> 1;
         while (true) {
             if (frames[(current + 1) * entries] <= time) {
