@@ -32,14 +32,7 @@ public:
     // getCurvePercent of the curve that leads to key `key`, which is at least 1: the index
     // test counts the curve's end, so it needs no subtraction first.
     SPINE_HOT_INLINE float curvePercentTo(size_t key, float percent) {
-        percent = MathUtil::clamp(percent, 0.0f, 1.0f);
-        size_t end = key * BEZIER_SIZE;
-        if (end > _curves.size()) return percent;
-        const float* curve = _curves.buffer() + end - BEZIER_SIZE;
-        float type = curve[0];
-        if (type == LINEAR) return percent;
-        if (type == STEPPED) return 0;
-        return bezierPercent(end - BEZIER_SIZE + 1, percent);
+        return curvePercentAlong(key, MathUtil::clamp(percent, 0.0f, 1.0f));
     }
     float getCurveType(size_t frameIndex);
     // Whoever takes the curves to write may change them: the values kept below are dropped.
@@ -49,6 +42,17 @@ public:
     }
 
 protected:
+    // curvePercentTo for the fraction 1 - (time - t1) / (t0 - t1) of the way from key
+    // key - 1 at t0 to key `key` at t1, where t0 <= time < t1. Those two bounds hold for any
+    // keys, sorted or not, when keyAfter found `key` for a time not before the first key and
+    // before the last: each of its steps keeps a key at or before the time below and one
+    // after it above. Rounding is monotonic, so 0 < t1 - time <= t1 - t0 stays so rounded,
+    // the quotient rounds into (0, 1] and the fraction into [0, 1): the clamp would change
+    // nothing. NaN in a key or the time gives NaN, which the clamp passes through as well.
+    SPINE_HOT_INLINE float curvePercentBetweenKeys(size_t key, float fraction) {
+        return curvePercentAlong(key, fraction);
+    }
+
     // The values a subclass interpolated between two keys at the last time it was asked
     // for. Skeletons of one data playing an animation in step (a crowd, copies started
     // together) ask each timeline for the same time one after another, so the key search and
@@ -93,6 +97,17 @@ protected:
     size_t keyedValues(Vector<float>& frames, int entries, float time, float* out);
 
 private:
+    // The curve to key `key` at `percent`, a value in [0, 1] or NaN.
+    SPINE_HOT_INLINE float curvePercentAlong(size_t key, float percent) {
+        size_t end = key * BEZIER_SIZE;
+        if (end > _curves.size()) return percent;
+        const float* curve = _curves.buffer() + end - BEZIER_SIZE;
+        float type = curve[0];
+        if (type == LINEAR) return percent;
+        if (type == STEPPED) return 0;
+        return bezierPercent(end - BEZIER_SIZE + 1, percent);
+    }
+
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
     SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
         const float* points = _curves.buffer() + i;

@@ -75,7 +75,7 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
         const float* next = frames + key * ENTRIES;
         float prevRotation = next[PREV_ROTATION];
         float frameTime = next[0];
-        float percent = curvePercentTo(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
         r = prevRotation + MathUtil::wrapDegrees(next[ROTATION] - prevRotation) * percent;
         keepKeyed(time, &r, 1);
     }

@@ -82,7 +82,7 @@ protected:
         const float* next = frames + key * ENTRIES;
         float x = next[PREV_X], y = next[PREV_Y];
         float frameTime = next[0];
-        float percent = curvePercentTo(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
         float keyed[2] = {x + (next[X] - x) * percent, y + (next[Y] - y) * percent};
         keepKeyed(time, keyed, 2);
         outX = keyed[0];
