@@ -70,15 +70,16 @@ protected:
     // NaN equals no time, so nothing is recalled until something was kept.
     void forgetKeyed() { _keyedTime = NAN; }
 
-    // The index of the first key after `time`, among `keys` keys of `entries` floats each
-    // (time first), for a time at or after the first key's and before the last key's: the
-    // search of Animation::binarySearch, counted in keys and unsigned, so neither it nor the
-    // curve's index needs a signed division.
-    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t keys, size_t entries, float time) {
-        if (keys <= 2) return 1;
+    // The index of the first key after `time`, among the whole keys of `entries` floats each
+    // (time first) in `size` floats, for a time at or after the first key's and before the
+    // last key's: the search of Animation::binarySearch, counted in keys and unsigned, so
+    // neither it nor the curve's index needs a signed division. Two and three keys, the
+    // common counts, are told by the size alone, without dividing it.
+    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t size, size_t entries, float time) {
+        if (size < 3 * entries) return 1;
         // The search's single step for three keys, without its bookkeeping.
-        if (keys == 3) return frames[entries] <= time ? 2 : 1;
-        size_t low = 0, high = keys - 2, current = high >> 1;
+        if (size < 4 * entries) return frames[entries] <= time ? 2 : 1;
+        size_t low = 0, high = size / entries - 2, current = high >> 1;
         while (true) {
             if (frames[(current + 1) * entries] <= time) {
                 low = current + 1;

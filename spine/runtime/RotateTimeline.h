@@ -70,7 +70,7 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
             }
             return;
         }
-        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time);
+        size_t key = keyAfter(frames, size, ENTRIES, time);
         // The key after `time`, its neighbours at constant offsets: one register for both keys.
         const float* next = frames + key * ENTRIES;
         float prevRotation = next[PREV_ROTATION];

@@ -77,7 +77,7 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time);
+        size_t key = keyAfter(frames, size, ENTRIES, time);
         // The key after `time`, its neighbours at constant offsets: one register for both keys.
         const float* next = frames + key * ENTRIES;
         float x = next[PREV_X], y = next[PREV_Y];
