@@ -2,9 +2,9 @@
 # The Spine runtime's frame cost next to the reference JavaScript runtime, in one run:
 # 100 benchmark skeletons (a root and 6 chains of 10 bones), 600 frames of 1/60 s, each
 # frame: animation state update and apply, world transform, world vertices of every slot.
-# Prints microseconds per skeleton-frame for ours, the reference with its JIT and with
-# `node --jitless`, and the ratios; then the load time of the benchmark skeleton and the
-# generated fixture from JSON and from the binary, ours next to the reference's readers; then
+# Prints microseconds per skeleton-frame for ours (skeletons in step, and out of step as in
+# a game), the reference with its JIT and with `node --jitless`, and the ratios; then the
+# load time of the benchmark skeleton and the generated fixture from JSON and from the binary, ours next to the reference's readers; then
 # the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons, update and render
 # into the middleware buffers, without and with the GL upload) next to both loops above; then
 # cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render
@@ -42,6 +42,12 @@ print("Frame (100 skeletons, state update, apply, world transform, world vertice
 print(f"  kite runtime           {ours:9.3f}   ({frame['allocations_per_frame']:g} allocations per frame)")
 print(f"  reference, JIT         {jit:9.3f}   ratio {jit / ours:5.2f}x")
 print(f"  reference, --jitless   {jitless:9.3f}   ratio {jitless / ours:5.2f}x")
+apart = runs["SpineFramesOutOfStep/min_time:1.000"]
+apart_us = apart["us_per_skeleton_frame"]
+print("Same frame, skeletons out of step (track i started i x 13.7 ms later), us per skeleton-frame:")
+print(f"  kite runtime           {apart_us:9.3f}   ({apart['allocations_per_frame']:g} allocations per frame)")
+print(f"  reference, JIT         {jit:9.3f}   ratio {jit / apart_us:5.2f}x")
+print(f"  reference, --jitless   {jitless:9.3f}   ratio {jitless / apart_us:5.2f}x")
 print("Load from memory, us per load:")
 for name, peer in (("benchmark", sys.argv[4]), ("generated", sys.argv[5])):
     peer_json, peer_skel = (float(v) for v in peer.split())

@@ -1,6 +1,6 @@
 // The runtime's frame cost on the benchmark skeleton (a root and 6 chains of 10 bones, 60
 // regions, a Bézier rotate and a linear translate per bone): 100 skeletons, 600 frames of
-// 1/60 s per iteration. scripts/bench-spine.sh runs it next to the reference runtime and
+// 1/60 s per iteration, all playing in step and, in the second case, out of step. scripts/bench-spine.sh runs it next to the reference runtime and
 // prints the ratio.
 #include <benchmark/benchmark.h>
 
@@ -38,11 +38,16 @@ public:
 const int Skeletons = 100;
 const int Frames = 600;
 
-void SpineFrames(benchmark::State& state) {
+// Skeletons out of step start their tracks this many seconds apart: not a multiple of the
+// frame, so no two of them ever ask a timeline for the same time.
+const float Stagger = 0.0137f;
+
+void runFrames(benchmark::State& state, float stagger) {
     static AllocationCounter counter;
     spine::SpineExtension::setInstance(&counter);
     kite::bench::SpineWorkload workload;
-    if (!workload.load(KITE_SPINE_FIXTURES "/benchmark.json", KITE_SPINE_FIXTURES "/benchmark.atlas", "loop", Skeletons)) {
+    if (!workload.load(KITE_SPINE_FIXTURES "/benchmark.json", KITE_SPINE_FIXTURES "/benchmark.atlas", "loop", Skeletons,
+                       stagger)) {
         state.SkipWithError("benchmark skeleton did not load");
         return;
     }
@@ -58,7 +63,13 @@ void SpineFrames(benchmark::State& state) {
     state.counters["allocations_per_frame"] = (double)(counter.allocations - before) / frames;
 }
 
+// All skeletons in step: copies started together, a crowd.
+void SpineFrames(benchmark::State& state) { runFrames(state, 0); }
+// Skeleton i started i * 13.7 ms later than the first, as skeletons are in a game.
+void SpineFramesOutOfStep(benchmark::State& state) { runFrames(state, Stagger); }
+
 BENCHMARK(SpineFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SpineFramesOutOfStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(KITE_SPINE_FIXTURES) + "/" + name, std::ios::binary);

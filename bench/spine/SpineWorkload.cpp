@@ -20,13 +20,14 @@ SpineWorkload::~SpineWorkload() {
 }
 
 bool SpineWorkload::load(const std::string& skeletonPath, const std::string& atlasPath, const char* animation,
-                         int skeletons) {
+                         int skeletons, float stagger) {
     if (!_files.load(skeletonPath, atlasPath)) return false;
     _stateData = new spine::AnimationStateData(_files.data());
     for (int i = 0; i < skeletons; ++i) {
         spine::Skeleton* skeleton = new spine::Skeleton(_files.data());
         spine::AnimationState* state = new spine::AnimationState(_stateData);
         if (!state->setAnimation(0, animation, true)) return false;
+        if (stagger != 0) state->update(stagger * (float)i);
         _skeletons.push_back(skeleton);
         _states.push_back(state);
     }

@@ -23,7 +23,10 @@ public:
     SpineWorkload() = default;
     ~SpineWorkload();
 
-    bool load(const std::string& skeletonPath, const std::string& atlasPath, const char* animation, int skeletons);
+    // Skeleton i's track starts `stagger` * i seconds in, so with a stagger the skeletons play
+    // out of step, as in a game, and no two ask a timeline for the same time.
+    bool load(const std::string& skeletonPath, const std::string& atlasPath, const char* animation, int skeletons,
+              float stagger = 0);
     void frame(float delta);
     size_t worldFloats() const { return _worldFloats; }
 

@@ -86,6 +86,8 @@ public:
     void setC(float v) { _c = v; }
     float getD() const { return _d; }
     void setD(float v) { _d = v; }
+    // a, b, c, d, worldX, worldY one after another, for code that loads them as vectors.
+    const float* worldTransform() const { return &_a; }
     float getWorldX() const { return _worldX; }
     void setWorldX(float v) { _worldX = v; }
     float getWorldY() const { return _worldY; }

@@ -27,13 +27,12 @@ public:
     void setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2);
     // Inline: every keyed timeline asks once per frame, and most keys are linear.
     SPINE_HOT_INLINE float getCurvePercent(size_t frameIndex, float percent) {
-        percent = MathUtil::clamp(percent, 0.0f, 1.0f);
-        size_t i = frameIndex * BEZIER_SIZE;
-        if (i + BEZIER_SIZE > _curves.size()) return percent;
-        float type = _curves[i];
-        if (type == LINEAR) return percent;
-        if (type == STEPPED) return 0;
-        return bezierPercent(i + 1, percent);
+        return curvePercentTo(frameIndex + 1, percent);
+    }
+    // getCurvePercent of the curve that leads to key `key`, which is at least 1: the index
+    // test counts the curve's end, so it needs no subtraction first.
+    SPINE_HOT_INLINE float curvePercentTo(size_t key, float percent) {
+        return curvePercentAlong(key, MathUtil::clamp(percent, 0.0f, 1.0f));
     }
     float getCurveType(size_t frameIndex);
     // Whoever takes the curves to write may change them: the values kept below are dropped.
@@ -43,6 +42,17 @@ public:
     }
 
 protected:
+    // curvePercentTo for the fraction 1 - (time - t1) / (t0 - t1) of the way from key
+    // key - 1 at t0 to key `key` at t1, where t0 <= time < t1. Those two bounds hold for any
+    // keys, sorted or not, when keyAfter found `key` for a time not before the first key and
+    // before the last: each of its steps keeps a key at or before the time below and one
+    // after it above. Rounding is monotonic, so 0 < t1 - time <= t1 - t0 stays so rounded,
+    // the quotient rounds into (0, 1] and the fraction into [0, 1): the clamp would change
+    // nothing. NaN in a key or the time gives NaN, which the clamp passes through as well.
+    SPINE_HOT_INLINE float curvePercentBetweenKeys(size_t key, float fraction) {
+        return curvePercentAlong(key, fraction);
+    }
+
     // The values a subclass interpolated between two keys at the last time it was asked
     // for. Skeletons of one data playing an animation in step (a crowd, copies started
     // together) ask each timeline for the same time one after another, so the key search and
@@ -60,13 +70,16 @@ protected:
     // NaN equals no time, so nothing is recalled until something was kept.
     void forgetKeyed() { _keyedTime = NAN; }
 
-    // The index of the first key after `time`, among `keys` keys of `entries` floats each
-    // (time first), for a time at or after the first key's and before the last key's: the
-    // search of Animation::binarySearch, counted in keys and unsigned, so neither it nor the
-    // curve's index needs a signed division.
-    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t keys, size_t entries, float time) {
-        if (keys <= 2) return 1;
-        size_t low = 0, high = keys - 2, current = high >> 1;
+    // The index of the first key after `time`, among the whole keys of `entries` floats each
+    // (time first) in `size` floats, for a time at or after the first key's and before the
+    // last key's: the search of Animation::binarySearch, counted in keys and unsigned, so
+    // neither it nor the curve's index needs a signed division. Two and three keys, the
+    // common counts, are told by the size alone, without dividing it.
+    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t size, size_t entries, float time) {
+        if (size < 3 * entries) return 1;
+        // The search's single step for three keys, without its bookkeeping.
+        if (size < 4 * entries) return frames[entries] <= time ? 2 : 1;
+        size_t low = 0, high = size / entries - 2, current = high >> 1;
         while (true) {
             if (frames[(current + 1) * entries] <= time) {
                 low = current + 1;
@@ -85,6 +98,17 @@ protected:
     size_t keyedValues(Vector<float>& frames, int entries, float time, float* out);
 
 private:
+    // The curve to key `key` at `percent`, a value in [0, 1] or NaN.
+    SPINE_HOT_INLINE float curvePercentAlong(size_t key, float percent) {
+        size_t end = key * BEZIER_SIZE;
+        if (end > _curves.size()) return percent;
+        const float* curve = _curves.buffer() + end - BEZIER_SIZE;
+        float type = curve[0];
+        if (type == LINEAR) return percent;
+        if (type == STEPPED) return 0;
+        return bezierPercent(end - BEZIER_SIZE + 1, percent);
+    }
+
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
     SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
         const float* points = _curves.buffer() + i;

@@ -89,9 +89,10 @@ public:
     static double loopRemainder(double x, double y);
     static bool isNan(float v) { return std::isnan(v); }
     // Wraps an angle in degrees into [-180, 180); angles already there (the common case) are
-    // returned as they are, which the general formula would also give.
+    // returned as they are, which the general formula would also give. One test of the
+    // magnitude: -180 itself takes the formula, which returns it as it is.
     static float wrapDegrees(float degrees) {
-        if (degrees >= -180 && degrees < 180) return degrees;
+        if (std::fabs(degrees) < 180) return degrees;
         return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
     }
     // Wraps an angle in radians that is at most one turn out back into [-pi, pi].

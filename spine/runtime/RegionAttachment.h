@@ -83,7 +83,13 @@ void RegionAttachment::computeWorldVertices(Bone& bone, float* worldVertices, si
 #if defined(__SSE2__)
     // Interleaved output, as every renderer asks: each half of a register is one corner.
     if (stride == 2) {
-        const __m128 ac = _mm_setr_ps(a, c, a, c), bd = _mm_setr_ps(b, d, b, d), xy = _mm_setr_ps(x, y, x, y);
+        // The bone's matrix and position loaded whole and spread by shuffles.
+        const float* world = bone.worldTransform();
+        const __m128 matrix = _mm_loadu_ps(world);
+        const __m128 ac = _mm_shuffle_ps(matrix, matrix, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 bd = _mm_shuffle_ps(matrix, matrix, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 position = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(world + 4));
+        const __m128 xy = _mm_movelh_ps(position, position);
         for (int half = 0; half < 2; ++half) {
             __m128 pair = _mm_loadu_ps(corners + 4 * half);
             __m128 cornerX = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 2, 0, 0));

@@ -70,11 +70,13 @@ void RotateTimeline::pose(Skeleton& skeleton, float time, float alpha, MixBlend 
             }
             return;
         }
-        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-        float prevRotation = frames[frame + PREV_ROTATION];
-        float frameTime = frames[frame];
-        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-        r = prevRotation + MathUtil::wrapDegrees(frames[frame + ROTATION] - prevRotation) * percent;
+        size_t key = keyAfter(frames, size, ENTRIES, time);
+        // The key after `time`, its neighbours at constant offsets: one register for both keys.
+        const float* next = frames + key * ENTRIES;
+        float prevRotation = next[PREV_ROTATION];
+        float frameTime = next[0];
+        float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        r = prevRotation + MathUtil::wrapDegrees(next[ROTATION] - prevRotation) * percent;
         keepKeyed(time, &r, 1);
     }
     if (blend == MixBlend_Setup) {

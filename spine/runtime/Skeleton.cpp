@@ -236,8 +236,11 @@ void Skeleton::resetAppliedPoses() {
 
 void Skeleton::updateWorldTransform() {
     resetAppliedPoses();
-    for (size_t i = 0; i < _updateCache.size(); ++i) {
-        Updatable* updatable = _updateCache[i];
+    // Nothing an entry updates changes the cache, but the compiler cannot know that the
+    // bones' stores leave its size and buffer alone: read them once.
+    Updatable* const* cache = _updateCache.buffer();
+    for (size_t i = 0, n = _updateCache.size(); i < n; ++i) {
+        Updatable* updatable = cache[i];
         if (updatable->isBone()) {
             static_cast<Bone*>(updatable)->updateWorldTransform();
         } else {

@@ -77,11 +77,23 @@ protected:
             outY = frames[size + PREV_Y];
             return;
         }
-        size_t key = keyAfter(frames, size / ENTRIES, ENTRIES, time), frame = key * ENTRIES;
-        float x = frames[frame + PREV_X], y = frames[frame + PREV_Y];
-        float frameTime = frames[frame];
-        float percent = getCurvePercent(key - 1, 1 - (time - frameTime) / (frames[frame + PREV_TIME] - frameTime));
-        float keyed[2] = {x + (frames[frame + X] - x) * percent, y + (frames[frame + Y] - y) * percent};
+        size_t key = keyAfter(frames, size, ENTRIES, time);
+        // The key after `time`, its neighbours at constant offsets: one register for both keys.
+        const float* next = frames + key * ENTRIES;
+        float frameTime = next[0];
+        float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        float keyed[2];
+#if defined(__SSE2__)
+        // Both values at once, with the same difference, product and sum per value.
+        __m128 from = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(next + PREV_X));
+        __m128 to = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(next + X));
+        __m128 value = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(percent)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(keyed), value);
+#else
+        float x = next[PREV_X], y = next[PREV_Y];
+        keyed[0] = x + (next[X] - x) * percent;
+        keyed[1] = y + (next[Y] - y) * percent;
+#endif
         keepKeyed(time, keyed, 2);
         outX = keyed[0];
         outY = keyed[1];
