@@ -44,12 +44,12 @@ private:
 
     bool begin();
     bool enterSlotRange(const Slot& slot);
-    void drawSlot(Slot& slot);
+    [[gnu::always_inline]] inline void drawSlot(Slot& slot);
     // True when the slot starts a clip, which its own end must not close again.
-    bool drawAttachment(Slot& slot);
+    [[gnu::always_inline]] inline bool drawAttachment(Slot& slot);
     void reportMissingTexture(const Shape& shape);
     void drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
-    void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
+    [[gnu::always_inline]] inline void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
     // Both run for every drawn attachment and are a handful of instructions next to a
     // call's; defined and used in the drawing's own source only.
