@@ -89,8 +89,14 @@ void SkeletonDrawing::draw() {
     constexpr size_t kBoneLead = 4;
     for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchLines(slots[i]);
     for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchLines(&slots[i]->getBone());
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kSlotLead < count) prefetchLines(slots[i + kSlotLead]);
+    // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
+    size_t i = 0;
+    for (; i + kSlotLead < count; ++i) {
+        prefetchLines(slots[i + kSlotLead]);
+        prefetchLines(&slots[i + kBoneLead]->getBone());
+        drawSlot(*slots[i]);
+    }
+    for (; i < count; ++i) {
         if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
         drawSlot(*slots[i]);
     }
@@ -145,6 +151,7 @@ bool SkeletonDrawing::begin() {
     _inRange = r._startSlotIndex == -1 && r._endSlotIndex == -1;
     _everySlot = _inRange;
     _plainRegions = _vertexEffect == nullptr && _debug == nullptr;
+    scaledNodeSkeleton(r._nodeColor, r._skeleton->getColor(), _nodeSkeleton);
     return true;
 }
 
@@ -234,7 +241,8 @@ void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer:
     PackedColors colors;
     const SlotColorInputs inputs{&r._nodeColor,  &r._skeleton->getColor(),
                                  &slot.getColor(), shape.color,
-                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha};
+                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha,
+                                 r._premultipliedAlpha ? nullptr : _nodeSkeleton};
     if (!packSlotColors(inputs, &colors)) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;

@@ -82,6 +82,8 @@ private:
     size_t _vertexSize = 20;
     size_t _strideFloats = 5;
 
+    // 255 × node × skeleton colour, the same for every region of the render.
+    float _nodeSkeleton[4] = {0, 0, 0, 0};
     float _color[4] = {0, 0, 0, 0};
     float _darkColor[4] = {0, 0, 0, 0};
     // The colours last packed into vertex bytes, and their bytes: neighbouring slots mostly
