@@ -70,6 +70,14 @@ void prefetchLines(const T* object) {
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
+
+// The position up to which the buffer takes writes as it is (fits() without a change),
+// 0 without memory to write to.
+size_t roomEnd(const kite::middleware::IOBuffer& buffer) {
+    if (buffer.getBuffer() == nullptr) return 0;
+    const size_t limit = buffer.getMaxSize();
+    return limit == 0 || buffer.getCapacity() < limit ? buffer.getCapacity() : limit;
+}
 }  // namespace
 
 float* SkeletonDrawing::vertexAt(size_t bytePosition) const {
@@ -135,6 +143,7 @@ bool SkeletonDrawing::begin() {
     _strideFloats = _vertexSize / sizeof(float);
     _world = &r._nodeProxy->getWorldMatrix();
     _batchPage = _meshBuffer->getBufferPos();
+    noteRoom();
     if ((r._debugSlots || r._debugBones || r._debugMesh) && r._debugBuffer == nullptr) {
         r._debugBuffer = new kite::middleware::IOTypedArray(kFloat32Array, SkeletonRenderer::kMaxDebugFloats * 4);
     }
@@ -221,7 +230,13 @@ bool SkeletonDrawing::makeRoom() {
     // Room in both streams first: either may turn the page, which restarts both.
     _vb->checkSpace(_vbSize, true);
     _ib->checkSpace(_ibSize, true);
+    noteRoom();
     return hasRoom(*_vb, _vbSize) && hasRoom(*_ib, _ibSize);
+}
+
+void SkeletonDrawing::noteRoom() {
+    _vbEnd = roomEnd(*_vb);
+    _ibEnd = roomEnd(*_ib);
 }
 
 // A region outside a clip, with neither vertex effect nor debug data: every byte of its
@@ -232,11 +247,14 @@ void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer:
         drawShape(slot, shape, texture);
         return;
     }
-    _vertexCount = 4;
-    _vbSize = 4 * _vertexSize;
-    _ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
-    const bool fit = _vb->fits(_vbSize) && _ib->fits(_ibSize) && _vb->getBuffer() != nullptr && _ib->getBuffer() != nullptr;
-    if (!fit && !makeRoom()) return;
+    const size_t vbSize = 4 * _vertexSize;
+    const size_t ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
+    if (_vb->getCurPos() + vbSize > _vbEnd || _ib->getCurPos() + ibSize > _ibEnd) {
+        _vertexCount = 4;
+        _vbSize = vbSize;
+        _ibSize = ibSize;
+        if (!makeRoom()) return;
+    }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
     const SlotColorInputs inputs{&r._nodeColor,  &r._skeleton->getColor(),
@@ -261,8 +279,8 @@ void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer:
     writeShiftedIndices(triangles->indices, static_cast<size_t>(triangles->indexCount),
                         static_cast<uint16_t>(firstVertex));
     batch(slot, texture);
-    _vb->move(_vbSize);
-    _ib->move(_ibSize);
+    _vb->move(vbSize);
+    _ib->move(ibSize);
     _curISegLen += triangles->indexCount;
 }
 
@@ -342,6 +360,7 @@ bool SkeletonDrawing::clip() {
     _ibSize = clippedTriangles.size() * sizeof(uint16_t);
     _vb->checkSpace(_vbSize, true);
     _ib->checkSpace(_ibSize, true);
+    noteRoom();
     if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return false;
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), clippedTriangles.buffer(), _ibSize);
     uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();

@@ -51,6 +51,9 @@ private:
     void drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
     [[gnu::always_inline]] inline void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
+    // Takes down where both streams stop taking writes as they are; after anything that may
+    // have grown them or turned the page.
+    void noteRoom();
     // Both run for every drawn attachment and are a handful of instructions next to a
     // call's; defined and used in the drawing's own source only.
     [[gnu::always_inline]] inline void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
@@ -106,6 +109,9 @@ private:
     size_t _vbSize = 0;
     size_t _ibSize = 0;
     size_t _vertexCount = 0;
+    // Where the streams stop taking writes without a change (noteRoom).
+    size_t _vbEnd = 0;
+    size_t _ibEnd = 0;
 };
 
 }  // namespace spine
