@@ -182,6 +182,14 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
     if (!_everySlot && !enterSlotRange(slot)) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || slot.getColor().a == 0) return false;
+    // Nearly every slot shows a plain region: its shape is made here, where it can stay in
+    // registers, and every other attachment goes the general way.
+    if (typeid(*attachment) != typeid(RegionAttachment)) return drawOtherAttachment(slot, attachment);
+    drawTakenShape(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
+    return false;
+}
+
+bool SkeletonDrawing::drawOtherAttachment(Slot& slot, Attachment* attachment) {
     Shape shape;
     if (!shape.take(attachment)) {
         auto* clip = dynamic_cast<ClippingAttachment*>(attachment);
@@ -189,7 +197,12 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
         _clipper->clipStart(slot, clip);
         return true;
     }
-    if (shape.color->a == 0 || shape.vertices == nullptr) return false;
+    drawTakenShape(slot, shape);
+    return false;
+}
+
+void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
+    if (shape.color->a == 0 || shape.vertices == nullptr) return;
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
@@ -199,16 +212,15 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
     } else {
         drawShape(slot, shape, native);
     }
-    return false;
 }
 
-void SkeletonDrawing::reportMissingTexture(const Shape& shape) {
+void SkeletonDrawing::reportMissingTexture(Shape shape) {
     if (_renderer._reportedMissingTexture) return;
     _renderer._reportedMissingTexture = true;
     kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
 }
 
-void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture) {
+void SkeletonDrawing::drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount <= 0 || triangles->indexCount <= 0 || triangles->indices == nullptr) return;
     _vertexCount = static_cast<size_t>(triangles->vertCount);
@@ -241,7 +253,7 @@ void SkeletonDrawing::noteRoom() {
 
 // A region outside a clip, with neither vertex effect nor debug data: every byte of its
 // vertices and indices is written once, straight into the mesh buffer.
-void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture) {
+void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount != 4 || triangles->indexCount <= 0 || triangles->indices == nullptr) {
         drawShape(slot, shape, texture);

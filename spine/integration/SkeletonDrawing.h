@@ -19,6 +19,7 @@ class Texture2D;
 
 namespace spine {
 
+class Attachment;
 class AttachmentVertices;
 class Color;
 class MeshAttachment;
@@ -47,9 +48,12 @@ private:
     [[gnu::always_inline]] inline void drawSlot(Slot& slot);
     // True when the slot starts a clip, which its own end must not close again.
     [[gnu::always_inline]] inline bool drawAttachment(Slot& slot);
-    void reportMissingTexture(const Shape& shape);
-    void drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
-    [[gnu::always_inline]] inline void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
+    bool drawOtherAttachment(Slot& slot, Attachment* attachment);
+    // Shapes go by value: only the paths that need one in memory make it there.
+    [[gnu::always_inline]] inline void drawTakenShape(Slot& slot, Shape shape);
+    void reportMissingTexture(Shape shape);
+    void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
+    [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
     // Takes down where both streams stop taking writes as they are; after anything that may
     // have grown them or turned the page.
