@@ -36,6 +36,12 @@ struct DrawnShape {
         }
         return takeOther(attachment);
     }
+    // The shape of an attachment known to be exactly a region.
+    static DrawnShape ofRegion(RegionAttachment* attachment) {
+        DrawnShape shape;
+        shape.takeRegion(attachment);
+        return shape;
+    }
     Attachment* attachment() const;
     // x, y of each vertex into positions, stride floats apart.
     void computeWorldVertices(Slot& slot, float* positions, size_t stride) const;

@@ -31,7 +31,22 @@ struct SlotColorInputs {
     const Color* own = nullptr;
     const Color* dark = nullptr;  // null when the slot has no dark colour
     bool premultipliedAlpha = false;
+    // Without premultiplication, 255 × node × skeleton (red, green, blue, unused) as
+    // scaledNodeSkeleton made it once for every slot of the skeleton; null to work it out.
+    const float* nodeSkeleton = nullptr;
 };
+
+// 255 × node × skeleton, lanes in colour order, as packSlotColors would multiply them.
+inline void scaledNodeSkeleton(const kite::Color4F& node, const Color& skeleton, float (&out)[4]) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(out, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(255.0f), _mm_loadu_ps(&node.r)), _mm_loadu_ps(&skeleton.r)));
+#else
+    out[0] = 255.0f * node.r * skeleton.r;
+    out[1] = 255.0f * node.g * skeleton.g;
+    out[2] = 255.0f * node.b * skeleton.b;
+    out[3] = 255.0f * node.a * skeleton.a;
+#endif
+}
 
 // Both colour words of a slot, or false when its alpha is 0. The same products in the same
 // order as channel by channel, four lanes at a time where the processor has them, so the
@@ -43,9 +58,11 @@ inline bool packSlotColors(const SlotColorInputs& in, PackedColors* out) {
     const float darkAlpha = in.premultipliedAlpha ? 255 : 0;
 #if defined(__SSE2__)
     // Lane 3 of each product is thrown away: alphas are set on their own.
-    const __m128 base = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(multiplier), _mm_loadu_ps(&in.node->r)),
-                                              _mm_loadu_ps(&in.skeleton->r)),
-                                   _mm_loadu_ps(&in.own->r));
+    const __m128 nodeSkeleton =
+        in.nodeSkeleton != nullptr
+            ? _mm_loadu_ps(in.nodeSkeleton)
+            : _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(multiplier), _mm_loadu_ps(&in.node->r)), _mm_loadu_ps(&in.skeleton->r));
+    const __m128 base = _mm_mul_ps(nodeSkeleton, _mm_loadu_ps(&in.own->r));
     const __m128 rgbMask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     __m128 light = _mm_mul_ps(base, _mm_loadu_ps(&in.slot->r));
     light = _mm_or_ps(_mm_and_ps(rgbMask, light), _mm_set_ps(alpha, 0, 0, 0));

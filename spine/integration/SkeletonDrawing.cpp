@@ -70,6 +70,14 @@ void prefetchLines(const T* object) {
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
+
+// The position up to which the buffer takes writes as it is (fits() without a change),
+// 0 without memory to write to.
+size_t roomEnd(const kite::middleware::IOBuffer& buffer) {
+    if (buffer.getBuffer() == nullptr) return 0;
+    const size_t limit = buffer.getMaxSize();
+    return limit == 0 || buffer.getCapacity() < limit ? buffer.getCapacity() : limit;
+}
 }  // namespace
 
 float* SkeletonDrawing::vertexAt(size_t bytePosition) const {
@@ -89,8 +97,14 @@ void SkeletonDrawing::draw() {
     constexpr size_t kBoneLead = 4;
     for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchLines(slots[i]);
     for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchLines(&slots[i]->getBone());
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kSlotLead < count) prefetchLines(slots[i + kSlotLead]);
+    // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
+    size_t i = 0;
+    for (; i + kSlotLead < count; ++i) {
+        prefetchLines(slots[i + kSlotLead]);
+        prefetchLines(&slots[i + kBoneLead]->getBone());
+        drawSlot(*slots[i]);
+    }
+    for (; i < count; ++i) {
         if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
         drawSlot(*slots[i]);
     }
@@ -129,6 +143,7 @@ bool SkeletonDrawing::begin() {
     _strideFloats = _vertexSize / sizeof(float);
     _world = &r._nodeProxy->getWorldMatrix();
     _batchPage = _meshBuffer->getBufferPos();
+    noteRoom();
     if ((r._debugSlots || r._debugBones || r._debugMesh) && r._debugBuffer == nullptr) {
         r._debugBuffer = new kite::middleware::IOTypedArray(kFloat32Array, SkeletonRenderer::kMaxDebugFloats * 4);
     }
@@ -145,6 +160,7 @@ bool SkeletonDrawing::begin() {
     _inRange = r._startSlotIndex == -1 && r._endSlotIndex == -1;
     _everySlot = _inRange;
     _plainRegions = _vertexEffect == nullptr && _debug == nullptr;
+    scaledNodeSkeleton(r._nodeColor, r._skeleton->getColor(), _nodeSkeleton);
     return true;
 }
 
@@ -166,6 +182,14 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
     if (!_everySlot && !enterSlotRange(slot)) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || slot.getColor().a == 0) return false;
+    // Nearly every slot shows a plain region: its shape is made here, where it can stay in
+    // registers, and every other attachment goes the general way.
+    if (typeid(*attachment) != typeid(RegionAttachment)) return drawOtherAttachment(slot, attachment);
+    drawTakenShape(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
+    return false;
+}
+
+bool SkeletonDrawing::drawOtherAttachment(Slot& slot, Attachment* attachment) {
     Shape shape;
     if (!shape.take(attachment)) {
         auto* clip = dynamic_cast<ClippingAttachment*>(attachment);
@@ -173,7 +197,12 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
         _clipper->clipStart(slot, clip);
         return true;
     }
-    if (shape.color->a == 0 || shape.vertices == nullptr) return false;
+    drawTakenShape(slot, shape);
+    return false;
+}
+
+void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
+    if (shape.color->a == 0 || shape.vertices == nullptr) return;
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
@@ -183,16 +212,15 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
     } else {
         drawShape(slot, shape, native);
     }
-    return false;
 }
 
-void SkeletonDrawing::reportMissingTexture(const Shape& shape) {
+void SkeletonDrawing::reportMissingTexture(Shape shape) {
     if (_renderer._reportedMissingTexture) return;
     _renderer._reportedMissingTexture = true;
     kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
 }
 
-void SkeletonDrawing::drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture) {
+void SkeletonDrawing::drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount <= 0 || triangles->indexCount <= 0 || triangles->indices == nullptr) return;
     _vertexCount = static_cast<size_t>(triangles->vertCount);
@@ -214,27 +242,37 @@ bool SkeletonDrawing::makeRoom() {
     // Room in both streams first: either may turn the page, which restarts both.
     _vb->checkSpace(_vbSize, true);
     _ib->checkSpace(_ibSize, true);
+    noteRoom();
     return hasRoom(*_vb, _vbSize) && hasRoom(*_ib, _ibSize);
+}
+
+void SkeletonDrawing::noteRoom() {
+    _vbEnd = roomEnd(*_vb);
+    _ibEnd = roomEnd(*_ib);
 }
 
 // A region outside a clip, with neither vertex effect nor debug data: every byte of its
 // vertices and indices is written once, straight into the mesh buffer.
-void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture) {
+void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount != 4 || triangles->indexCount <= 0 || triangles->indices == nullptr) {
         drawShape(slot, shape, texture);
         return;
     }
-    _vertexCount = 4;
-    _vbSize = 4 * _vertexSize;
-    _ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
-    const bool fit = _vb->fits(_vbSize) && _ib->fits(_ibSize) && _vb->getBuffer() != nullptr && _ib->getBuffer() != nullptr;
-    if (!fit && !makeRoom()) return;
+    const size_t vbSize = 4 * _vertexSize;
+    const size_t ibSize = static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t);
+    if (_vb->getCurPos() + vbSize > _vbEnd || _ib->getCurPos() + ibSize > _ibEnd) {
+        _vertexCount = 4;
+        _vbSize = vbSize;
+        _ibSize = ibSize;
+        if (!makeRoom()) return;
+    }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
     const SlotColorInputs inputs{&r._nodeColor,  &r._skeleton->getColor(),
                                  &slot.getColor(), shape.color,
-                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha};
+                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha,
+                                 r._premultipliedAlpha ? nullptr : _nodeSkeleton};
     if (!packSlotColors(inputs, &colors)) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
@@ -253,8 +291,8 @@ void SkeletonDrawing::drawRegion(Slot& slot, const Shape& shape, kite::renderer:
     writeShiftedIndices(triangles->indices, static_cast<size_t>(triangles->indexCount),
                         static_cast<uint16_t>(firstVertex));
     batch(slot, texture);
-    _vb->move(_vbSize);
-    _ib->move(_ibSize);
+    _vb->move(vbSize);
+    _ib->move(ibSize);
     _curISegLen += triangles->indexCount;
 }
 
@@ -334,6 +372,7 @@ bool SkeletonDrawing::clip() {
     _ibSize = clippedTriangles.size() * sizeof(uint16_t);
     _vb->checkSpace(_vbSize, true);
     _ib->checkSpace(_ibSize, true);
+    noteRoom();
     if (!hasRoom(*_vb, _vbSize) || !hasRoom(*_ib, _ibSize)) return false;
     std::memcpy(_ib->getBuffer() + _ib->getCurPos(), clippedTriangles.buffer(), _ibSize);
     uint8_t* destination = _vb->getBuffer() + _vb->getCurPos();

@@ -19,6 +19,7 @@ class Texture2D;
 
 namespace spine {
 
+class Attachment;
 class AttachmentVertices;
 class Color;
 class MeshAttachment;
@@ -44,13 +45,19 @@ private:
 
     bool begin();
     bool enterSlotRange(const Slot& slot);
-    void drawSlot(Slot& slot);
+    [[gnu::always_inline]] inline void drawSlot(Slot& slot);
     // True when the slot starts a clip, which its own end must not close again.
-    bool drawAttachment(Slot& slot);
-    void reportMissingTexture(const Shape& shape);
-    void drawShape(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
-    void drawRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* texture);
+    [[gnu::always_inline]] inline bool drawAttachment(Slot& slot);
+    bool drawOtherAttachment(Slot& slot, Attachment* attachment);
+    // Shapes go by value: only the paths that need one in memory make it there.
+    [[gnu::always_inline]] inline void drawTakenShape(Slot& slot, Shape shape);
+    void reportMissingTexture(Shape shape);
+    void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
+    [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
+    // Takes down where both streams stop taking writes as they are; after anything that may
+    // have grown them or turned the page.
+    void noteRoom();
     // Both run for every drawn attachment and are a handful of instructions next to a
     // call's; defined and used in the drawing's own source only.
     [[gnu::always_inline]] inline void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
@@ -82,6 +89,8 @@ private:
     size_t _vertexSize = 20;
     size_t _strideFloats = 5;
 
+    // 255 × node × skeleton colour, the same for every region of the render.
+    float _nodeSkeleton[4] = {0, 0, 0, 0};
     float _color[4] = {0, 0, 0, 0};
     float _darkColor[4] = {0, 0, 0, 0};
     // The colours last packed into vertex bytes, and their bytes: neighbouring slots mostly
@@ -104,6 +113,9 @@ private:
     size_t _vbSize = 0;
     size_t _ibSize = 0;
     size_t _vertexCount = 0;
+    // Where the streams stop taking writes without a change (noteRoom).
+    size_t _vbEnd = 0;
+    size_t _ibEnd = 0;
 };
 
 }  // namespace spine

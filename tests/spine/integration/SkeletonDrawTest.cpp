@@ -14,11 +14,14 @@
 #include "spine/integration/AttachmentVertices.h"
 #include "spine/integration/SkeletonAnimation.h"
 #include "spine/integration/VertexEffectDelegate.h"
+#include "spine/runtime/Bone.h"
 #include "spine/runtime/Skeleton.h"
+#include "spine/runtime/Slot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -129,6 +132,64 @@ TEST_F(SkeletonDrawTest, ColourBytesFollowPremultipliedAlphaAndTheDarkColour) {
         ASSERT_NE(batchPass(0), nullptr);
         EXPECT_EQ(batchPass(0)->getState(renderer::Pass::BLEND_SRC), c.source);
         EXPECT_EQ(batchPass(0)->getState(renderer::Pass::BLEND_DST), 771);
+        skeleton->release();
+        skeleton = nullptr;
+    }
+}
+
+// Whatever changes between a skeleton's update and its render (script run by another
+// skeleton's listener, say) shows in what the render writes: nothing drawn is kept from
+// the update.
+TEST_F(SkeletonDrawTest, ChangesBetweenTheUpdateAndTheRenderAreDrawn) {
+    struct Case {
+        const char* what;
+        std::function<void(spine::SkeletonAnimation*)> change;
+        size_t vertices;
+        float firstX;  // of the first vertex written
+        Rgba firstColour;
+    };
+    const auto slot = [](spine::SkeletonAnimation* s, size_t i) -> spine::Slot& {
+        return *s->getSkeleton()->getSlots()[i];
+    };
+    const Case cases[] = {
+        {"nothing", [](spine::SkeletonAnimation*) {}, 8, -24, {255, 255, 255, 255}},
+        {"an attachment taken away", [&](spine::SkeletonAnimation* s) { slot(s, 0).setAttachment(nullptr); }, 4, 8,
+         {255, 255, 255, 255}},
+        {"a slot's colour", [&](spine::SkeletonAnimation* s) { slot(s, 0).getColor().set(1, 0, 0.2f, 1); }, 8, -24,
+         {255, 0, 51, 255}},
+        {"a bone's world position",
+         [&](spine::SkeletonAnimation* s) { slot(s, 0).getBone().setWorldX(slot(s, 0).getBone().getWorldX() + 2); },
+         8, -22, {255, 255, 255, 255}},
+        {"the skeleton's colour", [](spine::SkeletonAnimation* s) { s->getSkeleton()->getColor().a = 0.5f; }, 8, -24,
+         {255, 255, 255, 127}},
+        {"the renderer's colour", [](spine::SkeletonAnimation* s) { s->setColor(Color4B(255, 0, 51, 255)); }, 8, -24,
+         {255, 0, 51, 255}},
+        {"premultiplied alpha",
+         [](spine::SkeletonAnimation* s) {
+             s->setOpacityModifyRGB(true);
+             s->getSkeleton()->getColor().a = 0.5f;
+         },
+         8, -24, {127, 127, 127, 127}},
+        {"the draw order",
+         [](spine::SkeletonAnimation* s) {
+             spine::Vector<spine::Slot*>& order = s->getSkeleton()->getDrawOrder();
+             spine::Slot* first = order[0];
+             order[0] = order[1];
+             order[1] = first;
+         },
+         8, 8, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(addSkeleton(skeletonJson({{"quad", -16, 0}, {"turned", 16, 0}})), nullptr);
+        frame();
+        middleware::MiddlewareManager* manager = middleware::MiddlewareManager::getInstance();
+        manager->update(1.0f / 60);
+        c.change(skeleton);
+        manager->render(1.0f / 60);
+        ASSERT_EQ(writtenVertices(), c.vertices);
+        EXPECT_EQ(vertices()[0].x, c.firstX);
+        EXPECT_EQ(Rgba({vertices()[0].r, vertices()[0].g, vertices()[0].b, vertices()[0].a}), c.firstColour);
         skeleton->release();
         skeleton = nullptr;
     }
