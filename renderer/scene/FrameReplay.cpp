@@ -1,6 +1,7 @@
 #include "renderer/scene/FrameReplay.h"
 
 #include "renderer/scene/AssemblerBase.h"
+#include "renderer/scene/MatrixPasses.h"
 #include "renderer/scene/NodeFlags.h"
 #include "renderer/scene/NodeProxy.h"
 #include "renderer/scene/SameBytes.h"
@@ -93,14 +94,13 @@ inline bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
            sameSpriteBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
 }
 
-bool FrameReplay::copiesHold() const {
+bool FrameReplay::rangeHolds(size_t begin, size_t end) const {
     // Without early exits, the bytes of sprites further on asked for ahead: the sprites'
     // memory lies wherever script put it, and the misses overlap this way.
     constexpr size_t kAhead = 16;
-    const size_t count = _sprites.size();
     bool holds = true;
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kAhead < end) {
             const SpriteEntry& later = _sprites[i + kAhead];
             __builtin_prefetch(later.vertices);
             __builtin_prefetch(later.vertices + 64);
@@ -114,9 +114,33 @@ bool FrameReplay::copiesHold() const {
     return holds;
 }
 
+bool FrameReplay::copiesHoldSplit(MatrixPasses* passes) const {
+    // Only reads: the halves are compared at the same time, each thread waiting on its own
+    // sprites' misses.
+    struct Halves {
+        const FrameReplay* replay;
+        bool holds[2];
+    } halves{this, {true, true}};
+    passes->runSplit(
+        [](void* context, int threadIndex) {
+            auto* h = static_cast<Halves*>(context);
+            const size_t count = h->replay->_sprites.size(), half = count / 2;
+            if (threadIndex < 0) {
+                h->holds[0] = h->replay->rangeHolds(0, count);
+            } else {
+                h->holds[threadIndex] =
+                    threadIndex == 0 ? h->replay->rangeHolds(0, half) : h->replay->rangeHolds(half, count);
+            }
+        },
+        &halves);
+    return halves.holds[0] && halves.holds[1];
+}
 
-bool FrameReplay::replaySprites() {
-    if (!_moved) return copiesHold();
+bool FrameReplay::replaySprites(MatrixPasses* passes) {
+    if (!_moved) {
+        if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return copiesHoldSplit(passes);
+        return copiesHold();
+    }
     // The sprites' memory lies wherever script put it: the bytes of sprites further on
     // are asked for ahead, so the misses overlap. A sprite that does not hold ends the
     // pass before anything of it is written; what was written for the sprites before it

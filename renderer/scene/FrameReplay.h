@@ -10,6 +10,7 @@ namespace kite {
 namespace renderer {
 
 class EffectBase;
+class MatrixPasses;
 class NodeProxy;
 class SimpleSprite2D;
 
@@ -77,8 +78,12 @@ public:
     // moved node (its world matrix changed this frame), whose sprites are then written
     // again where the recorded walk put them, all in one buffer; false when a walk is
     // needed, which then writes the same bytes over what was written for the sprites
-    // before the one that did not hold.
-    bool replaySprites();
+    // before the one that did not hold. A frame where no node moved compares its sprites
+    // on both threads of passes when given and the record is large.
+    bool replaySprites(MatrixPasses* passes = nullptr);
+
+    // Records of more sprites than this are compared on both threads.
+    static constexpr size_t kSplitSprites = 2047;
 
     const std::vector<Model>& getModels() const { return _models; }
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
@@ -102,7 +107,9 @@ private:
     };
 
     bool nodesHold() const;
-    bool copiesHold() const;
+    bool copiesHold() const { return rangeHolds(0, _sprites.size()); }
+    bool rangeHolds(size_t begin, size_t end) const;
+    bool copiesHoldSplit(MatrixPasses* passes) const;
     // The culling mask, flags and indices the walk read are unchanged.
     bool readsHold(const SpriteEntry& sprite) const;
     void rewrite(const SpriteEntry& sprite, const SpritePlace& place);
