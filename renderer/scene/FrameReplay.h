@@ -112,7 +112,24 @@ private:
     bool copiesHoldSplit(MatrixPasses* passes) const;
     // The culling mask, flags and indices the walk read are unchanged.
     bool readsHold(const SpriteEntry& sprite) const;
+    // What a run over some of the sprites of moved nodes found: the buffer they were written
+    // to, and the pages written when their marking is left to the caller (else null).
+    struct MovedRange {
+        BatchMeshBuffer* buffer = nullptr;
+        bool holds = true;
+        std::vector<size_t>* pages = nullptr;
+    };
+    void replayRange(size_t begin, size_t end, MovedRange* range);
+    bool replaySplit(MatrixPasses* passes);
+    // The sprite's bytes written where the walk would write them; the page is the caller's to mark.
     void rewrite(const SpriteEntry& sprite, const SpritePlace& place);
+    // True when no sprite's vertices share a byte with anything else a replay reads or writes.
+    bool writesDisjoint() const;
+    struct Span {
+        uintptr_t start;
+        uintptr_t end;
+        bool written;
+    };
 
     bool _recording = false;
     bool _valid = false;
@@ -127,6 +144,10 @@ private:
     std::vector<Model> _models;
     // Each sprite's bytes as the walk copied them.
     std::vector<uint8_t> _copies;
+    // Whether the sprites of moved nodes may be written in halves on two threads.
+    bool _disjoint = false;
+    std::vector<size_t> _halfPages[2];
+    mutable std::vector<Span> _spans;
 };
 
 }  // namespace renderer

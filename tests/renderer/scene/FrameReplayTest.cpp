@@ -89,6 +89,7 @@ public:
         EffectBase* red = solid(1, 0, 0);
         for (size_t i = 0; i < kCount; ++i) {
             NodeProxy* node = sprites->addRenderNode(root, 0.5f, 0);
+            nodes.push_back(node);
             all.push_back(sprites->addSprite<SimpleSprite2D>(node, red, -0.25f, -0.25f, 0.25f, 0.25f));
         }
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
@@ -98,6 +99,7 @@ public:
     }
 
     std::vector<SimpleSprite2D*> all;
+    std::vector<NodeProxy*> nodes;
 };
 
 TEST_P(LargeFrameReplayTest, ColourWrittenInPlaceReachesTheNextFrame) {
@@ -109,6 +111,35 @@ TEST_P(LargeFrameReplayTest, ColourWrittenInPlaceReachesTheNextFrame) {
     frame();
     EXPECT_EQ(storedVertices()[changed * 4 + 2].color, green);
     EXPECT_EQ(storedVertices()[(changed + 1) % kCount * 4 + 2].color, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+}
+
+TEST_P(LargeFrameReplayTest, MovedNodesReachTheNextFrame) {
+    const size_t moved = GetParam();
+    for (size_t i = 0; i < kCount; ++i) {
+        if (i % 2 == moved % 2 || i == moved) sprites->setPosition(nodes[i], -0.5f, 0);
+    }
+    frame();
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    for (size_t i : {moved, (moved + 1) % kCount, size_t{0}, kCount - 1}) {
+        const bool wasMoved = i % 2 == moved % 2 || i == moved;
+        EXPECT_FLOAT_EQ(storedVertices()[i * 4].x, wasMoved ? -0.75f : 0.25f) << i;
+    }
+    EXPECT_EQ(batcher()->getFrameStats().uploadedBytes, kCount * 4 * sizeof(Vertex));
+}
+
+// A sprite that shows the vertices of a sprite in the other half sees what that sprite's
+// move wrote there, as a walk would: here the first sprite of the second half shows the
+// last one of the first half.
+TEST_F(LargeFrameReplayTest, SharedVerticesFollowTheMovedSprite) {
+    const size_t moved = kCount / 2 - 1, sharer = kCount / 2;
+    SpriteMemory& shown = sprites->memoryOf(all[moved]);
+    all[sharer]->getRenderDataList()->updateMesh(0, sourceOfVector(shown.vertices), sourceOfVector(shown.indices));
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    sprites->setPosition(nodes[moved], -0.5f, 0);
+    frame();
+    EXPECT_FLOAT_EQ(storedVertices()[moved * 4].x, -0.75f);
+    EXPECT_FLOAT_EQ(storedVertices()[sharer * 4].x, -0.75f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, LargeFrameReplayTest,
