@@ -67,8 +67,10 @@ void FrameReplay::finish(uint32_t renderOrderCount) {
     // same data rebuilt it later in the walk) would batch other bytes next frame.
     _valid = _recording && copiesHold();
     _recording = false;
-    _disjoint = _valid && _sprites.size() > kSplitSprites && writesDisjoint();
-    if (_disjoint) {
+    // Whether the halves may write at the same time is worked out at the first frame that
+    // would write them: a record that is never replayed with moved nodes never pays for it.
+    _disjoint = _valid && _sprites.size() > kSplitSprites ? UNKNOWN : NO;
+    if (_disjoint == UNKNOWN) {
         size_t pages = 1;
         for (size_t i = 1; i < _places.size(); ++i) pages += _places[i].page != _places[i - 1].page ? 1 : 0;
         for (std::vector<size_t>& half : _halfPages) half.reserve(pages);
@@ -148,8 +150,9 @@ bool FrameReplay::replaySprites(MatrixPasses* passes) {
         if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return copiesHoldSplit(passes);
         return copiesHold();
     }
-    if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites && _disjoint) {
-        return replaySplit(passes);
+    if (passes != nullptr && passes->hasWorker() && _disjoint != NO) {
+        if (_disjoint == UNKNOWN) _disjoint = writesDisjoint() ? YES : NO;
+        if (_disjoint == YES) return replaySplit(passes);
     }
     MovedRange range;
     replayRange(0, _sprites.size(), &range);

@@ -145,7 +145,8 @@ private:
     // Each sprite's bytes as the walk copied them.
     std::vector<uint8_t> _copies;
     // Whether the sprites of moved nodes may be written in halves on two threads.
-    bool _disjoint = false;
+    enum Disjoint : int { UNKNOWN, YES, NO };
+    Disjoint _disjoint = NO;
     std::vector<size_t> _halfPages[2];
     mutable std::vector<Span> _spans;
 };
