@@ -78,11 +78,12 @@ public:
     // moved node (its world matrix changed this frame), whose sprites are then written
     // again where the recorded walk put them, all in one buffer; false when a walk is
     // needed, which then writes the same bytes over what was written for the sprites
-    // before the one that did not hold. A frame where no node moved compares its sprites
-    // on both threads of passes when given and the record is large.
+    // before the one that did not hold. With passes given, a large record is compared,
+    // and its moved sprites written, in halves on both of their threads (the writes only
+    // while no sprite's vertices share memory with anything another sprite's replay reads).
     bool replaySprites(MatrixPasses* passes = nullptr);
 
-    // Records of more sprites than this are compared on both threads.
+    // Records of more sprites than this are replayed on both threads.
     static constexpr size_t kSplitSprites = 2047;
 
     const std::vector<Model>& getModels() const { return _models; }
