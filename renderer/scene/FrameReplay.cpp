@@ -1,12 +1,14 @@
 #include "renderer/scene/FrameReplay.h"
 
 #include "renderer/scene/AssemblerBase.h"
+#include "renderer/scene/MatrixPasses.h"
 #include "renderer/scene/NodeFlags.h"
 #include "renderer/scene/NodeProxy.h"
 #include "renderer/scene/SameBytes.h"
 #include "renderer/scene/SceneRevision.h"
 #include "renderer/scene/SimpleSprite2D.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kite {
@@ -65,6 +67,14 @@ void FrameReplay::finish(uint32_t renderOrderCount) {
     // same data rebuilt it later in the walk) would batch other bytes next frame.
     _valid = _recording && copiesHold();
     _recording = false;
+    // Whether the halves may write at the same time is worked out at the first frame that
+    // would write them: a record that is never replayed with moved nodes never pays for it.
+    _disjoint = _valid && _sprites.size() > kSplitSprites ? UNKNOWN : NO;
+    if (_disjoint == UNKNOWN) {
+        size_t pages = 1;
+        for (size_t i = 1; i < _places.size(); ++i) pages += _places[i].page != _places[i - 1].page ? 1 : 0;
+        for (std::vector<size_t>& half : _halfPages) half.reserve(pages);
+    }
     _revision = SceneRevision::current();
     _renderOrderCount = renderOrderCount;
 }
@@ -93,14 +103,13 @@ inline bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
            sameSpriteBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
 }
 
-bool FrameReplay::copiesHold() const {
+bool FrameReplay::rangeHolds(size_t begin, size_t end) const {
     // Without early exits, the bytes of sprites further on asked for ahead: the sprites'
     // memory lies wherever script put it, and the misses overlap this way.
     constexpr size_t kAhead = 16;
-    const size_t count = _sprites.size();
     bool holds = true;
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kAhead < end) {
             const SpriteEntry& later = _sprites[i + kAhead];
             __builtin_prefetch(later.vertices);
             __builtin_prefetch(later.vertices + 64);
@@ -114,18 +123,87 @@ bool FrameReplay::copiesHold() const {
     return holds;
 }
 
+bool FrameReplay::copiesHoldSplit(MatrixPasses* passes) const {
+    // Only reads: the halves are compared at the same time, each thread waiting on its own
+    // sprites' misses.
+    struct Halves {
+        const FrameReplay* replay;
+        bool holds[2];
+    } halves{this, {true, true}};
+    passes->runSplit(
+        [](void* context, int threadIndex) {
+            auto* h = static_cast<Halves*>(context);
+            const size_t count = h->replay->_sprites.size(), half = count / 2;
+            if (threadIndex < 0) {
+                h->holds[0] = h->replay->rangeHolds(0, count);
+            } else {
+                h->holds[threadIndex] =
+                    threadIndex == 0 ? h->replay->rangeHolds(0, half) : h->replay->rangeHolds(half, count);
+            }
+        },
+        &halves);
+    return halves.holds[0] && halves.holds[1];
+}
 
-bool FrameReplay::replaySprites() {
-    if (!_moved) return copiesHold();
+bool FrameReplay::replaySprites(MatrixPasses* passes) {
+    if (!_moved) {
+        if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return copiesHoldSplit(passes);
+        return copiesHold();
+    }
+    if (passes != nullptr && passes->hasWorker() && _disjoint != NO) {
+        if (_disjoint == UNKNOWN) _disjoint = writesDisjoint() ? YES : NO;
+        if (_disjoint == YES) return replaySplit(passes);
+    }
+    MovedRange range;
+    replayRange(0, _sprites.size(), &range);
+    return range.holds;
+}
+
+bool FrameReplay::replaySplit(MatrixPasses* passes) {
+    // The halves write only their own sprites' memory, which no other sprite reads (the
+    // record checked that), so they run at the same time. A half that meets a sprite that
+    // does not hold stops there; what the other half wrote past it is what the walk that
+    // follows writes too, and every page written is marked for upload either way.
+    struct Halves {
+        FrameReplay* replay;
+        MovedRange ranges[2];
+    } halves{this, {}};
+    for (int h = 0; h < 2; ++h) {
+        _halfPages[h].clear();
+        halves.ranges[h].pages = &_halfPages[h];
+    }
+    passes->runSplit(
+        [](void* context, int threadIndex) {
+            auto* h = static_cast<Halves*>(context);
+            const size_t count = h->replay->_sprites.size(), half = count / 2;
+            if (threadIndex < 0) {
+                h->replay->replayRange(0, half, &h->ranges[0]);
+                h->replay->replayRange(half, count, &h->ranges[1]);
+            } else if (threadIndex == 0) {
+                h->replay->replayRange(0, half, &h->ranges[0]);
+            } else {
+                h->replay->replayRange(half, count, &h->ranges[1]);
+            }
+        },
+        &halves);
+    bool holds = true;
+    for (const MovedRange& range : halves.ranges) {
+        for (size_t page : *range.pages) range.buffer->markPageVerticesChanged(page);
+        holds = holds && range.holds;
+    }
+    BatchMeshBuffer* first = halves.ranges[0].buffer;
+    BatchMeshBuffer* second = halves.ranges[1].buffer;
+    return holds && (first == nullptr || second == nullptr || first == second);
+}
+
+void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
     // The sprites' memory lies wherever script put it: the bytes of sprites further on
     // are asked for ahead, so the misses overlap. A sprite that does not hold ends the
     // pass before anything of it is written; what was written for the sprites before it
     // is what the walk that follows writes for them too, at the same places.
     constexpr size_t kAhead = 16;
-    const size_t count = _sprites.size();
-    const BatchMeshBuffer* movedBuffer = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kAhead < end) {
             const SpriteEntry& later = _sprites[i + kAhead];
             __builtin_prefetch(later.vertices, 1);
             __builtin_prefetch(later.vertices + 64, 1);
@@ -138,20 +216,33 @@ bool FrameReplay::replaySprites() {
             }
         }
         SpriteEntry& sprite = _sprites[i];
-        if (!readsHold(sprite)) return false;
+        if (!readsHold(sprite)) {
+            range->holds = false;
+            return;
+        }
         uint8_t* copy = _copies.data() + sprite.copyOffset;
         if ((*sprite.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) == 0) {
-            if (!sameSpriteBytes(copy, sprite.vertices, sprite.vertexBytes)) return false;
+            if (!sameSpriteBytes(copy, sprite.vertices, sprite.vertexBytes)) {
+                range->holds = false;
+                return;
+            }
             continue;
         }
         // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
         const SpritePlace& place = _places[i];
-        if (movedBuffer == nullptr) movedBuffer = place.buffer;
-        if (movedBuffer != place.buffer) return false;
+        if (range->buffer == nullptr) range->buffer = place.buffer;
+        if (range->buffer != place.buffer) {
+            range->holds = false;
+            return;
+        }
         rewrite(sprite, place);
+        if (range->pages == nullptr) {
+            place.buffer->markPageVerticesChanged(place.page);
+        } else if (range->pages->empty() || range->pages->back() != place.page) {
+            range->pages->push_back(place.page);
+        }
         copySpriteBytes(copy, sprite.vertices, sprite.vertexBytes);
     }
-    return true;
 }
 
 void FrameReplay::rewrite(const SpriteEntry& sprite, const SpritePlace& place) {
@@ -170,7 +261,36 @@ void FrameReplay::rewrite(const SpriteEntry& sprite, const SpritePlace& place) {
         Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
                                   place.stride);
     }
-    place.buffer->markPageVerticesChanged(place.page);
+}
+
+bool FrameReplay::writesDisjoint() const {
+    // Every span a replay reads or writes of each sprite; a sprite's vertices must share no
+    // byte with any other span, or the halves would see each other's writes.
+    _spans.clear();
+    const auto add = [this](const void* start, size_t bytes, bool written) {
+        if (start == nullptr) return;
+        const auto at = reinterpret_cast<uintptr_t>(start);
+        _spans.push_back({at, at + bytes, written});
+    };
+    for (size_t i = 0; i < _sprites.size(); ++i) {
+        const SpriteEntry& sprite = _sprites[i];
+        const SpritePlace& place = _places[i];
+        add(sprite.vertices, sprite.vertexBytes, true);
+        add(sprite.indices, sprite.indexBytes, false);
+        add(sprite.assemblerFlags, sizeof(uint32_t), false);
+        add(sprite.cullingMask, sizeof(int32_t), false);
+        add(sprite.nodeDirty, sizeof(uint32_t), false);
+        add(place.rect, 4 * sizeof(float), false);
+        add(place.world, 16 * sizeof(float), false);
+    }
+    std::sort(_spans.begin(), _spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    uintptr_t end = 0, writtenEnd = 0;
+    for (const Span& span : _spans) {
+        if (span.start < (span.written ? end : writtenEnd)) return false;
+        end = std::max(end, span.end);
+        if (span.written) writtenEnd = std::max(writtenEnd, span.end);
+    }
+    return true;
 }
 
 }  // namespace renderer

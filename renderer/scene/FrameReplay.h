@@ -10,6 +10,7 @@ namespace kite {
 namespace renderer {
 
 class EffectBase;
+class MatrixPasses;
 class NodeProxy;
 class SimpleSprite2D;
 
@@ -77,8 +78,13 @@ public:
     // moved node (its world matrix changed this frame), whose sprites are then written
     // again where the recorded walk put them, all in one buffer; false when a walk is
     // needed, which then writes the same bytes over what was written for the sprites
-    // before the one that did not hold.
-    bool replaySprites();
+    // before the one that did not hold. With passes given, a large record is compared,
+    // and its moved sprites written, in halves on both of their threads (the writes only
+    // while no sprite's vertices share memory with anything another sprite's replay reads).
+    bool replaySprites(MatrixPasses* passes = nullptr);
+
+    // Records of more sprites than this are replayed on both threads.
+    static constexpr size_t kSplitSprites = 2047;
 
     const std::vector<Model>& getModels() const { return _models; }
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
@@ -102,10 +108,29 @@ private:
     };
 
     bool nodesHold() const;
-    bool copiesHold() const;
+    bool copiesHold() const { return rangeHolds(0, _sprites.size()); }
+    bool rangeHolds(size_t begin, size_t end) const;
+    bool copiesHoldSplit(MatrixPasses* passes) const;
     // The culling mask, flags and indices the walk read are unchanged.
     bool readsHold(const SpriteEntry& sprite) const;
+    // What a run over some of the sprites of moved nodes found: the buffer they were written
+    // to, and the pages written when their marking is left to the caller (else null).
+    struct MovedRange {
+        BatchMeshBuffer* buffer = nullptr;
+        bool holds = true;
+        std::vector<size_t>* pages = nullptr;
+    };
+    void replayRange(size_t begin, size_t end, MovedRange* range);
+    bool replaySplit(MatrixPasses* passes);
+    // The sprite's bytes written where the walk would write them; the page is the caller's to mark.
     void rewrite(const SpriteEntry& sprite, const SpritePlace& place);
+    // True when no sprite's vertices share a byte with anything else a replay reads or writes.
+    bool writesDisjoint() const;
+    struct Span {
+        uintptr_t start;
+        uintptr_t end;
+        bool written;
+    };
 
     bool _recording = false;
     bool _valid = false;
@@ -120,6 +145,11 @@ private:
     std::vector<Model> _models;
     // Each sprite's bytes as the walk copied them.
     std::vector<uint8_t> _copies;
+    // Whether the sprites of moved nodes may be written in halves on two threads.
+    enum Disjoint : int { UNKNOWN, YES, NO };
+    Disjoint _disjoint = NO;
+    std::vector<size_t> _halfPages[2];
+    mutable std::vector<Span> _spans;
 };
 
 }  // namespace renderer

@@ -95,11 +95,21 @@ void MatrixPasses::runPass(TaskKind kind, bool split) {
     _taskKind = NOTHING;
 }
 
+void MatrixPasses::runSplit(SplitJob job, void* context) {
+    _job = job;
+    _jobContext = context;
+    runPass(JOB, true);
+    _job = nullptr;
+    _jobContext = nullptr;
+}
+
 void MatrixPasses::runTask(int threadIndex) {
     if (_taskKind == LOCAL) {
         localPass(threadIndex);
     } else if (_taskKind == WORLD) {
         worldPass(threadIndex);
+    } else if (_taskKind == JOB) {
+        _job(_jobContext, threadIndex);
     }
 }
 
@@ -133,10 +143,15 @@ void MatrixPasses::localPass(int threadIndex) {
             if (slotInfo[i * kSlotInfoHalves + 1] == 0) continue;
             uint32_t* dirty = dirtyWords + i;
             const uint32_t flags = *dirty;
-            *dirty = flags & ~kFrameBits;
-            if ((flags & NodeFlags::LOCAL_TRANSFORM) == 0) continue;
+            // A word with nothing to clear is left unwritten: an unchanged scene's pass then
+            // dirties no cache line the other thread's world pass reads next.
+            if ((flags & (kFrameBits | NodeFlags::LOCAL_TRANSFORM)) == 0) continue;
+            if ((flags & NodeFlags::LOCAL_TRANSFORM) == 0) {
+                *dirty = flags & ~kFrameBits;
+                continue;
+            }
             composeLocalMatrix(trs + i * kTrsFloats, is3D[i] != 0, localMats + i);
-            *dirty = (*dirty & ~NodeFlags::LOCAL_TRANSFORM) | NodeFlags::WORLD_TRANSFORM;
+            *dirty = (flags & ~(kFrameBits | NodeFlags::LOCAL_TRANSFORM)) | NodeFlags::WORLD_TRANSFORM;
         }
     }
 }

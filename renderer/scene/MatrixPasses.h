@@ -47,6 +47,10 @@ public:
     void calculateWorldMatrices();
 
     bool hasWorker() const { return _parallelTask.threadCount() > 0; }
+    // Other per-frame work shared with the worker while no pass runs: job runs once with
+    // thread index 0 and once with 1 (on either thread), or once with -1 without a worker.
+    using SplitJob = void (*)(void* context, int threadIndex);
+    void runSplit(SplitJob job, void* context);
 
     // translation x rotation x scale from a node's 10 trs floats; z only for 3D nodes.
     static void composeLocalMatrix(const float* trs, bool is3D, Mat4* out);
@@ -55,7 +59,7 @@ public:
     static bool isSkewed(const float* skew);
 
 private:
-    enum TaskKind : int { NOTHING = 1, LOCAL = 2, WORLD = 4 };
+    enum TaskKind : int { NOTHING = 1, LOCAL = 2, WORLD = 4, JOB = 8 };
 
     void runTask(int threadIndex);
     // Splits across both threads when worthwhile, otherwise runs on this one.
@@ -68,6 +72,8 @@ private:
     size_t _curLevel = 0;
     TaskKind _taskKind = NOTHING;
     const NodeMemPool* _pool = nullptr;
+    SplitJob _job = nullptr;
+    void* _jobContext = nullptr;
     ParallelTask _parallelTask;
 };
 

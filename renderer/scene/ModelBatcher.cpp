@@ -98,8 +98,8 @@ bool ModelBatcher::recordedEndHolds() const {
     return true;
 }
 
-bool ModelBatcher::replayLastFrame(const NodeProxy* root) {
-    if (!recordedEndHolds() || !_replay.structureHolds(root) || !_replay.replaySprites()) return false;
+bool ModelBatcher::replayLastFrame(const NodeProxy* root, MatrixPasses* passes) {
+    if (!recordedEndHolds() || !_replay.structureHolds(root) || !_replay.replaySprites(passes)) return false;
     // What startFrame and the walk's model hand-outs would do with the same batches.
     if (_scene != nullptr) {
         _scene->removeModels();

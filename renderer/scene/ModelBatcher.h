@@ -21,6 +21,7 @@ class CustomAssembler;
 class DeviceGraphics;
 class EffectBase;
 class EffectVariant;
+class MatrixPasses;
 class Model;
 class NodeProxy;
 class Scene;
@@ -52,8 +53,9 @@ public:
     // Records the frame about to be walked from root, for the next frame to reuse.
     void recordFrame(const NodeProxy* root);
     // Hands the last frame's models to the scene again when a walk of root would batch
-    // exactly what it batched; false (nothing done) otherwise.
-    bool replayLastFrame(const NodeProxy* root);
+    // exactly what it batched; false (nothing done) otherwise. The comparison may share
+    // the matrix passes' worker when passes are given.
+    bool replayLastFrame(const NodeProxy* root, MatrixPasses* passes = nullptr);
     FrameReplay& getReplay() { return _replay; }
     void commit(NodeProxy* node, Assembler* assembler, int32_t cullingMask);
     void commitIA(NodeProxy* node, CustomAssembler* assembler, int32_t cullingMask);

@@ -35,7 +35,7 @@ void RenderFlow::render(NodeProxy* root, float dt, Camera* camera) {
     const bool reusable = middlewareStage.update == nullptr && middlewareStage.render == nullptr &&
                           root->getTraverseHandle() == &NodeProxy::render;
     ++_frames;
-    if (reusable && _batcher.replayLastFrame(root)) {
+    if (reusable && _batcher.replayLastFrame(root, &_passes)) {
         NodeProxy::setRenderOrderCount(_batcher.getReplay().getRenderOrderCount());
         _wastedRecords = 0;
         _recordedLastFrame = false;

@@ -124,11 +124,21 @@ void SceneBuilder::moveNode(NodeProxy* node, float x, float y) {
 }
 
 void SceneBuilder::placeNode(NodeProxy* node, float x, float y, float rotation) {
-    moveNode(node, x, y);
-    float* trs = &_units[node->getUnitID()]->trs[node->getIndex() * 10];
+    placeSlot(slotOf(node), x, y, rotation);
+}
+
+SceneBuilder::Slot SceneBuilder::slotOf(const NodeProxy* node) {
+    Unit& unit = *_units[node->getUnitID()];
+    return {&unit.trs[node->getIndex() * 10], &unit.dirty[node->getIndex()]};
+}
+
+void SceneBuilder::placeSlot(const Slot& slot, float x, float y, float rotation) {
     const float half = halfAngle(rotation);
-    trs[5] = std::sin(half);
-    trs[6] = std::cos(half);
+    slot.trs[0] = x;
+    slot.trs[1] = y;
+    slot.trs[5] = std::sin(half);
+    slot.trs[6] = std::cos(half);
+    *slot.dirty |= NodeFlags::LOCAL_TRANSFORM;
 }
 
 SceneBuilder::Sprite& SceneBuilder::makeSpriteMemory(const Rect& rect, const Color& color, const UvRect& uv) {

@@ -49,6 +49,17 @@ public:
     // Moves and turns a node (degrees, counter-clockwise) as script does.
     void placeNode(renderer::NodeProxy* node, float x, float y, float rotation);
 
+    // Where a node's position, rotation and flag word live in its unit, as script holds
+    // them: a scene update that took them once moves its nodes without reading the node
+    // objects or the units again.
+    struct Slot {
+        float* trs = nullptr;
+        uint32_t* dirty = nullptr;
+    };
+    Slot slotOf(const renderer::NodeProxy* node);
+    // placeNode through a slot taken before.
+    static void placeSlot(const Slot& slot, float x, float y, float rotation);
+
     size_t getNodeCount() const { return _nodes.size(); }
 
 private:

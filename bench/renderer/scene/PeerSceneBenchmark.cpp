@@ -77,7 +77,7 @@ void drawTile(std::vector<uint8_t>& image, int stride, int ox, int oy, int i) {
 }
 
 struct SpriteMotion {
-    renderer::NodeProxy* node;
+    SceneBuilder::Slot slot;
     float x, y, rotation, vx, vy, vr;
 };
 
@@ -117,13 +117,14 @@ public:
             desc.rotation = random.next() * 360.0f;
             desc.scaleX = desc.scaleY = 0.5f + random.next();
             desc.opacity = static_cast<uint8_t>(255.0f * (0.5f + random.next() * 0.5f));
-            SpriteMotion motion{nullptr, desc.x, desc.y, desc.rotation, 0, 0, 0};
+            SpriteMotion motion{{}, desc.x, desc.y, desc.rotation, 0, 0, 0};
             motion.vx = (random.next() - 0.5f) * 4;
             motion.vy = (random.next() - 0.5f) * 4;
             motion.vr = (random.next() - 0.5f) * 0.1f * 180.0f / kPi;
-            motion.node = _builder.addNode(_root, desc);
+            renderer::NodeProxy* node = _builder.addNode(_root, desc);
+            motion.slot = _builder.slotOf(node);
             const float half = kTile / 2.0f;
-            _builder.addSprite(motion.node, effects[i % effects.size()], {-half, -half, half, half},
+            _builder.addSprite(node, effects[i % effects.size()], {-half, -half, half, half},
                                {255, 255, 255, 255}, frames[i % frames.size()]);
             _sprites.push_back(motion);
         }
@@ -134,7 +135,8 @@ public:
         _stage->getRenderFlow()->getModelBatcher()->startFrame();
     }
 
-    // The peer's move loop: bounce off the edges, turn a little.
+    // The peer's move loop: bounce off the edges, turn a little. Like script, it writes
+    // each node's slot through the unit arrays it holds, not through the node objects.
     void update() {
         for (SpriteMotion& s : _sprites) {
             float x = s.x + s.vx, y = s.y + s.vy;
@@ -142,7 +144,7 @@ public:
             if (y < 0 || y > kHeight) s.vy = -s.vy, y = s.y + s.vy;
             s.x = x, s.y = y;
             s.rotation += s.vr;
-            _builder.placeNode(s.node, x, y, s.rotation);
+            SceneBuilder::placeSlot(s.slot, x, y, s.rotation);
         }
     }
 

@@ -7,12 +7,15 @@
 #include "renderer/gfx/VertexFormat.h"
 #include "renderer/scene/AssemblerBase.h"
 #include "renderer/scene/BatchMeshBuffer.h"
+#include "renderer/scene/FrameReplay.h"
 #include "renderer/scene/NodeFlags.h"
 #include "renderer/scene/SimpleSprite2D.h"
 
+#include <array>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kite {
 namespace renderer {
@@ -74,6 +77,74 @@ TEST_P(FrameReplayTest, ChangeBetweenFramesReachesTheNextFrame) {
     frame();
     GetParam().check(this);
 }
+
+// A record too large for one thread is compared in halves: a change in either half, or in
+// the sprites where they meet, reaches the next frame.
+class LargeFrameReplayTest : public FlowFixture, public ::testing::WithParamInterface<size_t> {
+public:
+    static constexpr size_t kCount = FrameReplay::kSplitSprites + 3;
+
+    void SetUp() override {
+        FlowFixture::SetUp();
+        EffectBase* red = solid(1, 0, 0);
+        for (size_t i = 0; i < kCount; ++i) {
+            NodeProxy* node = sprites->addRenderNode(root, 0.5f, 0);
+            nodes.push_back(node);
+            all.push_back(sprites->addSprite<SimpleSprite2D>(node, red, -0.25f, -0.25f, 0.25f, 0.25f));
+        }
+        for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    }
+    const Vertex* storedVertices() {
+        return reinterpret_cast<const Vertex*>(batcher()->getBuffer(VertexFormat::PosUvColor)->getVertexBytes());
+    }
+
+    std::vector<SimpleSprite2D*> all;
+    std::vector<NodeProxy*> nodes;
+};
+
+TEST_P(LargeFrameReplayTest, ColourWrittenInPlaceReachesTheNextFrame) {
+    ASSERT_TRUE(flow->getMatrixPasses().hasWorker());
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    const size_t changed = GetParam();
+    const std::array<uint8_t, 4> green = {0, 255, 0, 255};
+    sprites->memoryOf(all[changed]).vertices[2].color = green;
+    frame();
+    EXPECT_EQ(storedVertices()[changed * 4 + 2].color, green);
+    EXPECT_EQ(storedVertices()[(changed + 1) % kCount * 4 + 2].color, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+}
+
+TEST_P(LargeFrameReplayTest, MovedNodesReachTheNextFrame) {
+    const size_t moved = GetParam();
+    for (size_t i = 0; i < kCount; ++i) {
+        if (i % 2 == moved % 2 || i == moved) sprites->setPosition(nodes[i], -0.5f, 0);
+    }
+    frame();
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    for (size_t i : {moved, (moved + 1) % kCount, size_t{0}, kCount - 1}) {
+        const bool wasMoved = i % 2 == moved % 2 || i == moved;
+        EXPECT_FLOAT_EQ(storedVertices()[i * 4].x, wasMoved ? -0.75f : 0.25f) << i;
+    }
+    EXPECT_EQ(batcher()->getFrameStats().uploadedBytes, kCount * 4 * sizeof(Vertex));
+}
+
+// A sprite that shows the vertices of a sprite in the other half sees what that sprite's
+// move wrote there, as a walk would: here the first sprite of the second half shows the
+// last one of the first half.
+TEST_F(LargeFrameReplayTest, SharedVerticesFollowTheMovedSprite) {
+    const size_t moved = kCount / 2 - 1, sharer = kCount / 2;
+    SpriteMemory& shown = sprites->memoryOf(all[moved]);
+    all[sharer]->getRenderDataList()->updateMesh(0, sourceOfVector(shown.vertices), sourceOfVector(shown.indices));
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    sprites->setPosition(nodes[moved], -0.5f, 0);
+    frame();
+    EXPECT_FLOAT_EQ(storedVertices()[moved * 4].x, -0.75f);
+    EXPECT_FLOAT_EQ(storedVertices()[sharer * 4].x, -0.75f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, LargeFrameReplayTest,
+                         ::testing::Values(0, LargeFrameReplayTest::kCount / 2 - 1, LargeFrameReplayTest::kCount / 2,
+                                           LargeFrameReplayTest::kCount - 1));
 
 using Self = FrameReplayTest;
 const std::array<uint8_t, 4> kGreen = {0, 255, 0, 255};
