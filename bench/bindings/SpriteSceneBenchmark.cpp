@@ -107,7 +107,7 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmUpFrames; ++i) call(update) && call(render);
         glFinish();
         size_t frames = 0, draws = 0;
-        double updateSeconds = 0, renderSeconds = 0, cpuSeconds = 0;
+        double updateSeconds = 0, renderSeconds = 0, cpuSeconds = 0, updateCpuSeconds = 0;
         const size_t allocationsBefore = heapAllocationCount();
         for (auto _ : state) {
             device->resetDrawCalls();
@@ -115,9 +115,11 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             call(update);
             const auto updated = std::chrono::steady_clock::now();
+            const double cpuUpdated = threadSeconds();
             call(render);
             const auto rendered = std::chrono::steady_clock::now();
             cpuSeconds += threadSeconds() - cpuStart;
+            updateCpuSeconds += cpuUpdated - cpuStart;
             updateSeconds += std::chrono::duration<double>(updated - start).count();
             renderSeconds += std::chrono::duration<double>(rendered - updated).count();
             draws = device->getDrawCalls();
@@ -129,6 +131,7 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
         const double perFrame = 1000.0 / static_cast<double>(frames ? frames : 1);
         state.counters["cpuMs"] = cpuSeconds * perFrame;
         state.counters["updateMs"] = updateSeconds * perFrame;
+        state.counters["updateCpuMs"] = updateCpuSeconds * perFrame;
         state.counters["renderMs"] = renderSeconds * perFrame;
         state.counters["draws"] = static_cast<double>(draws);
         state.counters["allocsPerFrame"] =

@@ -58,7 +58,9 @@
     // transform offset as it is, with no offsets added per sprite.
     var bits = new Float32Array(1), bitsAsInt = new Int32Array(bits.buffer);
     bits[0] = BASE;
-    var BASE_BITS = bitsAsInt[0];
+    // The constant's bits, 0x4B000000: the frame writes them as a literal, which the
+    // interpreter takes as an operand of the bytecode instead of a register to load.
+    if (bitsAsInt[0] !== 0x4B000000) throw new Error('float32 is not IEEE single precision');
     // The rotation is a whole number of 1/2^32 of its 720 degree period: the Int32Array
     // that keeps it wraps it, and its top 14 bits pick the rows of tables of the half
     // angle's sine and cosine as float32 bit patterns.
@@ -96,21 +98,32 @@
     var runs = runList.length;
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
-        var sin = sines, cos = cosines, right = WF, bottom = HF, base = BASE_BITS;
+        var sin = sines, cos = cosines, right = WF, bottom = HF;
         for (var r = 0; r < runs; ++r) {
             var run = runList[r], vxs = run.vx, vys = run.vy, turns = run.turn, spins = run.spin;
             var placeX = run.placeX, placeY = run.placeY, rotationZ = run.rotationZ, rotationW = run.rotationW;
             var dirty = run.dirty, slot = run.first, end = run.end, t = slot * 10;
-            for (; slot < end; ++slot, t += 10) {
-                var x = placeX[t] + vxs[slot], y = placeY[t] + vys[slot];
+            // Two sprites a pass: the loop's own bytecodes are paid half as often.
+            for (var last = end - 1; slot < last; slot += 2, t += 20) {
+                var next = slot + 1, u = t + 10;
+                // Each sprite moves; one that crossed an edge turns back from where it was.
                 // The constant's bits and a place's never meet, so the exclusive or takes the
                 // place out; one that fell below zero borrowed from them and comes out large.
-                if (right < (x ^ base)) { vxs[slot] = 0 - vxs[slot]; x = placeX[t] + vxs[slot]; }
-                if (bottom < (y ^ base)) { vys[slot] = 0 - vys[slot]; y = placeY[t] + vys[slot]; }
-                placeX[t] = x; placeY[t] = y;
-                var turn = turns[slot] + spins[slot];
-                turns[slot] = turn;
-                var row = turn >>> 18;  // the top 14 bits, a literal: one bytecode
+                if (((placeX[t] = placeX[t] + vxs[slot]) ^ 0x4B000000) > right) placeX[t] += 2 * (vxs[slot] = 0 - vxs[slot]);
+                if (((placeY[t] = placeY[t] + vys[slot]) ^ 0x4B000000) > bottom) placeY[t] += 2 * (vys[slot] = 0 - vys[slot]);
+                var row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;  // the top 14 bits
+                rotationZ[t] = sin[row]; rotationW[t] = cos[row];
+                dirty[slot] |= 4;
+                if (((placeX[u] = placeX[u] + vxs[next]) ^ 0x4B000000) > right) placeX[u] += 2 * (vxs[next] = 0 - vxs[next]);
+                if (((placeY[u] = placeY[u] + vys[next]) ^ 0x4B000000) > bottom) placeY[u] += 2 * (vys[next] = 0 - vys[next]);
+                row = (turns[next] = turns[next] + spins[next]) >>> 18;
+                rotationZ[u] = sin[row]; rotationW[u] = cos[row];
+                dirty[next] |= 4;
+            }
+            if (slot < end) {  // the odd one out
+                if (((placeX[t] = placeX[t] + vxs[slot]) ^ 0x4B000000) > right) placeX[t] += 2 * (vxs[slot] = 0 - vxs[slot]);
+                if (((placeY[t] = placeY[t] + vys[slot]) ^ 0x4B000000) > bottom) placeY[t] += 2 * (vys[slot] = 0 - vys[slot]);
+                row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;
                 rotationZ[t] = sin[row]; rotationW[t] = cos[row];
                 dirty[slot] |= 4;
             }
