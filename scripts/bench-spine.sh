@@ -4,7 +4,8 @@
 # frame: animation state update and apply, world transform, world vertices of every slot.
 # Prints microseconds per skeleton-frame for ours (skeletons in step, and out of step as in
 # a game), the reference with its JIT and with `node --jitless`, and the ratios; then the
-# load time of the benchmark skeleton and the generated fixture from JSON and from the binary, ours next to the reference's readers; then
+# load time of the benchmark skeleton and the generated fixture from JSON and from the
+# binary, ours next to the reference's readers; then
 # the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons, update and render
 # into the middleware buffers, without and with the GL upload) next to both loops above; then
 # cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render

@@ -1,7 +1,7 @@
 // The runtime's frame cost on the benchmark skeleton (a root and 6 chains of 10 bones, 60
 // regions, a Bézier rotate and a linear translate per bone): 100 skeletons, 600 frames of
-// 1/60 s per iteration, all playing in step and, in the second case, out of step. scripts/bench-spine.sh runs it next to the reference runtime and
-// prints the ratio.
+// 1/60 s per iteration, all playing in step and, in the second case, out of step.
+// scripts/bench-spine.sh runs it next to the reference runtime and prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -23,6 +23,16 @@ constexpr uint32_t kSpriteBlockingBits = AssemblerBase::REAPPLY_OPACITY | Assemb
 // A moved node's walk differs from the recorded one only in the bytes of its sprites.
 constexpr uint32_t kComparedNodeBits = NodeFlags::RENDER | NodeFlags::POST_RENDER | NodeFlags::CHILDREN_ORDER |
                                        NodeFlags::OPACITY_CHANGED;
+
+// The halves of count sprites that one call of a split job runs: the one its thread
+// index names, or both when there is no worker (-1).
+template <typename Run>
+void forHalves(int threadIndex, size_t count, const Run& run) {
+    const size_t half = count / 2;
+    if (threadIndex != 1) run(0, half, 0);
+    if (threadIndex != 0) run(half, count, 1);
+}
+
 }  // namespace
 
 void FrameReplay::begin(const NodeProxy* root) {
@@ -133,13 +143,9 @@ bool FrameReplay::copiesHoldSplit(MatrixPasses* passes) const {
     passes->runSplit(
         [](void* context, int threadIndex) {
             auto* h = static_cast<Halves*>(context);
-            const size_t count = h->replay->_sprites.size(), half = count / 2;
-            if (threadIndex < 0) {
-                h->holds[0] = h->replay->rangeHolds(0, count);
-            } else {
-                h->holds[threadIndex] =
-                    threadIndex == 0 ? h->replay->rangeHolds(0, half) : h->replay->rangeHolds(half, count);
-            }
+            forHalves(threadIndex, h->replay->_sprites.size(), [h](size_t begin, size_t end, int half) {
+                h->holds[half] = h->replay->rangeHolds(begin, end);
+            });
         },
         &halves);
     return halves.holds[0] && halves.holds[1];
@@ -175,15 +181,9 @@ bool FrameReplay::replaySplit(MatrixPasses* passes) {
     passes->runSplit(
         [](void* context, int threadIndex) {
             auto* h = static_cast<Halves*>(context);
-            const size_t count = h->replay->_sprites.size(), half = count / 2;
-            if (threadIndex < 0) {
-                h->replay->replayRange(0, half, &h->ranges[0]);
-                h->replay->replayRange(half, count, &h->ranges[1]);
-            } else if (threadIndex == 0) {
-                h->replay->replayRange(0, half, &h->ranges[0]);
-            } else {
-                h->replay->replayRange(half, count, &h->ranges[1]);
-            }
+            forHalves(threadIndex, h->replay->_sprites.size(), [h](size_t begin, size_t end, int half) {
+                h->replay->replayRange(begin, end, &h->ranges[half]);
+            });
         },
         &halves);
     bool holds = true;

@@ -37,7 +37,7 @@ const DistanceFieldTransform::Offset* DistanceFieldTransform::offsetTable() {
                 double gx = dx / length, gy = dy / length;
                 if (gx < gy) std::swap(gx, gy);
                 const double a1 = 0.5 * gy / gx;
-                const double throughFull = length + (-0.5 * (gx + gy) + std::sqrt(2.0 * gx * gy * (1.0 - 1.0)));
+                const double throughFull = length + sortedUnitEdgeDistance(gx, gy, a1, 1.0);
                 made[static_cast<size_t>(dx) * kOffsetTableSide + dy] = {length, gx, gy, a1, throughFull};
             }
         }

@@ -116,11 +116,12 @@ NodeProxy* SceneBuilder::addNode(NodeProxy* parent, const NodeDesc& desc) {
     return node;
 }
 
-void SceneBuilder::moveNode(NodeProxy* node, float x, float y) {
-    Unit& unit = *_units[node->getUnitID()];
-    unit.trs[node->getIndex() * 10] = x;
-    unit.trs[node->getIndex() * 10 + 1] = y;
-    unit.dirty[node->getIndex()] |= NodeFlags::LOCAL_TRANSFORM;
+void SceneBuilder::moveNode(NodeProxy* node, float x, float y) { moveSlot(slotOf(node), x, y); }
+
+void SceneBuilder::moveSlot(const Slot& slot, float x, float y) {
+    slot.trs[0] = x;
+    slot.trs[1] = y;
+    *slot.dirty |= NodeFlags::LOCAL_TRANSFORM;
 }
 
 void SceneBuilder::placeNode(NodeProxy* node, float x, float y, float rotation) {
@@ -133,12 +134,10 @@ SceneBuilder::Slot SceneBuilder::slotOf(const NodeProxy* node) {
 }
 
 void SceneBuilder::placeSlot(const Slot& slot, float x, float y, float rotation) {
+    moveSlot(slot, x, y);
     const float half = halfAngle(rotation);
-    slot.trs[0] = x;
-    slot.trs[1] = y;
     slot.trs[5] = std::sin(half);
     slot.trs[6] = std::cos(half);
-    *slot.dirty |= NodeFlags::LOCAL_TRANSFORM;
 }
 
 SceneBuilder::Sprite& SceneBuilder::makeSpriteMemory(const Rect& rect, const Color& color, const UvRect& uv) {

@@ -65,6 +65,7 @@ public:
 private:
     struct Unit;
     struct Sprite;
+    static void moveSlot(const Slot& slot, float x, float y);
 
     Unit& unitFor(size_t* slot);
     Sprite& makeSpriteMemory(const Rect& rect, const Color& color, const UvRect& uv);
