@@ -273,7 +273,7 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
                                  &slot.getColor(), shape.color,
                                  slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha,
                                  r._premultipliedAlpha ? nullptr : _nodeSkeleton};
-    if (!packSlotColors(inputs, &colors)) return;
+    if (!_regionColors.pack(inputs, &colors)) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
     const float* corners = shape.region->getOffset().buffer();

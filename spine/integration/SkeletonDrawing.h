@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spine/integration/DrawnShape.h"
+#include "spine/integration/SlotColorMemo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,8 @@ private:
     float _packedColors[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint32_t _packedLight = 0;
     uint32_t _packedDark = 0;
+    // The same for plain regions, whose colours are packed in registers.
+    SlotColorMemo _regionColors;
     bool _inRange = true;
     // No slot range, so every slot is in it.
     bool _everySlot = true;

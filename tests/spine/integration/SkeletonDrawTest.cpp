@@ -15,6 +15,7 @@
 #include "spine/integration/SkeletonAnimation.h"
 #include "spine/integration/VertexEffectDelegate.h"
 #include "spine/runtime/Bone.h"
+#include "spine/runtime/RegionAttachment.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/Slot.h"
 
@@ -132,6 +133,55 @@ TEST_F(SkeletonDrawTest, ColourBytesFollowPremultipliedAlphaAndTheDarkColour) {
         ASSERT_NE(batchPass(0), nullptr);
         EXPECT_EQ(batchPass(0)->getState(renderer::Pass::BLEND_SRC), c.source);
         EXPECT_EQ(batchPass(0)->getState(renderer::Pass::BLEND_DST), 771);
+        skeleton->release();
+        skeleton = nullptr;
+    }
+}
+
+// Neighbouring slots mostly share their colours, but each one's bytes follow its own: a
+// change in any one input from the slot before shows in the next slot's vertices.
+TEST_F(SkeletonDrawTest, EachSlotsColourBytesFollowItsOwnInputs) {
+    struct Case {
+        const char* what;
+        SlotSpec first;
+        SlotSpec second;
+        std::function<void(spine::Slot&)> change;  // to the second slot, after loading
+        Rgba light;
+        Rgba dark;
+    };
+    const auto slotWith = [](const char* color, const char* dark) {
+        SlotSpec slot{"turned", 16, 0};
+        slot.color = color;
+        slot.dark = dark;
+        return slot;
+    };
+    const SlotSpec white{"quad", -16, 0};
+    SlotSpec darkBlue = white;
+    darkBlue.dark = "0000ff";
+    const Case cases[] = {
+        {"the same colours", white, slotWith("ffffffff", ""), [](spine::Slot&) {}, {255, 255, 255, 255}, {0, 0, 0, 0}},
+        {"the slot's colour", white, slotWith("ff0033ff", ""), [](spine::Slot&) {}, {255, 0, 51, 255}, {0, 0, 0, 0}},
+        {"the slot's alpha", white, slotWith("ffffff80", ""), [](spine::Slot&) {}, {255, 255, 255, 128}, {0, 0, 0, 0}},
+        {"the attachment's colour", white, slotWith("ffffffff", ""),
+         [](spine::Slot& slot) { static_cast<spine::RegionAttachment*>(slot.getAttachment())->getColor().set(1, 0, 0.2f, 1); },
+         {255, 0, 51, 255}, {0, 0, 0, 0}},
+        {"a dark colour", white, slotWith("ffffffff", "0000ff"), [](spine::Slot&) {}, {255, 255, 255, 255}, {0, 0, 255, 0}},
+        {"another dark colour", darkBlue, slotWith("ffffffff", "00ff00"), [](spine::Slot&) {}, {255, 255, 255, 255},
+         {0, 255, 0, 0}},
+        {"no dark colour", darkBlue, slotWith("ffffffff", ""), [](spine::Slot&) {}, {255, 255, 255, 255}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(addSkeleton(skeletonJson({c.first, c.second}), true), nullptr);
+        c.change(*skeleton->getSkeleton()->getSlots()[1]);
+        frame();
+        ASSERT_EQ(writtenVertices(true), 8u);
+        const uint8_t* second = meshBuffer(true)->getVB().getBuffer() + 4 * sizeof(TintVertex);
+        for (size_t i = 0; i < 4; ++i) {
+            const uint8_t* vertex = second + i * sizeof(TintVertex);
+            EXPECT_EQ(Rgba({vertex[16], vertex[17], vertex[18], vertex[19]}), c.light);
+            EXPECT_EQ(Rgba({vertex[20], vertex[21], vertex[22], vertex[23]}), c.dark);
+        }
         skeleton->release();
         skeleton = nullptr;
     }
