@@ -40,6 +40,8 @@ namespace {
 constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
 constexpr size_t kColorOffset = 16;
 constexpr size_t kDarkOffset = 20;
+constexpr size_t kSlotLead = 8;
+constexpr size_t kBoneLead = 4;
 
 uint8_t toByte(float value) { return vertexColorByte(value); }
 
@@ -89,25 +91,13 @@ void SkeletonDrawing::draw() {
     Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
     const size_t count = drawOrder.size();
     Slot** slots = drawOrder.buffer();
-    // Slots and bones of many skeletons outgrow the caches between update and render, and a
-    // slot takes less time to draw than a miss takes to come back: slots are asked for
-    // kSlotLead draws ahead, and their bones (whose address is in the slot, by then at hand)
-    // kBoneLead ahead.
-    constexpr size_t kSlotLead = 8;
-    constexpr size_t kBoneLead = 4;
     for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchLines(slots[i]);
     for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchLines(&slots[i]->getBone());
-    // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
-    size_t i = 0;
-    for (; i + kSlotLead < count; ++i) {
-        prefetchLines(slots[i + kSlotLead]);
-        prefetchLines(&slots[i + kBoneLead]->getBone());
-        drawSlot(*slots[i]);
-    }
-    for (; i < count; ++i) {
-        if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
-        drawSlot(*slots[i]);
-    }
+    // Most renders draw every slot, regions without effect or debug data, and no clip: their
+    // slots skip those checks until a clip starts, and the rest of the slots take them.
+    size_t next = 0;
+    if (_everySlot && _plainRegions && !_clipper->isClipping()) next = drawSlots<true>(slots, 0, count);
+    drawSlots<false>(slots, next, count);
     _clipper->clipEnd();
     if (_vertexEffect != nullptr) _vertexEffect->end();
     closeBatch();
@@ -172,20 +162,43 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
     return true;
 }
 
-void SkeletonDrawing::drawSlot(Slot& slot) {
-    if (!slot.getBone().isActive()) return;
-    if (drawAttachment(slot)) return;
-    if (_clipper->isClipping()) _clipper->clipEnd(slot);
+// Slots and bones of many skeletons outgrow the caches between update and render, and a slot
+// takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
+// ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
+// The first of each were asked for before the first slot.
+template <bool Plain>
+size_t SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
+    // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
+    size_t i = first;
+    for (; i + kSlotLead < count; ++i) {
+        prefetchLines(slots[i + kSlotLead]);
+        prefetchLines(&slots[i + kBoneLead]->getBone());
+        if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
+    }
+    for (; i < count; ++i) {
+        if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
+        if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
+    }
+    return count;
 }
 
+template <bool Plain>
+bool SkeletonDrawing::drawSlot(Slot& slot) {
+    if (!slot.getBone().isActive()) return false;
+    if (drawAttachment<Plain>(slot)) return true;
+    if (!Plain && _clipper->isClipping()) _clipper->clipEnd(slot);
+    return false;
+}
+
+template <bool Plain>
 bool SkeletonDrawing::drawAttachment(Slot& slot) {
-    if (!_everySlot && !enterSlotRange(slot)) return false;
+    if (!Plain && !_everySlot && !enterSlotRange(slot)) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || slot.getColor().a == 0) return false;
     // Nearly every slot shows a plain region: its shape is made here, where it can stay in
     // registers, and every other attachment goes the general way.
     if (typeid(*attachment) != typeid(RegionAttachment)) return drawOtherAttachment(slot, attachment);
-    drawTakenShape(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
+    drawTakenShape<Plain>(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
     return false;
 }
 
@@ -197,17 +210,18 @@ bool SkeletonDrawing::drawOtherAttachment(Slot& slot, Attachment* attachment) {
         _clipper->clipStart(slot, clip);
         return true;
     }
-    drawTakenShape(slot, shape);
+    drawTakenShape<false>(slot, shape);
     return false;
 }
 
+template <bool Plain>
 void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
     if (shape.color->a == 0 || shape.vertices == nullptr) return;
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
         reportMissingTexture(shape);
-    } else if (shape.region != nullptr && _plainRegions && !_clipper->isClipping()) {
+    } else if (shape.region != nullptr && (Plain || (_plainRegions && !_clipper->isClipping()))) {
         drawRegion(slot, shape, native);
     } else {
         drawShape(slot, shape, native);

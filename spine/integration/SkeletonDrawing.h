@@ -46,11 +46,19 @@ private:
 
     bool begin();
     bool enterSlotRange(const Slot& slot);
-    [[gnu::always_inline]] inline void drawSlot(Slot& slot);
+    // Draws slots first to count and returns where it stopped: Plain, for renders of every
+    // slot with plain regions, stops after a slot that starts a clip; the other goes on.
+    template <bool Plain>
+    size_t drawSlots(Slot** slots, size_t first, size_t count);
+    // Plain knows every slot is in range, regions take the one-pass path and nothing clips.
     // True when the slot starts a clip, which its own end must not close again.
+    template <bool Plain>
+    [[gnu::always_inline]] inline bool drawSlot(Slot& slot);
+    template <bool Plain>
     [[gnu::always_inline]] inline bool drawAttachment(Slot& slot);
     bool drawOtherAttachment(Slot& slot, Attachment* attachment);
     // Shapes go by value: only the paths that need one in memory make it there.
+    template <bool Plain>
     [[gnu::always_inline]] inline void drawTakenShape(Slot& slot, Shape shape);
     void reportMissingTexture(Shape shape);
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);

@@ -286,6 +286,21 @@ TEST_F(SkeletonDrawTest, ARegionClippedAwayLeavesNoBatch) {
     EXPECT_EQ(writtenVertices(), 0u);
 }
 
+// Slots before a clip are drawn whole, the clip still cuts the slot it covers, and the slot
+// after its end is drawn whole again.
+TEST_F(SkeletonDrawTest, AClipStartingAfterRegionsCutsOnlyTheSlotItCovers) {
+    SlotSpec clip{"clip"};
+    clip.clipPolygon = {100, 100, 110, 100, 110, 110};
+    ASSERT_NE(addSkeleton(skeletonJson({{"quad", -16, 0}, {"turned", 16, 0}, clip, {"quad"}, {"turned", 16, 0}})),
+              nullptr);
+    frame();
+    EXPECT_EQ(writtenVertices(), 12u);
+    EXPECT_EQ(indices(), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8}));
+    EXPECT_EQ(vertices()[0].x, -24);
+    EXPECT_EQ(vertices()[8].x, 8);
+    EXPECT_EQ(assembler->getIACount(), 1u);
+}
+
 TEST_F(SkeletonDrawTest, AttachmentsWithoutTextureAreSkippedWithOneLinePerRenderer) {
     page2.reset(new PageTexture(nullptr, "page2.png", 12));
     ASSERT_NE(addSkeleton(skeletonJson({{"other"}, {"quad"}})), nullptr);
