@@ -59,15 +59,22 @@ bool sameBits(const float* stored, const float (&channels)[4]) {
     return true;
 }
 
-// Every line of a slot or a bone: both are a few lines long, and drawing reads from the
-// first (the bone's active flag, the slot's attachment) to past the middle (the world
-// transform, the slot's colours and dark flag).
-template <typename T>
-void prefetchLines(const T* object) {
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
-    __builtin_prefetch(bytes + sizeof(T) - 1);
+// Every line from first up to end (not included).
+void prefetchSpan(const void* first, const void* end) {
+    const char* bytes = static_cast<const char*>(first);
+    const char* last = static_cast<const char*>(end) - 1;
+    for (; bytes < last; bytes += 64) __builtin_prefetch(bytes);
+    __builtin_prefetch(last);
 }
+
+// The lines of a slot that drawing reads, from the first (its attachment) to its colours
+// and dark flag, which come before its deform vector: only a mesh reads that, and in a
+// game nothing else may touch that line between frames.
+void prefetchSlot(Slot* slot) { prefetchSpan(slot, &slot->getDeform()); }
+
+// The lines of a bone that drawing reads, its active flag and world transform, which come
+// before its skeleton and children.
+void prefetchBone(Bone* bone) { prefetchSpan(bone, &bone->getChildren()); }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
@@ -91,8 +98,8 @@ void SkeletonDrawing::draw() {
     Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
     const size_t count = drawOrder.size();
     Slot** slots = drawOrder.buffer();
-    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchLines(slots[i]);
-    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchLines(&slots[i]->getBone());
+    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchSlot(slots[i]);
+    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchBone(&slots[i]->getBone());
     // Most renders draw every slot, regions without effect or debug data, and no clip: their
     // slots skip those checks until a clip starts, and the rest of the slots take them.
     size_t next = 0;
@@ -171,12 +178,12 @@ size_t SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
     // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
     size_t i = first;
     for (; i + kSlotLead < count; ++i) {
-        prefetchLines(slots[i + kSlotLead]);
-        prefetchLines(&slots[i + kBoneLead]->getBone());
+        prefetchSlot(slots[i + kSlotLead]);
+        prefetchBone(&slots[i + kBoneLead]->getBone());
         if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
     }
     for (; i < count; ++i) {
-        if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
+        if (i + kBoneLead < count) prefetchBone(&slots[i + kBoneLead]->getBone());
         if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
     }
     return count;
