@@ -290,11 +290,14 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
-    const SlotColorInputs inputs{&r._nodeColor,  &r._skeleton->getColor(),
-                                 &slot.getColor(), shape.color,
-                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha,
-                                 r._premultipliedAlpha ? nullptr : _nodeSkeleton};
-    if (!_regionColors.pack(inputs, &colors)) return;
+    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    const auto inputs = [&]() __attribute__((always_inline)) {
+        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
+                               &slot.getColor(), shape.color,
+                               dark,             r._premultipliedAlpha,
+                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
+    };
+    if (!_regionColors.pack(slot.getColor(), *shape.color, dark, inputs, &colors)) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
     const float* corners = shape.region->getOffset().buffer();
