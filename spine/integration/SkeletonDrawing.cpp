@@ -270,6 +270,9 @@ bool SkeletonDrawing::makeRoom() {
 void SkeletonDrawing::noteRoom() {
     _vbEnd = roomEnd(*_vb);
     _ibEnd = roomEnd(*_ib);
+    // Pages turn only here, where room is made: a turned page takes a batch of its own,
+    // which no texture's name matching the last batch's can keep the next draw from.
+    if (_meshBuffer->getBufferPos() != _batchPage) _preTextureIndex = -1;
 }
 
 // A region outside a clip, with neither vertex effect nor debug data: every byte of its
@@ -460,8 +463,7 @@ void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
 void SkeletonDrawing::batch(Slot& slot, kite::renderer::Texture2D* texture) {
     const uint32_t textureName = texture->getHandle();
     const int blendMode = slot.getData().getBlendMode();
-    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode ||
-        _meshBuffer->getBufferPos() != _batchPage) {
+    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
         openBatch(texture, textureName, blendMode);
     }
 }

@@ -64,8 +64,8 @@ private:
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     bool makeRoom();
-    // Takes down where both streams stop taking writes as they are; after anything that may
-    // have grown them or turned the page.
+    // Takes down where both streams stop taking writes as they are, and whether the page
+    // turned since the last batch; after anything that may have grown them or turned it.
     void noteRoom();
     // Both run for every drawn attachment and are a handful of instructions next to a
     // call's; defined and used in the drawing's own source only.
@@ -117,6 +117,7 @@ private:
     int _materialLen = 0;
     int _preISegWritePos = -1;
     int _curISegLen = 0;
+    // -1 when the next draw opens a batch whatever its texture.
     int64_t _preTextureIndex = -1;
     int _preBlendMode = -1;
     size_t _batchPage = 0;
