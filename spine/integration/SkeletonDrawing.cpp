@@ -204,7 +204,7 @@ bool SkeletonDrawing::drawAttachment(Slot& slot) {
     if (attachment == nullptr || slot.getColor().a == 0) return false;
     // Nearly every slot shows a plain region: its shape is made here, where it can stay in
     // registers, and every other attachment goes the general way.
-    if (typeid(*attachment) != typeid(RegionAttachment)) return drawOtherAttachment(slot, attachment);
+    if (!isExactlyRegion(*attachment)) return drawOtherAttachment(slot, attachment);
     drawTakenShape<Plain>(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
     return false;
 }
