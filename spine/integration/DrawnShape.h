@@ -50,7 +50,9 @@ struct DrawnShape {
         shape.takeRegion(attachment);
         return shape;
     }
-    Attachment* attachment() const;
+    Attachment* attachment() const {
+        return region != nullptr ? static_cast<Attachment*>(region) : static_cast<Attachment*>(mesh);
+    }
     // x, y of each vertex into positions, stride floats apart.
     void computeWorldVertices(Slot& slot, float* positions, size_t stride) const;
 

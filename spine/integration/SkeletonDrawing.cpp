@@ -227,7 +227,7 @@ void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
-        reportMissingTexture(shape);
+        reportMissingTexture(shape.attachment());
     } else if (shape.region != nullptr && (Plain || (_plainRegions && !_clipper->isClipping()))) {
         drawRegion(slot, shape, native);
     } else {
@@ -235,10 +235,10 @@ void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
     }
 }
 
-void SkeletonDrawing::reportMissingTexture(Shape shape) {
+void SkeletonDrawing::reportMissingTexture(Attachment* attachment) {
     if (_renderer._reportedMissingTexture) return;
     _renderer._reportedMissingTexture = true;
-    kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
+    kite::log("Spine: attachment %s has no texture and is not drawn", attachment->getName().buffer());
 }
 
 void SkeletonDrawing::drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
@@ -280,7 +280,7 @@ void SkeletonDrawing::noteRoom() {
 void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount != 4 || triangles->indexCount <= 0 || triangles->indices == nullptr) {
-        drawShape(slot, shape, texture);
+        drawRegionAsShape(slot, shape.region, texture);
         return;
     }
     const size_t vbSize = 4 * _vertexSize;
@@ -321,6 +321,10 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     _vb->move(vbSize);
     _ib->move(ibSize);
     _curISegLen += triangles->indexCount;
+}
+
+void SkeletonDrawing::drawRegionAsShape(Slot& slot, RegionAttachment* region, kite::renderer::Texture2D* texture) {
+    drawShape(slot, Shape::ofRegion(region), texture);
 }
 
 void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift) {

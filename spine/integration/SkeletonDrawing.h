@@ -60,9 +60,12 @@ private:
     // Shapes go by value: only the paths that need one in memory make it there.
     template <bool Plain>
     [[gnu::always_inline]] inline void drawTakenShape(Slot& slot, Shape shape);
-    void reportMissingTexture(Shape shape);
+    void reportMissingTexture(Attachment* attachment);
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
+    // A region whose ready-made vertices are not a quad's, drawn as any shape, from its
+    // attachment alone: the plain path need not keep its shape in memory for it.
+    [[gnu::noinline]] void drawRegionAsShape(Slot& slot, RegionAttachment* region, kite::renderer::Texture2D* texture);
     bool makeRoom();
     // Takes down where both streams stop taking writes as they are, and whether the page
     // turned since the last batch; after anything that may have grown them or turned it.
