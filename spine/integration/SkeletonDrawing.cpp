@@ -223,7 +223,8 @@ bool SkeletonDrawing::drawOtherAttachment(Slot& slot, Attachment* attachment) {
 
 template <bool Plain>
 void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
-    if (shape.color->a == 0 || shape.vertices == nullptr) return;
+    if (shape.vertices == nullptr) return;
+    if (shape.color->a == 0) return;
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
