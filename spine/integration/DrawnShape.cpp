@@ -20,10 +20,6 @@ bool DrawnShape::takeOther(Attachment* attachment) {
     return true;
 }
 
-Attachment* DrawnShape::attachment() const {
-    return region != nullptr ? static_cast<Attachment*>(region) : static_cast<Attachment*>(mesh);
-}
-
 void DrawnShape::computeWorldVertices(Slot& slot, float* positions, size_t stride) const {
     if (region != nullptr) {
         region->computeWorldVertices(slot.getBone(), positions, 0, stride);

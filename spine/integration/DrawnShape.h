@@ -17,6 +17,14 @@ class RegionAttachment;
 class SkeletonClipping;
 class Slot;
 
+// Whether the attachment is exactly a region. The type records are compared by address
+// first, which settles it for nearly every slot in a few instructions; different addresses
+// take the full comparison, which also matches a copy of the record another library holds.
+inline bool isExactlyRegion(Attachment& attachment) {
+    const std::type_info& type = typeid(attachment);
+    return &type == &typeid(RegionAttachment) || type == typeid(RegionAttachment);
+}
+
 // A region or mesh attachment as the drawing and baking paths see it: its ready-made
 // vertices, its own colour, and how its world positions are computed.
 struct DrawnShape {
@@ -30,7 +38,7 @@ struct DrawnShape {
     // slot is a measurable share of drawing; subclasses still take the cast.
     bool take(Attachment* attachment) {
         *this = DrawnShape();
-        if (typeid(*attachment) == typeid(RegionAttachment)) {
+        if (isExactlyRegion(*attachment)) {
             takeRegion(static_cast<RegionAttachment*>(attachment));
             return true;
         }
@@ -42,7 +50,9 @@ struct DrawnShape {
         shape.takeRegion(attachment);
         return shape;
     }
-    Attachment* attachment() const;
+    Attachment* attachment() const {
+        return region != nullptr ? static_cast<Attachment*>(region) : static_cast<Attachment*>(mesh);
+    }
     // x, y of each vertex into positions, stride floats apart.
     void computeWorldVertices(Slot& slot, float* positions, size_t stride) const;
 

@@ -40,6 +40,8 @@ namespace {
 constexpr int kFloat32Array = 8;  // se::Object::TypedArrayType::FLOAT32
 constexpr size_t kColorOffset = 16;
 constexpr size_t kDarkOffset = 20;
+constexpr size_t kSlotLead = 8;
+constexpr size_t kBoneLead = 4;
 
 uint8_t toByte(float value) { return vertexColorByte(value); }
 
@@ -57,15 +59,22 @@ bool sameBits(const float* stored, const float (&channels)[4]) {
     return true;
 }
 
-// Every line of a slot or a bone: both are a few lines long, and drawing reads from the
-// first (the bone's active flag, the slot's attachment) to past the middle (the world
-// transform, the slot's colours and dark flag).
-template <typename T>
-void prefetchLines(const T* object) {
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
-    __builtin_prefetch(bytes + sizeof(T) - 1);
+// Every line from first up to end (not included).
+void prefetchSpan(const void* first, const void* end) {
+    const char* bytes = static_cast<const char*>(first);
+    const char* last = static_cast<const char*>(end) - 1;
+    for (; bytes < last; bytes += 64) __builtin_prefetch(bytes);
+    __builtin_prefetch(last);
 }
+
+// The lines of a slot that drawing reads, from the first (its attachment) to its colours
+// and dark flag, which come before its deform vector: only a mesh reads that, and in a
+// game nothing else may touch that line between frames.
+void prefetchSlot(Slot* slot) { prefetchSpan(slot, &slot->getDeform()); }
+
+// The lines of a bone that drawing reads, its active flag and world transform, which come
+// before its skeleton and children.
+void prefetchBone(Bone* bone) { prefetchSpan(bone, &bone->getChildren()); }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
@@ -89,25 +98,13 @@ void SkeletonDrawing::draw() {
     Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
     const size_t count = drawOrder.size();
     Slot** slots = drawOrder.buffer();
-    // Slots and bones of many skeletons outgrow the caches between update and render, and a
-    // slot takes less time to draw than a miss takes to come back: slots are asked for
-    // kSlotLead draws ahead, and their bones (whose address is in the slot, by then at hand)
-    // kBoneLead ahead.
-    constexpr size_t kSlotLead = 8;
-    constexpr size_t kBoneLead = 4;
-    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchLines(slots[i]);
-    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchLines(&slots[i]->getBone());
-    // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
-    size_t i = 0;
-    for (; i + kSlotLead < count; ++i) {
-        prefetchLines(slots[i + kSlotLead]);
-        prefetchLines(&slots[i + kBoneLead]->getBone());
-        drawSlot(*slots[i]);
-    }
-    for (; i < count; ++i) {
-        if (i + kBoneLead < count) prefetchLines(&slots[i + kBoneLead]->getBone());
-        drawSlot(*slots[i]);
-    }
+    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchSlot(slots[i]);
+    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchBone(&slots[i]->getBone());
+    // Most renders draw every slot, regions without effect or debug data, and no clip: their
+    // slots skip those checks until a clip starts, and the rest of the slots take them.
+    size_t next = 0;
+    if (_everySlot && _plainRegions && !_clipper->isClipping()) next = drawSlots<true>(slots, 0, count);
+    drawSlots<false>(slots, next, count);
     _clipper->clipEnd();
     if (_vertexEffect != nullptr) _vertexEffect->end();
     closeBatch();
@@ -172,20 +169,43 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
     return true;
 }
 
-void SkeletonDrawing::drawSlot(Slot& slot) {
-    if (!slot.getBone().isActive()) return;
-    if (drawAttachment(slot)) return;
-    if (_clipper->isClipping()) _clipper->clipEnd(slot);
+// Slots and bones of many skeletons outgrow the caches between update and render, and a slot
+// takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
+// ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
+// The first of each were asked for before the first slot.
+template <bool Plain>
+size_t SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
+    // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
+    size_t i = first;
+    for (; i + kSlotLead < count; ++i) {
+        prefetchSlot(slots[i + kSlotLead]);
+        prefetchBone(&slots[i + kBoneLead]->getBone());
+        if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
+    }
+    for (; i < count; ++i) {
+        if (i + kBoneLead < count) prefetchBone(&slots[i + kBoneLead]->getBone());
+        if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
+    }
+    return count;
 }
 
+template <bool Plain>
+bool SkeletonDrawing::drawSlot(Slot& slot) {
+    if (!slot.getBone().isActive()) return false;
+    if (drawAttachment<Plain>(slot)) return true;
+    if (!Plain && _clipper->isClipping()) _clipper->clipEnd(slot);
+    return false;
+}
+
+template <bool Plain>
 bool SkeletonDrawing::drawAttachment(Slot& slot) {
-    if (!_everySlot && !enterSlotRange(slot)) return false;
+    if (!Plain && !_everySlot && !enterSlotRange(slot)) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || slot.getColor().a == 0) return false;
     // Nearly every slot shows a plain region: its shape is made here, where it can stay in
     // registers, and every other attachment goes the general way.
-    if (typeid(*attachment) != typeid(RegionAttachment)) return drawOtherAttachment(slot, attachment);
-    drawTakenShape(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
+    if (!isExactlyRegion(*attachment)) return drawOtherAttachment(slot, attachment);
+    drawTakenShape<Plain>(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
     return false;
 }
 
@@ -197,27 +217,29 @@ bool SkeletonDrawing::drawOtherAttachment(Slot& slot, Attachment* attachment) {
         _clipper->clipStart(slot, clip);
         return true;
     }
-    drawTakenShape(slot, shape);
+    drawTakenShape<false>(slot, shape);
     return false;
 }
 
+template <bool Plain>
 void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
-    if (shape.color->a == 0 || shape.vertices == nullptr) return;
+    if (shape.vertices == nullptr) return;
+    if (shape.color->a == 0) return;
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
-        reportMissingTexture(shape);
-    } else if (shape.region != nullptr && _plainRegions && !_clipper->isClipping()) {
+        reportMissingTexture(shape.attachment());
+    } else if (shape.region != nullptr && (Plain || (_plainRegions && !_clipper->isClipping()))) {
         drawRegion(slot, shape, native);
     } else {
         drawShape(slot, shape, native);
     }
 }
 
-void SkeletonDrawing::reportMissingTexture(Shape shape) {
+void SkeletonDrawing::reportMissingTexture(Attachment* attachment) {
     if (_renderer._reportedMissingTexture) return;
     _renderer._reportedMissingTexture = true;
-    kite::log("Spine: attachment %s has no texture and is not drawn", shape.attachment()->getName().buffer());
+    kite::log("Spine: attachment %s has no texture and is not drawn", attachment->getName().buffer());
 }
 
 void SkeletonDrawing::drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
@@ -249,6 +271,9 @@ bool SkeletonDrawing::makeRoom() {
 void SkeletonDrawing::noteRoom() {
     _vbEnd = roomEnd(*_vb);
     _ibEnd = roomEnd(*_ib);
+    // Pages turn only here, where room is made: a turned page takes a batch of its own,
+    // which no texture's name matching the last batch's can keep the next draw from.
+    if (_meshBuffer->getBufferPos() != _batchPage) _preTextureIndex = -1;
 }
 
 // A region outside a clip, with neither vertex effect nor debug data: every byte of its
@@ -256,7 +281,7 @@ void SkeletonDrawing::noteRoom() {
 void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture) {
     const TriangleData* triangles = shape.vertices->getTriangles();
     if (triangles->vertCount != 4 || triangles->indexCount <= 0 || triangles->indices == nullptr) {
-        drawShape(slot, shape, texture);
+        drawRegionAsShape(slot, shape.region, texture);
         return;
     }
     const size_t vbSize = 4 * _vertexSize;
@@ -269,11 +294,14 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
-    const SlotColorInputs inputs{&r._nodeColor,  &r._skeleton->getColor(),
-                                 &slot.getColor(), shape.color,
-                                 slot.hasDarkColor() ? &slot.getDarkColor() : nullptr, r._premultipliedAlpha,
-                                 r._premultipliedAlpha ? nullptr : _nodeSkeleton};
-    if (!packSlotColors(inputs, &colors)) return;
+    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    const auto inputs = [&]() __attribute__((always_inline)) {
+        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
+                               &slot.getColor(), shape.color,
+                               dark,             r._premultipliedAlpha,
+                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
+    };
+    if (!_regionColors.pack(slot.getColor(), *shape.color, dark, inputs, &colors)) return;
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
     const float* corners = shape.region->getOffset().buffer();
@@ -294,6 +322,10 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     _vb->move(vbSize);
     _ib->move(ibSize);
     _curISegLen += triangles->indexCount;
+}
+
+void SkeletonDrawing::drawRegionAsShape(Slot& slot, RegionAttachment* region, kite::renderer::Texture2D* texture) {
+    drawShape(slot, Shape::ofRegion(region), texture);
 }
 
 void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift) {
@@ -436,8 +468,7 @@ void SkeletonDrawing::colorVerticesThroughEffect(uint8_t* first, size_t count) {
 void SkeletonDrawing::batch(Slot& slot, kite::renderer::Texture2D* texture) {
     const uint32_t textureName = texture->getHandle();
     const int blendMode = slot.getData().getBlendMode();
-    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode ||
-        _meshBuffer->getBufferPos() != _batchPage) {
+    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
         openBatch(texture, textureName, blendMode);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spine/integration/DrawnShape.h"
+#include "spine/integration/SlotColorMemo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,18 +46,29 @@ private:
 
     bool begin();
     bool enterSlotRange(const Slot& slot);
-    [[gnu::always_inline]] inline void drawSlot(Slot& slot);
+    // Draws slots first to count and returns where it stopped: Plain, for renders of every
+    // slot with plain regions, stops after a slot that starts a clip; the other goes on.
+    template <bool Plain>
+    size_t drawSlots(Slot** slots, size_t first, size_t count);
+    // Plain knows every slot is in range, regions take the one-pass path and nothing clips.
     // True when the slot starts a clip, which its own end must not close again.
+    template <bool Plain>
+    [[gnu::always_inline]] inline bool drawSlot(Slot& slot);
+    template <bool Plain>
     [[gnu::always_inline]] inline bool drawAttachment(Slot& slot);
     bool drawOtherAttachment(Slot& slot, Attachment* attachment);
     // Shapes go by value: only the paths that need one in memory make it there.
+    template <bool Plain>
     [[gnu::always_inline]] inline void drawTakenShape(Slot& slot, Shape shape);
-    void reportMissingTexture(Shape shape);
+    void reportMissingTexture(Attachment* attachment);
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
+    // A region whose ready-made vertices are not a quad's, drawn as any shape, from its
+    // attachment alone: the plain path need not keep its shape in memory for it.
+    [[gnu::noinline]] void drawRegionAsShape(Slot& slot, RegionAttachment* region, kite::renderer::Texture2D* texture);
     bool makeRoom();
-    // Takes down where both streams stop taking writes as they are; after anything that may
-    // have grown them or turned the page.
+    // Takes down where both streams stop taking writes as they are, and whether the page
+    // turned since the last batch; after anything that may have grown them or turned it.
     void noteRoom();
     // Both run for every drawn attachment and are a handful of instructions next to a
     // call's; defined and used in the drawing's own source only.
@@ -98,6 +110,8 @@ private:
     float _packedColors[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint32_t _packedLight = 0;
     uint32_t _packedDark = 0;
+    // The same for plain regions, whose colours are packed in registers.
+    SlotColorMemo _regionColors;
     bool _inRange = true;
     // No slot range, so every slot is in it.
     bool _everySlot = true;
@@ -106,6 +120,7 @@ private:
     int _materialLen = 0;
     int _preISegWritePos = -1;
     int _curISegLen = 0;
+    // -1 when the next draw opens a batch whatever its texture.
     int64_t _preTextureIndex = -1;
     int _preBlendMode = -1;
     size_t _batchPage = 0;

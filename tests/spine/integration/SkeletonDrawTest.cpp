@@ -15,6 +15,7 @@
 #include "spine/integration/SkeletonAnimation.h"
 #include "spine/integration/VertexEffectDelegate.h"
 #include "spine/runtime/Bone.h"
+#include "spine/runtime/RegionAttachment.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/Slot.h"
 
@@ -137,6 +138,55 @@ TEST_F(SkeletonDrawTest, ColourBytesFollowPremultipliedAlphaAndTheDarkColour) {
     }
 }
 
+// Neighbouring slots mostly share their colours, but each one's bytes follow its own: a
+// change in any one input from the slot before shows in the next slot's vertices.
+TEST_F(SkeletonDrawTest, EachSlotsColourBytesFollowItsOwnInputs) {
+    struct Case {
+        const char* what;
+        SlotSpec first;
+        SlotSpec second;
+        std::function<void(spine::Slot&)> change;  // to the second slot, after loading
+        Rgba light;
+        Rgba dark;
+    };
+    const auto slotWith = [](const char* color, const char* dark) {
+        SlotSpec slot{"turned", 16, 0};
+        slot.color = color;
+        slot.dark = dark;
+        return slot;
+    };
+    const SlotSpec white{"quad", -16, 0};
+    SlotSpec darkBlue = white;
+    darkBlue.dark = "0000ff";
+    const Case cases[] = {
+        {"the same colours", white, slotWith("ffffffff", ""), [](spine::Slot&) {}, {255, 255, 255, 255}, {0, 0, 0, 0}},
+        {"the slot's colour", white, slotWith("ff0033ff", ""), [](spine::Slot&) {}, {255, 0, 51, 255}, {0, 0, 0, 0}},
+        {"the slot's alpha", white, slotWith("ffffff80", ""), [](spine::Slot&) {}, {255, 255, 255, 128}, {0, 0, 0, 0}},
+        {"the attachment's colour", white, slotWith("ffffffff", ""),
+         [](spine::Slot& slot) { static_cast<spine::RegionAttachment*>(slot.getAttachment())->getColor().set(1, 0, 0.2f, 1); },
+         {255, 0, 51, 255}, {0, 0, 0, 0}},
+        {"a dark colour", white, slotWith("ffffffff", "0000ff"), [](spine::Slot&) {}, {255, 255, 255, 255}, {0, 0, 255, 0}},
+        {"another dark colour", darkBlue, slotWith("ffffffff", "00ff00"), [](spine::Slot&) {}, {255, 255, 255, 255},
+         {0, 255, 0, 0}},
+        {"no dark colour", darkBlue, slotWith("ffffffff", ""), [](spine::Slot&) {}, {255, 255, 255, 255}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(addSkeleton(skeletonJson({c.first, c.second}), true), nullptr);
+        c.change(*skeleton->getSkeleton()->getSlots()[1]);
+        frame();
+        ASSERT_EQ(writtenVertices(true), 8u);
+        const uint8_t* second = meshBuffer(true)->getVB().getBuffer() + 4 * sizeof(TintVertex);
+        for (size_t i = 0; i < 4; ++i) {
+            const uint8_t* vertex = second + i * sizeof(TintVertex);
+            EXPECT_EQ(Rgba({vertex[16], vertex[17], vertex[18], vertex[19]}), c.light);
+            EXPECT_EQ(Rgba({vertex[20], vertex[21], vertex[22], vertex[23]}), c.dark);
+        }
+        skeleton->release();
+        skeleton = nullptr;
+    }
+}
+
 // Whatever changes between a skeleton's update and its render (script run by another
 // skeleton's listener, say) shows in what the render writes: nothing drawn is kept from
 // the update.
@@ -234,6 +284,21 @@ TEST_F(SkeletonDrawTest, ARegionClippedAwayLeavesNoBatch) {
     frame();
     EXPECT_EQ(assembler->getIACount(), 0u);
     EXPECT_EQ(writtenVertices(), 0u);
+}
+
+// Slots before a clip are drawn whole, the clip still cuts the slot it covers, and the slot
+// after its end is drawn whole again.
+TEST_F(SkeletonDrawTest, AClipStartingAfterRegionsCutsOnlyTheSlotItCovers) {
+    SlotSpec clip{"clip"};
+    clip.clipPolygon = {100, 100, 110, 100, 110, 110};
+    ASSERT_NE(addSkeleton(skeletonJson({{"quad", -16, 0}, {"turned", 16, 0}, clip, {"quad"}, {"turned", 16, 0}})),
+              nullptr);
+    frame();
+    EXPECT_EQ(writtenVertices(), 12u);
+    EXPECT_EQ(indices(), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8}));
+    EXPECT_EQ(vertices()[0].x, -24);
+    EXPECT_EQ(vertices()[8].x, 8);
+    EXPECT_EQ(assembler->getIACount(), 1u);
 }
 
 TEST_F(SkeletonDrawTest, AttachmentsWithoutTextureAreSkippedWithOneLinePerRenderer) {
