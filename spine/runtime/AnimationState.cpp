@@ -192,9 +192,11 @@ bool AnimationState::apply(Skeleton& skeleton) {
     }
     // Slots whose attachment only an animation mixing out (or no key yet) touched go back
     // to their set-up attachment.
+    // Slots hold only states they were given, so none is in one above every state given.
     int setupState = _unkeyedState + Setup;
     Vector<Slot*>& slots = skeleton.getSlots();
-    for (size_t i = 0; i < slots.size(); ++i) {
+    size_t slotCount = setupState <= skeleton.getAttachmentStateCeiling() ? slots.size() : 0;
+    for (size_t i = 0; i < slotCount; ++i) {
         Slot* slot = slots[i];
         if (slot->getAttachmentState() == setupState) {
             const String& name = slot->getData().getAttachmentName();

@@ -81,6 +81,12 @@ public:
     void setScaleX(float value) { _scaleX = value; }
     float getScaleY() const { return _scaleY; }
     void setScaleY(float value) { _scaleY = value; }
+    // The greatest attachment state any of the slots has held: an animation state looking
+    // for slots in a state above it knows none is, without visiting them.
+    int getAttachmentStateCeiling() const { return _attachmentStateCeiling; }
+    void raiseAttachmentStateCeiling(int state) {
+        if (state > _attachmentStateCeiling) _attachmentStateCeiling = state;
+    }
 
 private:
     void sortIkConstraint(IkConstraint* constraint);
@@ -108,6 +114,8 @@ private:
     float _time;
     float _scaleX, _scaleY;
     float _x, _y;
+    // Slots start in state 0.
+    int _attachmentStateCeiling = 0;
 };
 
 }  // namespace spine
