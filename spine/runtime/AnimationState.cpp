@@ -212,14 +212,19 @@ template <int Fixed>
 void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast,
                                   float animationTime, float alpha, MixBlend blend) {
     const MixBlend Blend = Fixed >= 0 ? (MixBlend)Fixed : blend;
+    // Read once: the timelines' stores to bones would make the compiler read them again for
+    // each timeline. Neither list changes while a track is applied.
+    Timeline* const* list = timelines.buffer();
+    Bone* const* bones = skeleton.getBones().buffer();
+    size_t boneCount = skeleton.getBones().size();
     for (size_t i = 0, n = timelines.size(); i < n; ++i) {
-        Timeline* timeline = timelines[i];
+        Timeline* timeline = list[i];
         switch (timeline->getDirectKind()) {
             case Timeline::Direct_Rotate:
-                static_cast<RotateTimeline*>(timeline)->pose(skeleton, animationTime, alpha, Blend);
+                static_cast<RotateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
                 break;
             case Timeline::Direct_Translate:
-                static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
                 break;
             default:
                 if (timeline->getStateRule() == Timeline::StateRule_Attachment) {

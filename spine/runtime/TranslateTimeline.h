@@ -21,8 +21,15 @@ public:
     int getPropertyId() override;
     // The body of apply, inline for the animation state's loop over a track's timelines.
     SPINE_HOT_INLINE void pose(Skeleton& skeleton, float time, float alpha, MixBlend blend) {
-        Bone* bone = targetBone(skeleton);
-        if (!bone) return;
+        Vector<Bone*>& bones = skeleton.getBones();
+        pose(bones.buffer(), bones.size(), time, alpha, blend);
+    }
+    // pose with the skeleton's bones read once by a caller that poses many timelines.
+    SPINE_HOT_INLINE void pose(Bone* const* bones, size_t boneCount, float time, float alpha, MixBlend blend) {
+        // A negative index converts to a size past any skeleton's bones.
+        if ((size_t)_boneIndex >= boneCount || _frames.size() == 0) return;
+        Bone* bone = bones[_boneIndex];
+        if (!bone->isActive()) return;
         const BoneData& data = bone->getData();
         float x = bone->getX(), y = bone->getY();
         if (!offsetsAt(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
