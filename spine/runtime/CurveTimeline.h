@@ -67,6 +67,13 @@ protected:
         _keyedTime = time;
         for (int i = 0; i < count; ++i) _keyed[i] = values[i];
     }
+#if defined(__SSE2__)
+    // keepKeyed of the two values in the low half of a register, stored as they are.
+    SPINE_HOT_INLINE void keepKeyedPair(float time, __m128 values) {
+        _keyedTime = time;
+        _mm_storel_pi(reinterpret_cast<__m64*>(_keyed), values);
+    }
+#endif
     // NaN equals no time, so nothing is recalled until something was kept.
     void forgetKeyed() { _keyedTime = NAN; }
 

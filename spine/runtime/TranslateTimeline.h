@@ -89,21 +89,24 @@ protected:
         const float* next = frames + key * ENTRIES;
         float frameTime = next[0];
         float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
-        float keyed[2];
 #if defined(__SSE2__)
-        // Both values at once, with the same difference, product and sum per value.
+        // Both values at once, with the same difference, product and sum per value, kept
+        // straight from the register.
         __m128 from = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(next + PREV_X));
         __m128 to = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(next + X));
         __m128 value = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(percent)));
-        _mm_storel_pi(reinterpret_cast<__m64*>(keyed), value);
+        keepKeyedPair(time, value);
+        outX = _mm_cvtss_f32(value);
+        outY = _mm_cvtss_f32(_mm_shuffle_ps(value, value, _MM_SHUFFLE(1, 1, 1, 1)));
 #else
+        float keyed[2];
         float x = next[PREV_X], y = next[PREV_Y];
         keyed[0] = x + (next[X] - x) * percent;
         keyed[1] = y + (next[Y] - y) * percent;
-#endif
         keepKeyed(time, keyed, 2);
         outX = keyed[0];
         outY = keyed[1];
+#endif
     }
 
     // A pair of bone properties keyed as offsets from their set-up values (position, shear):
