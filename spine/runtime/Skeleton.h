@@ -98,6 +98,9 @@ private:
     // Bones a constraint poses from their local values start each update from those values.
     void resetAppliedPoses();
     static void sortReset(Vector<Bone*>& bones);
+    // Poses the bones of a cache that holds nothing else; false, having posed none, when it
+    // holds something else.
+    bool poseBonesOnly(Updatable* const* cache, size_t count);
     bool skinHasConstraint(void* constraintData);
 
     SkeletonData* _data;
@@ -109,6 +112,8 @@ private:
     Vector<PathConstraint*> _pathConstraints;
     Vector<Updatable*> _updateCache;
     Vector<Bone*> _updateCacheReset;
+    // Angles, sines and cosines of the bones in the cache, scratch of each world transform.
+    Vector<float> _angleScratch;
     Skin* _skin;
     Color _color;
     float _time;
