@@ -223,6 +223,9 @@ void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skelet
             case Timeline::Direct_Rotate:
                 static_cast<RotateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
                 break;
+            case Timeline::Direct_TranslateLinear:
+                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, boneCount, animationTime, alpha, Blend);
+                break;
             case Timeline::Direct_Translate:
                 static_cast<TranslateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
                 break;

@@ -35,9 +35,12 @@ public:
         return curvePercentAlong(key, MathUtil::clamp(percent, 0.0f, 1.0f));
     }
     float getCurveType(size_t frameIndex);
-    // Whoever takes the curves to write may change them: the values kept below are dropped.
+    // Whoever takes the curves to write may change them: the values kept below are dropped,
+    // and the curves are no longer known to be linear.
     Vector<float>& getCurves() {
         forgetKeyed();
+        _curved = UnknownCurves;
+        noteCurved();
         return _curves;
     }
 
@@ -49,7 +52,10 @@ protected:
     // after it above. Rounding is monotonic, so 0 < t1 - time <= t1 - t0 stays so rounded,
     // the quotient rounds into (0, 1] and the fraction into [0, 1): the clamp would change
     // nothing. NaN in a key or the time gives NaN, which the clamp passes through as well.
+    // Linear: the caller knows every curve is linear (its kind says so).
+    template <bool Linear = false>
     SPINE_HOT_INLINE float curvePercentBetweenKeys(size_t key, float fraction) {
+        if (Linear) return fraction;
         return curvePercentAlong(key, fraction);
     }
 
@@ -149,7 +155,15 @@ private:
 #endif
     }
 
+    // The count of curves that are not linear, kept by the setters; unknown once the curves
+    // were handed out to write.
+    static const size_t UnknownCurves = ~(size_t)0;
+    void setCurveType(size_t index, float type);
+    // Position keys take the linear kind while every curve is known to be linear.
+    void noteCurved();
+
     Vector<float> _curves;
+    size_t _curved = 0;
     float _keyedTime = NAN;
     float _keyed[2] = {0, 0};
 };

@@ -24,7 +24,9 @@ public:
         Vector<Bone*>& bones = skeleton.getBones();
         pose(bones.buffer(), bones.size(), time, alpha, blend);
     }
-    // pose with the skeleton's bones read once by a caller that poses many timelines.
+    // pose with the skeleton's bones read once by a caller that poses many timelines; Linear
+    // when the timeline's kind says every curve is linear.
+    template <bool Linear = false>
     SPINE_HOT_INLINE void pose(Bone* const* bones, size_t boneCount, float time, float alpha, MixBlend blend) {
         // A negative index converts to a size past any skeleton's bones.
         if ((size_t)_boneIndex >= boneCount || _frames.size() == 0) return;
@@ -32,7 +34,7 @@ public:
         if (!bone->isActive()) return;
         const BoneData& data = bone->getData();
         float x = bone->getX(), y = bone->getY();
-        if (!offsetsAt(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
+        if (!offsetsAt<Linear>(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
         bone->setX(x);
         bone->setY(y);
     }
@@ -76,6 +78,7 @@ protected:
     }
 
     // valuesAt for a time not recalled; the values between keys are kept for the next ask.
+    template <bool Linear = false>
     SPINE_HOT_INLINE void computeValuesAt(float time, float& outX, float& outY) {
         const float* frames = _frames.buffer();
         size_t size = _frames.size();
@@ -88,7 +91,7 @@ protected:
         // The key after `time`, its neighbours at constant offsets: one register for both keys.
         const float* next = frames + key * ENTRIES;
         float frameTime = next[0];
-        float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        float percent = curvePercentBetweenKeys<Linear>(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
 #if defined(__SSE2__)
         // Both values at once, with the same difference, product and sum per value, kept
         // straight from the register.
@@ -112,6 +115,7 @@ protected:
     // A pair of bone properties keyed as offsets from their set-up values (position, shear):
     // `x` and `y` come in as the bone's current values and leave as the values to set; false
     // when the pair is to stay as it is.
+    template <bool Linear = false>
     SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
         const float currentX = x, currentY = y;
         // Values are kept only for times between the first and the last key, so a time
@@ -131,7 +135,7 @@ protected:
                 }
                 return false;
             }
-            computeValuesAt(time, keyed[0], keyed[1]);
+            computeValuesAt<Linear>(time, keyed[0], keyed[1]);
         }
         const float keyedX = keyed[0], keyedY = keyed[1];
         switch (blend) {

@@ -14,6 +14,7 @@
 #include "spine/runtime/Polygon.h"
 #include "spine/runtime/PowInterpolation.h"
 #include "spine/runtime/RegionAttachment.h"
+#include "spine/runtime/ScaleTimeline.h"
 #include "spine/runtime/PowOutInterpolation.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonBounds.h"
@@ -22,6 +23,7 @@
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
 #include "spine/runtime/SwirlVertexEffect.h"
+#include "spine/runtime/TranslateTimeline.h"
 #include "tools/spine/SkeletonFiles.h"
 
 namespace {
@@ -88,6 +90,27 @@ TEST(RuntimePieces, FourSinesAndCosinesAtOnceMatchOneAtATime) {
             EXPECT_EQ(0, std::memcmp(got, want, sizeof got)) << angles[i + lane];
         }
     }
+}
+
+// Position keys are applied without a test of the curve only while every curve is known to
+// be linear: a curve set, or the curves handed out to write, take them back to the test.
+TEST(RuntimePieces, PositionKeysAreLinearOnlyWhileEveryCurveIs) {
+    spine::TranslateTimeline timeline(3);
+    EXPECT_EQ(spine::Timeline::Direct_TranslateLinear, timeline.getDirectKind());
+    timeline.setCurve(1, 0.25f, 0, 0.75f, 1);
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    timeline.setStepped(0);
+    timeline.setLinear(1);
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    timeline.setLinear(0);
+    EXPECT_EQ(spine::Timeline::Direct_TranslateLinear, timeline.getDirectKind());
+    timeline.getCurves();
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    timeline.setLinear(0);
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    // Classes sharing the layout keep their own way of being applied.
+    spine::ScaleTimeline scale(2);
+    EXPECT_EQ(spine::Timeline::Direct_None, scale.getDirectKind());
 }
 
 // Looping track times wrap exactly as the library's remainder does: the table's edges of
