@@ -20,7 +20,9 @@ public:
     // The exact classes of the commonest keys, which the animation state applies without a
     // virtual call; a class derived from one of them passes Direct_None. Position keys whose
     // curves are all linear are told apart, so they are applied without a test of the curve.
-    enum DirectKind : unsigned char { Direct_None, Direct_Rotate, Direct_Translate, Direct_TranslateLinear };
+    // The order puts the rotations in the middle, where the animation state's switch tests
+    // first.
+    enum DirectKind : unsigned char { Direct_None, Direct_TranslateLinear, Direct_Rotate, Direct_Translate };
 
     explicit Timeline(StateRule rule = StateRule_Apply, DirectKind direct = Direct_None);
     ~Timeline() override;
