@@ -21,8 +21,15 @@ namespace {
 // With the sine and cosine of rotation + shearX given.
 inline void localMatrixFrom(float sx, float cx, float rotation, float scaleX, float scaleY, float shearX, float shearY,
                             float& la, float& lb, float& lc, float& ld) {
-    float sy = sx, cy = cx;
-    if (shearY != shearX) MathUtil::sinCosDeg(rotation + shearY, sy, cy);
+    // The given pair is copied only where the shears are equal, so it need not wait in
+    // memory for the other case's call by reference.
+    float sy, cy;
+    if (shearY != shearX) {
+        MathUtil::sinCosDeg(rotation + shearY, sy, cy);
+    } else {
+        sy = sx;
+        cy = cx;
+    }
     la = cx * scaleX;
     lc = sx * scaleX;
     lb = -sy * scaleY;

@@ -259,6 +259,12 @@ bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
     float* angles = _angleScratch.buffer();
     float* sines = angles + padded;
     float* cosines = sines + padded;
+    // Unrolled: the loop's own count and test are a third of each step.
+#if defined(__clang__)
+#pragma unroll 4
+#elif defined(__GNUC__)
+#pragma GCC unroll 4
+#endif
     for (size_t i = 0; i < count; ++i) {
         Updatable* updatable = cache[i];
         if (!updatable->isBone()) return false;
@@ -266,6 +272,11 @@ bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
     }
     for (size_t i = count; i < padded; ++i) angles[i] = 0;
     for (size_t i = 0; i < padded; i += 4) MathUtil::sinCosDeg4(angles + i, sines + i, cosines + i);
+#if defined(__clang__)
+#pragma unroll 2
+#elif defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
     for (size_t i = 0; i < count; ++i) static_cast<Bone*>(cache[i])->updateWorldTransform(sines[i], cosines[i]);
     return true;
 }
