@@ -412,7 +412,9 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
 void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     double animationStart = entry->_animationStart, animationEnd = entry->_animationEnd;
     double duration = animationEnd - animationStart;
-    double trackLastWrapped = MathUtil::loopRemainder(entry->_trackLast, duration);
+    double trackLastWrapped = entry->_trackLast == entry->_wrappedTime && duration == entry->_wrappedDuration
+                                  ? entry->_wrapped
+                                  : MathUtil::loopRemainder(entry->_trackLast, duration);
     size_t i = 0, n = _events.size();
     for (; i < n; ++i) {
         Event* event = _events[i];
@@ -422,7 +424,14 @@ void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     }
     bool complete;
     if (entry->_loop) {
-        complete = duration == 0 || trackLastWrapped > MathUtil::loopRemainder(entry->_trackTime, duration);
+        if (duration == 0) {
+            complete = true;
+        } else {
+            entry->_wrappedTime = entry->_trackTime;
+            entry->_wrappedDuration = duration;
+            entry->_wrapped = MathUtil::loopRemainder(entry->_trackTime, duration);
+            complete = trackLastWrapped > entry->_wrapped;
+        }
     } else {
         complete = animationTime >= animationEnd && entry->_animationLast < animationEnd;
     }

@@ -125,8 +125,8 @@ private:
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
     SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
         const float* points = _curves.buffer() + i;
-        const int count = (BEZIER_SIZE - 1) / 2;
-        int k = firstPointAtOrPast(points, percent);
+        const size_t count = (BEZIER_SIZE - 1) / 2;
+        size_t k = firstPointAtOrPast(points, percent);
         if (k == 0) {
             float x = points[0];
             return x != 0 ? points[1] * percent / x : 0;
@@ -140,7 +140,7 @@ private:
     // The index of the first of the nine (x, y) points whose x is at or past `percent`, nine
     // when none is. Found without a branch per point: which one it is changes with the time,
     // so a scan's exit would be mispredicted about once per lookup.
-    static SPINE_HOT_INLINE int firstPointAtOrPast(const float* points, float percent) {
+    static SPINE_HOT_INLINE size_t firstPointAtOrPast(const float* points, float percent) {
 #if defined(__SSE2__)
         __m128 p = _mm_set1_ps(percent);
         __m128 x0 = _mm_shuffle_ps(_mm_loadu_ps(points), _mm_loadu_ps(points + 4), _MM_SHUFFLE(2, 0, 2, 0));
@@ -149,7 +149,7 @@ private:
                            (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x4, p)) << 4 | (unsigned)(points[16] >= percent) << 8;
         return __builtin_ctz(reached | 1u << 9);
 #else
-        int k = 0;
+        size_t k = 0;
         while (k < 9 && !(points[2 * k] >= percent)) ++k;
         return k;
 #endif
