@@ -21,8 +21,8 @@ public:
     // virtual call; a class derived from one of them passes Direct_None. Position keys whose
     // curves are all linear are told apart, so they are applied without a test of the curve.
     // The order puts the rotations in the middle, where the animation state's switch tests
-    // first.
-    enum DirectKind : unsigned char { Direct_None, Direct_TranslateLinear, Direct_Rotate, Direct_Translate };
+    // first, and linear positions where it tests next.
+    enum DirectKind : unsigned char { Direct_None, Direct_Translate, Direct_Rotate, Direct_TranslateLinear };
 
     explicit Timeline(StateRule rule = StateRule_Apply, DirectKind direct = Direct_None);
     ~Timeline() override;
