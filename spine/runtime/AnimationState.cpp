@@ -192,9 +192,11 @@ bool AnimationState::apply(Skeleton& skeleton) {
     }
     // Slots whose attachment only an animation mixing out (or no key yet) touched go back
     // to their set-up attachment.
+    // Slots hold only states they were given, so none is in one above every state given.
     int setupState = _unkeyedState + Setup;
     Vector<Slot*>& slots = skeleton.getSlots();
-    for (size_t i = 0; i < slots.size(); ++i) {
+    size_t slotCount = setupState <= skeleton.getAttachmentStateCeiling() ? slots.size() : 0;
+    for (size_t i = 0; i < slotCount; ++i) {
         Slot* slot = slots[i];
         if (slot->getAttachmentState() == setupState) {
             const String& name = slot->getData().getAttachmentName();
@@ -210,14 +212,22 @@ template <int Fixed>
 void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast,
                                   float animationTime, float alpha, MixBlend blend) {
     const MixBlend Blend = Fixed >= 0 ? (MixBlend)Fixed : blend;
+    // Read once: the timelines' stores to bones would make the compiler read them again for
+    // each timeline. Neither list changes while a track is applied.
+    Timeline* const* list = timelines.buffer();
+    Bone* const* bones = skeleton.getBones().buffer();
+    size_t boneCount = skeleton.getBones().size();
     for (size_t i = 0, n = timelines.size(); i < n; ++i) {
-        Timeline* timeline = timelines[i];
+        Timeline* timeline = list[i];
         switch (timeline->getDirectKind()) {
             case Timeline::Direct_Rotate:
-                static_cast<RotateTimeline*>(timeline)->pose(skeleton, animationTime, alpha, Blend);
+                static_cast<RotateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
+                break;
+            case Timeline::Direct_TranslateLinear:
+                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, boneCount, animationTime, alpha, Blend);
                 break;
             case Timeline::Direct_Translate:
-                static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
                 break;
             default:
                 if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
@@ -402,7 +412,9 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
 void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     double animationStart = entry->_animationStart, animationEnd = entry->_animationEnd;
     double duration = animationEnd - animationStart;
-    double trackLastWrapped = MathUtil::loopRemainder(entry->_trackLast, duration);
+    double trackLastWrapped = entry->_trackLast == entry->_wrappedTime && duration == entry->_wrappedDuration
+                                  ? entry->_wrapped
+                                  : MathUtil::loopRemainder(entry->_trackLast, duration);
     size_t i = 0, n = _events.size();
     for (; i < n; ++i) {
         Event* event = _events[i];
@@ -412,7 +424,14 @@ void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
     }
     bool complete;
     if (entry->_loop) {
-        complete = duration == 0 || trackLastWrapped > MathUtil::loopRemainder(entry->_trackTime, duration);
+        if (duration == 0) {
+            complete = true;
+        } else {
+            entry->_wrappedTime = entry->_trackTime;
+            entry->_wrappedDuration = duration;
+            entry->_wrapped = MathUtil::loopRemainder(entry->_trackTime, duration);
+            complete = trackLastWrapped > entry->_wrapped;
+        }
     } else {
         complete = animationTime >= animationEnd && entry->_animationLast < animationEnd;
     }

@@ -18,6 +18,24 @@ namespace {
 
 // The local 2x2 of a rotation, scale and shear: x axis at rotation + shearX, y axis at
 // rotation + 90 + shearY. One sine-cosine pair serves both axes when the shears are equal.
+// With the sine and cosine of rotation + shearX given.
+inline void localMatrixFrom(float sx, float cx, float rotation, float scaleX, float scaleY, float shearX, float shearY,
+                            float& la, float& lb, float& lc, float& ld) {
+    // The given pair is copied only where the shears are equal, so it need not wait in
+    // memory for the other case's call by reference.
+    float sy, cy;
+    if (shearY != shearX) {
+        MathUtil::sinCosDeg(rotation + shearY, sy, cy);
+    } else {
+        sy = sx;
+        cy = cx;
+    }
+    la = cx * scaleX;
+    lc = sx * scaleX;
+    lb = -sy * scaleY;
+    ld = cy * scaleY;
+}
+
 inline void localMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float& la, float& lb,
                         float& lc, float& ld) {
     float sx, cx;
@@ -48,6 +66,8 @@ void Bone::update() { updateFromLocalPose(); }
 
 void Bone::updateWorldTransform() { updateFromLocalPose(); }
 
+void Bone::updateWorldTransform(float sinX, float cosX) { updateFromLocalPose(sinX, cosX); }
+
 // Most bones of most skeletons: a child in the normal transform mode, which the skeleton's
 // scale does not touch; kept apart from the other modes so it inlines into the frame's loop.
 inline void Bone::updateFromLocalPose() {
@@ -55,12 +75,26 @@ inline void Bone::updateFromLocalPose() {
         updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
         return;
     }
+    float s, c;
+    MathUtil::sinCosDeg(_rotation + _shearX, s, c);
+    updateNormalChild(s, c);
+}
+
+inline void Bone::updateFromLocalPose(float sinX, float cosX) {
+    if (!_parent || _data.getTransformMode() != TransformMode_Normal) {
+        updateWorldTransform(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+        return;
+    }
+    updateNormalChild(sinX, cosX);
+}
+
+inline void Bone::updateNormalChild(float sinX, float cosX) {
     storeApplied(_x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY);
     const Bone& parent = *_parent;
 #if defined(__SSE2__)
     // The same products and sums as below, in the same order, two and four at a time.
     float la, lb, lc, ld;
-    localMatrix(_rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
+    localMatrixFrom(sinX, cosX, _rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
     __m128 p = _mm_loadu_ps(&parent._a);
     __m128 columnX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0));
     __m128 columnY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1));
@@ -75,7 +109,9 @@ inline void Bone::updateFromLocalPose() {
     float pa = parent._a, pb = parent._b, pc = parent._c, pd = parent._d;
     _worldX = pa * _x + pb * _y + parent._worldX;
     _worldY = pc * _x + pd * _y + parent._worldY;
-    normalMatrix(pa, pb, pc, pd, _rotation, _scaleX, _scaleY, _shearX, _shearY);
+    float la, lb, lc, ld;
+    localMatrixFrom(sinX, cosX, _rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
+    storeWorldMatrix(pa * la + pb * lc, pa * lb + pb * ld, pc * la + pd * lc, pc * lb + pd * ld);
 #endif
 }
 

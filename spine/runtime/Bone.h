@@ -24,6 +24,9 @@ public:
     void setActive(bool value) override { _active = value; }
 
     void updateWorldTransform();
+    // updateWorldTransform given the sine and cosine of rotation + shearX, computed ahead
+    // (the skeleton computes them four bones at a time).
+    void updateWorldTransform(float sinX, float cosX);
     void updateWorldTransform(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                               float shearY);
     void setToSetupPose();
@@ -53,6 +56,8 @@ public:
     float getY() const { return _y; }
     void setY(float v) { _y = v; }
     float getRotation() const { return _rotation; }
+    // The angle of the local x axis, rotation + shearX, whose sine and cosine pose the bone.
+    float localAxisAngle() const { return _rotation + _shearX; }
     void setRotation(float v) { _rotation = v; }
     float getScaleX() const { return _scaleX; }
     void setScaleX(float v) { _scaleX = v; }
@@ -98,6 +103,8 @@ public:
 
 private:
     void updateFromLocalPose();
+    void updateFromLocalPose(float sinX, float cosX);
+    void updateNormalChild(float sinX, float cosX);
     void normalMatrix(float pa, float pb, float pc, float pd, float rotation, float scaleX, float scaleY, float shearX,
                       float shearY);
     // Each written as one block, which a child's reads of them then forward from.

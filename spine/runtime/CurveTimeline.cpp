@@ -8,6 +8,22 @@ namespace spine {
 CurveTimeline::CurveTimeline(int frameCount, StateRule rule, DirectKind direct) : Timeline(rule, direct) {
     size_t count = frameCount > 1 ? (size_t)(frameCount - 1) * BEZIER_SIZE : 0;
     _curves.setSize(count, 0);
+    noteCurved();
+}
+
+void CurveTimeline::setCurveType(size_t index, float type) {
+    if (_curved != UnknownCurves) {
+        if (_curves[index] != LINEAR) --_curved;
+        if (type != LINEAR) ++_curved;
+    }
+    _curves[index] = type;
+    noteCurved();
+}
+
+void CurveTimeline::noteCurved() {
+    DirectKind kind = getDirectKind();
+    if (kind == Direct_Translate || kind == Direct_TranslateLinear)
+        setDirectKind(_curved == 0 ? Direct_TranslateLinear : Direct_Translate);
 }
 
 CurveTimeline::~CurveTimeline() = default;
@@ -15,20 +31,20 @@ CurveTimeline::~CurveTimeline() = default;
 void CurveTimeline::setLinear(size_t frameIndex) {
     forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
-    if (index < _curves.size()) _curves[index] = LINEAR;
+    if (index < _curves.size()) setCurveType(index, LINEAR);
 }
 
 void CurveTimeline::setStepped(size_t frameIndex) {
     forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
-    if (index < _curves.size()) _curves[index] = STEPPED;
+    if (index < _curves.size()) setCurveType(index, STEPPED);
 }
 
 void CurveTimeline::setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2) {
     forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
     if (index + BEZIER_SIZE > _curves.size()) return;
-    _curves[index++] = BEZIER;
+    setCurveType(index++, BEZIER);
     // The cubic from (0, 0) to (1, 1) sampled at t = 0.1 ... 0.9.
     for (int step = 1; step < 10; ++step) {
         double t = step / 10.0, u = 1 - t;

@@ -35,9 +35,12 @@ public:
         return curvePercentAlong(key, MathUtil::clamp(percent, 0.0f, 1.0f));
     }
     float getCurveType(size_t frameIndex);
-    // Whoever takes the curves to write may change them: the values kept below are dropped.
+    // Whoever takes the curves to write may change them: the values kept below are dropped,
+    // and the curves are no longer known to be linear.
     Vector<float>& getCurves() {
         forgetKeyed();
+        _curved = UnknownCurves;
+        noteCurved();
         return _curves;
     }
 
@@ -49,7 +52,10 @@ protected:
     // after it above. Rounding is monotonic, so 0 < t1 - time <= t1 - t0 stays so rounded,
     // the quotient rounds into (0, 1] and the fraction into [0, 1): the clamp would change
     // nothing. NaN in a key or the time gives NaN, which the clamp passes through as well.
+    // Linear: the caller knows every curve is linear (its kind says so).
+    template <bool Linear = false>
     SPINE_HOT_INLINE float curvePercentBetweenKeys(size_t key, float fraction) {
+        if (Linear) return fraction;
         return curvePercentAlong(key, fraction);
     }
 
@@ -67,6 +73,13 @@ protected:
         _keyedTime = time;
         for (int i = 0; i < count; ++i) _keyed[i] = values[i];
     }
+#if defined(__SSE2__)
+    // keepKeyed of the two values in the low half of a register, stored as they are.
+    SPINE_HOT_INLINE void keepKeyedPair(float time, __m128 values) {
+        _keyedTime = time;
+        _mm_storel_pi(reinterpret_cast<__m64*>(_keyed), values);
+    }
+#endif
     // NaN equals no time, so nothing is recalled until something was kept.
     void forgetKeyed() { _keyedTime = NAN; }
 
@@ -112,8 +125,8 @@ private:
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
     SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
         const float* points = _curves.buffer() + i;
-        const int count = (BEZIER_SIZE - 1) / 2;
-        int k = firstPointAtOrPast(points, percent);
+        const size_t count = (BEZIER_SIZE - 1) / 2;
+        size_t k = firstPointAtOrPast(points, percent);
         if (k == 0) {
             float x = points[0];
             return x != 0 ? points[1] * percent / x : 0;
@@ -127,7 +140,7 @@ private:
     // The index of the first of the nine (x, y) points whose x is at or past `percent`, nine
     // when none is. Found without a branch per point: which one it is changes with the time,
     // so a scan's exit would be mispredicted about once per lookup.
-    static SPINE_HOT_INLINE int firstPointAtOrPast(const float* points, float percent) {
+    static SPINE_HOT_INLINE size_t firstPointAtOrPast(const float* points, float percent) {
 #if defined(__SSE2__)
         __m128 p = _mm_set1_ps(percent);
         __m128 x0 = _mm_shuffle_ps(_mm_loadu_ps(points), _mm_loadu_ps(points + 4), _MM_SHUFFLE(2, 0, 2, 0));
@@ -136,13 +149,21 @@ private:
                            (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x4, p)) << 4 | (unsigned)(points[16] >= percent) << 8;
         return __builtin_ctz(reached | 1u << 9);
 #else
-        int k = 0;
+        size_t k = 0;
         while (k < 9 && !(points[2 * k] >= percent)) ++k;
         return k;
 #endif
     }
 
+    // The count of curves that are not linear, kept by the setters; unknown once the curves
+    // were handed out to write.
+    static const size_t UnknownCurves = ~(size_t)0;
+    void setCurveType(size_t index, float type);
+    // Position keys take the linear kind while every curve is known to be linear.
+    void noteCurved();
+
     Vector<float> _curves;
+    size_t _curved = 0;
     float _keyedTime = NAN;
     float _keyed[2] = {0, 0};
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace spine {
@@ -56,6 +56,47 @@ public:
         }
         outSin = s;
         outCos = c;
+    }
+    // sinCosDeg of four angles at once, each lane through the very operations of the single
+    // angle's path, so the results are the same to the bit; the world transform computes the
+    // rotations of a skeleton's bones this way ahead of posing them. Lanes beyond a million
+    // degrees, or not finite, are redone one at a time.
+    static void sinCosDeg4(const float* degrees, float* outSin, float* outCos) {
+#if defined(__SSE2__)
+        __m128 d = _mm_loadu_ps(degrees);
+        const __m128 shifter = _mm_set1_ps(12582912.0f);
+        __m128 quarters = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1.0f / 90)), shifter), shifter);
+        __m128i quadrant = _mm_cvttps_epi32(quarters);
+        __m128 x = _mm_mul_ps(_mm_sub_ps(d, _mm_mul_ps(quarters, _mm_set1_ps(90))), _mm_set1_ps(Deg_Rad));
+        __m128 x2 = _mm_mul_ps(x, x), x4 = _mm_mul_ps(x2, x2);
+        // The single path's sine lane adds x2 times a zero to its last coefficient, which
+        // changes nothing for the finite x2 here, so that term is left out.
+        __m128 sinLow = _mm_add_ps(_mm_set1_ps(1), _mm_mul_ps(x2, _mm_set1_ps(-1.0f / 6)));
+        __m128 sinMid = _mm_add_ps(_mm_set1_ps(1.0f / 120), _mm_mul_ps(x2, _mm_set1_ps(-1.0f / 5040)));
+        __m128 sinHigh = _mm_set1_ps(1.0f / 362880);
+        __m128 sin = _mm_mul_ps(x, _mm_add_ps(sinLow, _mm_mul_ps(x4, _mm_add_ps(sinMid, _mm_mul_ps(x4, sinHigh)))));
+        __m128 cosLow = _mm_add_ps(_mm_set1_ps(1), _mm_mul_ps(x2, _mm_set1_ps(-0.5f)));
+        __m128 cosMid = _mm_add_ps(_mm_set1_ps(1.0f / 24), _mm_mul_ps(x2, _mm_set1_ps(-1.0f / 720)));
+        __m128 cosHigh = _mm_add_ps(_mm_set1_ps(1.0f / 40320), _mm_mul_ps(x2, _mm_set1_ps(-1.0f / 3628800)));
+        __m128 cos = _mm_add_ps(cosLow, _mm_mul_ps(x4, _mm_add_ps(cosMid, _mm_mul_ps(x4, cosHigh))));
+        // Odd quadrants swap the pair and negate the new cosine; the second bit negates both.
+        __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
+        __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, one), one));
+        __m128 swappedSin = _mm_or_ps(_mm_and_ps(odd, cos), _mm_andnot_ps(odd, sin));
+        __m128 swappedCos = _mm_or_ps(_mm_and_ps(odd, sin), _mm_andnot_ps(odd, cos));
+        __m128i half = _mm_slli_epi32(_mm_and_si128(quadrant, two), 30);
+        __m128i oddSign = _mm_slli_epi32(_mm_and_si128(quadrant, one), 31);
+        _mm_storeu_ps(outSin, _mm_xor_ps(swappedSin, _mm_castsi128_ps(half)));
+        _mm_storeu_ps(outCos, _mm_xor_ps(swappedCos, _mm_castsi128_ps(_mm_xor_si128(half, oddSign))));
+        __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
+        int near = _mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e6f)));
+        if (near == 0xF) return;
+        for (int i = 0; i < 4; ++i) {
+            if (!(near >> i & 1)) sinCosDegFar(degrees[i], outSin[i], outCos[i]);
+        }
+#else
+        for (int i = 0; i < 4; ++i) sinCosDeg(degrees[i], outSin[i], outCos[i]);
+#endif
     }
     // Taylor terms to the ninth and tenth powers, paired so the sums run side by side:
     // sin x = x * (1 + x2 s1 + x4 (s2 + x2 s3) + x4 x4 s4), with the cosine's terms in the

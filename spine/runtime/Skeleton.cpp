@@ -239,6 +239,7 @@ void Skeleton::updateWorldTransform() {
     // Nothing an entry updates changes the cache, but the compiler cannot know that the
     // bones' stores leave its size and buffer alone: read them once.
     Updatable* const* cache = _updateCache.buffer();
+    if (poseBonesOnly(cache, _updateCache.size())) return;
     for (size_t i = 0, n = _updateCache.size(); i < n; ++i) {
         Updatable* updatable = cache[i];
         if (updatable->isBone()) {
@@ -247,6 +248,37 @@ void Skeleton::updateWorldTransform() {
             updatable->update();
         }
     }
+}
+
+// A cache of bones alone, the common case, poses each bone from its own local values only,
+// which no earlier entry changes: their angles' sines and cosines are all computed first,
+// four at a time, then the bones are posed in order with them.
+bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
+    size_t padded = (count + 3) & ~(size_t)3;
+    if (_angleScratch.size() < padded * 3 && !_angleScratch.setSize(padded * 3, 0)) return false;
+    float* angles = _angleScratch.buffer();
+    float* sines = angles + padded;
+    float* cosines = sines + padded;
+    // Unrolled: the loop's own count and test are a third of each step.
+#if defined(__clang__)
+#pragma unroll 4
+#elif defined(__GNUC__)
+#pragma GCC unroll 4
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        Updatable* updatable = cache[i];
+        if (!updatable->isBone()) return false;
+        angles[i] = static_cast<Bone*>(updatable)->localAxisAngle();
+    }
+    for (size_t i = count; i < padded; ++i) angles[i] = 0;
+    for (size_t i = 0; i < padded; i += 4) MathUtil::sinCosDeg4(angles + i, sines + i, cosines + i);
+#if defined(__clang__)
+#pragma unroll 2
+#elif defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
+    for (size_t i = 0; i < count; ++i) static_cast<Bone*>(cache[i])->updateWorldTransform(sines[i], cosines[i]);
+    return true;
 }
 
 void Skeleton::updateWorldTransform(Bone* parent) {

@@ -81,6 +81,12 @@ public:
     void setScaleX(float value) { _scaleX = value; }
     float getScaleY() const { return _scaleY; }
     void setScaleY(float value) { _scaleY = value; }
+    // The greatest attachment state any of the slots has held: an animation state looking
+    // for slots in a state above it knows none is, without visiting them.
+    int getAttachmentStateCeiling() const { return _attachmentStateCeiling; }
+    void raiseAttachmentStateCeiling(int state) {
+        if (state > _attachmentStateCeiling) _attachmentStateCeiling = state;
+    }
 
 private:
     void sortIkConstraint(IkConstraint* constraint);
@@ -92,6 +98,9 @@ private:
     // Bones a constraint poses from their local values start each update from those values.
     void resetAppliedPoses();
     static void sortReset(Vector<Bone*>& bones);
+    // Poses the bones of a cache that holds nothing else; false, having posed none, when it
+    // holds something else.
+    bool poseBonesOnly(Updatable* const* cache, size_t count);
     bool skinHasConstraint(void* constraintData);
 
     SkeletonData* _data;
@@ -103,11 +112,15 @@ private:
     Vector<PathConstraint*> _pathConstraints;
     Vector<Updatable*> _updateCache;
     Vector<Bone*> _updateCacheReset;
+    // Angles, sines and cosines of the bones in the cache, scratch of each world transform.
+    Vector<float> _angleScratch;
     Skin* _skin;
     Color _color;
     float _time;
     float _scaleX, _scaleY;
     float _x, _y;
+    // Slots start in state 0.
+    int _attachmentStateCeiling = 0;
 };
 
 }  // namespace spine

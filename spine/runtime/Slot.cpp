@@ -20,6 +20,11 @@ Slot::~Slot() {
 
 Skeleton& Slot::getSkeleton() { return _skeleton; }
 
+void Slot::setAttachmentState(int value) {
+    _attachmentState = value;
+    _skeleton.raiseAttachmentStateCeiling(value);
+}
+
 void Slot::setToSetupPose() {
     _color.set(_data.getColor());
     if (_hasDarkColor) _darkColor.set(_data.getDarkColor());

@@ -30,7 +30,7 @@ public:
     // attachments deform as the same one (linked meshes).
     void setAttachment(Attachment* attachment);
     int getAttachmentState() const { return _attachmentState; }
-    void setAttachmentState(int value) { _attachmentState = value; }
+    void setAttachmentState(int value);
     float getAttachmentTime();
     void setAttachmentTime(float time);
     Vector<float>& getDeform() { return _deform; }

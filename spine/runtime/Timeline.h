@@ -18,8 +18,11 @@ public:
     // than by property id, which a negative index can make look like another kind's.
     enum StateRule : unsigned char { StateRule_Apply, StateRule_Rotate, StateRule_Attachment };
     // The exact classes of the commonest keys, which the animation state applies without a
-    // virtual call; a class derived from one of them passes Direct_None.
-    enum DirectKind : unsigned char { Direct_None, Direct_Rotate, Direct_Translate };
+    // virtual call; a class derived from one of them passes Direct_None. Position keys whose
+    // curves are all linear are told apart, so they are applied without a test of the curve.
+    // The order puts the rotations in the middle, where the animation state's switch tests
+    // first, and linear positions where it tests next.
+    enum DirectKind : unsigned char { Direct_None, Direct_Translate, Direct_Rotate, Direct_TranslateLinear };
 
     explicit Timeline(StateRule rule = StateRule_Apply, DirectKind direct = Direct_None);
     ~Timeline() override;
@@ -31,6 +34,9 @@ public:
     virtual void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha,
                        MixBlend blend, MixDirection direction) = 0;
     virtual int getPropertyId() = 0;
+
+protected:
+    void setDirectKind(DirectKind kind) { _directKind = kind; }
 
 private:
     StateRule _stateRule;

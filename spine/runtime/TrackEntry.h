@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "spine/runtime/EventType.h"
 #include "spine/runtime/HasRendererObject.h"
 #include "spine/runtime/MixBlend.h"
@@ -86,6 +88,10 @@ private:
     double _animationStart, _animationEnd, _animationLast, _nextAnimationLast;
     double _delay, _trackTime, _trackLast, _nextTrackLast, _trackEnd, _timeScale;
     double _alpha, _mixTime, _mixDuration, _interruptAlpha, _totalAlpha;
+    // The track time last wrapped into the animation for its events, by which duration, and
+    // the remainder: the next frame's last time is this frame's time, so it is found here
+    // instead of being divided again. A pure function of the two, kept by value.
+    double _wrappedTime = NAN, _wrappedDuration = NAN, _wrapped = 0;
     MixBlend _mixBlend;
     Vector<int> _timelineMode;
     Vector<TrackEntry*> _timelineHoldMix;

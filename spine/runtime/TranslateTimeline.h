@@ -21,11 +21,20 @@ public:
     int getPropertyId() override;
     // The body of apply, inline for the animation state's loop over a track's timelines.
     SPINE_HOT_INLINE void pose(Skeleton& skeleton, float time, float alpha, MixBlend blend) {
-        Bone* bone = targetBone(skeleton);
-        if (!bone) return;
+        Vector<Bone*>& bones = skeleton.getBones();
+        pose(bones.buffer(), bones.size(), time, alpha, blend);
+    }
+    // pose with the skeleton's bones read once by a caller that poses many timelines; Linear
+    // when the timeline's kind says every curve is linear.
+    template <bool Linear = false>
+    SPINE_HOT_INLINE void pose(Bone* const* bones, size_t boneCount, float time, float alpha, MixBlend blend) {
+        // A negative index converts to a size past any skeleton's bones.
+        if ((size_t)_boneIndex >= boneCount || _frames.size() == 0) return;
+        Bone* bone = bones[_boneIndex];
+        if (!bone->isActive()) return;
         const BoneData& data = bone->getData();
         float x = bone->getX(), y = bone->getY();
-        if (!offsetsAt(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
+        if (!offsetsAt<Linear>(time, alpha, blend, data.getX(), data.getY(), x, y)) return;
         bone->setX(x);
         bone->setY(y);
     }
@@ -69,6 +78,7 @@ protected:
     }
 
     // valuesAt for a time not recalled; the values between keys are kept for the next ask.
+    template <bool Linear = false>
     SPINE_HOT_INLINE void computeValuesAt(float time, float& outX, float& outY) {
         const float* frames = _frames.buffer();
         size_t size = _frames.size();
@@ -81,27 +91,31 @@ protected:
         // The key after `time`, its neighbours at constant offsets: one register for both keys.
         const float* next = frames + key * ENTRIES;
         float frameTime = next[0];
-        float percent = curvePercentBetweenKeys(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
-        float keyed[2];
+        float percent = curvePercentBetweenKeys<Linear>(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
 #if defined(__SSE2__)
-        // Both values at once, with the same difference, product and sum per value.
+        // Both values at once, with the same difference, product and sum per value, kept
+        // straight from the register.
         __m128 from = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(next + PREV_X));
         __m128 to = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(next + X));
         __m128 value = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(percent)));
-        _mm_storel_pi(reinterpret_cast<__m64*>(keyed), value);
+        keepKeyedPair(time, value);
+        outX = _mm_cvtss_f32(value);
+        outY = _mm_cvtss_f32(_mm_shuffle_ps(value, value, _MM_SHUFFLE(1, 1, 1, 1)));
 #else
+        float keyed[2];
         float x = next[PREV_X], y = next[PREV_Y];
         keyed[0] = x + (next[X] - x) * percent;
         keyed[1] = y + (next[Y] - y) * percent;
-#endif
         keepKeyed(time, keyed, 2);
         outX = keyed[0];
         outY = keyed[1];
+#endif
     }
 
     // A pair of bone properties keyed as offsets from their set-up values (position, shear):
     // `x` and `y` come in as the bone's current values and leave as the values to set; false
     // when the pair is to stay as it is.
+    template <bool Linear = false>
     SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
         const float currentX = x, currentY = y;
         // Values are kept only for times between the first and the last key, so a time
@@ -121,7 +135,7 @@ protected:
                 }
                 return false;
             }
-            computeValuesAt(time, keyed[0], keyed[1]);
+            computeValuesAt<Linear>(time, keyed[0], keyed[1]);
         }
         const float keyedX = keyed[0], keyedY = keyed[1];
         switch (blend) {

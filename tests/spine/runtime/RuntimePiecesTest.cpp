@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
@@ -12,6 +14,7 @@
 #include "spine/runtime/Polygon.h"
 #include "spine/runtime/PowInterpolation.h"
 #include "spine/runtime/RegionAttachment.h"
+#include "spine/runtime/ScaleTimeline.h"
 #include "spine/runtime/PowOutInterpolation.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonBounds.h"
@@ -20,6 +23,7 @@
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
 #include "spine/runtime/SwirlVertexEffect.h"
+#include "spine/runtime/TranslateTimeline.h"
 #include "tools/spine/SkeletonFiles.h"
 
 namespace {
@@ -66,6 +70,47 @@ TEST(RuntimePieces, SineAndCosineInDegrees) {
     float s, c;
     spine::MathUtil::sinCosDeg(NAN, s, c);
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
+// Four angles at once give, to the bit, what each gives alone: angles in every quadrant and
+// of both signs, quarter turns, a sweep in small steps, and lanes past the bound or not
+// finite next to ordinary ones.
+TEST(RuntimePieces, FourSinesAndCosinesAtOnceMatchOneAtATime) {
+    std::vector<float> angles = {0,  -0.0f, 1e-3f, 45, 90,   134,  180,  225.5f, 270, 315,  359.99f, 360,   -90,
+                                 -1e-3f, 2e6f, 12.5f, NAN, -180, -5e5f, 999999.9f, -1e6f, INFINITY, 721.25f, -300.5f};
+    for (float degrees = -1000; degrees < 1000; degrees += 0.37f) angles.push_back(degrees);
+    while (angles.size() % 4) angles.push_back(1);
+    for (size_t i = 0; i < angles.size(); i += 4) {
+        float sines[4], cosines[4];
+        spine::MathUtil::sinCosDeg4(&angles[i], sines, cosines);
+        for (int lane = 0; lane < 4; ++lane) {
+            float s, c;
+            spine::MathUtil::sinCosDeg(angles[i + lane], s, c);
+            float got[2] = {sines[lane], cosines[lane]}, want[2] = {s, c};
+            EXPECT_EQ(0, std::memcmp(got, want, sizeof got)) << angles[i + lane];
+        }
+    }
+}
+
+// Position keys are applied without a test of the curve only while every curve is known to
+// be linear: a curve set, or the curves handed out to write, take them back to the test.
+TEST(RuntimePieces, PositionKeysAreLinearOnlyWhileEveryCurveIs) {
+    spine::TranslateTimeline timeline(3);
+    EXPECT_EQ(spine::Timeline::Direct_TranslateLinear, timeline.getDirectKind());
+    timeline.setCurve(1, 0.25f, 0, 0.75f, 1);
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    timeline.setStepped(0);
+    timeline.setLinear(1);
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    timeline.setLinear(0);
+    EXPECT_EQ(spine::Timeline::Direct_TranslateLinear, timeline.getDirectKind());
+    timeline.getCurves();
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    timeline.setLinear(0);
+    EXPECT_EQ(spine::Timeline::Direct_Translate, timeline.getDirectKind());
+    // Classes sharing the layout keep their own way of being applied.
+    spine::ScaleTimeline scale(2);
+    EXPECT_EQ(spine::Timeline::Direct_None, scale.getDirectKind());
 }
 
 // Looping track times wrap exactly as the library's remainder does: the table's edges of
