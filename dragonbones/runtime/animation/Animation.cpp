@@ -158,7 +158,7 @@ void Animation::blendBones() {
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
-            channel.sampler.sample(time, values);
+            state->sampleBoneChannel(channel, time, values);
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;

@@ -20,6 +20,13 @@ public:
     void sample(double time, float* out) const;
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
     unsigned int keyFrameAt(double time, float& progress) const;
+    // The values between a key frame and the next at the tweened progress keyFrameAt gave:
+    // sample() is keyFrameAt, then this.
+    void valuesAt(unsigned int keyFrame, float progress, float* out) const;
+    // Whether the other timeline's key frames lie at the same positions with the same tweens,
+    // so that at any time both find the same key frame and progress. For tweened kinds, whose
+    // tween fields the parser checked.
+    bool sameTiming(const TimelineSampler& other) const;
     unsigned int keyFrameCount() const { return header(2); }
     // Deform timelines: the mesh record they move, how many values the mesh's deform has
     // (0 for a timeline that does not fit the arrays), and the values at `time` times
