@@ -62,6 +62,11 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     _timeline = timeline;
     _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
     _lastKeyFrame = 0;
+    const uint16_t* record = data->timelineArray.data() + timeline->offset;
+    _keyFrames = record[KeyFrameCount];
+    _valueCount = record[ValueCount];
+    _valueStart = static_cast<std::size_t>(animation->frameFloatOffset) + record[ValueOffset];
+    _frameFloats = &data->frameFloatArray;
 }
 
 unsigned int TimelineSampler::header(unsigned int field) const {
@@ -165,21 +170,6 @@ void TimelineSampler::sample(double time, float* out) const {
     float progress = 0.0f;
     const unsigned int keyFrame = locate(record, keyFrames, time, progress);
     valuesAt(keyFrame, progress, out);
-}
-
-void TimelineSampler::valuesAt(unsigned int keyFrame, float progress, float* out) const {
-    const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
-    if (record[KeyFrameCount] == 0) {
-        return;
-    }
-    const unsigned int count = record[ValueCount];
-    const float* from = _data->frameFloatArray.data() + _animation->frameFloatOffset + record[ValueOffset] +
-                        static_cast<std::size_t>(keyFrame) * count;
-    if (progress == 0.0f) {
-        for (unsigned int i = 0; i < count; ++i) out[i] = from[i];
-        return;
-    }
-    for (unsigned int i = 0; i < count; ++i) out[i] = from[i] + (from[count + i] - from[i]) * progress;
 }
 
 bool TimelineSampler::sameTiming(const TimelineSampler& other) const {

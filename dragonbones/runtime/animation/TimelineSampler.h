@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace dragonBones {
 
@@ -22,7 +24,25 @@ public:
     unsigned int keyFrameAt(double time, float& progress) const;
     // The values between a key frame and the next at the tweened progress keyFrameAt gave:
     // sample() is keyFrameAt, then this.
-    void valuesAt(unsigned int keyFrame, float progress, float* out) const;
+    void valuesAt(unsigned int keyFrame, float progress, float* out) const {
+        if (_keyFrames == 0) return;
+        const float* from = _frameFloats->data() + _valueStart + static_cast<std::size_t>(keyFrame) * _valueCount;
+        if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
+            if (progress == 0.0f) {
+                out[0] = from[0];
+                out[1] = from[1];
+            } else {
+                out[0] = from[0] + (from[2] - from[0]) * progress;
+                out[1] = from[1] + (from[3] - from[1]) * progress;
+            }
+            return;
+        }
+        if (progress == 0.0f) {
+            for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i];
+            return;
+        }
+        for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i] + (from[_valueCount + i] - from[i]) * progress;
+    }
     // Whether the other timeline's key frames lie at the same positions with the same tweens,
     // so that at any time both find the same key frame and progress. For tweened kinds, whose
     // tween fields the parser checked.
@@ -53,6 +73,12 @@ private:
     const AnimationData* _animation = nullptr;
     const TimelineData* _timeline = nullptr;
     float _frameRate = 24.0f;
+    // The record's key frame count, value count and first value, read once: the arrays do not
+    // change once parsed, and a sample then reads no header.
+    unsigned int _keyFrames = 0;
+    unsigned int _valueCount = 0;
+    std::size_t _valueStart = 0;
+    const std::vector<float>* _frameFloats = nullptr;
     // Where the last look-up landed: the next one usually lands there or just after.
     mutable unsigned int _lastKeyFrame = 0;
 };
