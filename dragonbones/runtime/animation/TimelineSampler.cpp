@@ -65,8 +65,7 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     const uint16_t* record = data->timelineArray.data() + timeline->offset;
     _keyFrames = record[KeyFrameCount];
     _valueCount = record[ValueCount];
-    _valueStart = static_cast<std::size_t>(animation->frameFloatOffset) + record[ValueOffset];
-    _frameFloats = &data->frameFloatArray;
+    _valueOffset = record[ValueOffset];
 }
 
 unsigned int TimelineSampler::header(unsigned int field) const {

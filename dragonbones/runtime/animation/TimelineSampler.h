@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
 
 namespace dragonBones {
 
-class AnimationData;
-class DragonBonesData;
 class TimelineData;
 
 // Reads one timeline record of the data's arrays: the key frame at a time and the tweened
@@ -26,7 +26,7 @@ public:
     // sample() is keyFrameAt, then this.
     void valuesAt(unsigned int keyFrame, float progress, float* out) const {
         if (_keyFrames == 0) return;
-        const float* from = _frameFloats->data() + _valueStart + static_cast<std::size_t>(keyFrame) * _valueCount;
+        const float* from = frameFloats() + _valueOffset + static_cast<std::size_t>(keyFrame) * _valueCount;
         if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
             if (progress == 0.0f) {
                 out[0] = from[0];
@@ -66,6 +66,7 @@ public:
 
 private:
     unsigned int header(unsigned int field) const;
+    const float* frameFloats() const { return _data->frameFloatArray.data() + _animation->frameFloatOffset; }
     unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress) const;
     int deformField(unsigned int field) const;
 
@@ -73,14 +74,14 @@ private:
     const AnimationData* _animation = nullptr;
     const TimelineData* _timeline = nullptr;
     float _frameRate = 24.0f;
-    // The record's key frame count, value count and first value, read once: the arrays do not
-    // change once parsed, and a sample then reads no header.
-    unsigned int _keyFrames = 0;
-    unsigned int _valueCount = 0;
-    std::size_t _valueStart = 0;
-    const std::vector<float>* _frameFloats = nullptr;
     // Where the last look-up landed: the next one usually lands there or just after.
     mutable unsigned int _lastKeyFrame = 0;
+    // The record's key frame count, value count and value offset, read once: the arrays do
+    // not change once parsed, and a sample then reads no header. (Kept small: a state holds
+    // one sampler per timeline, and each frame walks them all.)
+    uint16_t _keyFrames = 0;
+    uint16_t _valueCount = 0;
+    uint16_t _valueOffset = 0;
 };
 
 }  // namespace dragonBones
