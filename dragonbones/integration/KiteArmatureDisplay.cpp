@@ -488,6 +488,12 @@ void KiteArmatureDisplay::offsetIndices(const uint16_t* indices, size_t indexCou
         const __m128i moved = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
     }
+    // Then four: a quad's six indices are one move of four and two single ones.
+    if (i + 4 <= indexCount) {
+        const __m128i moved = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i)), offset);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
+        i += 4;
+    }
 #endif
     for (; i < indexCount; ++i) {
         const auto index = static_cast<uint16_t>(indices[i] + vertexOffset);

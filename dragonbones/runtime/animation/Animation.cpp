@@ -147,6 +147,9 @@ void Animation::blendBones() {
     for (const AnimationState* state : _animationStates) {
         const float weight = state->effectiveWeight();
         const double time = state->getSampleTime();
+        // A state playing alone at full weight gives every bone its whole share: the layer
+        // bookkeeping, read by no one after this loop, is skipped.
+        const bool whole = _animationStates.size() == 1 && weight == 1.0f;
         for (Bone* bone : state->getPoseBones()) {
             BoneBlend& blend = blends[bone->_index];
             blend.shareOf(state, weight);
@@ -154,11 +157,11 @@ void Animation::blendBones() {
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.targetIndex];
-            const float share = blend.shareOf(state, weight);
+            const float share = whole ? 1.0f : blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
-            channel.sampler.sample(time, values);
+            state->sampleBoneChannel(channel, time, values);
             switch (channel.type) {
                 case TimelineType::BoneTranslate:
                     blend.x += values[0] * share;

@@ -82,6 +82,7 @@ void AnimationState::buildChannels() {
             [this](const std::string& name) { return containsBoneMask(name) ? _armature->getBone(name) : nullptr; },
             {TimelineType::BoneTranslate, TimelineType::BoneRotate, TimelineType::BoneScale}, _boneChannels);
     for (BoneChannel& channel : _boneChannels) channel.targetIndex = channel.target->_index;
+    groupBoneTimings();
     collect(_animationData->slotTimelines,
             [this](const std::string& name) {
                 Slot* slot = _armature->getSlot(name);
@@ -114,6 +115,23 @@ void AnimationState::buildChannels() {
                 _poseSlots.push_back(slot);
             }
         }
+    }
+}
+
+void AnimationState::groupBoneTimings() {
+    _timings.clear();
+    for (std::size_t i = 0; i < _boneChannels.size(); ++i) {
+        BoneChannel& channel = _boneChannels[i];
+        std::size_t found = 0;
+        while (found < _timings.size() && !_boneChannels[_timings[found].lead].sampler.sameTiming(channel.sampler)) {
+            ++found;
+        }
+        if (found == _timings.size()) {
+            Timing timing;
+            timing.lead = i;
+            _timings.push_back(timing);
+        }
+        channel.timing = static_cast<unsigned int>(found);
     }
 }
 
@@ -368,6 +386,7 @@ void AnimationState::clearObject() {
     _animationData = nullptr;
     _boneMask.clear();
     _boneChannels.clear();
+    _timings.clear();
     _slotChannels.clear();
     _deformChannels.clear();
     _constraintChannels.clear();

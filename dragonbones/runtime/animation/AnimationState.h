@@ -86,6 +86,8 @@ public:
         // The bone's place in its armature, kept here so blending need not reach into it.
         unsigned int targetIndex = 0;
         TimelineType type = TimelineType::BoneAll;
+        // Bone channels: the shared look-up of key frame and progress this one takes.
+        unsigned int timing = 0;
         TimelineSampler sampler;
         void setTarget(Target* value) { target = value; }
     };
@@ -93,6 +95,17 @@ public:
     using SlotChannel = Channel<Slot>;
     using ConstraintChannel = Channel<IKConstraint>;
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
+    // A bone channel's values at `time`, as its sampler gives them. Bone timelines whose key
+    // frames lie alike (most of an exported animation's) look the key frame and progress up once per time.
+    void sampleBoneChannel(const BoneChannel& channel, double time, float* out) const {
+        Timing& timing = _timings[channel.timing];
+        if (!timing.sampled || timing.time != time) {
+            timing.keyFrame = _boneChannels[timing.lead].sampler.keyFrameAt(time, timing.progress);
+            timing.time = time;
+            timing.sampled = true;
+        }
+        channel.sampler.valuesAt(timing.keyFrame, timing.progress, out);
+    }
     // Slot display and colour timelines.
     const std::vector<SlotChannel>& getSlotChannels() const { return _slotChannels; }
     // Mesh deform timelines.
@@ -118,10 +131,21 @@ private:
     int runActions(double fromFrame, double toFrame, bool includeStart);
     void runAction(const ActionData& action);
 
+    // Key frame and progress of the bone timelines that share a timing, at the last time asked.
+    struct Timing {
+        std::size_t lead = 0;  // the first bone channel of the timing
+        double time = 0.0;
+        unsigned int keyFrame = 0;
+        float progress = 0.0f;
+        bool sampled = false;
+    };
+    void groupBoneTimings();
+
     Armature* _armature = nullptr;
     AnimationData* _animationData = nullptr;
     std::vector<std::string> _boneMask;
     std::vector<BoneChannel> _boneChannels;
+    mutable std::vector<Timing> _timings;
     std::vector<SlotChannel> _slotChannels;
     std::vector<SlotChannel> _deformChannels;
     std::vector<ConstraintChannel> _constraintChannels;

@@ -62,6 +62,10 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     _timeline = timeline;
     _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
     _lastKeyFrame = 0;
+    const uint16_t* record = data->timelineArray.data() + timeline->offset;
+    _keyFrames = record[KeyFrameCount];
+    _valueCount = record[ValueCount];
+    _valueOffset = record[ValueOffset];
 }
 
 unsigned int TimelineSampler::header(unsigned int field) const {
@@ -164,14 +168,43 @@ void TimelineSampler::sample(double time, float* out) const {
     }
     float progress = 0.0f;
     const unsigned int keyFrame = locate(record, keyFrames, time, progress);
-    const unsigned int count = record[ValueCount];
-    const float* from = _data->frameFloatArray.data() + _animation->frameFloatOffset + record[ValueOffset] +
-                        static_cast<std::size_t>(keyFrame) * count;
-    if (progress == 0.0f) {
-        for (unsigned int i = 0; i < count; ++i) out[i] = from[i];
-        return;
+    valuesAt(keyFrame, progress, out);
+}
+
+bool TimelineSampler::sameTiming(const TimelineSampler& other) const {
+    if (!isReady() || !other.isReady() || _data != other._data || _animation != other._animation ||
+        _frameRate != other._frameRate) {
+        return false;
     }
-    for (unsigned int i = 0; i < count; ++i) out[i] = from[i] + (from[count + i] - from[i]) * progress;
+    const uint16_t* mine = _data->timelineArray.data() + _timeline->offset;
+    const uint16_t* theirs = _data->timelineArray.data() + other._timeline->offset;
+    const unsigned int keyFrames = mine[KeyFrameCount];
+    if (theirs[KeyFrameCount] != keyFrames) {
+        return false;
+    }
+    const auto& frames = _data->frameArray;
+    const std::size_t base = _animation->frameOffset;
+    // The fields locate() and the tween read: position, tween type, then the easing or the curve's samples.
+    auto fieldCount = [&](std::size_t frame) -> std::size_t {
+        const auto tween = static_cast<TweenType>(frames[frame + 1]);
+        if (tween == TweenType::None || tween == TweenType::Line) return 2;
+        if (tween == TweenType::Curve) return 3 + static_cast<std::size_t>(std::max<int>(0, frames[frame + 2]));
+        return 3;
+    };
+    for (unsigned int k = 0; k < keyFrames; ++k) {
+        const std::size_t a = base + mine[FrameOffsets + k];
+        const std::size_t b = base + theirs[FrameOffsets + k];
+        if (a == b) continue;
+        if (a + 2 > frames.size() || b + 2 > frames.size()) return false;
+        const std::size_t fields = fieldCount(a);
+        if (fieldCount(b) != fields || a + fields > frames.size() || b + fields > frames.size()) return false;
+        if (!std::equal(frames.begin() + static_cast<std::ptrdiff_t>(a),
+                        frames.begin() + static_cast<std::ptrdiff_t>(a + fields),
+                        frames.begin() + static_cast<std::ptrdiff_t>(b))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TimelineSampler::fitsArrays(const DragonBonesData& data, const AnimationData& animation,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "dragonbones/runtime/model/AnimationData.h"
+#include "dragonbones/runtime/model/DragonBonesData.h"
 
 namespace dragonBones {
 
-class AnimationData;
-class DragonBonesData;
 class TimelineData;
 
 // Reads one timeline record of the data's arrays: the key frame at a time and the tweened
@@ -20,6 +22,31 @@ public:
     void sample(double time, float* out) const;
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
     unsigned int keyFrameAt(double time, float& progress) const;
+    // The values between a key frame and the next at the tweened progress keyFrameAt gave:
+    // sample() is keyFrameAt, then this.
+    void valuesAt(unsigned int keyFrame, float progress, float* out) const {
+        if (_keyFrames == 0) return;
+        const float* from = frameFloats() + _valueOffset + static_cast<std::size_t>(keyFrame) * _valueCount;
+        if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
+            if (progress == 0.0f) {
+                out[0] = from[0];
+                out[1] = from[1];
+            } else {
+                out[0] = from[0] + (from[2] - from[0]) * progress;
+                out[1] = from[1] + (from[3] - from[1]) * progress;
+            }
+            return;
+        }
+        if (progress == 0.0f) {
+            for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i];
+            return;
+        }
+        for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i] + (from[_valueCount + i] - from[i]) * progress;
+    }
+    // Whether the other timeline's key frames lie at the same positions with the same tweens,
+    // so that at any time both find the same key frame and progress. For tweened kinds, whose
+    // tween fields the parser checked.
+    bool sameTiming(const TimelineSampler& other) const;
     unsigned int keyFrameCount() const { return header(2); }
     // Deform timelines: the mesh record they move, how many values the mesh's deform has
     // (0 for a timeline that does not fit the arrays), and the values at `time` times
@@ -39,6 +66,7 @@ public:
 
 private:
     unsigned int header(unsigned int field) const;
+    const float* frameFloats() const { return _data->frameFloatArray.data() + _animation->frameFloatOffset; }
     unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress) const;
     int deformField(unsigned int field) const;
 
@@ -48,6 +76,12 @@ private:
     float _frameRate = 24.0f;
     // Where the last look-up landed: the next one usually lands there or just after.
     mutable unsigned int _lastKeyFrame = 0;
+    // The record's key frame count, value count and value offset, read once: the arrays do
+    // not change once parsed, and a sample then reads no header. (Kept small: a state holds
+    // one sampler per timeline, and each frame walks them all.)
+    uint16_t _keyFrames = 0;
+    uint16_t _valueCount = 0;
+    uint16_t _valueOffset = 0;
 };
 
 }  // namespace dragonBones

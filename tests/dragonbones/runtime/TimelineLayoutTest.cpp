@@ -2,8 +2,12 @@
 // same file holds them, so one reader serves both forms.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "dragonbones/runtime/animation/Animation.h"
+#include "dragonbones/runtime/animation/AnimationState.h"
+#include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
@@ -77,6 +81,43 @@ TEST(TimelineLayoutTest, BoneTimelinesMatchTheBinaryTwins) {
             }
         }
         EXPECT_GT(compared, 20);
+    }
+}
+
+// Bone timelines whose key frames lie alike share one look-up of key frame and progress:
+// every channel must still give exactly what its own sampler gives, at any time, played
+// forwards, across the loop and sought backwards.
+TEST(TimelineLayoutTest, SharedLookUpsSampleAsEachTimelineAlone) {
+    const char* twins[] = {"mecha_1406", "mecha_1002_101d_show"};
+    for (const char* twin : twins) {
+        SCOPED_TRACE(twin);
+        HeadlessFactory factory;
+        ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath(std::string("fixtures/real/") + twin + "_ske.json"), "data"));
+        const DragonBonesData& data = *factory.getDragonBonesData("data");
+        int compared = 0;
+        for (const auto& armatureEntry : data.armatures) {
+            Armature* armature = factory.buildArmature(armatureEntry.first, "data");
+            ASSERT_NE(armature, nullptr);
+            for (const std::string& name : armature->getAnimation()->getAnimationNames()) {
+                SCOPED_TRACE(name);
+                AnimationState* state = armature->getAnimation()->play(name);
+                ASSERT_NE(state, nullptr);
+                const double duration = state->getTotalTime();
+                const double times[] = {0.0, duration * 0.3, duration * 0.31, duration * 0.7, duration,
+                                        duration * 0.05, duration * 0.3, 1.0 / 24.0};
+                for (const double time : times) {
+                    for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
+                        float shared[2] = {0.0f, 0.0f}, alone[2] = {0.0f, 0.0f};
+                        state->sampleBoneChannel(channel, time, shared);
+                        channel.sampler.sample(time, alone);
+                        EXPECT_EQ(0, std::memcmp(shared, alone, sizeof shared)) << "at " << time;
+                        ++compared;
+                    }
+                }
+            }
+            armature->returnToPool();
+        }
+        EXPECT_GT(compared, 100);
     }
 }
 
