@@ -109,6 +109,16 @@
         run.turn[slot] = Math.round(rot[k] * TURN / 720) | 0; run.spin[slot] = Math.round(vr[k] * TURN / 720) | 0;
     }
     var runs = runList.length;
+    // The velocities and spins, which the frame reads every time and writes only at an
+    // edge, become plain arrays of small integers too, one for the first sprite of each
+    // pass and one for the second, both indexed by the first's slot (a plain array has no
+    // view that starts one on).
+    for (var q = 0; q < runs; ++q) {
+        var own = runList[q];
+        own.nextVx = Array.from(own.vx.subarray(1)); own.vx = Array.from(own.vx);
+        own.nextVy = Array.from(own.vy.subarray(1)); own.vy = Array.from(own.vy);
+        own.nextSpin = Array.from(own.spin.subarray(1)); own.spin = Array.from(own.spin);
+    }
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
         var sin = sineList, cos = cosineList, right = WF, bottom = HF;
