@@ -14,7 +14,7 @@ namespace bindings {
 
 // Toward zero, held at the type's limits; NaN gives 0.
 template <typename T>
-inline T saturatedNumber(double v) {
+__attribute__((always_inline)) inline T saturatedNumber(double v) {
     if constexpr (sizeof(T) <= sizeof(int32_t)) {
         // Strictly between the limits' neighbours the cast truncates toward zero as trunc
         // does, and NaN is never inside.
@@ -31,7 +31,7 @@ inline T saturatedNumber(double v) {
 
 // Integers of 32 bits and fewer: the saturated 32-bit value, narrow ones keep its low bits.
 template <typename T>
-inline bool integerFromNumber(double v, T* out) {
+__attribute__((always_inline)) inline bool integerFromNumber(double v, T* out) {
     if constexpr (std::is_same<T, uint32_t>::value) {
         *out = saturatedNumber<uint32_t>(v);
     } else {
@@ -41,7 +41,7 @@ inline bool integerFromNumber(double v, T* out) {
 }
 
 // NaN, as a double or once narrowed, is refused with 0.
-inline bool floatFromNumber(double v, float* out) {
+__attribute__((always_inline)) inline bool floatFromNumber(double v, float* out) {
     if (!std::isnan(v)) {
         const float f = static_cast<float>(v);
         if (!std::isnan(f)) {
@@ -53,7 +53,7 @@ inline bool floatFromNumber(double v, float* out) {
     return false;
 }
 
-inline bool doubleFromNumber(double v, double* out) {
+__attribute__((always_inline)) inline bool doubleFromNumber(double v, double* out) {
     const bool ok = !std::isnan(v);
     *out = ok ? v : 0;
     return ok;

@@ -23,11 +23,7 @@ public:
 
     // The argument i < size() when it is a number; false for any other kind.
     __attribute__((always_inline)) bool number(size_t i, double* out) const {
-        const v8::Local<v8::Value> jsval = _info[static_cast<int>(i)];
-        if (internal::readSmallInteger(jsval, out)) return true;
-        if (!jsval->IsNumber()) return false;
-        *out = jsval.As<v8::Number>()->Value();
-        return true;
+        return internal::readNumber(_info[static_cast<int>(i)], out);
     }
 
     // The argument i < size() as the se::Value a bound call's argument array would hold.
