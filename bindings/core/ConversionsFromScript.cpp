@@ -5,6 +5,7 @@
 
 #include "network/DownloaderHints.h"
 #include "scripting/jswrapper/BindingMessages.h"
+#include "bindings/core/NumberConversions.h"
 #include "bindings/core/ScriptConversions.h"
 
 namespace {
@@ -47,14 +48,9 @@ bool floatStructure(const se::Value& v, T* ret, const char* const (&names)[N], f
     return true;
 }
 
-// Toward zero, held at the type's limits; NaN gives 0.
 template <typename T>
 T saturated(double v) {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(std::numeric_limits<T>::lowest())) return std::numeric_limits<T>::lowest();
-    if (t >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(t);
+    return kite::bindings::saturatedNumber<T>(v);
 }
 
 // The narrow integer conversions keep the low bits of the saturated 32-bit one.
@@ -98,22 +94,13 @@ bool seval_to_ulong(const se::Value& v, unsigned long* ret) {
 }
 
 bool seval_to_float(const se::Value& v, float* ret) {
-    if (v.isNumber() && !std::isnan(v.toNumber())) {
-        const float f = v.toFloat();
-        if (!std::isnan(f)) {
-            *ret = f;
-            return true;
-        }
-    }
+    if (v.isNumber()) return kite::bindings::floatFromNumber(v.toNumber(), ret);
     *ret = 0;
     return false;
 }
 
 bool seval_to_double(const se::Value& v, double* ret) {
-    if (v.isNumber() && !std::isnan(v.toNumber())) {
-        *ret = v.toNumber();
-        return true;
-    }
+    if (v.isNumber()) return kite::bindings::doubleFromNumber(v.toNumber(), ret);
     *ret = 0;
     return false;
 }

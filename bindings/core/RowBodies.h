@@ -12,6 +12,7 @@
 #include "bindings/core/BindingRows.h"
 #include "bindings/core/NativeObjects.h"
 #include "bindings/core/WrapperSite.h"
+#include "scripting/jswrapper/CallArguments.h"
 #include "scripting/jswrapper/State.h"
 
 // The bodies are inlined into each row's engine callback, as a wrapper written by hand
@@ -75,6 +76,39 @@ KITE_ROW_INLINE bool convertAll(const se::ValueArray& args, Locals& locals, [[ma
                                 std::index_sequence<I...>) {
     bool ok = true;
     ((ok &= convertOne<ConvAt<I, ArgConvs>>(args[I], &std::get<I>(locals), refusal)), ...);
+    return ok;
+}
+
+template <typename Conv, typename T, typename = void>
+struct ReadsNumbers : std::false_type {};
+template <typename Conv, typename T>
+struct ReadsNumbers<Conv, T, std::void_t<decltype(Conv::fromNumber(0.0, std::declval<T*>()))>> : std::true_type {};
+
+// One argument read from the engine's: a number goes to the conversion's number form
+// when it has one, any other value (and any other conversion) through the se::Value the
+// argument array would hold, kept in *slot until the call is over.
+template <typename Conv, typename T>
+KITE_ROW_INLINE bool convertArgument(const se::CallArguments& args, size_t i, se::Value* slot, T* out,
+                                     Refusal* refusal) {
+    if constexpr (ReadsNumbers<Conv, T>::value) {
+        static_assert(!NamesRefusal<Conv, T>::value, "a number form refuses without a text of its own");
+        double number = 0;
+        if (args.number(i, &number)) {
+            const bool ok = Conv::fromNumber(number, out);
+            if (refusal != nullptr) refusal->note(ok, nullptr);
+            return ok;
+        }
+    }
+    args.value(i, slot);
+    return convertOne<Conv>(*slot, out, refusal);
+}
+
+// convertAll over the engine's arguments, whose count the caller has checked.
+template <typename ArgConvs, typename Locals, size_t N, size_t... I>
+KITE_ROW_INLINE bool convertAllArguments(const se::CallArguments& args, se::Value (&slots)[N], Locals& locals,
+                                         [[maybe_unused]] Refusal* refusal, std::index_sequence<I...>) {
+    bool ok = true;
+    ((ok &= convertArgument<ConvAt<I, ArgConvs>>(args, I, &slots[I], &std::get<I>(locals), refusal)), ...);
     return ok;
 }
 

@@ -45,10 +45,8 @@ public:
             _values->emplace_back();
             // Numbers are most arguments of a game's bound calls: no detour for them.
             double number = 0;
-            if (readSmallInteger(jsval, &number)) {
+            if (readNumber(jsval, &number)) {
                 _values->back().setNumber(number);
-            } else if (jsval->IsNumber()) {
-                _values->back().setNumber(jsval.As<v8::Number>()->Value());
             } else {
                 valueFromJs(isolate, jsval, &_values->back());
             }

@@ -34,9 +34,23 @@ void rememberGlobalObject(v8::Isolate* isolate, v8::Local<v8::Object> global) {
     GlueState::globalObject.Reset(isolate, global);
 }
 
+void learnNumberLayout(v8::Isolate* isolate) {
+    using Internals = v8::internal::Internals;
+    GlueState::numberLayout = 0;
+    v8::HandleScope scope(isolate);
+    // Not a small integer, and a value no layout word or pointer looks like.
+    constexpr double kSample = 0.1;
+    const v8::Local<v8::Number> sample = v8::Number::New(isolate, kSample);
+    const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*sample);
+    if (!Internals::HasHeapObjectTag(word)) return;
+    if (Internals::ReadRawField<double>(word, GlueState::kNumberValueOffset) != kSample) return;
+    GlueState::numberLayout = Internals::ReadTaggedPointerField(word, Internals::kHeapObjectMapOffset);
+}
+
 void forgetGlobalObject() {
     GlueState::globalObject.Reset();
     GlueState::instanceLayout = 0;
+    GlueState::numberLayout = 0;
     ++GlueState::layoutEpoch;  // the machine's layouts die with it
 }
 

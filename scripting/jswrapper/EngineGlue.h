@@ -38,6 +38,10 @@ void forgetGlobalObject();
 
 // Small integers are read without a call into the engine; false for anything else.
 inline bool readSmallInteger(v8::Local<v8::Value> jsval, double* out);
+// Any number (small integer or heap number); false for anything else.
+inline bool readNumber(v8::Local<v8::Value> jsval, double* out);
+// Learns how the isolate's heap numbers are laid out, when the machine starts.
+void learnNumberLayout(v8::Isolate* isolate);
 
 // The key of the hidden carrier property, made once per isolate.
 v8::Local<v8::Private> privateDataKey(v8::Isolate* isolate);
@@ -78,6 +82,12 @@ struct GlueState {
     // Counts the times layouts were forgotten, so caches of layouts kept elsewhere can
     // tell that theirs may be stale.
     static inline uint32_t layoutEpoch = 1;
+    // The layout of the engine's heap numbers, whose value follows the layout word. It
+    // lives in the engine's read-only space, so it never moves or dies while the isolate
+    // lives; 0 until learnt, or when a sample number did not read back as laid out.
+    static inline v8::internal::Address numberLayout = 0;
+    static constexpr int kNumberValueOffset = v8::internal::Internals::kHeapObjectMapOffset +
+                                              v8::internal::kApiTaggedSize;
 };
 
 inline v8::internal::Address layoutOf(v8::Local<v8::Object> object) {
@@ -105,6 +115,23 @@ inline bool readSmallInteger(v8::Local<v8::Value> jsval, double* out) {
     const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*jsval);
     if (Internals::HasHeapObjectTag(word)) return false;
     *out = Internals::SmiValue(word);
+    return true;
+}
+
+__attribute__((always_inline)) inline bool readNumber(v8::Local<v8::Value> jsval, double* out) {
+    using Internals = v8::internal::Internals;
+    const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*jsval);
+    if (!Internals::HasHeapObjectTag(word)) {
+        *out = Internals::SmiValue(word);
+        return true;
+    }
+    if (Internals::ReadTaggedPointerField(word, Internals::kHeapObjectMapOffset) == GlueState::numberLayout) {
+        *out = Internals::ReadRawField<double>(word, GlueState::kNumberValueOffset);
+        return true;
+    }
+    // Another layout is not a number, once the number layout is known.
+    if (GlueState::numberLayout != 0 || !jsval->IsNumber()) return false;
+    *out = jsval.As<v8::Number>()->Value();
     return true;
 }
 

@@ -8,12 +8,18 @@
 // A Body provides, as needed by the callback it is used with:
 //   static void* nativeThis(const se::CallReceiver&);   // function, getter, setter
 //   static void call(se::State&);                       // function, getter, setter
+//   static void call(se::State&, const se::CallArguments&);  // function reading the engine's
+//                                                        // arguments itself (State holds none)
 //   static void construct(se::Object*, const se::ValueArray&);  // constructors
 //   static void refuse();                               // constructors: a call that cannot construct
 
 #include <v8.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "scripting/jswrapper/ArgumentPool.h"
+#include "scripting/jswrapper/CallArguments.h"
 #include "scripting/jswrapper/Class.h"
 #include "scripting/jswrapper/EngineGlue.h"
 #include "scripting/jswrapper/Object.h"
@@ -43,13 +49,26 @@ private:
 
 namespace callbacks {
 
+template <typename Body, typename = void>
+struct ReadsCallArguments : std::false_type {};
+template <typename Body>
+struct ReadsCallArguments<Body, std::void_t<decltype(Body::call(std::declval<State&>(),
+                                                                std::declval<const CallArguments&>()))>>
+    : std::true_type {};
+
 template <typename Body>
 void function(const v8::FunctionCallbackInfo<v8::Value>& info) {
     static internal::ReceiverCache receivers;
-    internal::ScopedArguments args(info);
-    State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)), args.values());
-    Body::call(state);
-    internal::setCallReturnValue(state.rval(), info);
+    if constexpr (ReadsCallArguments<Body>::value) {
+        State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)));
+        Body::call(state, CallArguments(info));
+        internal::setCallReturnValue(state.rval(), info);
+    } else {
+        internal::ScopedArguments args(info);
+        State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)), args.values());
+        Body::call(state);
+        internal::setCallReturnValue(state.rval(), info);
+    }
 }
 
 template <typename Body>

@@ -116,6 +116,7 @@ void ScriptEngine::createGlobalObject() {
     v8::Local<v8::Context> context = _context.Get(_isolate);
     _globalObject = Object::_createJSObject(nullptr, context->Global());
     internal::rememberGlobalObject(_isolate, context->Global());
+    internal::learnNumberLayout(_isolate);
     _globalObject->root();
     _globalObject->setProperty("window", Value(_globalObject));
 }

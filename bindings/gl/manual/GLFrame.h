@@ -159,12 +159,12 @@ struct GLFunctionBody {
 
     __attribute__((always_inline)) static void* nativeThis(const se::CallReceiver&) { return nullptr; }
 
-    __attribute__((always_inline)) static void call(se::State& s) {
-        if (!run(s)) site().reportInvokeFailure();
+    // The arguments are read from the engine's: numbers straight into the locals.
+    __attribute__((always_inline)) static void call(se::State& s, const se::CallArguments& args) {
+        if (!run(s, args)) site().reportInvokeFailure();
     }
 
-    __attribute__((always_inline)) static bool run(se::State& s) {
-        const se::ValueArray& args = s.args();
+    __attribute__((always_inline)) static bool run(se::State& s, const se::CallArguments& args) {
         if (args.size() != arity) {
             site().reportWrongCount(args.size(), arity);
             return false;
@@ -172,8 +172,10 @@ struct GLFunctionBody {
         if constexpr (detail::HasPreset<ResultConv>::value) ResultConv::preset(&s.rval());
         Locals locals{};
         Refusal refusal;
+        // The values of the arguments that are not numbers, alive until the call is over.
+        se::Value slots[arity > 0 ? arity : 1];
         const bool converted =
-            convertAll<typename Row::Args>(args, locals, &refusal, std::make_index_sequence<arity>());
+            convertAllArguments<typename Row::Args>(args, slots, locals, &refusal, std::make_index_sequence<arity>());
         const GLenum early = detail::firstArgumentError<true>(locals, std::make_index_sequence<arity>());
         if (early != GL_NO_ERROR) return detail::refuseWith(early, site);
         if (!converted) {

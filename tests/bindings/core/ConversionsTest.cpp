@@ -2,6 +2,7 @@
 
 #include "tests/bindings/core/StartupFixture.h"
 #include "bindings/core/ScriptConversions.h"
+#include "bindings/core/StandardConversions.h"
 
 namespace {
 
@@ -40,6 +41,64 @@ TEST_F(Conversions, Scalars) {
         float out = 99;
         EXPECT_EQ(seval_to_float(value(c.expression), &out), c.ok) << c.expression;
         EXPECT_EQ(out, float(c.expected)) << c.expression;
+    }
+}
+
+// The number forms (bodies reading numbers straight from the engine) give what the value
+// forms give the same number, at and around the limits of each type.
+struct NumberCase {
+    double number;
+    int32_t int32;
+    uint32_t uint32;
+    uint16_t uint16;
+};
+
+template <typename T>
+void expectBothForms(double number, T expected) {
+    using kite::bindings::StdArg;
+    T fromNumber = 7;
+    T fromValue = 7;
+    EXPECT_TRUE(StdArg<T>::fromNumber(number, &fromNumber)) << number;
+    EXPECT_TRUE(StdArg<T>::from(se::Value(number), &fromValue)) << number;
+    EXPECT_EQ(fromNumber, expected) << number;
+    EXPECT_EQ(fromValue, expected) << number;
+}
+
+TEST(NumberForms, IntegersTruncateAndSaturateAsTheValueForms) {
+    const NumberCase cases[] = {
+        {-2.9, -2, 0, 65534},
+        {-0.5, 0, 0, 0},
+        {-0.0, 0, 0, 0},
+        {65535.9, 65535, 65535, 65535},
+        {65536.0, 65536, 65536, 0},
+        {2147483647.9, 2147483647, 2147483647u, 65535},
+        {2147483648.0, 2147483647, 2147483648u, 65535},
+        {-2147483648.5, INT32_MIN, 0, 0},
+        {-2147483649.0, INT32_MIN, 0, 0},
+        {4294967295.5, 2147483647, 4294967295u, 65535},
+        {4294967296.0, 2147483647, 4294967295u, 65535},
+        {INFINITY, 2147483647, 4294967295u, 65535},
+        {-INFINITY, INT32_MIN, 0, 0},
+        {NAN, 0, 0, 0},
+    };
+    for (const NumberCase& c : cases) {
+        expectBothForms<int32_t>(c.number, c.int32);
+        expectBothForms<uint32_t>(c.number, c.uint32);
+        expectBothForms<uint16_t>(c.number, c.uint16);
+    }
+}
+
+TEST(NumberForms, FloatsRefuseNaNAsTheValueForms) {
+    using kite::bindings::StdArg;
+    const double numbers[] = {0.5, -0.0, 1e39, -1e39, 3.4028234663852886e38, NAN};
+    for (double number : numbers) {
+        float fromNumber = 7, fromValue = 7;
+        const bool okNumber = StdArg<float>::fromNumber(number, &fromNumber);
+        EXPECT_EQ(okNumber, StdArg<float>::from(se::Value(number), &fromValue)) << number;
+        EXPECT_EQ(okNumber, !std::isnan(number)) << number;
+        EXPECT_EQ(std::signbit(fromNumber), std::signbit(fromValue)) << number;
+        EXPECT_EQ(fromNumber, okNumber ? static_cast<float>(number) : 0.0f) << number;
+        EXPECT_EQ(fromValue, fromNumber) << number;
     }
 }
 
