@@ -71,31 +71,18 @@
         bits[0] = Math.sin(half); sines[a] = bitsAsInt[0];
         bits[0] = Math.cos(half); cosines[a] = bitsAsInt[0];
     }
-    // The frame reads the tables as plain arrays of small integers, which the interpreter
-    // loads a little faster than typed array elements.
-    var sineList = Array.from(sines), cosineList = Array.from(cosines);
-    // The second sprite of a pass reads and writes through views that start one slot
-    // further on, so both sprites index with the same slot and transform offset and the
-    // pass adds no offsets of its own.
     function Run(unit, first) {
         var trs = unit.trs, buffer = trs.buffer, at = trs.byteOffset, size = trs.length;
-        var dirty = unit.dirty, slots = dirty.length;
         this.first = first;
         this.end = first;
-        this.dirty = dirty;
-        this.nextDirty = new Uint32Array(dirty.buffer, dirty.byteOffset + 4, slots - 1);
+        this.dirty = unit.dirty;
         this.placeX = new Int32Array(buffer, at, size);
         this.placeY = new Int32Array(buffer, at + 4, size - 1);
         this.rotationZ = new Int32Array(buffer, at + 5 * 4, size - 5);
         this.rotationW = new Int32Array(buffer, at + 6 * 4, size - 6);
-        this.nextPlaceX = new Int32Array(buffer, at + 10 * 4, size - 10);
-        this.nextPlaceY = new Int32Array(buffer, at + 11 * 4, size - 11);
-        this.nextRotationZ = new Int32Array(buffer, at + 15 * 4, size - 15);
-        this.nextRotationW = new Int32Array(buffer, at + 16 * 4, size - 16);
+        var slots = unit.dirty.length;
         this.vx = new Int32Array(slots); this.vy = new Int32Array(slots);
         this.turn = new Int32Array(slots); this.spin = new Int32Array(slots);
-        this.nextVx = this.vx.subarray(1); this.nextVy = this.vy.subarray(1);
-        this.nextTurn = this.turn.subarray(1); this.nextSpin = this.spin.subarray(1);
     }
     var runList = [];
     for (var k = 0; k < n; ++k) {
@@ -109,54 +96,33 @@
         run.turn[slot] = Math.round(rot[k] * TURN / 720) | 0; run.spin[slot] = Math.round(vr[k] * TURN / 720) | 0;
     }
     var runs = runList.length;
-    // The velocities and spins, which the frame reads every time and writes only at an
-    // edge, become plain arrays of small integers too, one for the first sprite of each
-    // pass and one for the second, both indexed by the first's slot (a plain array has no
-    // view that starts one on).
-    for (var q = 0; q < runs; ++q) {
-        var own = runList[q];
-        own.nextVx = Array.from(own.vx.subarray(1)); own.vx = Array.from(own.vx);
-        own.nextVy = Array.from(own.vy.subarray(1)); own.vy = Array.from(own.vy);
-        own.nextSpin = Array.from(own.spin.subarray(1)); own.spin = Array.from(own.spin);
-    }
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
-        var sin = sineList, cos = cosineList, right = WF, bottom = HF;
+        var sin = sines, cos = cosines, right = WF, bottom = HF;
         for (var r = 0; r < runs; ++r) {
             var run = runList[r], vxs = run.vx, vys = run.vy, turns = run.turn, spins = run.spin;
             var placeX = run.placeX, placeY = run.placeY, rotationZ = run.rotationZ, rotationW = run.rotationW;
-            var vxs2 = run.nextVx, vys2 = run.nextVy, turns2 = run.nextTurn, spins2 = run.nextSpin;
-            var placeX2 = run.nextPlaceX, placeY2 = run.nextPlaceY;
-            var rotationZ2 = run.nextRotationZ, rotationW2 = run.nextRotationW;
-            var dirty = run.dirty, dirty2 = run.nextDirty, slot = run.first, end = run.end, t = slot * 10;
-            var x = 0, y = 0, row = 0;
+            var dirty = run.dirty, slot = run.first, end = run.end, t = slot * 10;
             // Two sprites a pass: the loop's own bytecodes are paid half as often.
             for (var last = end - 1; slot < last; slot += 2, t += 20) {
+                var next = slot + 1, u = t + 10;
                 // Each sprite moves; one that crossed an edge turns back from where it was.
                 // The constant's bits and a place's never meet, so the exclusive or takes the
                 // place out; one that fell below zero borrowed from them and comes out large.
-                // Each comparison has its bound on the left: the interpreter then compares
-                // the value it just computed with a register, with no move in between.
-                x = placeX[t] + vxs[slot]; placeX[t] = x;
-                if (right < (x ^ 0x4B000000)) placeX[t] = x + 2 * (vxs[slot] = 0 - vxs[slot]);
-                y = placeY[t] + vys[slot]; placeY[t] = y;
-                if (bottom < (y ^ 0x4B000000)) placeY[t] = y + 2 * (vys[slot] = 0 - vys[slot]);
-                row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;  // the top 14 bits
+                if (((placeX[t] = placeX[t] + vxs[slot]) ^ 0x4B000000) > right) placeX[t] += 2 * (vxs[slot] = 0 - vxs[slot]);
+                if (((placeY[t] = placeY[t] + vys[slot]) ^ 0x4B000000) > bottom) placeY[t] += 2 * (vys[slot] = 0 - vys[slot]);
+                var row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;  // the top 14 bits
                 rotationZ[t] = sin[row]; rotationW[t] = cos[row];
                 dirty[slot] |= 4;
-                x = placeX2[t] + vxs2[slot]; placeX2[t] = x;
-                if (right < (x ^ 0x4B000000)) placeX2[t] = x + 2 * (vxs2[slot] = 0 - vxs2[slot]);
-                y = placeY2[t] + vys2[slot]; placeY2[t] = y;
-                if (bottom < (y ^ 0x4B000000)) placeY2[t] = y + 2 * (vys2[slot] = 0 - vys2[slot]);
-                row = (turns2[slot] = turns2[slot] + spins2[slot]) >>> 18;
-                rotationZ2[t] = sin[row]; rotationW2[t] = cos[row];
-                dirty2[slot] |= 4;
+                if (((placeX[u] = placeX[u] + vxs[next]) ^ 0x4B000000) > right) placeX[u] += 2 * (vxs[next] = 0 - vxs[next]);
+                if (((placeY[u] = placeY[u] + vys[next]) ^ 0x4B000000) > bottom) placeY[u] += 2 * (vys[next] = 0 - vys[next]);
+                row = (turns[next] = turns[next] + spins[next]) >>> 18;
+                rotationZ[u] = sin[row]; rotationW[u] = cos[row];
+                dirty[next] |= 4;
             }
             if (slot < end) {  // the odd one out
-                x = placeX[t] + vxs[slot]; placeX[t] = x;
-                if (right < (x ^ 0x4B000000)) placeX[t] = x + 2 * (vxs[slot] = 0 - vxs[slot]);
-                y = placeY[t] + vys[slot]; placeY[t] = y;
-                if (bottom < (y ^ 0x4B000000)) placeY[t] = y + 2 * (vys[slot] = 0 - vys[slot]);
+                if (((placeX[t] = placeX[t] + vxs[slot]) ^ 0x4B000000) > right) placeX[t] += 2 * (vxs[slot] = 0 - vxs[slot]);
+                if (((placeY[t] = placeY[t] + vys[slot]) ^ 0x4B000000) > bottom) placeY[t] += 2 * (vys[slot] = 0 - vys[slot]);
                 row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;
                 rotationZ[t] = sin[row]; rotationW[t] = cos[row];
                 dirty[slot] |= 4;
