@@ -23,6 +23,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dragonBones {
 
 using kite::middleware::colorByte;
@@ -34,6 +38,62 @@ constexpr int kVertexFormat = 5;
 constexpr size_t kVertexBytes = sizeof(SlotVertex);
 constexpr size_t kFloatsPerVertex = 5;
 constexpr float kColorTolerance = 0.0001f;
+
+// The baked vertices placed by the node's world matrix straight from the cache into the
+// mesh buffer, in the order the matrix's own transform adds its terms (x, y, z = 0, w = 1),
+// so every position comes out bit for bit as a copy followed by that transform would.
+void placeVertices(const kite::Mat4& world, const SlotVertex* source, size_t vertexCount, uint8_t* out) {
+    const float* m = world.m;
+#if defined(__SSE2__)
+    const __m128 column0 = _mm_setr_ps(m[0], m[1], 0.0f, 0.0f);
+    const __m128 column1 = _mm_setr_ps(m[4], m[5], 0.0f, 0.0f);
+    const __m128 zTerm = _mm_setr_ps(0.0f * m[8], 0.0f * m[9], 0.0f, 0.0f);
+    const __m128 column3 = _mm_setr_ps(m[12], m[13], 0.0f, 0.0f);
+    for (size_t k = 0; k < vertexCount; ++k) {
+        const __m128 in = _mm_loadu_ps(&source[k].x);
+        const __m128 xs = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ys = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 placed =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, column0), _mm_mul_ps(ys, column1)), zTerm), column3);
+        uint8_t* vertex = out + k * kVertexBytes;
+        _mm_storeu_ps(reinterpret_cast<float*>(vertex), _mm_shuffle_ps(placed, in, _MM_SHUFFLE(3, 2, 1, 0)));
+        std::memcpy(vertex + 4 * sizeof(float), &source[k].color, sizeof(kite::Color4B));
+    }
+#else
+    const float zx = 0.0f * m[8];
+    const float zy = 0.0f * m[9];
+    for (size_t k = 0; k < vertexCount; ++k) {
+        const SlotVertex& in = source[k];
+        const float placed[4] = {in.x * m[0] + in.y * m[4] + zx + m[12], in.x * m[1] + in.y * m[5] + zy + m[13],
+                                 in.u, in.v};
+        uint8_t* vertex = out + k * kVertexBytes;
+        std::memcpy(vertex, placed, sizeof placed);
+        std::memcpy(vertex + sizeof placed, &in.color, sizeof(kite::Color4B));
+    }
+#endif
+}
+
+// The segment's indices moved up to where its vertices landed; 16-bit lanes wrap as the
+// cast to uint16_t does.
+void offsetIndices(const uint16_t* indices, size_t indexCount, uint16_t shift, uint8_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(shift));
+    for (; i + 8 <= indexCount; i += 8) {
+        const __m128i moved = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
+    }
+    if (i + 4 <= indexCount) {
+        const __m128i moved = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i)), offset);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
+        i += 4;
+    }
+#endif
+    for (; i < indexCount; ++i) {
+        const auto index = static_cast<uint16_t>(indices[i] + shift);
+        std::memcpy(out + i * sizeof(uint16_t), &index, sizeof(uint16_t));
+    }
+}
 }  // namespace
 
 KiteArmatureCacheDisplay::KiteArmatureCacheDisplay(const std::string& armatureName, const std::string& armatureKey,
@@ -237,18 +297,22 @@ void KiteArmatureCacheDisplay::writeFrame(const ArmatureCache::CachedFrame& fram
         vb.checkSpace(vbSize, true);
         ib.checkSpace(indexCount * sizeof(uint16_t), true);
         const size_t vertexOffset = vb.getCurPos();
-        vb.writeBytes(vertexSource + vbFrom, vbSize);
-        const bool written = !vb.isOutRange() && vb.getCurPos() == vertexOffset + vbSize;
+        const auto* source = reinterpret_cast<const SlotVertex*>(vertexSource + vbFrom);
+        // An overflow earlier in the frame leaves the rest of it unplaced and uncoloured.
+        const bool room = vertexOffset + vbSize <= vb.getCapacity();
+        const bool written = room && !vb.isOutRange();
+        if (!room) {
+            vb.writeBytes(source, vbSize);  // refused like any write past the end: marks the overflow
+        } else {
+            if (written && _batchEnabled) {
+                placeVertices(world, source, vbSize / kVertexBytes, vb.getBuffer() + vertexOffset);
+            } else {
+                std::memcpy(vb.getBuffer() + vertexOffset, source, vbSize);
+            }
+            vb.move(vbSize);
+        }
         auto* vertices = reinterpret_cast<SlotVertex*>(vb.getBuffer() + vertexOffset);
         const size_t vertexCount = written ? vbSize / kVertexBytes : 0;
-        if (_batchEnabled) {
-            kite::Vec3 out;
-            for (size_t k = 0; k < vertexCount; ++k) {
-                world.transformVector(vertices[k].x, vertices[k].y, 0, 1, &out);
-                vertices[k].x = out.x;
-                vertices[k].y = out.y;
-            }
-        }
         if (needColor) {
             for (size_t k = 0; k < vertexCount; ++k) {
                 const uint64_t floatIndex = vbFrom / sizeof(float) + k * kFloatsPerVertex;
@@ -259,8 +323,12 @@ void KiteArmatureCacheDisplay::writeFrame(const ArmatureCache::CachedFrame& fram
         _assembler->updateIARange(j, static_cast<int32_t>(ib.getCurPos() / sizeof(uint16_t)),
                                   static_cast<int32_t>(indexCount));
         const auto shift = static_cast<uint16_t>(vertexOffset / kVertexBytes);
-        for (size_t i = 0; i < indexCount; ++i) {
-            ib.writeUint16(static_cast<uint16_t>(indexSource[ibFrom / sizeof(uint16_t) + i] + shift));
+        const uint16_t* segmentIndices = indexSource + ibFrom / sizeof(uint16_t);
+        if (ib.getCurPos() + indexCount * sizeof(uint16_t) <= ib.getCapacity()) {
+            offsetIndices(segmentIndices, indexCount, shift, ib.getBuffer() + ib.getCurPos());
+            ib.move(indexCount * sizeof(uint16_t));
+        } else {
+            for (size_t i = 0; i < indexCount; ++i) ib.writeUint16(static_cast<uint16_t>(segmentIndices[i] + shift));
         }
         const size_t page = meshBuffer->getBufferPos();
         _assembler->updateIABuffer(j, meshBuffer->getGLVB(page), meshBuffer->getGLIB(page));

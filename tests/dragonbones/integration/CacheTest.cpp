@@ -14,6 +14,8 @@
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "foundation/AutoreleasePool.h"
+#include "foundation/math/Mat4.h"
+#include "foundation/math/Vec3.h"
 #include "middleware/MeshBuffer.h"
 #include "middleware/MiddlewareManager.h"
 #include "renderer/scene/CustomAssembler.h"
@@ -374,6 +376,70 @@ TEST_F(CachedDisplayTest, CachedAndRealTimeDisplaysDrawEachSlotsColourAtItsCentr
         EXPECT_EQ(at(x - 16, y), atlasTexture("flat").colourOf(names[i]));
         EXPECT_EQ(at(x + 16, y), atlasTexture("flat").colourOf(names[i]));
     }
+}
+
+// A batched display writes the baked vertices placed by its node's world matrix exactly
+// as that matrix's own transform places them, and its indices moved up to where its
+// vertices start in the shared buffer.
+TEST_F(CachedDisplayTest, BatchedDisplaysPlaceTheBakedFrameByTheirNodesMatrix) {
+    KiteArmatureCacheDisplay* first = makeDisplay();
+    auto* second = new KiteArmatureCacheDisplay("a", "flat", "flat", true);
+    _owned.push_back(second);
+    second->setEffect(effect);
+    renderer::NodeProxy* other = nodes->addRenderNode(root, -5.5f, 2.25f);
+    auto* otherAssembler = new renderer::CustomAssembler();
+    other->setAssembler(otherAssembler);
+    otherAssembler->release();
+    second->bindNodeProxy(other);
+    nodes->setPosition(node, 3.25f, -1.5f);
+    nodes->setScale(node, 0.3f, 0.7f);
+    nodes->setRotationZ(node, 33);
+    nodes->setRotationZ(other, -71);
+    nodes->setSkew(other, 7, -3);
+    for (KiteArmatureCacheDisplay* display : {first, second}) {
+        display->setBatchEnabled(true);
+        display->playAnimation("short", 0);
+    }
+    frame();
+    frame();
+    std::vector<KiteArmatureCacheDisplay*> drawn = {first, second};
+    std::sort(drawn.begin(), drawn.end(), [](const KiteArmatureCacheDisplay* a, const KiteArmatureCacheDisplay* b) {
+        return a->getRenderOrder() < b->getRenderOrder();
+    });
+    const auto& vb = meshBuffer()->getVB();
+    const auto& ib = meshBuffer()->getIB();
+    const auto* written = reinterpret_cast<const dragonBones::SlotVertex*>(vb.getBuffer());
+    const auto* writtenIndices = reinterpret_cast<const uint16_t*>(ib.getBuffer());
+    size_t vertexAt = 0;
+    size_t indexAt = 0;
+    for (KiteArmatureCacheDisplay* display : drawn) {
+        const ArmatureCache::CachedFrame* baked =
+            display->getCache()->getCachedAnimation("short")->getFrame(static_cast<size_t>(display->getFrameIndex()));
+        ASSERT_NE(baked, nullptr);
+        const auto* source = reinterpret_cast<const dragonBones::SlotVertex*>(baked->getVB().getBuffer());
+        const size_t vertexCount = baked->getVB().getCurPos() / sizeof(dragonBones::SlotVertex);
+        const size_t indexCount = baked->getIB().getCurPos() / sizeof(uint16_t);
+        ASSERT_GT(vertexCount, 0u);
+        ASSERT_LE((vertexAt + vertexCount) * sizeof(dragonBones::SlotVertex), vb.getCurPos());
+        ASSERT_LE((indexAt + indexCount) * sizeof(uint16_t), ib.getCurPos());
+        const Mat4& world = (display == first ? node : other)->getWorldMatrix();
+        for (size_t v = 0; v < vertexCount; ++v) {
+            Vec3 placed;
+            world.transformVector(source[v].x, source[v].y, 0, 1, &placed);
+            const dragonBones::SlotVertex& out = written[vertexAt + v];
+            EXPECT_EQ(std::memcmp(&out.x, &placed.x, sizeof(float)), 0) << "vertex " << v;
+            EXPECT_EQ(std::memcmp(&out.y, &placed.y, sizeof(float)), 0) << "vertex " << v;
+            EXPECT_EQ(std::memcmp(&out.u, &source[v].u, 2 * sizeof(float)), 0) << "vertex " << v;
+            EXPECT_EQ(out.color, source[v].color) << "vertex " << v;
+        }
+        const auto* indices = reinterpret_cast<const uint16_t*>(baked->getIB().getBuffer());
+        for (size_t i = 0; i < indexCount; ++i) {
+            EXPECT_EQ(writtenIndices[indexAt + i], static_cast<uint16_t>(indices[i] + vertexAt)) << "index " << i;
+        }
+        vertexAt += vertexCount;
+        indexAt += indexCount;
+    }
+    EXPECT_EQ(vertexAt * sizeof(dragonBones::SlotVertex), vb.getCurPos());
 }
 
 }  // namespace
