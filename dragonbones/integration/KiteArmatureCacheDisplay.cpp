@@ -10,7 +10,6 @@
 #include "dragonbones/runtime/armature/EventObject.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "foundation/math/Mat4.h"
-#include "foundation/math/Vec3.h"
 #include "middleware/ColorByte.h"
 #include "middleware/MeshBuffer.h"
 #include "middleware/MiddlewareManager.h"
