@@ -2,6 +2,7 @@
 
 #include "dragonbones/integration/ArmatureCacheMgr.h"
 #include "dragonbones/integration/CacheModeAttachUtil.h"
+#include "dragonbones/integration/IndexOffset.h"
 #include "dragonbones/integration/KiteArmatureDisplay.h"
 #include "dragonbones/integration/KiteFactory.h"
 #include "dragonbones/integration/RetainedPointer.h"
@@ -72,27 +73,6 @@ void placeVertices(const kite::Mat4& world, const SlotVertex* source, size_t ver
 #endif
 }
 
-// The segment's indices moved up to where its vertices landed; 16-bit lanes wrap as the
-// cast to uint16_t does.
-void offsetIndices(const uint16_t* indices, size_t indexCount, uint16_t shift, uint8_t* out) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i offset = _mm_set1_epi16(static_cast<short>(shift));
-    for (; i + 8 <= indexCount; i += 8) {
-        const __m128i moved = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
-    }
-    if (i + 4 <= indexCount) {
-        const __m128i moved = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i)), offset);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
-        i += 4;
-    }
-#endif
-    for (; i < indexCount; ++i) {
-        const auto index = static_cast<uint16_t>(indices[i] + shift);
-        std::memcpy(out + i * sizeof(uint16_t), &index, sizeof(uint16_t));
-    }
-}
 }  // namespace
 
 KiteArmatureCacheDisplay::KiteArmatureCacheDisplay(const std::string& armatureName, const std::string& armatureKey,

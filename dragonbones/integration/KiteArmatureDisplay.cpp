@@ -1,6 +1,7 @@
 #include "dragonbones/integration/KiteArmatureDisplay.h"
 
 #include "dragonbones/integration/AttachUtilBase.h"
+#include "dragonbones/integration/IndexOffset.h"
 #include "dragonbones/integration/KiteSlot.h"
 #include "dragonbones/integration/KiteTextureData.h"
 #include "dragonbones/integration/RealTimeAttachUtil.h"
@@ -347,7 +348,7 @@ void KiteArmatureDisplay::prepareBlock() {
         const size_t indexStart = block.indexCount;
         block.indexCount += entry.indexCount;
         if (block.indices.size() < block.indexCount) block.indices.resize(block.indexCount);
-        offsetIndices(slot->getIndices(), entry.indexCount, vertexStart,
+        offsetIndices(slot->getIndices(), entry.indexCount, static_cast<uint16_t>(vertexStart),
                       reinterpret_cast<uint8_t*>(block.indices.data() + indexStart));
     }
     block.armature = _armature;
@@ -405,7 +406,7 @@ void KiteArmatureDisplay::emitBlock(Pass& pass) {
     if (fitsWithoutChange(vb, blockVertexBytes) && fitsWithoutChange(ib, block.indexCount * sizeof(uint16_t))) {
         // The whole block fits the page: no slot's room check would turn it, so vertices
         // and indices go in one pass each and only the batches are walked slot by slot.
-        offsetIndices(block.indices.data(), block.indexCount, vb.getCurPos() / kVertexBytes,
+        offsetIndices(block.indices.data(), block.indexCount, static_cast<uint16_t>(vb.getCurPos() / kVertexBytes),
                       ib.getBuffer() + ib.getCurPos());
         std::memcpy(vb.getBuffer() + vb.getCurPos(), vertices, blockVertexBytes);
         vb.move(blockVertexBytes);
@@ -474,31 +475,8 @@ void KiteArmatureDisplay::writeIndices(kite::middleware::IOBuffer& ib, const uin
         }
         return;
     }
-    offsetIndices(indices, indexCount, vertexOffset, ib.getBuffer() + ib.getCurPos());
+    offsetIndices(indices, indexCount, static_cast<uint16_t>(vertexOffset), ib.getBuffer() + ib.getCurPos());
     ib.move(bytes);
-}
-
-void KiteArmatureDisplay::offsetIndices(const uint16_t* indices, size_t indexCount, size_t vertexOffset,
-                                        uint8_t* out) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Eight at a time: 16-bit lanes wrap as the cast to uint16_t does.
-    const __m128i offset = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(vertexOffset)));
-    for (; i + 8 <= indexCount; i += 8) {
-        const __m128i moved = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
-    }
-    // Then four: a quad's six indices are one move of four and two single ones.
-    if (i + 4 <= indexCount) {
-        const __m128i moved = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i)), offset);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * sizeof(uint16_t)), moved);
-        i += 4;
-    }
-#endif
-    for (; i < indexCount; ++i) {
-        const auto index = static_cast<uint16_t>(indices[i] + vertexOffset);
-        std::memcpy(out + i * sizeof(uint16_t), &index, sizeof(uint16_t));
-    }
 }
 
 // Straight into the vertex stream: the slot's own copy of its drawn vertices is only made

@@ -148,8 +148,6 @@ private:
     // The slot's local vertices placed by `m` and given `color`, written to `out` packed.
     static void transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                   const kite::Color4B& color, uint8_t* out);
-    // indexCount indices moved by vertexOffset (wrapping at 16 bits), written to `out`.
-    static void offsetIndices(const uint16_t* indices, size_t indexCount, size_t vertexOffset, uint8_t* out);
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
     kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
