@@ -228,14 +228,29 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
         return false;
     }
     const TriangleData* triangles = shape.vertices->getTriangles();
+    const int vertexCount = triangles->vertCount;
     const int indexCount = triangles->indexCount;
-    const uint16_t* sourceIndices = triangles->indices;
-    if (triangles->vertCount != 4 || indexCount <= 0 || sourceIndices == nullptr) {
+    const bool hasIndices = triangles->indices != nullptr;
+    // Nearly every region is a quad of two triangles, whose sizes are constants from here.
+    if (vertexCount == 4 && indexCount == 6 && hasIndices) {
+        writePlainRegion<Tint, 6>(slot, shape, native, *triangles, cursor);
+    } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
         leavePlain(cursor);
         drawRegionAsShape(slot, shape.region, native);
         cursor = enterPlain();
-        return false;
+    } else {
+        writePlainRegion<Tint, 0>(slot, shape, native, *triangles, cursor);
     }
+    return false;
+}
+
+// A region of 4 vertices outside a clip: room, colours and batch, then every byte of its
+// vertices and indices written once, straight into the mesh buffer. Indices, when not 0, is
+// its number of indices known ahead.
+template <bool Tint, int Indices>
+void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* native,
+                                       const TriangleData& triangles, PlainCursor& cursor) {
+    const int indexCount = Indices != 0 ? Indices : triangles.indexCount;
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
     constexpr size_t vbSize = 4 * vertexSize;
     const size_t ibSize = static_cast<size_t>(indexCount) * sizeof(uint16_t);
@@ -246,7 +261,7 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
         _ibSize = ibSize;
         const bool room = makeRoom();
         cursor = enterPlain();
-        if (!room) return false;
+        if (!room) return;
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
@@ -257,7 +272,7 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
                                dark,             r._premultipliedAlpha,
                                r._premultipliedAlpha ? nullptr : _nodeSkeleton};
     };
-    if (!_regionColors.pack(slot.getColor(), *shape.color, dark, inputs, &colors)) return false;
+    if (!_regionColors.pack(slot.getColor(), *shape.color, dark, inputs, &colors)) return;
     // A batch opens where the index stream stands before this region's indices and starts
     // its own count of them.
     const uint32_t textureName = native->getHandle();
@@ -269,17 +284,17 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     }
     uint8_t* first = cursor.vertices + cursor.vertexPos;
     auto* indices = reinterpret_cast<uint16_t*>(cursor.indices + cursor.indexPos);
+    const uint16_t* sourceIndices = triangles.indices;
     // The vertex number the indices start from, divided by a constant.
     const auto firstVertex = static_cast<uint16_t>(cursor.vertexPos / vertexSize);
     const bool toWorld = r._enableBatch;
     writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
-                                triangles->vertices, colors, first);
+                                triangles.vertices, colors, first);
     if (toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
     cursor.vertexPos += vbSize;
     cursor.indexPos += ibSize;
     cursor.segmentLength += indexCount;
-    return false;
 }
 
 void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {

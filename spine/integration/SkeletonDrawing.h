@@ -28,6 +28,7 @@ class RegionAttachment;
 class SkeletonRenderer;
 class SkeletonClipping;
 class Slot;
+struct TriangleData;
 class VertexEffect;
 
 // One render of one skeleton renderer: walks the draw order, copies each visible region
@@ -69,6 +70,10 @@ private:
     // True when the slot starts a clip.
     template <bool Tint>
     [[gnu::always_inline]] inline bool drawPlainSlot(Slot& slot, PlainCursor& cursor);
+    template <bool Tint, int Indices>
+    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, const Shape& shape,
+                                                        kite::renderer::Texture2D* native,
+                                                        const TriangleData& triangles, PlainCursor& cursor);
     // Draws the slots from first on, any attachment, range, effect, debug data or clip.
     void drawSlots(Slot** slots, size_t first, size_t count);
     // True when the slot starts a clip, which its own end must not close again.
