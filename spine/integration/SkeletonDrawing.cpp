@@ -172,7 +172,8 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
 }
 
 SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
-    return {_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _ib->getBuffer(), _ib->getCurPos(), _ibEnd, _curISegLen};
+    return {_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / _vertexSize,
+            _ib->getBuffer(), _ib->getCurPos(), _ibEnd, _curISegLen};
 }
 
 void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
@@ -285,14 +286,14 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::ren
     uint8_t* first = cursor.vertices + cursor.vertexPos;
     auto* indices = reinterpret_cast<uint16_t*>(cursor.indices + cursor.indexPos);
     const uint16_t* sourceIndices = triangles.indices;
-    // The vertex number the indices start from, divided by a constant.
-    const auto firstVertex = static_cast<uint16_t>(cursor.vertexPos / vertexSize);
+    const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
     const bool toWorld = r._enableBatch;
     writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
                                 triangles.vertices, colors, first);
     if (toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
     cursor.vertexPos += vbSize;
+    cursor.vertexNumber += 4;
     cursor.indexPos += ibSize;
     cursor.segmentLength += indexCount;
 }

@@ -55,6 +55,8 @@ private:
         uint8_t* vertices;
         size_t vertexPos;
         size_t vertexEnd;
+        // The number of the vertex at vertexPos, counted on rather than divided out.
+        size_t vertexNumber;
         uint8_t* indices;
         size_t indexPos;
         size_t indexEnd;
