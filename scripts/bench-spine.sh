@@ -7,7 +7,8 @@
 # load time of the benchmark skeleton and the generated fixture from JSON and from the
 # binary, ours next to the reference's readers; then
 # the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons, update and render
-# into the middleware buffers, without and with the GL upload) next to both loops above; then
+# into the middleware buffers, without and with the GL upload) next to the reference's loop
+# and to ours at the same number of skeletons (and, as before, at 100); then
 # cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render
 # once every frame is baked; the baking per frame next to the renderer's real-time frame; the
 # memory of the baked frames per cached second).
@@ -56,12 +57,20 @@ for name, peer in (("benchmark", sys.argv[4]), ("generated", sys.argv[5])):
     skel_us = runs[f"SpineLoad/{name}_skel"]["us_per_load"]
     print(f"  {name:10s} kite JSON {json_us:9.1f}  kite binary {skel_us:9.1f} (binary/JSON {skel_us / json_us:4.2f})")
     print(f"  {'':10s} reference JSON {peer_json:9.1f} (ratio {peer_json / json_us:5.2f}x)  binary {peer_skel:9.1f} (ratio {peer_skel / skel_us:5.2f}x)")
-print("Skeleton renderer frame (update and render into the mesh buffers), us per skeleton-frame:")
+# The runtime loop (skeletons in step) at each number of skeletons the renderer is run with.
+loops = {100: ours, 500: runs["SpineFramesOf/500/min_time:1.000"]["us_per_skeleton_frame"]}
+print("Runtime loop, skeletons in step, us per skeleton-frame:")
+for count, us in loops.items():
+    print(f"  {count:4d} skeletons        {us:9.3f}")
+print("Skeleton renderer frame (update and render into the mesh buffers), us per skeleton-frame;")
+print("  'this / loop, same count' divides by the runtime loop at the row's own number of skeletons")
+print("  (goal <= 1.5), 'this / 100-skeleton loop' by the loop at 100 whatever the row's count:")
 for run in json.load(open(sys.argv[6]))["benchmarks"]:
     us = run["us_per_skeleton_frame"]
+    count = int(run["name"].split("/")[2])
     print(f"  {run['name']:38s} {us:9.3f}  batches/skeleton {run['batches_per_skeleton']:g}  "
           f"allocations/frame {run['allocations_per_frame']:g}  reference JIT / this {jit / us:5.2f}x (goal >= 3)  "
-          f"this / runtime loop {us / ours:5.2f}x (goal <= 1.5)")
+          f"this / loop, same count {us / loops[count]:5.2f}x (goal <= 1.5)  this / 100-skeleton loop {us / ours:5.2f}x")
 render_runs = {r["name"]: r for r in json.load(open(sys.argv[6]))["benchmarks"]}
 real_time = next(r for n, r in render_runs.items() if n.startswith("SpineRender/buffers/100"))["us_per_skeleton_frame"]
 print("Cache mode (players sharing one cache of the benchmark skeleton), us per skeleton-frame:")

@@ -1,7 +1,9 @@
 // The runtime's frame cost on the benchmark skeleton (a root and 6 chains of 10 bones, 60
-// regions, a Bézier rotate and a linear translate per bone): 100 skeletons, 600 frames of
-// 1/60 s per iteration, all playing in step and, in the second case, out of step.
-// scripts/bench-spine.sh runs it next to the reference runtime and prints the ratio.
+// regions, a Bézier rotate and a linear translate per bone): 100 skeletons (and 500, whose
+// poses no longer stay in the caches between frames), 600 frames of 1/60 s per iteration,
+// all playing in step and, in the second case, out of step. scripts/bench-spine.sh runs it
+// next to the reference runtime and prints the ratio; the skeleton renderer's frame is put
+// next to the loop at its own number of skeletons.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -42,11 +44,11 @@ const int Frames = 600;
 // frame, so no two of them ever ask a timeline for the same time.
 const float Stagger = 0.0137f;
 
-void runFrames(benchmark::State& state, float stagger) {
+void runFrames(benchmark::State& state, float stagger, int skeletons) {
     static AllocationCounter counter;
     spine::SpineExtension::setInstance(&counter);
     kite::bench::SpineWorkload workload;
-    if (!workload.load(KITE_SPINE_FIXTURES "/benchmark.json", KITE_SPINE_FIXTURES "/benchmark.atlas", "loop", Skeletons,
+    if (!workload.load(KITE_SPINE_FIXTURES "/benchmark.json", KITE_SPINE_FIXTURES "/benchmark.atlas", "loop", skeletons,
                        stagger)) {
         state.SkipWithError("benchmark skeleton did not load");
         return;
@@ -59,16 +61,19 @@ void runFrames(benchmark::State& state, float stagger) {
     }
     double frames = (double)state.iterations() * Frames;
     state.counters["us_per_skeleton_frame"] =
-        benchmark::Counter(Frames * Skeletons * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(Frames * skeletons * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_frame"] = (double)(counter.allocations - before) / frames;
 }
 
-// All skeletons in step: copies started together, a crowd.
-void SpineFrames(benchmark::State& state) { runFrames(state, 0); }
+// All skeletons in step: copies started together, a crowd; 100 of them by default.
+void SpineFrames(benchmark::State& state) { runFrames(state, 0, Skeletons); }
+// The same with as many skeletons as the argument says.
+void SpineFramesOf(benchmark::State& state) { runFrames(state, 0, static_cast<int>(state.range(0))); }
 // Skeleton i started i * 13.7 ms later than the first, as skeletons are in a game.
-void SpineFramesOutOfStep(benchmark::State& state) { runFrames(state, Stagger); }
+void SpineFramesOutOfStep(benchmark::State& state) { runFrames(state, Stagger, Skeletons); }
 
 BENCHMARK(SpineFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SpineFramesOf)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(SpineFramesOutOfStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 std::string fixture(const std::string& name) {

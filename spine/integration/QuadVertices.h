@@ -3,7 +3,6 @@
 #include "foundation/math/Color4F.h"
 #include "spine/integration/AttachmentVertices.h"
 #include "spine/integration/VertexColorBytes.h"
-#include "spine/runtime/Bone.h"
 #include "spine/runtime/Color.h"
 
 #include <cstddef>
@@ -88,45 +87,63 @@ inline bool packSlotColors(const SlotColorInputs& in, PackedColors* out) {
 }
 
 // A region's four corners as it computes its world vertices (bottom-left, upper-left,
-// upper-right, bottom-right, x = cx * a + cy * b + worldX and so on), with the texture
-// coordinates of its ready-made vertices and the colour words, Stride bytes apart.
-// Everything is read before the first write, which may alias anything.
+// upper-right, bottom-right, x = cx * a + cy * b + worldX and so on, from the bone's world
+// transform a, b, c, d, worldX, worldY), with the texture coordinates of its ready-made
+// vertices and the colour words, Stride bytes apart. Everything is read before the first
+// write, which may alias anything. The processor-independent twin of writeQuad, which
+// must write the same bytes.
 template <size_t Stride, bool Tint>
-inline void writeQuad(const Bone& bone, const float* corners, const ColorVertex* source, PackedColors colors,
+inline void writeQuadScalar(const float* transform, const float* corners, const ColorVertex* source,
+                            PackedColors colors, uint8_t* destination) {
+    const float a = transform[0], b = transform[1], c = transform[2], d = transform[3];
+    const float x = transform[4], y = transform[5];
+    float positions[8];
+    uint64_t uvs[4];
+    for (size_t i = 0; i < 4; ++i) {
+        positions[2 * i] = corners[2 * i] * a + corners[2 * i + 1] * b + x;
+        positions[2 * i + 1] = corners[2 * i] * c + corners[2 * i + 1] * d + y;
+        std::memcpy(&uvs[i], &source[i].u, sizeof uvs[i]);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        uint8_t* vertex = destination + i * Stride;
+        std::memcpy(vertex, positions + 2 * i, 2 * sizeof(float));
+        std::memcpy(vertex + 8, &uvs[i], sizeof uvs[i]);
+        std::memcpy(vertex + 16, &colors.light, 4);
+        if (Tint) std::memcpy(vertex + 20, &colors.dark, 4);
+    }
+}
+
+// As writeQuadScalar, two corners to a register where the processor has four lanes: each
+// lane makes its value with the scalar's operations in the scalar's order, so the bytes are
+// the same. The matrix is loaded whole and spread by shuffles, and each register holds two
+// corners in the buffer's order (x, y, x, y), so no unpacking is needed before the stores.
+template <size_t Stride, bool Tint>
+inline void writeQuad(const float* transform, const float* corners, const ColorVertex* source, PackedColors colors,
                       uint8_t* destination) {
+#if defined(__SSE2__)
     constexpr size_t kUV = 8;
     constexpr size_t kLight = 16;
     constexpr size_t kDark = 20;
     uint64_t uvs[4];
 #pragma GCC unroll 4
     for (size_t i = 0; i < 4; ++i) std::memcpy(&uvs[i], &source[i].u, sizeof uvs[i]);
-#if defined(__SSE2__)
+    const __m128 matrix = _mm_loadu_ps(transform);
+    const __m128 ac = _mm_shuffle_ps(matrix, matrix, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 bd = _mm_shuffle_ps(matrix, matrix, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 position = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(transform + 4));
+    const __m128 xy = _mm_movelh_ps(position, position);
     const __m128 low = _mm_loadu_ps(corners);
     const __m128 high = _mm_loadu_ps(corners + 4);
-    const __m128 cornerX = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 cornerY = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128 xs = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cornerX, _mm_set1_ps(bone.getA())),
-                                            _mm_mul_ps(cornerY, _mm_set1_ps(bone.getB()))),
-                                 _mm_set1_ps(bone.getWorldX()));
-    const __m128 ys = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cornerX, _mm_set1_ps(bone.getC())),
-                                            _mm_mul_ps(cornerY, _mm_set1_ps(bone.getD()))),
-                                 _mm_set1_ps(bone.getWorldY()));
-    const __m128 firstPair = _mm_unpacklo_ps(xs, ys);
-    const __m128 secondPair = _mm_unpackhi_ps(xs, ys);
-    _mm_storel_pi(reinterpret_cast<__m64*>(destination), firstPair);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(destination + Stride), firstPair);
-    _mm_storel_pi(reinterpret_cast<__m64*>(destination + 2 * Stride), secondPair);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(destination + 3 * Stride), secondPair);
-#else
-    const float x = bone.getWorldX(), y = bone.getWorldY();
-    const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-    float positions[8];
-    for (size_t i = 0; i < 4; ++i) {
-        positions[2 * i] = corners[2 * i] * a + corners[2 * i + 1] * b + x;
-        positions[2 * i + 1] = corners[2 * i] * c + corners[2 * i + 1] * d + y;
-    }
-    for (size_t i = 0; i < 4; ++i) std::memcpy(destination + i * Stride, positions + 2 * i, 2 * sizeof(float));
-#endif
+    const __m128 first = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 0, 0)), ac),
+                                               _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 1, 1)), bd)),
+                                    xy);
+    const __m128 second = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 0, 0)), ac),
+                                                _mm_mul_ps(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 1, 1)), bd)),
+                                     xy);
+    _mm_storel_pi(reinterpret_cast<__m64*>(destination), first);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(destination + Stride), first);
+    _mm_storel_pi(reinterpret_cast<__m64*>(destination + 2 * Stride), second);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(destination + 3 * Stride), second);
 #pragma GCC unroll 4
     for (size_t i = 0; i < 4; ++i) {
         uint8_t* vertex = destination + i * Stride;
@@ -134,6 +151,9 @@ inline void writeQuad(const Bone& bone, const float* corners, const ColorVertex*
         std::memcpy(vertex + kLight, &colors.light, 4);
         if (Tint) std::memcpy(vertex + kDark, &colors.dark, 4);
     }
+#else
+    writeQuadScalar<Stride, Tint>(transform, corners, source, colors, destination);
+#endif
 }
 
 }  // namespace spine

@@ -103,8 +103,10 @@ void SkeletonDrawing::draw() {
     // Most renders draw every slot, regions without effect or debug data, and no clip: their
     // slots skip those checks until a clip starts, and the rest of the slots take them.
     size_t next = 0;
-    if (_everySlot && _plainRegions && !_clipper->isClipping()) next = drawSlots<true>(slots, 0, count);
-    drawSlots<false>(slots, next, count);
+    if (_everySlot && _plainRegions && !_clipper->isClipping()) {
+        next = _renderer._useTint ? drawPlainSlots<true>(slots, count) : drawPlainSlots<false>(slots, count);
+    }
+    drawSlots(slots, next, count);
     _clipper->clipEnd();
     if (_vertexEffect != nullptr) _vertexEffect->end();
     closeBatch();
@@ -169,43 +171,161 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
     return true;
 }
 
+SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
+    return {_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / _vertexSize,
+            _ib->getBuffer(), _ib->getCurPos(), _ibEnd, _curISegLen};
+}
+
+void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
+    _vb->move(cursor.vertexPos - _vb->getCurPos());
+    _ib->move(cursor.indexPos - _ib->getCurPos());
+    _curISegLen = cursor.segmentLength;
+}
+
 // Slots and bones of many skeletons outgrow the caches between update and render, and a slot
 // takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
 // ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
 // The first of each were asked for before the first slot.
-template <bool Plain>
-size_t SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
+template <bool Tint>
+size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
+    PlainCursor cursor = enterPlain();
     // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
+    size_t i = 0;
+    for (; i + kSlotLead < count; ++i) {
+        prefetchSlot(slots[i + kSlotLead]);
+        prefetchBone(&slots[i + kBoneLead]->getBone());
+        if (drawPlainSlot<Tint>(*slots[i], cursor)) break;
+    }
+    if (i + kSlotLead >= count) {
+        for (; i < count; ++i) {
+            if (i + kBoneLead < count) prefetchBone(&slots[i + kBoneLead]->getBone());
+            if (drawPlainSlot<Tint>(*slots[i], cursor)) break;
+        }
+    }
+    leavePlain(cursor);
+    return i < count ? i + 1 : count;
+}
+
+// The general path's checks in its order, for a render with every slot in range, no effect,
+// no debug data and no clip yet; regions are written in one pass. Anything else is handed
+// to the general functions with the cursor put back first.
+template <bool Tint>
+bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
+    if (!slot.getBone().isActive()) return false;
+    Attachment* attachment = slot.getAttachment();
+    if (attachment == nullptr || slot.getColor().a == 0) return false;
+    if (!isExactlyRegion(*attachment)) {
+        leavePlain(cursor);
+        const bool clipStarts = drawOtherAttachment(slot, attachment);
+        cursor = enterPlain();
+        return clipStarts;
+    }
+    const Shape shape = Shape::ofRegion(static_cast<RegionAttachment*>(attachment));
+    if (shape.vertices == nullptr || shape.color->a == 0) return false;
+    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
+    kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
+    if (native == nullptr) {
+        reportMissingTexture(attachment);
+        return false;
+    }
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    const int vertexCount = triangles->vertCount;
+    const int indexCount = triangles->indexCount;
+    const bool hasIndices = triangles->indices != nullptr;
+    // Nearly every region is a quad of two triangles, whose sizes are constants from here.
+    if (vertexCount == 4 && indexCount == 6 && hasIndices) {
+        writePlainRegion<Tint, 6>(slot, shape, native, *triangles, cursor);
+    } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
+        leavePlain(cursor);
+        drawRegionAsShape(slot, shape.region, native);
+        cursor = enterPlain();
+    } else {
+        writePlainRegion<Tint, 0>(slot, shape, native, *triangles, cursor);
+    }
+    return false;
+}
+
+// A region of 4 vertices outside a clip: room, colours and batch, then every byte of its
+// vertices and indices written once, straight into the mesh buffer. Indices, when not 0, is
+// its number of indices known ahead.
+template <bool Tint, int Indices>
+void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* native,
+                                       const TriangleData& triangles, PlainCursor& cursor) {
+    const int indexCount = Indices != 0 ? Indices : triangles.indexCount;
+    constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
+    constexpr size_t vbSize = 4 * vertexSize;
+    const size_t ibSize = static_cast<size_t>(indexCount) * sizeof(uint16_t);
+    if (cursor.vertexPos + vbSize > cursor.vertexEnd || cursor.indexPos + ibSize > cursor.indexEnd) {
+        leavePlain(cursor);
+        _vertexCount = 4;
+        _vbSize = vbSize;
+        _ibSize = ibSize;
+        const bool room = makeRoom();
+        cursor = enterPlain();
+        if (!room) return;
+    }
+    const SkeletonRenderer& r = _renderer;
+    PackedColors colors;
+    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    const auto inputs = [&]() __attribute__((always_inline)) {
+        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
+                               &slot.getColor(), shape.color,
+                               dark,             r._premultipliedAlpha,
+                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
+    };
+    if (!_regionColors.pack(slot.getColor(), *shape.color, dark, inputs, &colors)) return;
+    // A batch opens where the index stream stands before this region's indices and starts
+    // its own count of them.
+    const uint32_t textureName = native->getHandle();
+    const int blendMode = slot.getData().getBlendMode();
+    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
+        leavePlain(cursor);
+        openBatch(native, textureName, blendMode);
+        cursor.segmentLength = _curISegLen;
+    }
+    uint8_t* first = cursor.vertices + cursor.vertexPos;
+    auto* indices = reinterpret_cast<uint16_t*>(cursor.indices + cursor.indexPos);
+    const uint16_t* sourceIndices = triangles.indices;
+    const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
+    const bool toWorld = r._enableBatch;
+    writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
+                                triangles.vertices, colors, first);
+    if (toWorld) moveToWorld(first, 4);
+    writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
+    cursor.vertexPos += vbSize;
+    cursor.vertexNumber += 4;
+    cursor.indexPos += ibSize;
+    cursor.segmentLength += indexCount;
+}
+
+void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
     size_t i = first;
     for (; i + kSlotLead < count; ++i) {
         prefetchSlot(slots[i + kSlotLead]);
         prefetchBone(&slots[i + kBoneLead]->getBone());
-        if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
+        drawSlot(*slots[i]);
     }
     for (; i < count; ++i) {
         if (i + kBoneLead < count) prefetchBone(&slots[i + kBoneLead]->getBone());
-        if (drawSlot<Plain>(*slots[i]) && Plain) return i + 1;
+        drawSlot(*slots[i]);
     }
-    return count;
 }
 
-template <bool Plain>
 bool SkeletonDrawing::drawSlot(Slot& slot) {
     if (!slot.getBone().isActive()) return false;
-    if (drawAttachment<Plain>(slot)) return true;
-    if (!Plain && _clipper->isClipping()) _clipper->clipEnd(slot);
+    if (drawAttachment(slot)) return true;
+    if (_clipper->isClipping()) _clipper->clipEnd(slot);
     return false;
 }
 
-template <bool Plain>
 bool SkeletonDrawing::drawAttachment(Slot& slot) {
-    if (!Plain && !_everySlot && !enterSlotRange(slot)) return false;
+    if (!_everySlot && !enterSlotRange(slot)) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || slot.getColor().a == 0) return false;
     // Nearly every slot shows a plain region: its shape is made here, where it can stay in
     // registers, and every other attachment goes the general way.
     if (!isExactlyRegion(*attachment)) return drawOtherAttachment(slot, attachment);
-    drawTakenShape<Plain>(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
+    drawTakenShape(slot, Shape::ofRegion(static_cast<RegionAttachment*>(attachment)));
     return false;
 }
 
@@ -217,11 +337,10 @@ bool SkeletonDrawing::drawOtherAttachment(Slot& slot, Attachment* attachment) {
         _clipper->clipStart(slot, clip);
         return true;
     }
-    drawTakenShape<false>(slot, shape);
+    drawTakenShape(slot, shape);
     return false;
 }
 
-template <bool Plain>
 void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
     if (shape.vertices == nullptr) return;
     if (shape.color->a == 0) return;
@@ -229,7 +348,7 @@ void SkeletonDrawing::drawTakenShape(Slot& slot, Shape shape) {
     kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
     if (native == nullptr) {
         reportMissingTexture(shape.attachment());
-    } else if (shape.region != nullptr && (Plain || (_plainRegions && !_clipper->isClipping()))) {
+    } else if (shape.region != nullptr && _plainRegions && !_clipper->isClipping()) {
         drawRegion(slot, shape, native);
     } else {
         drawShape(slot, shape, native);
@@ -309,15 +428,18 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     // stride as a variable would cost more than the rest of the quad.
     size_t firstVertex = 0;
     if (r._useTint) {
-        writeQuad<sizeof(TintVertex), true>(slot.getBone(), corners, triangles->vertices, colors, first);
+        writeQuad<sizeof(TintVertex), true>(slot.getBone().worldTransform(), corners, triangles->vertices, colors,
+                                            first);
         firstVertex = vertexOffset / sizeof(TintVertex);
     } else {
-        writeQuad<sizeof(ColorVertex), false>(slot.getBone(), corners, triangles->vertices, colors, first);
+        writeQuad<sizeof(ColorVertex), false>(slot.getBone().worldTransform(), corners, triangles->vertices, colors,
+                                              first);
         firstVertex = vertexOffset / sizeof(ColorVertex);
     }
     if (r._enableBatch) moveToWorld(first, 4);
     writeShiftedIndices(triangles->indices, static_cast<size_t>(triangles->indexCount),
-                        static_cast<uint16_t>(firstVertex));
+                        static_cast<uint16_t>(firstVertex),
+                        reinterpret_cast<uint16_t*>(_ib->getBuffer() + _ib->getCurPos()));
     batch(slot, texture);
     _vb->move(vbSize);
     _ib->move(ibSize);
@@ -328,8 +450,8 @@ void SkeletonDrawing::drawRegionAsShape(Slot& slot, RegionAttachment* region, ki
     drawShape(slot, Shape::ofRegion(region), texture);
 }
 
-void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift) {
-    auto* destination = reinterpret_cast<uint16_t*>(_ib->getBuffer() + _ib->getCurPos());
+void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift,
+                                          uint16_t* destination) {
 #if defined(__SSE2__)
     if (count == 6) {
         // A quad's, four and two lanes at a time; each lane wraps as a uint16_t sum does.

@@ -28,6 +28,7 @@ class RegionAttachment;
 class SkeletonRenderer;
 class SkeletonClipping;
 class Slot;
+struct TriangleData;
 class VertexEffect;
 
 // One render of one skeleton renderer: walks the draw order, copies each visible region
@@ -46,19 +47,42 @@ private:
 
     bool begin();
     bool enterSlotRange(const Slot& slot);
-    // Draws slots first to count and returns where it stopped: Plain, for renders of every
-    // slot with plain regions, stops after a slot that starts a clip; the other goes on.
-    template <bool Plain>
-    size_t drawSlots(Slot** slots, size_t first, size_t count);
-    // Plain knows every slot is in range, regions take the one-pass path and nothing clips.
+    // Where the plain path writes, held in registers between its calls out: a write into the
+    // buffers may alias anything as far as the compiler knows, and would have it read the
+    // streams' state again after every store. leavePlain puts it back into the buffers, for
+    // whatever reads them, and enterPlain takes it up again after anything that may move it.
+    struct PlainCursor {
+        uint8_t* vertices;
+        size_t vertexPos;
+        size_t vertexEnd;
+        // The number of the vertex at vertexPos, counted on rather than divided out.
+        size_t vertexNumber;
+        uint8_t* indices;
+        size_t indexPos;
+        size_t indexEnd;
+        int segmentLength;
+    };
+    PlainCursor enterPlain() const;
+    void leavePlain(const PlainCursor& cursor);
+    // Renders of every slot with plain regions, until a slot starts a clip: returns the
+    // slot after it, or count. Tint says the vertex format, fixed for the render, so the
+    // strides are constants.
+    template <bool Tint>
+    size_t drawPlainSlots(Slot** slots, size_t count);
+    // True when the slot starts a clip.
+    template <bool Tint>
+    [[gnu::always_inline]] inline bool drawPlainSlot(Slot& slot, PlainCursor& cursor);
+    template <bool Tint, int Indices>
+    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, const Shape& shape,
+                                                        kite::renderer::Texture2D* native,
+                                                        const TriangleData& triangles, PlainCursor& cursor);
+    // Draws the slots from first on, any attachment, range, effect, debug data or clip.
+    void drawSlots(Slot** slots, size_t first, size_t count);
     // True when the slot starts a clip, which its own end must not close again.
-    template <bool Plain>
     [[gnu::always_inline]] inline bool drawSlot(Slot& slot);
-    template <bool Plain>
     [[gnu::always_inline]] inline bool drawAttachment(Slot& slot);
     bool drawOtherAttachment(Slot& slot, Attachment* attachment);
     // Shapes go by value: only the paths that need one in memory make it there.
-    template <bool Plain>
     [[gnu::always_inline]] inline void drawTakenShape(Slot& slot, Shape shape);
     void reportMissingTexture(Attachment* attachment);
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
@@ -72,7 +96,8 @@ private:
     void noteRoom();
     // Both run for every drawn attachment and are a handful of instructions next to a
     // call's; defined and used in the drawing's own source only.
-    [[gnu::always_inline]] inline void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift);
+    [[gnu::always_inline]] static inline void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift,
+                                                                  uint16_t* destination);
     void packColors();
     void moveToWorld(uint8_t* first, size_t count) const;
     void copyShape(Slot& slot, const Shape& shape);
