@@ -129,7 +129,7 @@ template <typename T>
 struct IsChecked<Checked<T>> : std::true_type {};
 
 template <typename SiteFn>
-__attribute__((noinline, cold)) bool refuseWith(GLenum code, const SiteFn& site) {
+__attribute__((noinline)) bool refuseWith(GLenum code, const SiteFn& site) {
     if (code == kFailureTold) return false;
     pendingGLError = code;
     site().reportRefusal("");
@@ -157,12 +157,12 @@ struct GLFunctionBody {
         return {GLModule::style, GLModule::prefix, "", "", row.nativeName, row.file, row.line};
     }
     // The failures are told apart from the inline call, which then makes no site.
-    __attribute__((noinline, cold)) static void reportFailure() { site().reportInvokeFailure(); }
-    __attribute__((noinline, cold)) static bool wrongCount(size_t given) {
+    __attribute__((noinline)) static void reportFailure() { site().reportInvokeFailure(); }
+    __attribute__((noinline)) static bool wrongCount(size_t given) {
         site().reportWrongCount(given, arity);
         return false;
     }
-    __attribute__((noinline, cold)) static bool refused(const Refusal& refusal) {
+    __attribute__((noinline)) static bool refused(const Refusal& refusal) {
         reportRefusal(refusal, site);
         return false;
     }
