@@ -59,5 +59,29 @@ __attribute__((always_inline)) inline bool doubleFromNumber(double v, double* ou
     return ok;
 }
 
+// The same of a small integer (an engine's untagged integer), without the double: what
+// the forms above give its value, which every 32-bit integer type but uint32_t holds as
+// is (narrow ones keep its low bits) and which never is NaN.
+template <typename T>
+__attribute__((always_inline)) inline bool integerFromSmallInteger(int32_t v, T* out) {
+    if constexpr (std::is_same<T, uint32_t>::value) {
+        *out = v < 0 ? 0u : static_cast<uint32_t>(v);
+    } else {
+        *out = static_cast<T>(v);
+    }
+    return true;
+}
+
+// An int32_t rounds to float as the double holding it exactly does.
+__attribute__((always_inline)) inline bool floatFromSmallInteger(int32_t v, float* out) {
+    *out = static_cast<float>(v);
+    return true;
+}
+
+__attribute__((always_inline)) inline bool doubleFromSmallInteger(int32_t v, double* out) {
+    *out = v;
+    return true;
+}
+
 }  // namespace bindings
 }  // namespace kite

@@ -83,32 +83,73 @@ template <typename Conv, typename T, typename = void>
 struct ReadsNumbers : std::false_type {};
 template <typename Conv, typename T>
 struct ReadsNumbers<Conv, T, std::void_t<decltype(Conv::fromNumber(0.0, std::declval<T*>()))>> : std::true_type {};
-
-// One argument read from the engine's: a number goes to the conversion's number form
-// when it has one, any other value (and any other conversion) through the se::Value the
-// argument array would hold, kept in *slot until the call is over.
+template <typename Conv, typename T, typename = void>
+struct ReadsSmallIntegers : std::false_type {};
 template <typename Conv, typename T>
-KITE_ROW_INLINE bool convertArgument(const se::CallArguments& args, size_t i, se::Value* slot, T* out,
-                                     Refusal* refusal) {
+struct ReadsSmallIntegers<Conv, T, std::void_t<decltype(Conv::fromSmallInteger(0, std::declval<T*>()))>>
+    : std::true_type {};
+
+// An argument of a conversion with a number form that is not a number: converted through
+// an se::Value of its own, apart from the inline number path. The conversion makes a
+// scalar, so the value need not outlive it.
+template <typename Conv, typename T>
+__attribute__((noinline)) bool convertOtherThanNumber(const se::CallArguments& args, size_t i, T* out,
+                                                      Refusal* refusal) {
+    se::Value value;
+    args.value(i, &value);
+    return convertOne<Conv>(value, out, refusal);
+}
+
+// One argument read from the engine's: a small integer or a number goes to the
+// conversion's integer or number form when it has one, any other value (and any other
+// conversion) through the se::Value the argument array would hold; a conversion without
+// a number form keeps that value in *slot until the call is over.
+template <typename Conv, typename T>
+KITE_ROW_INLINE bool convertArgument(const se::CallArguments& args, size_t i, [[maybe_unused]] se::Value* slot,
+                                     T* out, Refusal* refusal) {
     if constexpr (ReadsNumbers<Conv, T>::value) {
         static_assert(!NamesRefusal<Conv, T>::value, "a number form refuses without a text of its own");
+        if constexpr (ReadsSmallIntegers<Conv, T>::value) {
+            int32_t integer = 0;
+            if (args.smallInteger(i, &integer)) return Conv::fromSmallInteger(integer, out);
+        }
         double number = 0;
         if (args.number(i, &number)) {
             const bool ok = Conv::fromNumber(number, out);
             if (refusal != nullptr) refusal->note(ok, nullptr);
             return ok;
         }
+        return convertOtherThanNumber<Conv>(args, i, out, refusal);
+    } else {
+        args.value(i, slot);
+        return convertOne<Conv>(*slot, out, refusal);
     }
-    args.value(i, slot);
-    return convertOne<Conv>(*slot, out, refusal);
 }
 
+// Whether some argument's conversion has no number form, so needs a slot.
+template <typename ArgConvs, typename Locals, size_t... I>
+constexpr bool needsArgumentSlots(std::index_sequence<I...>) {
+    return (false || ... || !ReadsNumbers<ConvAt<I, ArgConvs>, std::tuple_element_t<I, Locals>>::value);
+}
+
+// The values of the arguments that are not read as numbers, alive until the call is
+// over; none when every argument's conversion reads numbers.
+template <size_t N, bool Needed>
+struct ArgumentSlots {
+    se::Value values[N > 0 ? N : 1];
+    se::Value* at(size_t i) { return &values[i]; }
+};
+template <size_t N>
+struct ArgumentSlots<N, false> {
+    se::Value* at(size_t) { return nullptr; }
+};
+
 // convertAll over the engine's arguments, whose count the caller has checked.
-template <typename ArgConvs, typename Locals, size_t N, size_t... I>
-KITE_ROW_INLINE bool convertAllArguments(const se::CallArguments& args, se::Value (&slots)[N], Locals& locals,
+template <typename ArgConvs, typename Locals, typename Slots, size_t... I>
+KITE_ROW_INLINE bool convertAllArguments(const se::CallArguments& args, Slots& slots, Locals& locals,
                                          [[maybe_unused]] Refusal* refusal, std::index_sequence<I...>) {
     bool ok = true;
-    ((ok &= convertArgument<ConvAt<I, ArgConvs>>(args, I, &slots[I], &std::get<I>(locals), refusal)), ...);
+    ((ok &= convertArgument<ConvAt<I, ArgConvs>>(args, I, slots.at(I), &std::get<I>(locals), refusal)), ...);
     return ok;
 }
 

@@ -42,23 +42,25 @@ struct StdResult {
         static bool to(const Type& value, se::Value* out) { return function(value, out); } \
     }
 
-// Scalars also say what they make of a number (`fromNumber`), for bodies that read numbers
-// straight from the engine's arguments; it gives what `from` gives that number.
-#define KITE_STD_NUMBER_ARG(Type, function, numberForm)                                  \
-    template <>                                                                          \
-    struct StdArg<Type> {                                                                \
-        static bool from(const se::Value& v, Type* out) { return function(v, out); }     \
-        static bool fromNumber(double v, Type* out) { return numberForm(v, out); }       \
+// Scalars also say what they make of a number (`fromNumber`) and of a small integer
+// (`fromSmallInteger`), for bodies that read numbers straight from the engine's
+// arguments; both give what `from` gives that number.
+#define KITE_STD_NUMBER_ARG(Type, function, numberForm, integerForm)                       \
+    template <>                                                                            \
+    struct StdArg<Type> {                                                                  \
+        static bool from(const se::Value& v, Type* out) { return function(v, out); }       \
+        static bool fromNumber(double v, Type* out) { return numberForm(v, out); }         \
+        static bool fromSmallInteger(int32_t v, Type* out) { return integerForm(v, out); } \
     }
 
-KITE_STD_NUMBER_ARG(int32_t, seval_to_int32, integerFromNumber<int32_t>);
-KITE_STD_NUMBER_ARG(uint32_t, seval_to_uint32, integerFromNumber<uint32_t>);
-KITE_STD_NUMBER_ARG(uint16_t, seval_to_uint16, integerFromNumber<uint16_t>);
-KITE_STD_NUMBER_ARG(int8_t, seval_to_int8, integerFromNumber<int8_t>);
-KITE_STD_NUMBER_ARG(uint8_t, seval_to_uint8, integerFromNumber<uint8_t>);
+KITE_STD_NUMBER_ARG(int32_t, seval_to_int32, integerFromNumber<int32_t>, integerFromSmallInteger<int32_t>);
+KITE_STD_NUMBER_ARG(uint32_t, seval_to_uint32, integerFromNumber<uint32_t>, integerFromSmallInteger<uint32_t>);
+KITE_STD_NUMBER_ARG(uint16_t, seval_to_uint16, integerFromNumber<uint16_t>, integerFromSmallInteger<uint16_t>);
+KITE_STD_NUMBER_ARG(int8_t, seval_to_int8, integerFromNumber<int8_t>, integerFromSmallInteger<int8_t>);
+KITE_STD_NUMBER_ARG(uint8_t, seval_to_uint8, integerFromNumber<uint8_t>, integerFromSmallInteger<uint8_t>);
 KITE_STD_ARG(bool, seval_to_boolean);
-KITE_STD_NUMBER_ARG(float, seval_to_float, floatFromNumber);
-KITE_STD_NUMBER_ARG(double, seval_to_double, doubleFromNumber);
+KITE_STD_NUMBER_ARG(float, seval_to_float, floatFromNumber, floatFromSmallInteger);
+KITE_STD_NUMBER_ARG(double, seval_to_double, doubleFromNumber, doubleFromSmallInteger);
 KITE_STD_ARG(long, seval_to_long);
 KITE_STD_ARG(std::string, seval_to_std_string);
 KITE_STD_ARG(kite::Vec2, seval_to_Vec2);
@@ -182,6 +184,10 @@ struct Std {
     template <typename T>
     static auto fromNumber(double v, T* out) -> decltype(StdArg<T>::fromNumber(v, out)) {
         return StdArg<T>::fromNumber(v, out);
+    }
+    template <typename T>
+    static auto fromSmallInteger(int32_t v, T* out) -> decltype(StdArg<T>::fromSmallInteger(v, out)) {
+        return StdArg<T>::fromSmallInteger(v, out);
     }
     template <typename T>
     static bool to(const T& value, se::Value* out) {

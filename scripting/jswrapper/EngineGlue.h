@@ -38,6 +38,7 @@ void forgetGlobalObject();
 
 // Small integers are read without a call into the engine; false for anything else.
 inline bool readSmallInteger(v8::Local<v8::Value> jsval, double* out);
+inline bool readSmallInteger(v8::Local<v8::Value> jsval, int32_t* out);
 // Any number (small integer or heap number); false for anything else.
 inline bool readNumber(v8::Local<v8::Value> jsval, double* out);
 // Learns how the isolate's heap numbers are laid out, when the machine starts.
@@ -111,6 +112,14 @@ __attribute__((always_inline)) inline void* nativePtrOfObject(v8::Isolate* isola
 
 inline bool readSmallInteger(v8::Local<v8::Value> jsval, double* out) {
     // The same tagged-word test the engine's own inline accessors make.
+    using Internals = v8::internal::Internals;
+    const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*jsval);
+    if (Internals::HasHeapObjectTag(word)) return false;
+    *out = Internals::SmiValue(word);
+    return true;
+}
+
+__attribute__((always_inline)) inline bool readSmallInteger(v8::Local<v8::Value> jsval, int32_t* out) {
     using Internals = v8::internal::Internals;
     const v8::internal::Address word = *reinterpret_cast<const v8::internal::Address*>(*jsval);
     if (Internals::HasHeapObjectTag(word)) return false;

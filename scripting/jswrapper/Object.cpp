@@ -282,6 +282,30 @@ bool Object::defineFunction(const char* name, v8::FunctionCallback callback) {
     return object->Set(context, key, function).FromMaybe(false);
 }
 
+bool Object::layOutForReads() {
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    if (object.IsEmpty()) return false;
+    v8::Local<v8::Context> context = currentContext(_isolate);
+    // The engine makes the prototypes of a read fast the first time the read has
+    // feedback; the loop runs long enough for the function to be given feedback.
+    const char* const kSource =
+        "(function (o) { var d = Object.create(o); for (var i = 0; i < 2000; ++i) d.__kiteLayout; })";
+    v8::TryCatch tryCatch(_isolate);
+    v8::Local<v8::String> source;
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> made;
+    if (!v8::String::NewFromUtf8(_isolate, kSource).ToLocal(&source) ||
+        !v8::Script::Compile(context, source).ToLocal(&script) || !script->Run(context).ToLocal(&made) ||
+        !made->IsFunction()) {
+        return false;
+    }
+    v8::Local<v8::Value> argv[] = {object};
+    v8::Local<v8::Value> ignored;
+    return made.As<v8::Function>()->Call(context, v8::Undefined(_isolate), 1, argv).ToLocal(&ignored);
+}
+
 // ---- type tests, arrays and buffers ----
 
 bool Object::isFunction() const {

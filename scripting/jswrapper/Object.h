@@ -62,6 +62,11 @@ public:
     bool defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
                         v8::AccessorNameSetterCallback setter);
     bool defineFunction(const char* name, v8::FunctionCallback callback);
+    // For an object script reads many functions from on every frame: the engine keeps an
+    // object given many properties one by one as a dictionary, each read a hash lookup;
+    // once the object has served as a prototype it is laid out with fast properties for
+    // good (also when more are added). False when it could not be done.
+    bool layOutForReads();
 
     bool isFunction() const;
     bool isArray() const;

@@ -10,6 +10,8 @@
 //   static void call(se::State&);                       // function, getter, setter
 //   static void call(se::State&, const se::CallArguments&);  // function reading the engine's
 //                                                        // arguments itself (State holds none)
+//   static void call(const se::CallArguments&);          // the same for a function that needs
+//                                                        // no receiver and answers nothing
 //   static void construct(se::Object*, const se::ValueArray&);  // constructors
 //   static void refuse();                               // constructors: a call that cannot construct
 
@@ -56,10 +58,20 @@ struct ReadsCallArguments<Body, std::void_t<decltype(Body::call(std::declval<Sta
                                                                 std::declval<const CallArguments&>()))>>
     : std::true_type {};
 
+template <typename Body, typename = void>
+struct ReadsArgumentsOnly : std::false_type {};
+template <typename Body>
+struct ReadsArgumentsOnly<Body, std::void_t<decltype(Body::call(std::declval<const CallArguments&>()))>>
+    : std::true_type {};
+
 template <typename Body>
 void function(const v8::FunctionCallbackInfo<v8::Value>& info) {
     static internal::ReceiverCache receivers;
-    if constexpr (ReadsCallArguments<Body>::value) {
+    if constexpr (ReadsArgumentsOnly<Body>::value) {
+        // No call state to make and no result to store: the engine's return value is
+        // undefined until set.
+        Body::call(CallArguments(info));
+    } else if constexpr (ReadsCallArguments<Body>::value) {
         State state(Body::nativeThis(CallReceiver(info.GetIsolate(), info.This(), &receivers)));
         Body::call(state, CallArguments(info));
         internal::setCallReturnValue(state.rval(), info);

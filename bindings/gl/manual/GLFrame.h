@@ -129,7 +129,7 @@ template <typename T>
 struct IsChecked<Checked<T>> : std::true_type {};
 
 template <typename SiteFn>
-bool refuseWith(GLenum code, const SiteFn& site) {
+__attribute__((noinline)) bool refuseWith(GLenum code, const SiteFn& site) {
     if (code == kFailureTold) return false;
     pendingGLError = code;
     site().reportRefusal("");
@@ -156,38 +156,54 @@ struct GLFunctionBody {
     static WrapperSite site() {
         return {GLModule::style, GLModule::prefix, "", "", row.nativeName, row.file, row.line};
     }
+    // The failures are told apart from the inline call, which then makes no site.
+    __attribute__((noinline)) static void reportFailure() { site().reportInvokeFailure(); }
+    __attribute__((noinline)) static bool wrongCount(size_t given) {
+        site().reportWrongCount(given, arity);
+        return false;
+    }
+    __attribute__((noinline)) static bool refused(const Refusal& refusal) {
+        reportRefusal(refusal, site);
+        return false;
+    }
+
+    // A row that answers nothing (an operation returning void or a check, no preset
+    // result) needs neither the call state nor a result value.
+    static constexpr bool answersNothing =
+        (std::is_void<Result>::value || std::is_same<Result, GLCheck>::value) && !detail::HasPreset<ResultConv>::value;
+    static constexpr bool needsSlots =
+        needsArgumentSlots<typename Row::Args, Locals>(std::make_index_sequence<arity>());
 
     __attribute__((always_inline)) static void* nativeThis(const se::CallReceiver&) { return nullptr; }
 
     // The arguments are read from the engine's: numbers straight into the locals.
+    template <bool Quiet = answersNothing, std::enable_if_t<Quiet, int> = 0>
+    __attribute__((always_inline)) static void call(const se::CallArguments& args) {
+        if (!run(nullptr, args)) reportFailure();
+    }
+    template <bool Quiet = answersNothing, std::enable_if_t<!Quiet, int> = 0>
     __attribute__((always_inline)) static void call(se::State& s, const se::CallArguments& args) {
-        if (!run(s, args)) site().reportInvokeFailure();
+        if (!run(&s.rval(), args)) reportFailure();
     }
 
-    __attribute__((always_inline)) static bool run(se::State& s, const se::CallArguments& args) {
-        if (args.size() != arity) {
-            site().reportWrongCount(args.size(), arity);
-            return false;
-        }
-        if constexpr (detail::HasPreset<ResultConv>::value) ResultConv::preset(&s.rval());
+    // rval is null for a row that answers nothing.
+    __attribute__((always_inline)) static bool run([[maybe_unused]] se::Value* rval, const se::CallArguments& args) {
+        if (args.size() != arity) return wrongCount(args.size());
+        if constexpr (detail::HasPreset<ResultConv>::value) ResultConv::preset(rval);
         Locals locals{};
         Refusal refusal;
-        // The values of the arguments that are not numbers, alive until the call is over.
-        se::Value slots[arity > 0 ? arity : 1];
+        ArgumentSlots<arity, needsSlots> slots;
         const bool converted =
             convertAllArguments<typename Row::Args>(args, slots, locals, &refusal, std::make_index_sequence<arity>());
         const GLenum early = detail::firstArgumentError<true>(locals, std::make_index_sequence<arity>());
         if (early != GL_NO_ERROR) return detail::refuseWith(early, site);
-        if (!converted) {
-            reportRefusal(refusal, site);
-            return false;
-        }
+        if (!converted) return refused(refusal);
         const GLenum late = detail::firstArgumentError<false>(locals, std::make_index_sequence<arity>());
         if (late != GL_NO_ERROR) return detail::refuseWith(late, site);
-        return callAndAnswer(s, locals);
+        return callAndAnswer(rval, locals);
     }
 
-    __attribute__((always_inline)) static bool callAndAnswer(se::State& s, Locals& locals) {
+    __attribute__((always_inline)) static bool callAndAnswer([[maybe_unused]] se::Value* rval, Locals& locals) {
         using Fn = detail::RowFn<Row, Table, I>;
         if constexpr (std::is_void<Result>::value) {
             callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
@@ -198,10 +214,10 @@ struct GLFunctionBody {
         } else if constexpr (detail::IsChecked<Result>::value) {
             Result answer = callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
             if (answer.error != GL_NO_ERROR) return detail::refuseWith(answer.error, site);
-            return ResultConv::to(answer.value, &s.rval());
+            return ResultConv::to(answer.value, rval);
         } else {
             const Result answer = callWith<false, Fn>(nullptr, locals, std::make_index_sequence<arity>());
-            return ResultConv::to(answer, &s.rval());
+            return ResultConv::to(answer, rval);
         }
     }
 };

@@ -219,7 +219,11 @@ bool JSB_register_opengl(se::Object* global) {
     kite::renderer::gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     webgl::defaultFramebuffer = static_cast<uint32_t>(bound);
     webgl::registerClasses(global);
-    if (glObject != nullptr) webgl::defineWebGLFunctions(glObject);
+    if (glObject != nullptr) {
+        webgl::defineWebGLFunctions(glObject);
+        // A game reads a gl function for every call it makes.
+        glObject->layOutForReads();
+    }
     // The classes die with the machine; no wrapper may be made from them afterwards.
     se::ScriptEngine::getInstance()->addAfterCleanupHook(webgl::forgetClasses);
     return true;
