@@ -239,32 +239,52 @@ void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
             range->holds = false;
             return;
         }
-        rewrite(sprite, place);
+        rewrite(sprite, place, copy);
         if (range->pages == nullptr) {
             place.buffer->markPageVerticesChanged(place.page);
         } else if (range->pages->empty() || range->pages->back() != place.page) {
             range->pages->push_back(place.page);
         }
-        copySpriteBytes(copy, sprite.vertices, sprite.vertexBytes);
     }
 }
 
-void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& place) {
+inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& place, uint8_t* copy) {
     // What the walk does for a sprite of a moved node: world corners into its render data,
     // the quad into the store, the opacity onto the store's copy. The walk would also write
     // the indices, but those it would write are the recorded ones (the sprite's own indices
     // held, and its place is the recorded one), which the page's store still holds and its
-    // GPU buffer too: writing them again would change nothing.
-    SimpleSprite2D::writeCorners(place.world, place.rect, place.stride / 4 * 4, sprite.vertices);
-    copySpriteBytes(place.store, sprite.vertices, sprite.vertexBytes);
-    if (place.withOpacity) {
-        Assembler::IARenderData record;
-        record.opacitySet = place.opacitySet;
-        record.premultiplied = place.premultiplied;
-        record.opacity = place.opacity;
-        Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
-                                  place.stride);
+    // GPU buffer too: writing them again would change nothing. The sprite's bytes are read
+    // before any of the three is written, and the corners then written into each: none of
+    // them is read back right after a narrower write to it.
+    // Every field in a local first: the byte writes below could otherwise alias them.
+    uint8_t* const vertices = sprite.vertices;
+    uint8_t* const store = place.store;
+    const uint32_t bytes = sprite.vertexBytes;
+    const uint32_t stride = place.stride / 4 * 4;
+    float xy[2 * SimpleSprite2D::kVertices];
+    SimpleSprite2D::cornerPositions(place.world, place.rect, xy);
+    copySpriteBytes(store, vertices, bytes);
+    copySpriteBytes(copy, vertices, bytes);
+    for (uint32_t v = 0; v < SimpleSprite2D::kVertices; ++v) {
+        const uint32_t at = v * stride;
+        std::memcpy(vertices + at, xy + 2 * v, 2 * sizeof(float));
+        std::memcpy(store + at, xy + 2 * v, 2 * sizeof(float));
+        std::memcpy(copy + at, xy + 2 * v, 2 * sizeof(float));
     }
+    if (!place.withOpacity || !place.opacitySet || !place.hasColor) return;
+    const uint32_t fullStride = place.stride, alphaOffset = place.alphaOffset;
+    const uint8_t opacity = place.opacity;
+    if (!place.premultiplied && alphaOffset < fullStride) {
+        // applyOpacityTo's own plain case, without making up a record for it.
+        for (uint32_t v = 0; v < SimpleSprite2D::kVertices; ++v) store[v * fullStride + alphaOffset] = opacity;
+        return;
+    }
+    Assembler::IARenderData record;
+    record.opacitySet = place.opacitySet;
+    record.premultiplied = place.premultiplied;
+    record.opacity = place.opacity;
+    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
+                              place.stride);
 }
 
 bool FrameReplay::writesDisjoint() const {

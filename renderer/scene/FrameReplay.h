@@ -140,8 +140,9 @@ private:
     };
     void replayRange(size_t begin, size_t end, MovedRange* range);
     bool replaySplit(MatrixPasses* passes);
-    // The sprite's bytes written where the walk would write them; the page is the caller's to mark.
-    void rewrite(const SpriteEntry& sprite, const MovedPlace& place);
+    // The sprite's bytes written where the walk would write them, and into its copy; the
+    // page is the caller's to mark.
+    void rewrite(const SpriteEntry& sprite, const MovedPlace& place, uint8_t* copy);
     // True when no sprite's vertices share a byte with anything else a replay reads or writes.
     bool writesDisjoint() const;
     struct Span {
