@@ -29,24 +29,6 @@ void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) cons
     writeCorners(world.m, rect, _bytesPerVertex / 4 * 4, data->getVertices());
 }
 
-// Never inlined: the one body is what keeps every caller's bits the same.
-__attribute__((noinline)) void SimpleSprite2D::cornerPositions(const float* m, const float* rect,
-                                                               float out[2 * kVertices]) {
-    // The planar part of the matrix, as transformPoint applies it to an (x, y, 0, 1):
-    // (m0 x + m4 y) + m12 and (m1 x + m5 y) + m13, each product taken once.
-    const float l = rect[0], b = rect[1], r = rect[2], t = rect[3];
-    const float xl = m[0] * l, xr = m[0] * r, yl = m[1] * l, yr = m[1] * r;
-    const float xb = m[4] * b, xt = m[4] * t, yb = m[5] * b, yt = m[5] * t;
-    out[0] = xl + xb + m[12];
-    out[1] = yl + yb + m[13];
-    out[2] = xr + xb + m[12];
-    out[3] = yr + yb + m[13];
-    out[4] = xl + xt + m[12];
-    out[5] = yl + yt + m[13];
-    out[6] = xr + xt + m[12];
-    out[7] = yr + yt + m[13];
-}
-
 void SimpleSprite2D::writeCorners(const float* m, const float* rect, uint32_t stride, uint8_t* vertices) {
     float xy[2 * kVertices];
     cornerPositions(m, rect, xy);
