@@ -265,18 +265,28 @@ inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& pl
     SimpleSprite2D::cornerPositions(place.world, place.rect, xy);
     copySpriteBytes(store, vertices, bytes);
     copySpriteBytes(copy, vertices, bytes);
-    for (uint32_t v = 0; v < SimpleSprite2D::kVertices; ++v) {
+    // Four vertices written out: the compiler leaves loops of a known count of four rolled.
+    static_assert(SimpleSprite2D::kVertices == 4, "a quad's corners are written one by one");
+    const auto writeCorner = [&](uint32_t v) {
         const uint32_t at = v * stride;
         std::memcpy(vertices + at, xy + 2 * v, 2 * sizeof(float));
         std::memcpy(store + at, xy + 2 * v, 2 * sizeof(float));
         std::memcpy(copy + at, xy + 2 * v, 2 * sizeof(float));
-    }
+    };
+    writeCorner(0);
+    writeCorner(1);
+    writeCorner(2);
+    writeCorner(3);
     if (!place.withOpacity || !place.opacitySet || !place.hasColor) return;
     const uint32_t fullStride = place.stride, alphaOffset = place.alphaOffset;
     const uint8_t opacity = place.opacity;
     if (!place.premultiplied && alphaOffset < fullStride) {
         // applyOpacityTo's own plain case, without making up a record for it.
-        for (uint32_t v = 0; v < SimpleSprite2D::kVertices; ++v) store[v * fullStride + alphaOffset] = opacity;
+        uint8_t* const alpha = store + alphaOffset;
+        alpha[0] = opacity;
+        alpha[fullStride] = opacity;
+        alpha[2 * fullStride] = opacity;
+        alpha[3 * fullStride] = opacity;
         return;
     }
     Assembler::IARenderData record;
