@@ -44,6 +44,7 @@ void FrameReplay::begin(const NodeProxy* root) {
     _places.clear();
     _models.clear();
     _copies.clear();
+    _indexCopies.clear();
 }
 
 void FrameReplay::noteNode(const uint32_t* dirty) {
@@ -58,18 +59,21 @@ void FrameReplay::noteNode(const uint32_t* dirty) {
 void FrameReplay::noteSprite(const SpritePlace& place, uint8_t* vertices, uint32_t vertexBytes,
                              const uint16_t* indices, uint32_t indexCount) {
     const int32_t* cullingMask = place.node->getCullingMaskElement();
-    if (cullingMask == nullptr) {
+    const uint32_t indexBytes = indexCount * static_cast<uint32_t>(sizeof(uint16_t));
+    if (cullingMask == nullptr || vertexBytes > UINT16_MAX || indexBytes > UINT16_MAX) {
         stop();
         return;
     }
-    const uint32_t indexBytes = indexCount * static_cast<uint32_t>(sizeof(uint16_t));
     const auto offset = static_cast<uint32_t>(_copies.size());
+    const auto indexOffset = static_cast<uint32_t>(_indexCopies.size());
     _sprites.push_back({place.node->getDirtyFlags(), cullingMask, place.assembler->getDirtyFlags(), vertices, indices,
-                        *cullingMask, vertexBytes, indexBytes, offset});
-    _places.push_back(place);
+                        *cullingMask, static_cast<uint16_t>(vertexBytes), static_cast<uint16_t>(indexBytes), offset,
+                        indexOffset});
+    _places.push_back({place.buffer, place.store, place.world, place.rect, place.page, place.stride, place.alphaOffset,
+                       place.hasColor, place.withOpacity, place.opacitySet, place.premultiplied, place.opacity});
     _copies.insert(_copies.end(), vertices, vertices + vertexBytes);
     const auto* indexBytesStart = reinterpret_cast<const uint8_t*>(indices);
-    _copies.insert(_copies.end(), indexBytesStart, indexBytesStart + indexBytes);
+    _indexCopies.insert(_indexCopies.end(), indexBytesStart, indexBytesStart + indexBytes);
 }
 
 void FrameReplay::finish(uint32_t renderOrderCount) {
@@ -108,7 +112,7 @@ bool FrameReplay::nodesHold() const {
 
 inline bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
     const uint32_t flags = sprite.assemblerFlags != nullptr ? *sprite.assemblerFlags : 0;
-    const uint8_t* indexCopy = _copies.data() + sprite.copyOffset + sprite.vertexBytes;
+    const uint8_t* indexCopy = _indexCopies.data() + sprite.indexCopyOffset;
     return *sprite.cullingMask == sprite.culling && (flags & kSpriteBlockingBits) == 0 &&
            sameSpriteBytes(indexCopy, reinterpret_cast<const uint8_t*>(sprite.indices), sprite.indexBytes);
 }
@@ -210,7 +214,7 @@ void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
             __builtin_prefetch(later.indices);
             __builtin_prefetch(later.assemblerFlags);
             if ((*later.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) != 0) {
-                const SpritePlace& place = _places[i + kAhead];
+                const MovedPlace& place = _places[i + kAhead];
                 __builtin_prefetch(place.world);
                 __builtin_prefetch(place.rect);
             }
@@ -229,38 +233,68 @@ void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
             continue;
         }
         // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
-        const SpritePlace& place = _places[i];
+        const MovedPlace& place = _places[i];
         if (range->buffer == nullptr) range->buffer = place.buffer;
         if (range->buffer != place.buffer) {
             range->holds = false;
             return;
         }
-        rewrite(sprite, place);
+        rewrite(sprite, place, copy);
         if (range->pages == nullptr) {
             place.buffer->markPageVerticesChanged(place.page);
         } else if (range->pages->empty() || range->pages->back() != place.page) {
             range->pages->push_back(place.page);
         }
-        copySpriteBytes(copy, sprite.vertices, sprite.vertexBytes);
     }
 }
 
-void FrameReplay::rewrite(const SpriteEntry& sprite, const SpritePlace& place) {
+inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& place, uint8_t* copy) {
     // What the walk does for a sprite of a moved node: world corners into its render data,
     // the quad into the store, the opacity onto the store's copy. The walk would also write
     // the indices, but those it would write are the recorded ones (the sprite's own indices
     // held, and its place is the recorded one), which the page's store still holds and its
-    // GPU buffer too: writing them again would change nothing.
-    SimpleSprite2D::writeCorners(place.world, place.rect, place.stride / 4 * 4, sprite.vertices);
-    copySpriteBytes(place.store, sprite.vertices, sprite.vertexBytes);
-    if (place.withOpacity) {
-        Assembler::IARenderData record;
-        record.opacitySet = place.opacitySet;
-        record.premultiplied = place.premultiplied;
-        record.opacity = place.opacity;
-        Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
-                                  place.stride);
+    // GPU buffer too: writing them again would change nothing. The sprite's bytes are read
+    // before any of the three is written, and the corners then written into each: none of
+    // them is read back right after a narrower write to it.
+    // Every field in a local first: the byte writes below could otherwise alias them.
+    uint8_t* const vertices = sprite.vertices;
+    uint8_t* const store = place.store;
+    const uint32_t bytes = sprite.vertexBytes;
+    const uint32_t stride = place.stride / 4 * 4;
+    float xy[2 * SimpleSprite2D::kVertices];
+    SimpleSprite2D::cornerPositions(place.world, place.rect, xy);
+    copySpriteBytes(store, vertices, bytes);
+    copySpriteBytes(copy, vertices, bytes);
+    // Four vertices written out: the compiler leaves loops of a known count of four rolled.
+    static_assert(SimpleSprite2D::kVertices == 4, "a quad's corners are written one by one");
+    const auto writeCorner = [&](uint32_t v) {
+        const uint32_t at = v * stride;
+        std::memcpy(vertices + at, xy + 2 * v, 2 * sizeof(float));
+        std::memcpy(store + at, xy + 2 * v, 2 * sizeof(float));
+        std::memcpy(copy + at, xy + 2 * v, 2 * sizeof(float));
+    };
+    writeCorner(0);
+    writeCorner(1);
+    writeCorner(2);
+    writeCorner(3);
+    if (!place.withOpacity || !place.opacitySet || !place.hasColor) return;
+    const uint32_t fullStride = place.stride, alphaOffset = place.alphaOffset;
+    const uint8_t opacity = place.opacity;
+    if (!place.premultiplied && alphaOffset < fullStride) {
+        // applyOpacityTo's own plain case, without making up a record for it.
+        uint8_t* const alpha = store + alphaOffset;
+        alpha[0] = opacity;
+        alpha[fullStride] = opacity;
+        alpha[2 * fullStride] = opacity;
+        alpha[3 * fullStride] = opacity;
+        return;
     }
+    Assembler::IARenderData record;
+    record.opacitySet = place.opacitySet;
+    record.premultiplied = place.premultiplied;
+    record.opacity = place.opacity;
+    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
+                              place.stride);
 }
 
 bool FrameReplay::writesDisjoint() const {
@@ -274,7 +308,7 @@ bool FrameReplay::writesDisjoint() const {
     };
     for (size_t i = 0; i < _sprites.size(); ++i) {
         const SpriteEntry& sprite = _sprites[i];
-        const SpritePlace& place = _places[i];
+        const MovedPlace& place = _places[i];
         add(sprite.vertices, sprite.vertexBytes, true);
         add(sprite.indices, sprite.indexBytes, false);
         add(sprite.assemblerFlags, sizeof(uint32_t), false);

@@ -95,6 +95,8 @@ private:
         uint32_t bits;
     };
     // What every frame compares, kept small: the places are read for moved sprites only.
+    // The copies of a sprite's vertices and of its indices lie in arrays of their own, so
+    // that a frame of moved sprites, which compares only the indices, reads no vertex copy.
     struct SpriteEntry {
         const uint32_t* nodeDirty;
         const int32_t* cullingMask;
@@ -102,9 +104,25 @@ private:
         uint8_t* vertices;
         const uint16_t* indices;
         int32_t culling;
-        uint32_t vertexBytes;
-        uint32_t indexBytes;
+        uint16_t vertexBytes;
+        uint16_t indexBytes;
         uint32_t copyOffset;
+        uint32_t indexCopyOffset;
+    };
+    // What a moved sprite's rewrite reads of its place, without what only the record needs.
+    struct MovedPlace {
+        BatchMeshBuffer* buffer;
+        uint8_t* store;
+        const float* world;
+        const float* rect;
+        size_t page;
+        uint32_t stride;
+        uint32_t alphaOffset;
+        bool hasColor;
+        bool withOpacity;
+        bool opacitySet;
+        bool premultiplied;
+        uint8_t opacity;
     };
 
     bool nodesHold() const;
@@ -122,8 +140,9 @@ private:
     };
     void replayRange(size_t begin, size_t end, MovedRange* range);
     bool replaySplit(MatrixPasses* passes);
-    // The sprite's bytes written where the walk would write them; the page is the caller's to mark.
-    void rewrite(const SpriteEntry& sprite, const SpritePlace& place);
+    // The sprite's bytes written where the walk would write them, and into its copy; the
+    // page is the caller's to mark.
+    void rewrite(const SpriteEntry& sprite, const MovedPlace& place, uint8_t* copy);
     // True when no sprite's vertices share a byte with anything else a replay reads or writes.
     bool writesDisjoint() const;
     struct Span {
@@ -141,10 +160,11 @@ private:
     // Whether the last structure check saw a node whose world matrix changed this frame.
     mutable bool _moved = false;
     std::vector<SpriteEntry> _sprites;
-    std::vector<SpritePlace> _places;
+    std::vector<MovedPlace> _places;
     std::vector<Model> _models;
-    // Each sprite's bytes as the walk copied them.
+    // Each sprite's vertex bytes, and apart from them its index bytes, as the walk copied them.
     std::vector<uint8_t> _copies;
+    std::vector<uint8_t> _indexCopies;
     // Whether the sprites of moved nodes may be written in halves on two threads.
     enum Disjoint : int { UNKNOWN, YES, NO };
     Disjoint _disjoint = NO;

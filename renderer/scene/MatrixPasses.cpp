@@ -20,6 +20,30 @@ constexpr size_t kInitialRecordsPerLevel = 100;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kFrameBits = NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
 
+// Inline, so the local pass of every moved node makes no call for it.
+inline void composeInto(const float* trs, bool is3D, Mat4* out) {
+    const float qx = trs[3], qy = trs[4], qz = trs[5], qw = trs[6];
+    const float sx = trs[7], sy = trs[8], sz = is3D ? trs[9] : 1.0f;
+    const float x2 = qx + qx, y2 = qy + qy, z2 = qz + qz;
+    float* m = out->m;
+    m[0] = (1.0f - qy * y2 - qz * z2) * sx;
+    m[1] = (qx * y2 + qw * z2) * sx;
+    m[2] = (qx * z2 - qw * y2) * sx;
+    m[3] = 0.0f;
+    m[4] = (qx * y2 - qw * z2) * sy;
+    m[5] = (1.0f - qx * x2 - qz * z2) * sy;
+    m[6] = (qy * z2 + qw * x2) * sy;
+    m[7] = 0.0f;
+    m[8] = (qx * z2 + qw * y2) * sz;
+    m[9] = (qy * z2 - qw * x2) * sz;
+    m[10] = (1.0f - qx * x2 - qy * y2) * sz;
+    m[11] = 0.0f;
+    m[12] = trs[0];
+    m[13] = trs[1];
+    m[14] = is3D ? trs[2] : 0.0f;
+    m[15] = 1.0f;
+}
+
 uint8_t scaledOpacity(uint8_t parentOpacity, uint8_t opacity) {
     return static_cast<uint8_t>(static_cast<float>(parentOpacity * opacity) / 255.0f);
 }
@@ -150,7 +174,7 @@ void MatrixPasses::localPass(int threadIndex) {
                 *dirty = flags & ~kFrameBits;
                 continue;
             }
-            composeLocalMatrix(trs + i * kTrsFloats, is3D[i] != 0, localMats + i);
+            composeInto(trs + i * kTrsFloats, is3D[i] != 0, localMats + i);
             *dirty = (flags & ~(kFrameBits | NodeFlags::LOCAL_TRANSFORM)) | NodeFlags::WORLD_TRANSFORM;
         }
     }
@@ -187,28 +211,7 @@ void MatrixPasses::worldPass(int threadIndex) {
     }
 }
 
-void MatrixPasses::composeLocalMatrix(const float* trs, bool is3D, Mat4* out) {
-    const float qx = trs[3], qy = trs[4], qz = trs[5], qw = trs[6];
-    const float sx = trs[7], sy = trs[8], sz = is3D ? trs[9] : 1.0f;
-    const float x2 = qx + qx, y2 = qy + qy, z2 = qz + qz;
-    float* m = out->m;
-    m[0] = (1.0f - qy * y2 - qz * z2) * sx;
-    m[1] = (qx * y2 + qw * z2) * sx;
-    m[2] = (qx * z2 - qw * y2) * sx;
-    m[3] = 0.0f;
-    m[4] = (qx * y2 - qw * z2) * sy;
-    m[5] = (1.0f - qx * x2 - qz * z2) * sy;
-    m[6] = (qy * z2 + qw * x2) * sy;
-    m[7] = 0.0f;
-    m[8] = (qx * z2 + qw * y2) * sz;
-    m[9] = (qy * z2 - qw * x2) * sz;
-    m[10] = (1.0f - qx * x2 - qy * y2) * sz;
-    m[11] = 0.0f;
-    m[12] = trs[0];
-    m[13] = trs[1];
-    m[14] = is3D ? trs[2] : 0.0f;
-    m[15] = 1.0f;
-}
+void MatrixPasses::composeLocalMatrix(const float* trs, bool is3D, Mat4* out) { composeInto(trs, is3D, out); }
 
 bool MatrixPasses::isSkewed(const float* skew) {
     return std::fabs(skew[0]) > 1e-6f || std::fabs(skew[1]) > 1e-6f;

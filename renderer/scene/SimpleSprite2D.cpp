@@ -30,14 +30,9 @@ void SimpleSprite2D::writeWorldCorners(const Mat4& world, RenderData* data) cons
 }
 
 void SimpleSprite2D::writeCorners(const float* m, const float* rect, uint32_t stride, uint8_t* vertices) {
-    const float l = rect[0], b = rect[1], r = rect[2], t = rect[3];
-    const float corners[kVertices][2] = {{l, b}, {r, b}, {l, t}, {r, t}};
-    // The planar part of the matrix, as transformPoint applies it to an (x, y, 0, 1).
-    for (uint32_t v = 0; v < kVertices; ++v) {
-        const float x = corners[v][0], y = corners[v][1];
-        const float xy[2] = {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
-        std::memcpy(vertices + v * stride, xy, sizeof(xy));
-    }
+    float xy[2 * kVertices];
+    cornerPositions(m, rect, xy);
+    for (uint32_t v = 0; v < kVertices; ++v) std::memcpy(vertices + v * stride, xy + 2 * v, 2 * sizeof(float));
 }
 
 void SimpleSprite2D::fillBuffers(NodeProxy* node, ModelBatcher* batcher, size_t index) {
