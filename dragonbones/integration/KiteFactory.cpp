@@ -77,6 +77,10 @@ void KiteFactory::destroyNow() {
 
 bool KiteFactory::isInit() { return singleton != nullptr; }
 
+void KiteFactory::returnPendingObjects() {
+    if (runtime != nullptr) runtime->returnPendingObjects();
+}
+
 WorldClock* KiteFactory::getSharedClock() { return runtime != nullptr ? runtime->getClock() : nullptr; }
 
 KiteFactory::KiteFactory() {

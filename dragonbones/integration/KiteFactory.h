@@ -27,6 +27,9 @@ public:
     static void releaseDestroy();
     // The clock of the runtime instance all factories share; null while there is none.
     static WorldClock* getSharedClock();
+    // Returns what the shared runtime instance holds for its next advance (nothing when
+    // there is none).
+    static void returnPendingObjects();
 
     KiteFactory();
     ~KiteFactory() override;

@@ -48,6 +48,9 @@ void DragonBonesTeardown::run() {
             stillLive->erase(object);
             RecycleHook::onRecycle(object, kind);
         });
+    // First what the runtime keeps for its next advance: it would otherwise return those
+    // objects again when it is destroyed below, after the pools have deleted them.
+    if (factory.returnPending != nullptr) factory.returnPending();
     for (dragonBones::BaseObject* object : live) {
         if (liveSet.count(object) != 0) object->returnToPool();
     }

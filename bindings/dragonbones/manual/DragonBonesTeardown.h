@@ -10,6 +10,8 @@ struct FactoryLifetime {
     bool (*exists)() = nullptr;
     void (*stopSchedule)() = nullptr;
     void (*destroy)() = nullptr;
+    // Returns the events and disposed objects the runtime keeps for its next advance.
+    void (*returnPending)() = nullptr;
 };
 
 // After the machine's cleanup the whole runtime goes: every live object back to its

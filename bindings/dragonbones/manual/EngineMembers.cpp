@@ -115,6 +115,7 @@ constexpr auto kBaseFactoryMembers = membersOf<DragonBonesModule, BaseFactory>()
 
 bool factoryExists() { return KiteFactory::isInit(); }
 void stopFactorySchedule() { KiteFactory::getFactory()->stopSchedule(); }
+void returnFactoryPendingObjects() { KiteFactory::returnPendingObjects(); }
 // The shared frame caches hold displays of the runtime that goes with the factory: a
 // cache left to the next machine would give its new displays an armature that is gone.
 void destroyFactory() {
@@ -129,7 +130,7 @@ void EngineMembers::install() {
     addMembers<kArmatureMembers>();
     addMembers<kBaseFactoryMembers>();
     if (!DragonBonesTeardown::hasFactoryLifetime()) {
-        DragonBonesTeardown::setFactoryLifetime({&factoryExists, &stopFactorySchedule, &destroyFactory});
+        DragonBonesTeardown::setFactoryLifetime({&factoryExists, &stopFactorySchedule, &destroyFactory, &returnFactoryPendingObjects});
     }
 }
 

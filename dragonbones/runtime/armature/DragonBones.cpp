@@ -16,12 +16,17 @@ DragonBones::DragonBones(IEventDispatcher* eventManager)
     : _eventManager(eventManager), _clock(new WorldClock()) {}
 
 DragonBones::~DragonBones() {
-    for (EventObject* event : _events) {
+    returnPendingObjects();
+    delete _clock;
+}
+
+void DragonBones::returnPendingObjects() {
+    std::vector<EventObject*> events;
+    events.swap(_events);
+    for (EventObject* event : events) {
         event->returnToPool();
     }
-    _events.clear();
     returnBufferedObjects();
-    delete _clock;
 }
 
 void DragonBones::bufferObject(BaseObject* object) {

@@ -28,6 +28,10 @@ public:
     void bufferObject(BaseObject* object);
     // Queued until the next advance, which delivers it to its armature's proxy.
     void bufferEvent(EventObject* event);
+    // Returns the queued events and what waits to be returned now, as the destructor
+    // would: a teardown that returns every live object itself calls this first, or the
+    // destructor would return those objects a second time.
+    void returnPendingObjects();
     IEventDispatcher* getEventManager() const { return _eventManager; }
     WorldClock* getClock() const { return _clock; }
 

@@ -282,7 +282,10 @@ TEST_F(EngineBindingsTest, TheModuleHoldsAllClassesInOrder) {
 TEST_F(EngineBindingsTest, RestartTearsDownTheFactory) {
     std::string errors;
     kite::testing::evalCapturing("var kept = [hero(), hero(), new db.KiteArmatureCacheDisplay('hero', 'eng', 'eng', true)]; "
-                                 "factory().add(kept[0].armature()); 'ok'", "db.js", &errors);
+                                 "factory().add(kept[0].armature()); "
+                                 // Disposed while the runtime is not advancing: its return waits
+                                 // for an advance that never comes, so the teardown must do it.
+                                 "hero().armature().dispose(); 'ok'", "db.js", &errors);
     ASSERT_EQ(errors, "");
     ::testing::internal::CaptureStdout();
     se::ScriptEngine::getInstance()->cleanup();
