@@ -33,7 +33,53 @@ void forHalves(int threadIndex, size_t count, const Run& run) {
     if (threadIndex != 0) run(half, count, 1);
 }
 
+// The plain quad of position, uv and colour: four vertices of 20 bytes, each with its
+// alpha byte last.
+constexpr uint32_t kQuadStride = 20;
+constexpr uint32_t kQuadAlphaOffset = 19;
+constexpr size_t kQuadBytes = SimpleSprite2D::kVertices * kQuadStride;
+constexpr size_t kQuadWords = kQuadBytes / 8;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the alpha masks name bytes of little-endian words");
+
+struct QuadAlphaMasks {
+    uint64_t words[kQuadWords] = {};
+    constexpr QuadAlphaMasks() {
+        for (uint32_t v = 0; v < SimpleSprite2D::kVertices; ++v) {
+            const uint32_t at = v * kQuadStride + kQuadAlphaOffset;
+            words[at / 8] |= uint64_t{0xFF} << (8 * (at % 8));
+        }
+    }
+};
+constexpr QuadAlphaMasks kQuadAlphaMasks;
+
+// True when store holds the quad's vertices with every alpha byte taken as the opacity,
+// as the walk writes them: a word at a time, without writing the quad aside.
+inline bool sameQuadWithAlpha(const uint8_t* vertices, const uint8_t* store, uint8_t opacity) {
+    const uint64_t alpha = uint64_t{0x0101010101010101} * opacity;
+    uint64_t difference = 0;
+    for (size_t w = 0; w < kQuadWords; ++w) {
+        uint64_t v, s;
+        std::memcpy(&v, vertices + 8 * w, 8);
+        std::memcpy(&s, store + 8 * w, 8);
+        const uint64_t mask = kQuadAlphaMasks.words[w];
+        difference |= ((v & ~mask) | (alpha & mask)) ^ s;
+    }
+    return difference == 0;
+}
+
 }  // namespace
+
+FrameReplay::StoreForm FrameReplay::storeFormOf(const SpritePlace& place, uint32_t vertexBytes) {
+    // When Assembler::applyOpacityTo changes the store's copy at all.
+    const bool applied =
+        place.withOpacity && place.opacitySet && place.hasColor && place.alphaOffset + 1 <= place.stride;
+    if (!applied) return SAME_BYTES;
+    if (!place.premultiplied && vertexBytes == kQuadBytes && place.stride == kQuadStride &&
+        place.alphaOffset == kQuadAlphaOffset) {
+        return QUAD_ALPHA;
+    }
+    return APPLIED;
+}
 
 void FrameReplay::begin(const NodeProxy* root) {
     _valid = false;
@@ -43,7 +89,6 @@ void FrameReplay::begin(const NodeProxy* root) {
     _sprites.clear();
     _places.clear();
     _models.clear();
-    _copies.clear();
     _indexCopies.clear();
 }
 
@@ -64,22 +109,35 @@ void FrameReplay::noteSprite(const SpritePlace& place, uint8_t* vertices, uint32
         stop();
         return;
     }
-    const auto offset = static_cast<uint32_t>(_copies.size());
+    const StoreForm form = storeFormOf(place, vertexBytes);
+    // A premultiplied colour is scaled from the three bytes before the alpha byte.
+    if (form == APPLIED && (vertexBytes > kMaxAppliedBytes || (place.premultiplied && place.alphaOffset < 3))) {
+        stop();
+        return;
+    }
     const auto indexOffset = static_cast<uint32_t>(_indexCopies.size());
     _sprites.push_back({place.node->getDirtyFlags(), cullingMask, place.assembler->getDirtyFlags(), vertices, indices,
-                        *cullingMask, static_cast<uint16_t>(vertexBytes), static_cast<uint16_t>(indexBytes), offset,
-                        indexOffset});
-    _places.push_back({place.buffer, place.store, place.world, place.rect, place.page, place.stride, place.alphaOffset,
-                       place.hasColor, place.withOpacity, place.opacitySet, place.premultiplied, place.opacity});
-    _copies.insert(_copies.end(), vertices, vertices + vertexBytes);
+                        place.store, *cullingMask, static_cast<uint16_t>(vertexBytes),
+                        static_cast<uint16_t>(indexBytes), indexOffset, form, place.opacity});
+    _places.push_back({place.buffer, place.world, place.rect, place.page, place.offset.byteOffset, place.stride,
+                       place.alphaOffset, place.hasColor, place.withOpacity, place.opacitySet, place.premultiplied,
+                       place.opacity});
     const auto* indexBytesStart = reinterpret_cast<const uint8_t*>(indices);
     _indexCopies.insert(_indexCopies.end(), indexBytesStart, indexBytesStart + indexBytes);
 }
 
 void FrameReplay::finish(uint32_t renderOrderCount) {
+    // A page's store may have grown, and moved, after a sprite of it was noted: the places
+    // are taken again from the pages as the walk left them, which stay where they are until
+    // the next walk.
+    for (size_t i = 0; _recording && i < _sprites.size(); ++i) {
+        const MovedPlace& place = _places[i];
+        uint8_t* store = place.buffer->getPageVertexBytes(place.page) + place.byteOffset;
+        _sprites[i].store = store;
+    }
     // A sprite whose render data changed after it was copied (another sprite of the
     // same data rebuilt it later in the walk) would batch other bytes next frame.
-    _valid = _recording && copiesHold();
+    _valid = _recording && spritesHold();
     _recording = false;
     // Whether the halves may write at the same time is worked out at the first frame that
     // would write them: a record that is never replayed with moved nodes never pays for it.
@@ -93,7 +151,7 @@ void FrameReplay::finish(uint32_t renderOrderCount) {
     _renderOrderCount = renderOrderCount;
 }
 
-bool FrameReplay::matches(const NodeProxy* root) const { return structureHolds(root) && copiesHold(); }
+bool FrameReplay::matches(const NodeProxy* root) const { return structureHolds(root) && spritesHold(); }
 
 bool FrameReplay::structureHolds(const NodeProxy* root) const {
     return _valid && root == _root && _revision == SceneRevision::current() && nodesHold();
@@ -108,6 +166,22 @@ bool FrameReplay::nodesHold() const {
     }
     _moved = moved != 0;
     return difference == 0;
+}
+
+inline bool FrameReplay::storeHolds(size_t i) const {
+    const SpriteEntry& sprite = _sprites[i];
+    if (sprite.form == SAME_BYTES) return sameSpriteBytes(sprite.store, sprite.vertices, sprite.vertexBytes);
+    if (sprite.form == QUAD_ALPHA) return sameQuadWithAlpha(sprite.vertices, sprite.store, sprite.opacity);
+    const MovedPlace& place = _places[i];
+    uint8_t quad[kMaxAppliedBytes];
+    std::memcpy(quad, sprite.vertices, sprite.vertexBytes);
+    Assembler::IARenderData record;
+    record.opacitySet = place.opacitySet;
+    record.premultiplied = place.premultiplied;
+    record.opacity = place.opacity;
+    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, quad, SimpleSprite2D::kVertices,
+                              place.stride);
+    return sameBytes(quad, sprite.store, sprite.vertexBytes);
 }
 
 inline bool FrameReplay::readsHold(const SpriteEntry& sprite) const {
@@ -130,14 +204,12 @@ bool FrameReplay::rangeHolds(size_t begin, size_t end) const {
             __builtin_prefetch(later.indices);
             __builtin_prefetch(later.assemblerFlags);
         }
-        const SpriteEntry& sprite = _sprites[i];
-        const uint8_t* copy = _copies.data() + sprite.copyOffset;
-        holds &= readsHold(sprite) & sameSpriteBytes(copy, sprite.vertices, sprite.vertexBytes);
+        holds &= readsHold(_sprites[i]) & storeHolds(i);
     }
     return holds;
 }
 
-bool FrameReplay::copiesHoldSplit(MatrixPasses* passes) const {
+bool FrameReplay::spritesHoldSplit(MatrixPasses* passes) const {
     // Only reads: the halves are compared at the same time, each thread waiting on its own
     // sprites' misses.
     struct Halves {
@@ -157,8 +229,8 @@ bool FrameReplay::copiesHoldSplit(MatrixPasses* passes) const {
 
 bool FrameReplay::replaySprites(MatrixPasses* passes) {
     if (!_moved) {
-        if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return copiesHoldSplit(passes);
-        return copiesHold();
+        if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return spritesHoldSplit(passes);
+        return spritesHold();
     }
     if (passes != nullptr && passes->hasWorker() && _disjoint != NO) {
         if (_disjoint == UNKNOWN) _disjoint = writesDisjoint() ? YES : NO;
@@ -224,9 +296,8 @@ void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
             range->holds = false;
             return;
         }
-        uint8_t* copy = _copies.data() + sprite.copyOffset;
         if ((*sprite.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) == 0) {
-            if (!sameSpriteBytes(copy, sprite.vertices, sprite.vertexBytes)) {
+            if (!storeHolds(i)) {
                 range->holds = false;
                 return;
             }
@@ -239,7 +310,7 @@ void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
             range->holds = false;
             return;
         }
-        rewrite(sprite, place, copy);
+        rewrite(sprite, place);
         if (range->pages == nullptr) {
             place.buffer->markPageVerticesChanged(place.page);
         } else if (range->pages->empty() || range->pages->back() != place.page) {
@@ -248,30 +319,28 @@ void FrameReplay::replayRange(size_t begin, size_t end, MovedRange* range) {
     }
 }
 
-inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& place, uint8_t* copy) {
+inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& place) {
     // What the walk does for a sprite of a moved node: world corners into its render data,
     // the quad into the store, the opacity onto the store's copy. The walk would also write
     // the indices, but those it would write are the recorded ones (the sprite's own indices
     // held, and its place is the recorded one), which the page's store still holds and its
     // GPU buffer too: writing them again would change nothing. The sprite's bytes are read
-    // before any of the three is written, and the corners then written into each: none of
-    // them is read back right after a narrower write to it.
+    // before either is written, and the corners then written into both: neither is read
+    // back right after a narrower write to it.
     // Every field in a local first: the byte writes below could otherwise alias them.
     uint8_t* const vertices = sprite.vertices;
-    uint8_t* const store = place.store;
+    uint8_t* const store = sprite.store;
     const uint32_t bytes = sprite.vertexBytes;
     const uint32_t stride = place.stride / 4 * 4;
     float xy[2 * SimpleSprite2D::kVertices];
     SimpleSprite2D::cornerPositions(place.world, place.rect, xy);
     copySpriteBytes(store, vertices, bytes);
-    copySpriteBytes(copy, vertices, bytes);
     // Four vertices written out: the compiler leaves loops of a known count of four rolled.
     static_assert(SimpleSprite2D::kVertices == 4, "a quad's corners are written one by one");
     const auto writeCorner = [&](uint32_t v) {
         const uint32_t at = v * stride;
         std::memcpy(vertices + at, xy + 2 * v, 2 * sizeof(float));
         std::memcpy(store + at, xy + 2 * v, 2 * sizeof(float));
-        std::memcpy(copy + at, xy + 2 * v, 2 * sizeof(float));
     };
     writeCorner(0);
     writeCorner(1);
@@ -293,7 +362,7 @@ inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& pl
     record.opacitySet = place.opacitySet;
     record.premultiplied = place.premultiplied;
     record.opacity = place.opacity;
-    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, place.store, SimpleSprite2D::kVertices,
+    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, store, SimpleSprite2D::kVertices,
                               place.stride);
 }
 

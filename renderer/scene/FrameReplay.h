@@ -95,27 +95,40 @@ private:
         uint32_t bits;
     };
     // What every frame compares, kept small: the places are read for moved sprites only.
-    // The copies of a sprite's vertices and of its indices lie in arrays of their own, so
-    // that a frame of moved sprites, which compares only the indices, reads no vertex copy.
+    // A sprite holds when the bytes a walk would put into the batch store are the ones the
+    // store holds: its vertices, with the opacity applied the way its record says. No copy
+    // of the vertices is kept, so a moved sprite writes only its render data and the store.
+    // The copies of its indices lie in an array of their own.
+    enum StoreForm : uint8_t {
+        // The store holds the vertices as they are.
+        SAME_BYTES,
+        // A quad of position, uv and colour whose alpha bytes the store holds as the opacity.
+        QUAD_ALPHA,
+        // Any other opacity: applied to the vertices aside, then compared.
+        APPLIED,
+    };
     struct SpriteEntry {
         const uint32_t* nodeDirty;
         const int32_t* cullingMask;
         const uint32_t* assemblerFlags;
         uint8_t* vertices;
         const uint16_t* indices;
+        uint8_t* store;
         int32_t culling;
         uint16_t vertexBytes;
         uint16_t indexBytes;
-        uint32_t copyOffset;
         uint32_t indexCopyOffset;
+        StoreForm form;
+        uint8_t opacity;
     };
     // What a moved sprite's rewrite reads of its place, without what only the record needs.
     struct MovedPlace {
         BatchMeshBuffer* buffer;
-        uint8_t* store;
         const float* world;
         const float* rect;
         size_t page;
+        // Where the sprite's quad starts in its page's store.
+        uint32_t byteOffset;
         uint32_t stride;
         uint32_t alphaOffset;
         bool hasColor;
@@ -125,10 +138,16 @@ private:
         uint8_t opacity;
     };
 
+    static StoreForm storeFormOf(const SpritePlace& place, uint32_t vertexBytes);
+    // The most vertex bytes of a sprite compared through a copy with its opacity applied;
+    // a larger one ends the record.
+    static constexpr size_t kMaxAppliedBytes = 256;
     bool nodesHold() const;
-    bool copiesHold() const { return rangeHolds(0, _sprites.size()); }
+    bool spritesHold() const { return rangeHolds(0, _sprites.size()); }
+    // The store holds what a walk would write there from the sprite's vertices now.
+    bool storeHolds(size_t i) const;
     bool rangeHolds(size_t begin, size_t end) const;
-    bool copiesHoldSplit(MatrixPasses* passes) const;
+    bool spritesHoldSplit(MatrixPasses* passes) const;
     // The culling mask, flags and indices the walk read are unchanged.
     bool readsHold(const SpriteEntry& sprite) const;
     // What a run over some of the sprites of moved nodes found: the buffer they were written
@@ -140,9 +159,9 @@ private:
     };
     void replayRange(size_t begin, size_t end, MovedRange* range);
     bool replaySplit(MatrixPasses* passes);
-    // The sprite's bytes written where the walk would write them, and into its copy; the
-    // page is the caller's to mark.
-    void rewrite(const SpriteEntry& sprite, const MovedPlace& place, uint8_t* copy);
+    // The sprite's bytes written where the walk would write them; the page is the caller's
+    // to mark.
+    void rewrite(const SpriteEntry& sprite, const MovedPlace& place);
     // True when no sprite's vertices share a byte with anything else a replay reads or writes.
     bool writesDisjoint() const;
     struct Span {
@@ -162,8 +181,7 @@ private:
     std::vector<SpriteEntry> _sprites;
     std::vector<MovedPlace> _places;
     std::vector<Model> _models;
-    // Each sprite's vertex bytes, and apart from them its index bytes, as the walk copied them.
-    std::vector<uint8_t> _copies;
+    // Each sprite's index bytes, as the walk copied them.
     std::vector<uint8_t> _indexCopies;
     // Whether the sprites of moved nodes may be written in halves on two threads.
     enum Disjoint : int { UNKNOWN, YES, NO };

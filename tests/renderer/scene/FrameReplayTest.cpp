@@ -142,6 +142,29 @@ TEST_F(LargeFrameReplayTest, SharedVerticesFollowTheMovedSprite) {
     EXPECT_FLOAT_EQ(storedVertices()[sharer * 4].x, -0.75f);
 }
 
+// A frame that shows more sprites than a page's first store holds grows the store, which
+// moves it: the record of that frame must still write its moved sprites where the page is.
+TEST_F(FlowFixture, SpritesShownWhenTheStoreGrewMoveInTheNextFrame) {
+    constexpr size_t kCount = 6000;
+    EffectBase* red = solid(1, 0, 0);
+    std::vector<NodeProxy*> nodes;
+    for (size_t i = 0; i < kCount; ++i) {
+        nodes.push_back(sprites->addRenderNode(root, 0.5f, 0));
+        sprites->addSprite<SimpleSprite2D>(nodes.back(), red, -0.25f, -0.25f, 0.25f, 0.25f);
+    }
+    for (size_t i = 1; i < kCount; ++i) sprites->dirty(nodes[i]) &= ~NodeFlags::RENDER;
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    for (size_t i = 1; i < kCount; ++i) sprites->dirty(nodes[i]) |= NodeFlags::RENDER;
+    frame();
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    sprites->setPosition(nodes[0], -0.5f, 0);
+    frame();
+    const auto* stored =
+        reinterpret_cast<const Vertex*>(batcher()->getBuffer(VertexFormat::PosUvColor)->getVertexBytes());
+    EXPECT_FLOAT_EQ(stored[0].x, -0.75f);
+    EXPECT_FLOAT_EQ(stored[4].x, 0.25f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Halves, LargeFrameReplayTest,
                          ::testing::Values(0, LargeFrameReplayTest::kCount / 2 - 1, LargeFrameReplayTest::kCount / 2,
                                            LargeFrameReplayTest::kCount - 1));
