@@ -186,9 +186,11 @@ void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
 // takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
 // ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
 // The first of each were asked for before the first slot.
+template <bool Tint>
 bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColors* colors) {
     const SkeletonRenderer& r = _renderer;
-    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    // Without tint the dark word is never written: the slot's dark colour is left out.
+    const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
     // Only asked for when the memo's colours differ: gathering them costs a few loads.
     const auto inputs = [&]() __attribute__((always_inline)) {
         return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
@@ -196,7 +198,7 @@ bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColor
                                dark,             r._premultipliedAlpha,
                                r._premultipliedAlpha ? nullptr : _nodeSkeleton};
     };
-    return _regionColors.pack(slot.getColor(), own, dark, inputs, colors);
+    return _regionColors.pack<Tint>(slot.getColor(), own, dark, inputs, colors);
 }
 
 template <bool Tint>
@@ -279,7 +281,7 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::ren
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
-    if (!packRegionColors(slot, *shape.color, &colors)) return;
+    if (!packRegionColors<Tint>(slot, *shape.color, &colors)) return;
     // A batch opens where the index stream stands before this region's indices and starts
     // its own count of them.
     const uint32_t textureName = native->getHandle();
@@ -419,7 +421,10 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
-    if (!packRegionColors(slot, *shape.color, &colors)) return;
+    if (!(r._useTint ? packRegionColors<true>(slot, *shape.color, &colors)
+                     : packRegionColors<false>(slot, *shape.color, &colors))) {
+        return;
+    }
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
     const float* corners = shape.region->getOffset().buffer();

@@ -88,7 +88,9 @@ private:
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     // The colour words of a region of the slot, taken from the last slot's when its colours
-    // have the same bits. False when they cannot be packed.
+    // have the same bits. False when they cannot be packed. Tint says whether the dark word
+    // is written at all.
+    template <bool Tint>
     [[gnu::always_inline]] inline bool packRegionColors(Slot& slot, const Color& own, PackedColors* colors);
     // A region whose ready-made vertices are not a quad's, drawn as any shape, from its
     // attachment alone: the plain path need not keep its shape in memory for it.
