@@ -60,9 +60,15 @@ private:
         uint8_t* indices;
         size_t indexPos;
         size_t indexEnd;
+        // How many more quads of two triangles both streams take as they stand: such a quad
+        // checks one count instead of the room in both streams.
+        size_t quads;
         int segmentLength;
     };
+    template <bool Tint>
     PlainCursor enterPlain() const;
+    template <bool Tint>
+    static size_t quadsFitting(const PlainCursor& cursor);
     void leavePlain(const PlainCursor& cursor);
     // Renders of every slot with plain regions, until a slot starts a clip: returns the
     // slot after it, or count. Tint says the vertex format, fixed for the render, so the
