@@ -171,9 +171,24 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
     return true;
 }
 
+template <bool Tint>
 SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
-    return {_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / _vertexSize,
-            _ib->getBuffer(), _ib->getCurPos(), _ibEnd, _curISegLen};
+    constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
+    PlainCursor cursor{_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / vertexSize,
+                       _ib->getBuffer(), _ib->getCurPos(), _ibEnd, 0, _curISegLen};
+    cursor.quads = quadsFitting<Tint>(cursor);
+    return cursor;
+}
+
+template <bool Tint>
+size_t SkeletonDrawing::quadsFitting(const PlainCursor& cursor) {
+    constexpr size_t quadVertexBytes = 4 * (Tint ? sizeof(TintVertex) : sizeof(ColorVertex));
+    constexpr size_t quadIndexBytes = 6 * sizeof(uint16_t);
+    const size_t vertexRoom = cursor.vertexEnd > cursor.vertexPos ? cursor.vertexEnd - cursor.vertexPos : 0;
+    const size_t indexRoom = cursor.indexEnd > cursor.indexPos ? cursor.indexEnd - cursor.indexPos : 0;
+    const size_t byVertices = vertexRoom / quadVertexBytes;
+    const size_t byIndices = indexRoom / quadIndexBytes;
+    return byVertices < byIndices ? byVertices : byIndices;
 }
 
 void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
@@ -186,9 +201,11 @@ void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
 // takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
 // ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
 // The first of each were asked for before the first slot.
+template <bool Tint>
 bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColors* colors) {
     const SkeletonRenderer& r = _renderer;
-    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    // Without tint the dark word is never written: the slot's dark colour is left out.
+    const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
     // Only asked for when the memo's colours differ: gathering them costs a few loads.
     const auto inputs = [&]() __attribute__((always_inline)) {
         return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
@@ -196,12 +213,12 @@ bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColor
                                dark,             r._premultipliedAlpha,
                                r._premultipliedAlpha ? nullptr : _nodeSkeleton};
     };
-    return _regionColors.pack(slot.getColor(), own, dark, inputs, colors);
+    return _regionColors.pack<Tint>(slot.getColor(), own, dark, inputs, colors);
 }
 
 template <bool Tint>
 size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
-    PlainCursor cursor = enterPlain();
+    PlainCursor cursor = enterPlain<Tint>();
     // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
     size_t i = 0;
     for (; i + kSlotLead < count; ++i) {
@@ -230,7 +247,7 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     if (!isExactlyRegion(*attachment)) {
         leavePlain(cursor);
         const bool clipStarts = drawOtherAttachment(slot, attachment);
-        cursor = enterPlain();
+        cursor = enterPlain<Tint>();
         return clipStarts;
     }
     const Shape shape = Shape::ofRegion(static_cast<RegionAttachment*>(attachment));
@@ -251,7 +268,7 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
         leavePlain(cursor);
         drawRegionAsShape(slot, shape.region, native);
-        cursor = enterPlain();
+        cursor = enterPlain<Tint>();
     } else {
         writePlainRegion<Tint, 0>(slot, shape, native, *triangles, cursor);
     }
@@ -268,18 +285,21 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::ren
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
     constexpr size_t vbSize = 4 * vertexSize;
     const size_t ibSize = static_cast<size_t>(indexCount) * sizeof(uint16_t);
-    if (cursor.vertexPos + vbSize > cursor.vertexEnd || cursor.indexPos + ibSize > cursor.indexEnd) {
+    const bool fits = Indices == 6 ? cursor.quads != 0
+                                   : cursor.vertexPos + vbSize <= cursor.vertexEnd &&
+                                         cursor.indexPos + ibSize <= cursor.indexEnd;
+    if (!fits) {
         leavePlain(cursor);
         _vertexCount = 4;
         _vbSize = vbSize;
         _ibSize = ibSize;
         const bool room = makeRoom();
-        cursor = enterPlain();
+        cursor = enterPlain<Tint>();
         if (!room) return;
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
-    if (!packRegionColors(slot, *shape.color, &colors)) return;
+    if (!packRegionColors<Tint>(slot, *shape.color, &colors)) return;
     // A batch opens where the index stream stands before this region's indices and starts
     // its own count of them.
     const uint32_t textureName = native->getHandle();
@@ -302,6 +322,11 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::ren
     cursor.vertexNumber += 4;
     cursor.indexPos += ibSize;
     cursor.segmentLength += indexCount;
+    if (Indices == 6) {
+        --cursor.quads;
+    } else {
+        cursor.quads = quadsFitting<Tint>(cursor);
+    }
 }
 
 void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
@@ -419,7 +444,10 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     }
     const SkeletonRenderer& r = _renderer;
     PackedColors colors;
-    if (!packRegionColors(slot, *shape.color, &colors)) return;
+    if (!(r._useTint ? packRegionColors<true>(slot, *shape.color, &colors)
+                     : packRegionColors<false>(slot, *shape.color, &colors))) {
+        return;
+    }
     const size_t vertexOffset = _vb->getCurPos();
     uint8_t* first = _vb->getBuffer() + vertexOffset;
     const float* corners = shape.region->getOffset().buffer();

@@ -60,9 +60,15 @@ private:
         uint8_t* indices;
         size_t indexPos;
         size_t indexEnd;
+        // How many more quads of two triangles both streams take as they stand: such a quad
+        // checks one count instead of the room in both streams.
+        size_t quads;
         int segmentLength;
     };
+    template <bool Tint>
     PlainCursor enterPlain() const;
+    template <bool Tint>
+    static size_t quadsFitting(const PlainCursor& cursor);
     void leavePlain(const PlainCursor& cursor);
     // Renders of every slot with plain regions, until a slot starts a clip: returns the
     // slot after it, or count. Tint says the vertex format, fixed for the render, so the
@@ -88,7 +94,9 @@ private:
     void drawShape(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     [[gnu::always_inline]] inline void drawRegion(Slot& slot, Shape shape, kite::renderer::Texture2D* texture);
     // The colour words of a region of the slot, taken from the last slot's when its colours
-    // have the same bits. False when they cannot be packed.
+    // have the same bits. False when they cannot be packed. Tint says whether the dark word
+    // is written at all.
+    template <bool Tint>
     [[gnu::always_inline]] inline bool packRegionColors(Slot& slot, const Color& own, PackedColors* colors);
     // A region whose ready-made vertices are not a quad's, drawn as any shape, from its
     // attachment alone: the plain path need not keep its shape in memory for it.

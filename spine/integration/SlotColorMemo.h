@@ -24,17 +24,19 @@ public:
     // without a dark colour is compared as one whose dark colour has all bits 0: both pack
     // to the same words, since a dark channel of 0 (or of 0 times what has no integer part)
     // is written as the byte 0 and the dark alpha is set apart from it.
-    template <typename Inputs>
+    // Dark false is for a vertex format without dark colours: only the light word is asked
+    // for, so the dark colour is not compared, and is taken as absent on a pack (dark and
+    // inputs().dark must be null), which leaves the memo right for a later call of either kind.
+    template <bool Dark = true, typename Inputs>
     [[gnu::always_inline]] bool pack(const Color& slotColor, const Color& own, const Color* dark, Inputs inputs,
                                      PackedColors* out) {
 #if defined(__SSE2__)
         const __m128i slot = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&slotColor.r));
         const __m128i attachment = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&own.r));
         const __m128i darkBits =
-            dark != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(&dark->r)) : _mm_setzero_si128();
-        const __m128i same =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(slot, _slot), _mm_cmpeq_epi32(attachment, _own)),
-                          _mm_cmpeq_epi32(darkBits, _dark));
+            Dark && dark != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(&dark->r)) : _mm_setzero_si128();
+        __m128i same = _mm_and_si128(_mm_cmpeq_epi32(slot, _slot), _mm_cmpeq_epi32(attachment, _own));
+        if (Dark) same = _mm_and_si128(same, _mm_cmpeq_epi32(darkBits, _dark));
         if (_filled && _mm_movemask_epi8(same) == 0xffff) {
             *out = _words;
             return true;
