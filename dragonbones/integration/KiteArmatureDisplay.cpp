@@ -82,6 +82,9 @@ void makeRoom(kite::middleware::IOBuffer& buffer, size_t bytes) {
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
+// All four bytes in one compare.
+bool sameColor(const kite::Color4B& a, const kite::Color4B& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 #if defined(__SSE2__)
 static_assert(offsetof(Matrix, b) == sizeof(float) && offsetof(Matrix, c) == 2 * sizeof(float) &&
                   offsetof(Matrix, d) == 3 * sizeof(float) && offsetof(Matrix, ty) == offsetof(Matrix, tx) + sizeof(float),
@@ -455,10 +458,15 @@ void KiteArmatureDisplay::prepareBlock() {
 
 // The place of the slot's texture in the block's list: slots in a row mostly share one.
 uint32_t KiteArmatureDisplay::blockTexture(TextureData* textureData) {
-    std::vector<BlockTexture>& textures = _block.textures;
+    const std::vector<BlockTexture>& textures = _block.textures;
     if (!textures.empty() && textures.back().textureData == textureData) {
         return static_cast<uint32_t>(textures.size() - 1);
     }
+    return newBlockTexture(textureData);
+}
+
+uint32_t KiteArmatureDisplay::newBlockTexture(TextureData* textureData) {
+    std::vector<BlockTexture>& textures = _block.textures;
     BlockTexture entry;
     entry.textureData = textureData;
     const auto* kiteTexture = static_cast<const KiteTextureData*>(textureData);
@@ -545,9 +553,14 @@ void KiteArmatureDisplay::emitBlock(Pass& pass) {
 }
 
 kite::Color4B KiteArmatureDisplay::vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const {
-    if (pass.colorKnown && pass.colorSlot == slotColor && sameBits(pass.colorParentOpacity, parentOpacity)) {
+    if (pass.colorKnown && sameColor(pass.colorSlot, slotColor) && sameBits(pass.colorParentOpacity, parentOpacity)) {
         return pass.color;
     }
+    return newVertexColor(pass, slotColor, parentOpacity);
+}
+
+kite::Color4B KiteArmatureDisplay::newVertexColor(Pass& pass, const kite::Color4B& slotColor,
+                                                  float parentOpacity) const {
     const float alpha = pass.nodeOpacity / 255.0f * slotColor.a * parentOpacity;
     const float multiplier = _opacityModifyRGB ? alpha / 255.0f : 1.0f;
     pass.color = kite::Color4B(colorByte(_displayColor.r * slotColor.r * multiplier),
