@@ -98,12 +98,13 @@ struct PlaneLanes {
 };
 
 PlaneLanes planeLanes(const Matrix& m) {
-    return {_mm_loadu_ps(&m.a), _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&m.tx)))};
+    // tx and ty are only 4-byte aligned: the 64-bit integer move takes any address.
+    return {_mm_loadu_ps(&m.a), _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m.tx)))};
 }
 
 void storePlane(const PlaneLanes& lanes, Matrix& m) {
     _mm_storeu_ps(&m.a, lanes.abcd);
-    _mm_store_sd(reinterpret_cast<double*>(&m.tx), _mm_castps_pd(lanes.t));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&m.tx), _mm_castps_si128(lanes.t));
 }
 
 // The node's plane entries laid out so that one product row serves a, b, c, d at once:
