@@ -24,6 +24,7 @@
 #include "renderer/scene/NodeProxy.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -80,6 +81,90 @@ void makeRoom(kite::middleware::IOBuffer& buffer, size_t bytes) {
 }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+// All four bytes in one compare.
+bool sameColor(const kite::Color4B& a, const kite::Color4B& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+#if defined(__SSE2__)
+static_assert(offsetof(Matrix, b) == sizeof(float) && offsetof(Matrix, c) == 2 * sizeof(float) &&
+                  offsetof(Matrix, d) == 3 * sizeof(float) && offsetof(Matrix, ty) == offsetof(Matrix, tx) + sizeof(float),
+              "a plane matrix is loaded as a, b, c, d then tx, ty");
+
+// A plane matrix in two registers: a, b, c, d in one, tx and ty in the low lanes of the
+// other (the high lanes are never read back).
+struct PlaneLanes {
+    __m128 abcd;
+    __m128 t;
+};
+
+PlaneLanes planeLanes(const Matrix& m) {
+    // tx and ty are only 4-byte aligned: the 64-bit integer move takes any address.
+    return {_mm_loadu_ps(&m.a), _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m.tx)))};
+}
+
+void storePlane(const PlaneLanes& lanes, Matrix& m) {
+    _mm_storeu_ps(&m.a, lanes.abcd);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&m.tx), _mm_castps_si128(lanes.t));
+}
+
+// The node's plane entries laid out so that one product row serves a, b, c, d at once:
+// lanes 0 and 2 take row 0, lanes 1 and 3 row 1.
+struct WorldLanes {
+    __m128 x;
+    __m128 y;
+    __m128 zero2;
+    __m128 zero3;
+    __m128 one3;
+};
+
+WorldLanes worldLanes(const float* w) {
+    const float zero2[2] = {w[8] * 0.0f, w[9] * 0.0f};
+    const float zero3[2] = {w[12] * 0.0f, w[13] * 0.0f};
+    const float one3[2] = {w[12] * 1.0f, w[13] * 1.0f};
+    WorldLanes lanes;
+    lanes.x = _mm_setr_ps(w[0], w[1], w[0], w[1]);
+    lanes.y = _mm_setr_ps(w[4], w[5], w[4], w[5]);
+    lanes.zero2 = _mm_setr_ps(zero2[0], zero2[1], zero2[0], zero2[1]);
+    lanes.zero3 = _mm_setr_ps(zero3[0], zero3[1], zero3[0], zero3[1]);
+    lanes.one3 = _mm_setr_ps(one3[0], one3[1], one3[0], one3[1]);
+    return lanes;
+}
+
+// slotPlane's sums lane by lane, in its order: (x s0 + y s1 + zero2) + zero3 for a, b, c,
+// d and + one3 in place of zero3 for tx, ty.
+PlaneLanes slotPlaneLanes(const Matrix& s, const WorldLanes& w) {
+    const __m128 m = _mm_loadu_ps(&s.a);
+    const __m128 first = _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 2, 0, 0));   // a a c c
+    const __m128 second = _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 3, 1, 1));  // b b d d
+    PlaneLanes lanes;
+    lanes.abcd = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(w.x, first), _mm_mul_ps(w.y, second)), w.zero2), w.zero3);
+    const __m128 tx = _mm_set1_ps(s.tx);
+    const __m128 ty = _mm_set1_ps(s.ty);
+    lanes.t = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(w.x, tx), _mm_mul_ps(w.y, ty)), w.zero2), w.one3);
+    return lanes;
+}
+
+// transformVertices' loop on a matrix already in registers.
+void placeVertices(const SlotVertex* local, size_t vertexCount, const PlaneLanes& m, const kite::Color4B& color,
+                   uint8_t* out) {
+    // From registers straight into the output: a whole vertex assembled on the stack first
+    // is read back wider than it was written, which stalls every vertex on store forwarding.
+    const kite::Color4B shade = color;
+    // x and y in lanes 0 and 1 (a x + c y + tx, b x + d y + ty, in the scalar order), u and
+    // v kept from the local vertex in lanes 2 and 3.
+    const __m128 ab = m.abcd;
+    const __m128 cd = _mm_movehl_ps(m.abcd, m.abcd);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const __m128 in = _mm_loadu_ps(&local[i].x);
+        const __m128 xs = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ys = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 placed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, xs), _mm_mul_ps(cd, ys)), m.t);
+        uint8_t* vertex = out + i * kVertexBytes;
+        _mm_storeu_ps(reinterpret_cast<float*>(vertex), _mm_shuffle_ps(placed, in, _MM_SHUFFLE(3, 2, 1, 0)));
+        std::memcpy(vertex + 4 * sizeof(float), &shade, sizeof shade);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -318,7 +403,11 @@ void KiteArmatureDisplay::prepareBlock() {
     block.opacityModifyRGB = _opacityModifyRGB;
     Pass pass;
     pass.nodeOpacity = block.nodeOpacity;
+#if defined(__SSE2__)
+    const WorldLanes world = worldLanes(block.world);
+#else
     const WorldPlane plane = worldPlane(block.world);
+#endif
     for (size_t i = 0; i < count; ++i) {
         if (i + 3 < count) static_cast<KiteSlot*>(slots[i + 3])->prefetchGeometry();
         auto* slot = static_cast<KiteSlot*>(slots[i]);
@@ -335,15 +424,27 @@ void KiteArmatureDisplay::prepareBlock() {
         entry.vertexCount = slot->getVertexCount();
         entry.indexCount = slot->getIndexCount();
         const kite::Color4B color = vertexColor(pass, slot->getColor(), 1.0f);
+#if defined(__SSE2__)
+        const PlaneLanes lanes =
+            block.batchEnabled ? slotPlaneLanes(slot->getWorldPlane(), world) : planeLanes(slot->getWorldPlane());
+        Matrix m;
+        storePlane(lanes, m);
+#else
         const Matrix m = slotPlane(slot->getWorldPlane(), plane, block.batchEnabled);
+#endif
         slot->markDrawn(m, color);
         // The store only grows: after the first frames nothing is cleared or filled twice.
         const size_t vertexStart = block.vertexCount;
         block.vertexCount += entry.vertexCount;
         if (block.vertices.size() < block.vertexCount) block.vertices.resize(block.vertexCount);
         const SlotVertex* local = slot->getLocalVertices();
+#if defined(__SSE2__)
+        placeVertices(local, entry.vertexCount, lanes, color,
+                      reinterpret_cast<uint8_t*>(block.vertices.data() + vertexStart));
+#else
         transformVertices(local, entry.vertexCount, m, color,
                           reinterpret_cast<uint8_t*>(block.vertices.data() + vertexStart));
+#endif
         // Numbered from the block's first vertex, so the render moves all of them at once.
         const size_t indexStart = block.indexCount;
         block.indexCount += entry.indexCount;
@@ -358,10 +459,15 @@ void KiteArmatureDisplay::prepareBlock() {
 
 // The place of the slot's texture in the block's list: slots in a row mostly share one.
 uint32_t KiteArmatureDisplay::blockTexture(TextureData* textureData) {
-    std::vector<BlockTexture>& textures = _block.textures;
+    const std::vector<BlockTexture>& textures = _block.textures;
     if (!textures.empty() && textures.back().textureData == textureData) {
         return static_cast<uint32_t>(textures.size() - 1);
     }
+    return newBlockTexture(textureData);
+}
+
+uint32_t KiteArmatureDisplay::newBlockTexture(TextureData* textureData) {
+    std::vector<BlockTexture>& textures = _block.textures;
     BlockTexture entry;
     entry.textureData = textureData;
     const auto* kiteTexture = static_cast<const KiteTextureData*>(textureData);
@@ -448,9 +554,14 @@ void KiteArmatureDisplay::emitBlock(Pass& pass) {
 }
 
 kite::Color4B KiteArmatureDisplay::vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const {
-    if (pass.colorKnown && pass.colorSlot == slotColor && sameBits(pass.colorParentOpacity, parentOpacity)) {
+    if (pass.colorKnown && sameColor(pass.colorSlot, slotColor) && sameBits(pass.colorParentOpacity, parentOpacity)) {
         return pass.color;
     }
+    return newVertexColor(pass, slotColor, parentOpacity);
+}
+
+kite::Color4B KiteArmatureDisplay::newVertexColor(Pass& pass, const kite::Color4B& slotColor,
+                                                  float parentOpacity) const {
     const float alpha = pass.nodeOpacity / 255.0f * slotColor.a * parentOpacity;
     const float multiplier = _opacityModifyRGB ? alpha / 255.0f : 1.0f;
     pass.color = kite::Color4B(colorByte(_displayColor.r * slotColor.r * multiplier),
@@ -494,25 +605,10 @@ void KiteArmatureDisplay::writeVertices(kite::middleware::IOBuffer& vb, const Sl
 
 void KiteArmatureDisplay::transformVertices(const SlotVertex* local, size_t vertexCount, const Matrix& m,
                                             const kite::Color4B& color, uint8_t* out) {
-    // From registers straight into the output: a whole vertex assembled on the stack first
-    // is read back wider than it was written, which stalls every vertex on store forwarding.
-    const kite::Color4B shade = color;
 #if defined(__SSE2__)
-    // x and y in lanes 0 and 1 (a x + c y + tx, b x + d y + ty, in the scalar order), u and
-    // v kept from the local vertex in lanes 2 and 3.
-    const __m128 ab = _mm_setr_ps(m.a, m.b, 0.0f, 0.0f);
-    const __m128 cd = _mm_setr_ps(m.c, m.d, 0.0f, 0.0f);
-    const __m128 t = _mm_setr_ps(m.tx, m.ty, 0.0f, 0.0f);
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const __m128 in = _mm_loadu_ps(&local[i].x);
-        const __m128 xs = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
-        const __m128 ys = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
-        const __m128 placed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, xs), _mm_mul_ps(cd, ys)), t);
-        uint8_t* vertex = out + i * kVertexBytes;
-        _mm_storeu_ps(reinterpret_cast<float*>(vertex), _mm_shuffle_ps(placed, in, _MM_SHUFFLE(3, 2, 1, 0)));
-        std::memcpy(vertex + 4 * sizeof(float), &shade, sizeof shade);
-    }
+    placeVertices(local, vertexCount, planeLanes(m), color, out);
 #else
+    const kite::Color4B shade = color;
     const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
     for (size_t i = 0; i < vertexCount; ++i) {
         const SlotVertex& in = local[i];

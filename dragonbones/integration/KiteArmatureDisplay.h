@@ -133,7 +133,9 @@ private:
 
     void prepareBlock();
     bool blockHolds() const;
-    uint32_t blockTexture(TextureData* textureData);
+    // The common cases inline, the rest out of line: every prepared slot asks for both.
+    inline uint32_t blockTexture(TextureData* textureData);
+    uint32_t newBlockTexture(TextureData* textureData);
     void emitBlock(Pass& pass);
     // A node's world matrix as the slots' plane matrices are multiplied by it.
     struct WorldPlane;
@@ -150,7 +152,8 @@ private:
                                   const kite::Color4B& color, uint8_t* out);
     static void writeIndices(kite::middleware::IOBuffer& ib, const uint16_t* indices, size_t indexCount,
                              size_t vertexOffset);
-    kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
+    inline kite::Color4B vertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
+    kite::Color4B newVertexColor(Pass& pass, const kite::Color4B& slotColor, float parentOpacity) const;
     void startBatch(Pass& pass, int32_t blendMode, kite::renderer::Texture2D* texture);
     void closeBatch();
     void writeDebugBones();

@@ -385,12 +385,6 @@ void KiteSlot::settleRootWorldMatrix() {
     for (Slot* slot : _childArmature->getSlots()) static_cast<KiteSlot*>(slot)->markWorldMatrixDirty();
 }
 
-void KiteSlot::markDrawn(const Matrix& plane, const kite::Color4B& color) {
-    _drawnMatrix = plane;
-    _drawnColor = color;
-    _worldVerticesPending = true;
-}
-
 // The display's vertex loop, for whoever reads the drawn vertices back.
 void KiteSlot::settleWorldVertices() {
     _worldVerticesPending = false;

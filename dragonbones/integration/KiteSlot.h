@@ -40,7 +40,11 @@ public:
     }
     // Records the plane matrix and colour a display drew the slot's vertices with; the
     // world vertices follow from them once they are asked for.
-    void markDrawn(const Matrix& plane, const kite::Color4B& color);
+    void markDrawn(const Matrix& plane, const kite::Color4B& color) {
+        _drawnMatrix = plane;
+        _drawnColor = color;
+        _worldVerticesPending = true;
+    }
     void reserveTriangles(uint32_t vertexCount, uint32_t indexCount);
     void freeTriangles();
 
