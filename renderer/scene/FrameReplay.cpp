@@ -168,6 +168,16 @@ bool FrameReplay::nodesHold() const {
     return difference == 0;
 }
 
+void FrameReplay::applyOpacity(const MovedPlace& place, uint8_t* quad) {
+    // The record the walk would hand the assembler for this sprite's opacity.
+    Assembler::IARenderData record;
+    record.opacitySet = place.opacitySet;
+    record.premultiplied = place.premultiplied;
+    record.opacity = place.opacity;
+    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, quad, SimpleSprite2D::kVertices,
+                              place.stride);
+}
+
 inline bool FrameReplay::storeHolds(size_t i) const {
     const SpriteEntry& sprite = _sprites[i];
     if (sprite.form == SAME_BYTES) return sameSpriteBytes(sprite.store, sprite.vertices, sprite.vertexBytes);
@@ -175,12 +185,7 @@ inline bool FrameReplay::storeHolds(size_t i) const {
     const MovedPlace& place = _places[i];
     uint8_t quad[kMaxAppliedBytes];
     std::memcpy(quad, sprite.vertices, sprite.vertexBytes);
-    Assembler::IARenderData record;
-    record.opacitySet = place.opacitySet;
-    record.premultiplied = place.premultiplied;
-    record.opacity = place.opacity;
-    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, quad, SimpleSprite2D::kVertices,
-                              place.stride);
+    applyOpacity(place, quad);
     return sameBytes(quad, sprite.store, sprite.vertexBytes);
 }
 
@@ -358,12 +363,7 @@ inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& pl
         alpha[3 * fullStride] = opacity;
         return;
     }
-    Assembler::IARenderData record;
-    record.opacitySet = place.opacitySet;
-    record.premultiplied = place.premultiplied;
-    record.opacity = place.opacity;
-    Assembler::applyOpacityTo(record, place.hasColor, place.alphaOffset, store, SimpleSprite2D::kVertices,
-                              place.stride);
+    applyOpacity(place, store);
 }
 
 bool FrameReplay::writesDisjoint() const {

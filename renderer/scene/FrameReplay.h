@@ -146,6 +146,8 @@ private:
     bool spritesHold() const { return rangeHolds(0, _sprites.size()); }
     // The store holds what a walk would write there from the sprite's vertices now.
     bool storeHolds(size_t i) const;
+    // The sprite's opacity put onto its quad as the walk puts it onto the store's copy.
+    static void applyOpacity(const MovedPlace& place, uint8_t* quad);
     bool rangeHolds(size_t begin, size_t end) const;
     bool spritesHoldSplit(MatrixPasses* passes) const;
     // The culling mask, flags and indices the walk read are unchanged.
