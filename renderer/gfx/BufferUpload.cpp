@@ -9,15 +9,15 @@ void uploadBufferBytes(GLenum target, bool allocate, uint32_t storeBytes, uint32
                        size_t n, GLenum usage) {
     const GLsizeiptr size = static_cast<GLsizeiptr>(n);
     if (!allocate) {
-        glStateCache::bufferSubData(target, byteOffset, size, data);
+        glStateCache::bufferSubData(target, byteOffset, size, data, glStateCache::IndexCopy::NONE);
         return;
     }
     if (byteOffset == 0 && n == storeBytes) {
-        glStateCache::bufferData(target, storeBytes, data, usage);
+        glStateCache::bufferData(target, storeBytes, data, usage, glStateCache::IndexCopy::NONE);
         return;
     }
-    glStateCache::bufferData(target, storeBytes, nullptr, usage);
-    glStateCache::bufferSubData(target, byteOffset, size, data);
+    glStateCache::bufferData(target, storeBytes, nullptr, usage, glStateCache::IndexCopy::NONE);
+    glStateCache::bufferSubData(target, byteOffset, size, data, glStateCache::IndexCopy::NONE);
 }
 
 }  // namespace renderer

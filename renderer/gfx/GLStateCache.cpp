@@ -64,6 +64,8 @@ RenderStateRecord renderState;
 struct BufferRecord {
     int64_t size = -1;
     bool holdsIndices = false;
+    // Whether indices is a copy of the whole store.
+    bool indicesKnown = false;
     std::vector<uint8_t> indices;
 };
 
@@ -298,7 +300,7 @@ void deleteBuffers(GLsizei count, const GLuint* names) {
     gl.DeleteBuffers(count, names);
 }
 
-void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage, IndexCopy copy) {
     ++state.vertexInputChanges;
     gl.BufferData(target, size, data, usage);
     BufferRecord* record = boundBufferRecord(target);
@@ -309,7 +311,8 @@ void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) 
     }
     record->size = size;
     record->holdsIndices = target == GL_ELEMENT_ARRAY_BUFFER;
-    if (!record->holdsIndices) {
+    record->indicesKnown = record->holdsIndices && copy == IndexCopy::KEPT;
+    if (!record->indicesKnown) {
         std::vector<uint8_t>().swap(record->indices);
         return;
     }
@@ -321,10 +324,15 @@ void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) 
     }
 }
 
-void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data, IndexCopy copy) {
     gl.BufferSubData(target, offset, size, data);
     BufferRecord* record = boundBufferRecord(target);
-    if (record == nullptr || !record->holdsIndices || target != GL_ELEMENT_ARRAY_BUFFER) return;
+    if (record == nullptr || !record->indicesKnown || target != GL_ELEMENT_ARRAY_BUFFER) return;
+    if (copy == IndexCopy::NONE) {
+        record->indicesKnown = false;
+        std::vector<uint8_t>().swap(record->indices);
+        return;
+    }
     // GL refuses a range outside the store and leaves it as it was.
     if (offset < 0 || size < 0 || data == nullptr || uint64_t(offset) + uint64_t(size) > record->indices.size()) return;
     std::memcpy(record->indices.data() + offset, data, size_t(size));
@@ -333,7 +341,7 @@ void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* 
 int64_t getBufferSize(GLuint name) { return name < buffers.size() ? buffers[name].size : -1; }
 
 const std::vector<uint8_t>* getElementBytes(GLuint name) {
-    if (name >= buffers.size() || !buffers[name].holdsIndices) return nullptr;
+    if (name >= buffers.size() || !buffers[name].indicesKnown) return nullptr;
     return &buffers[name].indices;
 }
 

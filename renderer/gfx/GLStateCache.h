@@ -60,15 +60,20 @@ void bindFramebuffer(GLenum target, GLuint name);
 // Array and element-array binds are dropped when the buffer is already bound.
 void bindBuffer(GLenum target, GLuint name);
 void deleteBuffers(GLsizei count, const GLuint* names);
-// Every upload goes through here, so the cache knows each buffer's size and keeps a copy
-// of what element array buffers hold (the draws check the vertices their indices reach).
-// target is the binding the data goes to; a target whose bound buffer the cache does not
-// know leaves no record.
-void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
-void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
+// Whether an element array upload leaves a copy of its indices in the cache. Script's draws
+// check the vertices their indices reach against that copy, and refuse a buffer without
+// one; the renderer's own index buffers, which it draws from itself, keep none, so their
+// uploads each frame are not copied twice.
+enum class IndexCopy { KEPT, NONE };
+// Every upload goes through here, so the cache knows each buffer's size and, as copy says,
+// what element array buffers hold. target is the binding the data goes to; a target whose
+// bound buffer the cache does not know leaves no record.
+void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage, IndexCopy copy);
+void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data, IndexCopy copy);
 // The size of the buffer's store in bytes, -1 while unknown.
 int64_t getBufferSize(GLuint name);
-// The bytes an element array buffer holds, null while unknown (or for another buffer).
+// The bytes an element array buffer holds, null while unknown: for another buffer, or one
+// whose last upload kept no copy.
 const std::vector<uint8_t>* getElementBytes(GLuint name);
 // -1 while nothing is known.
 int32_t getBoundArrayBuffer();

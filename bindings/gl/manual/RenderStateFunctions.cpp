@@ -255,8 +255,10 @@ GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& st
     if (count == 0) return GL_NO_ERROR;
     const int64_t left = bufferSize - offset;
     if (left <= 0 || left / indexSize < count) return GL_INVALID_OPERATION;
+    // Without a copy of the indices nothing says which vertices they reach: indices uploaded
+    // through the array target, or a buffer the renderer fills for its own draws.
     const int64_t largest = largestIndex(state.elementBufferBinding(), count, type, offset);
-    if (largest >= 0 && !state.verticesFit(largest)) return GL_INVALID_OPERATION;
+    if (largest < 0 || !state.verticesFit(largest)) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
 }
 

@@ -24,12 +24,12 @@ void bindBuffer(GLenum target, BufferArg buffer) { glStateCache::bindBuffer(targ
 GLCheck bufferData(GLenum target, BufferSource source, GLenum usage) {
     if (!isBufferTarget(target)) return GLCheck::failed(GL_INVALID_ENUM);
     if (!isBufferUsage(usage)) return GLCheck::failed(GL_INVALID_ENUM);
-    glStateCache::bufferData(target, source.size, source.data, usage);
+    glStateCache::bufferData(target, source.size, source.data, usage, glStateCache::IndexCopy::KEPT);
     return GLCheck::passed();
 }
 
 void bufferSubData(GLenum target, GLint offset, GLData data) {
-    glStateCache::bufferSubData(target, offset, data.byteLength, data.data);
+    glStateCache::bufferSubData(target, offset, data.byteLength, data.data, glStateCache::IndexCopy::KEPT);
 }
 
 void bindRenderbuffer(GLenum target, RenderbufferArg renderbuffer) {

@@ -176,6 +176,19 @@ TEST_F(IndexBufferTest, WriteAtZeroGrowsAndRecountsButElsewhereIsRefused) {
     EXPECT_EQ(buffer->getBytes(), 16u);
 }
 
+// The renderer draws from its index buffers itself: the cache keeps their size but no copy
+// of what they hold, whether made whole or written in part.
+TEST_F(IndexBufferTest, UploadsLeaveTheCacheNoCopyOfTheIndices) {
+    const std::vector<uint16_t> indices = {0, 1, 2, 2, 1, 3};
+    IndexBuffer* whole = IndexBuffer::create(device, GL_UNSIGNED_SHORT, GL_STATIC_DRAW, indices.data(), 12, 6);
+    IndexBuffer* partly = IndexBuffer::create(device, GL_UNSIGNED_SHORT, GL_STATIC_DRAW, indices.data(), 6, 6);
+    partly->update(6, indices.data(), 6);
+    for (IndexBuffer* buffer : {whole, partly}) {
+        EXPECT_EQ(glStateCache::getBufferSize(buffer->getHandle()), 12);
+        EXPECT_EQ(glStateCache::getElementBytes(buffer->getHandle()), nullptr);
+    }
+}
+
 TEST_F(IndexBufferTest, UnknownFormatAllocatesWhatIsGivenWithNoIndices) {
     const std::vector<uint8_t> data = sequence(10);
     IndexBuffer* buffer = IndexBuffer::create(device, GL_FLOAT, GL_STATIC_DRAW, data.data(), data.size(), 4);

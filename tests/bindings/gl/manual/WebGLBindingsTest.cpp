@@ -481,6 +481,12 @@ TEST_F(WebGLBindingsTest, DrawsAreCheckedAgainstTheBoundBuffers) {
                                                          " gl.bufferSubData(34963, 2, new Uint16Array([9]));"
                                                          " gl.drawElements(0, 3, 5123, 0)"),
          "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
+        // WebGL keeps a buffer to one target for this reason: what the array target took in
+        // is not known as indices.
+        {"indices uploaded through the array target are not drawn",
+         (indices + "var b = bufferOf(34962, new Uint16Array([0, 1, 2])); gl.bindBuffer(34963, b);"
+                    " gl.drawElements(0, 3, 5123, 0)"),
+         "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
         {"an attribute is checked against its own buffer, not the bound one",
          (indices + "bufferOf(34962, 800); bufferOf(34963, new Uint16Array([7]));"
                     " gl.drawElements(0, 1, 5123, 0)"),
