@@ -128,6 +128,8 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
             glFinish();  // the GPU's share is not the CPU's: keep it out of the next frame
             state.ResumeTiming();
         }
+        // Read before the counters below, whose map entries are allocations of their own.
+        const size_t allocations = heapAllocationCount() - allocationsBefore;
         const double perFrame = 1000.0 / static_cast<double>(frames ? frames : 1);
         state.counters["cpuMs"] = cpuSeconds * perFrame;
         state.counters["updateMs"] = updateSeconds * perFrame;
@@ -135,7 +137,7 @@ void BM_ScriptSpriteFrame(benchmark::State& state) {
         state.counters["renderMs"] = renderSeconds * perFrame;
         state.counters["draws"] = static_cast<double>(draws);
         state.counters["allocsPerFrame"] =
-            static_cast<double>(heapAllocationCount() - allocationsBefore) / static_cast<double>(frames ? frames : 1);
+            static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
     }
     se::ScriptEngine::getInstance()->cleanup();
 }

@@ -80,10 +80,12 @@ void BM_AdvanceTime(benchmark::State& state) {
         runtime.advanceTime(1.0f / 60.0f);
         spent += Clock::now() - start;
     }
+    // Read before the counters below, whose map entries are allocations of their own.
+    const size_t allocations = heapAllocationCount() - allocationsBefore;
     const double frames = static_cast<double>(state.iterations());
     const double ours = std::chrono::duration<double, std::micro>(spent).count() / (frames * armatureCount);
     state.counters["us_per_armature"] = ours;
-    state.counters["allocations_per_frame"] = static_cast<double>(heapAllocationCount() - allocationsBefore) / frames;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
     const double peer = peerMicroseconds(static_cast<int>(state.range(0)));
     if (peer > 0.0) {
         state.counters["peer_us_per_armature"] = peer;

@@ -121,10 +121,12 @@ void BM_Render(benchmark::State& state) {
             manager->render(kFrame);
             spent += ended - begun;
         }
+        // Read before the counters below, whose map entries are allocations of their own.
+        const size_t allocations = heapAllocationCount() - allocationsBefore;
         const double frames = static_cast<double>(state.iterations());
         const double ours = std::chrono::duration<double, std::micro>(spent).count() / frames;
         state.counters["us_per_frame"] = ours;
-        state.counters["allocations_per_frame"] = static_cast<double>(heapAllocationCount() - allocationsBefore) / frames;
+        state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
         state.counters["live_per_simulator"] = emitters.simulators[0]->getParticleCount();
         const double peer = loveMicroseconds(count);
         if (peer > 0.0) {

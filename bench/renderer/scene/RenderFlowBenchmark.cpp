@@ -62,11 +62,13 @@ void BM_RenderFlowFrame(benchmark::State& state) {
             stats = stage->renderFrame(root);
             ++frames;
         }
+        // Read before the counters below, whose map entries are allocations of their own.
+        const size_t allocations = heapAllocationCount() - allocationsBefore;
         const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0;
         state.counters["draws"] = stats.drawCalls;
         state.counters["batches"] = static_cast<double>(stats.models);
         state.counters["uploadBytes"] = static_cast<double>(stats.uploadedBytes);
-        state.counters["allocsPerFrame"] = static_cast<double>(heapAllocationCount() - allocationsBefore) * perFrame;
+        state.counters["allocsPerFrame"] = static_cast<double>(allocations) * perFrame;
         // The batcher's models hold nodes: end their batches before the nodes go.
         stage->getRenderFlow()->getModelBatcher()->startFrame();
     }
