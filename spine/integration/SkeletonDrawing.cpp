@@ -175,7 +175,8 @@ template <bool Tint>
 SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
     PlainCursor cursor{_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / vertexSize,
-                       _ib->getBuffer(), _ib->getCurPos(), _ibEnd, 0, _curISegLen};
+                       _ib->getBuffer(), _ib->getCurPos(), _ibEnd, 0, _curISegLen,
+                       nullptr, nullptr, _renderer._enableBatch};
     cursor.quads = quadsFitting<Tint>(cursor);
     return cursor;
 }
@@ -197,23 +198,27 @@ void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
     _curISegLen = cursor.segmentLength;
 }
 
+template <bool Tint>
+auto SkeletonDrawing::regionColorInputs(Slot& slot, const Color& own, const Color* dark) const {
+    const SkeletonRenderer& r = _renderer;
+    // Only asked for when the memo's colours differ: gathering them costs a few loads.
+    // Without tint the dark word is never written: the slot's dark colour is left out.
+    return [&r, &slot, &own, dark, this]() __attribute__((always_inline)) {
+        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
+                               &slot.getColor(), &own,
+                               dark,             r._premultipliedAlpha,
+                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
+    };
+}
+
 // Slots and bones of many skeletons outgrow the caches between update and render, and a slot
 // takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
 // ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
 // The first of each were asked for before the first slot.
 template <bool Tint>
 bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColors* colors) {
-    const SkeletonRenderer& r = _renderer;
-    // Without tint the dark word is never written: the slot's dark colour is left out.
     const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
-    // Only asked for when the memo's colours differ: gathering them costs a few loads.
-    const auto inputs = [&]() __attribute__((always_inline)) {
-        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
-                               &slot.getColor(), &own,
-                               dark,             r._premultipliedAlpha,
-                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
-    };
-    return _regionColors.pack<Tint>(slot.getColor(), own, dark, inputs, colors);
+    return _regionColors.pack<Tint>(slot.getColor(), own, dark, regionColorInputs<Tint>(slot, own, dark), colors);
 }
 
 template <bool Tint>
@@ -236,41 +241,53 @@ size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
     return i < count ? i + 1 : count;
 }
 
-// The general path's checks in its order, for a render with every slot in range, no effect,
-// no debug data and no clip yet; regions are written in one pass. Anything else is handed
-// to the general functions with the cursor put back first.
+// The general path's checks, for a render with every slot in range, no effect, no debug
+// data and no clip yet; regions are written in one pass. Anything else is handed to the
+// general functions with the cursor put back first. The checks that end in skipping the
+// slot have no effect but that, so their order is free; the colours' bits are compared
+// before the alphas are checked, since colours found in the memo have passed those checks.
 template <bool Tint>
 bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     if (!slot.getBone().isActive()) return false;
     Attachment* attachment = slot.getAttachment();
-    if (attachment == nullptr || slot.getColor().a == 0) return false;
+    if (attachment == nullptr) return false;
     if (!isExactlyRegion(*attachment)) {
+        if (slot.getColor().a == 0) return false;
         leavePlain(cursor);
         const bool clipStarts = drawOtherAttachment(slot, attachment);
         cursor = enterPlain<Tint>();
         return clipStarts;
     }
-    const Shape shape = Shape::ofRegion(static_cast<RegionAttachment*>(attachment));
-    if (shape.vertices == nullptr || shape.color->a == 0) return false;
-    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
-    kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
-    if (native == nullptr) {
-        reportMissingTexture(attachment);
-        return false;
+    auto* region = static_cast<RegionAttachment*>(attachment);
+    auto* vertices = static_cast<AttachmentVertices*>(region->getRendererObject());
+    if (vertices == nullptr) return false;
+    const Color& own = region->getColor();
+    const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    PlainColors colors;
+    colors.known = _regionColors.find<Tint>(slot.getColor(), own, dark, &colors.words);
+    if (!colors.known && (slot.getColor().a == 0 || own.a == 0)) return false;
+    kite::middleware::Texture2D* texture = vertices->getTexture();
+    kite::renderer::Texture2D* native = cursor.batchNative;
+    if (texture != cursor.batchTexture) {
+        native = texture != nullptr ? texture->getNativeTexture() : nullptr;
+        if (native == nullptr) {
+            reportMissingTexture(attachment);
+            return false;
+        }
     }
-    const TriangleData* triangles = shape.vertices->getTriangles();
+    const TriangleData* triangles = vertices->getTriangles();
     const int vertexCount = triangles->vertCount;
     const int indexCount = triangles->indexCount;
     const bool hasIndices = triangles->indices != nullptr;
     // Nearly every region is a quad of two triangles, whose sizes are constants from here.
     if (vertexCount == 4 && indexCount == 6 && hasIndices) {
-        writePlainRegion<Tint, 6>(slot, shape, native, *triangles, cursor);
+        writePlainRegion<Tint, 6>(slot, *region, dark, colors, texture, native, *triangles, cursor);
     } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
         leavePlain(cursor);
-        drawRegionAsShape(slot, shape.region, native);
+        drawRegionAsShape(slot, region, native);
         cursor = enterPlain<Tint>();
     } else {
-        writePlainRegion<Tint, 0>(slot, shape, native, *triangles, cursor);
+        writePlainRegion<Tint, 0>(slot, *region, dark, colors, texture, native, *triangles, cursor);
     }
     return false;
 }
@@ -279,7 +296,8 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
 // vertices and indices written once, straight into the mesh buffer. Indices, when not 0, is
 // its number of indices known ahead.
 template <bool Tint, int Indices>
-void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* native,
+void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, const Color* dark, PlainColors colors,
+                                       kite::middleware::Texture2D* texture, kite::renderer::Texture2D* native,
                                        const TriangleData& triangles, PlainCursor& cursor) {
     const int indexCount = Indices != 0 ? Indices : triangles.indexCount;
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
@@ -297,26 +315,34 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::ren
         cursor = enterPlain<Tint>();
         if (!room) return;
     }
-    const SkeletonRenderer& r = _renderer;
-    PackedColors colors;
-    if (!packRegionColors<Tint>(slot, *shape.color, &colors)) return;
+    const Color& own = region.getColor();
+    if (!colors.known &&
+        !_regionColors.packAnew<Tint>(slot.getColor(), own, dark, regionColorInputs<Tint>(slot, own, dark),
+                                      &colors.words)) {
+        return;
+    }
     // A batch opens where the index stream stands before this region's indices and starts
-    // its own count of them.
-    const uint32_t textureName = native->getHandle();
+    // its own count of them. The page texture of the last region that joined the open batch
+    // has the batch's texture name for the rest of the render: only the blend mode is left
+    // to compare for the regions on it.
     const int blendMode = slot.getData().getBlendMode();
-    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
-        leavePlain(cursor);
-        openBatch(native, textureName, blendMode);
-        cursor.segmentLength = _curISegLen;
+    if (texture != cursor.batchTexture || blendMode != _preBlendMode) {
+        const uint32_t textureName = native->getHandle();
+        if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
+            leavePlain(cursor);
+            openBatch(native, textureName, blendMode);
+            cursor.segmentLength = _curISegLen;
+        }
+        cursor.batchTexture = texture;
+        cursor.batchNative = native;
     }
     uint8_t* first = cursor.vertices + cursor.vertexPos;
     auto* indices = reinterpret_cast<uint16_t*>(cursor.indices + cursor.indexPos);
     const uint16_t* sourceIndices = triangles.indices;
     const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
-    const bool toWorld = r._enableBatch;
-    writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
-                                triangles.vertices, colors, first);
-    if (toWorld) moveToWorld(first, 4);
+    writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
+                                colors.words, first);
+    if (cursor.toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
     cursor.vertexPos += vbSize;
     cursor.vertexNumber += 4;

@@ -64,6 +64,16 @@ private:
         // checks one count instead of the room in both streams.
         size_t quads;
         int segmentLength;
+        // The page texture of the last region that joined the open batch, and its GL
+        // texture; null after anything that may have opened another batch or turned the page.
+        kite::middleware::Texture2D* batchTexture;
+        kite::renderer::Texture2D* batchNative;
+        bool toWorld;
+    };
+    // A region's colour words, and whether the memo had them before any pack.
+    struct PlainColors {
+        PackedColors words;
+        bool known = false;
     };
     template <bool Tint>
     PlainCursor enterPlain() const;
@@ -79,7 +89,8 @@ private:
     template <bool Tint>
     [[gnu::always_inline]] inline bool drawPlainSlot(Slot& slot, PlainCursor& cursor);
     template <bool Tint, int Indices>
-    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, const Shape& shape,
+    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, RegionAttachment& region, const Color* dark,
+                                                        PlainColors colors, kite::middleware::Texture2D* texture,
                                                         kite::renderer::Texture2D* native,
                                                         const TriangleData& triangles, PlainCursor& cursor);
     // Draws the slots from first on, any attachment, range, effect, debug data or clip.
@@ -98,6 +109,9 @@ private:
     // is written at all.
     template <bool Tint>
     [[gnu::always_inline]] inline bool packRegionColors(Slot& slot, const Color& own, PackedColors* colors);
+    // What packSlotColors needs for a region of the slot, gathered only when called.
+    template <bool Tint>
+    [[gnu::always_inline]] inline auto regionColorInputs(Slot& slot, const Color& own, const Color* dark) const;
     // A region whose ready-made vertices are not a quad's, drawn as any shape, from its
     // attachment alone: the plain path need not keep its shape in memory for it.
     [[gnu::noinline]] void drawRegionAsShape(Slot& slot, RegionAttachment* region, kite::renderer::Texture2D* texture);
