@@ -174,9 +174,11 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
 template <bool Tint>
 SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
-    PlainCursor cursor{_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / vertexSize,
-                       _ib->getBuffer(), _ib->getCurPos(), _ibEnd, 0, _curISegLen,
-                       nullptr, nullptr, _renderer._enableBatch};
+    uint8_t* vertices = _vb->getBuffer();
+    uint8_t* indices = _ib->getBuffer();
+    PlainCursor cursor{vertices,         vertices + _vb->getCurPos(), vertices + _vbEnd, _vb->getCurPos() / vertexSize,
+                       indices,          indices + _ib->getCurPos(),  indices + _ibEnd,  0,
+                       _curISegLen,      nullptr,                     _renderer._enableBatch};
     cursor.quads = quadsFitting<Tint>(cursor);
     return cursor;
 }
@@ -185,16 +187,17 @@ template <bool Tint>
 size_t SkeletonDrawing::quadsFitting(const PlainCursor& cursor) {
     constexpr size_t quadVertexBytes = 4 * (Tint ? sizeof(TintVertex) : sizeof(ColorVertex));
     constexpr size_t quadIndexBytes = 6 * sizeof(uint16_t);
-    const size_t vertexRoom = cursor.vertexEnd > cursor.vertexPos ? cursor.vertexEnd - cursor.vertexPos : 0;
-    const size_t indexRoom = cursor.indexEnd > cursor.indexPos ? cursor.indexEnd - cursor.indexPos : 0;
+    const size_t vertexRoom =
+        cursor.vertexEnd > cursor.vertex ? static_cast<size_t>(cursor.vertexEnd - cursor.vertex) : 0;
+    const size_t indexRoom = cursor.indexEnd > cursor.index ? static_cast<size_t>(cursor.indexEnd - cursor.index) : 0;
     const size_t byVertices = vertexRoom / quadVertexBytes;
     const size_t byIndices = indexRoom / quadIndexBytes;
     return byVertices < byIndices ? byVertices : byIndices;
 }
 
 void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
-    _vb->move(cursor.vertexPos - _vb->getCurPos());
-    _ib->move(cursor.indexPos - _ib->getCurPos());
+    _vb->move(static_cast<size_t>(cursor.vertex - cursor.vertices) - _vb->getCurPos());
+    _ib->move(static_cast<size_t>(cursor.index - cursor.indices) - _ib->getCurPos());
     _curISegLen = cursor.segmentLength;
 }
 
@@ -266,14 +269,11 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     PlainColors colors;
     colors.known = _regionColors.find<Tint>(slot.getColor(), own, dark, &colors.words);
     if (!colors.known && (slot.getColor().a == 0 || own.a == 0)) return false;
+    // The open batch's page texture has been found to have a GL texture already.
     kite::middleware::Texture2D* texture = vertices->getTexture();
-    kite::renderer::Texture2D* native = cursor.batchNative;
-    if (texture != cursor.batchTexture) {
-        native = texture != nullptr ? texture->getNativeTexture() : nullptr;
-        if (native == nullptr) {
-            reportMissingTexture(attachment);
-            return false;
-        }
+    if (texture != cursor.batchTexture && (texture == nullptr || texture->getNativeTexture() == nullptr)) {
+        reportMissingTexture(attachment);
+        return false;
     }
     const TriangleData* triangles = vertices->getTriangles();
     const int vertexCount = triangles->vertCount;
@@ -281,13 +281,13 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     const bool hasIndices = triangles->indices != nullptr;
     // Nearly every region is a quad of two triangles, whose sizes are constants from here.
     if (vertexCount == 4 && indexCount == 6 && hasIndices) {
-        writePlainRegion<Tint, 6>(slot, *region, dark, colors, texture, native, *triangles, cursor);
+        writePlainRegion<Tint, 6>(slot, *region, dark, colors, texture, *triangles, cursor);
     } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
         leavePlain(cursor);
-        drawRegionAsShape(slot, region, native);
+        drawRegionAsShape(slot, region, texture->getNativeTexture());
         cursor = enterPlain<Tint>();
     } else {
-        writePlainRegion<Tint, 0>(slot, *region, dark, colors, texture, native, *triangles, cursor);
+        writePlainRegion<Tint, 0>(slot, *region, dark, colors, texture, *triangles, cursor);
     }
     return false;
 }
@@ -297,15 +297,15 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
 // its number of indices known ahead.
 template <bool Tint, int Indices>
 void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, const Color* dark, PlainColors colors,
-                                       kite::middleware::Texture2D* texture, kite::renderer::Texture2D* native,
-                                       const TriangleData& triangles, PlainCursor& cursor) {
+                                       kite::middleware::Texture2D* texture, const TriangleData& triangles,
+                                       PlainCursor& cursor) {
     const int indexCount = Indices != 0 ? Indices : triangles.indexCount;
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
     constexpr size_t vbSize = 4 * vertexSize;
     const size_t ibSize = static_cast<size_t>(indexCount) * sizeof(uint16_t);
     const bool fits = Indices == 6 ? cursor.quads != 0
-                                   : cursor.vertexPos + vbSize <= cursor.vertexEnd &&
-                                         cursor.indexPos + ibSize <= cursor.indexEnd;
+                                   : vbSize <= static_cast<size_t>(cursor.vertexEnd - cursor.vertex) &&
+                                         ibSize <= static_cast<size_t>(cursor.indexEnd - cursor.index);
     if (!fits) {
         leavePlain(cursor);
         _vertexCount = 4;
@@ -326,33 +326,35 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, con
     // has the batch's texture name for the rest of the render: only the blend mode is left
     // to compare for the regions on it.
     const int blendMode = slot.getData().getBlendMode();
-    if (texture != cursor.batchTexture || blendMode != _preBlendMode) {
-        const uint32_t textureName = native->getHandle();
-        if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
-            leavePlain(cursor);
-            openBatch(native, textureName, blendMode);
-            cursor.segmentLength = _curISegLen;
-        }
-        cursor.batchTexture = texture;
-        cursor.batchNative = native;
-    }
-    uint8_t* first = cursor.vertices + cursor.vertexPos;
-    auto* indices = reinterpret_cast<uint16_t*>(cursor.indices + cursor.indexPos);
+    if (texture != cursor.batchTexture || blendMode != _preBlendMode) joinBatch(texture, blendMode, cursor);
+    uint8_t* first = cursor.vertex;
+    auto* indices = reinterpret_cast<uint16_t*>(cursor.index);
     const uint16_t* sourceIndices = triangles.indices;
     const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
     writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
                                 colors.words, first);
     if (cursor.toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
-    cursor.vertexPos += vbSize;
+    cursor.vertex += vbSize;
     cursor.vertexNumber += 4;
-    cursor.indexPos += ibSize;
+    cursor.index += ibSize;
     cursor.segmentLength += indexCount;
     if (Indices == 6) {
         --cursor.quads;
     } else {
         cursor.quads = quadsFitting<Tint>(cursor);
     }
+}
+
+void SkeletonDrawing::joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor) {
+    kite::renderer::Texture2D* native = texture->getNativeTexture();
+    const uint32_t textureName = native->getHandle();
+    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
+        leavePlain(cursor);
+        openBatch(native, textureName, blendMode);
+        cursor.segmentLength = _curISegLen;
+    }
+    cursor.batchTexture = texture;
 }
 
 void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {

@@ -53,21 +53,20 @@ private:
     // whatever reads them, and enterPlain takes it up again after anything that may move it.
     struct PlainCursor {
         uint8_t* vertices;
-        size_t vertexPos;
-        size_t vertexEnd;
-        // The number of the vertex at vertexPos, counted on rather than divided out.
+        uint8_t* vertex;
+        uint8_t* vertexEnd;
+        // The number of the vertex at vertex, counted on rather than divided out.
         size_t vertexNumber;
         uint8_t* indices;
-        size_t indexPos;
-        size_t indexEnd;
+        uint8_t* index;
+        uint8_t* indexEnd;
         // How many more quads of two triangles both streams take as they stand: such a quad
         // checks one count instead of the room in both streams.
         size_t quads;
         int segmentLength;
-        // The page texture of the last region that joined the open batch, and its GL
+        // The page texture of the last region that joined the open batch, which has a GL
         // texture; null after anything that may have opened another batch or turned the page.
         kite::middleware::Texture2D* batchTexture;
-        kite::renderer::Texture2D* batchNative;
         bool toWorld;
     };
     // A region's colour words, and whether the memo had them before any pack.
@@ -91,8 +90,10 @@ private:
     template <bool Tint, int Indices>
     [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, RegionAttachment& region, const Color* dark,
                                                         PlainColors colors, kite::middleware::Texture2D* texture,
-                                                        kite::renderer::Texture2D* native,
                                                         const TriangleData& triangles, PlainCursor& cursor);
+    // Opens a batch for the region unless the open one has its texture name and blend mode,
+    // and takes its page texture down as the open batch's. Once or twice a render.
+    [[gnu::noinline]] void joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor);
     // Draws the slots from first on, any attachment, range, effect, debug data or clip.
     void drawSlots(Slot** slots, size_t first, size_t count);
     // True when the slot starts a clip, which its own end must not close again.
