@@ -80,6 +80,9 @@ bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
 
+// The bytes from at up to end, 0 when at is not before it.
+size_t bytesBefore(const uint8_t* at, const uint8_t* end) { return end > at ? static_cast<size_t>(end - at) : 0; }
+
 // The position up to which the buffer takes writes as it is (fits() without a change),
 // 0 without memory to write to.
 size_t roomEnd(const kite::middleware::IOBuffer& buffer) {
@@ -187,9 +190,8 @@ template <bool Tint>
 size_t SkeletonDrawing::quadsFitting(const PlainCursor& cursor) {
     constexpr size_t quadVertexBytes = 4 * (Tint ? sizeof(TintVertex) : sizeof(ColorVertex));
     constexpr size_t quadIndexBytes = 6 * sizeof(uint16_t);
-    const size_t vertexRoom =
-        cursor.vertexEnd > cursor.vertex ? static_cast<size_t>(cursor.vertexEnd - cursor.vertex) : 0;
-    const size_t indexRoom = cursor.indexEnd > cursor.index ? static_cast<size_t>(cursor.indexEnd - cursor.index) : 0;
+    const size_t vertexRoom = bytesBefore(cursor.vertex, cursor.vertexEnd);
+    const size_t indexRoom = bytesBefore(cursor.index, cursor.indexEnd);
     const size_t byVertices = vertexRoom / quadVertexBytes;
     const size_t byIndices = indexRoom / quadIndexBytes;
     return byVertices < byIndices ? byVertices : byIndices;
@@ -249,6 +251,8 @@ size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
 // general functions with the cursor put back first. The checks that end in skipping the
 // slot have no effect but that, so their order is free; the colours' bits are compared
 // before the alphas are checked, since colours found in the memo have passed those checks.
+// Colours not found are packed before the checks and room that come first in the general
+// path: those do not change what is packed, and the memo is only a cache.
 template <bool Tint>
 bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     if (!slot.getBone().isActive()) return false;
@@ -266,9 +270,15 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     if (vertices == nullptr) return false;
     const Color& own = region->getColor();
     const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
-    PlainColors colors;
-    colors.known = _regionColors.find<Tint>(slot.getColor(), own, dark, &colors.words);
-    if (!colors.known && (slot.getColor().a == 0 || own.a == 0)) return false;
+    PackedColors colors;
+    if (!_regionColors.find<Tint>(slot.getColor(), own, dark, &colors)) {
+        if (slot.getColor().a == 0 || own.a == 0) return false;
+        if (!_regionColors.packAnew<Tint>(slot.getColor(), own, dark, regionColorInputs<Tint>(slot, own, dark),
+                                          &colors)) {
+            passUnpackedRegion<Tint>(slot, *region, *vertices, cursor);
+            return false;
+        }
+    }
     // The open batch's page texture has been found to have a GL texture already.
     kite::middleware::Texture2D* texture = vertices->getTexture();
     if (texture != cursor.batchTexture && (texture == nullptr || texture->getNativeTexture() == nullptr)) {
@@ -281,13 +291,13 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     const bool hasIndices = triangles->indices != nullptr;
     // Nearly every region is a quad of two triangles, whose sizes are constants from here.
     if (vertexCount == 4 && indexCount == 6 && hasIndices) {
-        writePlainRegion<Tint, 6>(slot, *region, dark, colors, texture, *triangles, cursor);
+        writePlainRegion<Tint, 6>(slot, *region, colors, texture, *triangles, cursor);
     } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
         leavePlain(cursor);
         drawRegionAsShape(slot, region, texture->getNativeTexture());
         cursor = enterPlain<Tint>();
     } else {
-        writePlainRegion<Tint, 0>(slot, *region, dark, colors, texture, *triangles, cursor);
+        writePlainRegion<Tint, 0>(slot, *region, colors, texture, *triangles, cursor);
     }
     return false;
 }
@@ -296,7 +306,7 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
 // vertices and indices written once, straight into the mesh buffer. Indices, when not 0, is
 // its number of indices known ahead.
 template <bool Tint, int Indices>
-void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, const Color* dark, PlainColors colors,
+void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, PackedColors colors,
                                        kite::middleware::Texture2D* texture, const TriangleData& triangles,
                                        PlainCursor& cursor) {
     const int indexCount = Indices != 0 ? Indices : triangles.indexCount;
@@ -304,8 +314,8 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, con
     constexpr size_t vbSize = 4 * vertexSize;
     const size_t ibSize = static_cast<size_t>(indexCount) * sizeof(uint16_t);
     const bool fits = Indices == 6 ? cursor.quads != 0
-                                   : vbSize <= static_cast<size_t>(cursor.vertexEnd - cursor.vertex) &&
-                                         ibSize <= static_cast<size_t>(cursor.indexEnd - cursor.index);
+                                   : vbSize <= bytesBefore(cursor.vertex, cursor.vertexEnd) &&
+                                         ibSize <= bytesBefore(cursor.index, cursor.indexEnd);
     if (!fits) {
         leavePlain(cursor);
         _vertexCount = 4;
@@ -314,12 +324,6 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, con
         const bool room = makeRoom();
         cursor = enterPlain<Tint>();
         if (!room) return;
-    }
-    const Color& own = region.getColor();
-    if (!colors.known &&
-        !_regionColors.packAnew<Tint>(slot.getColor(), own, dark, regionColorInputs<Tint>(slot, own, dark),
-                                      &colors.words)) {
-        return;
     }
     // A batch opens where the index stream stands before this region's indices and starts
     // its own count of them. The page texture of the last region that joined the open batch
@@ -332,7 +336,7 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, con
     const uint16_t* sourceIndices = triangles.indices;
     const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
     writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
-                                colors.words, first);
+                                colors, first);
     if (cursor.toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
     cursor.vertex += vbSize;
@@ -344,6 +348,38 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, con
     } else {
         cursor.quads = quadsFitting<Tint>(cursor);
     }
+}
+
+// What a region whose colours do not pack (an alpha product of 0) still does on the general
+// path before it finds that out: its missing texture is reported, a shape that is not a quad
+// goes the general way, and a quad makes room for itself.
+template <bool Tint>
+void SkeletonDrawing::passUnpackedRegion(Slot& slot, RegionAttachment& region, AttachmentVertices& vertices,
+                                         PlainCursor& cursor) {
+    kite::middleware::Texture2D* texture = vertices.getTexture();
+    kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
+    if (native == nullptr) {
+        reportMissingTexture(&region);
+        return;
+    }
+    const TriangleData& triangles = *vertices.getTriangles();
+    if (triangles.vertCount != 4 || triangles.indexCount <= 0 || triangles.indices == nullptr) {
+        leavePlain(cursor);
+        drawRegionAsShape(slot, &region, native);
+        cursor = enterPlain<Tint>();
+        return;
+    }
+    constexpr size_t vbSize = 4 * (Tint ? sizeof(TintVertex) : sizeof(ColorVertex));
+    const size_t ibSize = static_cast<size_t>(triangles.indexCount) * sizeof(uint16_t);
+    if (vbSize <= bytesBefore(cursor.vertex, cursor.vertexEnd) && ibSize <= bytesBefore(cursor.index, cursor.indexEnd)) {
+        return;
+    }
+    leavePlain(cursor);
+    _vertexCount = 4;
+    _vbSize = vbSize;
+    _ibSize = ibSize;
+    makeRoom();
+    cursor = enterPlain<Tint>();
 }
 
 void SkeletonDrawing::joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor) {

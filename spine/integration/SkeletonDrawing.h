@@ -69,11 +69,6 @@ private:
         kite::middleware::Texture2D* batchTexture;
         bool toWorld;
     };
-    // A region's colour words, and whether the memo had them before any pack.
-    struct PlainColors {
-        PackedColors words;
-        bool known = false;
-    };
     template <bool Tint>
     PlainCursor enterPlain() const;
     template <bool Tint>
@@ -88,9 +83,12 @@ private:
     template <bool Tint>
     [[gnu::always_inline]] inline bool drawPlainSlot(Slot& slot, PlainCursor& cursor);
     template <bool Tint, int Indices>
-    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, RegionAttachment& region, const Color* dark,
-                                                        PlainColors colors, kite::middleware::Texture2D* texture,
+    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, RegionAttachment& region, PackedColors colors,
+                                                        kite::middleware::Texture2D* texture,
                                                         const TriangleData& triangles, PlainCursor& cursor);
+    template <bool Tint>
+    [[gnu::noinline]] void passUnpackedRegion(Slot& slot, RegionAttachment& region, AttachmentVertices& vertices,
+                                              PlainCursor& cursor);
     // Opens a batch for the region unless the open one has its texture name and blend mode,
     // and takes its page texture down as the open batch's. Once or twice a render.
     [[gnu::noinline]] void joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor);
