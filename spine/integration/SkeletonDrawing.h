@@ -55,7 +55,7 @@ private:
         uint8_t* vertices;
         uint8_t* vertex;
         uint8_t* vertexEnd;
-        // The number of the vertex at vertex, counted on rather than divided out.
+        // The number of the vertex written next, counted on rather than divided out.
         size_t vertexNumber;
         uint8_t* indices;
         uint8_t* index;
@@ -67,6 +67,8 @@ private:
         // The page texture of the last region that joined the open batch, which has a GL
         // texture; null after anything that may have opened another batch or turned the page.
         kite::middleware::Texture2D* batchTexture;
+        // The renderer's batching flag, which moves the vertices into world space: read once,
+        // since any store into the buffers would have it read again.
         bool toWorld;
     };
     template <bool Tint>
@@ -86,6 +88,7 @@ private:
     [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, RegionAttachment& region, PackedColors colors,
                                                         kite::middleware::Texture2D* texture,
                                                         const TriangleData& triangles, PlainCursor& cursor);
+    // A region whose colours do not pack: what it does before that on the general path.
     template <bool Tint>
     [[gnu::noinline]] void passUnpackedRegion(Slot& slot, RegionAttachment& region, AttachmentVertices& vertices,
                                               PlainCursor& cursor);
