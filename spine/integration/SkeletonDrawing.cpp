@@ -279,9 +279,10 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
             return false;
         }
     }
-    // The open batch's page texture has been found to have a GL texture already.
+    // The open batch's page texture has been found to have a GL texture already; before any
+    // batch of the plain path, that page texture is null, which a region may have too.
     kite::middleware::Texture2D* texture = vertices->getTexture();
-    if (texture != cursor.batchTexture && (texture == nullptr || texture->getNativeTexture() == nullptr)) {
+    if (texture == nullptr || (texture != cursor.batchTexture && texture->getNativeTexture() == nullptr)) {
         reportMissingTexture(attachment);
         return false;
     }

@@ -312,6 +312,27 @@ TEST_F(SkeletonDrawTest, AttachmentsWithoutTextureAreSkippedWithOneLinePerRender
     EXPECT_EQ(writtenVertices(), 4u);
 }
 
+// Regions on a page the atlas resolved no texture for, before and after a drawn region.
+TEST_F(SkeletonDrawTest, RegionsOnAPageWithoutTextureAreSkippedWithOneLinePerRenderer) {
+    const std::vector<SlotSpec> orders[] = {{{"other"}, {"quad"}}, {{"quad"}, {"other"}}, {{"other"}}};
+    for (const std::vector<SlotSpec>& slots : orders) {
+        SCOPED_TRACE(slots.front().attachment + std::string(" first of ") + std::to_string(slots.size()));
+        loaded = std::make_unique<LoadedSkeleton>(skeletonJson(slots), page->texture(), nullptr);
+        ASSERT_NE(loaded->data, nullptr) << loaded->error;
+        skeleton = new spine::SkeletonAnimation();
+        skeleton->initWithSkeleton(new spine::Skeleton(loaded->data), true);
+        skeleton->bindNodeProxy(node);
+        skeleton->setEffect(effect);
+        renderer::test::CapturedLog log;
+        frame();
+        frame();
+        EXPECT_EQ(renderer::test::countLines(log.text(), "has no texture"), 1u);
+        EXPECT_EQ(writtenVertices(), 4 * (slots.size() - 1));
+        skeleton->release();
+        skeleton = nullptr;
+    }
+}
+
 // At node opacity 0 no region's colours pack, yet each still does what comes before its
 // colours: a missing texture is reported, and a quad without room turns the page.
 TEST_F(SkeletonDrawTest, RegionsAtNodeOpacityZeroReportMissingTexturesAndMakeRoomButWriteNothing) {
