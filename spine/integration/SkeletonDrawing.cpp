@@ -80,6 +80,14 @@ bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
 
+// What the plain path's cursor holds as the open batch's page texture before a region joins
+// one: an address no page texture has, and not null, which a region's page texture may be.
+// Only ever compared.
+kite::middleware::Texture2D* noBatchTexture() {
+    static char none;
+    return reinterpret_cast<kite::middleware::Texture2D*>(&none);
+}
+
 // The bytes from at up to end, 0 when at is not before it.
 size_t bytesBefore(const uint8_t* at, const uint8_t* end) { return end > at ? static_cast<size_t>(end - at) : 0; }
 
@@ -181,7 +189,7 @@ SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
     uint8_t* indices = _ib->getBuffer();
     PlainCursor cursor{vertices,         vertices + _vb->getCurPos(), vertices + _vbEnd, _vb->getCurPos() / vertexSize,
                        indices,          indices + _ib->getCurPos(),  indices + _ibEnd,  0,
-                       _curISegLen,      nullptr,                     _renderer._enableBatch};
+                       _curISegLen,      noBatchTexture(),            _renderer._enableBatch};
     cursor.quads = quadsFitting<Tint>(cursor);
     return cursor;
 }
@@ -279,10 +287,9 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
             return false;
         }
     }
-    // The open batch's page texture has been found to have a GL texture already; before any
-    // batch of the plain path, that page texture is null, which a region may have too.
+    // The open batch's page texture has been found to have a GL texture already.
     kite::middleware::Texture2D* texture = vertices->getTexture();
-    if (texture == nullptr || (texture != cursor.batchTexture && texture->getNativeTexture() == nullptr)) {
+    if (texture != cursor.batchTexture && (texture == nullptr || texture->getNativeTexture() == nullptr)) {
         reportMissingTexture(attachment);
         return false;
     }

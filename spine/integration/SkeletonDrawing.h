@@ -65,7 +65,8 @@ private:
         size_t quads;
         int segmentLength;
         // The page texture of the last region that joined the open batch, which has a GL
-        // texture; null after anything that may have opened another batch or turned the page.
+        // texture; none (not null) after anything that may have opened another batch or
+        // turned the page.
         kite::middleware::Texture2D* batchTexture;
         // The renderer's batching flag, which moves the vertices into world space: read once,
         // since any store into the buffers would have it read again.
