@@ -80,6 +80,17 @@ bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
 }
 
+// What the plain path's cursor holds as the open batch's page texture before a region joins
+// one: an address no page texture has, and not null, which a region's page texture may be.
+// Only ever compared.
+kite::middleware::Texture2D* noBatchTexture() {
+    static char none;
+    return reinterpret_cast<kite::middleware::Texture2D*>(&none);
+}
+
+// The bytes from at up to end, 0 when at is not before it.
+size_t bytesBefore(const uint8_t* at, const uint8_t* end) { return end > at ? static_cast<size_t>(end - at) : 0; }
+
 // The position up to which the buffer takes writes as it is (fits() without a change),
 // 0 without memory to write to.
 size_t roomEnd(const kite::middleware::IOBuffer& buffer) {
@@ -174,8 +185,11 @@ bool SkeletonDrawing::enterSlotRange(const Slot& slot) {
 template <bool Tint>
 SkeletonDrawing::PlainCursor SkeletonDrawing::enterPlain() const {
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
-    PlainCursor cursor{_vb->getBuffer(), _vb->getCurPos(), _vbEnd, _vb->getCurPos() / vertexSize,
-                       _ib->getBuffer(), _ib->getCurPos(), _ibEnd, 0, _curISegLen};
+    uint8_t* vertices = _vb->getBuffer();
+    uint8_t* indices = _ib->getBuffer();
+    PlainCursor cursor{vertices,         vertices + _vb->getCurPos(), vertices + _vbEnd, _vb->getCurPos() / vertexSize,
+                       indices,          indices + _ib->getCurPos(),  indices + _ibEnd,  0,
+                       _curISegLen,      noBatchTexture(),            _renderer._enableBatch};
     cursor.quads = quadsFitting<Tint>(cursor);
     return cursor;
 }
@@ -184,17 +198,30 @@ template <bool Tint>
 size_t SkeletonDrawing::quadsFitting(const PlainCursor& cursor) {
     constexpr size_t quadVertexBytes = 4 * (Tint ? sizeof(TintVertex) : sizeof(ColorVertex));
     constexpr size_t quadIndexBytes = 6 * sizeof(uint16_t);
-    const size_t vertexRoom = cursor.vertexEnd > cursor.vertexPos ? cursor.vertexEnd - cursor.vertexPos : 0;
-    const size_t indexRoom = cursor.indexEnd > cursor.indexPos ? cursor.indexEnd - cursor.indexPos : 0;
+    const size_t vertexRoom = bytesBefore(cursor.vertex, cursor.vertexEnd);
+    const size_t indexRoom = bytesBefore(cursor.index, cursor.indexEnd);
     const size_t byVertices = vertexRoom / quadVertexBytes;
     const size_t byIndices = indexRoom / quadIndexBytes;
     return byVertices < byIndices ? byVertices : byIndices;
 }
 
 void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
-    _vb->move(cursor.vertexPos - _vb->getCurPos());
-    _ib->move(cursor.indexPos - _ib->getCurPos());
+    _vb->move(static_cast<size_t>(cursor.vertex - cursor.vertices) - _vb->getCurPos());
+    _ib->move(static_cast<size_t>(cursor.index - cursor.indices) - _ib->getCurPos());
     _curISegLen = cursor.segmentLength;
+}
+
+template <bool Tint>
+auto SkeletonDrawing::regionColorInputs(Slot& slot, const Color& own, const Color* dark) const {
+    const SkeletonRenderer& r = _renderer;
+    // Only asked for when the memo's colours differ: gathering them costs a few loads.
+    // Without tint the dark word is never written: the slot's dark colour is left out.
+    return [&r, &slot, &own, dark, this]() __attribute__((always_inline)) {
+        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
+                               &slot.getColor(), &own,
+                               dark,             r._premultipliedAlpha,
+                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
+    };
 }
 
 // Slots and bones of many skeletons outgrow the caches between update and render, and a slot
@@ -203,17 +230,8 @@ void SkeletonDrawing::leavePlain(const PlainCursor& cursor) {
 // The first of each were asked for before the first slot.
 template <bool Tint>
 bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColors* colors) {
-    const SkeletonRenderer& r = _renderer;
-    // Without tint the dark word is never written: the slot's dark colour is left out.
     const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
-    // Only asked for when the memo's colours differ: gathering them costs a few loads.
-    const auto inputs = [&]() __attribute__((always_inline)) {
-        return SlotColorInputs{&r._nodeColor,  &r._skeleton->getColor(),
-                               &slot.getColor(), &own,
-                               dark,             r._premultipliedAlpha,
-                               r._premultipliedAlpha ? nullptr : _nodeSkeleton};
-    };
-    return _regionColors.pack<Tint>(slot.getColor(), own, dark, inputs, colors);
+    return _regionColors.pack<Tint>(slot.getColor(), own, dark, regionColorInputs<Tint>(slot, own, dark), colors);
 }
 
 template <bool Tint>
@@ -236,41 +254,58 @@ size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
     return i < count ? i + 1 : count;
 }
 
-// The general path's checks in its order, for a render with every slot in range, no effect,
-// no debug data and no clip yet; regions are written in one pass. Anything else is handed
-// to the general functions with the cursor put back first.
+// The general path's checks, for a render with every slot in range, no effect, no debug
+// data and no clip yet; regions are written in one pass. Anything else is handed to the
+// general functions with the cursor put back first. The checks that end in skipping the
+// slot have no effect but that, so their order is free; the colours' bits are compared
+// before the alphas are checked, since colours found in the memo have passed those checks.
+// Colours not found are packed before the checks and room that come first in the general
+// path: those do not change what is packed, and the memo is only a cache.
 template <bool Tint>
 bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
     if (!slot.getBone().isActive()) return false;
     Attachment* attachment = slot.getAttachment();
-    if (attachment == nullptr || slot.getColor().a == 0) return false;
+    if (attachment == nullptr) return false;
     if (!isExactlyRegion(*attachment)) {
+        if (slot.getColor().a == 0) return false;
         leavePlain(cursor);
         const bool clipStarts = drawOtherAttachment(slot, attachment);
         cursor = enterPlain<Tint>();
         return clipStarts;
     }
-    const Shape shape = Shape::ofRegion(static_cast<RegionAttachment*>(attachment));
-    if (shape.vertices == nullptr || shape.color->a == 0) return false;
-    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
-    kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
-    if (native == nullptr) {
+    auto* region = static_cast<RegionAttachment*>(attachment);
+    auto* vertices = static_cast<AttachmentVertices*>(region->getRendererObject());
+    if (vertices == nullptr) return false;
+    const Color& own = region->getColor();
+    const Color* dark = Tint && slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    PackedColors colors;
+    if (!_regionColors.find<Tint>(slot.getColor(), own, dark, &colors)) {
+        if (slot.getColor().a == 0 || own.a == 0) return false;
+        if (!_regionColors.packAnew<Tint>(slot.getColor(), own, dark, regionColorInputs<Tint>(slot, own, dark),
+                                          &colors)) {
+            passUnpackedRegion<Tint>(slot, *region, *vertices, cursor);
+            return false;
+        }
+    }
+    // The open batch's page texture has been found to have a GL texture already.
+    kite::middleware::Texture2D* texture = vertices->getTexture();
+    if (texture != cursor.batchTexture && (texture == nullptr || texture->getNativeTexture() == nullptr)) {
         reportMissingTexture(attachment);
         return false;
     }
-    const TriangleData* triangles = shape.vertices->getTriangles();
+    const TriangleData* triangles = vertices->getTriangles();
     const int vertexCount = triangles->vertCount;
     const int indexCount = triangles->indexCount;
     const bool hasIndices = triangles->indices != nullptr;
     // Nearly every region is a quad of two triangles, whose sizes are constants from here.
     if (vertexCount == 4 && indexCount == 6 && hasIndices) {
-        writePlainRegion<Tint, 6>(slot, shape, native, *triangles, cursor);
+        writePlainRegion<Tint, 6>(slot, *region, colors, texture, *triangles, cursor);
     } else if (vertexCount != 4 || indexCount <= 0 || !hasIndices) {
         leavePlain(cursor);
-        drawRegionAsShape(slot, shape.region, native);
+        drawRegionAsShape(slot, region, texture->getNativeTexture());
         cursor = enterPlain<Tint>();
     } else {
-        writePlainRegion<Tint, 0>(slot, shape, native, *triangles, cursor);
+        writePlainRegion<Tint, 0>(slot, *region, colors, texture, *triangles, cursor);
     }
     return false;
 }
@@ -279,15 +314,16 @@ bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
 // vertices and indices written once, straight into the mesh buffer. Indices, when not 0, is
 // its number of indices known ahead.
 template <bool Tint, int Indices>
-void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::renderer::Texture2D* native,
-                                       const TriangleData& triangles, PlainCursor& cursor) {
+void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, PackedColors colors,
+                                       kite::middleware::Texture2D* texture, const TriangleData& triangles,
+                                       PlainCursor& cursor) {
     const int indexCount = Indices != 0 ? Indices : triangles.indexCount;
     constexpr size_t vertexSize = Tint ? sizeof(TintVertex) : sizeof(ColorVertex);
     constexpr size_t vbSize = 4 * vertexSize;
     const size_t ibSize = static_cast<size_t>(indexCount) * sizeof(uint16_t);
     const bool fits = Indices == 6 ? cursor.quads != 0
-                                   : cursor.vertexPos + vbSize <= cursor.vertexEnd &&
-                                         cursor.indexPos + ibSize <= cursor.indexEnd;
+                                   : vbSize <= bytesBefore(cursor.vertex, cursor.vertexEnd) &&
+                                         ibSize <= bytesBefore(cursor.index, cursor.indexEnd);
     if (!fits) {
         leavePlain(cursor);
         _vertexCount = 4;
@@ -297,36 +333,72 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, const Shape& shape, kite::ren
         cursor = enterPlain<Tint>();
         if (!room) return;
     }
-    const SkeletonRenderer& r = _renderer;
-    PackedColors colors;
-    if (!packRegionColors<Tint>(slot, *shape.color, &colors)) return;
     // A batch opens where the index stream stands before this region's indices and starts
-    // its own count of them.
-    const uint32_t textureName = native->getHandle();
+    // its own count of them. The page texture of the last region that joined the open batch
+    // has the batch's texture name for the rest of the render: only the blend mode is left
+    // to compare for the regions on it.
     const int blendMode = slot.getData().getBlendMode();
-    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
-        leavePlain(cursor);
-        openBatch(native, textureName, blendMode);
-        cursor.segmentLength = _curISegLen;
-    }
-    uint8_t* first = cursor.vertices + cursor.vertexPos;
-    auto* indices = reinterpret_cast<uint16_t*>(cursor.indices + cursor.indexPos);
+    if (texture != cursor.batchTexture || blendMode != _preBlendMode) joinBatch(texture, blendMode, cursor);
+    uint8_t* first = cursor.vertex;
+    auto* indices = reinterpret_cast<uint16_t*>(cursor.index);
     const uint16_t* sourceIndices = triangles.indices;
     const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
-    const bool toWorld = r._enableBatch;
-    writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
-                                triangles.vertices, colors, first);
-    if (toWorld) moveToWorld(first, 4);
+    writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
+                                colors, first);
+    if (cursor.toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
-    cursor.vertexPos += vbSize;
+    cursor.vertex += vbSize;
     cursor.vertexNumber += 4;
-    cursor.indexPos += ibSize;
+    cursor.index += ibSize;
     cursor.segmentLength += indexCount;
     if (Indices == 6) {
         --cursor.quads;
     } else {
         cursor.quads = quadsFitting<Tint>(cursor);
     }
+}
+
+// What a region whose colours do not pack (an alpha product of 0) still does on the general
+// path before it finds that out: its missing texture is reported, a shape that is not a quad
+// goes the general way, and a quad makes room for itself.
+template <bool Tint>
+void SkeletonDrawing::passUnpackedRegion(Slot& slot, RegionAttachment& region, AttachmentVertices& vertices,
+                                         PlainCursor& cursor) {
+    kite::middleware::Texture2D* texture = vertices.getTexture();
+    kite::renderer::Texture2D* native = texture != nullptr ? texture->getNativeTexture() : nullptr;
+    if (native == nullptr) {
+        reportMissingTexture(&region);
+        return;
+    }
+    const TriangleData& triangles = *vertices.getTriangles();
+    if (triangles.vertCount != 4 || triangles.indexCount <= 0 || triangles.indices == nullptr) {
+        leavePlain(cursor);
+        drawRegionAsShape(slot, &region, native);
+        cursor = enterPlain<Tint>();
+        return;
+    }
+    constexpr size_t vbSize = 4 * (Tint ? sizeof(TintVertex) : sizeof(ColorVertex));
+    const size_t ibSize = static_cast<size_t>(triangles.indexCount) * sizeof(uint16_t);
+    if (vbSize <= bytesBefore(cursor.vertex, cursor.vertexEnd) && ibSize <= bytesBefore(cursor.index, cursor.indexEnd)) {
+        return;
+    }
+    leavePlain(cursor);
+    _vertexCount = 4;
+    _vbSize = vbSize;
+    _ibSize = ibSize;
+    makeRoom();
+    cursor = enterPlain<Tint>();
+}
+
+void SkeletonDrawing::joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor) {
+    kite::renderer::Texture2D* native = texture->getNativeTexture();
+    const uint32_t textureName = native->getHandle();
+    if (static_cast<int64_t>(textureName) != _preTextureIndex || blendMode != _preBlendMode) {
+        leavePlain(cursor);
+        openBatch(native, textureName, blendMode);
+        cursor.segmentLength = _curISegLen;
+    }
+    cursor.batchTexture = texture;
 }
 
 void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {

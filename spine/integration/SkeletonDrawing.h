@@ -53,17 +53,24 @@ private:
     // whatever reads them, and enterPlain takes it up again after anything that may move it.
     struct PlainCursor {
         uint8_t* vertices;
-        size_t vertexPos;
-        size_t vertexEnd;
-        // The number of the vertex at vertexPos, counted on rather than divided out.
+        uint8_t* vertex;
+        uint8_t* vertexEnd;
+        // The number of the vertex written next, counted on rather than divided out.
         size_t vertexNumber;
         uint8_t* indices;
-        size_t indexPos;
-        size_t indexEnd;
+        uint8_t* index;
+        uint8_t* indexEnd;
         // How many more quads of two triangles both streams take as they stand: such a quad
         // checks one count instead of the room in both streams.
         size_t quads;
         int segmentLength;
+        // The page texture of the last region that joined the open batch, which has a GL
+        // texture; none (not null) after anything that may have opened another batch or
+        // turned the page.
+        kite::middleware::Texture2D* batchTexture;
+        // The renderer's batching flag, which moves the vertices into world space: read once,
+        // since any store into the buffers would have it read again.
+        bool toWorld;
     };
     template <bool Tint>
     PlainCursor enterPlain() const;
@@ -79,9 +86,16 @@ private:
     template <bool Tint>
     [[gnu::always_inline]] inline bool drawPlainSlot(Slot& slot, PlainCursor& cursor);
     template <bool Tint, int Indices>
-    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, const Shape& shape,
-                                                        kite::renderer::Texture2D* native,
+    [[gnu::always_inline]] inline void writePlainRegion(Slot& slot, RegionAttachment& region, PackedColors colors,
+                                                        kite::middleware::Texture2D* texture,
                                                         const TriangleData& triangles, PlainCursor& cursor);
+    // A region whose colours do not pack: what it does before that on the general path.
+    template <bool Tint>
+    [[gnu::noinline]] void passUnpackedRegion(Slot& slot, RegionAttachment& region, AttachmentVertices& vertices,
+                                              PlainCursor& cursor);
+    // Opens a batch for the region unless the open one has its texture name and blend mode,
+    // and takes its page texture down as the open batch's. Once or twice a render.
+    [[gnu::noinline]] void joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor);
     // Draws the slots from first on, any attachment, range, effect, debug data or clip.
     void drawSlots(Slot** slots, size_t first, size_t count);
     // True when the slot starts a clip, which its own end must not close again.
@@ -98,6 +112,9 @@ private:
     // is written at all.
     template <bool Tint>
     [[gnu::always_inline]] inline bool packRegionColors(Slot& slot, const Color& own, PackedColors* colors);
+    // What packSlotColors needs for a region of the slot, gathered only when called.
+    template <bool Tint>
+    [[gnu::always_inline]] inline auto regionColorInputs(Slot& slot, const Color& own, const Color* dark) const;
     // A region whose ready-made vertices are not a quad's, drawn as any shape, from its
     // attachment alone: the plain path need not keep its shape in memory for it.
     [[gnu::noinline]] void drawRegionAsShape(Slot& slot, RegionAttachment* region, kite::renderer::Texture2D* texture);

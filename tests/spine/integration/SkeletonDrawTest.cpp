@@ -312,6 +312,61 @@ TEST_F(SkeletonDrawTest, AttachmentsWithoutTextureAreSkippedWithOneLinePerRender
     EXPECT_EQ(writtenVertices(), 4u);
 }
 
+// Regions on a page the atlas resolved no texture for, before and after a drawn region.
+TEST_F(SkeletonDrawTest, RegionsOnAPageWithoutTextureAreSkippedWithOneLinePerRenderer) {
+    const std::vector<SlotSpec> orders[] = {{{"other"}, {"quad"}}, {{"quad"}, {"other"}}, {{"other"}}};
+    for (const std::vector<SlotSpec>& slots : orders) {
+        SCOPED_TRACE(slots.front().attachment + std::string(" first of ") + std::to_string(slots.size()));
+        loaded = std::make_unique<LoadedSkeleton>(skeletonJson(slots), page->texture(), nullptr);
+        ASSERT_NE(loaded->data, nullptr) << loaded->error;
+        skeleton = new spine::SkeletonAnimation();
+        skeleton->initWithSkeleton(new spine::Skeleton(loaded->data), true);
+        skeleton->bindNodeProxy(node);
+        skeleton->setEffect(effect);
+        renderer::test::CapturedLog log;
+        frame();
+        frame();
+        EXPECT_EQ(renderer::test::countLines(log.text(), "has no texture"), 1u);
+        EXPECT_EQ(writtenVertices(), 4 * (slots.size() - 1));
+        skeleton->release();
+        skeleton = nullptr;
+    }
+}
+
+// At node opacity 0 no region's colours pack, yet each still does what comes before its
+// colours: a missing texture is reported, and a quad without room turns the page.
+TEST_F(SkeletonDrawTest, RegionsAtNodeOpacityZeroReportMissingTexturesAndMakeRoomButWriteNothing) {
+    struct Case {
+        const char* what;
+        std::vector<SlotSpec> slots;
+        bool secondPageTextured;
+        size_t vertexRoom;
+        size_t missingTextureLines;
+        size_t bufferPage;
+    };
+    const Case cases[] = {
+        {"missing texture", {{"other"}, {"quad"}}, false, SIZE_MAX, 1, 0},
+        {"no room", {{"quad"}}, true, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.secondPageTextured) page2.reset(new PageTexture(nullptr, "page2.png", 12));
+        Filler filler(c.vertexRoom, SIZE_MAX);
+        middleware::MiddlewareManager::getInstance()->addMiddleware(&filler);
+        ASSERT_NE(addSkeleton(skeletonJson(c.slots)), nullptr);
+        nodes->setOpacity(node, 0);
+        renderer::test::CapturedLog log;
+        frame();
+        middleware::MiddlewareManager::getInstance()->removeMiddleware(&filler);
+        EXPECT_EQ(renderer::test::countLines(log.text(), "has no texture"), c.missingTextureLines);
+        EXPECT_EQ(assembler->getIACount(), 0u);
+        EXPECT_EQ(meshBuffer()->getBufferPos(), c.bufferPage);
+        EXPECT_EQ(meshBuffer()->getVB().getCurPos(), 0u);
+        skeleton->release();
+        skeleton = nullptr;
+    }
+}
+
 TEST_F(SkeletonDrawTest, NothingIsWrittenOutsideTheRenderPassOrAtSkeletonAlphaZero) {
     ASSERT_NE(addSkeleton(skeletonJson({{"quad"}})), nullptr);
     frame();
