@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "dragonbones/runtime/core/ObjectArena.h"
 #include "foundation/Log.h"
 
 namespace dragonBones {
@@ -32,6 +33,22 @@ void notify(BaseObject* object, BaseObject::RecycleKind kind) {
 }
 
 }  // namespace
+
+void* BaseObject::operator new(std::size_t bytes) {
+    void* memory = ObjectArena::allocate(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+}
+
+void* BaseObject::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    return ObjectArena::allocate(bytes);
+}
+
+void BaseObject::operator delete(void* memory, std::size_t bytes) { ObjectArena::release(memory, bytes); }
+
+// Called only when a constructor throws; without the object's size the memory stays with
+// the arena.
+void BaseObject::operator delete(void*, const std::nothrow_t&) noexcept {}
 
 BaseObject::BaseObject() : hashCode(++registry().hashCounter) {
     goLive();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace dragonBones {
@@ -16,6 +17,13 @@ public:
     using RecycleHook = std::function<void(BaseObject*, RecycleKind)>;
 
     virtual ~BaseObject();
+
+    // Runtime objects live in the object arena (ObjectArena.h); the deleting destructor
+    // passes the whole object's size.
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, std::size_t bytes);
+    static void operator delete(void* memory, const std::nothrow_t&) noexcept;
 
     virtual std::size_t getClassTypeIndex() const = 0;
 
