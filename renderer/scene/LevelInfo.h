@@ -11,8 +11,9 @@ namespace renderer {
 
 // What the world-matrix pass needs of one node: pointers into its own and its parent's
 // pool slots and proxies, all taken natively. The parent entries are null for a root.
-// A record is known by its node's world matrix.
-struct LevelInfo {
+// A record is known by its node's world matrix. Where its owner keeps its place in its
+// level is held beside it by the passes, out of the line the world pass reads.
+struct alignas(64) LevelInfo {
     uint32_t* dirty = nullptr;
     const uint32_t* parentDirty = nullptr;
     const Mat4* parentWorldMat = nullptr;
@@ -21,10 +22,10 @@ struct LevelInfo {
     Mat4* worldMat = nullptr;
     const uint8_t* opacity = nullptr;
     uint8_t* realOpacity = nullptr;
-    // Where the record's owner keeps the record's place in its level, kept up to date as
-    // records move, so a node leaves its level without a search (may be null).
-    size_t* place = nullptr;
 };
+// Eight pointers: one cache line a record, which the world pass reads for every node.
+// Aligned, so that no record spans two lines.
+static_assert(sizeof(LevelInfo) == 64, "a level record fills one cache line");
 
 }  // namespace renderer
 }  // namespace kite

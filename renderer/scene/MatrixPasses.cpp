@@ -53,7 +53,9 @@ MatrixPasses* MatrixPasses::getInstance() { return currentPasses; }
 
 MatrixPasses::MatrixPasses(ParallelTask::ThreadStarter starter) {
     _levels.resize(kInitialLevels);
+    _places.resize(kInitialLevels);
     for (std::vector<LevelInfo>& level : _levels) level.reserve(kInitialRecordsPerLevel);
+    for (std::vector<size_t*>& level : _places) level.reserve(kInitialRecordsPerLevel);
     if (_parallelTask.init(1, starter)) _parallelTask.pushTask(0, [this](int index) { runTask(index); });
     currentPasses = this;
 }
@@ -62,15 +64,20 @@ MatrixPasses::~MatrixPasses() {
     if (currentPasses == this) currentPasses = nullptr;
 }
 
-void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info) {
-    if (level >= _levels.size()) _levels.resize(level + 1);
+void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info, size_t* place) {
+    if (level >= _levels.size()) {
+        _levels.resize(level + 1);
+        _places.resize(level + 1);
+    }
     _levels[level].push_back(info);
-    if (info.place != nullptr) *info.place = _levels[level].size() - 1;
+    _places[level].push_back(place);
+    if (place != nullptr) *place = _levels[level].size() - 1;
 }
 
 void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* worldMat) {
     if (level >= _levels.size()) return;
     std::vector<LevelInfo>& records = _levels[level];
+    std::vector<size_t*>& places = _places[level];
     if (place >= records.size() || records[place].worldMat != worldMat) {
         auto found = std::find_if(records.begin(), records.end(),
                                   [worldMat](const LevelInfo& info) { return info.worldMat == worldMat; });
@@ -79,9 +86,11 @@ void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* wor
     }
     if (place + 1 != records.size()) {
         records[place] = records.back();
-        if (records[place].place != nullptr) *records[place].place = place;
+        places[place] = places.back();
+        if (places[place] != nullptr) *places[place] = place;
     }
     records.pop_back();
+    places.pop_back();
 }
 
 void MatrixPasses::removeNodeLevel(size_t level, const Mat4* worldMat) {

@@ -33,7 +33,9 @@ public:
     MatrixPasses(const MatrixPasses&) = delete;
     MatrixPasses& operator=(const MatrixPasses&) = delete;
 
-    void insertNodeLevel(size_t level, const LevelInfo& info);
+    // place (may be null) is where the record's owner keeps the record's place in its
+    // level, kept up to date as records move, so a node leaves its level without a search.
+    void insertNodeLevel(size_t level, const LevelInfo& info, size_t* place = nullptr);
     void removeNodeLevel(size_t level, const Mat4* worldMat);
     // The record of worldMat, looked for at place first. The last record of the level
     // takes its place: the order within a level does not matter to the passes, and a
@@ -69,6 +71,8 @@ private:
     static void rangeOf(int threadIndex, size_t count, size_t* begin, size_t* end);
 
     std::vector<std::vector<LevelInfo>> _levels;
+    // The owners' places of the records, entry for entry.
+    std::vector<std::vector<size_t*>> _places;
     size_t _curLevel = 0;
     TaskKind _taskKind = NOTHING;
     const NodeMemPool* _pool = nullptr;

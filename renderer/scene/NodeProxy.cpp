@@ -227,8 +227,7 @@ void NodeProxy::recordLevel() {
     info.worldMat = _worldMat;
     info.opacity = _opacity;
     info.realOpacity = &_realOpacity;
-    info.place = &_recordedPlace;
-    passes->insertNodeLevel(_level, info);
+    passes->insertNodeLevel(_level, info, &_recordedPlace);
     _recordedLevel = _level;
     _recordedWorldMat = _worldMat;
 }
