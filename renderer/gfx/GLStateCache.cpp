@@ -63,7 +63,6 @@ RenderStateRecord renderState;
 
 struct BufferRecord {
     int64_t size = -1;
-    bool holdsIndices = false;
     // Whether indices is a copy of the whole store.
     bool indicesKnown = false;
     std::vector<uint8_t> indices;
@@ -310,8 +309,7 @@ void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage, 
         return;
     }
     record->size = size;
-    record->holdsIndices = target == GL_ELEMENT_ARRAY_BUFFER;
-    record->indicesKnown = record->holdsIndices && copy == IndexCopy::KEPT;
+    record->indicesKnown = target == GL_ELEMENT_ARRAY_BUFFER && copy == IndexCopy::KEPT;
     if (!record->indicesKnown) {
         std::vector<uint8_t>().swap(record->indices);
         return;
@@ -327,7 +325,9 @@ void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage, 
 void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data, IndexCopy copy) {
     gl.BufferSubData(target, offset, size, data);
     BufferRecord* record = boundBufferRecord(target);
-    if (record == nullptr || !record->indicesKnown || target != GL_ELEMENT_ARRAY_BUFFER) return;
+    // The copy follows the store whichever target the bytes come through: a buffer bound
+    // to both targets may be written through the array one.
+    if (record == nullptr || !record->indicesKnown) return;
     if (copy == IndexCopy::NONE) {
         record->indicesKnown = false;
         std::vector<uint8_t>().swap(record->indices);

@@ -481,6 +481,10 @@ TEST_F(WebGLBindingsTest, DrawsAreCheckedAgainstTheBoundBuffers) {
                                                          " gl.bufferSubData(34963, 2, new Uint16Array([9]));"
                                                          " gl.drawElements(0, 3, 5123, 0)"),
          "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
+        {"indices written later through the array target are checked",
+         (indices + "var e = bufferOf(34963, new Uint16Array([0, 1, 2])); gl.bindBuffer(34962, e);"
+                    " gl.bufferSubData(34962, 2, new Uint16Array([9])); gl.drawElements(0, 3, 5123, 0)"),
+         "undefined", checkFailed("DrawElements"), "1282,0", "-DrawElements"},
         // WebGL keeps a buffer to one target for this reason: what the array target took in
         // is not known as indices.
         {"indices uploaded through the array target are not drawn",
