@@ -324,15 +324,7 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, Pac
     const bool fits = Indices == 6 ? cursor.quads != 0
                                    : vbSize <= bytesBefore(cursor.vertex, cursor.vertexEnd) &&
                                          ibSize <= bytesBefore(cursor.index, cursor.indexEnd);
-    if (!fits) {
-        leavePlain(cursor);
-        _vertexCount = 4;
-        _vbSize = vbSize;
-        _ibSize = ibSize;
-        const bool room = makeRoom();
-        cursor = enterPlain<Tint>();
-        if (!room) return;
-    }
+    if (!fits && !makePlainRoom<Tint>(vbSize, ibSize, cursor)) return;
     // A batch opens where the index stream stands before this region's indices and starts
     // its own count of them. The page texture of the last region that joined the open batch
     // has the batch's texture name for the rest of the render: only the blend mode is left
@@ -382,12 +374,18 @@ void SkeletonDrawing::passUnpackedRegion(Slot& slot, RegionAttachment& region, A
     if (vbSize <= bytesBefore(cursor.vertex, cursor.vertexEnd) && ibSize <= bytesBefore(cursor.index, cursor.indexEnd)) {
         return;
     }
+    makePlainRoom<Tint>(vbSize, ibSize, cursor);
+}
+
+template <bool Tint>
+bool SkeletonDrawing::makePlainRoom(size_t vbSize, size_t ibSize, PlainCursor& cursor) {
     leavePlain(cursor);
     _vertexCount = 4;
     _vbSize = vbSize;
     _ibSize = ibSize;
-    makeRoom();
+    const bool room = makeRoom();
     cursor = enterPlain<Tint>();
+    return room;
 }
 
 void SkeletonDrawing::joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor) {

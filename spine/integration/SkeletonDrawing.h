@@ -93,6 +93,10 @@ private:
     template <bool Tint>
     [[gnu::noinline]] void passUnpackedRegion(Slot& slot, RegionAttachment& region, AttachmentVertices& vertices,
                                               PlainCursor& cursor);
+    // Room for a quad of vbSize and ibSize bytes made as the general path makes it, the
+    // cursor taken up again after; false when none could be made.
+    template <bool Tint>
+    [[gnu::noinline]] bool makePlainRoom(size_t vbSize, size_t ibSize, PlainCursor& cursor);
     // Opens a batch for the region unless the open one has its texture name and blend mode,
     // and takes its page texture down as the open batch's. Once or twice a render.
     [[gnu::noinline]] void joinBatch(kite::middleware::Texture2D* texture, int blendMode, PlainCursor& cursor);
