@@ -199,7 +199,7 @@ void Assembler::applyOpacityTo(const IARenderData& record, bool hasColor, uint32
                                size_t count, uint32_t stride) {
     // Applied to the copy in the batch store: the script's own colours stay as script
     // wrote them, so each change of opacity starts from them again.
-    if (!record.opacitySet || !hasColor || alphaOffset + 1 > stride) return;
+    if (!opacityApplies(record.opacitySet, hasColor, alphaOffset, stride)) return;
     const uint8_t opacity = record.opacity;
     if (!record.premultiplied) {
         for (size_t v = 0; v < count; ++v) vertices[v * stride + alphaOffset] = opacity;

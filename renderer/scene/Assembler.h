@@ -96,6 +96,10 @@ protected:
     }
 
 public:
+    // Whether applyOpacityTo changes the vertices at all.
+    static bool opacityApplies(bool opacitySet, bool hasColor, uint32_t alphaOffset, uint32_t stride) {
+        return opacitySet && hasColor && alphaOffset + 1 <= stride;
+    }
     // The same for a format with or without a colour whose alpha byte is at alphaOffset.
     static void applyOpacityTo(const IARenderData& record, bool hasColor, uint32_t alphaOffset, uint8_t* vertices,
                                size_t count, uint32_t stride);

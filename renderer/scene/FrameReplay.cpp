@@ -70,9 +70,8 @@ inline bool sameQuadWithAlpha(const uint8_t* vertices, const uint8_t* store, uin
 }  // namespace
 
 FrameReplay::StoreForm FrameReplay::storeFormOf(const SpritePlace& place, uint32_t vertexBytes) {
-    // When Assembler::applyOpacityTo changes the store's copy at all.
-    const bool applied =
-        place.withOpacity && place.opacitySet && place.hasColor && place.alphaOffset + 1 <= place.stride;
+    const bool applied = place.withOpacity &&
+                         Assembler::opacityApplies(place.opacitySet, place.hasColor, place.alphaOffset, place.stride);
     if (!applied) return SAME_BYTES;
     if (!place.premultiplied && vertexBytes == kQuadBytes && place.stride == kQuadStride &&
         place.alphaOffset == kQuadAlphaOffset) {
