@@ -56,7 +56,9 @@ bool addBlock(Arena& a) {
     if (aligned > start) munmap(mapped, aligned - start);
     const std::uintptr_t tail = start + kBlockBytes + kHugePage - (aligned + kBlockBytes);
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + kBlockBytes), tail);
+#if defined(MADV_HUGEPAGE)  // a Linux advice; elsewhere the block keeps the system's pages
     madvise(reinterpret_cast<void*>(aligned), kBlockBytes, MADV_HUGEPAGE);
+#endif
     a.next = reinterpret_cast<char*>(aligned);
     a.end = a.next + kBlockBytes;
     return true;

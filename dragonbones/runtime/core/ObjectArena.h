@@ -10,6 +10,7 @@ namespace dragonBones {
 // heap's small pages, a frame over hundreds of armatures spends less on address
 // translation. Freed memory is kept for objects of the same size; blocks are never
 // returned. Under the address sanitizer the heap serves instead, so its checks see them.
+// Not locked: the runtime's objects are made and freed on the game thread only.
 class ObjectArena {
 public:
     // Null when no memory is left.
