@@ -6,8 +6,10 @@
 // cost), "finish" (real GL, glFinish at the end of the frame) and "discard" (the same with
 // GL_RASTERIZER_DISCARD, so everything but fill). "direct" is the limit of this GL: a minimal
 // loop drawing the same quads from one buffer with one program and one draw.
-// Counters: draws, uploadBytes and allocsPerFrame (malloc calls of the whole process after
-// warm-up, the driver's included). Run with scripts/bench-peer-scene.sh.
+// Counters: draws, uploadBytes, allocsPerFrame (malloc calls of the whole process after
+// warm-up, the driver's included) and renderMs: the part of the frame spent in the render
+// flow, without the move loop that stands in for the game's script. Run with
+// scripts/bench-peer-scene.sh.
 #include "bench/renderer/GLStub.h"
 #include "renderer/scene/ModelBatcher.h"
 #include "renderer/scene/NodeProxy.h"
@@ -19,6 +21,7 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -189,13 +192,16 @@ void BM_PeerScene(benchmark::State& state) {
                             std::to_string(kind) + "-" + std::to_string(figure) + ".png");
         }
         size_t frames = 0;
+        std::chrono::steady_clock::duration rendering{};
         const size_t allocationsBefore = mallocCallCount();
         {
             GLStubbed stubbed(figure == CPU);
             for (auto _ : state) {
                 if (moving) scene.update();
+                const auto renderStart = std::chrono::steady_clock::now();
                 stats = scene.render();
                 if (figure != CPU) glFinish();
+                rendering += std::chrono::steady_clock::now() - renderStart;
                 ++frames;
             }
         }
@@ -205,6 +211,7 @@ void BM_PeerScene(benchmark::State& state) {
         state.counters["draws"] = stats.drawCalls;
         state.counters["uploadBytes"] = static_cast<double>(stats.uploadedBytes);
         state.counters["allocsPerFrame"] = static_cast<double>(allocations) * perFrame;
+        state.counters["renderMs"] = std::chrono::duration<double, std::milli>(rendering).count() * perFrame;
     }
     setFigureLabel(state, figure);
 }
