@@ -12,6 +12,8 @@ namespace kite {
 namespace renderer {
 namespace glStateCache {
 
+uint32_t detail::vertexInputChanges = 0;
+
 namespace {
 
 struct CachedState {
@@ -25,7 +27,6 @@ struct CachedState {
     TextureUnitRecord units[kMaxTextureUnits];
     bool flipY = false;
     bool premultiplyAlpha = false;
-    uint32_t vertexInputChanges = 0;
 };
 
 CachedState state;
@@ -223,7 +224,7 @@ int32_t& cachedBinding(GLenum target) {
 }  // namespace
 
 void reset() {
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
     state.program = -1;
     state.arrayBuffer = -1;
     state.elementArrayBuffer = -1;
@@ -239,7 +240,7 @@ void reset() {
 }
 
 void useProgram(GLuint program) {
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
     state.program = program;
     gl.UseProgram(program);
 }
@@ -280,13 +281,13 @@ void bindBuffer(GLenum target, GLuint name) {
         int32_t& cached = cachedBinding(target);
         if (cached == static_cast<int32_t>(name)) return;
         cached = static_cast<int32_t>(name);
-        ++state.vertexInputChanges;
+        ++detail::vertexInputChanges;
     }
     gl.BindBuffer(target, name);
 }
 
 void deleteBuffers(GLsizei count, const GLuint* names) {
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
     for (GLsizei i = 0; i < count; ++i) {
         const int32_t name = static_cast<int32_t>(names[i]);
         if (name == state.arrayBuffer) {
@@ -300,7 +301,7 @@ void deleteBuffers(GLsizei count, const GLuint* names) {
 }
 
 void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage, IndexCopy copy) {
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
     gl.BufferData(target, size, data, usage);
     BufferRecord* record = boundBufferRecord(target);
     if (record == nullptr) return;
@@ -345,8 +346,6 @@ const std::vector<uint8_t>* getElementBytes(GLuint name) {
     return &buffers[name].indices;
 }
 
-uint32_t getVertexInputChanges() { return state.vertexInputChanges; }
-
 int32_t getBoundArrayBuffer() { return state.arrayBuffer; }
 int32_t getBoundElementArrayBuffer() { return state.elementArrayBuffer; }
 
@@ -355,7 +354,7 @@ void enableVertexAttribArray(GLuint index) {
     const uint32_t bit = 1u << index;
     if (state.enabledAttributes & bit) return;
     state.enabledAttributes |= bit;
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
     gl.EnableVertexAttribArray(index);
 }
 
@@ -365,13 +364,13 @@ void disableVertexAttribArray(GLuint index) {
     if (!(state.enabledAttributes & bit)) return;
     gl.DisableVertexAttribArray(index);
     state.enabledAttributes &= ~bit;
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
 }
 
 void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                          uint64_t pointer) {
     if (index >= kMaxVertexAttributes) return;
-    ++state.vertexInputChanges;
+    ++detail::vertexInputChanges;
     VertexAttributeRecord& record = state.attributes[index];
     record.index = index;
     record.buffer = static_cast<uint32_t>(state.arrayBuffer);

@@ -91,7 +91,11 @@ uint32_t getBoundVertexStride();
 // Counts the changes of what a draw reads (and resets): the program in use, the buffer
 // bindings, buffer stores, and the attribute enables and pointers. While it stands
 // still, what a draw check learnt of them holds.
-uint32_t getVertexInputChanges();
+namespace detail {
+// The count itself: every draw from script reads it, so the read is inline.
+extern uint32_t vertexInputChanges;
+}  // namespace detail
+inline uint32_t getVertexInputChanges() { return detail::vertexInputChanges; }
 
 // The render state the device and script share: the capabilities blend, cull face,
 // depth, stencil, scissor and polygon offset fill, and the blend, depth, cull and

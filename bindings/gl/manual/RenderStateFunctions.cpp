@@ -156,11 +156,6 @@ void DrawState::learnProgram() {
     _known |= kProgram;
 }
 
-DrawState& drawCheckState() {
-    static DrawState state;
-    return state;
-}
-
 GLint DrawState::arrayBufferSize() {
     if (_known & kArraySize) return _arraySize;
     const int32_t bound = glStateCache::getBoundArrayBuffer();
@@ -235,14 +230,6 @@ int64_t largestIndex(GLint binding, GLint count, GLenum type, int64_t offset) {
 
 }  // namespace
 
-GLenum drawArraysError(GLint first, GLint count, DrawState& state) {
-    if (first < 0) return GL_INVALID_VALUE;
-    state.refresh();
-    if (state.program() < 1) return GL_INVALID_OPERATION;
-    if (count > 0 && int64_t(first) + count > state.arrayVertexLimit()) return GL_INVALID_OPERATION;
-    return GL_NO_ERROR;
-}
-
 GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& state) {
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT) return GL_INVALID_ENUM;
     const int64_t indexSize = type == GL_UNSIGNED_BYTE ? 1 : 2;
@@ -260,13 +247,6 @@ GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& st
     const int64_t largest = largestIndex(state.elementBufferBinding(), count, type, offset);
     if (largest < 0 || !state.verticesFit(largest)) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
-}
-
-GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
-    const GLenum error = drawArraysError(first, count, drawCheckState());
-    if (error != GL_NO_ERROR) return GLCheck::failed(error);
-    gl.DrawArrays(mode, first, count);
-    return GLCheck::passed();
 }
 
 

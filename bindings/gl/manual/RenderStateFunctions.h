@@ -47,8 +47,6 @@ GLCheck enable(RequiredEnum cap);
 void disable(GLenum cap);
 void scissor(GLint x, GLint y, GLint width, GLint height);
 void viewport(GLint x, GLint y, GLint width, GLint height);
-// Refused without a program, and when the vertices would run past the bound array buffer.
-GLCheck drawArrays(GLenum mode, GLint first, GLint count);
 // Refused for an index type other than bytes and shorts, without a program or an index
 // buffer, when the indices would run past the bound element array buffer, and when a
 // vertex they name lies past an enabled attribute's buffer.
@@ -104,11 +102,30 @@ private:
 };
 
 // The one record the direct draws and the command stream check against.
-DrawState& drawCheckState();
+inline DrawState& drawCheckState() {
+    static DrawState state;
+    return state;
+}
 
-// The checks of the draws, shared with the command stream.
-GLenum drawArraysError(GLint first, GLint count, DrawState& state);
+// The checks of the draws, shared with the command stream. A sprite draw from script
+// runs the first while the vertex input stands still: it is inline, down to the cache's
+// count of changes, and asks for nothing it has not learnt.
+inline GLenum drawArraysError(GLint first, GLint count, DrawState& state) {
+    if (first < 0) return GL_INVALID_VALUE;
+    state.refresh();
+    if (state.program() < 1) return GL_INVALID_OPERATION;
+    if (count > 0 && int64_t(first) + count > state.arrayVertexLimit()) return GL_INVALID_OPERATION;
+    return GL_NO_ERROR;
+}
 GLenum drawElementsError(GLint count, GLenum type, int64_t offset, DrawState& state);
+
+// Refused without a program, and when the vertices would run past the bound array buffer.
+inline GLCheck drawArrays(GLenum mode, GLint first, GLint count) {
+    const GLenum error = drawArraysError(first, count, drawCheckState());
+    if (error != GL_NO_ERROR) return GLCheck::failed(error);
+    gl.DrawArrays(mode, first, count);
+    return GLCheck::passed();
+}
 
 }  // namespace webgl
 }  // namespace bindings
