@@ -126,6 +126,29 @@ KITE_ROW_INLINE bool convertArgument(const se::CallArguments& args, size_t i, [[
     }
 }
 
+// One argument that is a number read by the conversion's number form; false for any
+// other value or a number the conversion refuses, which the full conversion then tells.
+template <typename Conv, typename T>
+KITE_ROW_INLINE bool readNumberArgument(const se::CallArguments& args, size_t i, T* out) {
+    if constexpr (ReadsSmallIntegers<Conv, T>::value) {
+        int32_t integer = 0;
+        if (args.smallInteger(i, &integer)) return Conv::fromSmallInteger(integer, out);
+    }
+    double number = 0;
+    return args.number(i, &number) && Conv::fromNumber(number, out);
+}
+
+// Every argument read as a number, stopping at the first that is not one; only for
+// conversions that all have a number form. Numbers convert without side effects, so a
+// caller may start over with the full conversions when this answers false.
+template <typename ArgConvs, typename Locals, size_t... I>
+KITE_ROW_INLINE bool readAllNumberArguments(const se::CallArguments& args, Locals& locals,
+                                            std::index_sequence<I...>) {
+    bool ok = true;
+    ((ok = ok && readNumberArgument<ConvAt<I, ArgConvs>>(args, I, &std::get<I>(locals))), ...);
+    return ok;
+}
+
 // Whether some argument's conversion has no number form, so needs a slot.
 template <typename ArgConvs, typename Locals, size_t... I>
 constexpr bool needsArgumentSlots(std::index_sequence<I...>) {

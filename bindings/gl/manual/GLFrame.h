@@ -186,9 +186,38 @@ struct GLFunctionBody {
         if (!run(&s.rval(), args)) reportFailure();
     }
 
+    // Every argument converts from a number and nothing is answered before the call: the
+    // common call (numbers that pass every check) needs no record of a refusal.
+    static constexpr bool readsNumbersOnly = !needsSlots && !detail::HasPreset<ResultConv>::value;
+
     // rval is null for a row that answers nothing.
     __attribute__((always_inline)) static bool run([[maybe_unused]] se::Value* rval, const se::CallArguments& args) {
         if (args.size() != arity) return wrongCount(args.size());
+        if constexpr (readsNumbersOnly) {
+            Locals locals{};
+            if (readAllNumberArguments<typename Row::Args>(args, locals, std::make_index_sequence<arity>()) &&
+                detail::firstArgumentError<true>(locals, std::make_index_sequence<arity>()) == GL_NO_ERROR &&
+                detail::firstArgumentError<false>(locals, std::make_index_sequence<arity>()) == GL_NO_ERROR) {
+                return callAndAnswer(rval, locals);
+            }
+            // Any other argument, or a refusal, takes the full conversions from the start.
+            return convertAndCall(rval, args);
+        } else {
+            return convertAndCall(rval, args);
+        }
+    }
+
+    template <bool Apart = readsNumbersOnly, std::enable_if_t<Apart, int> = 0>
+    __attribute__((noinline)) static bool convertAndCall(se::Value* rval, const se::CallArguments& args) {
+        return convertAndCallInline(rval, args);
+    }
+    template <bool Apart = readsNumbersOnly, std::enable_if_t<!Apart, int> = 0>
+    __attribute__((always_inline)) static bool convertAndCall(se::Value* rval, const se::CallArguments& args) {
+        return convertAndCallInline(rval, args);
+    }
+
+    __attribute__((always_inline)) static bool convertAndCallInline([[maybe_unused]] se::Value* rval,
+                                                                    const se::CallArguments& args) {
         if constexpr (detail::HasPreset<ResultConv>::value) ResultConv::preset(rval);
         Locals locals{};
         Refusal refusal;
