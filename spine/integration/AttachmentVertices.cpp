@@ -8,17 +8,17 @@ const uint16_t quadTriangles[6] = {0, 1, 2, 2, 3, 0};
 
 AttachmentVertices::AttachmentVertices(kite::middleware::Texture2D* texture, int vertCount, const uint16_t* indices,
                                        int indexCount)
-    : _texture(texture), _triangles(new TriangleData()) {
+    : _texture(texture) {
     if (_texture != nullptr) _texture->retain();
-    _triangles->vertices = new ColorVertex[vertCount > 0 ? vertCount : 0]();
-    _triangles->vertCount = vertCount;
-    _triangles->indices = indices;
-    _triangles->indexCount = indexCount;
+    _triangles.vertices =
+        vertCount <= kInlineVertices ? _inlineVertices : new ColorVertex[static_cast<size_t>(vertCount)]();
+    _triangles.vertCount = vertCount;
+    _triangles.indices = indices;
+    _triangles.indexCount = indexCount;
 }
 
 AttachmentVertices::~AttachmentVertices() {
-    delete[] _triangles->vertices;
-    delete _triangles;
+    if (_triangles.vertices != _inlineVertices) delete[] _triangles.vertices;
     if (_texture != nullptr) _texture->release();
 }
 
@@ -30,9 +30,9 @@ void AttachmentVertices::setTexture(kite::middleware::Texture2D* texture) {
 }
 
 void AttachmentVertices::copyUVs(const float* uvs, size_t floatCount) {
-    for (size_t i = 0; i < static_cast<size_t>(_triangles->vertCount) && 2 * i + 1 < floatCount; ++i) {
-        _triangles->vertices[i].u = uvs[2 * i];
-        _triangles->vertices[i].v = uvs[2 * i + 1];
+    for (size_t i = 0; i < static_cast<size_t>(_triangles.vertCount) && 2 * i + 1 < floatCount; ++i) {
+        _triangles.vertices[i].u = uvs[2 * i];
+        _triangles.vertices[i].v = uvs[2 * i + 1];
     }
 }
 

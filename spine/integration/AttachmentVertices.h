@@ -39,7 +39,10 @@ extern const uint16_t quadTriangles[6];
 
 // What a region or mesh attachment draws: its page texture and its triangles with the
 // texture coordinates filled in once at load, so drawing copies them in bulk.
-class AttachmentVertices {
+// Drawing a region goes from the attachment here, to its triangles and on to their
+// vertices: all three live in this object's two cache lines (a quad's vertices inline), so
+// that walk costs one miss, not three in a row.
+class alignas(64) AttachmentVertices {
 public:
     AttachmentVertices(kite::middleware::Texture2D* texture, int vertCount, const uint16_t* indices, int indexCount);
     virtual ~AttachmentVertices();
@@ -49,13 +52,18 @@ public:
     kite::middleware::Texture2D* getTexture() const { return _texture; }
     // Holds the new texture (retained) in place of the old one (released).
     void setTexture(kite::middleware::Texture2D* texture);
-    TriangleData* getTriangles() const { return _triangles; }
+    TriangleData* getTriangles() const { return &_triangles; }
     // u, v of vertex i from uvs[2i], uvs[2i + 1], for as many vertices as both have.
     void copyUVs(const float* uvs, size_t floatCount);
 
 private:
+    // Vertices up to a quad's fit in the object itself.
+    static constexpr int kInlineVertices = 4;
+
     kite::middleware::Texture2D* _texture = nullptr;
-    TriangleData* _triangles = nullptr;
+    // Handed out for writing by the const getter, as drawing and loading share one view.
+    mutable TriangleData _triangles;
+    ColorVertex _inlineVertices[kInlineVertices] = {};
 };
 
 // The dispose function of every attachment's renderer object set at load.

@@ -10,9 +10,9 @@
 namespace spine {
 
 RegionAttachment::RegionAttachment(const String& name)
-    : Attachment(name), _x(0), _y(0), _rotation(0), _scaleX(1), _scaleY(1), _width(0), _height(0),
-      _regionOffsetX(0), _regionOffsetY(0), _regionWidth(0), _regionHeight(0), _regionOriginalWidth(0),
-      _regionOriginalHeight(0), _color(1, 1, 1, 1) {
+    : Attachment(name), _color(1, 1, 1, 1), _x(0), _y(0), _rotation(0), _scaleX(1), _scaleY(1), _width(0),
+      _height(0), _regionOffsetX(0), _regionOffsetY(0), _regionWidth(0), _regionHeight(0), _regionOriginalWidth(0),
+      _regionOriginalHeight(0) {
     _vertexOffset.setSize(8, 0);
     _uvs.setSize(8, 0);
 }

@@ -66,12 +66,14 @@ public:
     Attachment* copy() override;
 
 private:
+    // What drawing reads every frame first: with the base classes' type and renderer object
+    // it all lies in the object's first 128 bytes, two cache lines where it took three.
+    Color _color;
+    Vector<float> _vertexOffset;
     float _x, _y, _rotation, _scaleX, _scaleY, _width, _height;
     float _regionOffsetX, _regionOffsetY, _regionWidth, _regionHeight, _regionOriginalWidth, _regionOriginalHeight;
-    Vector<float> _vertexOffset;
     Vector<float> _uvs;
     String _path;
-    Color _color;
 };
 
 void RegionAttachment::computeWorldVertices(Bone& bone, float* worldVertices, size_t offset, size_t stride) {

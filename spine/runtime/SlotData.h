@@ -29,13 +29,14 @@ public:
 
 private:
     const int _index;
+    // Next to the index, in the line a renderer reads for every slot it draws.
+    BlendMode _blendMode;
     const String _name;
     BoneData& _boneData;
     Color _color;
     Color _darkColor;
     bool _hasDarkColor;
     String _attachmentName;
-    BlendMode _blendMode;
 };
 
 }  // namespace spine
