@@ -6,12 +6,14 @@
 # a game), the reference with its JIT and with `node --jitless`, and the ratios; then the
 # load time of the benchmark skeleton and the generated fixture from JSON and from the
 # binary, ours next to the reference's readers; then
-# the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons, update and render
-# into the middleware buffers, without and with the GL upload) next to the reference's loop
-# and to ours at the same number of skeletons (and, as before, at 100); then
+# the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons in step and 100 out
+# of step, update and render into the middleware buffers, without and with the GL upload)
+# next to the reference's loop and to ours at the same number of skeletons and step (and at
+# 100 in step); the same frame taken in turns with our loop in one process, whose ratio
+# does not move with the machine's speed between benchmarks; then
 # cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render
-# once every frame is baked; the baking per frame next to the renderer's real-time frame; the
-# memory of the baked frames per cached second).
+# once every frame is baked; the baking per frame next to the renderer's real-time frame, in
+# step and out of step; the memory of the baked frames per cached second).
 # Needs npm once (tools/spine-peer); never run by ctest.
 #   scripts/bench-spine.sh
 set -euo pipefail
@@ -30,11 +32,17 @@ build/bench/spine_runtime_bench --benchmark_out="$report" --benchmark_out_format
 build/bench/spine_render_bench --benchmark_out="$render_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
 build/bench/spine_cache_bench --benchmark_out="$cache_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
 peer() { (cd tools/spine-peer && node "$@" 2>/dev/null); }
-frame_jit=$(peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
+# The reference's loop at each number of skeletons and step the renderer rows use: 100 in
+# step (the frame the goals name), 500 in step, 100 out of step.
+peer_loop() { peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" "$@" | awk '{print $2}'; }
+frame_jit=$(peer_loop)
+frame_jit_500=$(peer_loop --skeletons 500)
+frame_jit_apart=$(peer_loop --stagger 0.0137)
 frame_jitless=$(peer --jitless peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 load_benchmark=$(peer peer.mjs bench-load "$fixtures/benchmark" "$fixtures/benchmark.atlas" | awk '{printf "%s ", $2}')
 load_generated=$(peer peer.mjs bench-load "$fixtures/generated" "$fixtures/showcase.atlas" | awk '{printf "%s ", $2}')
-python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" "$render_report" "$cache_report" <<'PY'
+python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" "$render_report" "$cache_report" \
+  "$frame_jit_500" "$frame_jit_apart" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 frame = runs["SpineFrames/min_time:1.000"]
@@ -57,22 +65,43 @@ for name, peer in (("benchmark", sys.argv[4]), ("generated", sys.argv[5])):
     skel_us = runs[f"SpineLoad/{name}_skel"]["us_per_load"]
     print(f"  {name:10s} kite JSON {json_us:9.1f}  kite binary {skel_us:9.1f} (binary/JSON {skel_us / json_us:4.2f})")
     print(f"  {'':10s} reference JSON {peer_json:9.1f} (ratio {peer_json / json_us:5.2f}x)  binary {peer_skel:9.1f} (ratio {peer_skel / skel_us:5.2f}x)")
-# The runtime loop (skeletons in step) at each number of skeletons the renderer is run with.
-loops = {100: ours, 500: runs["SpineFramesOf/500/min_time:1.000"]["us_per_skeleton_frame"]}
-print("Runtime loop, skeletons in step, us per skeleton-frame:")
-for count, us in loops.items():
-    print(f"  {count:4d} skeletons        {us:9.3f}")
+# The runtime loop and the reference's at each number of skeletons and step the renderer
+# rows use.
+loops = {("in", 100): ours, ("in", 500): runs["SpineFramesOf/500/min_time:1.000"]["us_per_skeleton_frame"],
+         ("out", 100): apart_us}
+peers = {("in", 100): jit, ("in", 500): float(sys.argv[8]), ("out", 100): float(sys.argv[9])}
+print("Runtime loop and reference JIT loop, us per skeleton-frame:")
+for (step, count), us in loops.items():
+    print(f"  {count:4d} skeletons, {step + ' step':11s} kite {us:9.3f}  reference JIT {peers[(step, count)]:9.3f}")
+def kind(name):
+    parts = name.split("/")
+    return ("out" if "out_of_step" in parts[1] else "in", int(parts[2]))
 print("Skeleton renderer frame (update and render into the mesh buffers), us per skeleton-frame;")
-print("  'this / loop, same count' divides by the runtime loop at the row's own number of skeletons")
-print("  (goal <= 1.5), 'this / 100-skeleton loop' by the loop at 100 whatever the row's count:")
-for run in json.load(open(sys.argv[6]))["benchmarks"]:
+print("  'reference JIT / this' and 'this / loop' divide by the loops at the row's own number of")
+print("  skeletons and step; 'this / 100-skeleton loop' by the loop at 100 in step:")
+render_all = json.load(open(sys.argv[6]))["benchmarks"]
+for run in render_all:
+    if not run["name"].startswith("SpineRender/"):
+        continue
     us = run["us_per_skeleton_frame"]
-    count = int(run["name"].split("/")[2])
+    key = kind(run["name"])
     print(f"  {run['name']:38s} {us:9.3f}  batches/skeleton {run['batches_per_skeleton']:g}  "
-          f"allocations/frame {run['allocations_per_frame']:g}  reference JIT / this {jit / us:5.2f}x (goal >= 3)  "
-          f"this / loop, same count {us / loops[count]:5.2f}x (goal <= 1.5)  this / 100-skeleton loop {us / ours:5.2f}x")
+          f"allocations/frame {run['allocations_per_frame']:g}  reference JIT / this {peers[key] / us:5.2f}x (goal >= 3)  "
+          f"this / loop {us / loops[key]:5.2f}x (goal <= 1.5)  this / 100-skeleton loop {us / ours:5.2f}x")
+print("The same frame (buffers only) in turns with the runtime loop, 60 frames each, in one")
+print("process: the ratio at one machine speed, us per skeleton-frame:")
+for run in render_all:
+    if not run["name"].startswith("SpineRenderOverLoop/"):
+        continue
+    key = kind(run["name"])
+    render_us = run["render_us_per_skeleton_frame"]
+    print(f"  {run['name']:38s} renderer {render_us:9.3f}  loop {run['loop_us_per_skeleton_frame']:9.3f}  "
+          f"renderer / loop {run['render_over_loop']:5.2f}x (goal <= 1.5)  "
+          f"reference JIT / renderer {peers[key] / render_us:5.2f}x (goal >= 3)")
 render_runs = {r["name"]: r for r in json.load(open(sys.argv[6]))["benchmarks"]}
 real_time = next(r for n, r in render_runs.items() if n.startswith("SpineRender/buffers/100"))["us_per_skeleton_frame"]
+real_time_apart = next(r for n, r in render_runs.items()
+                       if n.startswith("SpineRender/buffers_out_of_step/100"))["us_per_skeleton_frame"]
 print("Cache mode (players sharing one cache of the benchmark skeleton), us per skeleton-frame:")
 for run in json.load(open(sys.argv[7]))["benchmarks"]:
     if run["name"].startswith("SpineCachePlayback"):
@@ -81,7 +110,8 @@ for run in json.load(open(sys.argv[7]))["benchmarks"]:
               f"reference JIT / this {jit / us:5.2f}x (goal >= 7)")
     else:
         us = run["us_per_baked_frame"]
-        print(f"  baking, us per frame {us:9.3f}  / real-time renderer frame {us / real_time:5.2f}x (goal <= 1.5)")
+        print(f"  baking, us per frame {us:9.3f}  / real-time renderer frame in step {us / real_time:5.2f}x, "
+              f"out of step {us / real_time_apart:5.2f}x (goal <= 1.5)")
         print(f"  baked frames {run['frames']:g}, bytes per frame {run['bytes_per_frame']:.0f}, "
               f"bytes per cached second {run['bytes_per_cached_second']:.0f}")
 PY

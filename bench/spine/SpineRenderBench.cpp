@@ -2,13 +2,17 @@
 // 60 regions on one page): 100 and 500 skeletons, each frame the middleware manager's
 // update (animation state, apply, world transform) and render (vertices, colours, indices
 // and batches into the shared mesh buffers), without and with the GL upload of those
-// buffers. Reports microseconds per skeleton-frame, batches per skeleton and heap
-// allocations per frame after warm-up. scripts/bench-spine.sh runs it next to the runtime
-// benchmark and the reference runtime's loop and prints the ratios.
+// buffers; and 100 skeletons out of step, as in a game. Reports microseconds per
+// skeleton-frame, batches per skeleton and heap allocations per frame after warm-up; then
+// the same frame in turns with the runtime loop of spine_runtime_bench on as many skeletons,
+// and the ratio of the two. scripts/bench-spine.sh runs it next to the runtime benchmark and
+// the reference runtime's loop and prints the ratios.
 #include "SpineRenderWorld.h"
-
+#include "SpineWorkload.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace kite {
 namespace {
@@ -16,10 +20,14 @@ namespace {
 using bench::GLStubbed;
 using bench::RenderWorld;
 
-void SpineRender(benchmark::State& state, bool upload) {
+// Skeletons out of step start their tracks this many seconds apart, as the runtime
+// benchmark's do: not a multiple of the frame, so no two pose the same time.
+constexpr float kStagger = 0.0137f;
+
+void SpineRender(benchmark::State& state, bool upload, float stagger) {
     const int skeletons = static_cast<int>(state.range(0));
     RenderWorld world;
-    if (!world.open(skeletons, RenderWorld::Mode::RealTime)) {
+    if (!world.open(skeletons, RenderWorld::Mode::RealTime, stagger)) {
         state.SkipWithError("no GL context or the benchmark skeleton did not load");
         return;
     }
@@ -28,8 +36,55 @@ void SpineRender(benchmark::State& state, bool upload) {
     world.measureFrames(state, skeletons);
 }
 
-BENCHMARK_CAPTURE(SpineRender, buffers, false)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SpineRender, buffers_and_upload, true)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+template <typename Frames>
+double secondsOf(Frames frames) {
+    const auto start = std::chrono::steady_clock::now();
+    frames();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The renderer's frame (buffers only) and the runtime loop's on as many skeletons, in
+// blocks of kBlockFrames taken in turn: the machine's speed drifts over the seconds between
+// two separate benchmarks by more than the renderer adds, so the ratio is taken from blocks
+// milliseconds apart.
+constexpr int kBlockFrames = 60;
+
+void SpineRenderOverLoop(benchmark::State& state, float stagger) {
+    const int skeletons = static_cast<int>(state.range(0));
+    RenderWorld world;
+    bench::SpineWorkload loop;
+    if (!world.open(skeletons, RenderWorld::Mode::RealTime, stagger) ||
+        !loop.load(KITE_SPINE_FIXTURES "/benchmark.json", KITE_SPINE_FIXTURES "/benchmark.atlas", "loop", skeletons,
+                   stagger)) {
+        state.SkipWithError("no GL context or the benchmark skeleton did not load");
+        return;
+    }
+    GLStubbed stubbed(true);
+    for (int i = 0; i < 60; ++i) {
+        world.frame();
+        loop.frame(1.0f / 60);
+    }
+    double renderSeconds = 0, loopSeconds = 0;
+    for (auto _ : state) {
+        renderSeconds += secondsOf([&] {
+            for (int i = 0; i < kBlockFrames; ++i) world.frame();
+        });
+        loopSeconds += secondsOf([&] {
+            for (int i = 0; i < kBlockFrames; ++i) loop.frame(1.0f / 60);
+        });
+        benchmark::DoNotOptimize(loop.worldFloats());
+    }
+    const double skeletonFrames = static_cast<double>(state.iterations()) * kBlockFrames * skeletons;
+    state.counters["render_us_per_skeleton_frame"] = renderSeconds * 1e6 / skeletonFrames;
+    state.counters["loop_us_per_skeleton_frame"] = loopSeconds * 1e6 / skeletonFrames;
+    state.counters["render_over_loop"] = renderSeconds / loopSeconds;
+}
+
+BENCHMARK_CAPTURE(SpineRender, buffers, false, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRender, buffers_and_upload, true, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRender, buffers_out_of_step, false, kStagger)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRenderOverLoop, in_step, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SpineRenderOverLoop, out_of_step, kStagger)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kite

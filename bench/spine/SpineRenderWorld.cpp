@@ -12,6 +12,7 @@
 #include "spine/integration/SkeletonCacheMgr.h"
 #include "spine/integration/SkeletonDataMgr.h"
 #include "spine/integration/SpineHooks.h"
+#include "spine/runtime/AnimationState.h"
 #include "spine/runtime/Atlas.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonData.h"
@@ -37,7 +38,7 @@ std::string fixture(const std::string& name) {
 }
 }  // namespace
 
-bool RenderWorld::open(int skeletons, Mode mode) {
+bool RenderWorld::open(int skeletons, Mode mode, float stagger) {
     _surface = GLSurface::create(GLSurface::Options());
     if (!_surface || !_surface->makeCurrent()) return false;
     _pool = std::make_unique<AutoreleasePool>("spine render bench pool");
@@ -68,11 +69,11 @@ bool RenderWorld::open(int skeletons, Mode mode) {
     _effect = new renderer::EffectVariant();
     if (mode == Mode::DataOnly) return true;
     const size_t unit = _nodes.addUnit(static_cast<size_t>(skeletons));
-    for (int i = 0; i < skeletons; ++i) addSkeleton(_nodes.addNode(unit), mode);
+    for (int i = 0; i < skeletons; ++i) addSkeleton(_nodes.addNode(unit), mode, stagger * static_cast<float>(i));
     return true;
 }
 
-void RenderWorld::addSkeleton(renderer::NodeProxy* node, Mode mode) {
+void RenderWorld::addSkeleton(renderer::NodeProxy* node, Mode mode, float startTime) {
     auto* assembler = new renderer::CustomAssembler();
     node->setAssembler(assembler);
     assembler->release();
@@ -83,6 +84,7 @@ void RenderWorld::addSkeleton(renderer::NodeProxy* node, Mode mode) {
         animation->bindNodeProxy(node);
         animation->setEffect(_effect);
         animation->setAnimation(0, "loop", true);
+        if (startTime != 0) animation->getState()->update(startTime);
         _skeletons.push_back(animation);
         return;
     }

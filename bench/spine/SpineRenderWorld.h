@@ -48,7 +48,9 @@ public:
     RenderWorld& operator=(const RenderWorld&) = delete;
     ~RenderWorld();
 
-    bool open(int skeletons, Mode mode);
+    // With a stagger, skeleton i's track starts stagger * i seconds in: out of step, as in a
+    // game, so no two skeletons pose the same time (real time only).
+    bool open(int skeletons, Mode mode, float stagger = 0);
     // One frame of the manager's passes, as the render flow runs them.
     void frame();
     size_t batches() const;
@@ -57,7 +59,7 @@ public:
     void measureFrames(benchmark::State& state, int skeletons);
 
 private:
-    void addSkeleton(renderer::NodeProxy* node, Mode mode);
+    void addSkeleton(renderer::NodeProxy* node, Mode mode, float startTime);
 
     std::unique_ptr<GLSurface> _surface;
     std::unique_ptr<AutoreleasePool> _pool;

@@ -640,9 +640,28 @@ void AnimationState::animationsChanged() {
 }
 
 bool AnimationState::addPropertyId(int id) {
-    if (_propertyIds.contains(id)) return false;
+    int* first = _propertyIds.buffer();
+    int* last = first + _propertyIds.size();
+    int* place = std::lower_bound(first, last, id);
+    if (place != last && *place == id) return false;
+    const size_t at = static_cast<size_t>(place - first);
     _propertyIds.add(id);
+    first = _propertyIds.buffer();
+    std::rotate(first + at, first + _propertyIds.size() - 1, first + _propertyIds.size());
     return true;
+}
+
+void AnimationState::sortPropertyIdsOf(Animation& animation) {
+    Vector<Timeline*>& timelines = animation.getTimelines();
+    _mixingToIds.clear();
+    _mixingToIds.ensureCapacity(timelines.size());
+    for (size_t i = 0; i < timelines.size(); ++i) _mixingToIds.add(timelines[i]->getPropertyId());
+    std::sort(_mixingToIds.buffer(), _mixingToIds.buffer() + _mixingToIds.size());
+}
+
+bool AnimationState::keyedByMixingTo(int id) const {
+    const int* first = _mixingToIds.buffer();
+    return std::binary_search(first, first + _mixingToIds.size(), id);
 }
 
 // How each timeline of an entry mixes: the first entry to key a property mixes from the
@@ -659,13 +678,16 @@ void AnimationState::computeHold(TrackEntry* entry) {
             entry->_timelineMode[i] = addPropertyId(timelines[i]->getPropertyId()) ? HoldFirst : HoldSubsequent;
         return;
     }
+    // Looked up once per timeline: a search through the other animation's timelines for each
+    // would cost the square of their number on every change of animations.
+    if (to) sortPropertyIdsOf(*to->_animation);
     for (size_t i = 0; i < count; ++i) {
         Timeline* timeline = timelines[i];
         int id = timeline->getPropertyId();
         if (!addPropertyId(id)) {
             entry->_timelineMode[i] = Subsequent;
         } else if (!to || dynamic_cast<AttachmentTimeline*>(timeline) || dynamic_cast<DrawOrderTimeline*>(timeline) ||
-                   dynamic_cast<EventTimeline*>(timeline) || !to->_animation->hasTimeline(id)) {
+                   dynamic_cast<EventTimeline*>(timeline) || !keyedByMixingTo(id)) {
             entry->_timelineMode[i] = First;
         } else {
             entry->_timelineMode[i] = HoldFirst;

@@ -86,12 +86,17 @@ private:
     void animationsChanged();
     void computeHold(TrackEntry* entry);
     bool addPropertyId(int id);
+    void sortPropertyIdsOf(Animation& animation);
+    bool keyedByMixingTo(int id) const;
 
     AnimationStateData* _data;
     Vector<TrackEntry*> _tracks;
     Vector<Event*> _events;
     EventQueue _queue;
+    // Kept sorted: a change of animations asks for every timeline of every entry.
     Vector<int> _propertyIds;
+    // The property ids of the entry a computeHold entry mixes to, sorted.
+    Vector<int> _mixingToIds;
     Vector<TrackEntry*> _pool;
     bool _animationsChanged;
     AnimationStateListener _listener;

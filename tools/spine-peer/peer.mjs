@@ -559,7 +559,8 @@ export function drawnVertices(data, frames = 30) {
 }
 
 // ---- benchmark: the same frame as bench/spine/SpineWorkload ----
-export function bench(data, skeletons = 100, frames = 600, rounds = 3) {
+// With a stagger, skeleton i's track starts stagger * i seconds in, as the out-of-step rows do.
+export function bench(data, skeletons = 100, frames = 600, rounds = 3, stagger = 0) {
   base.settings.yDown = false;
   const stateData = new spine.AnimationStateData(data);
   const items = [];
@@ -567,6 +568,7 @@ export function bench(data, skeletons = 100, frames = 600, rounds = 3) {
     const skeleton = new spine.Skeleton(data);
     const state = new spine.AnimationState(stateData);
     state.setAnimation(0, 'loop', true);
+    if (stagger !== 0) state.update(stagger * i);
     items.push({ skeleton, state });
   }
   const world = new Float32Array(4096);
@@ -660,10 +662,15 @@ function main(argv) {
   if (command === 'bench' && args.length >= 2) {
     const atlas = loadAtlas(args[1]);
     const data = loadSkeleton(args[0], atlas);
-    process.stdout.write(`us_per_skeleton_frame ${bench(data).toFixed(3)}\n`);
+    let skeletons = 100, stagger = 0;
+    for (let i = 2; i + 1 < args.length; i += 2) {
+      if (args[i] === '--skeletons') skeletons = parseInt(args[i + 1], 10);
+      else if (args[i] === '--stagger') stagger = parseFloat(args[i + 1]);
+    }
+    process.stdout.write(`us_per_skeleton_frame ${bench(data, skeletons, 600, 3, stagger).toFixed(3)}\n`);
     return 0;
   }
-  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs bench SKELETON ATLAS\n       node peer.mjs play SKELETON ATLAS --seq SEQUENCE [--frames N]\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
+  process.stderr.write('usage: node peer.mjs dump SKELETON ATLAS\n       node peer.mjs bench SKELETON ATLAS [--skeletons N] [--stagger SECONDS]\n       node peer.mjs play SKELETON ATLAS --seq SEQUENCE [--frames N]\n       node peer.mjs pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n');
   return 2;
 }
 
