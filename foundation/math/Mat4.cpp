@@ -39,20 +39,7 @@ struct Minors {
 const Mat4 Mat4::IDENTITY(kIdentity);
 const Mat4 Mat4::ZERO(kZero);
 
-// The constant may not be initialised yet when other static objects are built, so the
-// constructor copies the raw table rather than IDENTITY.
-Mat4::Mat4() { set(kIdentity); }
-
 Mat4::Mat4(const float* elements) { set(elements); }
-
-Mat4::Mat4(const Mat4& other) { set(other); }
-
-Mat4& Mat4::operator=(const Mat4& other) {
-    set(other);
-    return *this;
-}
-
-void Mat4::set(const Mat4& other) { set(other.m); }
 
 void Mat4::set(const float* elements) { memmove(m, elements, sizeof(m)); }
 

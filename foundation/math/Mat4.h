@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 namespace kite {
 
 class Quaternion;
@@ -14,13 +16,19 @@ public:
 
     float m[16];
 
-    // The identity.
-    Mat4();
+    // The identity. Built from its elements, not IDENTITY, which may not be initialised yet
+    // when other static objects are built. Construction and copies are inline: matrices are
+    // made and copied per node and bone, and a call for 64 bytes costs more than the copy.
+    Mat4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
     explicit Mat4(const float* elements);
-    Mat4(const Mat4& other);
-    Mat4& operator=(const Mat4& other);
+    Mat4(const Mat4& other) { std::memcpy(m, other.m, sizeof(m)); }
+    Mat4& operator=(const Mat4& other) {
+        if (this != &other) std::memcpy(m, other.m, sizeof(m));
+        return *this;
+    }
 
-    void set(const Mat4& other);
+    void set(const Mat4& other) { *this = other; }
+    // Any 16 floats, which may overlap these.
     void set(const float* elements);
     void setIdentity() { set(IDENTITY); }
     void setZero() { set(ZERO); }
