@@ -2,7 +2,8 @@
 // on one page): 100 and 1,000 players sharing one cache of "loop", each frame the middleware
 // manager's update and render into the mesh buffers once every frame is baked (microseconds
 // per skeleton-frame, heap allocations per frame); the baking of the whole animation
-// (microseconds per baked frame) and the memory its frames hold per cached second.
+// (microseconds per baked frame) and the memory its frames hold per cached second; and the
+// baking taken in turns with the real-time frame of 100 skeletons, in step and out of step.
 // scripts/bench-spine.sh runs it next to the real-time renderer and the reference runtime.
 #include "SpineRenderWorld.h"
 
@@ -38,24 +39,33 @@ size_t frameBytes(const SkeletonCache::CachedFrame& frame) {
            frame.indexBuffer.getCapacity();
 }
 
+// The cache of the recorded benchmark skeleton and its record of "loop"; null, with the
+// benchmark skipped, when the data was not recorded or has no such animation.
+SkeletonCache::CachedAnimation* loopOfRecordedCache(benchmark::State& state, SkeletonCache** cache) {
+    *cache = spine::SkeletonCacheMgr::getInstance()->buildSkeletonCache(bench::kBenchmarkUuid);
+    SkeletonCache::CachedAnimation* loop = *cache != nullptr ? (*cache)->getCachedAnimation("loop") : nullptr;
+    if (loop == nullptr) state.SkipWithError("the benchmark skeleton has no animation \"loop\"");
+    return loop;
+}
+
+// Bakes the whole animation afresh; returns the number of frames baked.
+size_t bakeAgain(SkeletonCache* cache, const SkeletonCache::CachedAnimation& loop) {
+    cache->clearCachedAnimation("loop");
+    cache->cacheFramesUpTo("loop", -1);
+    return loop.getFrameCount();
+}
+
 void SpineCacheBaking(benchmark::State& state) {
     RenderWorld world;
     if (!world.open(0, RenderWorld::Mode::DataOnly)) {
         state.SkipWithError("no GL context or the benchmark skeleton did not load");
         return;
     }
-    SkeletonCache* cache = spine::SkeletonCacheMgr::getInstance()->buildSkeletonCache(bench::kBenchmarkUuid);
-    SkeletonCache::CachedAnimation* loop = cache->getCachedAnimation("loop");
-    if (loop == nullptr) {
-        state.SkipWithError("the benchmark skeleton has no animation \"loop\"");
-        return;
-    }
+    SkeletonCache* cache = nullptr;
+    SkeletonCache::CachedAnimation* loop = loopOfRecordedCache(state, &cache);
+    if (loop == nullptr) return;
     size_t baked = 0;
-    for (auto _ : state) {
-        cache->clearCachedAnimation("loop");
-        cache->cacheFramesUpTo("loop", -1);
-        baked += loop->getFrameCount();
-    }
+    for (auto _ : state) baked += bakeAgain(cache, *loop);
     size_t bytes = 0;
     for (size_t i = 0; i < loop->getFrameCount(); ++i) bytes += frameBytes(*loop->getFrame(static_cast<int>(i)));
     state.counters["us_per_baked_frame"] =
@@ -65,8 +75,46 @@ void SpineCacheBaking(benchmark::State& state) {
     state.counters["bytes_per_cached_second"] = static_cast<double>(bytes) / loop->totalTime;
 }
 
+// The baking of the whole animation and 60 real-time frames of 100 skeletons playing the
+// same data, taken in turns in one process: the ratio of a baked frame to a real-time
+// skeleton-frame at one machine speed, which moves by more than that between benchmarks.
+void SpineBakingOverRealTime(benchmark::State& state, float stagger) {
+    constexpr int kSkeletons = 100;
+    constexpr int kRealTimeFrames = 60;
+    RenderWorld world;
+    if (!world.open(kSkeletons, RenderWorld::Mode::RealTimeRecorded, stagger)) {
+        state.SkipWithError("no GL context or the benchmark skeleton did not load");
+        return;
+    }
+    SkeletonCache* cache = nullptr;
+    SkeletonCache::CachedAnimation* loop = loopOfRecordedCache(state, &cache);
+    if (loop == nullptr) return;
+    GLStubbed stubbed(true);
+    for (int i = 0; i < 60; ++i) world.frame();
+    size_t baked = 0;
+    double bakingSeconds = 0, realTimeSeconds = 0;
+    for (auto _ : state) {
+        bakingSeconds += bench::secondsOf([&] { baked += bakeAgain(cache, *loop); });
+        realTimeSeconds += bench::secondsOf([&] {
+            for (int i = 0; i < kRealTimeFrames; ++i) world.frame();
+        });
+    }
+    const double bakedUs = bakingSeconds * 1e6 / static_cast<double>(baked);
+    const double realTimeUs =
+        realTimeSeconds * 1e6 / (static_cast<double>(state.iterations()) * kRealTimeFrames * kSkeletons);
+    state.counters["us_per_baked_frame"] = bakedUs;
+    state.counters["real_time_us_per_skeleton_frame"] = realTimeUs;
+    state.counters["baking_over_real_time"] = bakedUs / realTimeUs;
+}
+
+// Skeletons out of step start their tracks this many seconds apart, as the runtime
+// benchmark's do.
+constexpr float kStagger = 0.0137f;
+
 BENCHMARK(SpineCachePlayback)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpineCacheBaking)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineBakingOverRealTime, in_step, 0.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SpineBakingOverRealTime, out_of_step, kStagger)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kite

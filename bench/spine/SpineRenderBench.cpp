@@ -12,13 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 namespace kite {
 namespace {
 
 using bench::GLStubbed;
 using bench::RenderWorld;
+using bench::secondsOf;
 
 // Skeletons out of step start their tracks this many seconds apart, as the runtime
 // benchmark's do: not a multiple of the frame, so no two pose the same time.
@@ -34,13 +33,6 @@ void SpineRender(benchmark::State& state, bool upload, float stagger) {
     for (int i = 0; i < 60; ++i) world.frame();
     GLStubbed stubbed(!upload);
     world.measureFrames(state, skeletons);
-}
-
-template <typename Frames>
-double secondsOf(Frames frames) {
-    const auto start = std::chrono::steady_clock::now();
-    frames();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The renderer's frame (buffers only) and the runtime loop's on as many skeletons, in

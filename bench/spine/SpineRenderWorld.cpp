@@ -59,6 +59,7 @@ bool RenderWorld::open(int skeletons, Mode mode, float stagger) {
     spine::SkeletonJson reader(_loader);
     _data = reader.readSkeletonData(fixture("benchmark.json").c_str());
     if (_data == nullptr) return false;
+    _played = _data;
     if (mode != Mode::RealTime) {
         // The record owns them from here on.
         spine::SkeletonDataMgr::getInstance()->setSkeletonData(kBenchmarkUuid, _data, _atlas, _loader, {});
@@ -78,9 +79,9 @@ void RenderWorld::addSkeleton(renderer::NodeProxy* node, Mode mode, float startT
     node->setAssembler(assembler);
     assembler->release();
     _assemblers.push_back(assembler);
-    if (mode == Mode::RealTime) {
+    if (mode == Mode::RealTime || mode == Mode::RealTimeRecorded) {
         auto* animation = new spine::SkeletonAnimation();
-        animation->initWithSkeleton(new spine::Skeleton(_data), true);
+        animation->initWithSkeleton(new spine::Skeleton(_played), true);
         animation->bindNodeProxy(node);
         animation->setEffect(_effect);
         animation->setAnimation(0, "loop", true);

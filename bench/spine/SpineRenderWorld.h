@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,9 @@ constexpr const char* kBenchmarkUuid = "benchmark";
 // with a custom assembler per skeleton, playing "loop" in real time or from a shared cache.
 class RenderWorld {
 public:
-    enum class Mode { RealTime, SharedCache, DataOnly };
+    // RealTimeRecorded plays in real time, as RealTime, data that is also recorded under
+    // kBenchmarkUuid for a cache to bake.
+    enum class Mode { RealTime, SharedCache, DataOnly, RealTimeRecorded };
 
     RenderWorld() = default;
     RenderWorld(const RenderWorld&) = delete;
@@ -68,12 +71,21 @@ private:
     spine::KiteTextureLoader _textureLoader;
     spine::Atlas* _atlas = nullptr;
     spine::AttachmentLoader* _loader = nullptr;
-    spine::SkeletonData* _data = nullptr;
+    spine::SkeletonData* _data = nullptr;  // owned until recorded
+    spine::SkeletonData* _played = nullptr;
     renderer::EffectVariant* _effect = nullptr;
     renderer::test::NodePoolBuilder _nodes;
     std::vector<Ref*> _skeletons;
     std::vector<renderer::CustomAssembler*> _assemblers;
 };
+
+// The seconds that frames() takes.
+template <typename Frames>
+double secondsOf(Frames frames) {
+    const auto start = std::chrono::steady_clock::now();
+    frames();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Swaps in GL entry points that do nothing while it lives, which leaves the writes into
 // the buffers without their upload.

@@ -71,13 +71,22 @@ void AttachUtilBase::associateAttachedNode(Skeleton* skeleton, NodeProxy* node) 
 }
 
 void AttachUtilBase::boneMatrix(const Bone& bone, kite::Mat4* out) {
-    *out = kite::Mat4();
-    out->m[0] = bone.getA();
-    out->m[1] = bone.getC();
-    out->m[4] = bone.getB();
-    out->m[5] = bone.getD();
-    out->m[12] = bone.getWorldX();
-    out->m[13] = bone.getWorldY();
+    // Element by element: a table on the stack copied whole would be read back before its
+    // stores have landed.
+    float* m = out->m;
+    m[0] = bone.getA();
+    m[1] = bone.getC();
+    m[2] = m[3] = 0;
+    m[4] = bone.getB();
+    m[5] = bone.getD();
+    m[6] = m[7] = 0;
+    m[8] = m[9] = 0;
+    m[10] = 1;
+    m[11] = 0;
+    m[12] = bone.getWorldX();
+    m[13] = bone.getWorldY();
+    m[14] = 0;
+    m[15] = 1;
 }
 
 }  // namespace spine

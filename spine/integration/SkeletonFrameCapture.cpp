@@ -57,7 +57,11 @@ void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const Skel
     }
     captureBones();
     Vector<Slot*>& drawOrder = _skeleton.getDrawOrder();
-    for (size_t i = 0; i < drawOrder.size(); ++i) captureSlot(*drawOrder[i]);
+    for (size_t i = 0; i < drawOrder.size(); ++i) {
+        Slot& slot = *drawOrder[i];
+        if (!_clipper.isClipping() && captureQuad(slot)) continue;
+        captureSlot(slot);
+    }
     _clipper.clipEnd();
     closeSegment();
     if (!frame->colors.empty()) frame->colors.back().vertexFloatEnd = floatPosition(frame->vertexBuffer);
@@ -65,8 +69,8 @@ void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const Skel
 
 void SkeletonFrameCapture::captureBones() {
     Vector<Bone*>& bones = _skeleton.getBones();
-    _frame->bones.reserve(bones.size());
-    for (size_t i = 0; i < bones.size(); ++i) AttachUtilBase::boneMatrix(*bones[i], _frame->boneAt(i));
+    _frame->bones.resize(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) AttachUtilBase::boneMatrix(*bones[i], &_frame->bones[i]);
 }
 
 void SkeletonFrameCapture::captureSlot(Slot& slot) {
@@ -95,6 +99,47 @@ void SkeletonFrameCapture::drawShape(Slot& slot, const Shape& shape) {
         colorVertices(vertexWrite(), _vertexCount);
     }
     segment(slot, shape);
+    advance();
+}
+
+// What captureSlot does for a drawn region of two triangles outside a clip, where the slot
+// ends no clip: nearly every slot. Everything else is left to it: false.
+bool SkeletonFrameCapture::captureQuad(Slot& slot) {
+    if (!slot.getBone().isActive()) return false;
+    Attachment* attachment = slot.getAttachment();
+    if (attachment == nullptr || !isExactlyRegion(*attachment) || slot.getColor().a == 0) return false;
+    const Shape shape = Shape::ofRegion(static_cast<RegionAttachment*>(attachment));
+    if (shape.vertices == nullptr || !isQuad(shape)) return false;
+    if (shape.color->a == 0 || !hasTexture(shape)) return true;
+    drawQuad(slot, shape);
+    return true;
+}
+
+bool SkeletonFrameCapture::isQuad(const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    return shape.region != nullptr && triangles->vertCount == 4 && triangles->indexCount == 6 &&
+           triangles->indices != nullptr;
+}
+
+// Nearly every slot is a region of two triangles outside a clip: its vertices are written
+// whole in one pass, with sizes known here, as the real-time renderer writes them.
+void SkeletonFrameCapture::drawQuad(Slot& slot, const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    _vertexCount = 4;
+    _vertexBytes = 4 * kVertexBytes;
+    _indexBytes = 6 * sizeof(uint16_t);
+    const bool fit = _frame->vertexBuffer.fits(_vertexBytes) && _frame->indexBuffer.fits(_indexBytes);
+    if (!fit && (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes))) {
+        return;
+    }
+    if (!computeColors(slot, shape)) return;
+    recordColors();
+    writeQuad<kVertexBytes, true>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
+                                  triangles->vertices, _words, vertexWrite());
+    const uint16_t shift = joinSegment(slot, shape);
+    const uint16_t* source = triangles->indices;
+    uint16_t* indices = indexWrite();
+    for (size_t i = 0; i < 6; ++i) indices[i] = static_cast<uint16_t>(source[i] + shift);
     advance();
 }
 
@@ -128,12 +173,29 @@ bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
     return true;
 }
 
+bool SkeletonFrameCapture::ColorInputs::take(Slot& slot, const Color& own) {
+    ColorInputs next;
+    std::memcpy(next.bits, &slot.getColor().r, 16);
+    std::memcpy(next.bits + 4, &own.r, 16);
+    if (slot.hasDarkColor()) {
+        std::memcpy(next.bits + 8, &slot.getDarkColor().r, 16);
+        next.bits[11] = 1;  // apart from every dark colour's bits, whose alpha is not read
+    }
+    next.filled = true;
+    const bool same = filled && std::memcmp(bits, next.bits, sizeof(bits)) == 0;
+    *this = next;
+    return same;
+}
+
 bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
     const Color& skeleton = _skeleton.getColor();
     const Color& slotColor = slot.getColor();
     const Color& own = *shape.color;
     const float alpha = skeleton.a * slotColor.a * own.a * 255;
     if (alpha == 0) return false;
+    // Neighbouring slots mostly share their colours: with the bits of the last colours
+    // worked out, the skeleton's the same throughout a frame, the results are those.
+    if (_lastInputs.take(slot, own)) return true;
     // In the real-time renderer's order, so both modes truncate to the same bytes.
     const float red = 255 * skeleton.r * own.r;
     const float green = 255 * skeleton.g * own.g;
@@ -153,15 +215,15 @@ void SkeletonFrameCapture::recordColors() {
     SkeletonCache::CachedColor* record = _frame->colorAt(colors.size());
     record->color = kite::Color4F(_color[0], _color[1], _color[2], _color[3]);
     record->darkColor = kite::Color4F(_dark[0], _dark[1], _dark[2], 0);
+    _words.light = packVertexColor(_color[0], _color[1], _color[2], _color[3]);
+    _words.dark = packVertexColor(_dark[0], _dark[1], _dark[2], _dark[3]);
 }
 
 void SkeletonFrameCapture::colorVertices(uint8_t* first, size_t count) {
-    const uint32_t light = packVertexColor(_color[0], _color[1], _color[2], _color[3]);
-    const uint32_t dark = packVertexColor(_dark[0], _dark[1], _dark[2], _dark[3]);
     for (size_t i = 0; i < count; ++i) {
         uint8_t* vertex = first + i * kVertexBytes;
-        std::memcpy(vertex + kColorOffset, &light, 4);
-        std::memcpy(vertex + kDarkOffset, &dark, 4);
+        std::memcpy(vertex + kColorOffset, &_words.light, 4);
+        std::memcpy(vertex + kDarkOffset, &_words.dark, 4);
     }
 }
 
@@ -182,19 +244,25 @@ bool SkeletonFrameCapture::clip() {
 }
 
 void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
+    const uint16_t shift = joinSegment(slot, shape);
+    if (shift == 0) return;
+    uint16_t* indices = indexWrite();
+    for (size_t i = 0; i < _indexBytes / sizeof(uint16_t); ++i) indices[i] = static_cast<uint16_t>(indices[i] + shift);
+}
+
+uint16_t SkeletonFrameCapture::joinSegment(Slot& slot, const Shape& shape) {
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
-    const int64_t textureName = texture->getNativeTexture()->getHandle();
     const int blendMode = slot.getData().getBlendMode();
+    // The page of the last slot has the open segment's texture name: no need to look it up.
+    const bool samePage = texture == _lastTexture;
+    const int64_t textureName = samePage ? _lastTextureName : texture->getNativeTexture()->getHandle();
+    _lastTexture = texture;
     if (textureName == _lastTextureName && blendMode == _lastBlendMode) {
         // Same segment: the slot's indices continue its vertices.
         if (_vertexBytes > 0 && _indexBytes > 0 && _openVertexFloatCount > 5) {
-            const auto shift = static_cast<uint16_t>(_openVertexFloatCount / static_cast<int32_t>(kVertexFloats));
-            uint16_t* indices = indexWrite();
-            for (size_t i = 0; i < _indexBytes / sizeof(uint16_t); ++i) {
-                indices[i] = static_cast<uint16_t>(indices[i] + shift);
-            }
+            return static_cast<uint16_t>(_openVertexFloatCount / static_cast<int32_t>(kVertexFloats));
         }
-        return;
+        return 0;
     }
     closeSegment();
     SkeletonCache::CachedSegment* opened = _frame->segmentAt(_segmentCount);
@@ -206,6 +274,7 @@ void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
     _openIndexCount = 0;
     _openVertexFloatCount = 0;
     ++_segmentCount;
+    return 0;
 }
 
 void SkeletonFrameCapture::closeSegment() {

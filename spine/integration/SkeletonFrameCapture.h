@@ -1,10 +1,17 @@
 #pragma once
 
 #include "spine/integration/DrawnShape.h"
+#include "spine/integration/QuadVertices.h"
 #include "spine/integration/SkeletonCache.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace kite {
+namespace middleware {
+class Texture2D;
+}
+}  // namespace kite
 
 namespace spine {
 
@@ -37,13 +44,19 @@ private:
     void captureBones();
     void captureSlot(Slot& slot);
     void drawShape(Slot& slot, const Shape& shape);
+    bool captureQuad(Slot& slot);
+    static bool isQuad(const Shape& shape);
+    void drawQuad(Slot& slot, const Shape& shape);
     bool hasTexture(const Shape& shape);
     bool copyShape(Slot& slot, const Shape& shape);
     bool computeColors(Slot& slot, const Shape& shape);
     void recordColors();
     void colorVertices(uint8_t* first, size_t count);
     bool clip();
+    // Opens a segment for the slot or continues the open one, whose vertices its indices then
+    // follow: shifts them by the returned count.
     void segment(Slot& slot, const Shape& shape);
+    uint16_t joinSegment(Slot& slot, const Shape& shape);
     void closeSegment();
     void advance();
     uint8_t* vertexWrite() const;
@@ -58,7 +71,20 @@ private:
     float _lastDark[4] = {-1, -1, -1, -1};
     float _color[4] = {0, 0, 0, 0};
     float _dark[4] = {0, 0, 0, 0};
+    // The vertex colour words of the last recorded pair.
+    PackedColors _words;
+    // The bits of the slot colour, own colour and dark colour (its alpha a flag that the slot
+    // has one) that _color and _dark were last worked out from.
+    struct ColorInputs {
+        uint32_t bits[12] = {};
+        bool filled = false;
+        // Takes these colours' bits; true when they are those it held.
+        bool take(Slot& slot, const Color& own);
+    };
+    ColorInputs _lastInputs;
     int64_t _lastTextureName = -1;
+    // The page texture of the last slot that joined a segment, whose name is _lastTextureName.
+    kite::middleware::Texture2D* _lastTexture = nullptr;
     int _lastBlendMode = -1;
     bool _segmentOpen = false;
     size_t _segmentCount = 0;

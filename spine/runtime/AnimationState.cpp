@@ -651,6 +651,15 @@ bool AnimationState::addPropertyId(int id) {
     return true;
 }
 
+// Attachment, draw order and event timelines, which never mix: their kinds are in their
+// property ids, which settle it for every other timeline without a cast.
+bool AnimationState::keysWithoutMixing(Timeline* timeline, int id) {
+    const int kind = id >> 24;
+    if (kind != TimelineType_Attachment && kind != TimelineType_DrawOrder && kind != TimelineType_Event) return false;
+    return dynamic_cast<AttachmentTimeline*>(timeline) || dynamic_cast<DrawOrderTimeline*>(timeline) ||
+           dynamic_cast<EventTimeline*>(timeline);
+}
+
 void AnimationState::sortPropertyIdsOf(Animation& animation) {
     Vector<Timeline*>& timelines = animation.getTimelines();
     _mixingToIds.clear();
@@ -686,8 +695,7 @@ void AnimationState::computeHold(TrackEntry* entry) {
         int id = timeline->getPropertyId();
         if (!addPropertyId(id)) {
             entry->_timelineMode[i] = Subsequent;
-        } else if (!to || dynamic_cast<AttachmentTimeline*>(timeline) || dynamic_cast<DrawOrderTimeline*>(timeline) ||
-                   dynamic_cast<EventTimeline*>(timeline) || !keyedByMixingTo(id)) {
+        } else if (!to || keysWithoutMixing(timeline, id) || !keyedByMixingTo(id)) {
             entry->_timelineMode[i] = First;
         } else {
             entry->_timelineMode[i] = HoldFirst;

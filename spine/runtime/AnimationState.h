@@ -86,6 +86,7 @@ private:
     void animationsChanged();
     void computeHold(TrackEntry* entry);
     bool addPropertyId(int id);
+    static bool keysWithoutMixing(Timeline* timeline, int id);
     void sortPropertyIdsOf(Animation& animation);
     bool keyedByMixingTo(int id) const;
 
