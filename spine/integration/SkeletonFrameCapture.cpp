@@ -173,29 +173,16 @@ bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
     return true;
 }
 
-bool SkeletonFrameCapture::ColorInputs::take(Slot& slot, const Color& own) {
-    ColorInputs next;
-    std::memcpy(next.bits, &slot.getColor().r, 16);
-    std::memcpy(next.bits + 4, &own.r, 16);
-    if (slot.hasDarkColor()) {
-        std::memcpy(next.bits + 8, &slot.getDarkColor().r, 16);
-        next.bits[11] = 1;  // apart from every dark colour's bits, whose alpha is not read
-    }
-    next.filled = true;
-    const bool same = filled && std::memcmp(bits, next.bits, sizeof(bits)) == 0;
-    *this = next;
-    return same;
-}
-
 bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
     const Color& skeleton = _skeleton.getColor();
     const Color& slotColor = slot.getColor();
     const Color& own = *shape.color;
     const float alpha = skeleton.a * slotColor.a * own.a * 255;
     if (alpha == 0) return false;
-    // Neighbouring slots mostly share their colours: with the bits of the last colours
-    // worked out, the skeleton's the same throughout a frame, the results are those.
-    if (_lastInputs.take(slot, own)) return true;
+    // With the bits of the last colours worked out (the skeleton's is the same throughout a
+    // frame), the results are those.
+    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    if (_lastInputs.same(slotColor, own, dark)) return true;
     // In the real-time renderer's order, so both modes truncate to the same bytes.
     const float red = 255 * skeleton.r * own.r;
     const float green = 255 * skeleton.g * own.g;
@@ -203,6 +190,7 @@ bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
     Shape::slotColors(slot, red, green, blue, _color, _dark);
     _color[3] = alpha;
     _dark[3] = 0;
+    _lastInputs.take(slotColor, own, dark);
     return true;
 }
 

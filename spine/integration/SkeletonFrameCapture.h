@@ -3,6 +3,7 @@
 #include "spine/integration/DrawnShape.h"
 #include "spine/integration/QuadVertices.h"
 #include "spine/integration/SkeletonCache.h"
+#include "spine/integration/SlotColorBits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,15 +74,8 @@ private:
     float _dark[4] = {0, 0, 0, 0};
     // The vertex colour words of the last recorded pair.
     PackedColors _words;
-    // The bits of the slot colour, own colour and dark colour (its alpha a flag that the slot
-    // has one) that _color and _dark were last worked out from.
-    struct ColorInputs {
-        uint32_t bits[12] = {};
-        bool filled = false;
-        // Takes these colours' bits; true when they are those it held.
-        bool take(Slot& slot, const Color& own);
-    };
-    ColorInputs _lastInputs;
+    // The colours _color and _dark were last worked out from.
+    SlotColorBits _lastInputs;
     int64_t _lastTextureName = -1;
     // The page texture of the last slot that joined a segment, whose name is _lastTextureName.
     kite::middleware::Texture2D* _lastTexture = nullptr;

@@ -1,14 +1,8 @@
 #pragma once
 
 #include "spine/integration/QuadVertices.h"
+#include "spine/integration/SlotColorBits.h"
 #include "spine/runtime/Color.h"
-
-#include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace spine {
 
@@ -40,21 +34,9 @@ public:
     template <bool Dark = true>
     [[gnu::always_inline]] bool find(const Color& slotColor, const Color& own, const Color* dark,
                                      PackedColors* out) const {
-#if defined(__SSE2__)
-        const __m128i slot = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&slotColor.r));
-        const __m128i attachment = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&own.r));
-        __m128i same = _mm_and_si128(_mm_cmpeq_epi32(slot, _slot), _mm_cmpeq_epi32(attachment, _own));
-        if (Dark) same = _mm_and_si128(same, _mm_cmpeq_epi32(darkBits<Dark>(dark), _dark));
-        if (!_filled || _mm_movemask_epi8(same) != 0xffff) return false;
+        if (!_bits.same<Dark>(slotColor, own, dark)) return false;
         *out = _words;
         return true;
-#else
-        (void)slotColor;
-        (void)own;
-        (void)dark;
-        (void)out;
-        return false;
-#endif
     }
 
     // As pack, without comparing first: for a caller that has just been told find failed.
@@ -62,34 +44,14 @@ public:
     [[gnu::always_inline]] bool packAnew(const Color& slotColor, const Color& own, const Color* dark, Inputs inputs,
                                          PackedColors* out) {
         if (!packSlotColors(inputs(), out)) return false;
-#if defined(__SSE2__)
-        _slot = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&slotColor.r));
-        _own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&own.r));
-        _dark = darkBits<Dark>(dark);
-        _filled = true;
+        _bits.take<Dark>(slotColor, own, dark);
         _words = *out;
-#else
-        (void)slotColor;
-        (void)own;
-        (void)dark;
-#endif
         return true;
     }
 
 private:
-#if defined(__SSE2__)
-    template <bool Dark>
-    [[gnu::always_inline]] static __m128i darkBits(const Color* dark) {
-        return Dark && dark != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(&dark->r))
-                                       : _mm_setzero_si128();
-    }
-
-    __m128i _slot = _mm_setzero_si128();
-    __m128i _own = _mm_setzero_si128();
-    __m128i _dark = _mm_setzero_si128();
-#endif
+    SlotColorBits _bits;
     PackedColors _words;
-    bool _filled = false;
 };
 
 }  // namespace spine

@@ -139,10 +139,14 @@ TEST_F(SkeletonCacheTest, SegmentsFollowTextureAndBlendAndColourRecordsFollowCol
     };
     SlotSpec red{"quad"};
     red.color = "ff0000ff";
+    SlotSpec darkBlue{"quad"}, darkGreen{"quad"};
+    darkBlue.dark = "0000ff";
+    darkGreen.dark = "00ff00";
     const Case cases[] = {
         {"one slot", {{"quad"}}, {24}, {0}, {24}, {0, 1, 2, 2, 3, 0}},
         {"same look and colour", {{"quad"}, {"grid"}}, {48}, {0}, {48}, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
         {"same look, other colour", {{"quad"}, red}, {48}, {0}, {24, 48}, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
+        {"same look, other dark colour", {darkBlue, darkGreen}, {48}, {0}, {24, 48}, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
         {"other page", {{"quad"}, {"other"}}, {24, 24}, {0, 0}, {48}, {0, 1, 2, 2, 3, 0, 0, 1, 2, 2, 3, 0}},
         {"other blend", {{"quad"}, {"quad", 0, 0, 1}}, {24, 24}, {0, 1}, {48}, {0, 1, 2, 2, 3, 0, 0, 1, 2, 2, 3, 0}},
     };
