@@ -6,6 +6,7 @@
 // baking taken in turns with the real-time frame of 100 skeletons, in step and out of step.
 // scripts/bench-spine.sh runs it next to the real-time renderer and the reference runtime.
 #include "SpineRenderWorld.h"
+#include "SpineWorkload.h"
 
 #include "spine/integration/SkeletonCache.h"
 #include "spine/integration/SkeletonCacheMgr.h"
@@ -107,14 +108,10 @@ void SpineBakingOverRealTime(benchmark::State& state, float stagger) {
     state.counters["baking_over_real_time"] = bakedUs / realTimeUs;
 }
 
-// Skeletons out of step start their tracks this many seconds apart, as the runtime
-// benchmark's do.
-constexpr float kStagger = 0.0137f;
-
 BENCHMARK(SpineCachePlayback)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpineCacheBaking)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SpineBakingOverRealTime, in_step, 0.0f)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SpineBakingOverRealTime, out_of_step, kStagger)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SpineBakingOverRealTime, out_of_step, bench::kOutOfStepStagger)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kite

@@ -19,10 +19,6 @@ using bench::GLStubbed;
 using bench::RenderWorld;
 using bench::secondsOf;
 
-// Skeletons out of step start their tracks this many seconds apart, as the runtime
-// benchmark's do: not a multiple of the frame, so no two pose the same time.
-constexpr float kStagger = 0.0137f;
-
 void SpineRender(benchmark::State& state, bool upload, float stagger) {
     const int skeletons = static_cast<int>(state.range(0));
     RenderWorld world;
@@ -74,9 +70,9 @@ void SpineRenderOverLoop(benchmark::State& state, float stagger) {
 
 BENCHMARK_CAPTURE(SpineRender, buffers, false, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SpineRender, buffers_and_upload, true, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SpineRender, buffers_out_of_step, false, kStagger)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRender, buffers_out_of_step, false, bench::kOutOfStepStagger)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SpineRenderOverLoop, in_step, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SpineRenderOverLoop, out_of_step, kStagger)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SpineRenderOverLoop, out_of_step, bench::kOutOfStepStagger)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kite

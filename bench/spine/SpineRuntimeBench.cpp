@@ -40,10 +40,6 @@ public:
 const int Skeletons = 100;
 const int Frames = 600;
 
-// Skeletons out of step start their tracks this many seconds apart: not a multiple of the
-// frame, so no two of them ever ask a timeline for the same time.
-const float Stagger = 0.0137f;
-
 void runFrames(benchmark::State& state, float stagger, int skeletons) {
     static AllocationCounter counter;
     spine::SpineExtension::setInstance(&counter);
@@ -70,7 +66,7 @@ void SpineFrames(benchmark::State& state) { runFrames(state, 0, Skeletons); }
 // The same with as many skeletons as the argument says.
 void SpineFramesOf(benchmark::State& state) { runFrames(state, 0, static_cast<int>(state.range(0))); }
 // Skeleton i started i * 13.7 ms later than the first, as skeletons are in a game.
-void SpineFramesOutOfStep(benchmark::State& state) { runFrames(state, Stagger, Skeletons); }
+void SpineFramesOutOfStep(benchmark::State& state) { runFrames(state, kite::bench::kOutOfStepStagger, Skeletons); }
 
 BENCHMARK(SpineFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(SpineFramesOf)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -16,6 +16,10 @@ class Skeleton;
 namespace kite {
 namespace bench {
 
+// Skeletons out of step start their tracks this many seconds apart: not a multiple of the
+// frame, so no two of them ever ask a timeline for the same time.
+constexpr float kOutOfStepStagger = 0.0137f;
+
 // The benchmark's frame: for each of many skeletons of one data, update its animation
 // state, apply it, pose the bones and compute every slot's world vertices.
 class SpineWorkload {
