@@ -90,8 +90,9 @@ void SpineBakingOverRealTime(benchmark::State& state, float stagger) {
     SkeletonCache* cache = nullptr;
     SkeletonCache::CachedAnimation* loop = loopOfRecordedCache(state, &cache);
     if (loop == nullptr) return;
-    GLStubbed stubbed(true);
+    // Warmed with the driver in place: the mesh buffers make their GL buffers then.
     for (int i = 0; i < 60; ++i) world.frame();
+    GLStubbed stubbed(true);
     size_t baked = 0;
     double bakingSeconds = 0, realTimeSeconds = 0;
     for (auto _ : state) {

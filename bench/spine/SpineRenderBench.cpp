@@ -47,11 +47,13 @@ void SpineRenderOverLoop(benchmark::State& state, float stagger) {
         state.SkipWithError("no GL context or the benchmark skeleton did not load");
         return;
     }
-    GLStubbed stubbed(true);
+    // The mesh buffers make their GL buffers in the first frames: with the driver stubbed by
+    // then, they would have none, and every upload would log its failure.
     for (int i = 0; i < 60; ++i) {
         world.frame();
         loop.frame(1.0f / 60);
     }
+    GLStubbed stubbed(true);
     double renderSeconds = 0, loopSeconds = 0;
     for (auto _ : state) {
         renderSeconds += secondsOf([&] {

@@ -140,21 +140,5 @@ void RenderWorld::measureFrames(benchmark::State& state, int skeletons) {
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 
-using renderer::GLString;
-
-#define KITE_GL_NOOP(ret, name, params, args) \
-    ret GL_APIENTRY noop##name params { return ret(); }
-KITE_GL_FUNCTIONS(KITE_GL_NOOP)
-#undef KITE_GL_NOOP
-
-GLStubbed::GLStubbed(bool stub) : _saved(renderer::gl) {
-    if (!stub) return;
-#define KITE_GL_NOOP_ENTRY(ret, name, params, args) renderer::gl.name = &noop##name;
-    KITE_GL_FUNCTIONS(KITE_GL_NOOP_ENTRY)
-#undef KITE_GL_NOOP_ENTRY
-}
-
-GLStubbed::~GLStubbed() { renderer::gl = _saved; }
-
 }  // namespace bench
 }  // namespace kite

@@ -2,7 +2,7 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "host/gl/GLSurface.h"
-#include "renderer/gfx/GLDispatch.h"
+#include "bench/renderer/GLStub.h"
 #include "spine/integration/KiteTextureLoader.h"
 #include "tests/renderer/scene/NodePoolBuilder.h"
 
@@ -87,18 +87,8 @@ double secondsOf(Frames frames) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Swaps in GL entry points that do nothing while it lives, which leaves the writes into
-// the buffers without their upload.
-class GLStubbed {
-public:
-    explicit GLStubbed(bool stub);
-    ~GLStubbed();
-    GLStubbed(const GLStubbed&) = delete;
-    GLStubbed& operator=(const GLStubbed&) = delete;
-
-private:
-    renderer::GLDispatch _saved;
-};
+// The renderer's frame without the upload of its buffers.
+using GLStubbed = renderer::stub::GLStubbed;
 
 }  // namespace bench
 }  // namespace kite

@@ -59,12 +59,14 @@ bool sameBits(const float* stored, const float (&channels)[4]) {
     return true;
 }
 
-// Every line from first up to end (not included).
+// Every line from first up to end (not included). The span is a member's offset, a
+// constant: counted in steps from first, the loop unrolls into the prefetches alone.
 void prefetchSpan(const void* first, const void* end) {
     const char* bytes = static_cast<const char*>(first);
-    const char* last = static_cast<const char*>(end) - 1;
-    for (; bytes < last; bytes += 64) __builtin_prefetch(bytes);
-    __builtin_prefetch(last);
+    const size_t span = static_cast<size_t>(static_cast<const char*>(end) - bytes);
+#pragma GCC unroll 8
+    for (size_t at = 0; at + 1 < span; at += 64) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + span - 1);
 }
 
 // The lines of a slot that drawing reads, from the first (its attachment) to its colours
