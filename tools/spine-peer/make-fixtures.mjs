@@ -165,8 +165,44 @@ function generated() {
   write('generated.json', JSON.stringify(skeleton, (k, v) => (v === undefined ? undefined : v), 1) + '\n');
 }
 
+// ---- a skeleton whose animations key attachments, the draw order and events on the same
+// slots, besides a bone: in a chain of mixes, those timelines of the middle entry never
+// hold, so it ends once the newest entry's mix is done ----
+function holds() {
+  const region = (width, height) => ({ width, height });
+  const skeleton = {
+    skeleton: { hash: 'holds', spine: '3.8.99', width: 100, height: 100 },
+    bones: [{ name: 'root' }, { name: 'arm', parent: 'root', length: 20, x: 10 }],
+    slots: [{ name: 'a', bone: 'root', attachment: 'head' }, { name: 'b', bone: 'arm', attachment: 'gem' },
+      { name: 'c', bone: 'root', attachment: 'body' }],
+    skins: [{ name: 'default', attachments: {
+      a: { head: region(30, 34), arm: region(14, 44) },
+      b: { gem: region(16, 16), 'gem-blue': region(16, 16) },
+      c: { body: region(48, 56), skin: region(20, 20) } } }],
+    events: { step: {} },
+    animations: {
+      pose: { bones: { arm: { rotate: [{ angle: -30 }, { time: 1, angle: 30 }] } } },
+      swap: {
+        slots: { a: { attachment: [{ name: 'arm' }, { time: 0.4, name: 'head' }] },
+          b: { attachment: [{ time: 0.2, name: 'gem-blue' }] } },
+        drawOrder: [{ time: 0.1, offsets: [{ slot: 'a', offset: 2 }] }],
+        events: [{ time: 0.3, name: 'step' }],
+      },
+      back: {
+        slots: { a: { attachment: [{ name: 'head' }, { time: 0.3, name: 'arm' }] },
+          c: { attachment: [{ time: 0.15, name: 'skin' }] } },
+        drawOrder: [{ time: 0.2, offsets: [{ slot: 'c', offset: -2 }] }],
+        events: [{ time: 0.1, name: 'step' }],
+        bones: { arm: { rotate: [{ angle: 0 }, { time: 0.5, angle: 60 }] } },
+      },
+    },
+  };
+  write('holds.json', JSON.stringify(skeleton, null, 1) + '\n');
+}
+
 fs.mkdirSync(out, { recursive: true });
 benchmark();
 generated();
+holds();
 write('showcase.png', quadrantPng(128, 128));
 write('extra.png', quadrantPng(64, 32));
