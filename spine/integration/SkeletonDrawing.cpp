@@ -549,25 +549,6 @@ void SkeletonDrawing::drawRegionAsShape(Slot& slot, RegionAttachment* region, ki
     drawShape(slot, Shape::ofRegion(region), texture);
 }
 
-void SkeletonDrawing::writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift,
-                                          uint16_t* destination) {
-#if defined(__SSE2__)
-    if (count == 6) {
-        // A quad's, four and two lanes at a time; each lane wraps as a uint16_t sum does.
-        const __m128i by = _mm_set1_epi16(static_cast<short>(shift));
-        uint32_t lastTwo = 0;
-        std::memcpy(&lastTwo, source + 4, 4);
-        const __m128i firstFour = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)), by);
-        const __m128i rest = _mm_add_epi16(_mm_cvtsi32_si128(static_cast<int>(lastTwo)), by);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), firstFour);
-        lastTwo = static_cast<uint32_t>(_mm_cvtsi128_si32(rest));
-        std::memcpy(destination + 4, &lastTwo, 4);
-        return;
-    }
-#endif
-    for (size_t i = 0; i < count; ++i) destination[i] = static_cast<uint16_t>(source[i] + shift);
-}
-
 void SkeletonDrawing::moveToWorld(uint8_t* first, size_t count) const {
     kite::Vec3 world;
     for (size_t i = 0; i < count; ++i) {

@@ -126,10 +126,6 @@ private:
     // Takes down where both streams stop taking writes as they are, and whether the page
     // turned since the last batch; after anything that may have grown them or turned it.
     void noteRoom();
-    // Both run for every drawn attachment and are a handful of instructions next to a
-    // call's; defined and used in the drawing's own source only.
-    [[gnu::always_inline]] static inline void writeShiftedIndices(const uint16_t* source, size_t count, uint16_t shift,
-                                                                  uint16_t* destination);
     void packColors();
     void moveToWorld(uint8_t* first, size_t count) const;
     void copyShape(Slot& slot, const Shape& shape);

@@ -39,12 +39,96 @@ int32_t floatPosition(const kite::middleware::IOBuffer& buffer) {
 }
 }  // namespace
 
-uint8_t* SkeletonFrameCapture::vertexWrite() const {
+// The helpers of the common path are defined before their first use, inline: a call's own
+// instructions would outnumber theirs.
+inline uint8_t* SkeletonFrameCapture::vertexWrite() const {
     return _frame->vertexBuffer.getBuffer() + _frame->vertexBuffer.getCurPos();
 }
 
-uint16_t* SkeletonFrameCapture::indexWrite() const {
+inline uint16_t* SkeletonFrameCapture::indexWrite() const {
     return reinterpret_cast<uint16_t*>(_frame->indexBuffer.getBuffer() + _frame->indexBuffer.getCurPos());
+}
+
+inline void SkeletonFrameCapture::advance() {
+    if (_vertexBytes == 0 || _indexBytes == 0) return;
+    _frame->vertexBuffer.move(_vertexBytes);
+    _frame->indexBuffer.move(_indexBytes);
+    _openIndexCount += static_cast<int32_t>(_indexBytes / sizeof(uint16_t));
+    _openVertexFloatCount += static_cast<int32_t>(_vertexBytes / sizeof(float));
+}
+
+inline bool SkeletonFrameCapture::isQuad(const Shape& shape) {
+    const TriangleData* triangles = shape.vertices->getTriangles();
+    return shape.region != nullptr && triangles->vertCount == 4 && triangles->indexCount == 6 &&
+           triangles->indices != nullptr;
+}
+
+inline bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
+    kite::middleware::Texture2D* texture = shape.vertices != nullptr ? shape.vertices->getTexture() : nullptr;
+    // The page of the last slot that joined a segment was found to have a GL texture.
+    if (texture != nullptr && (texture == _lastTexture || texture->getNativeTexture() != nullptr)) return true;
+    reportMissingTexture(shape);
+    return false;
+}
+
+void SkeletonFrameCapture::reportMissingTexture(const Shape& shape) {
+    if (*_reportedMissingTexture) return;
+    *_reportedMissingTexture = true;
+    kite::log("Spine: attachment %s has no texture and is not cached", shape.attachment()->getName().buffer());
+}
+
+inline SkeletonFrameCapture::Colors SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
+    const Color& slotColor = slot.getColor();
+    const Color& own = *shape.color;
+    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
+    // The bits of the last colours worked out, which had an alpha, and the skeleton's colour
+    // is the same throughout a frame: the same colours, already recorded.
+    if (_lastInputs.same(slotColor, own, dark)) return Colors::AsBefore;
+    const Color& skeleton = _skeleton.getColor();
+    const float alpha = skeleton.a * slotColor.a * own.a * 255;
+    if (alpha == 0) return Colors::Hidden;
+    // In the real-time renderer's order, so both modes truncate to the same bytes.
+    const float red = 255 * skeleton.r * own.r;
+    const float green = 255 * skeleton.g * own.g;
+    const float blue = 255 * skeleton.b * own.b;
+    Shape::slotColors(slot, red, green, blue, _color, _dark);
+    _color[3] = alpha;
+    _dark[3] = 0;
+    _lastInputs.take(slotColor, own, dark);
+    return Colors::Changed;
+}
+
+// Continuing the open segment: the slot's indices follow its vertices.
+inline uint16_t SkeletonFrameCapture::continuationShift() const {
+    if (_vertexBytes > 0 && _indexBytes > 0 && _openVertexFloatCount > 5) {
+        return static_cast<uint16_t>(_openVertexFloatCount / static_cast<int32_t>(kVertexFloats));
+    }
+    return 0;
+}
+
+inline uint16_t SkeletonFrameCapture::joinSegment(Slot& slot, const Shape& shape) {
+    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
+    const int blendMode = slot.getData().getBlendMode();
+    // The page of the last slot has the open segment's texture name.
+    if (texture == _lastTexture && blendMode == _lastBlendMode) return continuationShift();
+    return joinSegmentByName(texture, blendMode);
+}
+
+uint16_t SkeletonFrameCapture::joinSegmentByName(kite::middleware::Texture2D* texture, int blendMode) {
+    const int64_t textureName = texture == _lastTexture ? _lastTextureName : texture->getNativeTexture()->getHandle();
+    _lastTexture = texture;
+    if (textureName == _lastTextureName && blendMode == _lastBlendMode) return continuationShift();
+    closeSegment();
+    SkeletonCache::CachedSegment* opened = _frame->segmentAt(_segmentCount);
+    opened->setTexture(texture);
+    opened->blendMode = blendMode;
+    _lastTextureName = textureName;
+    _lastBlendMode = blendMode;
+    _segmentOpen = true;
+    _openIndexCount = 0;
+    _openVertexFloatCount = 0;
+    ++_segmentCount;
+    return 0;
 }
 
 void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const SkeletonCache::CachedFrame* previous) {
@@ -91,8 +175,10 @@ void SkeletonFrameCapture::captureSlot(Slot& slot) {
 
 void SkeletonFrameCapture::drawShape(Slot& slot, const Shape& shape) {
     if (shape.color->a == 0 || !hasTexture(shape)) return;
-    if (!copyShape(slot, shape) || !computeColors(slot, shape)) return;
-    recordColors();
+    if (!copyShape(slot, shape)) return;
+    const Colors colors = computeColors(slot, shape);
+    if (colors == Colors::Hidden) return;
+    if (colors == Colors::Changed) recordColors();
     if (_clipper.isClipping()) {
         if (!clip()) return;
     } else {
@@ -115,12 +201,6 @@ bool SkeletonFrameCapture::captureQuad(Slot& slot) {
     return true;
 }
 
-bool SkeletonFrameCapture::isQuad(const Shape& shape) {
-    const TriangleData* triangles = shape.vertices->getTriangles();
-    return shape.region != nullptr && triangles->vertCount == 4 && triangles->indexCount == 6 &&
-           triangles->indices != nullptr;
-}
-
 // Nearly every slot is a region of two triangles outside a clip: its vertices are written
 // whole in one pass, with sizes known here, as the real-time renderer writes them.
 void SkeletonFrameCapture::drawQuad(Slot& slot, const Shape& shape) {
@@ -132,25 +212,14 @@ void SkeletonFrameCapture::drawQuad(Slot& slot, const Shape& shape) {
     if (!fit && (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes))) {
         return;
     }
-    if (!computeColors(slot, shape)) return;
-    recordColors();
+    const Colors colors = computeColors(slot, shape);
+    if (colors == Colors::Hidden) return;
+    if (colors == Colors::Changed) recordColors();
     writeQuad<kVertexBytes, true>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
                                   triangles->vertices, _words, vertexWrite());
     const uint16_t shift = joinSegment(slot, shape);
-    const uint16_t* source = triangles->indices;
-    uint16_t* indices = indexWrite();
-    for (size_t i = 0; i < 6; ++i) indices[i] = static_cast<uint16_t>(source[i] + shift);
+    writeShiftedIndices(triangles->indices, 6, shift, indexWrite());
     advance();
-}
-
-bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
-    kite::middleware::Texture2D* texture = shape.vertices != nullptr ? shape.vertices->getTexture() : nullptr;
-    if (texture != nullptr && texture->getNativeTexture() != nullptr) return true;
-    if (!*_reportedMissingTexture) {
-        *_reportedMissingTexture = true;
-        kite::log("Spine: attachment %s has no texture and is not cached", shape.attachment()->getName().buffer());
-    }
-    return false;
 }
 
 bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
@@ -170,27 +239,6 @@ bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
     }
     shape.computeWorldVertices(slot, reinterpret_cast<float*>(destination), kVertexFloats);
     if (_indexBytes > 0) std::memcpy(indexWrite(), triangles->indices, _indexBytes);
-    return true;
-}
-
-bool SkeletonFrameCapture::computeColors(Slot& slot, const Shape& shape) {
-    const Color& skeleton = _skeleton.getColor();
-    const Color& slotColor = slot.getColor();
-    const Color& own = *shape.color;
-    const float alpha = skeleton.a * slotColor.a * own.a * 255;
-    if (alpha == 0) return false;
-    // With the bits of the last colours worked out (the skeleton's is the same throughout a
-    // frame), the results are those.
-    const Color* dark = slot.hasDarkColor() ? &slot.getDarkColor() : nullptr;
-    if (_lastInputs.same(slotColor, own, dark)) return true;
-    // In the real-time renderer's order, so both modes truncate to the same bytes.
-    const float red = 255 * skeleton.r * own.r;
-    const float green = 255 * skeleton.g * own.g;
-    const float blue = 255 * skeleton.b * own.b;
-    Shape::slotColors(slot, red, green, blue, _color, _dark);
-    _color[3] = alpha;
-    _dark[3] = 0;
-    _lastInputs.take(slotColor, own, dark);
     return true;
 }
 
@@ -238,46 +286,11 @@ void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
     for (size_t i = 0; i < _indexBytes / sizeof(uint16_t); ++i) indices[i] = static_cast<uint16_t>(indices[i] + shift);
 }
 
-uint16_t SkeletonFrameCapture::joinSegment(Slot& slot, const Shape& shape) {
-    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
-    const int blendMode = slot.getData().getBlendMode();
-    // The page of the last slot has the open segment's texture name: no need to look it up.
-    const bool samePage = texture == _lastTexture;
-    const int64_t textureName = samePage ? _lastTextureName : texture->getNativeTexture()->getHandle();
-    _lastTexture = texture;
-    if (textureName == _lastTextureName && blendMode == _lastBlendMode) {
-        // Same segment: the slot's indices continue its vertices.
-        if (_vertexBytes > 0 && _indexBytes > 0 && _openVertexFloatCount > 5) {
-            return static_cast<uint16_t>(_openVertexFloatCount / static_cast<int32_t>(kVertexFloats));
-        }
-        return 0;
-    }
-    closeSegment();
-    SkeletonCache::CachedSegment* opened = _frame->segmentAt(_segmentCount);
-    opened->setTexture(texture);
-    opened->blendMode = blendMode;
-    _lastTextureName = textureName;
-    _lastBlendMode = blendMode;
-    _segmentOpen = true;
-    _openIndexCount = 0;
-    _openVertexFloatCount = 0;
-    ++_segmentCount;
-    return 0;
-}
-
 void SkeletonFrameCapture::closeSegment() {
     if (!_segmentOpen) return;
     SkeletonCache::CachedSegment& last = _frame->segments[_segmentCount - 1];
     last.indexCount = _openIndexCount;
     last.vertexFloatCount = _openVertexFloatCount;
-}
-
-void SkeletonFrameCapture::advance() {
-    if (_vertexBytes == 0 || _indexBytes == 0) return;
-    _frame->vertexBuffer.move(_vertexBytes);
-    _frame->indexBuffer.move(_indexBytes);
-    _openIndexCount += static_cast<int32_t>(_indexBytes / sizeof(uint16_t));
-    _openVertexFloatCount += static_cast<int32_t>(_vertexBytes / sizeof(float));
 }
 
 }  // namespace spine

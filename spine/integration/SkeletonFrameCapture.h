@@ -41,6 +41,8 @@ public:
 
 private:
     using Shape = DrawnShape;
+    // What working out a slot's colours found.
+    enum class Colors { Hidden, AsBefore, Changed };
 
     void captureBones();
     void captureSlot(Slot& slot);
@@ -49,8 +51,10 @@ private:
     static bool isQuad(const Shape& shape);
     void drawQuad(Slot& slot, const Shape& shape);
     bool hasTexture(const Shape& shape);
+    [[gnu::noinline]] void reportMissingTexture(const Shape& shape);
     bool copyShape(Slot& slot, const Shape& shape);
-    bool computeColors(Slot& slot, const Shape& shape);
+    Colors computeColors(Slot& slot, const Shape& shape);
+    // Records the pair just worked out when it differs from the last recorded one.
     void recordColors();
     void colorVertices(uint8_t* first, size_t count);
     bool clip();
@@ -58,6 +62,8 @@ private:
     // follow: shifts them by the returned count.
     void segment(Slot& slot, const Shape& shape);
     uint16_t joinSegment(Slot& slot, const Shape& shape);
+    uint16_t continuationShift() const;
+    [[gnu::noinline]] uint16_t joinSegmentByName(kite::middleware::Texture2D* texture, int blendMode);
     void closeSegment();
     void advance();
     uint8_t* vertexWrite() const;
