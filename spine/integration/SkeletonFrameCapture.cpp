@@ -55,12 +55,7 @@ inline void SkeletonFrameCapture::advance() {
     _frame->indexBuffer.move(_indexBytes);
     _openIndexCount += static_cast<int32_t>(_indexBytes / sizeof(uint16_t));
     _openVertexFloatCount += static_cast<int32_t>(_vertexBytes / sizeof(float));
-}
-
-inline bool SkeletonFrameCapture::isQuad(const Shape& shape) {
-    const TriangleData* triangles = shape.vertices->getTriangles();
-    return shape.region != nullptr && triangles->vertCount == 4 && triangles->indexCount == 6 &&
-           triangles->indices != nullptr;
+    _openVertexCount = static_cast<uint16_t>(_openVertexCount + _vertexCount);
 }
 
 inline bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
@@ -98,14 +93,6 @@ inline SkeletonFrameCapture::Colors SkeletonFrameCapture::computeColors(Slot& sl
     return Colors::Changed;
 }
 
-// Continuing the open segment: the slot's indices follow its vertices.
-inline uint16_t SkeletonFrameCapture::continuationShift() const {
-    if (_vertexBytes > 0 && _indexBytes > 0 && _openVertexFloatCount > 5) {
-        return static_cast<uint16_t>(_openVertexFloatCount / static_cast<int32_t>(kVertexFloats));
-    }
-    return 0;
-}
-
 inline uint16_t SkeletonFrameCapture::joinSegment(Slot& slot, const Shape& shape) {
     kite::middleware::Texture2D* texture = shape.vertices->getTexture();
     const int blendMode = slot.getData().getBlendMode();
@@ -127,8 +114,56 @@ uint16_t SkeletonFrameCapture::joinSegmentByName(kite::middleware::Texture2D* te
     _segmentOpen = true;
     _openIndexCount = 0;
     _openVertexFloatCount = 0;
+    _openVertexCount = 0;
     ++_segmentCount;
     return 0;
+}
+
+// What captureSlot does for a drawn region of two triangles outside a clip, where the slot
+// ends no clip: nearly every slot. Everything else is left to it: false.
+inline bool SkeletonFrameCapture::captureQuad(Slot& slot) {
+    if (!slot.getBone().isActive()) return false;
+    Attachment* attachment = slot.getAttachment();
+    if (attachment == nullptr || !isExactlyRegion(*attachment) || slot.getColor().a == 0) return false;
+    auto* region = static_cast<RegionAttachment*>(attachment);
+    const auto* vertices = static_cast<const AttachmentVertices*>(region->getRendererObject());
+    if (vertices == nullptr) return false;
+    const TriangleData& triangles = *vertices->getTriangles();
+    if (triangles.vertCount != 4 || triangles.indexCount != 6 || triangles.indices == nullptr) return false;
+    if (region->getColor().a == 0 || !hasTexture(Shape::ofRegion(region))) return true;
+    writeQuadOf(slot, *region, triangles);
+    return true;
+}
+
+// A quad's vertices and indices written whole in one pass, with sizes known here, as the
+// real-time renderer writes them.
+inline void SkeletonFrameCapture::writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles) {
+    constexpr size_t kQuadVertexBytes = 4 * kVertexBytes;
+    constexpr size_t kQuadIndexBytes = 6 * sizeof(uint16_t);
+    kite::middleware::IOBuffer& vertexBuffer = _frame->vertexBuffer;
+    kite::middleware::IOBuffer& indexBuffer = _frame->indexBuffer;
+    _vertexCount = 4;
+    _vertexBytes = kQuadVertexBytes;
+    _indexBytes = kQuadIndexBytes;
+    if (!(vertexBuffer.fits(kQuadVertexBytes) && indexBuffer.fits(kQuadIndexBytes)) && !makeQuadRoom()) return;
+    const Shape shape = Shape::ofRegion(&region);
+    const Colors colors = computeColors(slot, shape);
+    if (colors == Colors::Hidden) return;
+    if (colors == Colors::Changed) recordColors();
+    writeQuad<kVertexBytes, true>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
+                                  _words, vertexBuffer.getBuffer() + vertexBuffer.getCurPos());
+    const uint16_t shift = joinSegment(slot, shape);
+    writeShiftedIndices(triangles.indices, 6, shift,
+                        reinterpret_cast<uint16_t*>(indexBuffer.getBuffer() + indexBuffer.getCurPos()));
+    vertexBuffer.move(kQuadVertexBytes);
+    indexBuffer.move(kQuadIndexBytes);
+    _openIndexCount += 6;
+    _openVertexFloatCount += static_cast<int32_t>(4 * kVertexFloats);
+    _openVertexCount = static_cast<uint16_t>(_openVertexCount + 4);
+}
+
+bool SkeletonFrameCapture::makeQuadRoom() {
+    return makeRoom(&_frame->vertexBuffer, _vertexBytes) && makeRoom(&_frame->indexBuffer, _indexBytes);
 }
 
 void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const SkeletonCache::CachedFrame* previous) {
@@ -185,40 +220,6 @@ void SkeletonFrameCapture::drawShape(Slot& slot, const Shape& shape) {
         colorVertices(vertexWrite(), _vertexCount);
     }
     segment(slot, shape);
-    advance();
-}
-
-// What captureSlot does for a drawn region of two triangles outside a clip, where the slot
-// ends no clip: nearly every slot. Everything else is left to it: false.
-bool SkeletonFrameCapture::captureQuad(Slot& slot) {
-    if (!slot.getBone().isActive()) return false;
-    Attachment* attachment = slot.getAttachment();
-    if (attachment == nullptr || !isExactlyRegion(*attachment) || slot.getColor().a == 0) return false;
-    const Shape shape = Shape::ofRegion(static_cast<RegionAttachment*>(attachment));
-    if (shape.vertices == nullptr || !isQuad(shape)) return false;
-    if (shape.color->a == 0 || !hasTexture(shape)) return true;
-    drawQuad(slot, shape);
-    return true;
-}
-
-// Nearly every slot is a region of two triangles outside a clip: its vertices are written
-// whole in one pass, with sizes known here, as the real-time renderer writes them.
-void SkeletonFrameCapture::drawQuad(Slot& slot, const Shape& shape) {
-    const TriangleData* triangles = shape.vertices->getTriangles();
-    _vertexCount = 4;
-    _vertexBytes = 4 * kVertexBytes;
-    _indexBytes = 6 * sizeof(uint16_t);
-    const bool fit = _frame->vertexBuffer.fits(_vertexBytes) && _frame->indexBuffer.fits(_indexBytes);
-    if (!fit && (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes))) {
-        return;
-    }
-    const Colors colors = computeColors(slot, shape);
-    if (colors == Colors::Hidden) return;
-    if (colors == Colors::Changed) recordColors();
-    writeQuad<kVertexBytes, true>(slot.getBone().worldTransform(), shape.region->getOffset().buffer(),
-                                  triangles->vertices, _words, vertexWrite());
-    const uint16_t shift = joinSegment(slot, shape);
-    writeShiftedIndices(triangles->indices, 6, shift, indexWrite());
     advance();
 }
 

@@ -24,6 +24,7 @@ class RegionAttachment;
 class Skeleton;
 class SkeletonClipping;
 class Slot;
+struct TriangleData;
 
 // Bakes the posed skeleton into one cached frame: its bone matrices, then every drawn
 // slot's world vertices and indices, with a colour record wherever the colour pair changes
@@ -47,9 +48,9 @@ private:
     void captureBones();
     void captureSlot(Slot& slot);
     void drawShape(Slot& slot, const Shape& shape);
-    bool captureQuad(Slot& slot);
-    static bool isQuad(const Shape& shape);
-    void drawQuad(Slot& slot, const Shape& shape);
+    [[gnu::always_inline]] bool captureQuad(Slot& slot);
+    [[gnu::always_inline]] void writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles);
+    [[gnu::noinline]] bool makeQuadRoom();
     bool hasTexture(const Shape& shape);
     [[gnu::noinline]] void reportMissingTexture(const Shape& shape);
     bool copyShape(Slot& slot, const Shape& shape);
@@ -62,7 +63,7 @@ private:
     // follow: shifts them by the returned count.
     void segment(Slot& slot, const Shape& shape);
     uint16_t joinSegment(Slot& slot, const Shape& shape);
-    uint16_t continuationShift() const;
+    uint16_t continuationShift() const { return _vertexBytes > 0 && _indexBytes > 0 ? _openVertexCount : 0; }
     [[gnu::noinline]] uint16_t joinSegmentByName(kite::middleware::Texture2D* texture, int blendMode);
     void closeSegment();
     void advance();
@@ -90,6 +91,8 @@ private:
     size_t _segmentCount = 0;
     int32_t _openIndexCount = 0;
     int32_t _openVertexFloatCount = 0;
+    // The open segment's vertices, by which the next slot's indices are raised.
+    uint16_t _openVertexCount = 0;
     // The slot being written, not yet moved past.
     size_t _vertexBytes = 0;
     size_t _indexBytes = 0;
