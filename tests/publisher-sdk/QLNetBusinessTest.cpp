@@ -163,7 +163,9 @@ TEST_F(QLNetBusinessTest, EveryCallOnceWithTheKeysOfItsRow) {
         EXPECT_EQ(fields.at("method").toString(), "POST") << row;
         EXPECT_TRUE(fields.at("sorted").toBool()) << row;
         // The pay-way query is the one call that goes unsigned.
-        if (fields.at("path").toString() != "/channelPay/1001") EXPECT_TRUE(fields.at("signValid").toBool()) << row;
+        if (fields.at("path").toString() != "/channelPay/1001") {
+            EXPECT_TRUE(fields.at("signValid").toBool()) << row;
+        }
     }
     EXPECT_EQ(table, readTable("catalogue-requests.txt"));
     ASSERT_EQ(recorded.size(), calls.size());

@@ -132,7 +132,9 @@ void DragonBonesScene::TearDown() {
 }
 
 void DragonBonesScene::load(const std::string& name, const std::string& skeleton, const std::string& atlas) {
-    if (!skeleton.empty()) ASSERT_NE(factory->parseDragonBonesData(skeleton.c_str(), name), nullptr) << name;
+    if (!skeleton.empty()) {
+        ASSERT_NE(factory->parseDragonBonesData(skeleton.c_str(), name), nullptr) << name;
+    }
     auto* atlasData = static_cast<dragonBones::KiteTextureAtlasData*>(
         factory->parseTextureAtlasData(atlas.c_str(), nullptr, name));
     ASSERT_NE(atlasData, nullptr) << name;

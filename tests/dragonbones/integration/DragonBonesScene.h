@@ -58,7 +58,7 @@ struct SlotSpec {
     float y = 0;
     std::string blend = "normal";
     int alphaPercent = 100;
-    std::string childArmature;
+    std::string childArmature{};
 };
 struct ArmatureSpec {
     std::string name;

@@ -60,7 +60,9 @@ TEST_F(QLFeedDetailViewTest, TheQuestionRowGrowsByTheTextAndOneGridRowPerThreePi
         auto* cell = dynamic_cast<QLFeedQuestionCell*>(page->getDetailTB().cellForRow(host::IndexPath{0, 0}));
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->getPicView().getSubviews().size(), static_cast<size_t>(shown.pictures));
-        if (shown.pictures == 4) EXPECT_EQ(frameText(cell->getPicView().getSubviews()[3]->getFrame()), "0,110,100,100");
+        if (shown.pictures == 4) {
+            EXPECT_EQ(frameText(cell->getPicView().getSubviews()[3]->getFrame()), "0,110,100,100");
+        }
         EXPECT_EQ(cell->getQuestionsLab().getText(), kText);
         page->removeFromSuperview();
     }

@@ -130,7 +130,9 @@ TEST_F(SkeletonCacheAnimationTest, AQueuedAnimationStartsOnTheFirstUpdatePastIts
         for (int i = 1; i <= 9; ++i) {
             for (const std::string& line : play(player, 1)) log.push_back(std::to_string(i) + line.substr(1));
             // While the delay runs the finished animation keeps its last frame.
-            if (i >= 5 && i <= c.lastWaitingUpdate) EXPECT_EQ(player->getFrameIndex(), 27) << i;
+            if (i >= 5 && i <= c.lastWaitingUpdate) {
+                EXPECT_EQ(player->getFrameIndex(), 27) << i;
+            }
         }
         EXPECT_EQ(log, c.heard);
     }

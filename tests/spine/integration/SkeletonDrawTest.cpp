@@ -129,7 +129,9 @@ TEST_F(SkeletonDrawTest, ColourBytesFollowPremultipliedAlphaAndTheDarkColour) {
         const uint8_t* vertex = meshBuffer(c.tint)->getVB().getBuffer();
         ASSERT_EQ(writtenVertices(c.tint), 4u);
         EXPECT_EQ(Rgba({vertex[16], vertex[17], vertex[18], vertex[19]}), c.light);
-        if (c.tint) EXPECT_EQ(Rgba({vertex[20], vertex[21], vertex[22], vertex[23]}), c.darkBytes);
+        if (c.tint) {
+            EXPECT_EQ(Rgba({vertex[20], vertex[21], vertex[22], vertex[23]}), c.darkBytes);
+        }
         ASSERT_NE(batchPass(0), nullptr);
         EXPECT_EQ(batchPass(0)->getState(renderer::Pass::BLEND_SRC), c.source);
         EXPECT_EQ(batchPass(0)->getState(renderer::Pass::BLEND_DST), 771);

@@ -87,8 +87,8 @@ struct SlotSpec {
     float y = 0;
     int blend = 0;  // 0 normal, 1 additive, 2 multiply, 3 screen
     std::string color = "ffffffff";
-    std::string dark;  // "rrggbb" for a slot with a dark colour
-    std::vector<float> clipPolygon;
+    std::string dark{};  // "rrggbb" for a slot with a dark colour
+    std::vector<float> clipPolygon{};
 };
 std::string skeletonJson(const std::vector<SlotSpec>& slots, const std::string& animations = "");
 
