@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bench/renderer/GLStub.h"
 #include "foundation/AutoreleasePool.h"
 #include "host/gl/GLSurface.h"
-#include "bench/renderer/GLStub.h"
 #include "spine/integration/KiteTextureLoader.h"
 #include "tests/renderer/scene/NodePoolBuilder.h"
 

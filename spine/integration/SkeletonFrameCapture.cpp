@@ -49,13 +49,16 @@ inline uint16_t* SkeletonFrameCapture::indexWrite() const {
     return reinterpret_cast<uint16_t*>(_frame->indexBuffer.getBuffer() + _frame->indexBuffer.getCurPos());
 }
 
-inline void SkeletonFrameCapture::advance() {
-    if (_vertexBytes == 0 || _indexBytes == 0) return;
-    _frame->vertexBuffer.move(_vertexBytes);
-    _frame->indexBuffer.move(_indexBytes);
-    _openIndexCount += static_cast<int32_t>(_indexBytes / sizeof(uint16_t));
-    _openVertexFloatCount += static_cast<int32_t>(_vertexBytes / sizeof(float));
-    _openVertexCount = static_cast<uint16_t>(_openVertexCount + _vertexCount);
+inline void SkeletonFrameCapture::advance() { advanceBy(_vertexCount, _vertexBytes, _indexBytes); }
+
+// Called with constants, the checks and divisions fold away.
+inline void SkeletonFrameCapture::advanceBy(size_t vertexCount, size_t vertexBytes, size_t indexBytes) {
+    if (vertexBytes == 0 || indexBytes == 0) return;
+    _frame->vertexBuffer.move(vertexBytes);
+    _frame->indexBuffer.move(indexBytes);
+    _openIndexCount += static_cast<int32_t>(indexBytes / sizeof(uint16_t));
+    _openVertexFloatCount += static_cast<int32_t>(vertexBytes / sizeof(float));
+    _openVertexCount = static_cast<uint16_t>(_openVertexCount + vertexCount);
 }
 
 inline bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
@@ -155,11 +158,7 @@ inline void SkeletonFrameCapture::writeQuadOf(Slot& slot, RegionAttachment& regi
     const uint16_t shift = joinSegment(slot, shape);
     writeShiftedIndices(triangles.indices, 6, shift,
                         reinterpret_cast<uint16_t*>(indexBuffer.getBuffer() + indexBuffer.getCurPos()));
-    vertexBuffer.move(kQuadVertexBytes);
-    indexBuffer.move(kQuadIndexBytes);
-    _openIndexCount += 6;
-    _openVertexFloatCount += static_cast<int32_t>(4 * kVertexFloats);
-    _openVertexCount = static_cast<uint16_t>(_openVertexCount + 4);
+    advanceBy(4, kQuadVertexBytes, kQuadIndexBytes);
 }
 
 bool SkeletonFrameCapture::makeQuadRoom() {

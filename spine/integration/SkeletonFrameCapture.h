@@ -67,6 +67,7 @@ private:
     [[gnu::noinline]] uint16_t joinSegmentByName(kite::middleware::Texture2D* texture, int blendMode);
     void closeSegment();
     void advance();
+    void advanceBy(size_t vertexCount, size_t vertexBytes, size_t indexBytes);
     uint8_t* vertexWrite() const;
     uint16_t* indexWrite() const;
 
