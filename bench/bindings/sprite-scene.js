@@ -61,10 +61,13 @@
     // The constant's bits, 0x4B000000: the frame writes them as a literal, which the
     // interpreter takes as an operand of the bytecode instead of a register to load.
     if (bitsAsInt[0] !== 0x4B000000) throw new Error('float32 is not IEEE single precision');
-    // The rotation is a whole number of 1/2^32 of its 720 degree period: the Int32Array
-    // that keeps it wraps it, and its top 14 bits pick the rows of tables of the half
-    // angle's sine and cosine as float32 bit patterns.
-    var TURN = 4294967296, TABLE_SIZE = 1 << 14;
+    // The rotation is a whole number of 1/2^16 of its 720 degree period (1/91 of a degree),
+    // kept in a word's top 16 bits with its turn per frame in the bottom 16: adding the word
+    // shifted up by 16 turns it and keeps the turn, so one element is read and written per
+    // sprite (a sum past 32 bits is wrapped by the Int32Array that keeps it). The word's top
+    // 14 bits pick the rows of tables of the half angle's sine and cosine as float32 bit
+    // patterns.
+    var TURN = 65536, TABLE_SIZE = 1 << 14;
     var sines = new Int32Array(TABLE_SIZE), cosines = new Int32Array(TABLE_SIZE);
     for (var a = 0; a < TABLE_SIZE; ++a) {
         var half = a * 2 * Math.PI / TABLE_SIZE;
@@ -81,8 +84,8 @@
         this.rotationZ = new Int32Array(buffer, at + 5 * 4, size - 5);
         this.rotationW = new Int32Array(buffer, at + 6 * 4, size - 6);
         var slots = unit.dirty.length;
-        this.vx = new Int32Array(slots); this.vy = new Int32Array(slots);
-        this.turn = new Int32Array(slots); this.spin = new Int32Array(slots);
+        this.velocity = new Int32Array(slots);  // x in the top 16 bits, y in the bottom 16: one read moves a sprite
+        this.turn = new Int32Array(slots);
     }
     var runList = [];
     for (var k = 0; k < n; ++k) {
@@ -92,38 +95,52 @@
             runList.push(run);
         }
         var slot = run.end++;
-        run.vx[slot] = Math.round(vx[k] * ONE); run.vy[slot] = Math.round(vy[k] * ONE);
-        run.turn[slot] = Math.round(rot[k] * TURN / 720) | 0; run.spin[slot] = Math.round(vr[k] * TURN / 720) | 0;
+        run.velocity[slot] = (Math.round(vx[k] * ONE) << 16) | (Math.round(vy[k] * ONE) & 0xFFFF);
+        run.turn[slot] = (Math.round(rot[k] * TURN / 720) << 16) | (Math.round(vr[k] * TURN / 720) & 0xFFFF);
     }
     var runs = runList.length;
+    // A sprite that crossed an edge turns back from where it was: its place steps back and
+    // the velocity's half for that edge changes sign.
+    function bounceX(placeX, t, velocities, slot, v) {
+        placeX[t] -= 2 * (v >> 16);
+        velocities[slot] = (v & 0xFFFF) - (v & -65536);
+    }
+    function bounceY(placeY, t, velocities, slot) {
+        var v = velocities[slot], vy = (v << 16) >> 16;
+        placeY[t] -= 2 * vy;
+        velocities[slot] = (v & -65536) | ((0 - vy) & 0xFFFF);
+    }
     global.benchUpdate = function benchUpdate() {
         // Locals, not the closure's slots: the interpreter reads registers faster.
         var sin = sines, cos = cosines, right = WF, bottom = HF;
         for (var r = 0; r < runs; ++r) {
-            var run = runList[r], vxs = run.vx, vys = run.vy, turns = run.turn, spins = run.spin;
+            var run = runList[r], velocities = run.velocity, turns = run.turn;
             var placeX = run.placeX, placeY = run.placeY, rotationZ = run.rotationZ, rotationW = run.rotationW;
             var dirty = run.dirty, slot = run.first, end = run.end, t = slot * 10;
             // Two sprites a pass: the loop's own bytecodes are paid half as often.
             for (var last = end - 1; slot < last; slot += 2, t += 20) {
                 var next = slot + 1, u = t + 10;
-                // Each sprite moves; one that crossed an edge turns back from where it was.
-                // The constant's bits and a place's never meet, so the exclusive or takes the
-                // place out; one that fell below zero borrowed from them and comes out large.
-                if (((placeX[t] = placeX[t] + vxs[slot]) ^ 0x4B000000) > right) placeX[t] += 2 * (vxs[slot] = 0 - vxs[slot]);
-                if (((placeY[t] = placeY[t] + vys[slot]) ^ 0x4B000000) > bottom) placeY[t] += 2 * (vys[slot] = 0 - vys[slot]);
-                var row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;  // the top 14 bits
+                // Each sprite moves. The constant's bits and a place's never meet, so the
+                // exclusive or takes the place out; one that fell below zero borrowed from
+                // them and comes out large.
+                var v = velocities[slot];
+                if (((placeX[t] = placeX[t] + (v >> 16)) ^ 0x4B000000) > right) bounceX(placeX, t, velocities, slot, v);
+                if (((placeY[t] = placeY[t] + ((v << 16) >> 16)) ^ 0x4B000000) > bottom) bounceY(placeY, t, velocities, slot);
+                var turn = turns[slot], row = (turns[slot] = turn + (turn << 16)) >>> 18;  // the top 14 bits
                 rotationZ[t] = sin[row]; rotationW[t] = cos[row];
                 dirty[slot] |= 4;
-                if (((placeX[u] = placeX[u] + vxs[next]) ^ 0x4B000000) > right) placeX[u] += 2 * (vxs[next] = 0 - vxs[next]);
-                if (((placeY[u] = placeY[u] + vys[next]) ^ 0x4B000000) > bottom) placeY[u] += 2 * (vys[next] = 0 - vys[next]);
-                row = (turns[next] = turns[next] + spins[next]) >>> 18;
+                v = velocities[next];
+                if (((placeX[u] = placeX[u] + (v >> 16)) ^ 0x4B000000) > right) bounceX(placeX, u, velocities, next, v);
+                if (((placeY[u] = placeY[u] + ((v << 16) >> 16)) ^ 0x4B000000) > bottom) bounceY(placeY, u, velocities, next);
+                turn = turns[next]; row = (turns[next] = turn + (turn << 16)) >>> 18;
                 rotationZ[u] = sin[row]; rotationW[u] = cos[row];
                 dirty[next] |= 4;
             }
             if (slot < end) {  // the odd one out
-                if (((placeX[t] = placeX[t] + vxs[slot]) ^ 0x4B000000) > right) placeX[t] += 2 * (vxs[slot] = 0 - vxs[slot]);
-                if (((placeY[t] = placeY[t] + vys[slot]) ^ 0x4B000000) > bottom) placeY[t] += 2 * (vys[slot] = 0 - vys[slot]);
-                row = (turns[slot] = turns[slot] + spins[slot]) >>> 18;
+                v = velocities[slot];
+                if (((placeX[t] = placeX[t] + (v >> 16)) ^ 0x4B000000) > right) bounceX(placeX, t, velocities, slot, v);
+                if (((placeY[t] = placeY[t] + ((v << 16) >> 16)) ^ 0x4B000000) > bottom) bounceY(placeY, t, velocities, slot);
+                turn = turns[slot]; row = (turns[slot] = turn + (turn << 16)) >>> 18;
                 rotationZ[t] = sin[row]; rotationW[t] = cos[row];
                 dirty[slot] |= 4;
             }
