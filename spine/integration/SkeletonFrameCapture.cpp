@@ -143,25 +143,22 @@ inline bool SkeletonFrameCapture::captureQuad(Slot& slot) {
 inline void SkeletonFrameCapture::writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles) {
     constexpr size_t kQuadVertexBytes = 4 * kVertexBytes;
     constexpr size_t kQuadIndexBytes = 6 * sizeof(uint16_t);
-    kite::middleware::IOBuffer& vertexBuffer = _frame->vertexBuffer;
-    kite::middleware::IOBuffer& indexBuffer = _frame->indexBuffer;
     _vertexCount = 4;
     _vertexBytes = kQuadVertexBytes;
     _indexBytes = kQuadIndexBytes;
-    if (!(vertexBuffer.fits(kQuadVertexBytes) && indexBuffer.fits(kQuadIndexBytes)) && !makeQuadRoom()) return;
+    const bool fits = _frame->vertexBuffer.fits(kQuadVertexBytes) && _frame->indexBuffer.fits(kQuadIndexBytes);
+    if (!fits && !makeShapeRoom()) return;
     const Shape shape = Shape::ofRegion(&region);
     const Colors colors = computeColors(slot, shape);
     if (colors == Colors::Hidden) return;
     if (colors == Colors::Changed) recordColors();
     writeQuad<kVertexBytes, true>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
-                                  _words, vertexBuffer.getBuffer() + vertexBuffer.getCurPos());
-    const uint16_t shift = joinSegment(slot, shape);
-    writeShiftedIndices(triangles.indices, 6, shift,
-                        reinterpret_cast<uint16_t*>(indexBuffer.getBuffer() + indexBuffer.getCurPos()));
+                                  _words, vertexWrite());
+    writeShiftedIndices(triangles.indices, 6, joinSegment(slot, shape), indexWrite());
     advanceBy(4, kQuadVertexBytes, kQuadIndexBytes);
 }
 
-bool SkeletonFrameCapture::makeQuadRoom() {
+bool SkeletonFrameCapture::makeShapeRoom() {
     return makeRoom(&_frame->vertexBuffer, _vertexBytes) && makeRoom(&_frame->indexBuffer, _indexBytes);
 }
 
@@ -229,7 +226,7 @@ bool SkeletonFrameCapture::copyShape(Slot& slot, const Shape& shape) {
     _indexBytes = triangles->indexCount > 0 && triangles->indices != nullptr
                       ? static_cast<size_t>(triangles->indexCount) * sizeof(uint16_t)
                       : 0;
-    if (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes)) return false;
+    if (!makeShapeRoom()) return false;
     if (_vertexCount == 0) return true;
     uint8_t* destination = vertexWrite();
     for (size_t i = 0; i < _vertexCount; ++i) {
@@ -271,7 +268,7 @@ bool SkeletonFrameCapture::clip() {
     _vertexCount = _clipper.getClippedVertices().size() / 2;
     _vertexBytes = _vertexCount * kVertexBytes;
     _indexBytes = clippedTriangles.size() * sizeof(uint16_t);
-    if (!makeRoom(&_frame->vertexBuffer, _vertexBytes) || !makeRoom(&_frame->indexBuffer, _indexBytes)) return false;
+    if (!makeShapeRoom()) return false;
     std::memcpy(indexWrite(), clippedTriangles.buffer(), _indexBytes);
     uint8_t* destination = vertexWrite();
     Shape::writeClippedVertices(_clipper, destination, kVertexBytes);
@@ -283,7 +280,7 @@ void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
     const uint16_t shift = joinSegment(slot, shape);
     if (shift == 0) return;
     uint16_t* indices = indexWrite();
-    for (size_t i = 0; i < _indexBytes / sizeof(uint16_t); ++i) indices[i] = static_cast<uint16_t>(indices[i] + shift);
+    writeShiftedIndices(indices, _indexBytes / sizeof(uint16_t), shift, indices);
 }
 
 void SkeletonFrameCapture::closeSegment() {

@@ -50,7 +50,8 @@ private:
     void drawShape(Slot& slot, const Shape& shape);
     [[gnu::always_inline]] bool captureQuad(Slot& slot);
     [[gnu::always_inline]] void writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles);
-    [[gnu::noinline]] bool makeQuadRoom();
+    // Room in both buffers for the slot being written.
+    [[gnu::noinline]] bool makeShapeRoom();
     bool hasTexture(const Shape& shape);
     [[gnu::noinline]] void reportMissingTexture(const Shape& shape);
     bool copyShape(Slot& slot, const Shape& shape);
