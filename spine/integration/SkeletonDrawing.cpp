@@ -74,9 +74,9 @@ void prefetchSpan(const void* first, const void* end) {
 // game nothing else may touch that line between frames.
 void prefetchSlot(Slot* slot) { prefetchSpan(slot, &slot->getDeform()); }
 
-// The lines of a bone that drawing reads, its active flag and world transform, which come
-// before its skeleton and children.
-void prefetchBone(Bone* bone) { prefetchSpan(bone, &bone->getChildren()); }
+// The line of the skeleton's array that holds what drawing reads of a slot's bone, its active
+// flag and world transform.
+void prefetchBoneWorld(Slot* slot) { __builtin_prefetch(&slot->getBoneWorld()); }
 
 bool hasRoom(const kite::middleware::IOBuffer& buffer, size_t bytes) {
     return buffer.getBuffer() != nullptr && buffer.getCurPos() + bytes <= buffer.getCapacity();
@@ -112,7 +112,7 @@ void SkeletonDrawing::draw() {
     const size_t count = drawOrder.size();
     Slot** slots = drawOrder.buffer();
     for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchSlot(slots[i]);
-    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchBone(&slots[i]->getBone());
+    for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchBoneWorld(slots[i]);
     // Most renders draw every slot, regions without effect or debug data, and no clip: their
     // slots skip those checks until a clip starts, and the rest of the slots take them.
     size_t next = 0;
@@ -228,7 +228,8 @@ auto SkeletonDrawing::regionColorInputs(Slot& slot, const Color& own, const Colo
 
 // Slots and bones of many skeletons outgrow the caches between update and render, and a slot
 // takes less time to draw than a miss takes to come back: slots are asked for kSlotLead draws
-// ahead, and their bones (whose address is in the slot, by then at hand) kBoneLead ahead.
+// ahead, and their bones' world entries (whose address is in the slot, by then at hand)
+// kBoneLead ahead.
 // The first of each were asked for before the first slot.
 template <bool Tint>
 bool SkeletonDrawing::packRegionColors(Slot& slot, const Color& own, PackedColors* colors) {
@@ -243,12 +244,12 @@ size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
     size_t i = 0;
     for (; i + kSlotLead < count; ++i) {
         prefetchSlot(slots[i + kSlotLead]);
-        prefetchBone(&slots[i + kBoneLead]->getBone());
+        prefetchBoneWorld(slots[i + kBoneLead]);
         if (drawPlainSlot<Tint>(*slots[i], cursor)) break;
     }
     if (i + kSlotLead >= count) {
         for (; i < count; ++i) {
-            if (i + kBoneLead < count) prefetchBone(&slots[i + kBoneLead]->getBone());
+            if (i + kBoneLead < count) prefetchBoneWorld(slots[i + kBoneLead]);
             if (drawPlainSlot<Tint>(*slots[i], cursor)) break;
         }
     }
@@ -265,7 +266,7 @@ size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
 // path: those do not change what is packed, and the memo is only a cache.
 template <bool Tint>
 bool SkeletonDrawing::drawPlainSlot(Slot& slot, PlainCursor& cursor) {
-    if (!slot.getBone().isActive()) return false;
+    if (!slot.getBoneWorld().active) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr) return false;
     if (!isExactlyRegion(*attachment)) {
@@ -337,7 +338,7 @@ void SkeletonDrawing::writePlainRegion(Slot& slot, RegionAttachment& region, Pac
     auto* indices = reinterpret_cast<uint16_t*>(cursor.index);
     const uint16_t* sourceIndices = triangles.indices;
     const auto firstVertex = static_cast<uint16_t>(cursor.vertexNumber);
-    writeQuad<vertexSize, Tint>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
+    writeQuad<vertexSize, Tint>(slot.getBoneWorld().transform(), region.getOffset().buffer(), triangles.vertices,
                                 colors, first);
     if (cursor.toWorld) moveToWorld(first, 4);
     writeShiftedIndices(sourceIndices, static_cast<size_t>(indexCount), firstVertex, indices);
@@ -405,17 +406,17 @@ void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
     size_t i = first;
     for (; i + kSlotLead < count; ++i) {
         prefetchSlot(slots[i + kSlotLead]);
-        prefetchBone(&slots[i + kBoneLead]->getBone());
+        prefetchBoneWorld(slots[i + kBoneLead]);
         drawSlot(*slots[i]);
     }
     for (; i < count; ++i) {
-        if (i + kBoneLead < count) prefetchBone(&slots[i + kBoneLead]->getBone());
+        if (i + kBoneLead < count) prefetchBoneWorld(slots[i + kBoneLead]);
         drawSlot(*slots[i]);
     }
 }
 
 bool SkeletonDrawing::drawSlot(Slot& slot) {
-    if (!slot.getBone().isActive()) return false;
+    if (!slot.getBoneWorld().active) return false;
     if (drawAttachment(slot)) return true;
     if (_clipper->isClipping()) _clipper->clipEnd(slot);
     return false;
@@ -527,11 +528,11 @@ void SkeletonDrawing::drawRegion(Slot& slot, Shape shape, kite::renderer::Textur
     // stride as a variable would cost more than the rest of the quad.
     size_t firstVertex = 0;
     if (r._useTint) {
-        writeQuad<sizeof(TintVertex), true>(slot.getBone().worldTransform(), corners, triangles->vertices, colors,
+        writeQuad<sizeof(TintVertex), true>(slot.getBoneWorld().transform(), corners, triangles->vertices, colors,
                                             first);
         firstVertex = vertexOffset / sizeof(TintVertex);
     } else {
-        writeQuad<sizeof(ColorVertex), false>(slot.getBone().worldTransform(), corners, triangles->vertices, colors,
+        writeQuad<sizeof(ColorVertex), false>(slot.getBoneWorld().transform(), corners, triangles->vertices, colors,
                                               first);
         firstVertex = vertexOffset / sizeof(ColorVertex);
     }

@@ -125,7 +125,7 @@ uint16_t SkeletonFrameCapture::joinSegmentByName(kite::middleware::Texture2D* te
 // What captureSlot does for a drawn region of two triangles outside a clip, where the slot
 // ends no clip: nearly every slot. Everything else is left to it: false.
 inline bool SkeletonFrameCapture::captureQuad(Slot& slot) {
-    if (!slot.getBone().isActive()) return false;
+    if (!slot.getBoneWorld().active) return false;
     Attachment* attachment = slot.getAttachment();
     if (attachment == nullptr || !isExactlyRegion(*attachment) || slot.getColor().a == 0) return false;
     auto* region = static_cast<RegionAttachment*>(attachment);
@@ -152,7 +152,7 @@ inline void SkeletonFrameCapture::writeQuadOf(Slot& slot, RegionAttachment& regi
     const Colors colors = computeColors(slot, shape);
     if (colors == Colors::Hidden) return;
     if (colors == Colors::Changed) recordColors();
-    writeQuad<kVertexBytes, true>(slot.getBone().worldTransform(), region.getOffset().buffer(), triangles.vertices,
+    writeQuad<kVertexBytes, true>(slot.getBoneWorld().transform(), region.getOffset().buffer(), triangles.vertices,
                                   _words, vertexWrite());
     writeShiftedIndices(triangles.indices, 6, joinSegment(slot, shape), indexWrite());
     advanceBy(4, kQuadVertexBytes, kQuadIndexBytes);
@@ -190,7 +190,7 @@ void SkeletonFrameCapture::captureBones() {
 
 void SkeletonFrameCapture::captureSlot(Slot& slot) {
     // A slot of an inactive bone does not take part, not even in ending a clipping range.
-    if (!slot.getBone().isActive()) return;
+    if (!slot.getBoneWorld().active) return;
     Attachment* attachment = slot.getAttachment();
     if (attachment != nullptr && slot.getColor().a != 0) {
         Shape shape;

@@ -53,10 +53,11 @@ inline void localMatrix(float rotation, float scaleX, float scaleY, float shearX
 void Bone::setYDown(bool value) { _yDown = value; }
 bool Bone::isYDown() { return _yDown; }
 
-Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent)
-    : Updatable(true), _active(false), _appliedValid(false), _sorted(false), _data(data), _parent(parent), _x(0), _y(0),
-      _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0), _a(1), _b(0), _c(0), _d(1), _worldX(0), _worldY(0),
+Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world)
+    : Updatable(true), _active(false), _appliedValid(false), _sorted(false), _world(world), _data(data), _parent(parent), _x(0), _y(0),
+      _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0),
       _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0), _skeleton(skeleton) {
+    _world = World();
     setToSetupPose();
 }
 
@@ -95,20 +96,20 @@ inline void Bone::updateNormalChild(float sinX, float cosX) {
     // The same products and sums as below, in the same order, two and four at a time.
     float la, lb, lc, ld;
     localMatrixFrom(sinX, cosX, _rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
-    __m128 p = _mm_loadu_ps(&parent._a);
+    __m128 p = _mm_loadu_ps(&parent._world.a);
     __m128 columnX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0));
     __m128 columnY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1));
-    __m128 parentWorld = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&parent._worldX));
+    __m128 parentWorld = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&parent._world.worldX));
     __m128 world = _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, _mm_set1_ps(_x)), _mm_mul_ps(columnY, _mm_set1_ps(_y))), parentWorld);
-    _mm_storel_pi(reinterpret_cast<__m64*>(&_worldX), world);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&_world.worldX), world);
     __m128 rowsX = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 0, 0));
     __m128 rowsY = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 1, 1));
     __m128 matrix = _mm_add_ps(_mm_mul_ps(rowsX, _mm_setr_ps(la, lb, la, lb)), _mm_mul_ps(rowsY, _mm_setr_ps(lc, ld, lc, ld)));
-    _mm_storeu_ps(&_a, matrix);
+    _mm_storeu_ps(&_world.a, matrix);
 #else
-    float pa = parent._a, pb = parent._b, pc = parent._c, pd = parent._d;
-    _worldX = pa * _x + pb * _y + parent._worldX;
-    _worldY = pc * _x + pd * _y + parent._worldY;
+    float pa = parent._world.a, pb = parent._world.b, pc = parent._world.c, pd = parent._world.d;
+    _world.worldX = pa * _x + pb * _y + parent._world.worldX;
+    _world.worldY = pc * _x + pd * _y + parent._world.worldY;
     float la, lb, lc, ld;
     localMatrixFrom(sinX, cosX, _rotation, _scaleX, _scaleY, _shearX, _shearY, la, lb, lc, ld);
     storeWorldMatrix(pa * la + pb * lc, pa * lb + pb * ld, pc * la + pd * lc, pc * lb + pd * ld);
@@ -117,21 +118,21 @@ inline void Bone::updateNormalChild(float sinX, float cosX) {
 
 inline void Bone::storeWorldMatrix(float a, float b, float c, float d) {
 #if defined(__SSE2__)
-    _mm_storeu_ps(&_a, _mm_setr_ps(a, b, c, d));
+    _mm_storeu_ps(&_world.a, _mm_setr_ps(a, b, c, d));
 #else
-    _a = a;
-    _b = b;
-    _c = c;
-    _d = d;
+    _world.a = a;
+    _world.b = b;
+    _world.c = c;
+    _world.d = d;
 #endif
 }
 
 inline void Bone::storeWorldPosition(float x, float y) {
 #if defined(__SSE2__)
-    _mm_storel_pi(reinterpret_cast<__m64*>(&_worldX), _mm_setr_ps(x, y, 0, 0));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&_world.worldX), _mm_setr_ps(x, y, 0, 0));
 #else
-    _worldX = x;
-    _worldY = y;
+    _world.worldX = x;
+    _world.worldY = y;
 #endif
 }
 
@@ -154,11 +155,11 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
         storeWorldPosition(x * sx + _skeleton.getX(), y * sy + _skeleton.getY());
         return;
     }
-    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
-    storeWorldPosition(pa * x + pb * y + _parent->_worldX, pc * x + pd * y + _parent->_worldY);
+    float pa = _parent->_world.a, pb = _parent->_world.b, pc = _parent->_world.c, pd = _parent->_world.d;
+    storeWorldPosition(pa * x + pb * y + _parent->_world.worldX, pc * x + pd * y + _parent->_world.worldY);
     switch (_data.getTransformMode()) {
         case TransformMode_OnlyTranslation: {
-            localMatrix(rotation, scaleX, scaleY, shearX, shearY, _a, _b, _c, _d);
+            localMatrix(rotation, scaleX, scaleY, shearX, shearY, _world.a, _world.b, _world.c, _world.d);
             break;
         }
         case TransformMode_NoRotationOrReflection: {
@@ -179,10 +180,10 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
             float ry = rotation + shearY - prx + 90;
             float la = MathUtil::cosDeg(rx) * scaleX, lb = MathUtil::cosDeg(ry) * scaleY;
             float lc = MathUtil::sinDeg(rx) * scaleX, ld = MathUtil::sinDeg(ry) * scaleY;
-            _a = pa * la - pb * lc;
-            _b = pa * lb - pb * ld;
-            _c = pc * la + pd * lc;
-            _d = pc * lb + pd * ld;
+            _world.a = pa * la - pb * lc;
+            _world.b = pa * lb - pb * ld;
+            _world.c = pc * la + pd * lc;
+            _world.d = pc * lb + pd * ld;
             break;
         }
         case TransformMode_NoScale:
@@ -201,10 +202,10 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
             float zb = MathUtil::cos(r) * s, zd = MathUtil::sin(r) * s;
             float la = MathUtil::cosDeg(shearX) * scaleX, lb = MathUtil::cosDeg(90 + shearY) * scaleY;
             float lc = MathUtil::sinDeg(shearX) * scaleX, ld = MathUtil::sinDeg(90 + shearY) * scaleY;
-            _a = za * la + zb * lc;
-            _b = za * lb + zb * ld;
-            _c = zc * la + zd * lc;
-            _d = zc * lb + zd * ld;
+            _world.a = za * la + zb * lc;
+            _world.b = za * lb + zb * ld;
+            _world.c = zc * la + zd * lc;
+            _world.d = zc * lb + zd * ld;
             break;
         }
         default: {
@@ -213,7 +214,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
             return;
         }
     }
-    storeWorldMatrix(_a * sx, _b * sx, _c * sy, _d * sy);
+    storeWorldMatrix(_world.a * sx, _world.b * sx, _world.c * sy, _world.d * sy);
 }
 
 void Bone::setToSetupPose() {
@@ -229,24 +230,24 @@ void Bone::setToSetupPose() {
 void Bone::updateAppliedTransform() {
     _appliedValid = true;
     if (!_parent) {
-        _ax = _worldX;
-        _ay = _worldY;
-        _arotation = MathUtil::atan2(_c, _a) * MathUtil::Rad_Deg;
-        _ascaleX = MathUtil::sqrt(_a * _a + _c * _c);
-        _ascaleY = MathUtil::sqrt(_b * _b + _d * _d);
+        _ax = _world.worldX;
+        _ay = _world.worldY;
+        _arotation = MathUtil::atan2(_world.c, _world.a) * MathUtil::Rad_Deg;
+        _ascaleX = MathUtil::sqrt(_world.a * _world.a + _world.c * _world.c);
+        _ascaleY = MathUtil::sqrt(_world.b * _world.b + _world.d * _world.d);
         _ashearX = 0;
-        _ashearY = MathUtil::atan2(_a * _b + _c * _d, _a * _d - _b * _c) * MathUtil::Rad_Deg;
+        _ashearY = MathUtil::atan2(_world.a * _world.b + _world.c * _world.d, _world.a * _world.d - _world.b * _world.c) * MathUtil::Rad_Deg;
         return;
     }
-    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
+    float pa = _parent->_world.a, pb = _parent->_world.b, pc = _parent->_world.c, pd = _parent->_world.d;
     float det = pa * pd - pb * pc;
     float pid = det != 0 ? 1 / det : 0;
-    float dx = _worldX - _parent->_worldX, dy = _worldY - _parent->_worldY;
+    float dx = _world.worldX - _parent->_world.worldX, dy = _world.worldY - _parent->_world.worldY;
     _ax = dx * pd * pid - dy * pb * pid;
     _ay = dy * pa * pid - dx * pc * pid;
     float ia = pid * pd, id = pid * pa, ib = pid * pb, ic = pid * pc;
-    float ra = ia * _a - ib * _c, rb = ia * _b - ib * _d;
-    float rc = id * _c - ic * _a, rd = id * _d - ic * _b;
+    float ra = ia * _world.a - ib * _world.c, rb = ia * _world.b - ib * _world.d;
+    float rc = id * _world.c - ic * _world.a, rd = id * _world.d - ic * _world.b;
     _ashearX = 0;
     _ascaleX = MathUtil::sqrt(ra * ra + rc * rc);
     if (_ascaleX > 0.0001f) {
@@ -263,57 +264,57 @@ void Bone::updateAppliedTransform() {
 }
 
 void Bone::worldToLocal(float worldX, float worldY, float& outLocalX, float& outLocalY) {
-    float det = _a * _d - _b * _c;
+    float det = _world.a * _world.d - _world.b * _world.c;
     float invDet = det != 0 ? 1 / det : 0;
-    float x = worldX - _worldX, y = worldY - _worldY;
-    outLocalX = x * _d * invDet - y * _b * invDet;
-    outLocalY = y * _a * invDet - x * _c * invDet;
+    float x = worldX - _world.worldX, y = worldY - _world.worldY;
+    outLocalX = x * _world.d * invDet - y * _world.b * invDet;
+    outLocalY = y * _world.a * invDet - x * _world.c * invDet;
 }
 
 void Bone::localToWorld(float localX, float localY, float& outWorldX, float& outWorldY) {
-    outWorldX = localX * _a + localY * _b + _worldX;
-    outWorldY = localX * _c + localY * _d + _worldY;
+    outWorldX = localX * _world.a + localY * _world.b + _world.worldX;
+    outWorldY = localX * _world.c + localY * _world.d + _world.worldY;
 }
 
 float Bone::worldToLocalRotation(float worldRotation) {
     float sin = MathUtil::sinDeg(worldRotation), cos = MathUtil::cosDeg(worldRotation);
-    return MathUtil::atan2(_a * sin - _c * cos, _d * cos - _b * sin) * MathUtil::Rad_Deg + _rotation - _shearX;
+    return MathUtil::atan2(_world.a * sin - _world.c * cos, _world.d * cos - _world.b * sin) * MathUtil::Rad_Deg + _rotation - _shearX;
 }
 
 float Bone::localToWorldRotation(float localRotation) {
     localRotation -= _rotation - _shearX;
     float sin = MathUtil::sinDeg(localRotation), cos = MathUtil::cosDeg(localRotation);
-    return MathUtil::atan2(cos * _c + sin * _d, cos * _a + sin * _b) * MathUtil::Rad_Deg;
+    return MathUtil::atan2(cos * _world.c + sin * _world.d, cos * _world.a + sin * _world.b) * MathUtil::Rad_Deg;
 }
 
 void Bone::rotateWorld(float degrees) {
-    float a = _a, b = _b, c = _c, d = _d;
+    float a = _world.a, b = _world.b, c = _world.c, d = _world.d;
     float cos = MathUtil::cosDeg(degrees), sin = MathUtil::sinDeg(degrees);
-    _a = cos * a - sin * c;
-    _b = cos * b - sin * d;
-    _c = sin * a + cos * c;
-    _d = sin * b + cos * d;
+    _world.a = cos * a - sin * c;
+    _world.b = cos * b - sin * d;
+    _world.c = sin * a + cos * c;
+    _world.d = sin * b + cos * d;
     _appliedValid = false;
 }
 
 float Bone::getWorldToLocalRotationX() {
     if (!_parent) return _arotation;
-    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
-    return MathUtil::atan2(pa * _c - pc * _a, pd * _a - pb * _c) * MathUtil::Rad_Deg;
+    float pa = _parent->_world.a, pb = _parent->_world.b, pc = _parent->_world.c, pd = _parent->_world.d;
+    return MathUtil::atan2(pa * _world.c - pc * _world.a, pd * _world.a - pb * _world.c) * MathUtil::Rad_Deg;
 }
 
 float Bone::getWorldToLocalRotationY() {
     if (!_parent) return _arotation;
-    float pa = _parent->_a, pb = _parent->_b, pc = _parent->_c, pd = _parent->_d;
-    return MathUtil::atan2(pa * _d - pc * _b, pd * _b - pb * _d) * MathUtil::Rad_Deg;
+    float pa = _parent->_world.a, pb = _parent->_world.b, pc = _parent->_world.c, pd = _parent->_world.d;
+    return MathUtil::atan2(pa * _world.d - pc * _world.b, pd * _world.b - pb * _world.d) * MathUtil::Rad_Deg;
 }
 
-float Bone::getWorldRotationX() { return MathUtil::atan2(_c, _a) * MathUtil::Rad_Deg; }
+float Bone::getWorldRotationX() { return MathUtil::atan2(_world.c, _world.a) * MathUtil::Rad_Deg; }
 
-float Bone::getWorldRotationY() { return MathUtil::atan2(_d, _b) * MathUtil::Rad_Deg; }
+float Bone::getWorldRotationY() { return MathUtil::atan2(_world.d, _world.b) * MathUtil::Rad_Deg; }
 
-float Bone::getWorldScaleX() { return MathUtil::sqrt(_a * _a + _c * _c); }
+float Bone::getWorldScaleX() { return MathUtil::sqrt(_world.a * _world.a + _world.c * _world.c); }
 
-float Bone::getWorldScaleY() { return MathUtil::sqrt(_b * _b + _d * _d); }
+float Bone::getWorldScaleY() { return MathUtil::sqrt(_world.b * _world.b + _world.d * _world.d); }
 
 }  // namespace spine

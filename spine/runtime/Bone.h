@@ -12,7 +12,19 @@ class Skeleton;
 // computed from, and the world transform itself (a 2x2 matrix and a position).
 class Bone final : public Updatable {
 public:
-    Bone(BoneData& data, Skeleton& skeleton, Bone* parent = nullptr);
+    // What drawing reads of a bone: its world transform and whether it is active. The
+    // skeleton keeps its bones' in one array, two to a cache line, so a render pass that
+    // comes after the update of many skeletons reads a few dense lines per skeleton
+    // instead of two lines of every bone.
+    struct alignas(32) World {
+        // a, b, c, d, worldX, worldY one after another, for code that loads them as vectors.
+        float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
+        bool active = false;
+        const float* transform() const { return &a; }
+    };
+
+    // world is the bone's entry in its skeleton's array, which outlives the bone.
+    Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world);
     ~Bone() override;
 
     // The process-wide orientation of world y: down for renderers whose y grows downwards.
@@ -21,7 +33,11 @@ public:
 
     void update() override;
     bool isActive() override { return _active; }
-    void setActive(bool value) override { _active = value; }
+    // Kept in the bone for the update's reads and in its world entry for drawing's.
+    void setActive(bool value) override {
+        _active = value;
+        _world.active = value;
+    }
 
     void updateWorldTransform();
     // updateWorldTransform given the sine and cosine of rotation + shearX, computed ahead
@@ -83,20 +99,20 @@ public:
     void setAShearY(float v) { _ashearY = v; }
     bool isAppliedValid() const { return _appliedValid; }
     void setAppliedValid(bool v) { _appliedValid = v; }
-    float getA() const { return _a; }
-    void setA(float v) { _a = v; }
-    float getB() const { return _b; }
-    void setB(float v) { _b = v; }
-    float getC() const { return _c; }
-    void setC(float v) { _c = v; }
-    float getD() const { return _d; }
-    void setD(float v) { _d = v; }
-    // a, b, c, d, worldX, worldY one after another, for code that loads them as vectors.
-    const float* worldTransform() const { return &_a; }
-    float getWorldX() const { return _worldX; }
-    void setWorldX(float v) { _worldX = v; }
-    float getWorldY() const { return _worldY; }
-    void setWorldY(float v) { _worldY = v; }
+    float getA() const { return _world.a; }
+    void setA(float v) { _world.a = v; }
+    float getB() const { return _world.b; }
+    void setB(float v) { _world.b = v; }
+    float getC() const { return _world.c; }
+    void setC(float v) { _world.c = v; }
+    float getD() const { return _world.d; }
+    void setD(float v) { _world.d = v; }
+    const float* worldTransform() const { return _world.transform(); }
+    const World& getWorld() const { return _world; }
+    float getWorldX() const { return _world.worldX; }
+    void setWorldX(float v) { _world.worldX = v; }
+    float getWorldY() const { return _world.worldY; }
+    void setWorldY(float v) { _world.worldY = v; }
 
     bool isSorted() const { return _sorted; }
     void setSorted(bool v) { _sorted = v; }
@@ -123,17 +139,18 @@ private:
 
     static bool _yDown;
     // What a frame reads and writes comes first, in the order of its steps (timelines, world
-    // transform, world vertices), so a bone takes as few cache lines as it can; the flags fill
-    // the base's padding.
+    // transform), so a bone takes as few cache lines as it can; the flags fill the base's
+    // padding.
     bool _active;
     bool _appliedValid;
     bool _sorted;
+    // The entry in the skeleton's array. Its matrix and position are each written and read
+    // as one block by children in the normal mode, so a child's reads forward from its
+    // parent's writes without a stall.
+    World& _world;
     BoneData& _data;
     Bone* _parent;
     float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
-    // The matrix and the position are each written and read as one block by children in the
-    // normal mode, so a child's reads forward from its parent's writes without a stall.
-    float _a, _b, _c, _d, _worldX, _worldY;
     float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
     Skeleton& _skeleton;
     Vector<Bone*> _children;

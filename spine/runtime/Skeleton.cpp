@@ -1,6 +1,8 @@
 #include "spine/runtime/Skeleton.h"
 
 #include <cfloat>
+#include <cstdint>
+#include <new>
 
 #include "foundation/Log.h"
 #include "spine/runtime/Bone.h"
@@ -26,10 +28,15 @@ Skeleton::Skeleton(SkeletonData* data)
     : _data(data), _skin(nullptr), _color(1, 1, 1, 1), _time(0), _scaleX(1), _scaleY(1), _x(0), _y(0) {
     Vector<BoneData*>& boneDatas = data->getBones();
     _bones.ensureCapacity(boneDatas.size());
+    constexpr size_t kLine = 64;
+    _worldBlock = SpineExtension::alloc<char>(boneDatas.size() * sizeof(Bone::World) + kLine, __FILE__, __LINE__);
+    const auto blockAddress = reinterpret_cast<uintptr_t>(_worldBlock);
+    _boneWorlds = reinterpret_cast<Bone::World*>((blockAddress + kLine - 1) & ~uintptr_t(kLine - 1));
     for (size_t i = 0; i < boneDatas.size(); ++i) {
         BoneData* boneData = boneDatas[i];
         Bone* parent = boneData->getParent() ? _bones[boneData->getParent()->getIndex()] : nullptr;
-        Bone* bone = new (__FILE__, __LINE__) Bone(*boneData, *this, parent);
+        Bone::World* world = new (&_boneWorlds[i]) Bone::World();
+        Bone* bone = new (__FILE__, __LINE__) Bone(*boneData, *this, parent, *world);
         if (parent) parent->getChildren().add(bone);
         _bones.add(bone);
     }
@@ -57,6 +64,7 @@ Skeleton::~Skeleton() {
     for (size_t i = 0; i < _ikConstraints.size(); ++i) delete _ikConstraints[i];
     for (size_t i = 0; i < _transformConstraints.size(); ++i) delete _transformConstraints[i];
     for (size_t i = 0; i < _pathConstraints.size(); ++i) delete _pathConstraints[i];
+    SpineExtension::free(_worldBlock, __FILE__, __LINE__);
     SpineExtension::forget(&_color, __FILE__, __LINE__);
 }
 

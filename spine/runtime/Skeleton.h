@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "spine/runtime/Bone.h"
 #include "spine/runtime/Color.h"
 #include "spine/runtime/SpineObject.h"
 #include "spine/runtime/SpineString.h"
@@ -25,6 +26,8 @@ class Skeleton : public SpineObject {
 public:
     explicit Skeleton(SkeletonData* data);
     ~Skeleton() override;
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
 
     // Orders bones and constraints so that each is updated after what it depends on; call
     // after bones, constraints or the skin change.
@@ -104,6 +107,10 @@ private:
     bool skinHasConstraint(void* constraintData);
 
     SkeletonData* _data;
+    // The bones' world entries, two to a 64-byte line, in the bones' order: the block as
+    // allocated and its first aligned entry.
+    char* _worldBlock = nullptr;
+    Bone::World* _boneWorlds = nullptr;
     Vector<Bone*> _bones;
     Vector<Slot*> _slots;
     Vector<Slot*> _drawOrder;

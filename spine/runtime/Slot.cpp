@@ -8,7 +8,7 @@
 namespace spine {
 
 Slot::Slot(SlotData& data, Bone& bone)
-    : _data(data), _bone(bone), _attachment(nullptr), _attachmentState(0), _attachmentTime(0),
+    : _data(data), _bone(bone), _boneWorld(bone.getWorld()), _attachment(nullptr), _attachmentState(0), _attachmentTime(0),
       _skeleton(bone.getSkeleton()), _color(1, 1, 1, 1), _darkColor(0, 0, 0, 0), _hasDarkColor(data.hasDarkColor()) {
     setToSetupPose();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spine/runtime/Bone.h"
 #include "spine/runtime/Color.h"
 #include "spine/runtime/SpineObject.h"
 #include "spine/runtime/Vector.h"
@@ -7,7 +8,6 @@
 namespace spine {
 
 class Attachment;
-class Bone;
 class Skeleton;
 class SlotData;
 
@@ -21,6 +21,8 @@ public:
 
     SlotData& getData() { return _data; }
     Bone& getBone() { return _bone; }
+    // The bone's world transform and active flag, read without the bone itself.
+    const Bone::World& getBoneWorld() const { return _boneWorld; }
     Skeleton& getSkeleton();
     Color& getColor() { return _color; }
     Color& getDarkColor() { return _darkColor; }
@@ -39,6 +41,7 @@ private:
     // What every frame reads (the animation state's attachment pass, drawing) comes first.
     SlotData& _data;
     Bone& _bone;
+    const Bone::World& _boneWorld;
     Attachment* _attachment;
     int _attachmentState;
     float _attachmentTime;
