@@ -1,11 +1,13 @@
 #include "host/gl/GLSurface.h"
 #include "host/gl/DriverModules.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ColorTarget.h"
 
 // gtest first: Xlib defines macros (None, Bool) that collide with gtest's names.
 #include <gtest/gtest.h>
 #include <GLES3/gl3.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +24,7 @@
 using kite::GLSurface;
 using kite::GLSurfaceEvent;
 using kite::testing::ColorTarget;
+using kite::testing::spawnChild;
 
 namespace {
 
@@ -176,17 +179,13 @@ protected:
         }
     }
     static bool startServer(int number) {
+        // The server writes its display number to the write end, which it inherits; the
+        // read end stays with the test.
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return false;
-        server = fork();
-        if (server == 0) {
-            close(pipeFds[0]);
-            const std::string name = ":" + std::to_string(number);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                   "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+        server = spawnChild({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(pipeFds[1]), "-nolisten",
+                             "tcp", "-noreset", "-screen", "0", "320x240x24"});
         close(pipeFds[1]);
         char ready[32] = {};
         const ssize_t got = server > 0 ? read(pipeFds[0], ready, sizeof(ready) - 1) : -1;

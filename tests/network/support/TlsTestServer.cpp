@@ -1,5 +1,6 @@
 #include "tests/network/support/TlsTestServer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace kite {
@@ -57,19 +60,13 @@ bool TlsTestServer::start() {
     _folder = scratchFolder();
     if (_folder.empty() || !makeCertificates()) return false;
     int output[2];
-    if (pipe(output) != 0) return false;
-    _server = fork();
-    if (_server == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        close(output[1]);
-        const std::string script = serverScript();
-        const std::string cert = _folder + "/server.pem";
-        const std::string key = _folder + "/server.key";
-        execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if (pipe2(output, O_CLOEXEC) != 0) return false;
+    _server = spawnChild({"python3", serverScript(), _folder + "/server.pem", _folder + "/server.key"}, -1, output[1]);
     close(output[1]);
+    if (_server <= 0) {
+        close(output[0]);
+        return false;
+    }
     FILE* lines = fdopen(output[0], "r");
     if (lines == nullptr) return false;
     const bool read = std::fscanf(lines, "%d", &_port) == 1;

@@ -1,5 +1,6 @@
 #include "tests/publisher-sdk/support/FixtureServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,9 +8,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include "host/urlsession/SynchronousFetch.h"
 #include "publisher-sdk/util/QLJson.h"
+#include "tests/support/ChildProcess.h"
 
 namespace kite {
 namespace testing {
@@ -20,33 +23,26 @@ std::string FixtureServer::fixturePath() {
 }
 
 FixtureServer::FixtureServer(std::vector<std::string> arguments) {
+    // Close-on-exec, so no other child started meanwhile holds an end open; the child's
+    // standard input and output are copies, which stay open.
     int input[2];
     int output[2];
-    if (pipe(input) != 0) return;
-    if (pipe(output) != 0) {
+    if (pipe2(input, O_CLOEXEC) != 0) return;
+    if (pipe2(output, O_CLOEXEC) != 0) {
         close(input[0]);
         close(input[1]);
         return;
     }
     std::vector<std::string> command = {"node", "--openssl-legacy-provider", fixturePath()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    _pid = fork();
-    if (_pid == 0) {
-        dup2(input[0], STDIN_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        close(input[1]);
-        close(output[0]);
-        std::vector<char*> argv;
-        for (std::string& part : command) argv.push_back(part.data());
-        argv.push_back(nullptr);
-        execvp("node", argv.data());
-        _exit(127);
-    }
+    const pid_t child = spawnChild(std::move(command), input[0], output[1]);
     close(input[0]);
     close(output[1]);
     _stdinWrite = input[1];
     _stdoutRead = output[0];
-    if (_pid > 0) readPorts();
+    if (child <= 0) return;
+    _pid = child;
+    readPorts();
 }
 
 FixtureServer::~FixtureServer() {
