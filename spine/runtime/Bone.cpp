@@ -57,7 +57,6 @@ Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world)
     : Updatable(true), _active(false), _appliedValid(false), _sorted(false), _world(world), _data(data), _parent(parent), _x(0), _y(0),
       _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0),
       _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0), _skeleton(skeleton) {
-    _world = World();
     setToSetupPose();
 }
 

@@ -23,7 +23,8 @@ public:
         const float* transform() const { return &a; }
     };
 
-    // world is the bone's entry in its skeleton's array, which outlives the bone.
+    // world is the bone's entry in its skeleton's array, made fresh by the skeleton, which
+    // outlives the bone.
     Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world);
     ~Bone() override;
 

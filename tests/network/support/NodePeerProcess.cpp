@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +12,9 @@
 #include <chrono>
 #include <regex>
 #include <thread>
+#include <utility>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace kite {
 namespace testing {
@@ -51,21 +51,13 @@ bool NodePeerProcess::start(const std::string& script, const std::vector<std::st
         *why = "no pipes";
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     std::vector<std::string> words{"node", script};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&_pid, "node", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    _pid = spawnChild(std::move(words), input[0], output[1]);
     ::close(input[0]);
     ::close(output[1]);
     _stdinFd = input[1];
-    if (spawned != 0) {
+    if (_pid <= 0) {
         ::close(output[0]);
         _pid = -1;
         *why = "node could not be started";
