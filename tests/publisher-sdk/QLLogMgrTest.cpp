@@ -11,16 +11,18 @@ namespace kite {
 namespace sdk {
 namespace {
 
+constexpr const char* kLogPath = "/api/log/100/7";
+
 class QLLogMgrTest : public testing::SdkServersTest {
 protected:
     // The requests in the order the SDK sent them, which may differ from the order in
-    // which their overlapping transfers reached the server.
+    // which their overlapping transfers reached the server. The log answers close their
+    // connections, so no request waits for a connection that an earlier one left idle:
+    // each opens its own as it is sent, and the connections are counted in that order.
     ValueVector requestsAsSent() {
         ValueVector recorded = sdkRequests();
         std::stable_sort(recorded.begin(), recorded.end(), [](const Value& first, const Value& second) {
-            const ValueVector& a = first.getMap().at("sent").getVector();
-            const ValueVector& b = second.getMap().at("sent").getVector();
-            return std::make_pair(a[0].toInt(), a[1].toInt()) < std::make_pair(b[0].toInt(), b[1].toInt());
+            return first.getMap().at("sent").getVector()[0].toInt() < second.getMap().at("sent").getVector()[0].toInt();
         });
         return recorded;
     }
@@ -29,6 +31,7 @@ protected:
 TEST_F(QLLogMgrTest, EventsLeaveInTheOrderLogged) {
     const std::vector<const char*> events = {wren_login_start, wren_view_login, wren_btn_login,
                                              wren_login_done,  wren_btn_guest,  wren_guest_suc};
+    scriptSdk(kLogPath, 200, R"({"ret":0,"msg":"ok"})", "application/json", "", true);
     auto answered = std::make_shared<size_t>(0);
     for (const char* event : events) {
         QLLogMgr::logEvent(event, [answered](const Value&) { ++*answered; },
@@ -41,7 +44,8 @@ TEST_F(QLLogMgrTest, EventsLeaveInTheOrderLogged) {
         const ValueMap& request = recorded[index].getMap();
         const ValueMap& sent = request.at("params").getMap();
         EXPECT_EQ(sent.at("eventID").toString(), events[index]);
-        EXPECT_EQ(request.at("path").toString(), "/api/log/100/7");
+        EXPECT_EQ(request.at("path").toString(), kLogPath);
+        EXPECT_EQ(request.at("sent").getVector()[1].toInt(), 1) << "a reused connection";
         EXPECT_TRUE(request.at("signValid").toBool());
         // Before any login.
         EXPECT_EQ(sent.at("userID").toString(), "");

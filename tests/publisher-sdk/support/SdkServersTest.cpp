@@ -123,10 +123,10 @@ ValueVector SdkServersTest::userCentreRequests() {
 }
 
 void SdkServersTest::scriptSdk(const std::string& path, int status, const std::string& body, const std::string& type,
-                               const std::string& location) {
+                               const std::string& location, bool closeConnection) {
     fixture->control("/sdk-script?path=" + FixtureServer::encode(path) + "&status=" + std::to_string(status) +
                      "&body=" + FixtureServer::encode(body) + "&type=" + FixtureServer::encode(type) +
-                     "&location=" + FixtureServer::encode(location));
+                     "&location=" + FixtureServer::encode(location) + (closeConnection ? "&close=1" : ""));
 }
 
 void SdkServersTest::scriptUserCentre(const std::string& path, int status, const std::string& body,

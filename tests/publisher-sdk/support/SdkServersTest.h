@@ -53,9 +53,10 @@ protected:
     // The requests each server recorded, oldest first.
     ValueVector sdkRequests();
     ValueVector userCentreRequests();
-    // The next answers of a path: status, body, content type, location of a redirect.
+    // The next answers of a path: status, body, content type, location of a redirect, and
+    // whether each answer closes its connection.
     void scriptSdk(const std::string& path, int status, const std::string& body, const std::string& type,
-                   const std::string& location = "");
+                   const std::string& location = "", bool closeConnection = false);
     void scriptUserCentre(const std::string& path, int status, const std::string& body, const std::string& type);
     // The resolver answers the name with the address, as "address-0".
     void resolve(const std::string& name, const std::string& address);
