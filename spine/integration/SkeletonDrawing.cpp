@@ -59,20 +59,13 @@ bool sameBits(const float* stored, const float (&channels)[4]) {
     return true;
 }
 
-// Every line from first up to end (not included). The span is a member's offset, a
-// constant: counted in steps from first, the loop unrolls into the prefetches alone.
-void prefetchSpan(const void* first, const void* end) {
-    const char* bytes = static_cast<const char*>(first);
-    const size_t span = static_cast<size_t>(static_cast<const char*>(end) - bytes);
-#pragma GCC unroll 8
-    for (size_t at = 0; at + 1 < span; at += 64) __builtin_prefetch(bytes + at);
-    __builtin_prefetch(bytes + span - 1);
+// The line of a slot that drawing reads: the skeleton starts each slot on a line, with its
+// data, bone, bone entry, attachment and colour first. A tint reads the dark colour and its
+// flag, on the next line.
+void prefetchSlot(Slot* slot, bool tint) {
+    __builtin_prefetch(slot);
+    if (tint) __builtin_prefetch(&slot->getDarkColor());
 }
-
-// The lines of a slot that drawing reads, from the first (its attachment) to its colours
-// and dark flag, which come before its deform vector: only a mesh reads that, and in a
-// game nothing else may touch that line between frames.
-void prefetchSlot(Slot* slot) { prefetchSpan(slot, &slot->getDeform()); }
 
 // The line of the skeleton's array that holds what drawing reads of a slot's bone, its active
 // flag and world transform.
@@ -111,7 +104,7 @@ void SkeletonDrawing::draw() {
     Vector<Slot*>& drawOrder = _renderer._skeleton->getDrawOrder();
     const size_t count = drawOrder.size();
     Slot** slots = drawOrder.buffer();
-    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchSlot(slots[i]);
+    for (size_t i = 0; i < count && i < kSlotLead; ++i) prefetchSlot(slots[i], _renderer._useTint);
     for (size_t i = 0; i < count && i < kBoneLead; ++i) prefetchBoneWorld(slots[i]);
     // Most renders draw every slot, regions without effect or debug data, and no clip: their
     // slots skip those checks until a clip starts, and the rest of the slots take them.
@@ -243,7 +236,7 @@ size_t SkeletonDrawing::drawPlainSlots(Slot** slots, size_t count) {
     // Every slot but the last kSlotLead asks for both, with no bound to check on the way.
     size_t i = 0;
     for (; i + kSlotLead < count; ++i) {
-        prefetchSlot(slots[i + kSlotLead]);
+        prefetchSlot(slots[i + kSlotLead], Tint);
         prefetchBoneWorld(slots[i + kBoneLead]);
         if (drawPlainSlot<Tint>(*slots[i], cursor)) break;
     }
@@ -405,7 +398,7 @@ void SkeletonDrawing::joinBatch(kite::middleware::Texture2D* texture, int blendM
 void SkeletonDrawing::drawSlots(Slot** slots, size_t first, size_t count) {
     size_t i = first;
     for (; i + kSlotLead < count; ++i) {
-        prefetchSlot(slots[i + kSlotLead]);
+        prefetchSlot(slots[i + kSlotLead], _renderer._useTint);
         prefetchBoneWorld(slots[i + kBoneLead]);
         drawSlot(*slots[i]);
     }

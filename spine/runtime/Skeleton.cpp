@@ -24,14 +24,24 @@
 
 namespace spine {
 
+namespace {
+constexpr size_t kLine = 64;
+// Each slot starts a line, so what drawing reads of it is that one line.
+constexpr size_t kSlotStride = (sizeof(Slot) + kLine - 1) / kLine * kLine;
+
+// Memory for bytes from the start of a line; the block as allocated, to free, goes to block.
+char* allocateLines(size_t bytes, char** block) {
+    *block = SpineExtension::alloc<char>(bytes + kLine, __FILE__, __LINE__);
+    const auto address = reinterpret_cast<uintptr_t>(*block);
+    return reinterpret_cast<char*>((address + kLine - 1) & ~uintptr_t(kLine - 1));
+}
+}  // namespace
+
 Skeleton::Skeleton(SkeletonData* data)
     : _data(data), _skin(nullptr), _color(1, 1, 1, 1), _time(0), _scaleX(1), _scaleY(1), _x(0), _y(0) {
     Vector<BoneData*>& boneDatas = data->getBones();
     _bones.ensureCapacity(boneDatas.size());
-    constexpr size_t kLine = 64;
-    _worldBlock = SpineExtension::alloc<char>(boneDatas.size() * sizeof(Bone::World) + kLine, __FILE__, __LINE__);
-    const auto blockAddress = reinterpret_cast<uintptr_t>(_worldBlock);
-    _boneWorlds = reinterpret_cast<Bone::World*>((blockAddress + kLine - 1) & ~uintptr_t(kLine - 1));
+    _boneWorlds = reinterpret_cast<Bone::World*>(allocateLines(boneDatas.size() * sizeof(Bone::World), &_worldBlock));
     for (size_t i = 0; i < boneDatas.size(); ++i) {
         BoneData* boneData = boneDatas[i];
         Bone* parent = boneData->getParent() ? _bones[boneData->getParent()->getIndex()] : nullptr;
@@ -43,9 +53,10 @@ Skeleton::Skeleton(SkeletonData* data)
     Vector<SlotData*>& slotDatas = data->getSlots();
     _slots.ensureCapacity(slotDatas.size());
     _drawOrder.ensureCapacity(slotDatas.size());
+    char* slotMemory = allocateLines(slotDatas.size() * kSlotStride, &_slotBlock);
     for (size_t i = 0; i < slotDatas.size(); ++i) {
         SlotData* slotData = slotDatas[i];
-        Slot* slot = new (__FILE__, __LINE__) Slot(*slotData, *_bones[slotData->getBoneData().getIndex()]);
+        Slot* slot = new (slotMemory + i * kSlotStride) Slot(*slotData, *_bones[slotData->getBoneData().getIndex()]);
         _slots.add(slot);
         _drawOrder.add(slot);
     }
@@ -60,11 +71,12 @@ Skeleton::Skeleton(SkeletonData* data)
 
 Skeleton::~Skeleton() {
     for (size_t i = 0; i < _bones.size(); ++i) delete _bones[i];
-    for (size_t i = 0; i < _slots.size(); ++i) delete _slots[i];
+    for (size_t i = 0; i < _slots.size(); ++i) _slots[i]->~Slot();
     for (size_t i = 0; i < _ikConstraints.size(); ++i) delete _ikConstraints[i];
     for (size_t i = 0; i < _transformConstraints.size(); ++i) delete _transformConstraints[i];
     for (size_t i = 0; i < _pathConstraints.size(); ++i) delete _pathConstraints[i];
     SpineExtension::free(_worldBlock, __FILE__, __LINE__);
+    SpineExtension::free(_slotBlock, __FILE__, __LINE__);
     SpineExtension::forget(&_color, __FILE__, __LINE__);
 }
 

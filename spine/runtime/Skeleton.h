@@ -111,6 +111,8 @@ private:
     // allocated and its first aligned entry.
     char* _worldBlock = nullptr;
     Bone::World* _boneWorlds = nullptr;
+    // The slots, in the order of their data, each from the start of a 64-byte line.
+    char* _slotBlock = nullptr;
     Vector<Bone*> _bones;
     Vector<Slot*> _slots;
     Vector<Slot*> _drawOrder;

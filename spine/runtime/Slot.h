@@ -38,17 +38,19 @@ public:
     Vector<float>& getDeform() { return _deform; }
 
 private:
-    // What every frame reads (the animation state's attachment pass, drawing) comes first.
+    // What every frame reads comes first, in the object's first 64 bytes: drawing reads the
+    // data (blend mode), bone entry, attachment and colour, and world vertices the bone and
+    // attachment. The skeleton keeps its slots line-aligned.
     SlotData& _data;
     Bone& _bone;
     const Bone::World& _boneWorld;
     Attachment* _attachment;
+    Color _color;
+    bool _hasDarkColor;
     int _attachmentState;
     float _attachmentTime;
     Skeleton& _skeleton;
-    Color _color;
     Color _darkColor;
-    bool _hasDarkColor;
     Vector<float> _deform;
 };
 
