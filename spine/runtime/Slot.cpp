@@ -9,8 +9,8 @@ namespace spine {
 
 Slot::Slot(SlotData& data, Bone& bone)
     : _data(data), _bone(bone), _boneWorld(bone.getWorld()), _attachment(nullptr), _color(1, 1, 1, 1),
-      _hasDarkColor(data.hasDarkColor()), _attachmentState(0), _attachmentTime(0), _skeleton(bone.getSkeleton()),
-      _darkColor(0, 0, 0, 0) {
+      _darkColor(0, 0, 0, 0), _hasDarkColor(data.hasDarkColor()), _attachmentState(0), _attachmentTime(0),
+      _skeleton(bone.getSkeleton()) {
     setToSetupPose();
 }
 

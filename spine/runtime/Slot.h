@@ -40,18 +40,19 @@ public:
 private:
     // What every frame reads comes first, in the object's first 64 bytes: drawing reads the
     // data (blend mode), bone entry, attachment and colour, and world vertices the bone and
-    // attachment. The skeleton keeps its slots line-aligned.
+    // attachment. The skeleton keeps its slots line-aligned. The next line holds what a mesh
+    // (deform) and a tint (dark colour and its flag) read besides.
     SlotData& _data;
     Bone& _bone;
     const Bone::World& _boneWorld;
     Attachment* _attachment;
     Color _color;
+    Vector<float> _deform;
+    Color _darkColor;
     bool _hasDarkColor;
     int _attachmentState;
     float _attachmentTime;
     Skeleton& _skeleton;
-    Color _darkColor;
-    Vector<float> _deform;
 };
 
 }  // namespace spine
