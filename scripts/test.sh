@@ -29,7 +29,10 @@ if [[ -n "${CI:-}" ]]; then rm -rf build; fi
 
 echo "== AddressSanitizer + UBSan"
 configure_and_build build-asan address kite_tests
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
+# At exit the leak checker stops every thread of the process, and its tracer has been seen
+# to crash once (after every test had passed) with Mesa's software driver running two
+# threads per core. Two rasterizer threads keep the thread count the same on every machine.
+LP_NUM_THREADS=2 ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
 if [[ -n "${CI:-}" ]]; then rm -rf build-asan; fi
