@@ -13,7 +13,7 @@ class Skeleton;
 class Bone final : public Updatable {
 public:
     // What drawing reads of a bone: its world transform and whether it is active. The
-    // skeleton keeps its bones' in one array, two to a cache line, so a render pass that
+    // skeleton keeps its bones' entries in one array, two to a cache line, so a render pass that
     // comes after the update of many skeletons reads a few dense lines per skeleton
     // instead of two lines of every bone.
     struct alignas(32) World {

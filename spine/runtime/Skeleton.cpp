@@ -41,11 +41,11 @@ Skeleton::Skeleton(SkeletonData* data)
     : _data(data), _skin(nullptr), _color(1, 1, 1, 1), _time(0), _scaleX(1), _scaleY(1), _x(0), _y(0) {
     Vector<BoneData*>& boneDatas = data->getBones();
     _bones.ensureCapacity(boneDatas.size());
-    _boneWorlds = reinterpret_cast<Bone::World*>(allocateLines(boneDatas.size() * sizeof(Bone::World), &_worldBlock));
+    auto* worlds = reinterpret_cast<Bone::World*>(allocateLines(boneDatas.size() * sizeof(Bone::World), &_worldBlock));
     for (size_t i = 0; i < boneDatas.size(); ++i) {
         BoneData* boneData = boneDatas[i];
         Bone* parent = boneData->getParent() ? _bones[boneData->getParent()->getIndex()] : nullptr;
-        Bone::World* world = new (&_boneWorlds[i]) Bone::World();
+        Bone::World* world = new (&worlds[i]) Bone::World();
         Bone* bone = new (__FILE__, __LINE__) Bone(*boneData, *this, parent, *world);
         if (parent) parent->getChildren().add(bone);
         _bones.add(bone);

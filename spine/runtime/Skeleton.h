@@ -107,11 +107,9 @@ private:
     bool skinHasConstraint(void* constraintData);
 
     SkeletonData* _data;
-    // The bones' world entries, two to a 64-byte line, in the bones' order: the block as
-    // allocated and its first aligned entry.
+    // The blocks as allocated of the bones' world entries (two to a 64-byte line, in the
+    // bones' order) and of the slots (in the order of their data, each from a line's start).
     char* _worldBlock = nullptr;
-    Bone::World* _boneWorlds = nullptr;
-    // The slots, in the order of their data, each from the start of a 64-byte line.
     char* _slotBlock = nullptr;
     Vector<Bone*> _bones;
     Vector<Slot*> _slots;
