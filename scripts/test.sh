@@ -6,6 +6,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 jobs="$(nproc)"
+# A failing suite's output is printed whole: with only its failures and sanitizer reports
+# in it, the cause comes first instead of after every test that passed.
+export GTEST_BRIEF=1
 
 "$here/scripts/setup.sh"
 
@@ -29,10 +32,16 @@ if [[ -n "${CI:-}" ]]; then rm -rf build; fi
 
 echo "== AddressSanitizer + UBSan"
 configure_and_build build-asan address kite_tests
-# At exit the leak checker stops every thread of the process, and its tracer has been seen
-# to crash once (after every test had passed) with Mesa's software driver running two
-# threads per core. Two rasterizer threads keep the thread count the same on every machine.
-LP_NUM_THREADS=2 ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
+# intercept_tls_get_addr=0: this compiler's sanitizer runtime takes a thread's dynamic TLS
+# block that happens to start 16 bytes into a page (a rare chance of the allocator's
+# layout) for a header of an old C library, reads a range from the 16 bytes before it, and
+# the leak checker's tracer crashes scanning that range at exit ("Tracer caught signal
+# 11"). The GL driver loads libraries at run time, its shader compiler among them, whose
+# thread-local data lives in such blocks, one per thread that uses it. The blocks stay
+# reachable through the C library's own table, so leaks are still found without the
+# interceptor.
+asan_options="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
 if [[ -n "${CI:-}" ]]; then rm -rf build-asan; fi
