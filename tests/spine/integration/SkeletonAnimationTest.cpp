@@ -124,8 +124,11 @@ TEST_F(SkeletonAnimationTest, ReplacedStateDataKeepsTheListenersAndStaysTheCalle
 
 TEST_F(SkeletonAnimationTest, NoStateDataAndNoEntryChangeNothing) {
     spine::AnimationState* state = animation->getState();
+    spine::AnimationStateData* data = state->getData();
     animation->setAnimationStateData(nullptr);
     EXPECT_EQ(animation->getState(), state);
+    // A state made anew may take the freed one's address: its data tells them apart.
+    EXPECT_EQ(animation->getState()->getData(), data);
     animation->setTrackEndListener(nullptr, record("end"));
     animation->setTrackEventListener(nullptr, [](spine::TrackEntry*, spine::Event*) {});
     EXPECT_NE(animation->setAnimation(0, "move", true), nullptr);
