@@ -6,6 +6,11 @@
 // stream/native (packing in script as well, which the interpreter-only engine pays
 // per element) and direct/native (goal at most 3).
 //
+// bare/native is the direct loop once more, calling two native functions that do nothing
+// instead of the `gl` ones: what the engine alone costs for that script, its arithmetic
+// and its two calls per draw. It is the floor under direct/native that no binding can go
+// below; direct minus bare is what the bindings and their GL calls add.
+//
 //   cmake --build build --target gl_stream_bench && build/bench/gl_stream_bench
 #include <GLES3/gl3.h>
 
@@ -31,6 +36,7 @@ constexpr int kDrawsPerFrame = 10000;
 const char* const kLoops = R"(
 var loops = (function () {
 var gl = __gl;
+var bare = __bareCalls;
 function shader(type, source) {
     var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
 }
@@ -71,10 +77,29 @@ return {
         }
         gl.finish();
     },
+    bare: function (n) {
+        for (var i = 0; i < n; ++i) {
+            bare.uniform2f(offset, (i % 100) * 0.02 - 1, (i / 100) * 0.02 - 1);
+            bare.drawArrays(4, 0, 6);
+        }
+        gl.finish();
+    },
     location: function () { return offset; }
 };
 })();
 )";
+
+void doNothing(const v8::FunctionCallbackInfo<v8::Value>&) {}
+
+// `__bareCalls`: an object whose two functions, named as the `gl` ones the loop calls, do
+// nothing.
+bool registerBareCalls(se::Object* global) {
+    se::Object* bare = se::Object::createPlainObject();
+    bool ok = bare->defineFunction("uniform2f", &doNothing) && bare->defineFunction("drawArrays", &doNothing) &&
+              global->setProperty("__bareCalls", se::Value(bare));
+    bare->decRef();
+    return ok;
+}
 
 GLint offsetLocation(se::Object* loops) {
     se::Object* location = kite::bench::loopFunction(loops, "location");
@@ -105,52 +130,41 @@ void BM_SpriteDrawsPerFrame(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
-    se::Object* loops = kite::bench::startLoopsOnce({jsb_register_global_variables, JSB_register_opengl}, kLoops);
-    se::Object* stream = loops != nullptr ? kite::bench::loopFunction(loops, "stream") : nullptr;
-    se::Object* direct = loops != nullptr ? kite::bench::loopFunction(loops, "direct") : nullptr;
-    se::Object* flush = loops != nullptr ? kite::bench::loopFunction(loops, "flush") : nullptr;
-    if (stream == nullptr || direct == nullptr || flush == nullptr) {
-        state.SkipWithError("no loop");
-        return;
+    se::Object* loops = kite::bench::startLoopsOnce({jsb_register_global_variables, JSB_register_opengl, registerBareCalls}, kLoops);
+    enum Way { kStream, kFlush, kDirect, kBare, kNative, kWays };
+    static constexpr const char* kLoopNames[] = {"stream", "flush", "direct", "bare"};
+    se::Object* loopOf[kNative] = {};
+    for (int way = 0; way < kNative; ++way) {
+        loopOf[way] = loops != nullptr ? kite::bench::loopFunction(loops, kLoopNames[way]) : nullptr;
+        if (loopOf[way] == nullptr) {
+            state.SkipWithError("no loop");
+            return;
+        }
     }
     const GLint location = offsetLocation(loops);
     const se::ValueArray args{se::Value(kDrawsPerFrame)};
-    double streamSeconds = 0, directSeconds = 0, nativeSeconds = 0, flushSeconds = 0;
+    double seconds[kWays] = {};
     unsigned turn = 0;
     for (auto _ : state) {
         // Each way goes first in turn, so none always finds the others' work in the queue.
-        switch (turn++ % 3) {
-            case 0:
-                streamSeconds += kite::bench::secondsOf(stream, loops, args);
-                flushSeconds += kite::bench::secondsOf(flush, loops, args);
-                directSeconds += kite::bench::secondsOf(direct, loops, args);
-                nativeSeconds += nativeFrame(location, kDrawsPerFrame);
-                break;
-            case 1:
-                directSeconds += kite::bench::secondsOf(direct, loops, args);
-                nativeSeconds += nativeFrame(location, kDrawsPerFrame);
-                streamSeconds += kite::bench::secondsOf(stream, loops, args);
-                flushSeconds += kite::bench::secondsOf(flush, loops, args);
-                break;
-            default:
-                streamSeconds += kite::bench::secondsOf(stream, loops, args);
-                nativeSeconds += nativeFrame(location, kDrawsPerFrame);
-                flushSeconds += kite::bench::secondsOf(flush, loops, args);
-                directSeconds += kite::bench::secondsOf(direct, loops, args);
-                break;
+        for (int step = 0; step < kWays; ++step) {
+            const int way = static_cast<int>((turn + step) % kWays);
+            seconds[way] += way == kNative ? nativeFrame(location, kDrawsPerFrame)
+                                           : kite::bench::secondsOf(loopOf[way], loops, args);
         }
+        ++turn;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["stream_ms_per_frame"] = streamSeconds * 1e3 / frames;
-    state.counters["direct_ms_per_frame"] = directSeconds * 1e3 / frames;
-    state.counters["native_ms_per_frame"] = nativeSeconds * 1e3 / frames;
-    state.counters["flush_ms_per_frame"] = flushSeconds * 1e3 / frames;
-    state.counters["flush_over_native"] = flushSeconds / nativeSeconds;
-    state.counters["stream_over_native"] = streamSeconds / nativeSeconds;
-    state.counters["direct_over_native"] = directSeconds / nativeSeconds;
-    stream->decRef();
-    direct->decRef();
-    flush->decRef();
+    state.counters["stream_ms_per_frame"] = seconds[kStream] * 1e3 / frames;
+    state.counters["direct_ms_per_frame"] = seconds[kDirect] * 1e3 / frames;
+    state.counters["bare_ms_per_frame"] = seconds[kBare] * 1e3 / frames;
+    state.counters["native_ms_per_frame"] = seconds[kNative] * 1e3 / frames;
+    state.counters["flush_ms_per_frame"] = seconds[kFlush] * 1e3 / frames;
+    state.counters["flush_over_native"] = seconds[kFlush] / seconds[kNative];
+    state.counters["stream_over_native"] = seconds[kStream] / seconds[kNative];
+    state.counters["direct_over_native"] = seconds[kDirect] / seconds[kNative];
+    state.counters["bare_over_native"] = seconds[kBare] / seconds[kNative];
+    for (se::Object* loop : loopOf) loop->decRef();
 }
 
 }  // namespace
