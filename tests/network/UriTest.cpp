@@ -44,6 +44,15 @@ const UriCase kUris[] = {
     {"://nohost", false, false, "", "", "", "", 0, "", "", "", ""},
     {"", false, false, "", "", "", "", 0, "", "", "", ""},
     {"ws://a[b", false, false, "", "", "", "", 0, "", "", "", ""},
+    {"ws://a@b@c", true, false, "ws", "a", "", "b@c", 0, "a@b@c", "", "", ""},
+    {"ws://u:p:q@h:8/x", true, false, "ws", "u", "p:q", "h", 8, "u:p:q@h:8", "/x", "", ""},
+    {"ws://u@[::1]:80", true, false, "ws", "u", "", "[::1]", 80, "u@[::1]:80", "", "", ""},
+    // A line end in the path: no authority, the whole rest is the path.
+    {"ws://h/a\nb", true, false, "ws", "", "", "", 0, "", "//h/a\nb", "", ""},
+    {"ws://h#a\nb", false, false, "", "", "", "", 0, "", "", "", ""},
+    {"ws://u:p@[v6", false, false, "", "", "", "", 0, "", "", "", ""},
+    {"ws://a:b@c:x", false, false, "", "", "", "", 0, "", "", "", ""},
+    {"ws://[::1]junk", false, false, "", "", "", "", 0, "", "", "", ""},
 };
 
 TEST(UriTest, SplitsEveryComponentAndRebuildsTheAuthority) {
@@ -60,8 +69,22 @@ TEST(UriTest, SplitsEveryComponentAndRebuildsTheAuthority) {
         EXPECT_EQ(uri.getPath(), c.path) << c.text;
         EXPECT_EQ(uri.getQuery(), c.query) << c.text;
         EXPECT_EQ(uri.getFragment(), c.fragment) << c.text;
-        EXPECT_EQ(uri.hasAuthority(), c.valid && c.path != std::string("x://y")) << c.text;
+        EXPECT_EQ(uri.hasAuthority(), c.valid && std::string(c.path).find("//") == std::string::npos) << c.text;
     }
+}
+
+// A game may pass a long token in the query; every part of a long URL is read whole.
+TEST(UriTest, ALongUrlIsSplitWhole) {
+    const std::string part(60000, 'a');
+    const Uri uri = Uri::parse("wss://" + part + ":" + part + "@" + part + ":443/" + part + "?" + part + "#" + part);
+    ASSERT_TRUE(uri.isValid());
+    EXPECT_EQ(uri.getUserName(), part);
+    EXPECT_EQ(uri.getPassword(), part);
+    EXPECT_EQ(uri.getHost(), part);
+    EXPECT_EQ(uri.getPort(), 443);
+    EXPECT_EQ(uri.getPath(), "/" + part);
+    EXPECT_EQ(uri.getQuery(), part);
+    EXPECT_EQ(uri.getFragment(), part);
 }
 
 TEST(UriTest, CopiesKeepEveryComponent) {
