@@ -61,7 +61,7 @@ DragonBonesData* BinaryDataParser::parseDragonBonesData(const char* bytes, std::
     }
     const char* header = bytes + PreambleSize;
     rapidjson::Document document;
-    document.Parse(header, headerLength);
+    document.Parse<rapidjson::kParseIterativeFlag>(header, headerLength);
     if (document.HasParseError() || !document.IsObject() || !document.HasMember("offset") ||
         !document["offset"].IsArray() || document["offset"].Size() < 2 * BlockCount) {
         kite::log("DragonBones: binary data without a readable header and block list");

@@ -1515,7 +1515,7 @@ DragonBonesData* readDocument(const char* text, std::size_t length, DragonBonesD
         refusal = "no data to parse";
     } else if (!(scale > 0.0f) || !std::isfinite(scale)) {
         refusal = "scale must be a positive number";
-    } else if (document.Parse(text, length).HasParseError()) {
+    } else if (document.Parse<rapidjson::kParseIterativeFlag>(text, length).HasParseError()) {
         kite::log("DragonBones: the data is not valid JSON (at byte %zu)", document.GetErrorOffset());
         data->returnToPool();
         return nullptr;
@@ -1553,7 +1553,7 @@ bool JSONDataParser::parseTextureAtlasData(const char* rawData, std::size_t leng
         kite::log("DragonBones: no texture atlas data to parse");
         return false;
     }
-    document.Parse(rawData, length);
+    document.Parse<rapidjson::kParseIterativeFlag>(rawData, length);
     if (document.HasParseError() || !document.IsObject()) {
         kite::log("DragonBones: the texture atlas data is not a JSON object");
         return false;

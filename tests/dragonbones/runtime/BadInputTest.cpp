@@ -117,6 +117,8 @@ std::vector<BadCase> badCases() {
         {"duplicate animation",
          validData(R"([{"name":"a"}])", "[]", "[]", R"(,"animation":[{"name":"w"},{"name":"w"}])")},
         {"duplicate armature", R"({"version":"5.5","armature":[{"name":"x"},{"name":"x"}]})"},
+        // Deeper than a reader that recursed per level could go on any thread's stack.
+        {"nesting a quarter of a million deep", std::string(250000, '[')},
     };
 }
 
@@ -182,17 +184,18 @@ TEST(BadInputTest, AnArmatureShowingItselfIsBuiltWithoutTheLoop) {
 }
 
 TEST(BadInputTest, BadAtlasesAreRefused) {
-    const char* atlases[] = {
+    const std::string atlases[] = {
         "not json",
         R"({"SubTexture":[{"name":"a"},{"name":"a"}]})",
         R"({"SubTexture":[{"x":1}]})",
         R"({"SubTexture":[{"name":"a","width":"wide"}]})",
+        std::string(250000, '['),
     };
-    for (const char* text : atlases) {
-        SCOPED_TRACE(text);
+    for (const std::string& text : atlases) {
+        SCOPED_TRACE(text.substr(0, 40));
         HeadlessFactory factory;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(factory.parseTextureAtlasData(text, nullptr, "atlas"), nullptr);
+        EXPECT_EQ(factory.parseTextureAtlasData(text.c_str(), nullptr, "atlas"), nullptr);
         EXPECT_EQ(countLines(testing::internal::GetCapturedStdout()), 1);
         EXPECT_EQ(factory.getTextureAtlasData("atlas"), nullptr);
     }
@@ -278,8 +281,11 @@ TEST(BadInputTest, LyingBinaryHeadersAreRefused) {
     blockPastEnd.replace(offsets, blockList.size(), "\"offset\":[0,0,0,0,0,0,0,9520");
     std::string oddLength = bytes;
     oddLength.replace(offsets, blockList.size(), "\"offset\":[0,0,0,0,0,0,0,1521");
+    const std::string deepHeader(250000, '[');
+    const std::string deeplyNested =
+        withHeaderLength(static_cast<uint32_t>(deepHeader.size())).substr(0, 12) + deepHeader;
     const std::string cases[] = {withHeaderLength(0xffffffffu), withHeaderLength(static_cast<uint32_t>(bytes.size())),
-                                 withHeaderLength(3), blockPastEnd, oddLength};
+                                 withHeaderLength(3), blockPastEnd, oddLength, deeplyNested};
     for (const std::string& text : cases) {
         HeadlessFactory factory;
         testing::internal::CaptureStdout();
