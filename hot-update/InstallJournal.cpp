@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/JsonNesting.h"
 #include "foundation/files/FileWriter.h"
 #include "hot-update/AssetPathGuard.h"
 
@@ -94,6 +95,9 @@ bool InstallJournal::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The reader recurses once per level, and every start loads the journal: a damaged one
+    // nested too deep would crash each of them instead of being taken as unreadable.
+    if (!jsonNestsWithin(text.data(), text.size(), kJsonNestingLimit)) return false;
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject()) return false;

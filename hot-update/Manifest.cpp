@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/JsonNesting.h"
 #include "foundation/Log.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileWriter.h"
@@ -109,6 +110,10 @@ void Manifest::readJsonFile(const std::string& url) {
 
 bool Manifest::readJsonText(const std::string& content) {
     if (content.empty()) return false;
+    // Manifests come from the update server, and both the reader and saveJson (which
+    // writes the whole kept document back, unknown keys included) recurse once per
+    // level: a text nested deeper than any real manifest is refused like a syntax error.
+    if (!jsonNestsWithin(content.data(), content.size(), kJsonNestingLimit)) return false;
     rapidjson::Document parsed;
     parsed.Parse(content.c_str(), content.size());
     // A syntax error leaves the previous document in place.

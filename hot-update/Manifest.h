@@ -69,7 +69,7 @@ public:
 private:
     void resetContents();
     void readJsonFile(const std::string& url);
-    // False for an empty text or a syntax error.
+    // False for an empty text, a syntax error or a text nested too deep.
     bool readJsonText(const std::string& content);
     void readVersionPart(const rapidjson::Value& root);
     void readWholeManifest(const rapidjson::Value& root);

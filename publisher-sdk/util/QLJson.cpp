@@ -6,6 +6,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "foundation/JsonNesting.h"
+
 namespace kite {
 namespace sdk {
 
@@ -72,6 +74,9 @@ void writeValue(rapidjson::Writer<rapidjson::StringBuffer>& writer, const Value&
 }  // namespace
 
 std::optional<Value> QLJson::parse(const std::string& text) {
+    // The texts are the servers' answers, and both the reader and fromJson recurse once
+    // per level: one nested deeper than any answer is refused as not JSON.
+    if (!jsonNestsWithin(text.data(), text.size(), kJsonNestingLimit)) return std::nullopt;
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     if (document.HasParseError()) return std::nullopt;

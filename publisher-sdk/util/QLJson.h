@@ -12,7 +12,7 @@ namespace sdk {
 // Whole numbers that fit 32 bits are integers, other numbers doubles.
 class QLJson {
 public:
-    // None when the text is not JSON.
+    // None when the text is not JSON or nests deeper than kJsonNestingLimit.
     static std::optional<Value> parse(const std::string& text);
     // Compact JSON (no layout whitespace); maps are written in their own order.
     static std::string write(const Value& value);

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/JsonNesting.h"
 #include "foundation/files/FileUtils.h"
 #include "hot-update/Manifest.h"
+#include "tests/foundation/NestedJson.h"
 #include "tests/foundation/files/FileUtilsFixture.h"
 
 namespace kite::extension {
 namespace {
 
+using kite::test::nestedArrays;
 using kite::test::readFile;
 using kite::test::writeFile;
 
@@ -184,6 +187,29 @@ TEST_F(ManifestTest, BrokenJsonLeavesTheManifestUnloaded) {
     EXPECT_FALSE(manifest->isVersionLoaded());
     manifest->release();
     EXPECT_FALSE(Parsed("[1, 2]")->isLoaded());
+}
+
+// Under a key the manifest does not know: saveJson would still write it back.
+std::string manifestNesting(size_t depth) { return R"({"version": "1.0", "custom": )" + nestedArrays(depth) + "}"; }
+
+TEST_F(ManifestTest, JsonNestedTooDeepIsRefusedLikeBrokenJson) {
+    EXPECT_FALSE(Parsed(manifestNesting(kite::test::kStackOverflowingDepth))->isLoaded());
+    writeFile(temp / "version.manifest", manifestNesting(kite::test::kStackOverflowingDepth));
+    Manifest* version = new Manifest();
+    version->readVersionFile(temp / "version.manifest");
+    EXPECT_FALSE(version->isVersionLoaded());
+    version->release();
+}
+
+TEST_F(ManifestTest, JsonNestedUpToTheLimitLoadsAndSaves) {
+    // The object around the unknown key is one level of its own.
+    Parsed manifest(manifestNesting(kJsonNestingLimit - 1));
+    ASSERT_TRUE(manifest->isLoaded());
+    EXPECT_EQ(manifest->getVersion(), "1.0");
+    ASSERT_TRUE(manifest->saveJson(temp / "project.manifest"));
+    Manifest* back = new Manifest(temp / "project.manifest");
+    EXPECT_TRUE(back->isLoaded());
+    back->release();
 }
 
 TEST_F(ManifestTest, VersionFileReadsOnlyTheVersionPart) {
