@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -61,7 +62,13 @@ bool PackageExtractor::extractCurrentEntry(unzFile archive, const std::string& r
         log("AssetsManagerEx : cannot read file info in %s", zipPath.c_str());
         return false;
     }
-    nameBuffer[sizeof(nameBuffer) - 1] = '\0';
+    if (!hasWholeName(info, nameBuffer, sizeof(nameBuffer))) {
+        // Only part of the name is in the buffer: written under it, the entry would land
+        // under another name, or be taken for a folder and lose its content.
+        log("AssetsManagerEx : refused entry %s of %s, its name of %llu bytes is too long or holds a NUL byte",
+            nameBuffer, zipPath.c_str(), static_cast<unsigned long long>(info.size_filename));
+        return false;
+    }
     const std::string name = nameBuffer;
     if (!AssetPathGuard::isSafeEntryName(name) || isSymbolicLink(info)) {
         log("AssetsManagerEx : refused entry %s of %s", name.c_str(), zipPath.c_str());
@@ -79,6 +86,15 @@ bool PackageExtractor::extractCurrentEntry(unzFile archive, const std::string& r
     bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
     if (copied && !closed) log("AssetsManagerEx : checksum of %s in %s does not match", name.c_str(), zipPath.c_str());
     return copied && closed;
+}
+
+bool PackageExtractor::hasWholeName(const unz_file_info64& info, char* buffer, size_t bufferSize) {
+    // minizip ends the name with a NUL only when the name and the NUL both fit.
+    if (info.size_filename >= bufferSize) {
+        buffer[bufferSize - 1] = '\0';
+        return false;
+    }
+    return std::strlen(buffer) == info.size_filename;
 }
 
 bool PackageExtractor::isSymbolicLink(const unz_file_info64& info) {

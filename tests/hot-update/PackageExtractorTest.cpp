@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,54 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedEntry{"Absolute", {"/tmp/kite-absolute-entry.txt", "x"}},
                       RefusedEntry{"SymbolicLink", {"d/link", "../../up.txt", true, S_IFLNK | 0777}}),
     [](const ::testing::TestParamInfo<RefusedEntry>& info) { return std::string(info.param.name); });
+
+// Names that do not come whole out of the extractor's name buffer: past its size, or
+// with a NUL byte inside. Taken as far as the buffer or the NUL, they would name another
+// file, or a folder that swallows the entry's content.
+struct CutName {
+    const char* name;
+    std::string entryName;
+    // Where the shortened name would have put the entry.
+    std::string wrongName;
+};
+
+void PrintTo(const CutName& row, std::ostream* out) { *out << row.name; }
+
+// Five folders of 100 bytes each below "d/": the buffer's 511 bytes end 9 bytes into `last`.
+std::string deepName(const std::string& last) {
+    std::string name = "d/";
+    for (int i = 0; i < 5; ++i) name += std::string(99, 'x') + "/";
+    return name + last;
+}
+
+class CutNameTest : public PackageExtractorTest, public ::testing::WithParamInterface<CutName> {
+protected:
+    // minizip's writer takes the name up to its first NUL, so the NUL is put into the
+    // archive's bytes afterwards, in the local and the central record alike.
+    std::string packageNamed(const std::string& name) {
+        std::string standIn = name;
+        std::replace(standIn.begin(), standIn.end(), '\0', '#');
+        std::string bytes = kite::test::zipBytes({{standIn, "content"}});
+        for (size_t at = bytes.find(standIn); at != std::string::npos; at = bytes.find(standIn, at + 1)) {
+            bytes.replace(at, name.size(), name);
+        }
+        kite::test::writeFile(temp / "stage/package.zip", bytes);
+        return temp / "stage/package.zip";
+    }
+};
+
+TEST_P(CutNameTest, FailsThePackageWithoutWritingUnderTheShortenedName) {
+    EXPECT_FALSE(PackageExtractor::extract(packageNamed(GetParam().entryName)));
+    EXPECT_FALSE(exists(temp / "stage/" + GetParam().wrongName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CutNameTest,
+    ::testing::Values(CutName{"LongNameCutInsideAFileName", deepName(std::string(98, 'y')), deepName("yyyyyyyyy")},
+                      CutName{"LongNameCutAfterASlash", deepName("zzzzzzzz/" + std::string(89, 'f')),
+                              deepName("zzzzzzzz/")},
+                      CutName{"EmbeddedNul", std::string("d/a.txt\0.hidden", 15), "d/a.txt"}),
+    [](const ::testing::TestParamInfo<CutName>& info) { return std::string(info.param.name); });
 
 TEST_F(PackageExtractorTest, DamagedEntryFailsThePackage) {
     std::string bytes = kite::test::zipBytes({{"plain.txt", "some stored text", false}});
