@@ -4,11 +4,13 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/JsonNesting.h"
 #include "foundation/Log.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileWriter.h"
+#include "hot-update/AssetPathGuard.h"
 #include "hot-update/VersionText.h"
 
 namespace kite {
@@ -153,13 +155,24 @@ void Manifest::readWholeManifest(const rapidjson::Value& root) {
             if (_assets.count(key) == 0) _assets.emplace(key, readAssetEntry(key, member->value));
         }
     }
-    const rapidjson::Value* searchPaths = memberOf(root, "searchPaths");
-    if (searchPaths != nullptr && searchPaths->IsArray()) {
-        for (const rapidjson::Value& entry : searchPaths->GetArray()) {
-            if (entry.IsString()) _searchPaths.emplace_back(entry.GetString(), entry.GetStringLength());
-        }
-    }
+    readSearchPaths(root);
     _loaded = true;
+}
+
+void Manifest::readSearchPaths(const rapidjson::Value& root) {
+    const rapidjson::Value* searchPaths = memberOf(root, "searchPaths");
+    if (searchPaths == nullptr || !searchPaths->IsArray()) return;
+    for (const rapidjson::Value& entry : searchPaths->GetArray()) {
+        if (!entry.IsString()) continue;
+        std::string path(entry.GetString(), entry.GetStringLength());
+        // The entries go in front of every other search path, joined to the storage root:
+        // one that leaves it would let a downloaded manifest choose files from anywhere.
+        if (!AssetPathGuard::isSafeAssetPath(path)) {
+            log("Manifest: dropped search path \"%s\", it leaves the storage folder", path.c_str());
+            continue;
+        }
+        _searchPaths.push_back(std::move(path));
+    }
 }
 
 ManifestAsset Manifest::readAssetEntry(const std::string& key, const rapidjson::Value& value) {

@@ -73,6 +73,8 @@ private:
     bool readJsonText(const std::string& content);
     void readVersionPart(const rapidjson::Value& root);
     void readWholeManifest(const rapidjson::Value& root);
+    // Only the entries that stay inside the storage folder.
+    void readSearchPaths(const rapidjson::Value& root);
     static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
     std::string withRoot(const std::string& entry) const;
     int compareWith(const Manifest& other, const VersionCompareHandle& handle) const;

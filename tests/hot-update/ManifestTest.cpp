@@ -264,5 +264,14 @@ TEST_F(ManifestTest, SearchPathsListRootFirstButApplyEntriesFirst) {
     EXPECT_EQ(utils->getSearchPaths(), expected);
 }
 
+TEST_F(ManifestTest, SearchPathsThatLeaveTheStorageFolderAreDropped) {
+    Parsed manifest(R"({"searchPaths": ["../../../sdcard/Download/x/", "safe/", "a/../../..", "/abs/"]})",
+                    "/store/");
+    EXPECT_EQ(manifest->getSearchPaths(), (std::vector<std::string>{"/store/", "/store/safe/"}));
+    utils->setSearchPaths({"/earlier/"});
+    manifest->applySearchPaths();
+    EXPECT_EQ(utils->getSearchPaths(), (std::vector<std::string>{"/store/safe/", "/store/", "/earlier/", bundle}));
+}
+
 }  // namespace
 }  // namespace kite::extension
