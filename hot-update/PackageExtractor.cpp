@@ -63,7 +63,7 @@ bool PackageExtractor::extractCurrentEntry(unzFile archive, const std::string& r
         return false;
     }
     if (!hasWholeName(info, nameBuffer, sizeof(nameBuffer))) {
-        // Only part of the name is in the buffer: written under it, the entry would land
+        // The buffer holds the name shortened: written under that, the entry would land
         // under another name, or be taken for a folder and lose its content.
         log("AssetsManagerEx : refused entry %s of %s, its name of %llu bytes is too long or holds a NUL byte",
             nameBuffer, zipPath.c_str(), static_cast<unsigned long long>(info.size_filename));

@@ -23,7 +23,7 @@ public:
 private:
     static bool extractCurrentEntry(unzFile archive, const std::string& root, const std::string& zipPath);
     // Whether `buffer` holds the entry's whole name. When it cannot, it is still ended
-    // with a NUL so the part there can be logged.
+    // with a NUL so what it holds can be logged.
     static bool hasWholeName(const unz_file_info64& info, char* buffer, size_t bufferSize);
     static bool isSymbolicLink(const unz_file_info64& info);
     static bool makeDirectory(const std::string& path);
