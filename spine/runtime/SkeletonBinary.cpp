@@ -17,6 +17,7 @@
 #include "spine/runtime/EventTimeline.h"
 #include "spine/runtime/IkConstraintData.h"
 #include "spine/runtime/IkConstraintTimeline.h"
+#include "spine/runtime/LinkedMeshes.h"
 #include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/PathAttachment.h"
 #include "spine/runtime/PathConstraintData.h"
@@ -132,14 +133,6 @@ void rgba(Color& color, unsigned int value) {
               (value & 0xff) / 255.0f);
 }
 
-struct LinkedMesh {
-    MeshAttachment* mesh;
-    String skin;
-    size_t slotIndex;
-    String parent;
-    bool inheritDeform;
-};
-
 class BinarySkeletonReader {
 public:
     BinarySkeletonReader(AttachmentLoader& loader, float scale, String& error, const unsigned char* bytes, size_t length)
@@ -205,7 +198,7 @@ private:
     SkeletonData* _data;
     bool _nonessential;
     Vector<String> _strings;
-    Vector<LinkedMesh> _linkedMeshes;
+    LinkedMeshes _linkedMeshes;
 };
 
 bool BinarySkeletonReader::header() {
@@ -439,8 +432,9 @@ bool BinarySkeletonReader::attachment(Skin& skin, size_t slotIndex, const String
                     mesh->setHeight(_in.float32() * _scale);
                 }
                 if (!truncated()) return false;
-                _linkedMeshes.add(LinkedMesh{mesh, skinName, slotIndex, parent, inheritDeform});
-                return true;
+                // On failure the mesh is the skin's to free, like any attachment read part way.
+                return _linkedMeshes.add(mesh, skinName, slotIndex, parent, inheritDeform) ||
+                       fail("Out of memory reading linked mesh", name);
             }
             size_t vertexCount = _in.count(9);
             if (!truncated()) return false;
@@ -567,7 +561,7 @@ bool BinarySkeletonReader::slotEntries(Skin& skin, size_t slotCount) {
 
 bool BinarySkeletonReader::linkMeshes() {
     for (size_t i = 0; i < _linkedMeshes.size(); ++i) {
-        LinkedMesh& linked = _linkedMeshes[i];
+        LinkedMeshes::Entry& linked = _linkedMeshes[i];
         Skin* skin = linked.skin.isNull() ? _data->getDefaultSkin() : _data->findSkin(linked.skin);
         if (!skin) return fail("Skin of linked mesh not found", linked.skin);
         MeshAttachment* parent = dynamic_cast<MeshAttachment*>(skin->getAttachment(linked.slotIndex, linked.parent));

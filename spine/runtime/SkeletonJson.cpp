@@ -21,6 +21,7 @@
 #include "spine/runtime/EventTimeline.h"
 #include "spine/runtime/IkConstraintData.h"
 #include "spine/runtime/IkConstraintTimeline.h"
+#include "spine/runtime/LinkedMeshes.h"
 #include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/NameIndex.h"
 #include "spine/runtime/PathAttachment.h"
@@ -47,15 +48,6 @@ namespace spine {
 namespace {
 
 using Json = rapidjson::Value;
-
-// A mesh whose geometry comes from another mesh, resolved once every skin is read.
-struct LinkedMesh {
-    MeshAttachment* mesh;
-    String skin;
-    size_t slotIndex;
-    String parent;
-    bool inheritDeform;
-};
 
 // The reading of one document. Every method returns false once an error is recorded;
 // everything made so far is already owned by the skeleton data or deleted.
@@ -127,7 +119,8 @@ private:
     float _scale;
     String& _error;
     SkeletonData* _data;
-    Vector<LinkedMesh> _linkedMeshes;
+    // Meshes whose geometry comes from another mesh, resolved once every skin is read.
+    LinkedMeshes _linkedMeshes;
     NameIndex _bones;
     NameIndex _slots;
 };
@@ -635,8 +628,9 @@ bool JsonSkeletonReader::readAttachment(const Json& map, Skin& skin, size_t slot
         mesh->setWidth(width * _scale);
         mesh->setHeight(height * _scale);
         if (!parent.isNull()) {
-            _linkedMeshes.add(LinkedMesh{mesh, parentSkin, slotIndex, parent, inheritDeform});
-            return true;
+            if (_linkedMeshes.add(mesh, parentSkin, slotIndex, parent, inheritDeform)) return true;
+            delete mesh;
+            return fail("Out of memory reading linked mesh", name);
         }
         bool hasArray;
         const Json* uvs = member(map, "uvs", &Json::IsArray, "an array", hasArray);
@@ -774,7 +768,7 @@ bool JsonSkeletonReader::readVertices(const Json& map, VertexAttachment& attachm
 
 bool JsonSkeletonReader::resolveLinkedMeshes() {
     for (size_t i = 0; i < _linkedMeshes.size(); ++i) {
-        LinkedMesh& linked = _linkedMeshes[i];
+        LinkedMeshes::Entry& linked = _linkedMeshes[i];
         Skin* skin = linked.skin.isNull() ? _data->getDefaultSkin() : _data->findSkin(linked.skin);
         if (!skin) return fail("Skin of linked mesh not found", linked.skin.isNull() ? String("default") : linked.skin);
         MeshAttachment* parent = dynamic_cast<MeshAttachment*>(skin->getAttachment(linked.slotIndex, linked.parent));

@@ -2,14 +2,17 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "spine/runtime/Atlas.h"
+#include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/SkeletonBinary.h"
 #include "spine/runtime/SkeletonData.h"
+#include "spine/runtime/Skin.h"
 #include "tests/spine/runtime/CountingExtension.h"
 #include "tests/spine/runtime/DumpComparison.h"
 #include "tools/spine/SkeletonDump.h"
@@ -161,6 +164,70 @@ TEST(SkeletonBinary, FilesAreReadThroughTheExtension) {
     std::vector<std::string> expected = {"fixtures/showcase.atlas", "fixtures/showcase.skel", "fixtures/missing.skel"};
     EXPECT_EQ(expected, extension.paths);
     EXPECT_EQ(0u, extension.liveBlocks());
+}
+
+// A skeleton written byte by byte: one bone "b", one slot "s" on it, and a default skin
+// whose entries for "s" the caller writes. Strings by reference: 1 "r", 2 "p", 3 "a".
+class SkeletonBytes {
+public:
+    SkeletonBytes() {
+        add({0, 7, '3', '.', '8', '.', '9', '9'});  // no hash, the version
+        floats(4);                                  // x, y, width, height
+        add({0, 3, 2, 'r', 2, 'p', 2, 'a'});         // not nonessential, the strings
+        add({1, 2, 'b'});                           // one bone
+        floats(8);                                  // its rotation, position, scale, shear, length
+        add({0, 0});                                // transform mode, not skin-required
+        add({1, 2, 's', 0});                        // one slot on bone 0
+        add({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0});  // colour, no dark, no attachment, blend
+        add({0, 0, 0});                             // no constraints
+    }
+    void add(std::initializer_list<unsigned char> more) { bytes.insert(bytes.end(), more); }
+    void floats(int count) { bytes.insert(bytes.end(), (size_t)count * 4, 0); }
+    // Entries of slot 0 in the default skin, then no other skins, events or animations.
+    std::vector<unsigned char> withEntries(const std::vector<std::vector<unsigned char>>& entries) {
+        add({1, 0, (unsigned char)entries.size()});
+        for (const std::vector<unsigned char>& entry : entries) bytes.insert(bytes.end(), entry.begin(), entry.end());
+        add({0, 0, 0});
+        return bytes;
+    }
+    std::vector<unsigned char> bytes;
+};
+
+const unsigned char meshType = 2, linkedMeshType = 3, pointType = 5;
+
+// A later entry of the same name in a slot replaces an earlier one; a linked mesh it
+// replaces still waits for its parent then, and must outlive the wait.
+TEST(SkeletonBinary, ALaterEntryOfTheSameNameReplacesALinkedMesh) {
+    // Entry name, own name from the entry, type, then the type's fields.
+    const std::vector<unsigned char> parent = {2, 0, meshType, 1, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0};
+    const std::vector<unsigned char> linked = {3, 0, linkedMeshType, 1, 0xff, 0xff, 0xff, 0xff, 0, 2, 1};
+    const std::vector<unsigned char> point = {3, 0, pointType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        std::vector<unsigned char> later;
+        bool linkedMesh;
+    } cases[] = {{"a point", point, false}, {"a linked mesh", linked, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kite::test::CountingExtension counting;
+        {
+            const char* atlasText = "p.png\nsize: 32,32\nr\nxy: 0,0\nsize: 16,16\n";
+            spine::Atlas atlas(atlasText, (int)std::strlen(atlasText), "", nullptr);
+            spine::SkeletonBinary binary(&atlas);
+            std::vector<unsigned char> bytes = SkeletonBytes().withEntries({parent, linked, c.later});
+            spine::SkeletonData* data = binary.readSkeletonData(bytes.data(), (int)bytes.size());
+            ASSERT_NE(nullptr, data) << binary.getError().buffer();
+            spine::Attachment* attachment = data->getDefaultSkin()->getAttachment(0, "a");
+            spine::MeshAttachment* mesh = dynamic_cast<spine::MeshAttachment*>(attachment);
+            EXPECT_EQ(c.linkedMesh, mesh != nullptr);
+            if (mesh) {
+                EXPECT_EQ(data->getDefaultSkin()->getAttachment(0, "p"), mesh->getParentMesh());
+            }
+            EXPECT_EQ(1, attachment->getHolderCount());
+            delete data;
+        }
+        EXPECT_EQ(0u, counting.liveBlocks());
+    }
 }
 
 TEST(SkeletonBinary, OtherVersionsAreRefusedByName) {

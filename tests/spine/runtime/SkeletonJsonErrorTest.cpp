@@ -5,8 +5,12 @@
 
 #include "spine/runtime/Atlas.h"
 #include "spine/runtime/BoneData.h"
+#include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/PointAttachment.h"
+#include "spine/runtime/RegionAttachment.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/SkeletonJson.h"
+#include "spine/runtime/Skin.h"
 #include "tests/spine/runtime/CountingExtension.h"
 
 namespace {
@@ -28,10 +32,13 @@ std::string skeleton(const std::string& skeletonSection, const std::string& bone
 const std::string goodBones = "{\"name\":\"root\"},{\"name\":\"b\",\"parent\":\"root\"}";
 const std::string goodSlots = "{\"name\":\"s\",\"bone\":\"b\",\"attachment\":\"r\"}";
 
-std::string withSkin(const std::string& attachment) {
+// The default skin with the given entries for slot "s".
+std::string withEntries(const std::string& entries) {
     return skeleton("\"spine\":\"3.8.99\"", goodBones, goodSlots,
-                    ",\"skins\":[{\"name\":\"default\",\"attachments\":{\"s\":{\"r\":" + attachment + "}}}]");
+                    ",\"skins\":[{\"name\":\"default\",\"attachments\":{\"s\":{" + entries + "}}}]");
 }
+
+std::string withSkin(const std::string& attachment) { return withEntries("\"r\":" + attachment); }
 
 std::string withAnimation(const std::string& animation) {
     return skeleton("\"spine\":\"3.8.99\"", goodBones, goodSlots,
@@ -41,6 +48,24 @@ std::string withAnimation(const std::string& animation) {
 }
 
 const std::string goodMesh = "{\"type\":\"mesh\",\"path\":\"r\",\"uvs\":[0,0,1,0,1,1],\"triangles\":[0,1,2],";
+// A mesh "p" and a mesh "a" linked to it, which later entries named "a" replace.
+const std::string parentAndLinked = "\"p\":{\"type\":\"mesh\",\"path\":\"r\",\"uvs\":[],\"triangles\":[]},"
+                                    "\"a\":{\"type\":\"linkedmesh\",\"path\":\"r\",\"parent\":\"p\"},";
+
+// Reads the document with the test atlas, hands what came of it to `check`, and frees it:
+// nothing the read allocated may be left afterwards.
+template <typename Check>
+void readCounting(const std::string& document, Check check) {
+    kite::test::CountingExtension counting;
+    {
+        spine::Atlas atlas(atlasText, (int)std::strlen(atlasText), "", nullptr);
+        spine::SkeletonJson json(&atlas);
+        spine::SkeletonData* data = json.readSkeletonData(document.c_str());
+        check(data, json.getError());
+        delete data;
+    }
+    EXPECT_EQ(0u, counting.liveBlocks());
+}
 
 TEST(SkeletonJsonErrors, ValidBaseReads) {
     spine::Atlas atlas(atlasText, (int)std::strlen(atlasText), "", nullptr);
@@ -93,6 +118,8 @@ TEST(SkeletonJsonErrors, BadInputGivesNullAndAnErrorAndLeaksNothing) {
         {"path lengths do not fit", withSkin("{\"type\":\"path\",\"vertexCount\":6,\"vertices\":[0,0,1,1,2,2,3,3,4,4,5,5],\"lengths\":[1]}"), "Path lengths"},
         {"clipping end slot missing", withSkin("{\"type\":\"clipping\",\"end\":\"q\",\"vertexCount\":3,\"vertices\":[0,0,1,0,1,1]}"), "Clipping end slot not found"},
         {"negative vertex count", withSkin("{\"type\":\"boundingbox\",\"vertexCount\":-2,\"vertices\":[]}"), "Negative vertex count"},
+        {"replaced linked mesh, then a bad entry", withEntries(parentAndLinked + "\"a\":{\"type\":\"point\"},\"z\":{\"type\":\"sprite\"}"), "Unknown attachment type"},
+        {"replaced linked mesh without its parent", withEntries("\"a\":{\"type\":\"linkedmesh\",\"path\":\"r\",\"parent\":\"ghost\"},\"a\":{\"type\":\"point\"}"), "Parent mesh not found"},
         {"unknown animation section", withAnimation("{\"sparkles\":{}}"), "Unknown animation section"},
         {"unknown bone timeline", withAnimation("{\"bones\":{\"b\":{\"wobble\":[{}]}}}"), "Unknown timeline type for a bone"},
         {"unknown slot timeline", withAnimation("{\"slots\":{\"s\":{\"tint\":[{}]}}}"), "Unknown timeline type for a slot"},
@@ -111,17 +138,39 @@ TEST(SkeletonJsonErrors, BadInputGivesNullAndAnErrorAndLeaksNothing) {
     };
     for (const BadSkeletonCase& c : cases) {
         SCOPED_TRACE(c.name);
-        kite::test::CountingExtension counting;
-        {
-            spine::Atlas atlas(atlasText, (int)std::strlen(atlasText), "", nullptr);
-            spine::SkeletonJson json(&atlas);
-            spine::SkeletonData* data = json.readSkeletonData(c.json.c_str());
+        readCounting(c.json, [&](spine::SkeletonData* data, const spine::String& error) {
             EXPECT_EQ(nullptr, data);
-            delete data;
-            ASSERT_FALSE(json.getError().isNull());
-            EXPECT_NE(nullptr, std::strstr(json.getError().buffer(), c.errorPart)) << json.getError().buffer();
-        }
-        EXPECT_EQ(0u, counting.liveBlocks());
+            ASSERT_FALSE(error.isNull());
+            EXPECT_NE(nullptr, std::strstr(error.buffer(), c.errorPart)) << error.buffer();
+        });
+    }
+}
+
+const char* kindOf(spine::Attachment* attachment) {
+    if (dynamic_cast<spine::PointAttachment*>(attachment)) return "point";
+    if (dynamic_cast<spine::RegionAttachment*>(attachment)) return "region";
+    spine::MeshAttachment* mesh = dynamic_cast<spine::MeshAttachment*>(attachment);
+    if (mesh) return mesh->getParentMesh() ? "linked mesh" : "mesh";
+    return attachment ? "other" : "none";
+}
+
+// A name given twice in a slot keeps the later entry, as a JSON object's last key wins. The
+// linked mesh it replaces is still waiting for its parent then, and must outlive the wait.
+TEST(SkeletonJsonErrors, ALaterEntryOfTheSameNameReplacesALinkedMesh) {
+    // The later entry, and what kind of attachment "a" is then.
+    const char* cases[][2] = {
+        {"{\"type\":\"point\"}", "point"},
+        {"{\"path\":\"r\"}", "region"},
+        {"{\"type\":\"linkedmesh\",\"path\":\"r\",\"parent\":\"p\",\"deform\":false}", "linked mesh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        readCounting(withEntries(parentAndLinked + "\"a\":" + c[0]), [&](spine::SkeletonData* data, const spine::String& error) {
+            ASSERT_NE(nullptr, data) << error.buffer();
+            spine::Attachment* attachment = data->getDefaultSkin()->getAttachment(data->findSlotIndex("s"), "a");
+            EXPECT_STREQ(c[1], kindOf(attachment));
+            EXPECT_EQ(1, attachment->getHolderCount());
+        });
     }
 }
 
