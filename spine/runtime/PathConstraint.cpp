@@ -38,7 +38,8 @@ size_t locate(const Vector<float>& lengths, size_t start, size_t count, float p)
 }  // namespace
 
 void PathConstraint::update() {
-    if (!_target) return;
+    // With no bones there is nothing to place, and the spacing loops below count on one.
+    if (!_target || _bones.size() == 0) return;
     PathAttachment* attachment = dynamic_cast<PathAttachment*>(_target->getAttachment());
     if (!attachment) return;
     float rotateMix = _rotateMix, translateMix = _translateMix;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "spine/runtime/Bone.h"
@@ -19,6 +20,7 @@
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonBounds.h"
 #include "spine/runtime/SkeletonData.h"
+#include "spine/runtime/SkeletonJson.h"
 #include "spine/runtime/Skin.h"
 #include "spine/runtime/Slot.h"
 #include "spine/runtime/SlotData.h"
@@ -138,6 +140,32 @@ TEST(RuntimePieces, LoopRemainderIsTheLibrarysRemainder) {
             double turns = duration * frame;
             ASSERT_EQ(std::fmod(turns, duration), spine::MathUtil::loopRemainder(turns, duration)) << turns << " " << duration;
         }
+    }
+}
+
+// A path constraint with no bones has nothing to place: posing leaves the skeleton as set
+// up in every rotate and spacing mode.
+TEST(RuntimePieces, APathConstraintWithoutBonesPlacesNothing) {
+    const char* modes[][2] = {{"tangent", "length"}, {"tangent", "percent"}, {"chain", "fixed"}, {"chainScale", "percent"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(std::string(mode[0]) + " " + mode[1]);
+        std::string text = std::string("{\"bones\":[{\"name\":\"r\",\"x\":3}],\"slots\":[{\"name\":\"s\",\"bone\":\"r\","
+                                       "\"attachment\":\"p\"}],\"path\":[{\"name\":\"c\",\"target\":\"s\",\"rotateMode\":\"") +
+                           mode[0] + "\",\"spacingMode\":\"" + mode[1] +
+                           "\"}],\"skins\":[{\"name\":\"default\",\"attachments\":{\"s\":{\"p\":{\"type\":\"path\"}}}}]}";
+        SkeletonJson json((Atlas*)nullptr);
+        SkeletonData* data = json.readSkeletonData(text.c_str());
+        ASSERT_NE(nullptr, data) << json.getError().buffer();
+        {
+            Skeleton skeleton(data);
+            skeleton.updateWorldTransform();
+            Bone* root = skeleton.getRootBone();
+            EXPECT_EQ(3, root->getWorldX());
+            EXPECT_EQ(0, root->getWorldY());
+            EXPECT_EQ(1, root->getA());
+            EXPECT_EQ(0, root->getC());
+        }
+        delete data;
     }
 }
 
