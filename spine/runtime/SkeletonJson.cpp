@@ -242,7 +242,11 @@ bool JsonSkeletonReader::keys(const Json& value, const char* what) {
 
 SkeletonData* JsonSkeletonReader::read(const char* json, size_t length) {
     rapidjson::Document document;
-    document.Parse(json, length);
+    // The iterative parser keeps its nesting on the heap: the recursive one takes a stack
+    // frame for each '[' or '{', and a file of a few hundred thousand of them overflows the
+    // stack before the parser can report anything. The reader below only goes as deep as
+    // the format's own sections, and the document's pool frees its values without recursion.
+    document.Parse<rapidjson::kParseIterativeFlag>(json, length);
     if (document.HasParseError()) {
         char text[160];
         std::snprintf(text, sizeof(text), "Invalid JSON at offset %zu: %s", document.GetErrorOffset(),

@@ -135,6 +135,9 @@ TEST(SkeletonJsonErrors, BadInputGivesNullAndAnErrorAndLeaksNothing) {
         {"event missing", withAnimation("{\"events\":[{\"name\":\"nope\"}]}"), "Event not found"},
         {"integer out of range", withAnimation("{\"events\":[{\"name\":\"e\",\"int\":1e40}]}"), "Integer out of range"},
         {"number out of range", skeleton("", "{\"name\":\"root\",\"x\":1e300}", "", ""), "Number out of range"},
+        // Nested far deeper than any skeleton: the parser keeps its nesting off the stack.
+        {"deep nesting cut short", std::string(250000, '['), "Invalid JSON at offset 250000"},
+        {"deep nesting as the bones", "{\"bones\":" + std::string(250000, '[') + std::string(250000, ']') + "}", "Expected an object for a bone"},
     };
     for (const BadSkeletonCase& c : cases) {
         SCOPED_TRACE(c.name);
