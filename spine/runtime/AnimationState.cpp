@@ -553,7 +553,8 @@ TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation
             double duration = last->_animationEnd - last->_animationStart;
             if (duration != 0) {
                 if (last->_loop) {
-                    delay += (float)(duration * (1 + (int)(last->_trackTime / duration)));
+                    // In double: a tiny duration makes the loop count far larger than an int.
+                    delay += (float)(duration * (1 + std::trunc(last->_trackTime / duration)));
                 } else {
                     delay += (float)std::max(duration, last->_trackTime);
                 }

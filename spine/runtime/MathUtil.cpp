@@ -15,6 +15,15 @@ void MathUtil::sinCosDegFar(float degrees, float& outSin, float& outCos) {
     outCos = std::cos(degrees * Deg_Rad);
 }
 
+float MathUtil::wrapDegreesFar(float degrees) {
+    // The remainder of a float by 360 is exact, and so is the one step into range; a
+    // non-finite angle gives NaN and skips both tests.
+    float turn = std::fmod(degrees, 360.0f);
+    if (turn >= 180) return turn - 360;
+    if (turn < -180) return turn + 360;
+    return turn;
+}
+
 double MathUtil::loopRemainder(double x, double y) {
     if (!(x >= 0 && y > 0)) return std::fmod(x, y);
     if (x < y) return x;

@@ -131,10 +131,15 @@ public:
     static bool isNan(float v) { return std::isnan(v); }
     // Wraps an angle in degrees into [-180, 180); angles already there (the common case) are
     // returned as they are, which the general formula would also give. One test of the
-    // magnitude: -180 itself takes the formula, which returns it as it is.
+    // magnitude: -180 itself takes the formula, which returns it as it is. The formula's
+    // truncation is a floor only within its 16384 turns either way, and its integers
+    // overflow not far past them; larger angles (a key or a constraint of any value a file
+    // holds) and non-finite ones take the exact remainder instead.
     static float wrapDegrees(float degrees) {
-        if (std::fabs(degrees) < 180) return degrees;
-        return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
+        float magnitude = std::fabs(degrees);
+        if (magnitude < 180) return degrees;
+        if (magnitude < 16384 * 360) return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
+        return wrapDegreesFar(degrees);
     }
     // Wraps an angle in radians that is at most one turn out back into [-pi, pi].
     static float wrapPi(float radians) {
@@ -143,6 +148,7 @@ public:
         return radians;
     }
     static void sinCosDegFar(float degrees, float& outSin, float& outCos);
+    static float wrapDegreesFar(float degrees);
     static float random();
     static float randomTriangular(float lo, float hi);
     static float randomTriangular(float lo, float hi, float mode);

@@ -750,14 +750,15 @@ bool JsonSkeletonReader::readVertices(const Json& map, VertexAttachment& attachm
     size_t vertexGroups = 0;
     for (size_t i = 0; i < values.size();) {
         float countValue = values[i++];
-        if (countValue < 0 || countValue != (float)(size_t)countValue || countValue > (float)boneCount)
+        // The range first: converting a float beyond size_t's range is undefined.
+        if (!(countValue >= 0 && countValue <= (float)boneCount) || countValue != (float)(size_t)countValue)
             return fail("Bad bone count in the vertices of", attachment.getName());
         size_t count = (size_t)countValue;
         if (count * 4 > values.size() - i) return fail("Vertex data ends early in", attachment.getName());
         bones.add(count);
         for (size_t end = i + count * 4; i < end; i += 4) {
             float boneValue = values[i];
-            if (boneValue < 0 || boneValue != (float)(size_t)boneValue || (size_t)boneValue >= boneCount)
+            if (!(boneValue >= 0 && boneValue < (float)boneCount) || boneValue != (float)(size_t)boneValue)
                 return fail("Bone index out of range in the vertices of", attachment.getName());
             bones.add((size_t)boneValue);
             weights.add(values[i + 1] * _scale);

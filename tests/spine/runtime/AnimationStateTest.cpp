@@ -258,6 +258,27 @@ TEST_F(AnimationStateTest, TimelinesOutsideTheSkeletonAreSkipped) {
     EXPECT_EQ(0u, counting.liveBlocks());
 }
 
+// Queued after a looping entry with no delay of its own, an animation starts at the end of
+// the loop under way, however many loops a tiny duration makes of the time played.
+TEST(AnimationStateQueue, AfterALoopTheNextStartsWhereTheLoopUnderWayEnds) {
+    const struct {
+        float duration, played, delay;
+    } cases[] = {{1, 0.25f, 1}, {1, 2.5f, 3}, {0.4f, 1, 1.2f}, {2, 0, 2}, {1e-30f, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        SkeletonData skeletonData;
+        Vector<Timeline*> noTimelines;
+        Animation animation("loop", noTimelines, c.duration);
+        AnimationStateData data(&skeletonData);
+        AnimationState state(&data);
+        state.setAnimation(0, &animation, true);
+        state.update(c.played);
+        TrackEntry* next = state.addAnimation(0, &animation, false, 0);
+        ASSERT_NE(nullptr, next);
+        EXPECT_NEAR(c.delay, next->getDelay(), 1e-6);
+    }
+}
+
 struct PropertyCase {
     const char* name;
     int expected;

@@ -143,6 +143,19 @@ TEST(RuntimePieces, LoopRemainderIsTheLibrarysRemainder) {
     }
 }
 
+// Angles wrap into [-180, 180): within the formula's turns as it always gave them, and past
+// them (a key of any value a file holds) by the exact remainder; non-finite ones give NaN.
+TEST(RuntimePieces, WrappedDegreesForEveryMagnitude) {
+    const float cases[][2] = {{0, 0},           {179.5f, 179.5f}, {-179.5f, -179.5f}, {180, -180},     {-180, -180},
+                              {190, -170},      {-190, 170},      {540, -180},        {725, 5},        {-725, -5},
+                              {5898000, 120},   {5898240, 0},     {6e6f, -120},       {-6e6f, 120},    {1e7f, -80},
+                              {2e9f, -160},     {1e10f, -80},     {-1e10f, 80},       {1e30f, 120},    {-1e30f, -120},
+                              {3.4e38f, -136}};
+    for (const auto& c : cases) EXPECT_EQ(c[1], MathUtil::wrapDegrees(c[0])) << c[0];
+    const float notFinite[] = {INFINITY, -INFINITY, NAN};
+    for (float degrees : notFinite) EXPECT_TRUE(std::isnan(MathUtil::wrapDegrees(degrees))) << degrees;
+}
+
 // A path constraint with no bones has nothing to place: posing leaves the skeleton as set
 // up in every rotate and spacing mode.
 TEST(RuntimePieces, APathConstraintWithoutBonesPlacesNothing) {

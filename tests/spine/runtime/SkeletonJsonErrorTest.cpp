@@ -118,6 +118,8 @@ TEST(SkeletonJsonErrors, BadInputGivesNullAndAnErrorAndLeaksNothing) {
         {"path lengths do not fit", withSkin("{\"type\":\"path\",\"vertexCount\":6,\"vertices\":[0,0,1,1,2,2,3,3,4,4,5,5],\"lengths\":[1]}"), "Path lengths"},
         {"clipping end slot missing", withSkin("{\"type\":\"clipping\",\"end\":\"q\",\"vertexCount\":3,\"vertices\":[0,0,1,0,1,1]}"), "Clipping end slot not found"},
         {"negative vertex count", withSkin("{\"type\":\"boundingbox\",\"vertexCount\":-2,\"vertices\":[]}"), "Negative vertex count"},
+        {"bone count beyond any integer", withSkin("{\"type\":\"boundingbox\",\"vertexCount\":1,\"vertices\":[1e30]}"), "Bad bone count"},
+        {"bone index beyond any integer", withSkin("{\"type\":\"boundingbox\",\"vertexCount\":1,\"vertices\":[1,1e30,0,0,1]}"), "Bone index out of range"},
         {"replaced linked mesh, then a bad entry", withEntries(parentAndLinked + "\"a\":{\"type\":\"point\"},\"z\":{\"type\":\"sprite\"}"), "Unknown attachment type"},
         {"replaced linked mesh without its parent", withEntries("\"a\":{\"type\":\"linkedmesh\",\"path\":\"r\",\"parent\":\"ghost\"},\"a\":{\"type\":\"point\"}"), "Parent mesh not found"},
         {"unknown animation section", withAnimation("{\"sparkles\":{}}"), "Unknown animation section"},
