@@ -135,7 +135,9 @@ public:
     // truncation is a floor only within its 16384 turns either way, and its integers
     // overflow not far past them; larger angles (a key or a constraint of any value a file
     // holds) and non-finite ones take the exact remainder instead.
-    static float wrapDegrees(float degrees) {
+    // Inline: the timelines wrap every rotation they apply, and out of line the call costs
+    // more than the wrap.
+    __attribute__((always_inline)) static float wrapDegrees(float degrees) {
         float magnitude = std::fabs(degrees);
         if (magnitude < 180) return degrees;
         if (magnitude < 16384 * 360) return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
@@ -148,7 +150,7 @@ public:
         return radians;
     }
     static void sinCosDegFar(float degrees, float& outSin, float& outCos);
-    static float wrapDegreesFar(float degrees);
+    __attribute__((cold)) static float wrapDegreesFar(float degrees);
     static float random();
     static float randomTriangular(float lo, float hi);
     static float randomTriangular(float lo, float hi, float mode);
