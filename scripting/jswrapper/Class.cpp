@@ -13,6 +13,19 @@ namespace {
 bool makeName(v8::Isolate* isolate, const char* name, v8::Local<v8::String>* out) {
     return v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kNormal).ToLocal(out);
 }
+
+// Every `new` of a bound class, its own constructor or none: the engine fills a fresh
+// instance's internal field with undefined, whose word is not null, so an instance made
+// by a class without a script constructor (or one whose constructor binds nothing)
+// would otherwise carry a stray native pointer that methods read as their object.
+void constructInstance(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (info.IsConstructCall()) {
+        v8::Local<v8::Object> self = info.This();
+        if (self->InternalFieldCount() > 0) self->SetAlignedPointerInInternalField(0, nullptr);
+    }
+    auto ctor = reinterpret_cast<v8::FunctionCallback>(info.Data().As<v8::External>()->Value());
+    if (ctor != nullptr) ctor(info);
+}
 }  // namespace
 
 std::vector<Class*>& Class::allClasses() {
@@ -47,7 +60,8 @@ bool Class::init(const std::string& name, Object* namespaceObject, Object* paren
     v8::HandleScope scope(_isolate);
     v8::Local<v8::String> className;
     if (!makeName(_isolate, name.c_str(), &className)) return false;
-    v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(_isolate, ctor);
+    v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(
+        _isolate, &constructInstance, v8::External::New(_isolate, reinterpret_cast<void*>(ctor)));
     tmpl->SetClassName(className);
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
     _ctorTemplate.Reset(_isolate, tmpl);

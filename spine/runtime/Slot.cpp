@@ -15,6 +15,9 @@ Slot::Slot(SlotData& data, Bone& bone)
 }
 
 Slot::~Slot() {
+    // A slot lives inside its skeleton's slot block, freed as one: nothing else tells that
+    // this address is gone.
+    SpineExtension::forget(this, __FILE__, __LINE__);
     SpineExtension::forget(&_color, __FILE__, __LINE__);
     SpineExtension::forget(&_darkColor, __FILE__, __LINE__);
 }

@@ -216,9 +216,15 @@ constexpr auto kSealed =
 struct Bone {
     float x = 0;
     void setX(float v) { x = v; }
+    float getX() const { return x; }
+    static Bone* shared() {
+        static Bone bone;
+        return &bone;
+    }
 };
-constexpr auto kSpineBone =
-    kb::bindClass<SpineLike, Bone>("Bone", kb::noConstructor, kb::noFinalizer).rows(kb::method("setX", &Bone::setX));
+constexpr auto kSpineBone = kb::bindClass<SpineLike, Bone>("Bone", kb::noConstructor, kb::noFinalizer)
+                                .rows(kb::method("setX", &Bone::setX), kb::method("getX", &Bone::getX),
+                                      kb::staticFunction("shared", &Bone::shared));
 
 int32_t glViewportCalls = 0;
 void glLikeViewport(int32_t, int32_t, int32_t, int32_t) { ++glViewportCalls; }
@@ -361,6 +367,12 @@ const FrameCase kCases[] = {
     {"subclass object as parent's this", "frame.Shape.prototype.kind.call(new frame.Probe())", "shape", ""},
     {"class without constructor", "new frame.Sealed().answer()", "undefined",
      "js_frame_Other_answer : Invalid Native Object"},
+    // A real receiver's layout is remembered by the wrapper; an object made with `new` of
+    // a class without a constructor has that layout too, so it must carry no pointer.
+    {"class without constructor after a real receiver",
+     "var bone = spineLike.Bone.shared(); bone.setX(2); bone.getX(); [new spineLike.Bone().getX(), new spineLike.Bone().setX(5),"
+     " bone.getX()].join()",
+     ",,2", "js_kite_spine_Bone_getX : Invalid Native Object(.|\n)*js_kite_spine_Bone_setX : Invalid Native Object"},
     // pointers
     {"pointer from undefined", "new frame.Probe().take(undefined)", "null", ""},
     {"pointer from null", "new frame.Probe().take(null)", "null", ""},

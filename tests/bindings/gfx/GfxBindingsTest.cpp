@@ -112,6 +112,11 @@ const kite::testing::ScriptCase kCases[] = {
      "js_gfx_DeviceGraphics_enableBlend : Invalid Native Object"},
     {"new Device has no device", "new gfx.Device().enableBlend()", "undefined",
      "js_gfx_DeviceGraphics_enableBlend : Invalid Native Object"},
+    // After a real receiver's call, an object of the same layout made with `new`.
+    {"new Device after the device's own call", "var d = gfx.Device.getInstance(); d.getDrawCalls(); new gfx.Device().getDrawCalls()",
+     "undefined", "js_gfx_DeviceGraphics_getDrawCalls : Invalid Native Object"},
+    {"new Device resets nothing", "var d = gfx.Device.getInstance(); d.resetDrawCalls(); new gfx.Device().resetDrawCalls()",
+     "undefined", "js_gfx_DeviceGraphics_resetDrawCalls : Invalid Native Object"},
     {"new Texture has no texture", "new gfx.Texture().getWidth()", "undefined", "js_gfx_Texture_getWidth : Invalid Native"},
     {"capacity answers nothing", "gfx.Device.getInstance().getCapacity()", "undefined", ""},
     {"draw calls", "var d = gfx.Device.getInstance(); d.resetDrawCalls(); d.getDrawCalls()", "0", ""},

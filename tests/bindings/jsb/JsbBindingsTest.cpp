@@ -139,6 +139,12 @@ const JsbCase kCases[] = {
     {"parse without argument", "jsb.PlistParser.getInstance().parse()", "undefined",
      "js_PlistParser_parse : wrong number of arguments: 0, was expecting 1\n\\[ERROR\\] Failed to invoke js_PlistParser_parse"},
     {"parse with any this", "JSON.stringify(jsb.PlistParser.prototype.parse.call({}, '<plist><array/></plist>'))", "[]", ""},
+    {"a parser made with new is none",
+     "jsb.PlistParser.getInstance().init('UTF-8'); new jsb.PlistParser().init('UTF-8')", "undefined",
+     "js_engine_SAXParser_init : Invalid Native Object"},
+    {"file utilities made with new are none",
+     "var fu = jsb.FileUtils.getInstance(); fu.isPopupNotify(); new jsb.FileUtils().isPopupNotify()", "undefined",
+     "js_engine_FileUtils_isPopupNotify : Invalid Native Object"},
     {"one parser", "var p = jsb.PlistParser.getInstance(); [p === jsb.PlistParser.getInstance(), p.init('UTF-8')].join()",
      "true,true", ""},
     // canvas

@@ -305,6 +305,8 @@ const kite::testing::ScriptCase kConversions[] = {
      R"(js_kite_spine_Bone_getX : Invalid Native Object\[ERROR\] Failed to invoke js_kite_spine_Bone_getX)"},
     {"the runtime skeleton's class has no constructor", "new spine.Skeleton().getX()", "undefined",
      "js_kite_spine_Skeleton_getX : Invalid Native Object"},
+    {"a bone made with new after a real bone's call", "sk.findBone('hip').getX(); new spine.Bone().getX()", "undefined",
+     "js_kite_spine_Bone_getX : Invalid Native Object"},
     {"one argument too many", "sk.findBone('hip').getX(1)", "undefined",
      R"(wrong number of arguments: 1, was expecting 0\n\[ERROR\] Failed to invoke js_kite_spine_Bone_getX)"},
     {"floats refuse numeric text, booleans and NaN",

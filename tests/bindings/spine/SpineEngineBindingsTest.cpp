@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "bindings/core/ModuleCallbacks.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/AutoreleasePoolStack.h"
 #include "foundation/files/FileUtils.h"
 #include "middleware/MiddlewareManager.h"
 #include "scripting/jswrapper/CtorCreatedNativePtrMap.h"
+#include "scripting/jswrapper/NativePtrToSeObjectMap.h"
 #include "scripting/jswrapper/SeApi.h"
 #include "spine/integration/SkeletonAnimation.h"
 #include "spine/integration/SkeletonDataMgr.h"
@@ -267,6 +270,32 @@ TEST_F(SpineEngineBindingsTest, CollectionGivesBackWhatScriptHeld) {
     EXPECT_EQ(eval("log.join()").toStringForce(), "");
     kept->release();
     EXPECT_NE(spine::SkeletonDataMgr::getInstance(), nullptr) << "the process-wide manager stays";
+}
+
+// Skeletons made and dropped in a loop, their slots and bones read from script: the
+// runtime frees each skeleton's slots in one block, and a script object left paired with
+// a freed slot's address stood for whatever the next skeleton placed there (its bones
+// came back as slots). Every object read must be of its own class, and once everything
+// is dropped and collected the map is as it was.
+TEST_F(SpineEngineBindingsTest, DroppedSkeletonsLeaveNoScriptObjectBehind) {
+    collect();
+    kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const size_t pairedAtStart = se::NativePtrToSeObjectMap::size();
+    eval("var stale = 0; function readOne() { var sk = hero().getSkeleton();"
+         " sk.getDrawOrder().forEach(function (s) { if (!(s instanceof spine.Slot)) stale++; });"
+         " sk.getBones().forEach(function (b) { if (!(b instanceof spine.Bone) || typeof b.getA !== 'function') stale++; });"
+         " sk.getSlots().forEach(function (s) { if (!(s.getColor() instanceof spine.Color)) stale++; }); }");
+    constexpr int kSkeletons = 2000;
+    constexpr int kPerRound = 50;
+    for (int made = 0; made < kSkeletons; made += kPerRound) {
+        eval("for (var i = 0; i < " + std::to_string(kPerRound) + "; ++i) readOne();");
+        collect();
+        kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    EXPECT_EQ(eval("stale").toInt32(), 0);
+    collect();
+    kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(se::NativePtrToSeObjectMap::size(), pairedAtStart);
 }
 
 }  // namespace
