@@ -51,15 +51,32 @@ struct AnyCount {};
 // refused with the text of its failure message (a literal).
 struct Outcome {
     // How a refusal is written: after the "jsb: ERROR" line; as the engine's plain
-    // "[ERROR] (file, line): text" line; or as the count line expecting the text (">=2").
-    enum class Report : unsigned char { Refusal, ErrorLine, WrongCount };
+    // "[ERROR] (file, line): text" line; as the count line expecting the text (">=2");
+    // after the "jsb: ERROR" line and the wrapper's name where the style names it; or not
+    // at all, leaving the "Failed to invoke" line alone.
+    enum class Report : unsigned char { Refusal, ErrorLine, WrongCount, Precondition, Unreported };
     const char* refusal = nullptr;
     Report report = Report::Refusal;
     static constexpr Outcome done() { return {}; }
     static constexpr Outcome refused(const char* text) { return {text, Report::Refusal}; }
     static constexpr Outcome errorLine(const char* text) { return {text, Report::ErrorLine}; }
     static constexpr Outcome wrongCount(const char* expectation) { return {expectation, Report::WrongCount}; }
+    static constexpr Outcome unreported() { return {"", Report::Unreported}; }
 };
+
+// A conversion whose refusal ends in its argument's position ("Error processing
+// arguments 3"); defined with the row bodies.
+template <size_t Position, typename Conv>
+struct Numbered;
+
+template <typename ArgConvs, typename Indices>
+struct NumberedConvsImpl;
+template <typename ArgConvs, size_t... I>
+struct NumberedConvsImpl<ArgConvs, std::index_sequence<I...>> {
+    using type = Convs<Numbered<I + 1, ConvAt<I, ArgConvs>>...>;
+};
+template <typename ArgConvs, size_t Arity>
+using NumberedConvs = typename NumberedConvsImpl<ArgConvs, std::make_index_sequence<Arity>>::type;
 
 // An operation whose one parameter (after the native `this`) is `se::State&` reads the
 // call itself: any count, the arguments as they are, the return value set by it. It
@@ -159,6 +176,11 @@ struct OperationRow {
     }
     constexpr OperationRow<K, F, ArgConvs, ResultConv, AnyCount> anyCount() const {
         return {scriptName, nativeName, fn, AnyCount{}, file, line};
+    }
+    // A failed conversion is told with the position of the first argument that failed.
+    using Arity = std::tuple_size<typename Operation<F, K == RowKind::Method>::Params>;
+    constexpr OperationRow<K, F, NumberedConvs<ArgConvs, Arity::value>, ResultConv, Form> numberedArguments() const {
+        return {scriptName, nativeName, fn, form, file, line};
     }
 };
 

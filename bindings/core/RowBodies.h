@@ -38,14 +38,14 @@ struct Refusal {
     const char* text = nullptr;
     Outcome::Report report = Outcome::Report::Refusal;
     size_t argc = 0;
-    void note(bool ok, const char* ownText) {
+    void note(bool ok, const char* ownText, Outcome::Report ownReport = Outcome::Report::Refusal) {
         if (ok || failed) return;
         failed = true;
         text = ownText;
+        report = ownReport;
     }
     void note(const Outcome& outcome, size_t argumentCount) {
-        note(outcome.refusal == nullptr, outcome.refusal);
-        report = outcome.report;
+        note(outcome.refusal == nullptr, outcome.refusal, outcome.report);
         argc = argumentCount;
     }
 };
@@ -57,6 +57,14 @@ struct NamesRefusal<Conv, T,
                     std::void_t<decltype(Conv::from(std::declval<const se::Value&>(), std::declval<T*>(),
                                                     std::declval<const char**>()))>> : std::true_type {};
 
+// How a conversion's own text is written: as it is after the header, unless the
+// conversion says otherwise (`static constexpr Outcome::Report refusalReport`).
+template <typename Conv, typename = void>
+struct RefusalReportOf : std::integral_constant<Outcome::Report, Outcome::Report::Refusal> {};
+template <typename Conv>
+struct RefusalReportOf<Conv, std::void_t<decltype(Conv::refusalReport)>>
+    : std::integral_constant<Outcome::Report, Conv::refusalReport> {};
+
 template <typename Conv, typename T>
 KITE_ROW_INLINE bool convertOne(const se::Value& v, T* out, Refusal* refusal) {
     const char* text = nullptr;
@@ -66,9 +74,37 @@ KITE_ROW_INLINE bool convertOne(const se::Value& v, T* out, Refusal* refusal) {
     } else {
         ok = Conv::from(v, out);
     }
-    if (refusal != nullptr) refusal->note(ok, text);
+    if (refusal != nullptr) refusal->note(ok, text, RefusalReportOf<Conv>::value);
     return ok;
 }
+
+// "Error processing arguments " and the position, as a literal of the program.
+template <size_t Position>
+struct NumberedRefusalText {
+    static_assert(Position > 0 && Position < 10, "positions have one digit");
+    static constexpr char kStem[] = "Error processing arguments ";
+    struct Text {
+        char chars[sizeof(kStem) + 1];
+    };
+    static constexpr Text make() {
+        Text made{};
+        for (size_t i = 0; i + 1 < sizeof(kStem); ++i) made.chars[i] = kStem[i];
+        made.chars[sizeof(kStem) - 1] = static_cast<char>('0' + Position);
+        return made;
+    }
+    static constexpr Text value = make();
+};
+
+template <size_t Position, typename Conv>
+struct Numbered {
+    static constexpr Outcome::Report refusalReport = Outcome::Report::Precondition;
+    template <typename T>
+    static bool from(const se::Value& v, T* out, const char** refusal) {
+        const bool ok = convertOne<Conv>(v, out, nullptr);
+        if (!ok) *refusal = NumberedRefusalText<Position>::value.chars;
+        return ok;
+    }
+};
 
 // Every conversion runs, also after one failed; the results are and-ed.
 template <typename ArgConvs, typename Locals, size_t... I>
@@ -281,6 +317,10 @@ void reportRefusal(const Refusal& refusal, const SiteFn& site) {
         site().reportErrorLine(refusal.text);
     } else if (refusal.report == Outcome::Report::WrongCount) {
         site().reportWrongCountExpecting(refusal.argc, refusal.text);
+    } else if (refusal.report == Outcome::Report::Precondition) {
+        site().reportPrecondition(refusal.text);
+    } else if (refusal.report == Outcome::Report::Unreported) {
+        return;
     } else {
         site().reportRefusal(refusal.text);
     }

@@ -199,10 +199,7 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
         auto versionEntry = metadata->second.getMap().find("version");
         if (versionEntry != metadata->second.getMap().end()) version = versionEntry->second.toInt();
     }
-    if (version != 1) {
-        log("FileUtils: lookup dictionary %s is not of version 1, ignored", fullPath.c_str());
-        return;
-    }
+    if (version != 1) return;
     auto filenames = dictionary.find("filenames");
     bool hasNames = filenames != dictionary.end() && filenames->second.getType() == Value::Type::MAP;
     setLookupDictionary(hasNames ? filenames->second.getMap() : ValueMapNull);
@@ -361,13 +358,12 @@ long FileUtils::getFileSize(const std::string& filepath) {
 
 FileReadStatus FileUtils::readFileContents(const std::string& filename, ResizableBuffer* buffer) {
     std::string fullPath = filename.empty() ? "" : fullPathForFilename(filename);
-    if (fullPath.empty()) {
-        log("FileUtils: file \"%s\" not found", filename.c_str());
-        return FileReadStatus::NotExists;
-    }
+    // A missing file is an ordinary answer that callers ask for (optional files, search
+    // probes), so it is told by the status alone, also when it was named by its path.
+    if (fullPath.empty()) return FileReadStatus::NotExists;
     std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(getSuitableFOpen(fullPath).c_str(), "rb"), &fclose);
     if (file == nullptr) {
-        log("FileUtils: cannot open %s: %s", fullPath.c_str(), strerror(errno));
+        if (errno != ENOENT) log("FileUtils: cannot open %s: %s", fullPath.c_str(), strerror(errno));
         return FileReadStatus::OpenFailed;
     }
     struct stat info;
@@ -414,7 +410,7 @@ unsigned char* FileUtils::readZipEntry(const std::string& zipPath, const std::st
     if (zipPath.empty()) return nullptr;
     unzFile archive = unzOpen(getSuitableFOpen(zipPath).c_str());
     if (archive == nullptr) {
-        log("FileUtils: cannot open zip archive %s", zipPath.c_str());
+        if (errno != ENOENT) log("FileUtils: cannot open zip archive %s", zipPath.c_str());
         return nullptr;
     }
     unsigned char* bytes = ZipUtils::readEntry(archive, entryName, size);

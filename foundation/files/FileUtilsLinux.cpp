@@ -149,7 +149,9 @@ bool FileUtilsLinux::removeDirectory(const std::string& path) {
 }
 
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename) {
-    Data data = getDataFromFile(filename);
+    std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return ValueMap();
+    Data data = getDataFromFile(fullPath);
     return getValueMapFromData(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
 }
 
@@ -159,10 +161,7 @@ ValueMap FileUtilsLinux::getValueMapFromData(const char* bytes, int64_t size) {
 
 ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename) {
     std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty()) {
-        log("FileUtils: file \"%s\" not found", filename.c_str());
-        return ValueVector();
-    }
+    if (fullPath.empty()) return ValueVector();
     Data data = getDataFromFile(fullPath);
     return containerFromPlist<ValueVector>(reinterpret_cast<const char*>(data.getBytes()), data.getSize(),
                                            Value::Type::VECTOR, "an array");

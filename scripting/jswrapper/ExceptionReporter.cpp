@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "scripting/jswrapper/CatchingCall.h"
 #include "scripting/jswrapper/EngineGlue.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptEngine.h"
@@ -105,7 +106,9 @@ void ExceptionReporter::callScriptErrorHandler(const std::string& resource, int 
     Value handler;
     if (global->getProperty("__errorHandler", &handler) && handler.isObject() && handler.toObject()->isFunction()) {
         ValueArray args{Value(resource), Value(line), Value(message), Value(stack)};
-        handler.toObject()->call(args, global);
+        // Caught and reported here: inside the engine's message listener an exception of
+        // the handler would be dropped without a word.
+        callCatching(handler.toObject(), args, global);
     }
     engine->setErrorHandlerWorking(false);
 }

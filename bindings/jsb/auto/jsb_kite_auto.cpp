@@ -1,6 +1,6 @@
-// The engine classes of the `jsb` namespace: the 2D canvas and its gradient, device
-// queries, the property-list parser and the file utilities, one table per script class
-// in registration order.
+// The engine classes of the `jsb` namespace: the canvas gradient, the label renderer, the
+// 2D canvas, device queries, the property-list parser and the file utilities, one table
+// per script class in registration order.
 #include "bindings/jsb/auto/jsb_kite_auto.h"
 
 #include <new>
@@ -32,6 +32,17 @@ using kite::SAXParser;
 constexpr auto kCanvasGradient =
     kb::bindClass<EngineModule, CanvasGradient>("CanvasGradient", kb::constructor<>, kb::finalizer)
         .rows(kb::method("addColorStop", &CanvasGradient::addColorStop));
+
+// The label draws with an effect variant: the batcher tells its batches apart by the
+// variant's hash, so any other effect object is refused.
+constexpr auto kLabelRenderer =
+    kb::bindClass<EngineModule, kite::LabelRenderer>("LabelRenderer", kb::constructor<>, kb::finalizer)
+        .rows(kb::method("setEffect", &kite::LabelRenderer::setEffect),
+              kb::method("bindNodeProxy", &kite::LabelRenderer::bindNodeProxy),
+              kb::method("render", &kite::LabelRenderer::render),
+              kb::method("setJsComponent", &kite::LabelRenderer::setJsComponent).args<kb::OptionalScriptObject>(),
+              kb::method("getJsComponent", &kite::LabelRenderer::getJsComponent).result<kb::OptionalScriptObject>(),
+              kb::scriptCtor());
 
 using Canvas = CanvasRenderingContext2D;
 
@@ -128,20 +139,9 @@ constexpr auto kFileUtils = kb::bindClass<EngineModule, FileUtils>("FileUtils", 
           kb::staticFunction("setDelegate", &kb::replaceFileUtils),
           kb::staticFunction("getInstance", &FileUtils::getInstance));
 
-// The label draws with an effect variant: the batcher tells its batches apart by the
-// variant's hash, so any other effect object is refused.
-constexpr auto kLabelRenderer =
-    kb::bindClass<EngineModule, kite::LabelRenderer>("LabelRenderer", kb::constructor<>, kb::finalizer)
-        .rows(kb::method("setEffect", &kite::LabelRenderer::setEffect),
-              kb::method("bindNodeProxy", &kite::LabelRenderer::bindNodeProxy),
-              kb::method("render", &kite::LabelRenderer::render),
-              kb::method("setJsComponent", &kite::LabelRenderer::setJsComponent).args<kb::OptionalScriptObject>(),
-              kb::method("getJsComponent", &kite::LabelRenderer::getJsComponent).result<kb::OptionalScriptObject>(),
-              kb::scriptCtor());
-
 }  // namespace
 
 bool registerEngineModule(se::Object* global) {
-    return kb::registerModule<EngineModule, kCanvasGradient, kCanvas, kDevice, kPlistParser, kFileUtils,
-                              kLabelRenderer>(global);
+    return kb::registerModule<EngineModule, kCanvasGradient, kLabelRenderer, kCanvas, kDevice, kPlistParser,
+                              kFileUtils>(global);
 }

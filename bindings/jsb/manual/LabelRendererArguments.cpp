@@ -84,7 +84,8 @@ se::Object* recordBuffer(se::Object* owner, const char* name, const Record& star
 }  // namespace
 
 Outcome initLabelRenderer(LabelRenderer* renderer, const se::Value& component) {
-    if (!component.isObject()) return Outcome::refused("wrong number of arguments: 1, was expecting 1\n");
+    // One argument that is not an object is told as a wrong count, as a missing one is.
+    if (!component.isObject()) return Outcome::wrongCount("1");
     auto found = se::NativePtrToSeObjectMap::find(renderer);
     if (found == se::NativePtrToSeObjectMap::end()) return Outcome::refused("Invalid Native Object\n");
     se::Object* self = found->second;

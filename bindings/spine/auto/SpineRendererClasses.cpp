@@ -107,10 +107,13 @@ void initWithBorrowedSkeleton(SkeletonRenderer* renderer, Skeleton* skeleton, bo
 
 se::Object* debugData(SkeletonRenderer* renderer) { return renderer->getDebugData(); }
 
-kb::Accepted updateRegion(SkeletonRenderer* renderer, const std::string& attachmentName,
-                          kite::middleware::Texture2D* texture, const kite::Rect& rect, const kite::Size& untrimmed,
-                          const kite::Vec2& offset, int degrees) {
-    return {renderer->updateRegion(attachmentName, texture, rect, untrimmed, offset, degrees)};
+// A renderer without a node, effect or assembler to take the region refuses it with no
+// message beyond the failed call's.
+kb::Outcome updateRegion(SkeletonRenderer* renderer, const std::string& attachmentName,
+                         kite::middleware::Texture2D* texture, const kite::Rect& rect, const kite::Size& untrimmed,
+                         const kite::Vec2& offset, int degrees) {
+    const bool taken = renderer->updateRegion(attachmentName, texture, rect, untrimmed, offset, degrees);
+    return taken ? kb::Outcome::done() : kb::Outcome::unreported();
 }
 
 constexpr auto kSkeletonRenderer =
@@ -156,7 +159,7 @@ constexpr auto kSkeletonRenderer =
               kb::method("updateWorldTransform", &SkeletonRenderer::updateWorldTransform),
               kb::method("getSkeleton", &SkeletonRenderer::getSkeleton),
               kb::method("setVertexEffectDelegate", &SkeletonRenderer::setVertexEffectDelegate),
-              kb::method("updateRegion", "updateRegion", &updateRegion));
+              kb::method("updateRegion", "updateRegion", &updateRegion).numberedArguments());
 
 // ---- listeners ----
 

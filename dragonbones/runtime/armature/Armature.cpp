@@ -242,7 +242,8 @@ Slot* Armature::intersectsSegment(float xA, float yA, float xB, float yB, Point*
     float nearestDistance = 0.0f;
     for (Slot* slot : _slots) {
         Point hitA, hitB, normals;
-        if (slot->intersectsSegment(xA, yA, xB, yB, &hitA, &hitB, &normals) == 0) {
+        // -1 (both ends inside a rectangle) crosses no outline, so it is no hit.
+        if (slot->intersectsSegment(xA, yA, xB, yB, &hitA, &hitB, &normals) <= 0) {
             continue;
         }
         const float dx = hitA.x - xA, dy = hitA.y - yA;

@@ -378,8 +378,9 @@ int Slot::intersectsSegment(float xA, float yA, float xB, float yB, Point* point
     inverse.transformPoint(xB, yB, localXB, localYB);
     const int hits = _boundingBoxData->intersectsSegment(localXA, localYA, localXB, localYB, pointA, pointB,
                                                          normalRadians);
-    if (hits == 0) {
-        return 0;
+    // Without a crossing (0, or -1 for a segment inside a rectangle) no point was written.
+    if (hits <= 0) {
+        return hits;
     }
     if (pointA) {
         globalTransformMatrix.transformPoint(pointA->x, pointA->y, pointA->x, pointA->y);

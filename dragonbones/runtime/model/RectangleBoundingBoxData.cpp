@@ -8,6 +8,9 @@ namespace dragonBones {
 int RectangleBoundingBoxData::rectangleIntersectsSegment(float xA, float yA, float xB, float yB, float xMin,
                                                          float yMin, float xMax, float yMax, Point* pointA,
                                                          Point* pointB, Point* normalRadians) {
+    // An end on an edge crosses it, so only ends strictly inside leave the outline alone.
+    auto inside = [&](float x, float y) { return x > xMin && x < xMax && y > yMin && y < yMax; };
+    if (inside(xA, yA) && inside(xB, yB)) return -1;
     SegmentHits hits(xA, yA, xB, yB);
     const float dx = xB - xA;
     const float dy = yB - yA;

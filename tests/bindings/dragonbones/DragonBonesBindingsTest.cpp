@@ -252,10 +252,11 @@ const ScriptCase kBoundingBoxes[] = {
     {"a bone is no point",
      "String(new db.RectangleBoundingBoxData().intersectsSegment(0, 0, 1, 1, arm().getBone('42')))", "undefined",
      "Error processing arguments"},
-    {"rectangle test across and beside",
+    {"rectangle test across, beside and inside",
      "[db.RectangleBoundingBoxData.rectangleIntersectsSegment(-9, 0, 9, 0, -5, -5, 5, 5) > 0, "
-     "db.RectangleBoundingBoxData.rectangleIntersectsSegment(10, 10, 20, 10, -5, -5, 5, 5)].join()",
-     "true,0", ""},
+     "db.RectangleBoundingBoxData.rectangleIntersectsSegment(10, 10, 20, 10, -5, -5, 5, 5), "
+     "db.RectangleBoundingBoxData.rectangleIntersectsSegment(-1, 0, 1, 2, -5, -5, 5, 5)].join()",
+     "true,0,-1", ""},
     {"rectangle test count", "String(db.RectangleBoundingBoxData.rectangleIntersectsSegment(1, 2, 3, 4, 5, 6, 7))",
      "undefined", "wrong number of arguments: 7, was expecting 11"},
     {"polygon test refuses a non-array", "String(db.PolygonBoundingBoxData.polygonIntersectsSegment(0, 0, 1, 1, 5))",

@@ -56,6 +56,11 @@ struct JsbCase {
 #define LIST "function keys() { var k = []; for (var i = 0; i < localStorage.length; ++i) k.push(localStorage.key(i)); return k.join(); }"
 
 const JsbCase kCases[] = {
+    // the namespace
+    {"classes in their registration order",
+     "var six = ['CanvasGradient', 'LabelRenderer', 'CanvasRenderingContext2D', 'Device', 'PlistParser', 'FileUtils'];"
+     "Object.getOwnPropertyNames(jsb).filter(function (k) { return six.indexOf(k) >= 0; }).join()",
+     "CanvasGradient,LabelRenderer,CanvasRenderingContext2D,Device,PlistParser,FileUtils", ""},
     // file utilities
     {"text written reads back", FILES "[f.writeStringToFile('saved', w + 'a.txt'), f.getStringFromFile(w + 'a.txt')].join()",
      "true,saved", ""},

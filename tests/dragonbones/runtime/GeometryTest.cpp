@@ -70,6 +70,29 @@ TEST(GeometryTest, ShapesContainPointsAndCountCrossings) {
     for (BoundingBoxData* shape : shapes) shape->returnToPool();
 }
 
+// The rectangle (-5, -5) to (5, 5): a segment that crosses the outline gives a code of
+// its crossings, one that stays beside it 0, and one whose ends both lie inside -1.
+TEST(GeometryTest, RectangleSegmentTestTellsASegmentWhollyInside) {
+    const struct {
+        const char* name;
+        float xA, yA, xB, yB;
+        int code;  // 1 stands for any code of crossings
+    } cases[] = {
+        {"across", -9, 0, 9, 0, 1},
+        {"beside", 10, 10, 20, 10, 0},
+        {"both ends inside", -1, 0, 1, 2, -1},
+        {"a point inside", 0, 0, 0, 0, -1},
+        {"an end on the edge", -5, 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Point a{7, 7};
+        const int code =
+            RectangleBoundingBoxData::rectangleIntersectsSegment(c.xA, c.yA, c.xB, c.yB, -5, -5, 5, 5, &a);
+        EXPECT_EQ(code > 0 ? 1 : code, c.code) << c.name;
+        if (code <= 0) EXPECT_EQ(a.x, 7.0f) << c.name << ": no crossing, no point written";
+    }
+}
+
 TEST(GeometryTest, ArmatureHitTestsUseSlotTransforms) {
     HeadlessFactory factory;
     ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/generated_ske.json"), "data"));
@@ -86,6 +109,9 @@ TEST(GeometryTest, ArmatureHitTestsUseSlotTransforms) {
     EXPECT_EQ(armature->intersectsSegment(-200, 0, -100, 0, &a), nullptr);
     EXPECT_NE(armature->intersectsSegment(-200, 5, 0, 5, &a), nullptr);
     EXPECT_LT(a.x, 0.0f);
+    // Wholly inside every box, the segment crosses no outline: no slot is hit.
+    EXPECT_EQ(armature->getSlot("box_rect")->intersectsSegment(-1, 0, 1, 0), -1);
+    EXPECT_EQ(armature->intersectsSegment(-1, 0, 1, 0, &a), nullptr);
     armature->returnToPool();
 }
 

@@ -84,12 +84,18 @@ TEST_F(FileUtilsTest, WholeFileReadsReturnTheBytes) {
     free(bytes);
 }
 
+// A missing file is an answer, not an error: nothing is logged.
 TEST_F(FileUtilsTest, FailedReadsGiveEmptyResults) {
+    testing::internal::CaptureStdout();
     EXPECT_EQ(utils->getStringFromFile("absent.txt"), "");
     EXPECT_TRUE(utils->getDataFromFile("absent.txt").isEmpty());
     int64_t size = -1;
     EXPECT_EQ(utils->readFileBytes("absent.txt", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
+    EXPECT_TRUE(utils->getValueVectorFromFile("absent.plist").empty());
+    EXPECT_TRUE(utils->getValueMapFromFile("absent.plist").empty());
+    EXPECT_TRUE(utils->getDataFromFile(bundle + "absent.txt").isEmpty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(FileUtilsTest, EmptyFilesReadAsEmpty) {

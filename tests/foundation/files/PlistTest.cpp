@@ -156,7 +156,10 @@ class LookupDictionaryFileTest : public PlistTest, public ::testing::WithParamIn
 TEST_P(LookupDictionaryFileTest, OnlyVersionOneIsInstalled) {
     bundleFile("real.png");
     bundleFile("lookup.plist", GetParam().text);
+    testing::internal::CaptureStdout();
     utils->loadFilenameLookupDictionaryFromFile("lookup.plist");
+    // Another version is passed over without a word, as a missing file is.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(utils->fullPathForFilename("alias.png"), GetParam().installed ? bundle + "real.png" : "");
 }
 

@@ -67,13 +67,37 @@ TEST_F(ErrorReportTest, ScriptErrorHandlerGetsFileLineMessageAndStack) {
     EXPECT_EQ(out.toString(), "test.js|2|Uncaught Error: boom|[0]f@test.js:2\n[1]anonymous@test.js:4");
 }
 
-TEST_F(ErrorReportTest, ErrorHandlerThatThrowsIsReportedOnceWithoutRecursion) {
-    run("var calls = 0; function __errorHandler() { ++calls; throw new Error('again'); }", nullptr, "setup.js");
-    const std::string printed = stderrOf("throw new Error('first');");
-    EXPECT_THAT(printed, HasSubstr("ERROR: Uncaught Error: first, location: test.js:1:1"));
+// Where the first error comes from: the top level of a script, or a function native code
+// calls as the frame calls the game's tick (the engine's message listener reports it).
+struct FirstErrorCase {
+    const char* name;
+    bool fromNativeCall;
+};
+
+class ThrowingErrorHandlerTest : public ErrorReportTest, public ::testing::WithParamInterface<FirstErrorCase> {};
+
+TEST_P(ThrowingErrorHandlerTest, IsReportedOnceWithoutRecursion) {
+    run("var calls = 0; function __errorHandler() { ++calls; throw new Error('again'); }"
+        "function gameTick() { throw new Error('first'); }",
+        nullptr, "setup.js");
+    ::testing::internal::CaptureStderr();
+    if (GetParam().fromNativeCall) {
+        se::Value tick;
+        ASSERT_TRUE(global()->getProperty("gameTick", &tick));
+        tick.toObject()->call(se::EmptyValueArray, nullptr);
+    } else {
+        run("gameTick();");
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(printed, HasSubstr("ERROR: Uncaught Error: first, location: setup.js:1:"));
+    EXPECT_THAT(printed, HasSubstr("ERROR: Uncaught Error: again, location: setup.js:1:"));
     EXPECT_THAT(printed, HasSubstr("ERROR: __errorHandler has exception\n"));
     EXPECT_EQ(number("calls"), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThrowingErrorHandlerTest,
+                         ::testing::Values(FirstErrorCase{"TopLevel", false}, FirstErrorCase{"NativeCall", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ErrorReportTest, ExceptionOfAFunctionCalledFromNativeGoesToTheMessageListener) {
     run("function thrower() { throw new TypeError('from call'); }", nullptr, "lib.js");

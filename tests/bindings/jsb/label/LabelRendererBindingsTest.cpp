@@ -56,7 +56,8 @@ const kite::testing::ScriptCase kCases[] = {
      "undefined", "wrong number of arguments: 2, was expecting 1"},
     {"init with a number is refused with the count message",
      "var r = new jsb.LabelRenderer(); r.init(3); String(r._cfg)", "undefined",
-     "wrong number of arguments: 1, was expecting 1"},
+     "^\\[ERROR\\] \\([^\n]*\\): wrong number of arguments: 1, was expecting 1\n"
+     "\\[ERROR\\] Failed to invoke js_engine_LabelRenderer_init"},
     {"init on an object without a renderer", "jsb.LabelRenderer.prototype.init.call({}, {})", "undefined",
      "js_engine_LabelRenderer_init : Invalid Native Object[^]*Failed to invoke"},
     {"the configuration fields in order",
