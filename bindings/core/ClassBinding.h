@@ -81,7 +81,7 @@ struct ClassTable {
     using CtorT = Ctor;
     const char* scriptName;
     Finalizer finalizes;
-    const char* file;
+    const SourceFile* source;
     int line;
     RowTuple rows;
 };
@@ -90,29 +90,25 @@ template <typename Module, typename T, typename Parent, typename Ctor>
 struct ClassHead {
     const char* scriptName;
     Finalizer finalizes;
-    const char* file;
+    const SourceFile* source;
     int line;
 
     template <typename... Rows>
     constexpr ClassTable<Module, T, Parent, Ctor, std::tuple<Rows...>> rows(Rows... rowValues) const {
-        return {scriptName, finalizes, file, line, std::tuple<Rows...>(rowValues...)};
+        return {scriptName, finalizes, source, line, std::tuple<Rows...>(rowValues...)};
     }
 };
 
 template <typename Module, typename T, typename Parent = NoParent, typename Ctor>
 constexpr ClassHead<Module, T, Parent, Ctor> bindClass(const char* scriptName, Ctor, Finalizer finalizes,
-                                                       const char* file = __builtin_FILE(),
                                                        int line = __builtin_LINE()) {
-    return {scriptName, finalizes, file, line};
+    return {scriptName, finalizes, Module::source, line};
 }
 
 // More members of a class another module registered (hand-written members of a generated
 // class), added to its kept prototype by addMembers.
 template <typename Module, typename T>
-constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(const char* file = __builtin_FILE(),
-                                                                 int line = __builtin_LINE()) {
-    return {nullptr, Finalizer::None, file, line};
-}
+constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(int line = __builtin_LINE());
 
 namespace detail {
 
@@ -132,22 +128,34 @@ struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
     static constexpr const AccessorWording* value = Module::accessors;
 };
 
-// Messages name the row's source file unless the module names the one file its family's
-// messages have always named (`static constexpr const char* sourcePath`).
+// Messages name the module's source file (`static constexpr const SourceFile* source`);
+// members written by hand for a class of the module name the hand-written file when the
+// module has one (`handWrittenSource`).
 template <typename Module, typename = void>
-struct SourcePathOf {
-    static const char* of(const char* file) { return file; }
+struct HandWrittenSourceOf {
+    static constexpr const SourceFile* value = Module::source;
 };
 template <typename Module>
-struct SourcePathOf<Module, std::void_t<decltype(Module::sourcePath)>> {
-    static const char* of(const char*) { return Module::sourcePath; }
+struct HandWrittenSourceOf<Module, std::void_t<decltype(Module::handWrittenSource)>> {
+    static constexpr const SourceFile* value = Module::handWrittenSource;
 };
 
+}  // namespace detail
+
+template <typename Module, typename T>
+constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(int line) {
+    return {nullptr, Finalizer::None, detail::HandWrittenSourceOf<Module>::value, line};
+}
+
+namespace detail {
+
 template <typename Table>
-WrapperSite siteOf(const Table& table, const char* operationPrefix, const char* operation, const char* file, int line) {
+WrapperSite siteOf(const Table& table, const char* operationPrefix, const char* operation, int line,
+                   const char* entryName = nullptr) {
     using Module = typename Table::ModuleT;
     const char* nativeClass = NamesClass<Module>::value ? typeid(typename Table::Native).name() : "";
-    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, SourcePathOf<Module>::of(file), line};
+    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, table.source, line, nullptr,
+            entryName};
 }
 
 template <const auto& Table>
@@ -192,7 +200,7 @@ struct RowBody {
     }
 
     __attribute__((always_inline)) static void call(se::State& state) {
-        const auto site = [&] { return siteOf(Table, "", row.nativeName, row.file, row.line); };
+        const auto site = [&] { return siteOf(Table, "", row.nativeName, row.line, row.entryName); };
         if (skipsWithoutNative<Module>(isMethod, state)) return;
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
@@ -225,10 +233,10 @@ struct GetterBody : PropertyBody<Table, I> {
         using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
         const auto site = [&] {
-            return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
+            return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.line);
         };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
-            row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
+            row.scriptName, row.nativeSuffix, row.getter, Exact{}, nullptr, row.line};
         if (!runOperationRow<Module, true, GetterFn<Table, I>>(getter, state, site)) site().reportInvokeFailure();
     }
 };
@@ -242,12 +250,12 @@ struct SetterBody : PropertyBody<Table, I> {
         using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
         const auto site = [&] {
-            WrapperSite made = siteOf(Table, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
+            WrapperSite made = siteOf(Table, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.line);
             made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
             return made;
         };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
-            setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
+            setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, nullptr, row.line};
         if (!runOperationRow<Module, true, SetterFn<Table, I>>(setter, state, site)) site().reportInvokeFailure();
     }
 };
@@ -259,14 +267,15 @@ struct ConstantBody {
     static void call(se::State& state) { state.rval().setInt32(std::get<I>(Table.rows).value); }
 };
 
-template <typename T>
+template <const auto& Table>
 void finalizeNative(void* native) {
-    se::internal::invokeFinalizer(native, &se::releaseFinalizedNative<T>, "finalize", __FILE__, __LINE__);
+    se::internal::invokeFinalizer(native, &se::releaseFinalizedNative<typename TableOf<Table>::Native>, "finalize",
+                                  Table.source->path, Table.line);
 }
 
 template <const auto& Table>
 constexpr se::Class::FinalizeFunction finalizerOf() {
-    if (Table.finalizes == Finalizer::Standard) return &finalizeNative<typename TableOf<Table>::Native>;
+    if (Table.finalizes == Finalizer::Standard) return &finalizeNative<Table>;
     return nullptr;
 }
 
@@ -362,7 +371,7 @@ void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& s
 // Script `new` of the class.
 template <const auto& Table>
 struct ConstructorBody {
-    static auto site() { return siteOf(Table, "", "constructor", Table.file, Table.line); }
+    static auto site() { return siteOf(Table, "", "constructor", Table.line); }
     static se::Class* cls() { return KeptClass<typename TableOf<Table>::Native>::cls; }
     static void refuse() { site().reportInvokeFailure(); }
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Table>(object, args, site); }
@@ -372,7 +381,7 @@ struct ConstructorBody {
 template <const auto& Table, size_t I>
 struct ScriptCtorBody {
     static constexpr const auto& row = std::get<I>(Table.rows);
-    static auto site() { return siteOf(Table, "", "ctor", row.file, row.line); }
+    static auto site() { return siteOf(Table, "", "ctor", row.line); }
     static se::Class* cls() { return KeptClass<typename TableOf<Table>::Native>::cls; }
     static void refuse() { site().reportInvokeFailure(); }
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Table>(object, args, site); }

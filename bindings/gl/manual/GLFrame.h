@@ -42,9 +42,12 @@ namespace glStateCache = renderer::glStateCache;
 // The emulated GL error: the last failed check wins until getError reads it.
 extern uint32_t pendingGLError;
 
+inline constexpr SourceFile kGLSource = sourceFile("kite/scripting/js-bindings/manual/jsb_opengl_manual.cpp");
+
 struct GLModule {
     static constexpr const char* name = "gl";
     static constexpr const char* prefix = "JSB_gl";
+    static constexpr const SourceFile* source = &kGLSource;
     static constexpr bool namesClass = false;
     static constexpr const BindingStyle* style = &kGLStyle;
     static constexpr Pairing pairing = Pairing::Retain;
@@ -81,9 +84,8 @@ Checked<T> checkedFailure(GLenum code) {
 template <typename F>
 constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> glFunction(const char* scriptName,
                                                                           const char* glName, F fn,
-                                                                          const char* file = __builtin_FILE(),
                                                                           int line = __builtin_LINE()) {
-    return {scriptName, glName, fn, Exact{}, file, line};
+    return {scriptName, glName, fn, Exact{}, nullptr, line};
 }
 
 namespace detail {
@@ -154,7 +156,7 @@ struct GLFunctionBody {
     static constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
 
     static WrapperSite site() {
-        return {GLModule::style, GLModule::prefix, "", "", row.nativeName, row.file, row.line};
+        return {GLModule::style, GLModule::prefix, "", "", row.nativeName, GLModule::source, row.line};
     }
     // The failures are told apart from the inline call, which then makes no site.
     __attribute__((noinline)) static void reportFailure() { site().reportInvokeFailure(); }

@@ -120,24 +120,35 @@ bool constructLine(se::State& state, const kb::WrapperSite&) {
 
 // ---- the bindings ----
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/BindingFrameTest.cpp");
+
 struct TestModule {
     static constexpr const char* name = "frame";
     static constexpr const char* prefix = "js_frame_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };
+
+// A module whose log readers know some of its messages by their lines.
+constexpr kb::LocationLine kSpineLikeLines[] = {
+    {"js_kite_spine_Bone_setX", kb::MessageKind::Invoke, 752},
+};
+constexpr kb::SourceFile kSpineLikeSource =
+    kb::sourceFile("kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp", kSpineLikeLines);
 
 // Wordings of the other families, on the same mechanism.
 struct SpineLike {
     static constexpr const char* name = "spineLike";
     static constexpr const char* prefix = "js_kite_spine_";
-    static constexpr const char* sourcePath = "kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp";
+    static constexpr const kb::SourceFile* source = &kSpineLikeSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };
 struct GLLike {
     static constexpr const char* name = "glLike";
     static constexpr const char* prefix = "JSB_gl";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr bool namesClass = false;
     static constexpr const kb::BindingStyle* style = &kb::kGLStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
@@ -145,6 +156,7 @@ struct GLLike {
 struct SocketLike {
     static constexpr const char* name = "socketLike";
     static constexpr const char* prefix = "js_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kSocketIOStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };
@@ -191,6 +203,7 @@ constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
 struct HandWrittenAccessorModule {
     static constexpr const char* name = "frame";
     static constexpr const char* prefix = "js_cls_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr bool namesClass = false;
     static constexpr const kb::AccessorWording* accessors = &kb::kHandWrittenAccessors;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
@@ -235,6 +248,7 @@ constexpr auto kSocket = kb::bindClass<SocketLike, SocketClient>("SocketIO", kb:
 struct QuietModule {
     static constexpr const char* name = "quiet";
     static constexpr const char* prefix = "js_quiet_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
     static constexpr bool quietWithoutNative = true;
@@ -249,6 +263,7 @@ constexpr auto kLine = kb::bindClass<QuietModule, Line>("Line", kb::constructedB
 struct FieldsLike {
     static constexpr const char* name = "fieldsLike";
     static constexpr const char* prefix = "js_fields_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr const kb::AccessorWording* accessors = &kb::kFieldAccessors;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
