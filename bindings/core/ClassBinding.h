@@ -23,6 +23,7 @@
 #include "bindings/core/BindingRows.h"
 #include "bindings/core/KeptClass.h"
 #include "bindings/core/RowBodies.h"
+#include "bindings/core/WrapperListing.h"
 #include "bindings/core/WrapperSite.h"
 #include "scripting/jswrapper/ArgumentPool.h"
 #include "scripting/jswrapper/BindingWrappers.h"
@@ -199,8 +200,9 @@ struct RowBody {
         }
     }
 
+    static WrapperSite site() { return siteOf(Table, "", row.nativeName, row.line, row.entryName); }
+
     __attribute__((always_inline)) static void call(se::State& state) {
-        const auto site = [&] { return siteOf(Table, "", row.nativeName, row.line, row.entryName); };
         if (skipsWithoutNative<Module>(isMethod, state)) return;
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
@@ -228,13 +230,14 @@ template <const auto& Table, size_t I>
 struct GetterBody : PropertyBody<Table, I> {
     using Base = PropertyBody<Table, I>;
     using Row = typename Base::Row;
+    using Module = typename Base::S::ModuleT;
+    static WrapperSite site() {
+        return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, Base::row.nativeSuffix, Base::row.line);
+    }
+
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
-        using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
-        const auto site = [&] {
-            return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.line);
-        };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
             row.scriptName, row.nativeSuffix, row.getter, Exact{}, nullptr, row.line};
         if (!runOperationRow<Module, true, GetterFn<Table, I>>(getter, state, site)) site().reportInvokeFailure();
@@ -245,15 +248,17 @@ template <const auto& Table, size_t I>
 struct SetterBody : PropertyBody<Table, I> {
     using Base = PropertyBody<Table, I>;
     using Row = typename Base::Row;
+    using Module = typename Base::S::ModuleT;
+    static WrapperSite site() {
+        WrapperSite made =
+            siteOf(Table, AccessorsOf<Module>::value->setterPrefix, Base::row.nativeSuffix, Base::row.line);
+        made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
+        return made;
+    }
+
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
-        using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
-        const auto site = [&] {
-            WrapperSite made = siteOf(Table, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.line);
-            made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
-            return made;
-        };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
             setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, nullptr, row.line};
         if (!runOperationRow<Module, true, SetterFn<Table, I>>(setter, state, site)) site().reportInvokeFailure();
@@ -482,6 +487,33 @@ se::Object* parentProtoOf() {
     }
 }
 
+// The wrappers of row I as the messages name them.
+template <const auto& Table, size_t I>
+void listRow(WrapperVisitor visit, void* context) {
+    using Row = std::decay_t<decltype(std::get<I>(Table.rows))>;
+    if constexpr (Row::kind == RowKind::Method || Row::kind == RowKind::Static) {
+        visit(RowBody<Table, I>::site(), context);
+    } else if constexpr (Row::kind == RowKind::Property) {
+        if constexpr (!std::is_null_pointer<typename Row::Getter>::value) visit(GetterBody<Table, I>::site(), context);
+        if constexpr (!std::is_null_pointer<typename Row::Setter>::value) visit(SetterBody<Table, I>::site(), context);
+    } else if constexpr (Row::kind == RowKind::ScriptCtor) {
+        visit(ScriptCtorBody<Table, I>::site(), context);
+    }
+}
+
+template <const auto& Table, size_t... I>
+void listRows(WrapperVisitor visit, void* context, std::index_sequence<I...>) {
+    (listRow<Table, I>(visit, context), ...);
+}
+
+template <const auto& Table>
+void listTable(WrapperVisitor visit, void* context) {
+    if constexpr (!std::is_same<typename TableOf<Table>::CtorT, NoConstructor>::value) {
+        visit(ConstructorBody<Table>::site(), context);
+    }
+    listRows<Table>(visit, context, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());
+}
+
 }  // namespace detail
 
 // Registers the class in the namespace object: create (with the parent's kept prototype
@@ -498,6 +530,7 @@ bool registerClass(se::Object* namespaceObject) {
     if constexpr (!std::is_same<typename S::CtorT, NoConstructor>::value) {
         ctor = &se::callbacks::constructor<detail::ConstructorBody<Table>>;
     }
+    rememberTable(&detail::listTable<Table>);
     se::Class* cls =
         se::Class::create(Table.scriptName, namespaceObject, detail::parentProtoOf<typename S::ParentNative>(), ctor);
     if (cls == nullptr) return true;
@@ -525,6 +558,7 @@ bool registerClass(se::Object* namespaceObject) {
 template <const auto& Table>
 bool addMembers() {
     using S = detail::TableOf<Table>;
+    rememberTable(&detail::listTable<Table>);
     se::Object* proto = KeptClass<typename S::Native>::proto;
     if (proto == nullptr) return false;
     detail::defineMembers<Table>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());

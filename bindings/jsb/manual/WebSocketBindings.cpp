@@ -184,7 +184,9 @@ using kite::network::WebSocket;
 struct WebSocketModule {
     static constexpr const char* name = "";
     static constexpr const char* prefix = "";
-    static constexpr const kite::bindings::SourceFile* source = &kite::bindings::kWebSocketSource;
+    static constexpr const kb::SourceFile* source = &kb::kWebSocketSource;
+    // "WebSocket_getReadyState"
+    static constexpr const kb::AccessorWording* accessors = &kb::kOperationAccessors;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
     // A WebSocket whose construction failed has no connection: its members do nothing.

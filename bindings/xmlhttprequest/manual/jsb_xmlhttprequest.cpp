@@ -43,15 +43,11 @@ constexpr kb::LocationLine kLines[] = {
 };
 constexpr kb::SourceFile kSource = kb::sourceFile("kite/scripting/js-bindings/manual/jsb_xmlhttprequest.cpp", kLines);
 
-// The accessors are named as the browser's operations: "XMLHttpRequest_getResponse",
-// "XMLHttpRequest_setTimeout".
-constexpr kb::AccessorWording kAccessors{"get", "set", "Error processing arguments"};
-
 struct XMLHttpRequestModule {
     static constexpr const char* name = "XMLHttpRequest";
     static constexpr const char* prefix = "";
     static constexpr const kb::SourceFile* source = &kSource;
-    static constexpr const kb::AccessorWording* accessors = &kAccessors;
+    static constexpr const kb::AccessorWording* accessors = &kb::kOperationAccessors;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };
