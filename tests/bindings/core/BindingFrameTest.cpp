@@ -132,7 +132,9 @@ struct TestModule {
 
 // A module whose log readers know some of its messages by their lines.
 constexpr kb::LocationLine kSpineLikeLines[] = {
+    {"js_kite_spine_Bone_setX", kb::MessageKind::NativeThis, 13},
     {"js_kite_spine_Bone_setX", kb::MessageKind::Invoke, 752},
+    {"js_kite_spine_Bone_moveX", kb::MessageKind::Invoke, 80},
 };
 constexpr kb::SourceFile kSpineLikeSource =
     kb::sourceFile("kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp", kSpineLikeLines);
@@ -231,7 +233,8 @@ struct Bone {
     void setX(float v) { x = v; }
 };
 constexpr auto kSpineBone =
-    kb::bindClass<SpineLike, Bone>("Bone", kb::noConstructor, kb::noFinalizer).rows(kb::method("setX", &Bone::setX));
+    kb::bindClass<SpineLike, Bone>("Bone", kb::noConstructor, kb::noFinalizer).rows(kb::method("setX", &Bone::setX),
+                                                                  kb::method("shiftX", &Bone::setX).invokedAs("js_kite_spine_Bone_moveX"));
 
 int32_t glViewportCalls = 0;
 void glLikeViewport(int32_t, int32_t, int32_t, int32_t) { ++glViewportCalls; }
@@ -473,6 +476,13 @@ const FrameCase kCases[] = {
     {"a module's one source path in its messages", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
      "File kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp: Line: [0-9]+, Function: js_kite_spine_Bone_setX\n"
      "(.|\n)*location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:[0-9]+\n"},
+    {"the lines its log readers know", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
+     "^jsb: ERROR: File kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp: Line: 13, Function: "
+     "js_kite_spine_Bone_setX\njs_kite_spine_Bone_setX : Invalid Native Object\\[ERROR\\] Failed to invoke "
+     "js_kite_spine_Bone_setX, location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:752\n$"},
+    {"the entry's own name in the invoke line", "spineLike.Bone.prototype.shiftX.call({}, 1)", "undefined",
+     "js_kite_spine_Bone_shiftX : Invalid Native Object\\[ERROR\\] Failed to invoke js_kite_spine_Bone_moveX, "
+     "location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:80\n$"},
     {"gl wording, count", "glLike.gl.viewport(1)", "undefined",
      "Function: JSB_glViewport\nInvalid number of arguments\\[ERROR\\] Failed to invoke JSB_glViewport"},
     {"gl wording, conversion", "glLike.gl.viewport(1, 2, 3, 'x')", "undefined",
