@@ -24,6 +24,7 @@
 #include "bindings/core/BindingRows.h"
 #include "bindings/core/BindingStyle.h"
 #include "bindings/core/RowBodies.h"
+#include "bindings/core/WrapperListing.h"
 #include "bindings/core/WrapperSite.h"
 #include "renderer/gfx/GLDispatch.h"
 #include "renderer/gfx/GLStateCache.h"
@@ -260,11 +261,22 @@ void defineFunctions(se::Object* target, std::index_sequence<I...>) {
     (target->defineFunction(std::get<I>(Table).scriptName, &se::callbacks::function<GLFunctionBody<Table, I>>), ...);
 }
 
+template <const auto& Table, size_t... I>
+void listFunctions(WrapperVisitor visit, void* context, std::index_sequence<I...>) {
+    (visit(GLFunctionBody<Table, I>::site(), context), ...);
+}
+
+template <const auto& Table>
+void listTable(WrapperVisitor visit, void* context) {
+    listFunctions<Table>(visit, context, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table)>>::value>());
+}
+
 }  // namespace detail
 
 // Defines the table's functions on the object, in table order.
 template <const auto& Table>
 void defineGLFunctions(se::Object* target) {
+    rememberTable(&detail::listTable<Table>);
     detail::defineFunctions<Table>(target, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table)>>::value>());
 }
 
