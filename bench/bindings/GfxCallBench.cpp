@@ -15,6 +15,9 @@
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/ScriptConversions.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = "bench/GfxCallBench.cpp";
+
 namespace {
 
 using kite::renderer::VertexBuffer;

@@ -36,9 +36,12 @@ spine::Skeleton* benchmarkSkeleton() {
 }
 
 struct BenchSkeleton {};
+constexpr kb::SourceFile kTestSource = kb::sourceFile("bench/SpineCallBench.cpp");
+
 struct BenchModule {
     static constexpr const char* name = "bench";
     static constexpr const char* prefix = "js_bench_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };

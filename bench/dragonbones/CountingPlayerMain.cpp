@@ -11,6 +11,9 @@
 #include "shell/ShellClasses.h"
 #include "tests/support/CountingAllocator.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = "bench/CountingPlayerMain.cpp";
+
 namespace {
 
 bool heapAllocations(se::State& s) {

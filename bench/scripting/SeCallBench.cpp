@@ -10,6 +10,9 @@
 #include "bench/scripting/ScriptLoops.h"
 #include "scripting/jswrapper/SeApi.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = "bench/SeCallBench.cpp";
+
 namespace {
 
 constexpr int kCallsPerLoop = 1000;

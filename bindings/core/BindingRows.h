@@ -157,31 +157,35 @@ struct OperationRow {
     const char* nativeName;
     F fn;
     Form form;
-    const char* file;
+    // The entry the "Failed to invoke" line names when it is not the wrapper; null for that.
+    const char* entryName;
     int line;
 
     // Conversions of the arguments, first to last (`Std` for a standard one).
     template <typename... C>
     constexpr OperationRow<K, F, Convs<C...>, ResultConv, Form> args() const {
-        return {scriptName, nativeName, fn, form, file, line};
+        return {scriptName, nativeName, fn, form, entryName, line};
     }
     template <typename R>
     constexpr OperationRow<K, F, ArgConvs, R, Form> result() const {
-        return {scriptName, nativeName, fn, form, file, line};
+        return {scriptName, nativeName, fn, form, entryName, line};
     }
     // Accepts Min arguments and more; the values stand for the trailing ones not given.
     template <size_t Min, typename... D>
     constexpr OperationRow<K, F, ArgConvs, ResultConv, Defaults<Min, D...>> defaults(D... values) const {
-        return {scriptName, nativeName, fn, Defaults<Min, D...>{std::tuple<D...>(values...)}, file, line};
+        return {scriptName, nativeName, fn, Defaults<Min, D...>{std::tuple<D...>(values...)}, entryName, line};
     }
     constexpr OperationRow<K, F, ArgConvs, ResultConv, AnyCount> anyCount() const {
-        return {scriptName, nativeName, fn, AnyCount{}, file, line};
+        return {scriptName, nativeName, fn, AnyCount{}, entryName, line};
     }
     // A failed conversion is told with the position of the first argument that failed.
     using Arity = std::tuple_size<typename Operation<F, K == RowKind::Method>::Params>;
     constexpr OperationRow<K, F, NumberedConvs<ArgConvs, Arity::value>, ResultConv, Form> numberedArguments() const {
-        return {scriptName, nativeName, fn, form, file, line};
+        return {scriptName, nativeName, fn, form, entryName, line};
     }
+    // The name the "Failed to invoke" line gives the entry, where log readers know it by
+    // another than the wrapper's messages.
+    constexpr OperationRow invokedAs(const char* name) const { return {scriptName, nativeName, fn, form, name, line}; }
 };
 
 // One native form of an overloaded method.
@@ -209,7 +213,8 @@ struct OverloadRow {
     const char* scriptName;
     const char* nativeName;
     std::tuple<Forms...> forms;
-    const char* file;
+    // The entry the "Failed to invoke" line names when it is not the wrapper; null for that.
+    const char* entryName;
     int line;
 };
 
@@ -230,12 +235,13 @@ template <RowKind K>
 struct OverloadHead {
     const char* scriptName;
     const char* nativeName;
-    const char* file;
+    // The entry the "Failed to invoke" line names when it is not the wrapper; null for that.
+    const char* entryName;
     int line;
 
     template <typename... Forms>
     constexpr auto of(Forms... forms) const {
-        const OverloadRow<Forms...> row{scriptName, nativeName, std::tuple<Forms...>(forms...), file, line};
+        const OverloadRow<Forms...> row{scriptName, nativeName, std::tuple<Forms...>(forms...), entryName, line};
         if constexpr (K == RowKind::Static) {
             return StaticOverloadRow<Forms...>{row};
         } else {
@@ -257,12 +263,13 @@ struct PropertyRow {
     const char* nativeSuffix;  // "Usage" names js_..._prop_getUsage and js_..._prop_setUsage
     G getter;
     S setter;
-    const char* file;
+    // The entry the "Failed to invoke" line names when it is not the wrapper; null for that.
+    const char* entryName;
     int line;
 
     template <typename C>
     constexpr PropertyRow<G, S, C, C> convert() const {
-        return {scriptName, nativeSuffix, getter, setter, file, line};
+        return {scriptName, nativeSuffix, getter, setter, entryName, line};
     }
 };
 
@@ -272,14 +279,12 @@ struct ConstantRow {
     static constexpr RowKind kind = RowKind::Constant;
     const char* scriptName;
     int32_t value;
-    const char* file;
     int line;
 };
 
 // The script method "ctor" of a class that script extends.
 struct ScriptCtorRow {
     static constexpr RowKind kind = RowKind::ScriptCtor;
-    const char* file;
     int line;
 };
 
@@ -288,44 +293,39 @@ using NotText = std::enable_if_t<!std::is_convertible<F, const char*>::value>;
 
 template <typename F, typename = NotText<F>>
 constexpr OperationRow<RowKind::Method, F, Convs<>, Std, Exact> method(const char* scriptName, F fn,
-                                                                      const char* file = __builtin_FILE(),
                                                                       int line = __builtin_LINE()) {
-    return {scriptName, scriptName, fn, Exact{}, file, line};
+    return {scriptName, scriptName, fn, Exact{}, nullptr, line};
 }
 
 // A script name that differs from the native operation's (which names the wrapper).
 template <typename F>
 constexpr OperationRow<RowKind::Method, F, Convs<>, Std, Exact> method(const char* scriptName, const char* nativeName,
-                                                                      F fn, const char* file = __builtin_FILE(),
-                                                                      int line = __builtin_LINE()) {
-    return {scriptName, nativeName, fn, Exact{}, file, line};
+                                                                      F fn, int line = __builtin_LINE()) {
+    return {scriptName, nativeName, fn, Exact{}, nullptr, line};
 }
 
 template <typename F, typename = NotText<F>>
 constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> staticFunction(const char* scriptName, F fn,
-                                                                              const char* file = __builtin_FILE(),
                                                                               int line = __builtin_LINE()) {
-    return {scriptName, scriptName, fn, Exact{}, file, line};
+    return {scriptName, scriptName, fn, Exact{}, nullptr, line};
 }
 
 template <typename F>
 constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> staticFunction(const char* scriptName,
                                                                               const char* nativeName, F fn,
-                                                                              const char* file = __builtin_FILE(),
                                                                               int line = __builtin_LINE()) {
-    return {scriptName, nativeName, fn, Exact{}, file, line};
+    return {scriptName, nativeName, fn, Exact{}, nullptr, line};
 }
 
 constexpr OverloadHead<RowKind::Method> overloads(const char* scriptName, const char* nativeName,
-                                                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return {scriptName, nativeName, file, line};
+                                                  int line = __builtin_LINE()) {
+    return {scriptName, nativeName, nullptr, line};
 }
 
 // Static functions: staticOverloads("getProfile", "getProfile").of(form(static_cast<...>(&X::getProfile)), ...).
 constexpr OverloadHead<RowKind::Static> staticOverloads(const char* scriptName, const char* nativeName,
-                                                        const char* file = __builtin_FILE(),
                                                         int line = __builtin_LINE()) {
-    return {scriptName, nativeName, file, line};
+    return {scriptName, nativeName, nullptr, line};
 }
 
 template <typename F>
@@ -341,17 +341,16 @@ constexpr Signature C::*pick(Signature C::*fn) {
 
 template <typename G, typename S>
 constexpr PropertyRow<G, S, Std, Std> property(const char* scriptName, const char* nativeSuffix, G getter, S setter,
-                                              const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return {scriptName, nativeSuffix, getter, setter, file, line};
+                                              int line = __builtin_LINE()) {
+    return {scriptName, nativeSuffix, getter, setter, nullptr, line};
 }
 
-constexpr ConstantRow constant(const char* scriptName, int32_t value, const char* file = __builtin_FILE(),
-                               int line = __builtin_LINE()) {
-    return {scriptName, value, file, line};
+constexpr ConstantRow constant(const char* scriptName, int32_t value, int line = __builtin_LINE()) {
+    return {scriptName, value, line};
 }
 
-constexpr ScriptCtorRow scriptCtor(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return {file, line};
+constexpr ScriptCtorRow scriptCtor(int line = __builtin_LINE()) {
+    return {line};
 }
 
 }  // namespace bindings

@@ -42,6 +42,9 @@ struct AccessorWording {
 inline constexpr AccessorWording kFrameAccessors{"prop_get", "prop_set", "Error processing arguments"};
 // Accessors of generated field properties: "js_audioengine_AudioProfile_set_maxInstances".
 inline constexpr AccessorWording kFieldAccessors{"get_", "set_", "Error processing new value"};
+// Accessors named as the browser objects' operations: "XMLHttpRequest_getResponse",
+// "WebSocket_getReadyState".
+inline constexpr AccessorWording kOperationAccessors{"get", "set", "Error processing arguments"};
 // Hand-written accessors named "get_"/"set_" that word a refused value as arguments.
 inline constexpr AccessorWording kHandWrittenAccessors{"get_", "set_", "Error processing arguments"};
 

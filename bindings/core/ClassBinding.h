@@ -23,6 +23,7 @@
 #include "bindings/core/BindingRows.h"
 #include "bindings/core/KeptClass.h"
 #include "bindings/core/RowBodies.h"
+#include "bindings/core/WrapperListing.h"
 #include "bindings/core/WrapperSite.h"
 #include "scripting/jswrapper/ArgumentPool.h"
 #include "scripting/jswrapper/BindingWrappers.h"
@@ -81,7 +82,7 @@ struct ClassTable {
     using CtorT = Ctor;
     const char* scriptName;
     Finalizer finalizes;
-    const char* file;
+    const SourceFile* source;
     int line;
     RowTuple rows;
 };
@@ -90,29 +91,25 @@ template <typename Module, typename T, typename Parent, typename Ctor>
 struct ClassHead {
     const char* scriptName;
     Finalizer finalizes;
-    const char* file;
+    const SourceFile* source;
     int line;
 
     template <typename... Rows>
     constexpr ClassTable<Module, T, Parent, Ctor, std::tuple<Rows...>> rows(Rows... rowValues) const {
-        return {scriptName, finalizes, file, line, std::tuple<Rows...>(rowValues...)};
+        return {scriptName, finalizes, source, line, std::tuple<Rows...>(rowValues...)};
     }
 };
 
 template <typename Module, typename T, typename Parent = NoParent, typename Ctor>
 constexpr ClassHead<Module, T, Parent, Ctor> bindClass(const char* scriptName, Ctor, Finalizer finalizes,
-                                                       const char* file = __builtin_FILE(),
                                                        int line = __builtin_LINE()) {
-    return {scriptName, finalizes, file, line};
+    return {scriptName, finalizes, Module::source, line};
 }
 
 // More members of a class another module registered (hand-written members of a generated
 // class), added to its kept prototype by addMembers.
 template <typename Module, typename T>
-constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(const char* file = __builtin_FILE(),
-                                                                 int line = __builtin_LINE()) {
-    return {nullptr, Finalizer::None, file, line};
-}
+constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(int line = __builtin_LINE());
 
 namespace detail {
 
@@ -132,22 +129,34 @@ struct AccessorsOf<Module, std::void_t<decltype(Module::accessors)>> {
     static constexpr const AccessorWording* value = Module::accessors;
 };
 
-// Messages name the row's source file unless the module names the one file its family's
-// messages have always named (`static constexpr const char* sourcePath`).
+// Messages name the module's source file (`static constexpr const SourceFile* source`);
+// members written by hand for a class of the module name the hand-written file when the
+// module has one (`handWrittenSource`).
 template <typename Module, typename = void>
-struct SourcePathOf {
-    static const char* of(const char* file) { return file; }
+struct HandWrittenSourceOf {
+    static constexpr const SourceFile* value = Module::source;
 };
 template <typename Module>
-struct SourcePathOf<Module, std::void_t<decltype(Module::sourcePath)>> {
-    static const char* of(const char*) { return Module::sourcePath; }
+struct HandWrittenSourceOf<Module, std::void_t<decltype(Module::handWrittenSource)>> {
+    static constexpr const SourceFile* value = Module::handWrittenSource;
 };
 
+}  // namespace detail
+
+template <typename Module, typename T>
+constexpr ClassHead<Module, T, NoParent, NoConstructor> membersOf(int line) {
+    return {nullptr, Finalizer::None, detail::HandWrittenSourceOf<Module>::value, line};
+}
+
+namespace detail {
+
 template <typename Table>
-WrapperSite siteOf(const Table& table, const char* operationPrefix, const char* operation, const char* file, int line) {
+WrapperSite siteOf(const Table& table, const char* operationPrefix, const char* operation, int line,
+                   const char* entryName = nullptr) {
     using Module = typename Table::ModuleT;
     const char* nativeClass = NamesClass<Module>::value ? typeid(typename Table::Native).name() : "";
-    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, SourcePathOf<Module>::of(file), line};
+    return {Module::style, Module::prefix, nativeClass, operationPrefix, operation, table.source, line, nullptr,
+            entryName};
 }
 
 template <const auto& Table>
@@ -191,8 +200,9 @@ struct RowBody {
         }
     }
 
+    static WrapperSite site() { return siteOf(Table, "", row.nativeName, row.line, row.entryName); }
+
     __attribute__((always_inline)) static void call(se::State& state) {
-        const auto site = [&] { return siteOf(Table, "", row.nativeName, row.file, row.line); };
         if (skipsWithoutNative<Module>(isMethod, state)) return;
         bool ok;
         if constexpr (IsOverloadRow<Row>::value) {
@@ -220,15 +230,16 @@ template <const auto& Table, size_t I>
 struct GetterBody : PropertyBody<Table, I> {
     using Base = PropertyBody<Table, I>;
     using Row = typename Base::Row;
+    using Module = typename Base::S::ModuleT;
+    static WrapperSite site() {
+        return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, Base::row.nativeSuffix, Base::row.line);
+    }
+
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
-        using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
-        const auto site = [&] {
-            return siteOf(Table, AccessorsOf<Module>::value->getterPrefix, row.nativeSuffix, row.file, row.line);
-        };
         const OperationRow<RowKind::Method, typename Row::Getter, Convs<>, typename Row::GetConversion, Exact> getter{
-            row.scriptName, row.nativeSuffix, row.getter, Exact{}, row.file, row.line};
+            row.scriptName, row.nativeSuffix, row.getter, Exact{}, nullptr, row.line};
         if (!runOperationRow<Module, true, GetterFn<Table, I>>(getter, state, site)) site().reportInvokeFailure();
     }
 };
@@ -237,17 +248,19 @@ template <const auto& Table, size_t I>
 struct SetterBody : PropertyBody<Table, I> {
     using Base = PropertyBody<Table, I>;
     using Row = typename Base::Row;
+    using Module = typename Base::S::ModuleT;
+    static WrapperSite site() {
+        WrapperSite made =
+            siteOf(Table, AccessorsOf<Module>::value->setterPrefix, Base::row.nativeSuffix, Base::row.line);
+        made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
+        return made;
+    }
+
     __attribute__((always_inline)) static void call(se::State& state) {
         constexpr const auto& row = Base::row;
-        using Module = typename Base::S::ModuleT;
         if (skipsWithoutNative<Module>(true, state)) return;
-        const auto site = [&] {
-            WrapperSite made = siteOf(Table, AccessorsOf<Module>::value->setterPrefix, row.nativeSuffix, row.file, row.line);
-            made.badArgumentsText = AccessorsOf<Module>::value->badValueText;
-            return made;
-        };
         const OperationRow<RowKind::Method, typename Row::Setter, Convs<typename Row::SetConversion>, Std, Exact>
-            setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, row.file, row.line};
+            setter{row.scriptName, row.nativeSuffix, row.setter, Exact{}, nullptr, row.line};
         if (!runOperationRow<Module, true, SetterFn<Table, I>>(setter, state, site)) site().reportInvokeFailure();
     }
 };
@@ -259,14 +272,15 @@ struct ConstantBody {
     static void call(se::State& state) { state.rval().setInt32(std::get<I>(Table.rows).value); }
 };
 
-template <typename T>
+template <const auto& Table>
 void finalizeNative(void* native) {
-    se::internal::invokeFinalizer(native, &se::releaseFinalizedNative<T>, "finalize", __FILE__, __LINE__);
+    se::internal::invokeFinalizer(native, &se::releaseFinalizedNative<typename TableOf<Table>::Native>, "finalize",
+                                  Table.source->path, Table.line);
 }
 
 template <const auto& Table>
 constexpr se::Class::FinalizeFunction finalizerOf() {
-    if (Table.finalizes == Finalizer::Standard) return &finalizeNative<typename TableOf<Table>::Native>;
+    if (Table.finalizes == Finalizer::Standard) return &finalizeNative<Table>;
     return nullptr;
 }
 
@@ -362,7 +376,7 @@ void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& s
 // Script `new` of the class.
 template <const auto& Table>
 struct ConstructorBody {
-    static auto site() { return siteOf(Table, "", "constructor", Table.file, Table.line); }
+    static auto site() { return siteOf(Table, "", "constructor", Table.line); }
     static se::Class* cls() { return KeptClass<typename TableOf<Table>::Native>::cls; }
     static void refuse() { site().reportInvokeFailure(); }
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Table>(object, args, site); }
@@ -372,7 +386,7 @@ struct ConstructorBody {
 template <const auto& Table, size_t I>
 struct ScriptCtorBody {
     static constexpr const auto& row = std::get<I>(Table.rows);
-    static auto site() { return siteOf(Table, "", "ctor", row.file, row.line); }
+    static auto site() { return siteOf(Table, "", "ctor", row.line); }
     static se::Class* cls() { return KeptClass<typename TableOf<Table>::Native>::cls; }
     static void refuse() { site().reportInvokeFailure(); }
     static void construct(se::Object* object, const se::ValueArray& args) { constructOn<Table>(object, args, site); }
@@ -473,6 +487,33 @@ se::Object* parentProtoOf() {
     }
 }
 
+// The wrappers of row I as the messages name them.
+template <const auto& Table, size_t I>
+void listRow(WrapperVisitor visit, void* context) {
+    using Row = std::decay_t<decltype(std::get<I>(Table.rows))>;
+    if constexpr (Row::kind == RowKind::Method || Row::kind == RowKind::Static) {
+        visit(RowBody<Table, I>::site(), context);
+    } else if constexpr (Row::kind == RowKind::Property) {
+        if constexpr (!std::is_null_pointer<typename Row::Getter>::value) visit(GetterBody<Table, I>::site(), context);
+        if constexpr (!std::is_null_pointer<typename Row::Setter>::value) visit(SetterBody<Table, I>::site(), context);
+    } else if constexpr (Row::kind == RowKind::ScriptCtor) {
+        visit(ScriptCtorBody<Table, I>::site(), context);
+    }
+}
+
+template <const auto& Table, size_t... I>
+void listRows(WrapperVisitor visit, void* context, std::index_sequence<I...>) {
+    (listRow<Table, I>(visit, context), ...);
+}
+
+template <const auto& Table>
+void listTable(WrapperVisitor visit, void* context) {
+    if constexpr (!std::is_same<typename TableOf<Table>::CtorT, NoConstructor>::value) {
+        visit(ConstructorBody<Table>::site(), context);
+    }
+    listRows<Table>(visit, context, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());
+}
+
 }  // namespace detail
 
 // Registers the class in the namespace object: create (with the parent's kept prototype
@@ -489,6 +530,7 @@ bool registerClass(se::Object* namespaceObject) {
     if constexpr (!std::is_same<typename S::CtorT, NoConstructor>::value) {
         ctor = &se::callbacks::constructor<detail::ConstructorBody<Table>>;
     }
+    rememberTable(&detail::listTable<Table>);
     se::Class* cls =
         se::Class::create(Table.scriptName, namespaceObject, detail::parentProtoOf<typename S::ParentNative>(), ctor);
     if (cls == nullptr) return true;
@@ -516,6 +558,7 @@ bool registerClass(se::Object* namespaceObject) {
 template <const auto& Table>
 bool addMembers() {
     using S = detail::TableOf<Table>;
+    rememberTable(&detail::listTable<Table>);
     se::Object* proto = KeptClass<typename S::Native>::proto;
     if (proto == nullptr) return false;
     detail::defineMembers<Table>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());

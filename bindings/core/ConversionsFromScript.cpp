@@ -6,7 +6,11 @@
 #include "network/DownloaderHints.h"
 #include "scripting/jswrapper/BindingMessages.h"
 #include "bindings/core/NumberConversions.h"
+#include "bindings/core/CoreSources.h"
 #include "bindings/core/ScriptConversions.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kConversionsSource.path;
 
 namespace {
 
@@ -201,7 +205,8 @@ bool seval_to_Mat4(const se::Value& v, kite::Mat4* ret) {
             return false;
         }
         if (!property.isNumber()) {
-            fprintf(stderr, "[ERROR] (%s, %d): %u, not supported type in matrix\n", __FILE__, __LINE__, i);
+            fprintf(stderr, "[ERROR] (%s, %d): %u, not supported type in matrix\n", kite::bindings::kConversionsSource.path,
+                    kite::bindings::kConversionsSource.lineOf("seval_to_Mat4", kite::bindings::MessageKind::Refusal, nullptr, __LINE__), i);
             *ret = kite::Mat4::IDENTITY;
             return false;
         }

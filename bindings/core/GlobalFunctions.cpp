@@ -15,7 +15,11 @@
 #include "bindings/jsb/manual/InputBoxBindings.h"
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/core/ScriptLoader.h"
+#include "bindings/core/CoreSources.h"
 #include "host/device/SystemClock.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kGlobalSource.path;
 
 se::Object* jsbObject = nullptr;
 se::Object* glObject = nullptr;

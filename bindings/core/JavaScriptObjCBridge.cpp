@@ -4,7 +4,11 @@
 
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/BridgeCall.h"
+#include "bindings/core/CoreSources.h"
 #include "bindings/core/ScriptConversions.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kGlobalSource.path;
 
 namespace {
 

@@ -8,7 +8,11 @@
 #include "renderer/gfx/Texture2D.h"
 #include "scripting/jswrapper/BindingMessages.h"
 #include "scripting/jswrapper/Object.h"
+#include "bindings/core/CoreSources.h"
 #include "bindings/core/ScriptConversions.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kConversionsSource.path;
 
 using kite::renderer::EffectBase;
 using kite::renderer::Pass;

@@ -14,7 +14,11 @@
 #include "scripting/jswrapper/ScriptEngine.h"
 #include "scripting/jswrapper/BindingMessages.h"
 #include "foundation/cipher/ModuleSource.h"
+#include "bindings/core/CoreSources.h"
 #include "foundation/cipher/XxteaCipher.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kGlobalSource.path;
 
 namespace {
 

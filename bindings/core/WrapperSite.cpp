@@ -47,10 +47,16 @@ void WrapperSite::name(char* out, size_t capacity) const {
     snprintf(out, capacity, "%s%s%s%s%s", prefix, cls, cls[0] != '\0' ? "_" : "", operationPrefix, operation);
 }
 
-void WrapperSite::reportPrecondition(const char* text) const {
+int WrapperSite::lineOf(MessageKind kind, const char* text) const {
     char wrapper[kNameCapacity];
     name(wrapper, sizeof(wrapper));
-    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", file, line, wrapper);
+    return source->lineOf(wrapper, kind, text, line);
+}
+
+void WrapperSite::reportPreconditionAt(int atLine, const char* text) const {
+    char wrapper[kNameCapacity];
+    name(wrapper, sizeof(wrapper));
+    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", source->path, atLine, wrapper);
     fflush(stderr);
     if (style->namedMessages) {
         fprintf(stderr, "%s : %s", wrapper, text);
@@ -60,61 +66,79 @@ void WrapperSite::reportPrecondition(const char* text) const {
     fflush(stderr);
 }
 
+void WrapperSite::reportPrecondition(const char* text) const {
+    reportPreconditionAt(lineOf(MessageKind::Refusal, text), text);
+}
+
 void WrapperSite::reportRefusal(const char* text) const {
     char wrapper[kNameCapacity];
     name(wrapper, sizeof(wrapper));
-    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n%s", file, line, wrapper, text);
+    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n%s", source->path,
+            source->lineOf(wrapper, MessageKind::Refusal, text, line), wrapper, text);
     fflush(stderr);
 }
 
-void WrapperSite::reportInvalidNativeObject() const { reportPrecondition("Invalid Native Object"); }
+void WrapperSite::reportInvalidNativeObject() const {
+    reportPreconditionAt(lineOf(MessageKind::NativeThis), "Invalid Native Object");
+}
 
 void WrapperSite::reportBadArguments() const {
-    reportPrecondition(badArgumentsText != nullptr ? badArgumentsText : "Error processing arguments");
+    reportPreconditionAt(lineOf(MessageKind::Arguments),
+                         badArgumentsText != nullptr ? badArgumentsText : "Error processing arguments");
+}
+
+void WrapperSite::reportCountLine(const char* message) const {
+    fprintf(stderr, "[ERROR] (%s, %d): %s\n", source->path, lineOf(MessageKind::Count), message);
+    fflush(stderr);
+}
+
+void WrapperSite::reportCountPrecondition() const {
+    reportPreconditionAt(lineOf(MessageKind::Count), style->countPreconditionText);
 }
 
 void WrapperSite::reportWrongCount(size_t argc, size_t expected) const {
     if (style->countPreconditionText != nullptr) {
-        reportPrecondition(style->countPreconditionText);
+        reportCountPrecondition();
         return;
     }
     char message[kNameCapacity];
     snprintf(message, sizeof(message), style->countFormat, static_cast<int>(argc), static_cast<int>(expected));
-    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, message);
-    fflush(stderr);
+    reportCountLine(message);
 }
 
 void WrapperSite::reportWrongOverloadCount(size_t argc) const {
     if (style->countPreconditionText != nullptr) {
-        reportPrecondition(style->countPreconditionText);
+        reportCountPrecondition();
         return;
     }
     char message[kNameCapacity];
     snprintf(message, sizeof(message), style->overloadCountFormat, static_cast<int>(argc));
-    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, message);
-    fflush(stderr);
+    reportCountLine(message);
 }
 
 void WrapperSite::reportErrorLine(const char* text) const {
-    fprintf(stderr, "[ERROR] (%s, %d): %s\n", file, line, text);
+    fprintf(stderr, "[ERROR] (%s, %d): %s\n", source->path, lineOf(MessageKind::Refusal, text), text);
     fflush(stderr);
 }
 
 void WrapperSite::reportWrongCountExpecting(size_t argc, const char* expectation) const {
     if (style->countPreconditionText != nullptr) {
-        reportPrecondition(style->countPreconditionText);
+        reportCountPrecondition();
         return;
     }
     char message[kNameCapacity];
     snprintf(message, sizeof(message), style->overloadCountFormat, static_cast<int>(argc));
-    fprintf(stderr, "[ERROR] (%s, %d): %s, was expecting %s\n", file, line, message, expectation);
-    fflush(stderr);
+    char line[kNameCapacity * 2];
+    snprintf(line, sizeof(line), "%s, was expecting %s", message, expectation);
+    reportCountLine(line);
 }
 
 void WrapperSite::reportInvokeFailure() const {
     char wrapper[kNameCapacity];
     name(wrapper, sizeof(wrapper));
-    fprintf(stderr, "[ERROR] Failed to invoke %s, location: %s:%d\n", wrapper, file, line);
+    const char* entry = entryName != nullptr ? entryName : wrapper;
+    fprintf(stderr, "[ERROR] Failed to invoke %s, location: %s:%d\n", entry, source->path,
+            source->lineOf(entry, MessageKind::Invoke, nullptr, line));
     fflush(stderr);
 }
 

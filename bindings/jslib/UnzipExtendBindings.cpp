@@ -10,9 +10,12 @@ namespace {
 
 namespace kb = kite::bindings;
 
+constexpr kite::bindings::SourceFile kUnzipExtendSource = kite::bindings::sourceFile("kite/scripting/js-bindings/manual/jsb_unzip_extend.cpp");
+
 struct UnzipExtendModule {
     static constexpr const char* name = nullptr;
     static constexpr const char* prefix = "js_";
+    static constexpr const kite::bindings::SourceFile* source = &kUnzipExtendSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

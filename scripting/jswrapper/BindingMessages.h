@@ -3,12 +3,14 @@
 #include <cstdio>
 
 // The failure lines of native functions. A precondition failure writes its frame and
-// then the message with no line end; the wrapper's "Failed to invoke" line follows.
+// then the message with no line end; the wrapper's "Failed to invoke" line follows. Both
+// name `kMessageSource`, the source path of the binding's module, which every file that
+// reports declares.
 
 #define SE_PRECONDITION2(condition, returnValue, ...)                                                          \
     do {                                                                                                        \
         if (!(condition)) {                                                                                     \
-            fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", __FILE__, __LINE__, __FUNCTION__); \
+            fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", kMessageSource, __LINE__, __FUNCTION__); \
             fprintf(stderr, __VA_ARGS__);                                                                       \
             fflush(stderr);                                                                                     \
             return returnValue;                                                                                 \
@@ -18,7 +20,7 @@
 // "[ERROR] (file, line): " and the message with a line end.
 #define SE_REPORT_ERROR(format, ...)                                                              \
     do {                                                                                          \
-        fprintf(stderr, "[ERROR] (%s, %d): " format "\n", __FILE__, __LINE__, ##__VA_ARGS__);     \
+        fprintf(stderr, "[ERROR] (%s, %d): " format "\n", kMessageSource, __LINE__, ##__VA_ARGS__);     \
         fflush(stderr);                                                                           \
     } while (0)
 

@@ -19,38 +19,41 @@
 //   cls->defineFunction("bar", _SE(js_kite_Foo_bar));
 //
 // _SE(name) names the generated callback; SE_DECLARE_* declare it for other files.
+// The failure lines name `kMessageSource`, the source path of the binding's module, which
+// every file that binds declares (never the build's own file name: log readers compare
+// these lines across machines).
 
 #define _SE(name) name##Registry
 
 #define SE_DECLARE_FUNC(name) void name##Registry(const v8::FunctionCallbackInfo<v8::Value>& v8args)
 #define SE_BIND_FUNC(name)                                                              \
     void name##Registry(const v8::FunctionCallbackInfo<v8::Value>& v8args) {            \
-        ::se::internal::invokeFunction(v8args, name, #name, __FILE__, __LINE__);        \
+        ::se::internal::invokeFunction(v8args, name, #name, kMessageSource, __LINE__);        \
     }
 
 // cls is the variable holding the binding's se::Class; finalizeName names a function
 // bound with SE_BIND_FINALIZE_FUNC.
 #define SE_BIND_CTOR(name, cls, finalizeName)                                                    \
     void name##Registry(const v8::FunctionCallbackInfo<v8::Value>& v8args) {                     \
-        ::se::internal::invokeConstructor(v8args, name, cls, _SE(finalizeName), #name, __FILE__, \
+        ::se::internal::invokeConstructor(v8args, name, cls, _SE(finalizeName), #name, kMessageSource, \
                                           __LINE__);                                             \
     }
 
 #define SE_DECLARE_FINALIZE_FUNC(name) void name##Registry(void* nativeThisObject)
 #define SE_BIND_FINALIZE_FUNC(name)                                                        \
     void name##Registry(void* nativeThisObject) {                                          \
-        ::se::internal::invokeFinalizer(nativeThisObject, name, #name, __FILE__, __LINE__); \
+        ::se::internal::invokeFinalizer(nativeThisObject, name, #name, kMessageSource, __LINE__); \
     }
 
 #define SE_BIND_PROP_GET(name)                                                                           \
     void name##Registry(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& v8args) {        \
-        ::se::internal::invokeGetter(v8args, name, #name, __FILE__, __LINE__);                           \
+        ::se::internal::invokeGetter(v8args, name, #name, kMessageSource, __LINE__);                           \
     }
 
 #define SE_BIND_PROP_SET(name)                                                                             \
     void name##Registry(v8::Local<v8::Name>, v8::Local<v8::Value> newValue,                                \
                         const v8::PropertyCallbackInfo<void>& v8args) {                                    \
-        ::se::internal::invokeSetter(v8args, newValue, name, #name, __FILE__, __LINE__);                   \
+        ::se::internal::invokeSetter(v8args, newValue, name, #name, kMessageSource, __LINE__);                   \
     }
 
 namespace se {

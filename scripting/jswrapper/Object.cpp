@@ -12,6 +12,7 @@
 #include "scripting/jswrapper/NativePtrToSeObjectMap.h"
 #include "scripting/jswrapper/PrivateDataRecord.h"
 #include "scripting/jswrapper/ScriptEngine.h"
+#include "scripting/jswrapper/EngineSourcePaths.h"
 
 namespace se {
 
@@ -505,8 +506,8 @@ bool Object::invokeFunction(v8::Local<v8::Object> function, v8::Local<v8::Value>
     if (!function
              ->CallAsFunction(currentContext(_isolate), receiver, static_cast<int>(args.size()), jsArgs)
              .ToLocal(&result)) {
-        fprintf(stderr, "[ERROR] (%s, 574): Invoking function (%p) failed!\n", __FILE__,
-                static_cast<void*>(this));
+        fprintf(stderr, "[ERROR] (%s, %d): Invoking function (%p) failed!\n", EngineSourcePaths::object,
+                EngineSourcePaths::failedCallLine, static_cast<void*>(this));
         ScriptEngine::getInstance()->clearException();
         return false;
     }

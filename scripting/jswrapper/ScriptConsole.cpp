@@ -5,6 +5,10 @@
 #include "scripting/jswrapper/BindingWrappers.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/ScriptEngine.h"
+#include "scripting/jswrapper/EngineSourcePaths.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = se::EngineSourcePaths::engine;
 
 namespace se {
 

@@ -75,14 +75,30 @@ const CaseLine kCases[] = {
     {"downloader 404", "-3, 0, Downloader: Failed to download BASE/missing with status code (404)"},
     {"downloader refused task", "collected true"},
     {"dropped downloader", "finished kept, collected true"},
+    {"wrong argument counts", "undefined, undefined"},
 };
 
-// Messages of refused calls, each expected somewhere in its stream.
+// Messages of refused calls, each expected somewhere in its stream: the source paths and
+// lines are the ones log readers know, wherever the player was built.
+#define XHR_SOURCE "kite/scripting/js-bindings/manual/jsb_xmlhttprequest.cpp"
+#define NETWORK_SOURCE "kite/scripting/js-bindings/auto/jsb_kite_network_auto.cpp"
+#define NETWORK_MANUAL_SOURCE "kite/scripting/js-bindings/manual/jsb_kite_network_manual.cpp"
 const char* const kErrorOutput[] = {
-    "args[0] type: number isn't supported!",
-    "The response type isn't supported!",
-    "wrong number of arguments: 1\n",
-    "js_network_Downloader_setOnTaskError : Invalid Native Object",
+    "[ERROR] (" XHR_SOURCE ", 836): args[0] type: number isn't supported!\n"
+    "[ERROR] Failed to invoke XMLHttpRequest_send, location: " XHR_SOURCE ":843\n",
+    "jsb: ERROR: File " XHR_SOURCE ": Line: 1098, Function: XMLHttpRequest_setResponseType\n"
+    "The response type isn't supported![ERROR] Failed to invoke XMLHttpRequest_setResponseType, location: " XHR_SOURCE
+    ":1106\n",
+    "[ERROR] (" XHR_SOURCE ", 752): wrong number of arguments: 1, was expecting >=2\n"
+    "[ERROR] Failed to invoke XMLHttpRequest_open, location: " XHR_SOURCE ":755\n",
+    "[ERROR] (" NETWORK_SOURCE ", 87): wrong number of arguments: 1\n"
+    "[ERROR] Failed to invoke js_network_Downloader_constructor, location: " NETWORK_SOURCE ":90\n",
+    "jsb: ERROR: File " NETWORK_MANUAL_SOURCE ": Line: 135, Function: js_network_Downloader_setOnTaskError\n"
+    "js_network_Downloader_setOnTaskError : Invalid Native Object[ERROR] Failed to invoke "
+    "js_network_Downloader_setOnTaskError, location: " NETWORK_MANUAL_SOURCE ":182\n",
+    "[ERROR] (" NETWORK_MANUAL_SOURCE ", 76): wrong number of arguments: 1, was expecting 3\n"
+    "[ERROR] Failed to invoke js_kite_network_Downloader_createDownloadFileTask, location: " NETWORK_MANUAL_SOURCE
+    ":80\n",
 };
 
 class RequestScriptTest : public ::testing::Test {

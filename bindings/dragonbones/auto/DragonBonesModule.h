@@ -27,11 +27,16 @@ class IAnimatable;
 namespace kite {
 namespace bindings {
 
+inline constexpr SourceFile kDragonBonesSource = sourceFile("kite/scripting/js-bindings/auto/jsb_kite_dragonbones_auto.cpp");
+inline constexpr SourceFile kDragonBonesManualSource = sourceFile("kite/scripting/js-bindings/manual/jsb_dragonbones_manual.cpp");
+
 // The runtime owns its objects: a script object stays rooted while paired and is
 // unpaired by the recycle hook when the runtime pools or deletes the object.
 struct DragonBonesModule {
     static constexpr const char* name = "dragonBones";
     static constexpr const char* prefix = "js_kite_dragonbones_";
+    static constexpr const SourceFile* source = &kDragonBonesSource;
+    static constexpr const SourceFile* handWrittenSource = &kDragonBonesManualSource;
     static constexpr const BindingStyle* style = &kStandardStyle;
     static constexpr const AccessorWording* accessors = &kFieldAccessors;
     static constexpr Pairing pairing = Pairing::Root;

@@ -376,7 +376,7 @@ RecordRun runOf(const float* at) {
 }
 
 WrapperSite flushSite() {
-    return {&kGLStyle, "JSB_gl", "", "", "FlushCommand", __FILE__, __LINE__};
+    return {&kGLStyle, "JSB_gl", "", "", "FlushCommand", &kGLSource, __LINE__};
 }
 
 // Its three arguments are converted one after another, each failure with its own text.

@@ -24,6 +24,7 @@
 #include "bindings/core/BindingRows.h"
 #include "bindings/core/BindingStyle.h"
 #include "bindings/core/RowBodies.h"
+#include "bindings/core/WrapperListing.h"
 #include "bindings/core/WrapperSite.h"
 #include "renderer/gfx/GLDispatch.h"
 #include "renderer/gfx/GLStateCache.h"
@@ -42,9 +43,12 @@ namespace glStateCache = renderer::glStateCache;
 // The emulated GL error: the last failed check wins until getError reads it.
 extern uint32_t pendingGLError;
 
+inline constexpr SourceFile kGLSource = sourceFile("kite/scripting/js-bindings/manual/jsb_opengl_manual.cpp");
+
 struct GLModule {
     static constexpr const char* name = "gl";
     static constexpr const char* prefix = "JSB_gl";
+    static constexpr const SourceFile* source = &kGLSource;
     static constexpr bool namesClass = false;
     static constexpr const BindingStyle* style = &kGLStyle;
     static constexpr Pairing pairing = Pairing::Retain;
@@ -81,9 +85,8 @@ Checked<T> checkedFailure(GLenum code) {
 template <typename F>
 constexpr OperationRow<RowKind::Static, F, Convs<>, Std, Exact> glFunction(const char* scriptName,
                                                                           const char* glName, F fn,
-                                                                          const char* file = __builtin_FILE(),
                                                                           int line = __builtin_LINE()) {
-    return {scriptName, glName, fn, Exact{}, file, line};
+    return {scriptName, glName, fn, Exact{}, nullptr, line};
 }
 
 namespace detail {
@@ -154,7 +157,7 @@ struct GLFunctionBody {
     static constexpr size_t arity = std::tuple_size<typename Op::Params>::value;
 
     static WrapperSite site() {
-        return {GLModule::style, GLModule::prefix, "", "", row.nativeName, row.file, row.line};
+        return {GLModule::style, GLModule::prefix, "", "", row.nativeName, GLModule::source, row.line};
     }
     // The failures are told apart from the inline call, which then makes no site.
     __attribute__((noinline)) static void reportFailure() { site().reportInvokeFailure(); }
@@ -258,11 +261,22 @@ void defineFunctions(se::Object* target, std::index_sequence<I...>) {
     (target->defineFunction(std::get<I>(Table).scriptName, &se::callbacks::function<GLFunctionBody<Table, I>>), ...);
 }
 
+template <const auto& Table, size_t... I>
+void listFunctions(WrapperVisitor visit, void* context, std::index_sequence<I...>) {
+    (visit(GLFunctionBody<Table, I>::site(), context), ...);
+}
+
+template <const auto& Table>
+void listTable(WrapperVisitor visit, void* context) {
+    listFunctions<Table>(visit, context, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table)>>::value>());
+}
+
 }  // namespace detail
 
 // Defines the table's functions on the object, in table order.
 template <const auto& Table>
 void defineGLFunctions(se::Object* target) {
+    rememberTable(&detail::listTable<Table>);
     detail::defineFunctions<Table>(target, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table)>>::value>());
 }
 

@@ -292,7 +292,7 @@ Checked<se::Value> getUniform(RequiredProgramArg program, RequiredLocation locat
     }
     char message[96];
     snprintf(message, sizeof message, "glGetUniformfv: Uniform Type (%d) not supported", static_cast<int>(type));
-    WrapperSite{&kGLStyle, "JSB_gl", "", "", "GetUniformfv", __FILE__, __LINE__}.reportErrorLine(message);
+    WrapperSite{&kGLStyle, "JSB_gl", "", "", "GetUniformfv", &kGLSource, __LINE__}.reportErrorLine(message);
     return {kFailureTold, se::Value::Null};
 }
 
@@ -438,7 +438,7 @@ se::Value parameterOf(GLenum pname) {
     }
 }
 
-WrapperSite siteOf(const char* glName, int line) { return {&kGLStyle, "JSB_gl", "", "", glName, __FILE__, line}; }
+WrapperSite siteOf(const char* glName, int line) { return {&kGLStyle, "JSB_gl", "", "", glName, &kGLSource, line}; }
 
 struct GetParameterBody {
     static void* nativeThis(const se::CallReceiver&) { return nullptr; }

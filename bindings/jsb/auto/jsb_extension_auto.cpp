@@ -15,9 +15,12 @@ using kite::extension::AssetsManagerEx;
 using kite::extension::EventAssetsManagerEx;
 using kite::extension::Manifest;
 
+constexpr kite::bindings::SourceFile kExtensionSource = kite::bindings::sourceFile("kite/scripting/js-bindings/auto/jsb_extension_auto.cpp");
+
 struct ExtensionModule {
     static constexpr const char* name = "jsb";
     static constexpr const char* prefix = "js_extension_";
+    static constexpr const kite::bindings::SourceFile* source = &kExtensionSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

@@ -16,9 +16,12 @@ namespace kb = kite::bindings;
 using kite::AudioEngine;
 using kite::AudioProfile;
 
+constexpr kite::bindings::SourceFile kAudioEngineSource = kite::bindings::sourceFile("kite/scripting/js-bindings/auto/jsb_kite_audioengine_auto.cpp");
+
 struct AudioEngineModule {
     static constexpr const char* name = "jsb";
     static constexpr const char* prefix = "js_audioengine_";
+    static constexpr const kite::bindings::SourceFile* source = &kAudioEngineSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr const kb::AccessorWording* accessors = &kb::kFieldAccessors;
     // Profiles handed out belong to the engine: their script objects are held only by

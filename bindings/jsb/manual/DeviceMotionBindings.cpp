@@ -1,7 +1,11 @@
 #include "bindings/jsb/manual/DeviceMotionBindings.h"
 
 #include "platform/device/Device.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace {
 

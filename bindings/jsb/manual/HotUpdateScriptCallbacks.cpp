@@ -11,7 +11,11 @@
 #include "hot-update/Manifest.h"
 #include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/NativeLifetime.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "scripting/jswrapper/ScriptEngine.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace kite {
 namespace bindings {
@@ -46,7 +50,7 @@ void callScript(const se::Value& self, const se::Value& function, const se::Valu
 }
 
 void reportReturnValue(const char* type) {
-    std::fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", __FILE__, __LINE__, "operator()");
+    std::fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", kMessageSource, __LINE__, "operator()");
     std::fprintf(stderr, "lambda function : Error processing return value with type %s", type);
     std::fflush(stderr);
 }

@@ -31,7 +31,11 @@
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/core/GlobalFunctions.h"
 #include "bindings/jsb/manual/ImageInfo.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "bindings/core/ScriptConversions.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 std::map<std::string, ImageDecodeRequest> localDownloaderHandlers;
 

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "platform/input/InputBox.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bindings/jsb/manual/WebSocketBindings.h"
 #include "platform/Application.h"
 #include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/BindingMessages.h"
@@ -9,6 +10,9 @@
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/RootedObject.h"
 #include "scripting/jswrapper/ScriptEngine.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kWebSocketSource.path;
 
 using kite::network::WebSocket;
 

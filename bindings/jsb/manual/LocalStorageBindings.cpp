@@ -5,7 +5,11 @@
 #include "bindings/core/ScriptConversions.h"
 #include "foundation/files/FileUtils.h"
 #include "scripting/jswrapper/SeApi.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "storage/LocalStorage.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace {
 

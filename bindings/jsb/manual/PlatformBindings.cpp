@@ -9,7 +9,11 @@
 #include "bindings/jsb/manual/FontLoader.h"
 #include "bindings/core/GlobalFunctions.h"
 #include "bindings/core/ScriptConversions.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "text-and-canvas/canvas/CanvasFontLocator.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include "bindings/core/NativeObjects.h"
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/jsb/manual/JSPlistDelegator.h"
+#include "bindings/jsb/manual/EngineModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace kb = kite::bindings;
 

@@ -1,6 +1,10 @@
 #include "bindings/jsb/manual/ScriptErrorHandler.h"
 
+#include "bindings/jsb/manual/EngineModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
 
 namespace {
 

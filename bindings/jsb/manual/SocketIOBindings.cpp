@@ -20,9 +20,14 @@ namespace kb = kite::bindings;
 using kite::network::SIOClient;
 using kite::network::SocketIO;
 
+constexpr kite::bindings::SourceFile kSocketIOSource = kite::bindings::sourceFile("kite/scripting/js-bindings/manual/jsb_socketio.cpp");
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kSocketIOSource.path;
+
 struct SocketIOModule {
     static constexpr const char* name = "";
     static constexpr const char* prefix = "SocketIO_";
+    static constexpr const kite::bindings::SourceFile* source = &kSocketIOSource;
     static constexpr bool namesClass = false;
     static constexpr const kb::BindingStyle* style = &kb::kSocketIOStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
@@ -45,7 +50,7 @@ bool finalizeSocketIO(se::State& state) {
 }
 
 void finalizeSocketIOCallback(void* native) {
-    se::internal::invokeFinalizer(native, &finalizeSocketIO, "SocketIO_finalize", __FILE__, __LINE__);
+    se::internal::invokeFinalizer(native, &finalizeSocketIO, "SocketIO_finalize", kMessageSource, __LINE__);
 }
 
 // URL [, options or CA file path] [, CA file path]

@@ -16,6 +16,9 @@
 #include "scripting/jswrapper/NativePtrToSeObjectMap.h"
 #include "scripting/jswrapper/ScriptEngine.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kWebSocketSource.path;
+
 namespace kite {
 namespace bindings {
 
@@ -68,7 +71,7 @@ bool finalizeWebSocket(se::State& state) {
 }
 
 void finalizeWebSocketCallback(void* native) {
-    se::internal::invokeFinalizer(native, &finalizeWebSocket, "WebSocket_finalize", __FILE__, __LINE__);
+    se::internal::invokeFinalizer(native, &finalizeWebSocket, "WebSocket_finalize", kMessageSource, __LINE__);
 }
 
 }  // namespace
@@ -181,6 +184,9 @@ using kite::network::WebSocket;
 struct WebSocketModule {
     static constexpr const char* name = "";
     static constexpr const char* prefix = "";
+    static constexpr const kb::SourceFile* source = &kb::kWebSocketSource;
+    // "WebSocket_getReadyState"
+    static constexpr const kb::AccessorWording* accessors = &kb::kOperationAccessors;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
     // A WebSocket whose construction failed has no connection: its members do nothing.

@@ -13,6 +13,8 @@ class WebSocket;
 
 namespace bindings {
 
+inline constexpr SourceFile kWebSocketSource = sourceFile("kite/scripting/js-bindings/manual/jsb_websocket.cpp");
+
 // The parts of the script class `WebSocket` that are not one native call.
 
 // (url), (url, protocols) or (url, protocols, CA file path).

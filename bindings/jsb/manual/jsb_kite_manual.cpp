@@ -17,6 +17,9 @@
 #include "scripting/jswrapper/SeApi.h"
 #include "text-and-canvas/label/LabelRenderer.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kEngineManualSource.path;
+
 namespace kb = kite::bindings;
 
 namespace {

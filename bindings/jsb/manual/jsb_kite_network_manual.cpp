@@ -37,7 +37,8 @@ void setOnTaskError(network::Downloader* downloader, se::Value function) {
 }
 
 constexpr auto kDownloaderMembers =
-    membersOf<NetworkModule, network::Downloader>().rows(method("createDownloadFileTask", &createDownloadFileTask),
+    membersOf<NetworkModule, network::Downloader>().rows(method("createDownloadFileTask", &createDownloadFileTask)
+                                                             .invokedAs("js_kite_network_Downloader_createDownloadFileTask"),
                                                          method("setOnTaskError", &setOnTaskError),
                                                          method("setOnFileTaskSuccess", &setOnFileTaskSuccess));
 

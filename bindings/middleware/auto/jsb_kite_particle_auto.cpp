@@ -15,9 +15,12 @@ namespace {
 namespace kb = kite::bindings;
 using kite::ParticleSimulator;
 
+constexpr kite::bindings::SourceFile kParticleSource = kite::bindings::sourceFile("kite/scripting/js-bindings/auto/jsb_kite_particle_auto.cpp");
+
 struct ParticleModule {
     static constexpr const char* name = "middleware";
     static constexpr const char* prefix = "js_kite_particle_";
+    static constexpr const kite::bindings::SourceFile* source = &kParticleSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr const kb::AccessorWording* accessors = &kb::kFieldAccessors;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
@@ -35,8 +38,8 @@ void writeField(ParticleSimulator* simulator, std::decay_t<decltype(std::declval
 
 // A property over the simulator's field of the same name.
 template <auto Field>
-constexpr auto field(const char* name, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return kb::property(name, name, &readField<Field>, &writeField<Field>, file, line);
+constexpr auto field(const char* name, int line = __builtin_LINE()) {
+    return kb::property(name, name, &readField<Field>, &writeField<Field>, line);
 }
 
 struct AsFloatArray {

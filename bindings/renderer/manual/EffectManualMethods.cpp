@@ -10,7 +10,11 @@
 #include "renderer/core/Effect.h"
 #include "renderer/core/EffectBase.h"
 #include "renderer/core/Technique.h"
+#include "bindings/renderer/manual/RendererModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kRendererManualSource.path;
 
 namespace {
 

@@ -17,7 +17,11 @@
 #include "renderer/core/Light.h"
 #include "renderer/core/View.h"
 #include "renderer/scene/NodeProxy.h"
+#include "bindings/renderer/manual/RendererModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kRendererManualSource.path;
 
 namespace {
 
@@ -41,7 +45,7 @@ NodeLookup nodeProxyOf(const se::Value& node, NodeProxy** proxy) {
 // The precondition lines naming the wrapper, with its name before the text where the
 // wording has it; then the wrapper fails.
 bool refuse(const char* wrapper, const char* text, bool named = true) {
-    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", __FILE__, __LINE__, wrapper);
+    fprintf(stderr, "jsb: ERROR: File %s: Line: %d, Function: %s\n", kMessageSource, __LINE__, wrapper);
     if (named) {
         fprintf(stderr, "%s : %s", wrapper, text);
     } else {

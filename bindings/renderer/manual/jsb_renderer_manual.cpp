@@ -14,7 +14,11 @@
 #include "renderer/core/EffectBase.h"
 #include "renderer/core/Light.h"
 #include "renderer/core/View.h"
+#include "bindings/renderer/manual/RendererModule.h"
 #include "scripting/jswrapper/SeApi.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kRendererManualSource.path;
 
 namespace {
 

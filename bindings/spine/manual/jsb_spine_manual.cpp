@@ -25,7 +25,11 @@
 #include "spine/runtime/Atlas.h"
 #include "spine/runtime/SkeletonBinary.h"
 #include "spine/runtime/SkeletonData.h"
+#include "bindings/spine/manual/SpineModule.h"
 #include "spine/runtime/SkeletonJson.h"
+
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kite::bindings::kSpineManualSource.path;
 
 namespace {
 

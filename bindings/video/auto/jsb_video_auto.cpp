@@ -15,9 +15,12 @@ namespace {
 namespace kb = kite::bindings;
 using kite::VideoPlayer;
 
+constexpr kite::bindings::SourceFile kVideoSource = kite::bindings::sourceFile("kite/scripting/js-bindings/auto/jsb_video_auto.cpp");
+
 struct VideoModule {
     static constexpr const char* name = "jsb";
     static constexpr const char* prefix = "js_video_";
+    static constexpr const kite::bindings::SourceFile* source = &kVideoSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

@@ -17,9 +17,14 @@ namespace {
 namespace kb = kite::bindings;
 using kite::WebView;
 
+constexpr kite::bindings::SourceFile kWebViewSource = kite::bindings::sourceFile("kite/scripting/js-bindings/auto/jsb_webview_auto.cpp");
+// The source path the failure lines name.
+constexpr const char* kMessageSource = kWebViewSource.path;
+
 struct WebViewModule {
     static constexpr const char* name = "jsb";
     static constexpr const char* prefix = "js_webview_";
+    static constexpr const kite::bindings::SourceFile* source = &kWebViewSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

@@ -21,9 +21,33 @@ namespace {
 namespace kb = kite::bindings;
 using kite::network::XMLHttpRequest;
 
+// The lines log readers know the request's messages by.
+constexpr kb::LocationLine kLines[] = {
+    {"XMLHttpRequest_open", kb::MessageKind::Count, 752},
+    {"XMLHttpRequest_open", kb::MessageKind::Invoke, 755},
+    {"XMLHttpRequest_send", kb::MessageKind::Refusal, 802, "Failed to get data of TypedArray!"},
+    {"XMLHttpRequest_send", kb::MessageKind::Refusal, 818, "Failed to get data of ArrayBufferObject!"},
+    {"XMLHttpRequest_send", kb::MessageKind::Refusal, 824, "args[0] isn't a typed array or an array buffer"},
+    {"XMLHttpRequest_send", kb::MessageKind::Refusal, 836},  // "args[0] type: %s isn't supported!"
+    {"XMLHttpRequest_send", kb::MessageKind::Invoke, 843},
+    {"XMLHttpRequest_setRequestHeader", kb::MessageKind::Count, 863},
+    {"XMLHttpRequest_setRequestHeader", kb::MessageKind::Invoke, 866},
+    {"XMLHttpRequest_getResponseHeader", kb::MessageKind::Count, 892},
+    {"XMLHttpRequest_getResponseHeader", kb::MessageKind::Invoke, 895},
+    {"XMLHttpRequest_getResponse", kb::MessageKind::Refusal, 1008},
+    {"XMLHttpRequest_getResponse", kb::MessageKind::Invoke, 1014},
+    {"XMLHttpRequest_setTimeout", kb::MessageKind::Refusal, 1033},
+    {"XMLHttpRequest_setTimeout", kb::MessageKind::Invoke, 1045},
+    {"XMLHttpRequest_setResponseType", kb::MessageKind::Refusal, 1098},
+    {"XMLHttpRequest_setResponseType", kb::MessageKind::Invoke, 1106},
+};
+constexpr kb::SourceFile kSource = kb::sourceFile("kite/scripting/js-bindings/manual/jsb_xmlhttprequest.cpp", kLines);
+
 struct XMLHttpRequestModule {
     static constexpr const char* name = "XMLHttpRequest";
     static constexpr const char* prefix = "";
+    static constexpr const kb::SourceFile* source = &kSource;
+    static constexpr const kb::AccessorWording* accessors = &kb::kOperationAccessors;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

@@ -120,24 +120,37 @@ bool constructLine(se::State& state, const kb::WrapperSite&) {
 
 // ---- the bindings ----
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/BindingFrameTest.cpp");
+
 struct TestModule {
     static constexpr const char* name = "frame";
     static constexpr const char* prefix = "js_frame_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };
+
+// A module whose log readers know some of its messages by their lines.
+constexpr kb::LocationLine kSpineLikeLines[] = {
+    {"js_kite_spine_Bone_setX", kb::MessageKind::NativeThis, 13},
+    {"js_kite_spine_Bone_setX", kb::MessageKind::Invoke, 752},
+    {"js_kite_spine_Bone_moveX", kb::MessageKind::Invoke, 80},
+};
+constexpr kb::SourceFile kSpineLikeSource =
+    kb::sourceFile("kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp", kSpineLikeLines);
 
 // Wordings of the other families, on the same mechanism.
 struct SpineLike {
     static constexpr const char* name = "spineLike";
     static constexpr const char* prefix = "js_kite_spine_";
-    static constexpr const char* sourcePath = "kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp";
+    static constexpr const kb::SourceFile* source = &kSpineLikeSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };
 struct GLLike {
     static constexpr const char* name = "glLike";
     static constexpr const char* prefix = "JSB_gl";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr bool namesClass = false;
     static constexpr const kb::BindingStyle* style = &kb::kGLStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
@@ -145,6 +158,7 @@ struct GLLike {
 struct SocketLike {
     static constexpr const char* name = "socketLike";
     static constexpr const char* prefix = "js_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kSocketIOStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };
@@ -191,6 +205,7 @@ constexpr auto kProbeMembers = kb::membersOf<TestModule, Probe>().rows(
 struct HandWrittenAccessorModule {
     static constexpr const char* name = "frame";
     static constexpr const char* prefix = "js_cls_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr bool namesClass = false;
     static constexpr const kb::AccessorWording* accessors = &kb::kHandWrittenAccessors;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
@@ -224,7 +239,8 @@ struct Bone {
 };
 constexpr auto kSpineBone = kb::bindClass<SpineLike, Bone>("Bone", kb::noConstructor, kb::noFinalizer)
                                 .rows(kb::method("setX", &Bone::setX), kb::method("getX", &Bone::getX),
-                                      kb::staticFunction("shared", &Bone::shared));
+                                      kb::staticFunction("shared", &Bone::shared),
+                                      kb::method("shiftX", &Bone::setX).invokedAs("js_kite_spine_Bone_moveX"));
 
 int32_t glViewportCalls = 0;
 void glLikeViewport(int32_t, int32_t, int32_t, int32_t) { ++glViewportCalls; }
@@ -241,6 +257,7 @@ constexpr auto kSocket = kb::bindClass<SocketLike, SocketClient>("SocketIO", kb:
 struct QuietModule {
     static constexpr const char* name = "quiet";
     static constexpr const char* prefix = "js_quiet_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
     static constexpr bool quietWithoutNative = true;
@@ -255,6 +272,7 @@ constexpr auto kLine = kb::bindClass<QuietModule, Line>("Line", kb::constructedB
 struct FieldsLike {
     static constexpr const char* name = "fieldsLike";
     static constexpr const char* prefix = "js_fields_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr const kb::AccessorWording* accessors = &kb::kFieldAccessors;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
@@ -470,6 +488,13 @@ const FrameCase kCases[] = {
     {"a module's one source path in its messages", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
      "File kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp: Line: [0-9]+, Function: js_kite_spine_Bone_setX\n"
      "(.|\n)*location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:[0-9]+\n"},
+    {"the lines its log readers know", "spineLike.Bone.prototype.setX.call({}, 1)", "undefined",
+     "^jsb: ERROR: File kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp: Line: 13, Function: "
+     "js_kite_spine_Bone_setX\njs_kite_spine_Bone_setX : Invalid Native Object\\[ERROR\\] Failed to invoke "
+     "js_kite_spine_Bone_setX, location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:752\n$"},
+    {"the entry's own name in the invoke line", "spineLike.Bone.prototype.shiftX.call({}, 1)", "undefined",
+     "js_kite_spine_Bone_shiftX : Invalid Native Object\\[ERROR\\] Failed to invoke js_kite_spine_Bone_moveX, "
+     "location: kite/scripting/js-bindings/auto/jsb_kite_spine_auto.cpp:80\n$"},
     {"gl wording, count", "glLike.gl.viewport(1)", "undefined",
      "Function: JSB_glViewport\nInvalid number of arguments\\[ERROR\\] Failed to invoke JSB_glViewport"},
     {"gl wording, conversion", "glLike.gl.viewport(1, 2, 3, 'x')", "undefined",

@@ -88,9 +88,12 @@ double addressOf(se::Value object) {
     return object.isObject() ? static_cast<double>(reinterpret_cast<uintptr_t>(object.toObject()->getPrivateData())) : 0;
 }
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/DragonBonesBindingsTest.cpp");
+
 struct HelperModule {
     static constexpr const char* name = "helpers";
     static constexpr const char* prefix = "js_helpers_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };

@@ -37,9 +37,12 @@ struct Helpers {};
 void clearAutoreleasePool() { kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 void collectGarbage() { se::ScriptEngine::getInstance()->garbageCollect(); }
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/EngineBindingsTest.cpp");
+
 struct HelperModule {
     static constexpr const char* name = "helpers";
     static constexpr const char* prefix = "js_helpers_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };

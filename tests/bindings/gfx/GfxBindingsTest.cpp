@@ -41,9 +41,12 @@ void useTexture(DeviceGraphics* device, const std::string& name, Texture2D* text
     device->setTexture(hashName(name), texture, unit);
 }
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/GfxBindingsTest.cpp");
+
 struct HelperModule {
     static constexpr const char* name = "helpers";
     static constexpr const char* prefix = "js_helpers_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

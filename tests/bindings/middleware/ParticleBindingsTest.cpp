@@ -45,9 +45,12 @@ NodeProxy* customNode() {
 
 int32_t startRed(ParticleSimulator* simulator) { return simulator->getStartColor().r; }
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/ParticleBindingsTest.cpp");
+
 struct HelperModule {
     static constexpr const char* name = "helpers";
     static constexpr const char* prefix = "js_helpers_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

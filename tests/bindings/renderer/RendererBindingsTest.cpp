@@ -57,9 +57,12 @@ void addModel(Scene* scene, VertexBuffer* vertices, IndexBuffer* indices, Effect
     models().push_back(std::move(model));
 }
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/RendererBindingsTest.cpp");
+
 struct HelperModule {
     static constexpr const char* name = "helpers";
     static constexpr const char* prefix = "js_helpers_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Retain;
 };

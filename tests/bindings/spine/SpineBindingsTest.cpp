@@ -114,9 +114,12 @@ void freeMade() {
     made() = Made{};
 }
 
+constexpr kb::SourceFile kTestSource = kb::sourceFile("tests/SpineBindingsTest.cpp");
+
 struct HelperModule {
     static constexpr const char* name = "helpers";
     static constexpr const char* prefix = "js_helpers_";
+    static constexpr const kb::SourceFile* source = &kTestSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };

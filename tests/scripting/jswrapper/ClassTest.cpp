@@ -6,6 +6,9 @@
 #include "EngineFixture.h"
 #include "TestBindings.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = "tests/ClassTest.cpp";
+
 namespace {
 
 using ::testing::ElementsAre;

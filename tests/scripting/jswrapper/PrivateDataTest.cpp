@@ -11,6 +11,9 @@
 
 #include "EngineFixture.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = "tests/PrivateDataTest.cpp";
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -2,6 +2,9 @@
 
 #include "scripting/jswrapper/SeApi.h"
 
+// The source path the failure lines name.
+constexpr const char* kMessageSource = "tests/TestBindings.cpp";
+
 namespace testbindings {
 
 int Sprite::alive = 0;
