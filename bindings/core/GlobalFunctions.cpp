@@ -15,6 +15,7 @@
 #include "bindings/jsb/manual/InputBoxBindings.h"
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/core/ScriptLoader.h"
+#include "host/app/RunOutcome.h"
 #include "host/device/SystemClock.h"
 
 se::Object* jsbObject = nullptr;
@@ -106,7 +107,12 @@ bool JSB_isObjectValid(se::State& s) {
 }
 SE_BIND_FUNC(JSB_isObjectValid)
 
-bool JSB_close(se::State&) { kite::Application::quit(); }
+// A game that closes itself while its start scripts run has started all the same: it
+// ran as far as it meant to.
+bool JSB_close(se::State&) {
+    kite::host::RunOutcome::getShared().noteScriptsStarted();
+    kite::Application::quit();
+}
 SE_BIND_FUNC(JSB_close)
 
 bool JSB_garbageCollect(se::State&) {

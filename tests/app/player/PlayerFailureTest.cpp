@@ -56,6 +56,7 @@ const FailureCase kCases[] = {
     {"enciphered scripts without their key", "@enciphered --frames 2 --fps 0", "", 3, "Can't decrypt code for"},
     {"enciphered scripts with their key", "@enciphered --frames 2 --fps 0 --script-key kite-fixture-key", "", 0,
      "JS: main: deciphered with the game key"},
+    {"close at the top of main.js", "@close-at-start --frames 0 --fps 0", "", 0, "JS: main: closing at start"},
     {"every tick throws", "@broken/throws-in-tick --frames 3 --fps 0", "", 5, "3 uncaught script exceptions"},
     {"a resize GL has no drawable for", "@lifecycle --frames 4 --fps 0 --screen 100x100@8 --events @events/huge-resize.jsonl",
      "", 4, "no GL drawable (no drawable of 16384x16384 points"},
