@@ -53,7 +53,8 @@ struct CaseLine {
 
 const CaseLine kCases[] = {
     {"get", "readystatechange:1, loadstart:1, readystatechange:4, load:4, loadend:4 | 200 OK hello"},
-    {"abort after answer", "abort:4, loadend:4 | state 0"},
+    {"abort after answer", "[] | state 0"},
+    {"abort in flight", "readystatechange:4, abort:4, loadend:4 | state 0"},
     {"timeout", "timeout:1, loadend:0 | 2500"},
     {"closed port", "readystatechange:1, loadstart:1, error:1, loadend:1 | status 0 \"\""},
     {"status 404", "404 \"Not Found\""},
