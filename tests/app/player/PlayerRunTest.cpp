@@ -242,6 +242,25 @@ TEST(PlayerRunTest, ScriptSeesTheTargetPhoneAndThePreferredLanguage) {
     EXPECT_TRUE(inOrder(result.out, {"JS: device: os iOS 14.0 platform 4", "JS: device: language zh-Hans-CN zh"}));
 }
 
+TEST(PlayerRunTest, TheNetworkSettingIsTheNetworkTypeScriptSees) {
+    struct NetworkCase {
+        std::string options;
+        std::vector<std::string> lines;
+    };
+    const NetworkCase cases[] = {
+        {"--network none", {"JS: device: network 0"}},
+        {"--network wifi", {"JS: device: network 1"}},
+        {"--network wwan", {"JS: device: network 2"}},
+        {"--network none --events '" + fixture("events/network.jsonl") + "'",
+         {"JS: device: network 0", "JS: device: network 2"}},
+    };
+    for (const NetworkCase& c : cases) {
+        const PlayerRun result = run("'" + fixture("device") + "' --frames 3 --fps 0 " + c.options);
+        ASSERT_EQ(result.status, 0) << c.options << "\n" << result.err;
+        EXPECT_TRUE(inOrder(result.out, c.lines)) << c.options;
+    }
+}
+
 TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
     const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
     const PlayerRun result =
