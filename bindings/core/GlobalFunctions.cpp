@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/core/ScriptLoader.h"
 #include "host/app/RunOutcome.h"
-#include "host/device/SystemClock.h"
 
 se::Object* jsbObject = nullptr;
 se::Object* glObject = nullptr;
@@ -193,9 +191,7 @@ SE_BIND_FUNC(JSB_setPreferredFramesPerSecond)
 
 // performance.now(): milliseconds since the engine started, in steps of a microsecond.
 bool JSB_performance_now(se::State& s) {
-    const auto elapsed = kite::host::SystemClock::steadyNow() - se::ScriptEngine::getInstance()->getStartTime();
-    const long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    s.rval().setNumber(double(nanoseconds / 1000) * 0.001);
+    s.rval().setNumber(se::ScriptEngine::getInstance()->getElapsedMilliseconds());
     return true;
 }
 SE_BIND_FUNC(JSB_performance_now)

@@ -297,12 +297,33 @@ TEST(PlayerRunTest, WritesTheLastFrameAsAScreenshot) {
     std::remove(path.c_str());
 }
 
+// Each tick's time is a whole number of refreshes, as one division (k * 1000 / rate), so
+// that runs compare equal to the last bit.
 TEST(PlayerRunTest, VirtualTimeMovesOneRefreshPerFrameWhateverTheMachine) {
-    const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 4 --fps 0 --virtual-time --epoch 1700000000");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<double> ticks = tickMilliseconds(result.out);
-    ASSERT_EQ(ticks.size(), 4u) << result.out;
-    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], i * 1000.0 / 60.0, 0.002) << i;
+    struct ClockCase {
+        const char* game;
+        const char* options;
+        int refreshRate;
+        int refreshesPerTick;
+    };
+    const ClockCase cases[] = {
+        {"lifecycle", "--frames 4 --fps 0", 60, 1},
+        {"lifecycle", "--frames 4 --fps 10", 10, 1},
+        {"lifecycle", "--frames 4 --fps 30", 30, 1},
+        {"half-rate", "--frames 8 --fps 60", 60, 2},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " " + c.options);
+        const PlayerRun result =
+            run("'" + fixture(c.game) + "' " + c.options + " --virtual-time --epoch 1700000000");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<double> ticks = tickMilliseconds(result.out);
+        ASSERT_EQ(ticks.size(), 4u) << result.out;
+        const double first = std::round(ticks[0] * c.refreshRate / 1000.0);
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_EQ(ticks[i], (first + double(i * c.refreshesPerTick)) * 1000.0 / c.refreshRate) << i;
+        }
+    }
 }
 
 TEST(PlayerRunTest, ScriptDatesFollowTheVirtualClock) {
