@@ -76,6 +76,11 @@ int Player::configure(int argc, char** argv) {
         return status;
     }
     PlayerOutcome::install();
+    const std::string unwritableWave = AudioOutput::unwritableWaveFile(_options.audio);
+    if (!unwritableWave.empty()) {
+        host::RunOutcome::getShared().report(host::RunOutcome::Failure::OutputNotWritten,
+                                             "cannot write the sound file " + unwritableWave);
+    }
     installHooks();
     return -1;
 }

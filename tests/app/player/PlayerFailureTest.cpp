@@ -62,6 +62,9 @@ const FailureCase kCases[] = {
      "", 4, "no GL drawable (no drawable of 16384x16384 points"},
     {"a screenshot into a missing folder", "@lifecycle --frames 2 --fps 0 --screenshot /nonexistent/shot.png", "", 6,
      "cannot write the screenshot /nonexistent/shot.png"},
+    {"a wave file into a missing folder", "@lifecycle --frames 2 --fps 0 --audio wave:/nonexistent/sound.wav", "", 6,
+     "an output could not be written (cannot write the sound file /nonexistent/sound.wav)"},
+    {"a screen of half points", "@lifecycle --frames 1 --fps 0 --screen 2.5x10@1", "", 2, "(whole numbers)"},
     {"a window without a display", "@lifecycle --frames 2 --fps 0 --window", "DISPLAY= ", 4,
      "--window: no X display"},
     // A folder where a file is expected is a failure with a message, not an abort.
