@@ -139,6 +139,12 @@ TEST_F(RequestScriptTest, EachCaseSummarisesAsExpected) {
     }
 }
 
+// A download that has no partial file yet is starting afresh, which is nothing to report.
+TEST_F(RequestScriptTest, AFreshDownloadSaysNothingOfItsPartialFile) {
+    const std::string output = run->out + run->err;
+    EXPECT_EQ(output.find("Downloader: cannot read"), std::string::npos) << output;
+}
+
 TEST_F(RequestScriptTest, RefusedCallsSayWhy) {
     for (const char* text : kErrorOutput) EXPECT_NE(run->err.find(text), std::string::npos) << text << "\n" << run->err;
     EXPECT_TRUE(hasLine("Response failed, error buffer: Could not connect to the server.")) << run->out;

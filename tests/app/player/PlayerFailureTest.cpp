@@ -67,6 +67,10 @@ const FailureCase kCases[] = {
     {"a screen of half points", "@lifecycle --frames 1 --fps 0 --screen 2.5x10@1", "", 2, "(whole numbers)"},
     {"a window without a display", "@lifecycle --frames 2 --fps 0 --window", "DISPLAY= ", 4,
      "--window: no X display"},
+    // A preload answers whether or not there is a sound device (no driver by that name).
+    {"a preload without a sound device", "@audio-preload --frames 0 --fps 0", "ALSOFT_DRIVERS=no-such-driver ", 0,
+     "JS: preload false"},
+    {"a preload with a sound device", "@audio-preload --frames 0 --fps 0 --audio null", "", 0, "JS: preload true"},
     // A folder where a file is expected is a failure with a message, not an abort.
     {"an events file that is a folder", "@lifecycle --events @events", "", 2, "events: it is a folder, not a file"},
     {"a project.json that is a folder", "@broken/project-is-folder --frames 2 --fps 0", "", 0,
