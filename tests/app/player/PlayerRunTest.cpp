@@ -261,6 +261,18 @@ TEST(PlayerRunTest, TheNetworkSettingIsTheNetworkTypeScriptSees) {
     }
 }
 
+// However the game folder is named, full paths go straight to it.
+TEST(PlayerRunTest, FullPathsNameTheGameFolderPlainly) {
+    const std::string game = std::filesystem::canonical(fixture("device")).string();
+    const std::pair<std::string, std::string> cases[] = {
+        {game, "."}, {game, "./"}, {game + "/..", "device/./../device"}, {game, "'" + game + "/.'"}};
+    for (const auto& c : cases) {
+        const PlayerRun result = run(c.second + " --frames 1 --fps 0", "cd '" + c.first + "' && ");
+        ASSERT_EQ(result.status, 0) << c.second << "\n" << result.err;
+        EXPECT_EQ(count(result.out, "JS: device: main at " + game + "/main.js"), 1u) << c.second << "\n" << result.out;
+    }
+}
+
 TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
     const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
     const PlayerRun result =
