@@ -89,7 +89,9 @@ void unassociateAlpha(ImageContent& out) {
     for (int64_t i = 0; i < out.dataLength(); i += 4, pixel += 4) {
         const unsigned alpha = pixel[3];
         if (alpha == 0 || alpha == 255) continue;
-        for (int c = 0; c < 3; ++c) pixel[c] = static_cast<unsigned char>(std::min(255u, (pixel[c] * 255u + alpha / 2) / alpha));
+        for (int c = 0; c < 3; ++c) {
+            pixel[c] = static_cast<unsigned char>(std::min(255u, (pixel[c] * 255u + alpha / 2) / alpha));
+        }
     }
 }
 

@@ -88,6 +88,11 @@ std::vector<DecodeCase> decodeCases() {
         {"TiffWithAlphaStaysStraight",
          [] { return FixtureImages::tiff(2, 1, {200, 100, 50, 128, 10, 20, 30, 255}); }, ImageFileType::TIFF,
          ImagePixelFormat::RGBA8888, 2, 1, false, {200, 100, 50, 128, 10, 20, 30, 255}, 0},
+        // Stored premultiplied, read through libtiff's RGBA reader: the colour is divided
+        // back out, to within the rounding of the stored samples.
+        {"TiffWithAssociatedAlphaComesOutStraight",
+         [] { return FixtureImages::tiff(2, 1, {100, 50, 25, 128, 10, 20, 30, 255}, true); }, ImageFileType::TIFF,
+         ImagePixelFormat::RGBA8888, 2, 1, false, {200, 100, 50, 128, 10, 20, 30, 255}, 1},
         {"BottomOriginTgaComesOutTopRowFirst", [] { return tga(2, 24, false, kTgaBgrRows); }, ImageFileType::TGA,
          ImagePixelFormat::RGB888, 2, 2, false, kTgaRgbRowsSwapped, 0},
         {"TopOriginTgaKeepsRowOrder", [] { return tga(2, 24, true, kTgaBgrRows); }, ImageFileType::TGA,
