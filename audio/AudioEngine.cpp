@@ -284,8 +284,11 @@ void AudioEngine::preload(const std::string& filePath, const LoadCallback& callb
         if (callback) callback(false);
         return;
     }
-    lazyInit();
-    if (_engineImpl == nullptr) return;
+    // Without a sound device nothing can load, and a game may wait for the answer.
+    if (!lazyInit()) {
+        if (callback) callback(false);
+        return;
+    }
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
         if (callback) callback(false);
         return;

@@ -24,7 +24,11 @@ namespace {
 
 constexpr const char* kAbortMessage = "downloadFile:fail abort";
 
-std::vector<uint8_t> readWholeFile(const std::string& path) {
+// The resume data of an earlier attempt; a download that never ran has none, and that is
+// the ordinary start, not a failure to tell of.
+std::vector<uint8_t> readResumeData(const std::string& path) {
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing) && !missing) return {};
     std::string contents;
     std::string error;
     if (!FileReader::read(path, contents, error)) {
@@ -73,7 +77,7 @@ std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::createFileTask(const 
 
 std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::makeResumedTask(const std::string& tempFile,
                                                                             const std::string& requestURL) {
-    std::vector<uint8_t> resumeData = readWholeFile(tempFile);
+    std::vector<uint8_t> resumeData = readResumeData(tempFile);
     if (resumeData.empty()) return nullptr;
     // Resume data left by another URL (or damaged) would put the wrong bytes at the
     // destination; the download starts over instead.

@@ -93,6 +93,7 @@ void XMLHttpRequest::sendRequest() {
     if (!headers.empty()) _httpRequest->setHeaders(headers);
     _httpRequest->setResponseCallback(
         [this](HttpClient* client, HttpResponse* response) { onResponse(client, response); });
+    _isLoadEnd = false;
     _client->sendImmediate(_httpRequest);
     raise(onloadstart);
     _isLoadStart = true;
@@ -199,6 +200,12 @@ void XMLHttpRequest::onTimeout() {
 
 void XMLHttpRequest::abort() {
     if (!_isLoadStart) return;
+    // An exchange that has ended only goes back to state 0, as in browsers: raising its
+    // events again would have an abort from `onloadend` call itself without end.
+    if (_isLoadEnd) {
+        _readyState = UNSENT;
+        return;
+    }
     _isAborted = true;
     _isSending = false;
     setReadyState(DONE);

@@ -1,11 +1,9 @@
 #include "platform/EventDispatcher.h"
 
-#include <chrono>
 #include <unordered_map>
 #include <vector>
 
 #include "scripting/jswrapper/SeApi.h"
-#include "host/device/SystemClock.h"
 
 namespace kite {
 
@@ -126,9 +124,7 @@ void EventDispatcher::dispatchTickEvent(float dt) {
     if (!engine->isValid()) return;
     se::AutoHandleScope scope;
     if (tickFunction.isUndefined()) engine->getGlobalObject()->getProperty("gameTick", &tickFunction);
-    const auto elapsed = kite::host::SystemClock::steadyNow() - engine->getStartTime();
-    const double milliseconds =
-        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) * 0.001;
+    const double milliseconds = engine->getElapsedMilliseconds();
     if (tickFunction.isObject()) {
         se::ValueArray arguments;
         arguments.push_back(se::Value(milliseconds));

@@ -1,7 +1,10 @@
 #include "app/player/AudioOutput.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <string>
@@ -56,6 +59,23 @@ bool AudioOutput::apply(const std::string& choice, bool windowed, std::string& e
         return true;
     }
     return useWaveWriter(choice.substr(std::string(kWavePrefix).size()), error);
+}
+
+std::string AudioOutput::unwritableWaveFile(const std::string& choice) {
+    if (!startsWith(choice, kWavePrefix)) return "";
+    const std::string file = choice.substr(std::string(kWavePrefix).size());
+    // A file made only to find out is taken away again: the writer makes its own when
+    // the first sound device opens, which a silent game never does.
+    int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor >= 0) {
+        close(descriptor);
+        unlink(file.c_str());
+        return "";
+    }
+    if (errno == EEXIST) descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return file;
+    close(descriptor);
+    return "";
 }
 
 bool AudioOutput::useWaveWriter(const std::string& file, std::string& error) {

@@ -16,6 +16,9 @@ public:
     static bool isValidChoice(const std::string& choice);
     // False with a message when the wave writer's settings cannot be written.
     static bool apply(const std::string& choice, bool windowed, std::string& error);
+    // The wave writer's file when the choice names one that cannot be written (its folder
+    // is missing or refuses it); empty otherwise. The writer itself would stay silent.
+    static std::string unwritableWaveFile(const std::string& choice);
 
 private:
     static bool useWaveWriter(const std::string& file, std::string& error);

@@ -76,6 +76,11 @@ int Player::configure(int argc, char** argv) {
         return status;
     }
     PlayerOutcome::install();
+    const std::string unwritableWave = AudioOutput::unwritableWaveFile(_options.audio);
+    if (!unwritableWave.empty()) {
+        host::RunOutcome::getShared().report(host::RunOutcome::Failure::OutputNotWritten,
+                                             "cannot write the sound file " + unwritableWave);
+    }
     installHooks();
     return -1;
 }
@@ -124,7 +129,8 @@ bool Player::configureHost(std::string& error, int& status) {
     host::RunLoop::getMain().setRefreshRate(_options.fps);
     MediaPlayer::setFixedStep(_options.fixedStep);
     if (_options.virtualTime) {
-        host::SystemClock::useVirtualTime(_options.hasEpoch ? _options.epoch : host::SystemClock::now());
+        host::SystemClock::useVirtualTime(_options.hasEpoch ? _options.epoch : host::SystemClock::now(),
+                                          _options.fps > 0 ? _options.fps : 60);
     } else if (_options.hasEpoch) {
         host::SystemClock::setEpoch(_options.epoch);
     }

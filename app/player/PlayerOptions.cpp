@@ -2,6 +2,7 @@
 
 #include "app/player/AudioOutput.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,11 @@ bool parseCount(const char* text, int& value) {
     return true;
 }
 
-// "WxH@S" in points and pixels per point; "@S" may be left out (scale 1).
+bool isWhole(double value) { return std::floor(value) == value; }
+
+// "WxH@S" in whole points and pixels per point; "@S" may be left out (scale 1). A part of a
+// point or of a pixel ratio would leave the drawable a fraction of a pixel the game never
+// sees.
 bool parseScreen(const char* text, PlayerOptions& options) {
     double width = 0;
     double height = 0;
@@ -37,7 +42,7 @@ bool parseScreen(const char* text, PlayerOptions& options) {
     const bool inRange = width >= 1 && width <= ScreenGeometry::kMaxPoints && height >= 1 &&
                          height <= ScreenGeometry::kMaxPoints && scale >= 1 && scale <= 8 &&
                          width * scale <= ScreenGeometry::kMaxPixels && height * scale <= ScreenGeometry::kMaxPixels;
-    if (!inRange) return false;
+    if (!inRange || !isWhole(width) || !isWhole(height) || !isWhole(scale)) return false;
     options.screenWidth = width;
     options.screenHeight = height;
     options.screenScale = scale;
@@ -80,7 +85,7 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             if (!parseCount(value(), options.fps)) error = "--fps takes a whole number";
         } else if (argument == "--screen") {
             if (!parseScreen(value(), options)) error = "--screen takes WxH@S, such as 375x667@2, with W and H from 1 to 16384 points, "
-                        "S from 1 to 8 and at most 16384 pixels a side";
+                        "S from 1 to 8 (whole numbers) and at most 16384 pixels a side";
         } else if (argument == "--epoch") {
             char* end = nullptr;
             const char* text = value();

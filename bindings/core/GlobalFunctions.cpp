@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/core/ScriptLoader.h"
 #include "bindings/core/CoreSources.h"
-#include "host/device/SystemClock.h"
+#include "host/app/RunOutcome.h"
 
 // The source path the failure lines name.
 constexpr const char* kMessageSource = kite::bindings::kGlobalSource.path;
@@ -110,7 +109,12 @@ bool JSB_isObjectValid(se::State& s) {
 }
 SE_BIND_FUNC(JSB_isObjectValid)
 
-bool JSB_close(se::State&) { kite::Application::quit(); }
+// A game that closes itself while its start scripts run has started all the same: it
+// ran as far as it meant to.
+bool JSB_close(se::State&) {
+    kite::host::RunOutcome::getShared().noteScriptsStarted();
+    kite::Application::quit();
+}
 SE_BIND_FUNC(JSB_close)
 
 bool JSB_garbageCollect(se::State&) {
@@ -191,9 +195,7 @@ SE_BIND_FUNC(JSB_setPreferredFramesPerSecond)
 
 // performance.now(): milliseconds since the engine started, in steps of a microsecond.
 bool JSB_performance_now(se::State& s) {
-    const auto elapsed = kite::host::SystemClock::steadyNow() - se::ScriptEngine::getInstance()->getStartTime();
-    const long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    s.rval().setNumber(double(nanoseconds / 1000) * 0.001);
+    s.rval().setNumber(se::ScriptEngine::getInstance()->getElapsedMilliseconds());
     return true;
 }
 SE_BIND_FUNC(JSB_performance_now)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <type_traits>
 #include <vector>
 
@@ -96,11 +97,17 @@ std::string& FileUtilsLinux::documentsDirectorySetting() {
 
 void FileUtilsLinux::setBundleRoot(const std::string& path) { bundleRootSetting() = path; }
 
-std::string FileUtilsLinux::getBundleRoot() {
+// Search paths are joined onto the root, so it must not depend on the working directory.
+std::string FileUtilsLinux::absoluteBundleRoot() {
     const std::string& root = bundleRootSetting();
     if (root.empty()) return withTrailingSlash(currentDirectory());
-    // Search paths are joined onto the root, so it must not depend on the working directory.
     return withTrailingSlash(root[0] == '/' ? root : withTrailingSlash(currentDirectory()) + root);
+}
+
+// Without its "." and ".." steps, so that a game folder given as "." does not show as
+// ".../game/./" in every full path.
+std::string FileUtilsLinux::getBundleRoot() {
+    return withTrailingSlash(std::filesystem::path(absoluteBundleRoot()).lexically_normal().string());
 }
 
 void FileUtilsLinux::setDocumentsDirectory(const std::string& path) { documentsDirectorySetting() = path; }
@@ -108,7 +115,9 @@ void FileUtilsLinux::setDocumentsDirectory(const std::string& path) { documentsD
 std::string FileUtilsLinux::getDocumentsDirectory() {
     const std::string& directory = documentsDirectorySetting();
     if (!directory.empty()) return withTrailingSlash(directory);
-    return userDataHome() + "/kite/" + gameName(getBundleRoot()) + "/";
+    // Named after the root as given, where the saved data of a game started as "." has
+    // always been ("game").
+    return userDataHome() + "/kite/" + gameName(absoluteBundleRoot()) + "/";
 }
 
 FileUtilsLinux::FileUtilsLinux() = default;

@@ -41,6 +41,7 @@ protected:
 
 private:
     static std::string& bundleRootSetting();
+    static std::string absoluteBundleRoot();
     static std::string& documentsDirectorySetting();
 
     // This instance's bundle, ending with "/".

@@ -61,7 +61,7 @@ TgaReader::Status TgaReader::read(const unsigned char* bytes, size_t length, Ima
     const Status status = header.type == kRunLengthTrueColorType ? readRunLength(header, bytes, length, out)
                                                                   : readRaw(header, bytes, length, out);
     if (status != Status::OK) return status;
-    if (header.topRowFirst) flipRows(out, header.bytesPerPixel);
+    if (!header.topRowFirst) flipRows(out, header.bytesPerPixel);
     out.renderFormat = format;
     out.premultipliedAlpha = false;
     return Status::OK;

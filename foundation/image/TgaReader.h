@@ -9,7 +9,7 @@ namespace kite {
 
 // Reader of uncompressed and run-length TGA images (true-colour and grey). TGA has no
 // signature, so it is the reader of last resort for unrecognised bytes. Rows come out
-// bottom row first, the format's own default order.
+// top row first, as every other format gives them, whichever order the file stores.
 class TgaReader {
 public:
     static constexpr size_t kHeaderSize = 18;

@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -52,6 +53,58 @@ TIFF* openFromMemory(TiffMemoryStream& stream) {
     return tiff;
 }
 
+uint16_t field16(TIFF* tiff, uint32_t tag, uint16_t fallback) {
+    uint16_t value = fallback;
+    return TIFFGetFieldDefaulted(tiff, tag, &value) == 1 ? value : fallback;
+}
+
+// Eight-bit RGB with unassociated alpha in strips, top row first: the samples are the
+// picture's own colours and are read as stored, as a PNG of the same picture is.
+bool isStraightRgbaStrips(TIFF* tiff) {
+    uint16_t extraCount = 0;
+    uint16_t* extras = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extras) != 1 || extraCount != 1 ||
+        extras[0] != EXTRASAMPLE_UNASSALPHA) {
+        return false;
+    }
+    return !TIFFIsTiled(tiff) && field16(tiff, TIFFTAG_BITSPERSAMPLE, 0) == 8 &&
+           field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 0) == 4 && field16(tiff, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_RGB &&
+           field16(tiff, TIFFTAG_PLANARCONFIG, 0) == PLANARCONFIG_CONTIG &&
+           field16(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == ORIENTATION_TOPLEFT;
+}
+
+bool readScanlines(TIFF* tiff, uint32_t height, ImageContent& out) {
+    const size_t rowBytes = size_t(out.width) * 4;
+    if (TIFFScanlineSize64(tiff) != static_cast<uint64_t>(rowBytes)) return false;
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff, out.data() + y * rowBytes, y, 0) < 0) return false;
+    }
+    return true;
+}
+
+// libtiff's RGBA reader hands every other layout over with associated alpha; the colour
+// is divided back out, so that all formats give a texture the same straight colour.
+void unassociateAlpha(ImageContent& out) {
+    unsigned char* pixel = out.data();
+    for (int64_t i = 0; i < out.dataLength(); i += 4, pixel += 4) {
+        const unsigned alpha = pixel[3];
+        if (alpha == 0 || alpha == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+            pixel[c] = static_cast<unsigned char>(std::min(255u, (pixel[c] * 255u + alpha / 2) / alpha));
+        }
+    }
+}
+
+bool readRgba(TIFF* tiff, uint32_t width, uint32_t height, ImageContent& out) {
+    if (isStraightRgbaStrips(tiff)) return readScanlines(tiff, height, out);
+    if (TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(out.data()), ORIENTATION_TOPLEFT,
+                                  0) == 0) {
+        return false;
+    }
+    unassociateAlpha(out);
+    return true;
+}
+
 }  // namespace
 
 bool TiffDecoder::decode(const unsigned char* bytes, size_t length, ImageContent& out) {
@@ -62,13 +115,11 @@ bool TiffDecoder::decode(const unsigned char* bytes, size_t length, ImageContent
     uint32_t height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    bool decoded = out.allocateRaster("TIFF image", width, height, 4) &&
-                   TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(out.data()),
-                                             ORIENTATION_TOPLEFT, 0) != 0;
+    const bool decoded = out.allocateRaster("TIFF image", width, height, 4) && readRgba(tiff, width, height, out);
     TIFFClose(tiff);
     if (!decoded) return false;
     out.renderFormat = ImagePixelFormat::RGBA8888;
-    out.premultipliedAlpha = true;
+    out.premultipliedAlpha = false;
     return true;
 }
 

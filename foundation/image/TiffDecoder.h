@@ -7,7 +7,7 @@
 namespace kite {
 
 // TIFF decoding with libtiff from memory. Every TIFF becomes top-left RGBA8888 with
-// premultiplied colour, which is how the library delivers associated alpha.
+// straight colour, as every other format delivers it.
 class TiffDecoder {
 public:
     static bool decode(const unsigned char* bytes, size_t length, ImageContent& out);

@@ -16,7 +16,8 @@ bool WebpDecoder::decode(const unsigned char* bytes, size_t length, ImageContent
     const bool alpha = config.input.has_alpha != 0;
     const int bytesPerPixel = alpha ? 4 : 3;
     if (!out.allocateRaster("WebP image", config.input.width, config.input.height, bytesPerPixel)) return false;
-    config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
+    // Straight colour, as a PNG of the same picture gives it.
+    config.output.colorspace = alpha ? MODE_RGBA : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = out.data();
     config.output.u.RGBA.stride = out.width * bytesPerPixel;
@@ -28,7 +29,7 @@ bool WebpDecoder::decode(const unsigned char* bytes, size_t length, ImageContent
         return false;
     }
     out.renderFormat = alpha ? ImagePixelFormat::RGBA8888 : ImagePixelFormat::RGB888;
-    out.premultipliedAlpha = alpha;
+    out.premultipliedAlpha = false;
     return true;
 }
 

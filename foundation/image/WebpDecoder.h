@@ -6,7 +6,7 @@
 
 namespace kite {
 
-// WebP decoding with libwebp: images with alpha become premultiplied RGBA8888, the
+// WebP decoding with libwebp: images with alpha become straight RGBA8888, the
 // others RGB888.
 class WebpDecoder {
 public:

@@ -1,5 +1,7 @@
 #include "host/app/HostTimers.h"
 
+#include <algorithm>
+
 #include "host/app/RunLoop.h"
 #include "host/device/SystemClock.h"
 
@@ -85,7 +87,8 @@ void HostTimers::advance(double seconds) {
         }
         const double now = SystemClock::now();
         if (nextTime > now) SystemClock::advance(nextTime - now);
-        fireNextDueBy(SystemClock::now());
+        // The clock may have stopped a rounding short of the timer, which is due all the same.
+        fireNextDueBy(std::max(nextTime, SystemClock::now()));
     }
     const double now = SystemClock::now();
     if (target > now) SystemClock::advance(target - now);

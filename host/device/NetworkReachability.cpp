@@ -4,10 +4,18 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include <mutex>
+
 namespace kite {
 namespace host {
 
 namespace {
+// Set from the main thread while reachability is read from any.
+std::mutex& overrideMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::optional<uint32_t>& flagsOverride() {
     static std::optional<uint32_t> flags;
     return flags;
@@ -20,14 +28,20 @@ std::shared_ptr<NetworkReachability> NetworkReachability::createWithAddress(cons
 }
 
 bool NetworkReachability::getFlags(uint32_t& flags) const {
-    if (flagsOverride()) {
-        flags = *flagsOverride();
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex());
+        if (flagsOverride()) {
+            flags = *flagsOverride();
+            return true;
+        }
     }
     return readInterfaceFlags(flags);
 }
 
-void NetworkReachability::setFlagsOverride(std::optional<uint32_t> flags) { flagsOverride() = flags; }
+void NetworkReachability::setFlagsOverride(std::optional<uint32_t> flags) {
+    std::lock_guard<std::mutex> lock(overrideMutex());
+    flagsOverride() = flags;
+}
 
 bool NetworkReachability::readInterfaceFlags(uint32_t& flags) {
     ifaddrs* interfaces = nullptr;

@@ -27,7 +27,8 @@ public:
     // False when the flags could not be read.
     bool getFlags(uint32_t& flags) const;
 
-    // Tests and tools describe the network instead of asking the machine; none: ask it.
+    // Tests and tools (the player's network setting, through the reachability monitor)
+    // describe the network instead of asking the machine; none: ask it.
     static void setFlagsOverride(std::optional<uint32_t> flags);
 
 private:

@@ -43,11 +43,13 @@ ReachabilityMonitor::Status ReachabilityMonitor::getStatus() const {
 }
 
 void ReachabilityMonitor::setStartStatus(std::optional<Status> status) {
+    describeNetwork(status);
     std::lock_guard<std::mutex> lock(_mutex);
     _startStatus = status;
 }
 
 void ReachabilityMonitor::changeStatus(Status status) {
+    describeNetwork(status);
     {
         std::lock_guard<std::mutex> lock(_mutex);
         // Before monitoring starts, the change only moves where it will start.
@@ -74,6 +76,20 @@ std::optional<ReachabilityMonitor::Status> ReachabilityMonitor::statusFromName(c
     if (name == "wwan") return Status::ReachableViaWWAN;
     if (name == "wifi") return Status::ReachableViaWiFi;
     return std::nullopt;
+}
+
+// Every other reader of reachability (the device's network type, the SDK's) sees the
+// network the monitor was given, not the machine's interfaces.
+void ReachabilityMonitor::describeNetwork(std::optional<Status> status) {
+    if (!status || *status == Status::Unknown) {
+        NetworkReachability::setFlagsOverride(std::nullopt);
+    } else if (*status == Status::NotReachable) {
+        NetworkReachability::setFlagsOverride(0);
+    } else if (*status == Status::ReachableViaWWAN) {
+        NetworkReachability::setFlagsOverride(NetworkReachability::kReachable | NetworkReachability::kIsWWAN);
+    } else {
+        NetworkReachability::setFlagsOverride(NetworkReachability::kReachable);
+    }
 }
 
 ReachabilityMonitor::Status ReachabilityMonitor::machineStatus() {

@@ -35,6 +35,7 @@ public:
 private:
     ReachabilityMonitor() = default;
     static Status machineStatus();
+    static void describeNetwork(std::optional<Status> status);
     void tell(Status status);
 
     mutable std::mutex _mutex;

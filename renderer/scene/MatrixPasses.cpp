@@ -3,6 +3,7 @@
 #include "foundation/math/Mat4.h"
 #include "renderer/scene/NodeFlags.h"
 #include "renderer/scene/NodeMemPool.h"
+#include "renderer/scene/NodeProxy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,7 @@ MatrixPasses::MatrixPasses(ParallelTask::ThreadStarter starter) {
     for (std::vector<size_t*>& level : _places) level.reserve(kInitialRecordsPerLevel);
     if (_parallelTask.init(1, starter)) _parallelTask.pushTask(0, [this](int index) { runTask(index); });
     currentPasses = this;
+    NodeProxy::recordWaitingLevels();
 }
 
 MatrixPasses::~MatrixPasses() {

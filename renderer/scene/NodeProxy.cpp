@@ -20,6 +20,13 @@ namespace {
 uint32_t renderOrderCounter = 0;
 constexpr size_t kFirstChildrenCapacity = 4;
 
+// Nodes that joined the tree while no matrix passes existed (script builds its scene
+// before the render flow is made). Main thread only.
+std::vector<NodeProxy*>& nodesWaitingForPasses() {
+    static std::vector<NodeProxy*> nodes;
+    return nodes;
+}
+
 Quaternion rotationOf(const float* trs) { return Quaternion(trs[3], trs[4], trs[5], trs[6]); }
 
 // v' = q v q*, for a unit quaternion.
@@ -60,6 +67,7 @@ NodeProxy::NodeProxy(size_t unitID, size_t index, const std::string& id, const s
 
 NodeProxy::~NodeProxy() {
     SceneRevision::bump();
+    stopWaitingForPasses();
     dropLevelRecord();
     leaveUnit();
     // The children outlive this node only as roots; their records must not keep
@@ -105,6 +113,7 @@ void NodeProxy::rebindSlot(const UnitNode& unit) {
 }
 
 void NodeProxy::releaseSlot() {
+    stopWaitingForPasses();
     dropSubtreeLevelRecords();
     leaveUnit();
     clearElements();
@@ -211,8 +220,12 @@ void NodeProxy::updateLevels() {
 }
 
 void NodeProxy::recordLevel() {
+    if (!isValid()) return;
     MatrixPasses* passes = MatrixPasses::getInstance();
-    if (passes == nullptr || !isValid()) return;
+    if (passes == nullptr) {
+        waitForPasses();
+        return;
+    }
     LevelInfo info;
     if (_parent != nullptr) {
         // A parent without a slot has no matrices to inherit; the subtree waits until
@@ -230,6 +243,29 @@ void NodeProxy::recordLevel() {
     passes->insertNodeLevel(_level, info, &_recordedPlace);
     _recordedLevel = _level;
     _recordedWorldMat = _worldMat;
+}
+
+void NodeProxy::recordWaitingLevels() {
+    std::vector<NodeProxy*> waiting;
+    waiting.swap(nodesWaitingForPasses());
+    for (NodeProxy* node : waiting) {
+        node->_waitingForPasses = false;
+        if (node->_recordedLevel == kNoLevel && node->_level != kNoLevel) node->recordLevel();
+    }
+}
+
+// Kept in the order script announced them, so that every run lays them out alike.
+void NodeProxy::waitForPasses() {
+    if (_waitingForPasses) return;
+    _waitingForPasses = true;
+    nodesWaitingForPasses().push_back(this);
+}
+
+void NodeProxy::stopWaitingForPasses() {
+    if (!_waitingForPasses) return;
+    _waitingForPasses = false;
+    std::vector<NodeProxy*>& waiting = nodesWaitingForPasses();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
 }
 
 void NodeProxy::dropLevelRecord() {

@@ -45,6 +45,9 @@ public:
     static uint32_t getRenderOrderCount();
     // A frame that reuses the last one's batches numbers its traversals as that one did.
     static void setRenderOrderCount(uint32_t count);
+    // The matrix passes have just been made: the nodes script announced before them join
+    // their levels, so that the passes lay them out.
+    static void recordWaitingLevels();
 
     void destroyImmediately();
     void notifyUpdateParent();
@@ -129,6 +132,8 @@ private:
     void recordLevel();
     void dropLevelRecord();
     void dropSubtreeLevelRecords();
+    void waitForPasses();
+    void stopWaitingForPasses();
     void clearElements();
     void leaveUnit();
     NodeProxy* resolveParent() const;
@@ -166,6 +171,7 @@ private:
     // Where the render flow holds this node's record, so it can be found again after
     // the slot's arrays moved.
     size_t _recordedLevel = kNoLevel;
+    bool _waitingForPasses = false;
     size_t _recordedPlace = 0;
     const Mat4* _recordedWorldMat = nullptr;
 };

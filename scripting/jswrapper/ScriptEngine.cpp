@@ -138,10 +138,19 @@ void ScriptEngine::createPrivateDataClass() {
     _privateDataClass->install();
 }
 
+double ScriptEngine::getElapsedMilliseconds() const {
+    if (kite::host::SystemClock::isVirtual()) {
+        return kite::host::SystemClock::steadyMilliseconds() - _startMilliseconds;
+    }
+    const auto elapsed = kite::host::SystemClock::steadyNow() - _startTime;
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) * 0.001;
+}
+
 bool ScriptEngine::start() {
     if (!init()) return false;
     v8::HandleScope scope(_isolate);
     _startTime = kite::host::SystemClock::steadyNow();
+    _startMilliseconds = kite::host::SystemClock::steadyMilliseconds();
     bool ok = false;
     for (RegisterCallback cb : _registerCallbacks) {
         ok = cb(_globalObject);

@@ -78,6 +78,9 @@ public:
     void garbageCollect();
 
     std::chrono::steady_clock::time_point getStartTime() const { return _startTime; }
+    // Milliseconds since the engine started, in steps of a microsecond; on the host's
+    // virtual time exactly the virtual clock's, which moves in exact steps.
+    double getElapsedMilliseconds() const;
     uint32_t getVMId() const { return _vmId; }
     v8::Isolate* getIsolate() const { return _isolate; }
     // The carrier class of native pointers on objects without internal fields.
@@ -104,6 +107,7 @@ private:
     static Class* _privateDataClass;
 
     std::chrono::steady_clock::time_point _startTime;
+    double _startMilliseconds = 0.0;
     std::vector<RegisterCallback> _registerCallbacks;
     std::vector<Hook> _beforeInitHooks;
     std::vector<Hook> _afterInitHooks;

@@ -53,7 +53,8 @@ struct CaseLine {
 
 const CaseLine kCases[] = {
     {"get", "readystatechange:1, loadstart:1, readystatechange:4, load:4, loadend:4 | 200 OK hello"},
-    {"abort after answer", "abort:4, loadend:4 | state 0"},
+    {"abort after answer", "[] | state 0"},
+    {"abort in flight", "readystatechange:4, abort:4, loadend:4 | state 0"},
     {"timeout", "timeout:1, loadend:0 | 2500"},
     {"closed port", "readystatechange:1, loadstart:1, error:1, loadend:1 | status 0 \"\""},
     {"status 404", "404 \"Not Found\""},
@@ -152,6 +153,12 @@ TEST_F(RequestScriptTest, EachCaseSummarisesAsExpected) {
     for (const CaseLine& line : kCases) {
         EXPECT_TRUE(hasLine(std::string("JS: ") + line.name + ": " + line.summary)) << line.name << "\n" << run->out;
     }
+}
+
+// A download that has no partial file yet is starting afresh, which is nothing to report.
+TEST_F(RequestScriptTest, AFreshDownloadSaysNothingOfItsPartialFile) {
+    const std::string output = run->out + run->err;
+    EXPECT_EQ(output.find("Downloader: cannot read"), std::string::npos) << output;
 }
 
 TEST_F(RequestScriptTest, RefusedCallsSayWhy) {

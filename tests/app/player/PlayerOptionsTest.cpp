@@ -77,6 +77,7 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--bogus", "1"},       {"one", "two"},          {"--lang"},
         {"--network", "lte"},   {"--host", "sdk.kite.test"}, {"--host", "a=not-an-address"}, {"--ca-file"},
         {"--audio", "pulse"},   {"--audio", "wave:"},    {"--audio"},
+        {"--screen", "2.5x10@1"}, {"--screen", "10x2.5@1"}, {"--screen", "10x10@1.5"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;

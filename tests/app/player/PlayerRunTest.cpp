@@ -242,6 +242,37 @@ TEST(PlayerRunTest, ScriptSeesTheTargetPhoneAndThePreferredLanguage) {
     EXPECT_TRUE(inOrder(result.out, {"JS: device: os iOS 14.0 platform 4", "JS: device: language zh-Hans-CN zh"}));
 }
 
+TEST(PlayerRunTest, TheNetworkSettingIsTheNetworkTypeScriptSees) {
+    struct NetworkCase {
+        std::string options;
+        std::vector<std::string> lines;
+    };
+    const NetworkCase cases[] = {
+        {"--network none", {"JS: device: network 0"}},
+        {"--network wifi", {"JS: device: network 1"}},
+        {"--network wwan", {"JS: device: network 2"}},
+        {"--network none --events '" + fixture("events/network.jsonl") + "'",
+         {"JS: device: network 0", "JS: device: network 2"}},
+    };
+    for (const NetworkCase& c : cases) {
+        const PlayerRun result = run("'" + fixture("device") + "' --frames 3 --fps 0 " + c.options);
+        ASSERT_EQ(result.status, 0) << c.options << "\n" << result.err;
+        EXPECT_TRUE(inOrder(result.out, c.lines)) << c.options;
+    }
+}
+
+// However the game folder is named, full paths go straight to it.
+TEST(PlayerRunTest, FullPathsNameTheGameFolderPlainly) {
+    const std::string game = std::filesystem::canonical(fixture("device")).string();
+    const std::pair<std::string, std::string> cases[] = {
+        {game, "."}, {game, "./"}, {game + "/..", "device/./../device"}, {game, "'" + game + "/.'"}};
+    for (const auto& c : cases) {
+        const PlayerRun result = run(c.second + " --frames 1 --fps 0", "cd '" + c.first + "' && ");
+        ASSERT_EQ(result.status, 0) << c.second << "\n" << result.err;
+        EXPECT_EQ(count(result.out, "JS: device: main at " + game + "/main.js"), 1u) << c.second << "\n" << result.out;
+    }
+}
+
 TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
     const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
     const PlayerRun result =
@@ -278,12 +309,33 @@ TEST(PlayerRunTest, WritesTheLastFrameAsAScreenshot) {
     std::remove(path.c_str());
 }
 
+// Each tick's time is a whole number of refreshes, as one division (k * 1000 / rate), so
+// that runs compare equal to the last bit.
 TEST(PlayerRunTest, VirtualTimeMovesOneRefreshPerFrameWhateverTheMachine) {
-    const PlayerRun result = run("'" + fixture("lifecycle") + "' --frames 4 --fps 0 --virtual-time --epoch 1700000000");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<double> ticks = tickMilliseconds(result.out);
-    ASSERT_EQ(ticks.size(), 4u) << result.out;
-    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], i * 1000.0 / 60.0, 0.002) << i;
+    struct ClockCase {
+        const char* game;
+        const char* options;
+        int refreshRate;
+        int refreshesPerTick;
+    };
+    const ClockCase cases[] = {
+        {"lifecycle", "--frames 4 --fps 0", 60, 1},
+        {"lifecycle", "--frames 4 --fps 10", 10, 1},
+        {"lifecycle", "--frames 4 --fps 30", 30, 1},
+        {"half-rate", "--frames 8 --fps 60", 60, 2},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " " + c.options);
+        const PlayerRun result =
+            run("'" + fixture(c.game) + "' " + c.options + " --virtual-time --epoch 1700000000");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<double> ticks = tickMilliseconds(result.out);
+        ASSERT_EQ(ticks.size(), 4u) << result.out;
+        const double first = std::round(ticks[0] * c.refreshRate / 1000.0);
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_EQ(ticks[i], (first + double(i * c.refreshesPerTick)) * 1000.0 / c.refreshRate) << i;
+        }
+    }
 }
 
 TEST(PlayerRunTest, ScriptDatesFollowTheVirtualClock) {

@@ -120,7 +120,7 @@ Bytes FixtureImages::webpLossy(int width, int height, const Bytes& rgb) {
     return out;
 }
 
-Bytes FixtureImages::tiff(int width, int height, const Bytes& rgba) {
+Bytes FixtureImages::tiff(int width, int height, const Bytes& rgba, bool associatedAlpha) {
     const std::string scratch = kite::testing::makeScratchFile("kite-image-test");
     const char* path = scratch.c_str();
     TIFF* tiff = TIFFOpen(path, "w");
@@ -130,7 +130,7 @@ Bytes FixtureImages::tiff(int width, int height, const Bytes& rgba) {
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    uint16_t extra[] = {static_cast<uint16_t>(associatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA)};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
     for (int y = 0; y < height; ++y) {

@@ -24,7 +24,8 @@ public:
     static Bytes jpeg(int width, int height, int channels, const Bytes& pixels, bool adobeMarker = false);
     static Bytes webpLossless(int width, int height, const Bytes& rgba);
     static Bytes webpLossy(int width, int height, const Bytes& rgb);
-    static Bytes tiff(int width, int height, const Bytes& rgba);
+    // `associatedAlpha`: the samples are stored premultiplied, and marked so.
+    static Bytes tiff(int width, int height, const Bytes& rgba, bool associatedAlpha = false);
     static Bytes gzip(const Bytes& payload);
     static Bytes ktz(const Bytes& payload);
 

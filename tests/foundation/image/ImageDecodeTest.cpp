@@ -47,7 +47,7 @@ Bytes tga(int type, int bits, bool topRowFirst, const Bytes& body, int width = 2
     return bytes;
 }
 
-// Stored rows, bottom row first: blue-green-red pixels of the bottom row, then the top.
+// Stored rows in file order, blue-green-red pixels; "Swapped" is the other row order.
 const Bytes kTgaBgrRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const Bytes kTgaRgbRows = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
 const Bytes kTgaRgbRowsSwapped = {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4};
@@ -80,27 +80,32 @@ std::vector<DecodeCase> decodeCases() {
          ImagePixelFormat::RGB888, 8, 8, false, solid(64, {255, 0, 0}), 3},
         {"AdobeInvertedCmykJpeg", [] { return FixtureImages::jpeg(8, 8, 4, solid(64, {0, 128, 255, 64}), true); },
          ImageFileType::JPG, ImagePixelFormat::RGB888, 8, 8, false, solid(64, {191, 95, 0}), 3},
-        {"LosslessWebpWithAlphaIsPremultiplied",
+        {"LosslessWebpWithAlphaStaysStraight",
          [] { return FixtureImages::webpLossless(2, 1, {200, 100, 50, 128, 10, 20, 30, 255}); }, ImageFileType::WEBP,
-         ImagePixelFormat::RGBA8888, 2, 1, true, {100, 50, 25, 128, 10, 20, 30, 255}, 1},
+         ImagePixelFormat::RGBA8888, 2, 1, false, {200, 100, 50, 128, 10, 20, 30, 255}, 0},
         {"LossyWebpWithoutAlpha", [] { return FixtureImages::webpLossy(8, 8, solid(64, {40, 160, 220})); },
          ImageFileType::WEBP, ImagePixelFormat::RGB888, 8, 8, false, solid(64, {40, 160, 220}), 8},
-        {"TiffIsPremultipliedRgba",
+        {"TiffWithAlphaStaysStraight",
          [] { return FixtureImages::tiff(2, 1, {200, 100, 50, 128, 10, 20, 30, 255}); }, ImageFileType::TIFF,
-         ImagePixelFormat::RGBA8888, 2, 1, true, {100, 50, 25, 128, 10, 20, 30, 255}, 1},
-        {"BottomOriginTgaKeepsRowOrder", [] { return tga(2, 24, false, kTgaBgrRows); }, ImageFileType::TGA,
-         ImagePixelFormat::RGB888, 2, 2, false, kTgaRgbRows, 0},
-        {"TopOriginTgaSwapsRows", [] { return tga(2, 24, true, kTgaBgrRows); }, ImageFileType::TGA,
+         ImagePixelFormat::RGBA8888, 2, 1, false, {200, 100, 50, 128, 10, 20, 30, 255}, 0},
+        // Stored premultiplied, read through libtiff's RGBA reader: the colour is divided
+        // back out, to within the rounding of the stored samples.
+        {"TiffWithAssociatedAlphaComesOutStraight",
+         [] { return FixtureImages::tiff(2, 1, {100, 50, 25, 128, 10, 20, 30, 255}, true); }, ImageFileType::TIFF,
+         ImagePixelFormat::RGBA8888, 2, 1, false, {200, 100, 50, 128, 10, 20, 30, 255}, 1},
+        {"BottomOriginTgaComesOutTopRowFirst", [] { return tga(2, 24, false, kTgaBgrRows); }, ImageFileType::TGA,
          ImagePixelFormat::RGB888, 2, 2, false, kTgaRgbRowsSwapped, 0},
+        {"TopOriginTgaKeepsRowOrder", [] { return tga(2, 24, true, kTgaBgrRows); }, ImageFileType::TGA,
+         ImagePixelFormat::RGB888, 2, 2, false, kTgaRgbRows, 0},
         {"RunLengthTgaBottomOrigin",
          // A run of three blue-ish pixels, then one raw pixel.
          [] { return tga(10, 32, false, {0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}); }, ImageFileType::TGA,
-         ImagePixelFormat::RGBA8888, 2, 2, false, {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8}, 0},
+         ImagePixelFormat::RGBA8888, 2, 2, false, {3, 2, 1, 4, 7, 6, 5, 8, 3, 2, 1, 4, 3, 2, 1, 4}, 0},
         {"RunLengthTgaTopOrigin", [] { return tga(10, 32, true, {0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}); },
-         ImageFileType::TGA, ImagePixelFormat::RGBA8888, 2, 2, false, {3, 2, 1, 4, 7, 6, 5, 8, 3, 2, 1, 4, 3, 2, 1, 4},
+         ImageFileType::TGA, ImagePixelFormat::RGBA8888, 2, 2, false, {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8},
          0},
         {"GreyTga", [] { return tga(3, 8, false, {1, 2, 3, 4}); }, ImageFileType::TGA, ImagePixelFormat::I8, 2, 2,
-         false, {1, 2, 3, 4}, 0},
+         false, {3, 4, 1, 2}, 0},
         {"TgaWithImageIdSkipsIt",
          [] {
              Bytes bytes = tga(2, 24, false, kTgaBgrRows);
@@ -108,7 +113,7 @@ std::vector<DecodeCase> decodeCases() {
              bytes.insert(bytes.begin() + 18, {'i', 'd', '!'});
              return bytes;
          },
-         ImageFileType::TGA, ImagePixelFormat::RGB888, 2, 2, false, kTgaRgbRows, 0},
+         ImageFileType::TGA, ImagePixelFormat::RGB888, 2, 2, false, kTgaRgbRowsSwapped, 0},
         {"SixteenBitTgaBecomesGlFiveFiveFiveOne",
          // Opaque pure red in TGA's A1R5G5B5 is 0xFC00; GL's R5G5B5A1 wants 0xF801.
          [] {
@@ -142,6 +147,64 @@ TEST_P(ImageDecodeTest, DecodesFormatSizeAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImageDecodeTest, ::testing::ValuesIn(decodeCases()),
                          [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+// One picture in every lossless format that carries alpha: a texture made of any of them
+// must be the texture made of the PNG. Rows differ top to bottom, and one pixel is half
+// transparent with colour of its own, so a flip or a premultiplication shows.
+const int kPictureWidth = 2;
+const int kPictureHeight = 3;
+const Bytes kPicture = {255, 0,   0,   255, 0,   255, 0,   128,  // top row
+                        0,   0,   255, 255, 200, 100, 50,  128,
+                        255, 255, 255, 255, 10,  20,  30,  64};  // bottom row
+
+// A 32-bit TGA of the picture, stored in either row order.
+Bytes tgaOfPicture(int type, bool topRowFirst) {
+    Bytes body;
+    const int rowBytes = kPictureWidth * 4;
+    for (int row = 0; row < kPictureHeight; ++row) {
+        const int y = topRowFirst ? row : kPictureHeight - 1 - row;
+        for (int x = 0; x < rowBytes; x += 4) {
+            const unsigned char* rgba = &kPicture[y * rowBytes + x];
+            if (type == 10) body.push_back(0x00);  // a raw packet of one pixel
+            body.insert(body.end(), {rgba[2], rgba[1], rgba[0], rgba[3]});
+        }
+    }
+    return tga(type, 32, topRowFirst, body, kPictureWidth, kPictureHeight);
+}
+
+struct SamePictureCase {
+    const char* name;
+    std::function<Bytes()> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const SamePictureCase& c) { return out << c.name; }
+
+const SamePictureCase kSamePictureCases[] = {
+    {"LosslessWebp", [] { return FixtureImages::webpLossless(kPictureWidth, kPictureHeight, kPicture); }},
+    {"Tiff", [] { return FixtureImages::tiff(kPictureWidth, kPictureHeight, kPicture); }},
+    {"BottomOriginTga", [] { return tgaOfPicture(2, false); }},
+    {"TopOriginTga", [] { return tgaOfPicture(2, true); }},
+    {"BottomOriginRunLengthTga", [] { return tgaOfPicture(10, false); }},
+    {"InterlacedPng", [] { return FixtureImages::png(kPictureWidth, kPictureHeight, 4, kPicture, 8, true); }},
+};
+
+class SamePictureTest : public ::testing::TestWithParam<SamePictureCase> {};
+
+TEST_P(SamePictureTest, GivesThePngsPixelsAndAlphaForm) {
+    Bytes pngFile = FixtureImages::png(kPictureWidth, kPictureHeight, 4, kPicture);
+    Image png;
+    ASSERT_TRUE(png.initWithImageData(pngFile.data(), static_cast<int64_t>(pngFile.size())));
+    Bytes file = GetParam().make();
+    Image image;
+    ASSERT_TRUE(image.initWithImageData(file.data(), static_cast<int64_t>(file.size())));
+    EXPECT_EQ(image.getRenderFormat(), png.getRenderFormat());
+    EXPECT_EQ(image.hasPremultipliedAlpha(), png.hasPremultipliedAlpha());
+    ASSERT_EQ(image.getDataLen(), png.getDataLen());
+    EXPECT_EQ(Bytes(image.getData(), image.getData() + image.getDataLen()), kPicture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SamePictureTest, ::testing::ValuesIn(kSamePictureCases),
+                         [](const ::testing::TestParamInfo<SamePictureCase>& info) { return info.param.name; });
 
 TEST(ImageDetectionTest, JpegNeedsFiveBytes) {
     Bytes sevenBytes = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0};

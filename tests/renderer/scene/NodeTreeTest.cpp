@@ -150,6 +150,31 @@ TEST_F(NodeTreeTest, NodesLeavingALevelKeepTheOthersRecordsFindable) {
     EXPECT_TRUE(passes.getLevels()[1].empty());
 }
 
+// Script may build its tree before the render flow (and its passes) exists: the nodes
+// are laid out by the first frame of the passes made afterwards.
+TEST(NodeTreeBeforePassesTest, NodesAnnouncedBeforeThePassesAreLaidOutByThem) {
+    NodePoolBuilder builder;
+    const size_t unitID = builder.addUnit(4);
+    ASSERT_EQ(MatrixPasses::getInstance(), nullptr);
+    NodeProxy* parent = builder.addNode(unitID);
+    NodeProxy* child = builder.addNode(unitID);
+    NodeProxy* gone = builder.addNode(unitID);
+    builder.setParent(child, parent);
+    builder.setPosition(parent, 100, 50);
+    builder.setPosition(child, 10, 0);
+    gone->destroyImmediately();  // a node that went before the passes came is left out
+
+    MatrixPasses passes;
+    passes.run(&builder.pool());
+    EXPECT_FLOAT_EQ(child->getWorldMatrix().m[12], 110);
+    EXPECT_FLOAT_EQ(child->getWorldMatrix().m[13], 50);
+    EXPECT_FLOAT_EQ(child->getWorldMatrix().m[15], 1);
+    EXPECT_FALSE(child->hasFlag(NodeFlags::LOCAL_TRANSFORM | NodeFlags::WORLD_TRANSFORM));
+    size_t records = 0;
+    for (const auto& level : passes.getLevels()) records += level.size();
+    EXPECT_EQ(records, 2u);
+}
+
 TEST_F(NodeTreeTest, AncestorCannotBecomeAChild) {
     NodeProxy* a = builder.addNode(unitID);
     NodeProxy* b = builder.addNode(unitID);
