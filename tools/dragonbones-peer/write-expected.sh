@@ -27,7 +27,8 @@ while read -r ske tex name; do
   case "$ske" in ''|'#'*) continue ;; esac
   node peer.mjs dump "$fixtures/$ske" "$fixtures/$tex" > "$expected/$name.dump.txt"
 done < "$fixtures/dumps.txt"
-# Each line of plays.txt: skeleton, armature, frames, flags | sequence; written as play-<line>.txt.
+# Each line of plays.txt: skeleton, armature, frames, flags | sequence; written as play-<line>.txt
+# (the flag --poses, which the oracle ignores, has the test compare poses only).
 line=0
 while IFS= read -r entry; do
   line=$((line + 1))
