@@ -42,6 +42,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     _pauseFadeInPlayhead = config->pauseFadeIn;
     _fadeState = -1;
+    _fadedIn = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : 0.0f;
@@ -162,6 +163,7 @@ void AnimationState::advanceFade(float passedTime) {
         _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
         if (_fadeProgress >= 1.0f) {
             _fadeState = 0;
+            _fadedIn = true;
             _dropPoseBones = true;  // they still draw this frame, at full weight
             queueEvent(EventObject::FADE_IN_COMPLETE);
         }
@@ -397,6 +399,7 @@ void AnimationState::clearObject() {
     _pauseFadeOutPlayhead = false;
     _pauseFadeInPlayhead = true;
     _fadeState = -1;
+    _fadedIn = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = 0.0f;
