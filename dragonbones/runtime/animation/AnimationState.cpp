@@ -235,7 +235,9 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (runsActions) {
         _lastActionTime = _currentTime;
     }
-    if (isCompleted() && !_completeSent) {
+    // A state completes only once started: a zero-duration state fading in is complete from
+    // its first frame, yet starts when its fade-in completes.
+    if (isCompleted() && !_completeSent && _started) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }
