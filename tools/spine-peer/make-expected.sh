@@ -4,7 +4,10 @@
 # tests/spine/runtime/fixtures/pairs.txt and every pose of poses.txt (name|skeleton|atlas|
 # options|names the reference runtime poses wrongly) and every playback of plays.txt
 # (name|skeleton|atlas|sequence|frames|bone indexes it poses wrongly) to
-# tests/spine/runtime/expected/. Run it after
+# tests/spine/runtime/expected/. The reference runtime leaves the bones of path constraints in
+# the chain and chainScale rotate modes at rotation 0; ours places them, so poses.txt names
+# them (tail1-3, ring1-2) and SpinePose.PathChainBonesLieAlongTheirPath checks them by
+# geometry instead of against its output. Run it after
 # changing a fixture or the dump format, and commit what it writes: tests and CI only read
 # the committed files and need no npm.
 set -euo pipefail
