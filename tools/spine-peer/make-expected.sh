@@ -55,4 +55,19 @@ if [ -x "$tool" ]; then
     node peer.mjs dump "$fixtures/$skeleton-essential.skel" "$fixtures/$atlas.atlas" > "$expected/binary-$skeleton-essential--$atlas.dump"
   done < "$fixtures/pairs.txt"
 fi
+# The corpus (SpineCorpusTest): the rows of make-corpus.py played by the reference runtime,
+# frames 0, 1, 10, 29 and 59 of each, one gzip file per skeleton file.
+python3 make-corpus.py "$fixtures" > "$fixtures/corpus.txt"
+rm -rf "$expected/corpus.tmp" && mkdir -p "$expected/corpus.tmp"
+row=0
+while IFS='|' read -r skeleton atlas sequence frames faults; do
+  row=$((row + 1))
+  {
+    echo "row $row"
+    node peer.mjs play "$fixtures/$skeleton" "$fixtures/$atlas.atlas" --seq "$sequence" --frames "$frames" |
+      awk '/^frame / { keep = ($2 == 0 || $2 == 1 || $2 == 10 || $2 == 29 || $2 == 59) } keep'
+  } >> "$expected/corpus.tmp/$skeleton.txt"
+done < "$fixtures/corpus.txt"
+for file in "$expected/corpus.tmp"/*.txt; do gzip -n -9 "$file"; done
+rm -rf "$expected/corpus" && mv "$expected/corpus.tmp" "$expected/corpus"
 echo "expected outputs written to $expected"
