@@ -81,17 +81,21 @@ void Triangulator::cutEars(const float* v, float orientation) {
     buildReflexGrid(v);
     for (int k = 0; k < corners; ++k) _ear[k] = isEar(v, k, orientation);
     int left = corners, cursor = 0;
+    bool cutSinceAsked = false;
     while (left > 3) {
         int ear = findEar(cursor, left);
-        if (ear < 0) {
-            // A cut far away can free an ear the kept flags do not show: ask every corner again.
+        if (ear < 0 && cutSinceAsked) {
+            // A cut far away can free an ear the kept flags do not show: ask every corner again,
+            // once per ear cut, so a polygon without ears costs no more than one with them.
             for (int k = cursor, i = 0; i < left; ++i, k = _next[k]) _ear[k] = isEar(v, k, orientation);
             ear = findEar(cursor, left);
+            cutSinceAsked = false;
         }
         // A polygon with no ear (self-touching, or collinear corners) loses a corner anyway,
         // so the loop always ends.
         int cut = ear >= 0 ? ear : cursor, previous = _previous[cut], next = _next[cut];
         if (ear >= 0) {
+            cutSinceAsked = true;
             _triangles.add(_indices[previous]);
             _triangles.add(_indices[cut]);
             _triangles.add(_indices[next]);

@@ -165,6 +165,21 @@ TEST(SkeletonClipping, LargeOutlinesAreCutIntoTrianglesThatTileThem) {
     }
 }
 
+// Outlines that are not simple polygons (a zigzag crossing itself at every corner, corners
+// that are not numbers) still come out as at most a triangle per corner but two.
+TEST(SkeletonClipping, OutlinesThatAreNotSimpleAreCutAllTheSame) {
+    std::vector<float> zigzag;
+    for (int i = 0; i < 3000; ++i) zigzag.insert(zigzag.end(), {(float)(i % 2 ? 100 : -100), (float)i});
+    std::vector<float> notNumbers = wavyRing(500);
+    for (size_t i = 0; i < notNumbers.size(); i += 7) notNumbers[i] = NAN;
+    for (const std::vector<float>* outline : {&zigzag, &notNumbers}) {
+        Vector<float> vertices;
+        for (float value : *outline) vertices.add(value);
+        Triangulator triangulator;
+        EXPECT_LE(triangulator.triangulate(vertices).size(), (outline->size() / 2 - 2) * 3);
+    }
+}
+
 // A clipping polygon that its bone only moves, turns, scales or mirrors keeps its triangles;
 // one whose shape changes is cut again. The clipped area follows either way.
 TEST(SkeletonClipping, APolygonIsTriangulatedAgainOnlyWhenItsShapeChanges) {
