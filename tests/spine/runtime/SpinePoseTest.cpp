@@ -237,7 +237,9 @@ TEST(SpinePose, PathChainBonesLieAlongTheirPath) {
             float dot = (bone.getA() * dx + bone.getC() * dy) / (axis * distance);
             EXPECT_NEAR(0, cross, 1e-4);
             EXPECT_GT(dot, 0);
-            if (c.scaled) EXPECT_NEAR(distance, bone.getData().getLength() * axis, 1e-3 * distance);
+            if (c.scaled) {
+                EXPECT_NEAR(distance, bone.getData().getLength() * axis, 1e-3 * distance);
+            }
         }
     }
 }
