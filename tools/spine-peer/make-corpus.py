@@ -15,6 +15,7 @@ skeletons = [
     ('benchmark', 'benchmark', True, ''),
     ('holds', 'showcase', False, ''),
     ('keyed', 'showcase', False, ''),
+    ('paths', 'showcase', True, ''),
 ]
 for name, atlas, twins, faults in skeletons:
     with open(os.path.join(fixtures, name + '.json'), encoding='utf-8') as f:

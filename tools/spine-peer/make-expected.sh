@@ -57,6 +57,11 @@ if [ -x "$tool" ]; then
 fi
 # The corpus (SpineCorpusTest): the rows of make-corpus.py played by the reference runtime,
 # frames 0, 1, 10, 29 and 59 of each, one gzip file per skeleton file.
+# The path constraints in tangent mode have binary twins of their own (kite-spine skel).
+if [ -x "$tool" ]; then
+  [ -f "$fixtures/paths.skel" ] || "$tool" skel "$fixtures/paths.json" "$fixtures/paths.skel"
+  [ -f "$fixtures/paths-essential.skel" ] || "$tool" skel "$fixtures/paths.json" "$fixtures/paths-essential.skel" --essential
+fi
 python3 make-corpus.py "$fixtures" > "$fixtures/corpus.txt"
 rm -rf "$expected/corpus.tmp" && mkdir -p "$expected/corpus.tmp"
 row=0
