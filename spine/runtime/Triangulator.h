@@ -23,9 +23,10 @@ private:
     static bool inside(const float* v, int a, int b, int c, int p, float orientation);
     void clearPolygons();
     // Ear clipping over a ring of the corners left: each corner keeps whether it is an ear,
-    // and a cut asks again only of its two neighbours, so a polygon of n corners is cut in
-    // O(n^2) at worst; whether an ear holds a corner inside is asked only of the reflex
-    // corners in the grid cells its box covers.
+    // and a cut asks again only of its two neighbours (in a simple polygon no other corner's
+    // answer changes), so a polygon of n corners is cut in O(n^2); all corners are asked
+    // again only when the kept answers show no ear. Whether an ear holds a corner inside is
+    // asked only of the reflex corners in the grid cells its box covers.
     void cutEars(const float* v, float orientation);
     void buildReflexGrid(const float* v);
     bool isEar(const float* v, int corner, float orientation) const;
