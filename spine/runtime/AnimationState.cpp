@@ -384,7 +384,10 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
     }
     float total, diff = MathUtil::wrapDegrees(r2 - r1);
     if (diff == 0) {
-        total = timelinesRotation[i];
+        // The keys give the rotation the mix starts from (a sample exactly at a key of the
+        // start's value): the bone stays there. Only the whole turns the mix has gone round
+        // are kept; the part of a turn kept before was the last frame's.
+        total = timelinesRotation[i] - MathUtil::fmod(timelinesRotation[i], 360);
     } else {
         float lastTotal, lastDiff;
         if (firstFrame) {

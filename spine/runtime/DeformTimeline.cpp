@@ -82,12 +82,12 @@ void DeformTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>
     VertexAttachment* attachment = dynamic_cast<VertexAttachment*>(slot.getAttachment());
     if (!attachment || !_attachment || attachment->getDeformAttachment() != _attachment) return;
     bool weighted = attachment->getBones().size() > 0;
-    size_t vertexCount = _frameVertices[0].size();
-    size_t expected = weighted ? attachment->getVertices().size() / 3 * 2 : attachment->getVertices().size();
-    if (vertexCount != expected) return;
+    size_t vertexCount = weighted ? attachment->getVertices().size() / 3 * 2 : attachment->getVertices().size();
     for (size_t i = 0; i < _frameVertices.size(); ++i) {
-        if (_frameVertices[i].size() != vertexCount) return;
+        if (_frameVertices[i].size() != vertexCount && _frameVertices[i].size() != 0) return;
     }
+    if (weighted && _zeros.size() != vertexCount) _zeros.setSize(vertexCount, 0);
+    const float* setupKey = weighted ? _zeros.buffer() : attachment->getVertices().buffer();
     Vector<float>& deform = slot.getDeform();
     if (deform.size() == 0) blend = MixBlend_Setup;
     if (time < _frames[0]) {
@@ -98,12 +98,12 @@ void DeformTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>
     const float* setup = weighted ? nullptr : attachment->getVertices().buffer();
     size_t last = _frames.size() - 1;
     if (time >= _frames[last]) {
-        blendInto(deform.buffer(), _frameVertices[last].buffer(), setup, vertexCount, alpha, blend);
+        blendInto(deform.buffer(), valuesOf(last, setupKey), setup, vertexCount, alpha, blend);
         return;
     }
     int frame = Animation::binarySearch(_frames, time);
-    Vector<float>& prev = _frameVertices[frame - 1];
-    Vector<float>& next = _frameVertices[frame];
+    const float* prev = valuesOf((size_t)frame - 1, setupKey);
+    const float* next = valuesOf((size_t)frame, setupKey);
     float frameTime = _frames[frame];
     float percent = getCurvePercent(frame - 1, 1 - (time - frameTime) / (_frames[frame - 1] - frameTime));
     // Each vertex's target is blended on its own, so no scratch list is needed.

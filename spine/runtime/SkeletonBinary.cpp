@@ -818,13 +818,9 @@ bool BinarySkeletonReader::deformTimelines(Vector<Timeline*>& timelines, float& 
                     float time = _in.float32();
                     unsigned int end = _in.varint();
                     if (!truncated()) return false;
+                    // A key without vertices is the set-up: its list stays empty (see the JSON reader).
                     if (end == 0) {
-                        if (weighted) {
-                            deform.clear();
-                            deform.setSize(deformLength, 0);
-                        } else {
-                            deform.clearAndAddAll(setup);
-                        }
+                        deform.clear();
                     } else {
                         unsigned int start = _in.varint();
                         if (!truncated()) return false;

@@ -29,8 +29,56 @@ size_t SkeletonClipping::clipStart(Slot& slot, ClippingAttachment* clip) {
     size_t n = clip->getWorldVerticesLength();
     _clippingPolygon.setSize(n, 0);
     clip->computeWorldVertices(slot, 0, n, _clippingPolygon, 0, 2);
-    _clippingPolygons = &_triangulator.decompose(_clippingPolygon, _triangulator.triangulate(_clippingPolygon));
+    // Triangulating costs far more than checking that the shape is the one triangulated.
+    if (!hasTriangulatedShape()) {
+        _triangulatedTriangles.clearAndAddAll(_triangulator.triangulate(_clippingPolygon));
+        keepTriangulatedShape();
+        ++_triangulations;
+    }
+    _clippingPolygons = &_triangulator.decompose(_clippingPolygon, _triangulatedTriangles);
     return _clippingPolygons->size();
+}
+
+void SkeletonClipping::keepTriangulatedShape() {
+    _triangulatedShape.clearAndAddAll(_clippingPolygon);
+    const float* v = _triangulatedShape.buffer();
+    size_t n = _triangulatedShape.size() / 2;
+    size_t far = 0, farther = 0;
+    float best = -1;
+    for (size_t i = 0; i < n; ++i) {
+        float dx = v[i * 2] - v[0], dy = v[i * 2 + 1] - v[1], d = dx * dx + dy * dy;
+        if (d > best) best = d, far = i;
+    }
+    best = -1;
+    for (size_t i = 0; i < n; ++i) {
+        float d = MathUtil::abs((v[far * 2] - v[0]) * (v[i * 2 + 1] - v[1]) - (v[far * 2 + 1] - v[1]) * (v[i * 2] - v[0]));
+        if (d > best) best = d, farther = i;
+    }
+    _shapeCorners[1] = (int)far;
+    _shapeCorners[2] = (int)farther;
+}
+
+bool SkeletonClipping::hasTriangulatedShape() const {
+    size_t n = _clippingPolygon.size() / 2;
+    if (n < 3 || _triangulatedShape.size() != _clippingPolygon.size()) return false;
+    const float *p = _triangulatedShape.buffer(), *q = _clippingPolygon.buffer();
+    int a = _shapeCorners[1], b = _shapeCorners[2];
+    // The transform taking the old corners 0, a, b to the new ones: q = q0 + M (p - p0).
+    float pax = p[a * 2] - p[0], pay = p[a * 2 + 1] - p[1], pbx = p[b * 2] - p[0], pby = p[b * 2 + 1] - p[1];
+    float qax = q[a * 2] - q[0], qay = q[a * 2 + 1] - q[1], qbx = q[b * 2] - q[0], qby = q[b * 2 + 1] - q[1];
+    float det = pax * pby - pbx * pay;
+    float extent = MathUtil::max(MathUtil::abs(pax) + MathUtil::abs(pay), MathUtil::abs(qax) + MathUtil::abs(qay));
+    if (!(MathUtil::abs(det) > 1e-6f * extent * extent)) return false;
+    float m00 = (qax * pby - qbx * pay) / det, m01 = (qbx * pax - qax * pbx) / det;
+    float m10 = (qay * pby - qby * pay) / det, m11 = (qby * pax - qay * pbx) / det;
+    if (!(MathUtil::abs(m00 * m11 - m01 * m10) > 1e-6f)) return false;  // flattened: triangulate anew
+    float tolerance = 1e-4f * MathUtil::max(extent, 1.0f);
+    for (size_t i = 0; i < n; ++i) {
+        float dx = p[i * 2] - p[0], dy = p[i * 2 + 1] - p[1];
+        float x = q[0] + m00 * dx + m01 * dy, y = q[1] + m10 * dx + m11 * dy;
+        if (!(MathUtil::abs(x - q[i * 2]) <= tolerance && MathUtil::abs(y - q[i * 2 + 1]) <= tolerance)) return false;
+    }
+    return true;
 }
 
 void SkeletonClipping::clipEnd(Slot& slot) {

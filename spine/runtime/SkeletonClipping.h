@@ -24,6 +24,9 @@ public:
     void clipEnd(Slot& slot);
     void clipEnd();
     bool isClipping() const { return _clipAttachment != nullptr; }
+    // How many times a clipping polygon was triangulated: a polygon that only moves, turns or
+    // scales with its bones keeps its triangles.
+    size_t getTriangulationCount() const { return _triangulations; }
 
     // Vertices and UVs at `stride` floats per vertex; results in the clipped lists (x, y and
     // u, v pairs, triangle indexes).
@@ -39,8 +42,18 @@ private:
     // (output untouched), true otherwise with what is left in `output` (maybe nothing).
     bool clip(float x1, float y1, float x2, float y2, float x3, float y3, Vector<float>& area, Vector<float>& output);
 
+    // Whether the polygon is the triangulated one mapped by one affine transform (within
+    // rounding): its triangles then still cover it.
+    bool hasTriangulatedShape() const;
+    void keepTriangulatedShape();
+
     Triangulator _triangulator;
     Vector<float> _clippingPolygon;
+    Vector<float> _triangulatedShape;
+    Vector<int> _triangulatedTriangles;
+    // Three corners of the triangulated shape far apart, which fix the transform.
+    int _shapeCorners[3] = {0, 0, 0};
+    size_t _triangulations = 0;
     Vector<float> _clipOutput;
     Vector<float> _scratch;
     Vector<float> _clippedVertices;

@@ -1141,14 +1141,10 @@ bool JsonSkeletonReader::readDeformTimelines(const Json& deform, Vector<Timeline
                     bool present;
                     const Json* values = member(list[i], "vertices", &Json::IsArray, "an array", present);
                     if (!present || !time(list[i], t) || !integer(list[i], "offset", 0, offset)) return false;
+                    // A key without vertices is the set-up: its list stays empty, so a long run
+                    // of them costs nothing per vertex.
                     Vector<float> vertices;
-                    if (!values) {
-                        if (weighted) {
-                            vertices.setSize(deformLength, 0);
-                        } else {
-                            vertices.clearAndAddAll(setup);
-                        }
-                    } else {
+                    if (values) {
                         Vector<float> keyed;
                         if (!floats(*values, "vertices", _scale, keyed)) return false;
                         if (offset < 0 || keyed.size() > deformLength || (size_t)offset > deformLength - keyed.size())

@@ -2,6 +2,17 @@
 // its public objects. Prints in the same text form as `kite-dragonbones` so the two can be
 // compared line by line (numbers within a tolerance).
 //
+// Where the runtime keeps its own behaviour against this oracle (its tests hold it, not the
+// oracle's output; plays.txt has no row of these):
+//   - slot colours during a fade: the runtime mixes the states' colours by their fade weights;
+//     the oracle eases them by a curve that depends on how many frames the fade takes (the
+//     same fade at half the frame rate gives other colours), whereas fades last seconds;
+//   - a zero-duration animation faded in: the runtime starts it when its fade completes, as
+//     any state fading in, and completes it then; the oracle reports neither (though it
+//     reports the start of one played without a fade).
+// On display frames during a fade both agree: a state fading in takes the slots' displays
+// once its fade completes.
+//
 //   node peer.mjs pose SKE ARMATURE [TEX]   set-up pose after the first advanceTime(0)
 //   node peer.mjs dump SKE [TEX]            the parsed data
 import fs from 'node:fs';

@@ -27,7 +27,8 @@ while read -r ske tex name; do
   case "$ske" in ''|'#'*) continue ;; esac
   node peer.mjs dump "$fixtures/$ske" "$fixtures/$tex" > "$expected/$name.dump.txt"
 done < "$fixtures/dumps.txt"
-# Each line of plays.txt: skeleton, armature, frames, flags | sequence; written as play-<line>.txt.
+# Each line of plays.txt: skeleton, armature, frames, flags | sequence; written as play-<line>.txt
+# (the flag --poses, which the oracle ignores, has the test compare poses only).
 line=0
 while IFS= read -r entry; do
   line=$((line + 1))
@@ -39,3 +40,24 @@ while IFS= read -r entry; do
   shift 3
   node peer.mjs play "$fixtures/$skeleton" "$armature" --seq "$sequence" --frames "$frames" "$@" > "$expected/play-$line.txt"
 done < "$fixtures/plays.txt"
+# The corpus of real exports (CorpusTest): the rows of make-corpus.py (every animation, a
+# cross-fade, a layer at weight 0.5) played by the oracle, frames 0, 1, 10, 29 and 59 of each
+# without events, one gzip file per export.
+corpus="$expected/corpus"
+python3 make-corpus.py "$fixtures" > "$fixtures/corpus.txt"
+rm -rf "$corpus.tmp" && mkdir -p "$corpus.tmp"
+line=0
+while IFS= read -r entry; do
+  line=$((line + 1))
+  head=${entry%%|*}
+  sequence=${entry#*| }
+  set -- $head
+  skeleton=$1 armature=$2 frames=$3
+  {
+    echo "row $line"
+    node peer.mjs play "$fixtures/$skeleton" "$armature" --seq "$sequence" --frames "$frames" |
+      awk '/^frame / { keep = ($2 == 0 || $2 == 1 || $2 == 10 || $2 == 29 || $2 == 59) } keep && !/^event /'
+  } >> "$corpus.tmp/$(basename "$skeleton").txt"
+done < "$fixtures/corpus.txt"
+for file in "$corpus.tmp"/*.txt; do gzip -n -9 "$file"; done
+rm -rf "$corpus" && mv "$corpus.tmp" "$corpus"

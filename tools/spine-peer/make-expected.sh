@@ -4,7 +4,10 @@
 # tests/spine/runtime/fixtures/pairs.txt and every pose of poses.txt (name|skeleton|atlas|
 # options|names the reference runtime poses wrongly) and every playback of plays.txt
 # (name|skeleton|atlas|sequence|frames|bone indexes it poses wrongly) to
-# tests/spine/runtime/expected/. Run it after
+# tests/spine/runtime/expected/. The reference runtime leaves the bones of path constraints in
+# the chain and chainScale rotate modes at rotation 0; ours places them, so poses.txt names
+# them (tail1-3, ring1-2) and SpinePose.PathChainBonesLieAlongTheirPath checks them by
+# geometry instead of against its output. Run it after
 # changing a fixture or the dump format, and commit what it writes: tests and CI only read
 # the committed files and need no npm.
 set -euo pipefail
@@ -52,4 +55,24 @@ if [ -x "$tool" ]; then
     node peer.mjs dump "$fixtures/$skeleton-essential.skel" "$fixtures/$atlas.atlas" > "$expected/binary-$skeleton-essential--$atlas.dump"
   done < "$fixtures/pairs.txt"
 fi
+# The corpus (SpineCorpusTest): the rows of make-corpus.py played by the reference runtime,
+# frames 0, 1, 10, 29 and 59 of each, one gzip file per skeleton file.
+# The path constraints in tangent mode have binary twins of their own (kite-spine skel).
+if [ -x "$tool" ]; then
+  [ -f "$fixtures/paths.skel" ] || "$tool" skel "$fixtures/paths.json" "$fixtures/paths.skel"
+  [ -f "$fixtures/paths-essential.skel" ] || "$tool" skel "$fixtures/paths.json" "$fixtures/paths-essential.skel" --essential
+fi
+python3 make-corpus.py "$fixtures" > "$fixtures/corpus.txt"
+rm -rf "$expected/corpus.tmp" && mkdir -p "$expected/corpus.tmp"
+row=0
+while IFS='|' read -r skeleton atlas sequence frames faults; do
+  row=$((row + 1))
+  {
+    echo "row $row"
+    node peer.mjs play "$fixtures/$skeleton" "$fixtures/$atlas.atlas" --seq "$sequence" --frames "$frames" |
+      awk '/^frame / { keep = ($2 == 0 || $2 == 1 || $2 == 10 || $2 == 29 || $2 == 59) } keep'
+  } >> "$expected/corpus.tmp/$skeleton.txt"
+done < "$fixtures/corpus.txt"
+for file in "$expected/corpus.tmp"/*.txt; do gzip -n -9 "$file"; done
+rm -rf "$expected/corpus" && mv "$expected/corpus.tmp" "$expected/corpus"
 echo "expected outputs written to $expected"

@@ -235,9 +235,15 @@ void dumpTimeline(DumpWriter& out, Timeline* timeline) {
         out.field("slot").integer(t->getSlotIndex()).field("attachment").text(t->getAttachment()->getName());
         out.field("frames").numbers(t->getFrames());
         curves(out, *t);
+        // A key at the set-up keeps no list of its own: written as the set-up it stands for.
+        VertexAttachment& attachment = *t->getAttachment();
+        bool weighted = attachment.getBones().size() > 0;
+        Vector<float> setup;
+        if (weighted) setup.setSize(attachment.getVertices().size() / 3 * 2, 0);
+        else setup.clearAndAddAll(attachment.getVertices());
         for (size_t i = 0; i < t->getVertices().size(); ++i) {
             out.endLine();
-            out.word("vertices").integer((long long)i).numbers(t->getVertices()[i]);
+            out.word("vertices").integer((long long)i).numbers(t->getVertices()[i].size() ? t->getVertices()[i] : setup);
         }
     } else if (EventTimeline* t = dynamic_cast<EventTimeline*>(timeline)) {
         out.field("frames").numbers(t->getFrames());

@@ -236,7 +236,7 @@ void Animation::blendSlots() {
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress);
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
-                if (state->displayControl && weight > 0.0f && !displayed[channel.target->_index]) {
+                if (state->controlsDisplays() && weight > 0.0f && !displayed[channel.target->_index]) {
                     displayed[channel.target->_index] = 1;
                     channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 }
@@ -262,7 +262,7 @@ void Animation::blendSlots() {
             blend.add(colour, share);
         }
         for (Slot* slot : state->getPoseSlots()) {
-            if (state->displayControl && weight > 0.0f && !displayed[slot->_index]) {
+            if (state->controlsDisplays() && weight > 0.0f && !displayed[slot->_index]) {
                 displayed[slot->_index] = 1;
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }

@@ -42,6 +42,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     _pauseFadeInPlayhead = config->pauseFadeIn;
     _fadeState = -1;
+    _fadedIn = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : 0.0f;
@@ -162,6 +163,7 @@ void AnimationState::advanceFade(float passedTime) {
         _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
         if (_fadeProgress >= 1.0f) {
             _fadeState = 0;
+            _fadedIn = true;
             _dropPoseBones = true;  // they still draw this frame, at full weight
             queueEvent(EventObject::FADE_IN_COMPLETE);
         }
@@ -233,7 +235,9 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (runsActions) {
         _lastActionTime = _currentTime;
     }
-    if (isCompleted() && !_completeSent) {
+    // A state completes only once started: a zero-duration state fading in is complete from
+    // its first frame, yet starts when its fade-in completes.
+    if (isCompleted() && !_completeSent && _started) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }
@@ -397,6 +401,7 @@ void AnimationState::clearObject() {
     _pauseFadeOutPlayhead = false;
     _pauseFadeInPlayhead = true;
     _fadeState = -1;
+    _fadedIn = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = 0.0f;

@@ -52,6 +52,10 @@ public:
     bool isFadeIn() const { return _fadeState < 0; }
     bool isFadeOut() const { return _fadeState > 0; }
     bool isFadeComplete() const { return _fadeState == 0; }
+    // Display frames cannot be mixed: a state picks slots' displays only once its fade-in has
+    // completed, so the states it fades over keep theirs until then, and one faded out before
+    // its fade-in completed never picks any.
+    bool controlsDisplays() const { return displayControl && _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
     bool isCompleted() const;
     unsigned int getCurrentPlayTimes() const { return _currentPlayTimes; }
@@ -157,6 +161,7 @@ private:
     bool _pauseFadeOutPlayhead = false;
     bool _pauseFadeInPlayhead = true;
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
+    bool _fadedIn = false;
     bool _fadeEventsPending = true;
     float _fadeTime = 0.0f;
     float _fadeProgress = 0.0f;

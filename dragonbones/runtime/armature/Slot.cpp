@@ -419,7 +419,7 @@ void Slot::clearObject() {
     _showsMesh = false;
     _blendMode = BlendMode::Normal;
     _displayIndex = -1;
-    _animationDisplayIndex = -1;
+    _animationDisplayIndex = NoAnimationDisplay;
     _zOrder = 0;
     _cachedFrameIndex = -1;
     _pivotX = _pivotY = 0.0f;

@@ -99,7 +99,10 @@ public:
 
     DeformVertices* _deformVertices = nullptr;
     void* _meshDisplay = nullptr;
-    int _animationDisplayIndex = -1;
+    // The display index animations last asked for. -1 is a display index animations ask for
+    // (no display), so none asked yet is a value no key holds.
+    static constexpr int NoAnimationDisplay = -0x7fffffff - 1;
+    int _animationDisplayIndex = NoAnimationDisplay;
     int _zOrder = 0;
     unsigned int _index = 0;  // place in its armature's slot list when added
     ColorTransform _colorTransform;

@@ -14,6 +14,16 @@
 namespace dragonBones {
 namespace {
 
+// The text without its event lines, for rows that compare poses only.
+std::string withoutEvents(const std::string& text) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("event ", 0) != 0) kept += line + "\n";
+    }
+    return kept;
+}
+
 TEST(PlayTest, EverySequenceMatchesTheOracle) {
     std::istringstream lines(readFixture("fixtures/plays.txt"));
     int lineNumber = 0;
@@ -29,7 +39,11 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         int frames = 0;
         head >> skeleton >> armatureName >> frames;
         bool children = false;
-        for (std::string flag; head >> flag;) children = children || flag == "--children";
+        bool posesOnly = false;
+        for (std::string flag; head >> flag;) {
+            children = children || flag == "--children";
+            posesOnly = posesOnly || flag == "--poses";
+        }
         HeadlessFactory factory;
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + skeleton), "data"));
         Armature* armature = factory.buildArmature(armatureName, "data");
@@ -38,7 +52,9 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         const PlayScript script(line.substr(bar + 2), children);
         ASSERT_TRUE(script.isValid());
         const std::string played = script.run(factory, *armature, frames);
-        expectSameText(played, readFixture("expected/play-" + std::to_string(lineNumber) + ".txt"), 1e-4);
+        const std::string expected = readFixture("expected/play-" + std::to_string(lineNumber) + ".txt");
+        if (posesOnly) expectSameText(withoutEvents(played), withoutEvents(expected), 1e-4);
+        else expectSameText(played, expected, 1e-4);
         armature->returnToPool();
         ++sequences;
     }

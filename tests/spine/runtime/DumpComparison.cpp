@@ -50,22 +50,24 @@ bool asNumber(const std::string& token, double& value) {
     return !token.empty() && end && *end == 0;
 }
 
-bool tokensAgree(const std::string& a, const std::string& b, double tolerance) {
+bool tokensAgree(const std::string& a, const std::string& b, double tolerance, double* largest) {
     if (a == b) return true;
     double x, y;
     if (!asNumber(a, x) || !asNumber(b, y)) return false;
+    if (largest) *largest = std::fmax(*largest, std::fabs(x - y));
     return std::fabs(x - y) <= tolerance * std::fmax(1.0, std::fabs(y));
 }
 
 }  // namespace
 
-std::string firstDumpDifference(const std::string& actual, const std::string& expected, double tolerance) {
+std::string firstDumpDifference(const std::string& actual, const std::string& expected, double tolerance,
+                                double* largest) {
     std::vector<std::string> a = lines(actual), b = lines(expected);
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         std::vector<std::string> ta = tokens(a[i]), tb = tokens(b[i]);
         bool same = ta.size() == tb.size();
         size_t at = 0;
-        for (; same && at < ta.size(); ++at) same = tokensAgree(ta[at], tb[at], tolerance);
+        for (; same && at < ta.size(); ++at) same = tokensAgree(ta[at], tb[at], tolerance, largest);
         if (!same) {
             std::ostringstream out;
             out << "line " << (i + 1) << ", token " << at << "\n  actual:   " << a[i] << "\n  expected: " << b[i];

@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "spine/runtime/Animation.h"
 #include "spine/runtime/Atlas.h"
+#include "spine/runtime/DeformTimeline.h"
+#include "spine/runtime/Skeleton.h"
+#include "spine/runtime/SkeletonJson.h"
+#include "spine/runtime/Slot.h"
 #include "spine/runtime/MeshAttachment.h"
 #include "spine/runtime/SkeletonBinary.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/Skin.h"
 #include "tests/spine/runtime/CountingExtension.h"
 #include "tests/spine/runtime/DumpComparison.h"
+#include "tools/spine/SkeletonBinaryWriter.h"
 #include "tools/spine/SkeletonDump.h"
 #include "tools/spine/SkeletonFiles.h"
 #include "tools/spine/SkeletonPlay.h"
@@ -241,6 +247,64 @@ TEST(SkeletonBinary, OtherVersionsAreRefusedByName) {
     bytes[version + 2] = '7';
     EXPECT_EQ(nullptr, binary.readSkeletonData(bytes.data(), (int)bytes.size()));
     EXPECT_NE(nullptr, std::strstr(binary.getError().buffer(), "3.7.99")) << binary.getError().buffer();
+}
+
+// A mesh of 500 corners whose deform keys mostly give no vertices: as JSON and as its binary
+// twin, such a key holds no list of its own (the keys took keys x vertices of memory), and
+// reads as the set-up: the mesh's own positions, however many keys lie around.
+TEST(SkeletonBinary, DeformKeysWithoutVerticesHoldNoListAndReadAsTheSetUp) {
+    const int corners = 500, keys = 2000;
+    std::string vertices, uvs;
+    for (int i = 0; i < corners; ++i) {
+        vertices += (i ? "," : "") + std::to_string(i % 50) + "," + std::to_string(i / 50);
+        uvs += (i ? "," : "") + std::string("0.5,0.5");
+    }
+    std::string frames = "{\"time\":0,\"offset\":2,\"vertices\":[3,4]}";
+    for (int k = 1; k < keys; ++k) frames += ",{\"time\":" + std::to_string(k * 0.01) + "}";
+    const std::string json = "{\"skeleton\":{\"spine\":\"3.8.99\"},\"bones\":[{\"name\":\"root\"}],"
+                             "\"slots\":[{\"name\":\"s\",\"bone\":\"root\",\"attachment\":\"r\"}],"
+                             "\"skins\":[{\"name\":\"default\",\"attachments\":{\"s\":{\"r\":{\"type\":\"mesh\",\"uvs\":[" +
+                             uvs + "],\"triangles\":[0,1,2],\"vertices\":[" + vertices + "],\"hull\":" +
+                             std::to_string(corners) + "}}}}],\"animations\":{\"a\":{\"deform\":{\"default\":{\"s\":{\"r\":[" +
+                             frames + "]}}}}}}";
+    const char* atlasText = "p.png\nsize: 32,32\nr\nxy: 0,0\nsize: 16,16\n";
+    spine::Atlas atlas(atlasText, (int)std::strlen(atlasText), "", nullptr);
+    spine::SkeletonJson reader(&atlas);
+    spine::SkeletonData* fromJson = reader.readSkeletonData(json.c_str());
+    ASSERT_NE(nullptr, fromJson) << reader.getError().buffer();
+    std::vector<unsigned char> bytes;
+    std::string error;
+    ASSERT_TRUE(kite::spinetool::writeSkeletonBinary(*fromJson, false, bytes, error)) << error;
+    spine::SkeletonBinary binary(&atlas);
+    spine::SkeletonData* fromBinary = binary.readSkeletonData(bytes.data(), (int)bytes.size());
+    ASSERT_NE(nullptr, fromBinary) << binary.getError().buffer();
+    for (spine::SkeletonData* data : {fromJson, fromBinary}) {
+        SCOPED_TRACE(data == fromJson ? "JSON" : "binary");
+        spine::Animation* animation = data->findAnimation("a");
+        ASSERT_NE(nullptr, animation);
+        auto* deform = dynamic_cast<spine::DeformTimeline*>(animation->getTimelines()[0]);
+        ASSERT_NE(nullptr, deform);
+        ASSERT_EQ((size_t)keys, deform->getVertices().size());
+        size_t held = 0;
+        for (size_t k = 0; k < deform->getVertices().size(); ++k) held += deform->getVertices()[k].size();
+        EXPECT_EQ((size_t)corners * 2, held);
+        spine::Skeleton skeleton(data);
+        spine::Slot& slot = *skeleton.getSlots()[0];
+        const spine::Vector<float>& setup = static_cast<spine::VertexAttachment*>(slot.getAttachment())->getVertices();
+        for (float time : {0.0f, 0.005f, 7.777f, 30.0f}) {
+            SCOPED_TRACE(time);
+            deform->apply(skeleton, 0, time, nullptr, 1, spine::MixBlend_Setup, spine::MixDirection_In);
+            ASSERT_EQ(setup.size(), slot.getDeform().size());
+            // The first key moves corner 1 by (3, 4); halfway to the next, by half that.
+            float moved = time == 0 ? 1.0f : time == 0.005f ? 0.5f : 0.0f;
+            for (size_t i = 0; i < setup.size(); ++i) {
+                float offset = i == 2 ? 3 * moved : i == 3 ? 4 * moved : 0;
+                ASSERT_NEAR(setup[i] + offset, slot.getDeform()[i], 1e-4) << i;
+            }
+        }
+    }
+    delete fromJson;
+    delete fromBinary;
 }
 
 }  // namespace

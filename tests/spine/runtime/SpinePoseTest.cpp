@@ -44,7 +44,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 // Drops the records of bones and slots the reference runtime is known to pose wrongly
 // (chain rotation of path constraints, shear of local absolute transform constraints,
-// y-down under a mode without rotation, transform modes outside the five).
+// y-down under a mode without rotation, transform modes outside the five). The bones of
+// path constraints in the chain modes, which the reference runtime leaves at rotation 0, are
+// checked by geometry instead (PathChainBonesLieAlongTheirPath).
 std::string withoutNames(const std::string& dump, const std::set<std::string>& names) {
     std::string kept, line;
     std::istringstream stream(dump);
@@ -186,6 +188,60 @@ TEST(SpinePose, ConstraintsWithoutTargetsAreSkipped) {
     Bone* leg = skeleton.findBone("leg-upper");
     ASSERT_NE(nullptr, leg);
     EXPECT_TRUE(std::isfinite(leg->getA()) && std::isfinite(leg->getWorldX()));
+}
+
+// In the chain modes at full mixes and no offset, each bone of a path constraint points its
+// x axis at the next bone, and in chainScale its length times its x scale is the distance to
+// it: the reference runtime leaves these bones at rotation 0, so this holds them instead.
+TEST(SpinePose, PathChainBonesLieAlongTheirPath) {
+    struct ChainCase {
+        const char* constraint;
+        std::vector<const char*> bones;
+        bool scaled;
+        std::vector<const char*> edits;
+    };
+    const ChainCase cases[] = {
+        {"tail-follow", {"tail1", "tail2", "tail3"}, true, {}},
+        {"tail-follow", {"tail1", "tail2", "tail3"}, true, {"torso.rotation=45", "hip.scaleY=0.6"}},
+        {"tail-follow", {"tail1", "tail2", "tail3"}, true, {"skeleton.scaleX=-1", "skeleton.scaleY=0.5"}},
+        {"ring-follow", {"ring1", "ring2"}, false, {}},
+        {"ring-follow", {"ring1", "ring2"}, false, {"skeleton.scaleX=-1"}},
+    };
+    for (const ChainCase& c : cases) {
+        kite::spinetool::SkeletonFiles files;
+        ASSERT_TRUE(files.load("fixtures/showcase.json", "fixtures/showcase.atlas")) << files.error();
+        PathConstraintData* data = files.data()->findPathConstraint(c.constraint);
+        ASSERT_NE(nullptr, data);
+        data->setRotateMix(1);
+        data->setTranslateMix(1);
+        data->setOffsetRotation(0);
+        SCOPED_TRACE(std::string(c.constraint) + " " + (c.edits.empty() ? "set-up" : c.edits[0]));
+        Skeleton skeleton(files.data());
+        skeleton.setToSetupPose();
+        for (const char* text : c.edits) {
+            kite::spinetool::PoseEdit edit;
+            std::string error;
+            ASSERT_TRUE(kite::spinetool::parsePoseEdit(text, edit) && kite::spinetool::applyPoseEdit(skeleton, edit, error))
+                << text << ": " << error;
+        }
+        skeleton.updateWorldTransform();
+        for (size_t i = 0; i + 1 < c.bones.size(); ++i) {
+            SCOPED_TRACE(c.bones[i]);
+            Bone& bone = *skeleton.findBone(c.bones[i]);
+            Bone& next = *skeleton.findBone(c.bones[i + 1]);
+            float dx = next.getWorldX() - bone.getWorldX(), dy = next.getWorldY() - bone.getWorldY();
+            float distance = std::sqrt(dx * dx + dy * dy), axis = std::sqrt(bone.getA() * bone.getA() + bone.getC() * bone.getC());
+            ASSERT_GT(distance, 1e-3f);
+            // The angle between the x axis and the way to the next bone: its sine and cosine.
+            float cross = (bone.getA() * dy - bone.getC() * dx) / (axis * distance);
+            float dot = (bone.getA() * dx + bone.getC() * dy) / (axis * distance);
+            EXPECT_NEAR(0, cross, 1e-4);
+            EXPECT_GT(dot, 0);
+            if (c.scaled) {
+                EXPECT_NEAR(distance, bone.getData().getLength() * axis, 1e-3 * distance);
+            }
+        }
+    }
 }
 
 }  // namespace
