@@ -168,6 +168,7 @@ void Player::installHooks() {
         });
     }
     if (host::Screen::getMain().isWindowed()) loop.addTurnHook([this] { pumpWindowEvents(); });
+    if (_options.timeout > 0) _timeout.start(_options.timeout);
 }
 
 void Player::pumpWindowEvents() {

@@ -51,11 +51,11 @@ const char* PlayerOptions::usage() {
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
            "                   [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]\n"
-           "                   [--dump-views FILE] [--virtual-time] [--epoch SECONDS]\n"
+           "                   [--dump-views FILE] [--virtual-time] [--epoch SECONDS] [--timeout SECONDS]\n"
            "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
            "command line or a ui event that matches no view, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
            "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
-           "(the screenshot) could not be written.\n";
+           "(the screenshot) could not be written, 7 when the run outlived --timeout.\n";
 }
 
 bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
@@ -89,6 +89,14 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             // Written so that NaN fails too; 2^53 seconds is beyond any date a game shows.
             if (end == text || *end != '\0' || !(options.epoch >= 0 && options.epoch <= 9007199254740991.0)) {
                 error = "--epoch takes seconds since 1970";
+            }
+        } else if (argument == "--timeout") {
+            char* end = nullptr;
+            const char* text = value();
+            options.timeout = std::strtod(text, &end);
+            // Written so that NaN fails too; a day is beyond any run a test or a person waits for.
+            if (end == text || *end != '\0' || !(options.timeout > 0 && options.timeout <= 86400)) {
+                error = "--timeout takes seconds, more than 0 and at most 86400";
             }
         } else if (argument == "--events") {
             options.eventsFile = value();

@@ -11,7 +11,7 @@ namespace player {
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
 //               [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]
-//               [--dump-views FILE] [--virtual-time] [--epoch SECONDS]
+//               [--dump-views FILE] [--virtual-time] [--epoch SECONDS] [--timeout SECONDS]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -44,6 +44,8 @@ struct PlayerOptions {
     // Where the host clock starts, in seconds since 1970.
     bool hasEpoch = false;
     double epoch = 0.0;
+    // The wall-clock limit of the whole run in seconds; 0: none.
+    double timeout = 0.0;
     bool help = false;
 
     // False with a message in error for an unknown option or a malformed value.

@@ -77,6 +77,8 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--bogus", "1"},       {"one", "two"},          {"--lang"},
         {"--network", "lte"},   {"--host", "sdk.kite.test"}, {"--host", "a=not-an-address"}, {"--ca-file"},
         {"--audio", "pulse"},   {"--audio", "wave:"},    {"--audio"},
+        {"--timeout", "0"},     {"--timeout", "nan"},    {"--timeout", "-1"},      {"--timeout", "2s"},
+        {"--timeout"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;
@@ -87,6 +89,13 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         EXPECT_FALSE(parse(words, options, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(PlayerOptionsTest, ReadsTheTimeoutInSeconds) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--timeout", "2.5"}, options, error)) << error;
+    EXPECT_DOUBLE_EQ(options.timeout, 2.5);
 }
 
 TEST(PlayerOptionsTest, AScreenWithoutScaleHasOnePixelPerPoint) {

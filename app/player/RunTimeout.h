@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace v8 {
+class Isolate;
+}
+
+namespace kite {
+namespace player {
+
+// The wall-clock limit of a run (--timeout). A script stuck in an endless loop never
+// gives the main loop back, so a frame limit cannot end it: a thread of its own waits
+// out the limit, has the script's thread print where the script is and stops the script
+// there, then keeps stopping script until the application has ended.
+class RunTimeout {
+public:
+    RunTimeout() = default;
+    ~RunTimeout();
+    RunTimeout(const RunTimeout&) = delete;
+    RunTimeout& operator=(const RunTimeout&) = delete;
+
+    // Starts the clock; the engine must not be running yet.
+    void start(double seconds);
+    // Whether some run of this process outlived its limit.
+    static bool hasExpired() { return _expired.load(); }
+
+private:
+    void watch();
+    void followEngine();
+    static void printStackAndStop(v8::Isolate* isolate, void* data);
+
+    static std::atomic<bool> _expired;
+
+    double _seconds = 0;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    // Guarded by _mutex: the isolate while it can run script, null otherwise.
+    v8::Isolate* _isolate = nullptr;
+    bool _stopping = false;
+};
+
+}  // namespace player
+}  // namespace kite
