@@ -47,9 +47,11 @@ struct PlayerOptions {
     // The wall-clock limit of the whole run in seconds; 0: none.
     double timeout = 0.0;
     bool help = false;
+    bool version = false;
 
     // False with a message in error for an unknown option or a malformed value.
     static bool parse(int argc, char** argv, PlayerOptions& options, std::string& error);
+    // The help text: what the player does, one line per option, the exit statuses.
     static const char* usage();
 };
 

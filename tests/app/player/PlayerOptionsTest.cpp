@@ -91,6 +91,26 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
     }
 }
 
+// Today's options all parse; what is not one of them is named as unknown, whether or not a
+// word follows it.
+TEST(PlayerOptionsTest, NamesAnUnknownOption) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--verbose"}, {"--verbose", "game"}, {"game", "--frame", "3"}}) {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(words, options, error));
+        EXPECT_EQ(error.rfind("unknown option --", 0), 0u) << error;
+    }
+}
+
+TEST(PlayerOptionsTest, ReadsTheSwitchesThatEndAtOnce) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--version", "--help"}, options, error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_TRUE(options.help);
+}
+
 TEST(PlayerOptionsTest, ReadsTheTimeoutInSeconds) {
     PlayerOptions options;
     std::string error;

@@ -329,6 +329,17 @@ TEST(PlayerRunTest, UiEventsDumpTheTreeSnapshotTheScreenAndStopAtAMissingView) {
     for (const char* suffix : {".jsonl", ".json", ".png"}) std::remove((base + suffix).c_str());
 }
 
+// The files a game may leave out (host.json, project.json) are not missed aloud: a run of
+// a game that has neither says nothing about them.
+TEST(PlayerRunTest, AGameWithoutItsOptionalFilesIsNotToldSo) {
+    const PlayerRun result = run("'" + fixture("broken/cyclic-modules") + "' --frames 1 --fps 0");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(output.find("host.json"), std::string::npos) << output;
+    EXPECT_EQ(output.find("project.json"), std::string::npos) << output;
+    EXPECT_EQ(count(output, "()"), 0u) << output;
+}
+
 TEST(PlayerRunTest, RefusesBadCommandLines) {
     struct Case {
         const char* arguments;
