@@ -29,7 +29,8 @@ Output runTool(const std::string& name, const std::string& arguments) {
 
 TEST(ToolHelpTest, EveryToolPrintsItsUsageAndSucceeds) {
     const char* tools[] = {"kite-player",           "kite-js",          "kite-render-scene",
-                           "kite-encipher-scripts", "kite-dragonbones", "kite-machine-facts"};
+                           "kite-encipher-scripts", "kite-dragonbones", "kite-machine-facts",
+                           "kite-api-docs"};
     for (const char* tool : tools) {
         for (const char* flag : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(tool) + " " + flag);
