@@ -246,7 +246,10 @@ TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
     const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
     const PlayerRun result =
         run("'" + fixture("shell") + "' --frames 1 --fps 0 --network none", "XDG_DATA_HOME='" + data + "' ");
-    const std::string analytics = kite::player::testing::slurp(data + "/kite/shell/analytics.jsonl");
+    std::string analytics;
+    for (const auto& folder : std::filesystem::directory_iterator(data + "/kite")) {
+        analytics += kite::player::testing::slurp(folder.path().string() + "/analytics.jsonl");
+    }
     std::filesystem::remove_all(data);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(analytics.find("\"appId\":\"analytics-app\""), std::string::npos) << analytics;
