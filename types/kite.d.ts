@@ -106,6 +106,14 @@ declare class WebSocket {
     readonly CLOSING: number;
     static readonly CLOSED: number;
     readonly CLOSED: number;
+    /** The connection is open. */
+    onopen: ((event: any) => void) | null;
+    /** A message arrived: text, or binary as an ArrayBuffer. */
+    onmessage: ((event: { data: string | ArrayBuffer }) => void) | null;
+    /** The connection failed. */
+    onerror: ((event: any) => void) | null;
+    /** The connection closed. */
+    onclose: ((event: any) => void) | null;
 }
 /** HTTP(S) requests, as in browsers. */
 declare class XMLHttpRequest {
@@ -127,6 +135,20 @@ declare class XMLHttpRequest {
     responseType: any;
     readonly withCredentials: any;
     readonly __mimeType: string;
+    /** The request started. */
+    onloadstart: (() => void) | null;
+    /** `readyState` changed. */
+    onreadystatechange: (() => void) | null;
+    /** The response arrived whole. */
+    onload: (() => void) | null;
+    /** The request failed. */
+    onerror: (() => void) | null;
+    /** `abort` ended the request. */
+    onabort: (() => void) | null;
+    /** `timeout` passed before the response. */
+    ontimeout: (() => void) | null;
+    /** The request ended, however it did. */
+    onloadend: (() => void) | null;
 }
 /** The WebGL 1 context over OpenGL ES; the adapter names it `gl`. */
 declare namespace __gl {

@@ -74,7 +74,32 @@ const Description kDescriptions[] = {
     {"dragonBones", nullptr, "DragonBones armatures: factories, animation and their rendering."},
 };
 
+using Event = ApiDescriptions::Event;
+
+const Event kEvents[] = {
+    {"XMLHttpRequest", "onloadstart", "() => void", "The request started."},
+    {"XMLHttpRequest", "onreadystatechange", "() => void", "`readyState` changed."},
+    {"XMLHttpRequest", "onload", "() => void", "The response arrived whole."},
+    {"XMLHttpRequest", "onerror", "() => void", "The request failed."},
+    {"XMLHttpRequest", "onabort", "() => void", "`abort` ended the request."},
+    {"XMLHttpRequest", "ontimeout", "() => void", "`timeout` passed before the response."},
+    {"XMLHttpRequest", "onloadend", "() => void", "The request ended, however it did."},
+    {"WebSocket", "onopen", "(event: any) => void", "The connection is open."},
+    {"WebSocket", "onmessage", "(event: { data: string | ArrayBuffer }) => void",
+     "A message arrived: text, or binary as an ArrayBuffer."},
+    {"WebSocket", "onerror", "(event: any) => void", "The connection failed."},
+    {"WebSocket", "onclose", "(event: any) => void", "The connection closed."},
+};
+
 }  // namespace
+
+std::vector<const Event*> ApiDescriptions::eventsOf(const std::string& classPath) {
+    std::vector<const Event*> events;
+    for (const Event& event : kEvents) {
+        if (classPath == event.classPath) events.push_back(&event);
+    }
+    return events;
+}
 
 const Description* ApiDescriptions::find(const std::string& path) {
     for (const Description& description : kDescriptions) {

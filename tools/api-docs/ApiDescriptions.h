@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kite {
 namespace apidocs {
@@ -16,6 +17,17 @@ public:
     };
     // Null when the path has none.
     static const Description* find(const std::string& path);
+
+    // A handler property the runtime calls on an object of a class ("onload"): the bindings
+    // look these up by name when something happens, so no table row describes them.
+    struct Event {
+        const char* classPath;
+        const char* name;
+        const char* handler;  // the handler's type: "(event: { data: string | ArrayBuffer }) => void"
+        const char* meaning;
+    };
+    // The events of the class at this path, in the order of the table.
+    static std::vector<const Event*> eventsOf(const std::string& classPath);
 };
 
 }  // namespace apidocs

@@ -92,6 +92,11 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     for (const ApiCatalog::ClassEntry* table : tables) {
         for (const ApiCatalog::Member& member : table->members) writeMember(out, model, cls, member, depth + 1, written);
     }
+    for (const ApiDescriptions::Event* event : ApiDescriptions::eventsOf(cls.path)) {
+        out << inner << "/** " << event->meaning << " */\n"
+            << inner << event->name << ": (" << event->handler << ") | null;\n";
+        written.insert(event->name);
+    }
     // What hand-written registrations put on the class and its prototype besides the rows.
     for (const SurfaceEntry& member : cls.surface->members) {
         if (written.insert("static " + member.name).second) {

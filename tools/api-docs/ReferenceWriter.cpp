@@ -98,6 +98,10 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
             described.push_back(member.name);
         }
     }
+    for (const ApiDescriptions::Event* event : ApiDescriptions::eventsOf(cls.path)) {
+        writeRow(out, std::string(event->name) + ": " + event->handler, "event", "set by script", event->meaning);
+        described.push_back(event->name);
+    }
     auto isDescribed = [&described](const std::string& name) {
         for (const std::string& each : described) {
             if (each == name) return true;

@@ -14,11 +14,13 @@ sys.localStorage.setItem('best', String(best + 1));
 
 // An HTTP request.
 const request = new XMLHttpRequest();
+request.onload = () => log('best score from the server: ' + request.responseText);
 request.open('GET', 'http://127.0.0.1/score');
 request.send();
 
 // A WebSocket and its ready-state constants.
 const socket = new WebSocket('ws://127.0.0.1:9/');
+socket.onmessage = (event) => log(typeof event.data === 'string' ? event.data : 'binary');
 if (socket.readyState === WebSocket.CONNECTING) socket.close();
 
 const started: number = performance.now();
