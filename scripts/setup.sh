@@ -85,7 +85,9 @@ if command -v npm >/dev/null 2>&1; then
   # The DragonBones oracle the runtime and display benchmarks time next to ours (tests
   # read its committed outputs and never need it).
   npm_install_pinned "$here/tools/dragonbones-peer" "the DragonBones oracle" --ignore-scripts
+  # The TypeScript compiler that checks the generated declarations (test tooling only).
+  npm_install_pinned "$here/tests/types" "the TypeScript compiler of the declaration tests" --ignore-scripts
 else
-  echo "setup: no npm; the WebSocket and Socket.IO suites that need the Node peers will not run" >&2
+  echo "setup: no npm; the WebSocket and Socket.IO suites that need the Node peers, and the declaration checks, will not run" >&2
 fi
 echo "setup: ready"

@@ -46,12 +46,14 @@ std::string SDKWrapper::classNameOfEntry(const std::string& entry) {
     return dot == std::string::npos ? entry : entry.substr(dot + 1);
 }
 
-std::vector<std::string> SDKWrapper::readServiceClassPath() const {
+std::vector<std::string> SDKWrapper::readServiceClassPath(bool& found) const {
     std::vector<std::string> entries;
     std::string text;
     std::string error;
-    if (!kite::FileReader::read(kite::host::Bundle::getMain().getResourcePath() + "/project.json", text, error)) {
-        systemLog("SDKWrapper: %s; no service classes", error.c_str());
+    const std::string path = kite::host::Bundle::getMain().getResourcePath() + "/project.json";
+    found = !kite::FileReader::isMissing(path);
+    if (!kite::FileReader::read(path, text, error)) {
+        if (found) systemLog("SDKWrapper: %s; no service classes", error.c_str());
         return entries;
     }
     rapidjson::Document document;
@@ -66,8 +68,10 @@ std::vector<std::string> SDKWrapper::readServiceClassPath() const {
 }
 
 void SDKWrapper::loadSDKClass() {
-    const std::vector<std::string> entries = readServiceClassPath();
-    systemLog("%s", describeList(entries).c_str());
+    bool found = false;
+    const std::vector<std::string> entries = readServiceClassPath(found);
+    // A game without the file has no list to show.
+    if (found) systemLog("%s", describeList(entries).c_str());
     std::vector<RuntimeObjectPtr> services;
     for (const std::string& entry : entries) {
         const std::string className = classNameOfEntry(entry);

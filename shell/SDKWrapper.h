@@ -43,7 +43,8 @@ public:
 private:
     SDKWrapper() = default;
     void forward(const char* selector, const std::vector<kite::host::RuntimeValue>& arguments);
-    std::vector<std::string> readServiceClassPath() const;
+    // The entries of "serviceClassPath"; found says whether the game has a project.json at all.
+    std::vector<std::string> readServiceClassPath(bool& found) const;
 
     std::vector<kite::host::RuntimeObjectPtr> _sdkClasses;
 };

@@ -10,6 +10,7 @@
 
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileUtilsLinux.h"
+#include "foundation/RuntimeVersion.h"
 #include "host/app/Bundle.h"
 #include "host/app/GameFolderSettings.h"
 #include "host/app/HostApplication.h"
@@ -30,6 +31,7 @@
 #include "platform/Application.h"
 #include "platform/KiteEAGLView.h"
 #include "runtime-src/Classes/AppDelegate.h"
+#include "scripting/jswrapper/ScriptEngine.h"
 #include "app/player/PlayerOutcome.h"
 #include "app/player/PngWriter.h"
 #include "app/player/ScreenGeometry.h"
@@ -63,11 +65,15 @@ const char* Player::defaultGameDir() { return KITE_DEFAULT_GAME_DIR; }
 int Player::configure(int argc, char** argv) {
     std::string error;
     if (!PlayerOptions::parse(argc, argv, _options, error)) {
-        std::fprintf(stderr, "kite-player: %s\n%s", error.c_str(), PlayerOptions::usage());
+        std::fprintf(stderr, "kite-player: %s\n(kite-player --help lists the options)\n", error.c_str());
         return PlayerOutcome::kBadCommandLine;
     }
     if (_options.help) {
         std::fputs(PlayerOptions::usage(), stdout);
+        return 0;
+    }
+    if (_options.version) {
+        std::printf("kite-player %s\nV8 %s\n", RuntimeVersion::kText, se::ScriptEngine::getEngineVersion());
         return 0;
     }
     int status = PlayerOutcome::kBadCommandLine;
@@ -174,6 +180,7 @@ void Player::installHooks() {
         });
     }
     if (host::Screen::getMain().isWindowed()) loop.addTurnHook([this] { pumpWindowEvents(); });
+    if (_options.timeout > 0) _timeout.start(_options.timeout);
 }
 
 void Player::pumpWindowEvents() {

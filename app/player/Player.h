@@ -4,6 +4,7 @@
 
 #include "app/player/EventScript.h"
 #include "app/player/PlayerOptions.h"
+#include "app/player/RunTimeout.h"
 #include "app/player/TouchInput.h"
 
 namespace kite {
@@ -30,6 +31,7 @@ private:
     PlayerOptions _options;
     EventScript _events;
     TouchInput _touches;
+    RunTimeout _timeout;
 };
 
 }  // namespace player

@@ -49,18 +49,66 @@ bool parseScreen(const char* text, PlayerOptions& options) {
     return true;
 }
 
+// One row per option, in the order of the help text; a row without a value is a switch.
+struct OptionRow {
+    const char* name;
+    const char* value;
+    const char* meaning;
+};
+
+const OptionRow kOptionRows[] = {
+    {"--frames", "N", "end after N frames (0, the default: until the game or its window is closed)"},
+    {"--fps", "N", "the screen's refresh rate, 60 by default; 0 runs frames back to back"},
+    {"--screen", "WxH@S", "the screen in points and pixels per point, 375x667@2 by default"},
+    {"--window", "", "draw into an X11 window (the mouse is one finger) instead of headless"},
+    {"--events", "FILE", "touch, life-cycle, clock and ui events to play, one JSON object a line"},
+    {"--screenshot", "FILE", "write a PNG of the last frame, the views over it, at exit"},
+    {"--data-dir", "DIR", "the game's writable folder (default: one of its own under $XDG_DATA_HOME/kite/)"},
+    {"--lang", "CODE", "the preferred language (default from LANG)"},
+    {"--network", "none|wwan|wifi", "the network the game starts on (default: the machine's)"},
+    {"--ca-file", "FILE", "PEM certificates trusted for HTTPS and WSS besides the system's"},
+    {"--host", "NAME=ADDRESS", "a host table entry (repeatable); with one, other names are not looked up"},
+    {"--script-key", "KEY", "the key of the game's enciphered (.jsc) scripts"},
+    {"--audio", "null|wave:FILE|system", "where the sound goes"},
+    {"--fixed-step", "", "video clocks advance one refresh per frame instead of in real time"},
+    {"--dump-views", "FILE", "write the view tree as JSON after every frame"},
+    {"--virtual-time", "", "the host clock moves on by one refresh per frame only, so runs repeat"},
+    {"--epoch", "SECONDS", "where the host clock starts, in seconds since 1970"},
+    {"--timeout", "SECONDS", "after this long, stop the script, print its stack and end with status 7"},
+    {"--version", "", "print the runtime's and V8's versions"},
+    {"--help", "", "print this help (also -h)"},
+};
+
+// Where the meanings start in the help text.
+constexpr size_t kFormColumn = 30;
+
+const OptionRow* findOption(const std::string& argument) {
+    for (const OptionRow& row : kOptionRows) {
+        if (argument == row.name) return &row;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const char* PlayerOptions::usage() {
-    return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
-           "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
-           "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
-           "                   [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]\n"
-           "                   [--dump-views FILE] [--virtual-time] [--epoch SECONDS]\n"
-           "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
-           "command line or a ui event that matches no view, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
-           "window --window asks for), 5 after uncaught script exceptions, 6 when an output\n"
-           "(the screenshot) could not be written.\n";
+    static const std::string text = [] {
+        std::string usage =
+            "usage: kite-player [GAME_DIR] [OPTION]...\n"
+            "Plays the game in GAME_DIR (the sample game when left out) as the app plays it on the phone.\n";
+        for (const OptionRow& row : kOptionRows) {
+            std::string form = std::string(row.name) + (row.value[0] != '\0' ? " " : "") + row.value;
+            if (form.size() < kFormColumn) form.resize(kFormColumn, ' ');
+            usage += "  " + form + " " + row.meaning + "\n";
+        }
+        return usage +
+               "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused command line or a\n"
+               "ui event that matches no view, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
+               "window --window asks for), 5 after uncaught script exceptions, 6 when an output (the screenshot, the\n"
+               "view dump, the wave file) could not be written, 7 when the run outlived --timeout. The README\n"
+               "describes every option in full.\n";
+    }();
+    return text.c_str();
 }
 
 bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::string& error) {
@@ -76,7 +124,11 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             options.fixedStep = true;
         } else if (argument == "--virtual-time") {
             options.virtualTime = true;
-        } else if (argument.rfind("--", 0) == 0 && !hasValue) {
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument.rfind("--", 0) == 0 && findOption(argument) == nullptr) {
+            error = "unknown option " + argument;
+        } else if (findOption(argument) != nullptr && !hasValue) {
             error = "missing value after " + argument;
             return false;
         } else if (argument == "--frames") {
@@ -94,6 +146,14 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             // Written so that NaN fails too; 2^53 seconds is beyond any date a game shows.
             if (end == text || *end != '\0' || !(options.epoch >= 0 && options.epoch <= 9007199254740991.0)) {
                 error = "--epoch takes seconds since 1970";
+            }
+        } else if (argument == "--timeout") {
+            char* end = nullptr;
+            const char* text = value();
+            options.timeout = std::strtod(text, &end);
+            // Written so that NaN fails too; a day is beyond any run a test or a person waits for.
+            if (end == text || *end != '\0' || !(options.timeout > 0 && options.timeout <= 86400)) {
+                error = "--timeout takes seconds, more than 0 and at most 86400";
             }
         } else if (argument == "--events") {
             options.eventsFile = value();

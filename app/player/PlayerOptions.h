@@ -11,7 +11,7 @@ namespace player {
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
 //               [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]
-//               [--dump-views FILE] [--virtual-time] [--epoch SECONDS]
+//               [--dump-views FILE] [--virtual-time] [--epoch SECONDS] [--timeout SECONDS]
 struct PlayerOptions {
     std::string gameDir;
     int frames = 0;        // 0: until closed
@@ -44,10 +44,14 @@ struct PlayerOptions {
     // Where the host clock starts, in seconds since 1970.
     bool hasEpoch = false;
     double epoch = 0.0;
+    // The wall-clock limit of the whole run in seconds; 0: none.
+    double timeout = 0.0;
     bool help = false;
+    bool version = false;
 
     // False with a message in error for an unknown option or a malformed value.
     static bool parse(int argc, char** argv, PlayerOptions& options, std::string& error);
+    // The help text: what the player does, one line per option, the exit statuses.
     static const char* usage();
 };
 

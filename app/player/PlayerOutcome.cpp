@@ -1,5 +1,7 @@
 #include "app/player/PlayerOutcome.h"
 
+#include "app/player/RunTimeout.h"
+
 #include <cstdio>
 
 #include "host/app/HostApplication.h"
@@ -33,6 +35,7 @@ void PlayerOutcome::onFailure(Failure failure, const std::string& message) {
 }
 
 int PlayerOutcome::statusOf(const host::RunOutcome& outcome) {
+    if (RunTimeout::hasExpired()) return kTimedOut;
     if (outcome.count(Failure::UiTargetMissing) > 0) return kUiTargetMissing;
     if (outcome.count(Failure::ScriptsDidNotStart) > 0) return kScriptsDidNotStart;
     if (outcome.count(Failure::NoDrawable) > 0) return kNoDrawable;
@@ -45,6 +48,7 @@ int PlayerOutcome::statusOf(const host::RunOutcome& outcome) {
 std::string PlayerOutcome::summaryOf(const host::RunOutcome& outcome) {
     std::string summary;
     auto add = [&summary](const std::string& part) { summary += (summary.empty() ? "" : "; ") + part; };
+    if (RunTimeout::hasExpired()) add("the run outlived --timeout");
     if (outcome.count(Failure::UiTargetMissing) > 0) add(outcome.firstMessage(Failure::UiTargetMissing));
     if (outcome.count(Failure::ScriptsDidNotStart) > 0) {
         add("the scripts failed to start (" + outcome.firstMessage(Failure::ScriptsDidNotStart) + ")");

@@ -14,8 +14,9 @@ namespace player {
 //   4  no GL drawable (no context, no window when --window was asked, a size GL refuses)
 //   5  uncaught script exceptions happened
 //   6  an output (the screenshot) could not be written
-// When several things failed, the lowest of these statuses wins; the summary line names
-// them all.
+//   7  the run outlived --timeout and its script was stopped
+// When several things failed, the lowest of these statuses wins, except 7: what fails
+// after script was stopped follows from the stop. The summary line names them all.
 class PlayerOutcome {
 public:
     static constexpr int kSuccess = 0;
@@ -25,6 +26,7 @@ public:
     static constexpr int kNoDrawable = 4;
     static constexpr int kUncaughtExceptions = 5;
     static constexpr int kOutputNotWritten = 6;
+    static constexpr int kTimedOut = 7;
 
     // Listens to the host's reports: a failure that keeps the game from starting ends the
     // run at once; the others wait for the end of the run.

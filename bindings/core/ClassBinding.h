@@ -20,6 +20,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "bindings/core/ApiCatalog.h"
+#include "bindings/core/ApiDescription.h"
 #include "bindings/core/BindingRows.h"
 #include "bindings/core/KeptClass.h"
 #include "bindings/core/RowBodies.h"
@@ -514,6 +516,41 @@ void listTable(WrapperVisitor visit, void* context) {
     listRows<Table>(visit, context, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());
 }
 
+template <typename Made>
+void describeConstructor(Constructor<Made>, ApiCatalog::ClassEntry& entry) {
+    entry.constructorKind = ApiCatalog::ConstructorKind::Forms;
+    entry.constructorForms.emplace_back();
+}
+inline void describeConstructor(NoConstructor, ApiCatalog::ClassEntry&) {}
+template <auto Factory>
+void describeConstructor(MadeBy<Factory>, ApiCatalog::ClassEntry& entry) {
+    entry.constructorKind = ApiCatalog::ConstructorKind::Forms;
+    entry.constructorForms.push_back(api::formOf<decltype(Factory), false, Convs<>, Std, Exact>());
+}
+template <ConstructorFunction Make>
+void describeConstructor(ConstructedBy<Make>, ApiCatalog::ClassEntry& entry) {
+    entry.constructorKind = ApiCatalog::ConstructorKind::Forms;
+    entry.constructorForms.emplace_back();
+    entry.constructorForms.back().anyArguments = true;
+}
+
+// The catalog entry of a table: its class, parent, constructor and rows.
+template <const auto& Table>
+ApiCatalog::ClassEntry describeClass() {
+    using S = TableOf<Table>;
+    ApiCatalog::ClassEntry entry;
+    entry.nativeType = typeid(typename S::Native).name();
+    entry.namespaceName = S::ModuleT::name != nullptr ? S::ModuleT::name : "";
+    entry.name = Table.scriptName != nullptr ? Table.scriptName : "";
+    if constexpr (!std::is_same<typename S::ParentNative, NoParent>::value) {
+        entry.parentNativeType = typeid(typename S::ParentNative).name();
+    }
+    describeConstructor(typename S::CtorT{}, entry);
+    entry.members =
+        api::membersOf(Table.rows, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());
+    return entry;
+}
+
 }  // namespace detail
 
 // Registers the class in the namespace object: create (with the parent's kept prototype
@@ -534,6 +571,7 @@ bool registerClass(se::Object* namespaceObject) {
     se::Class* cls =
         se::Class::create(Table.scriptName, namespaceObject, detail::parentProtoOf<typename S::ParentNative>(), ctor);
     if (cls == nullptr) return true;
+    if (ApiCatalog::isRecording()) ApiCatalog::add(detail::describeClass<Table>());
     detail::defineRows<Table>(cls, std::make_index_sequence<rowCount>());
     if (Table.finalizes == Finalizer::Standard) cls->defineFinalizeFunction(detail::finalizerOf<Table>());
     cls->install();
@@ -561,6 +599,7 @@ bool addMembers() {
     rememberTable(&detail::listTable<Table>);
     se::Object* proto = KeptClass<typename S::Native>::proto;
     if (proto == nullptr) return false;
+    if (ApiCatalog::isRecording()) ApiCatalog::add(detail::describeClass<Table>());
     detail::defineMembers<Table>(proto, std::make_index_sequence<std::tuple_size<std::decay_t<decltype(Table.rows)>>::value>());
     return true;
 }

@@ -15,6 +15,11 @@ std::string describeErrno(const std::string& path) { return "cannot read " + pat
 
 }  // namespace
 
+bool FileReader::isMissing(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 bool FileReader::read(const std::string& path, std::string& contents, std::string& error) {
     contents.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -12,6 +12,9 @@ public:
     // The bytes of the file at `path` in `contents`; false with a message naming the path
     // in `error` when it cannot be read whole.
     static bool read(const std::string& path, std::string& contents, std::string& error);
+    // Whether nothing at all is at `path`: an optional file that is simply absent is no
+    // news, one that cannot be read is.
+    static bool isMissing(const std::string& path);
 };
 
 }  // namespace kite

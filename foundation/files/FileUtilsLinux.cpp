@@ -11,6 +11,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/files/DirectoryTreeRemover.h"
+#include "foundation/files/GameDataFolder.h"
 #include "foundation/files/PlistXmlReader.h"
 
 namespace kite {
@@ -36,15 +37,6 @@ std::string userDataHome() {
         home = user != nullptr ? user->pw_dir : "/tmp";
     }
     return std::string(home) + "/.local/share";
-}
-
-// The last component of the game folder names the game's own data folder.
-std::string gameName(const std::string& bundleRoot) {
-    std::string root = bundleRoot;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    size_t slash = root.rfind('/');
-    std::string name = slash == std::string::npos ? root : root.substr(slash + 1);
-    return name.empty() || name == "." || name == ".." ? "game" : name;
 }
 
 // Drops every ".." component together with the component before it, as long as that one
@@ -115,9 +107,7 @@ void FileUtilsLinux::setDocumentsDirectory(const std::string& path) { documentsD
 std::string FileUtilsLinux::getDocumentsDirectory() {
     const std::string& directory = documentsDirectorySetting();
     if (!directory.empty()) return withTrailingSlash(directory);
-    // Named after the root as given, where the saved data of a game started as "." has
-    // always been ("game").
-    return userDataHome() + "/kite/" + gameName(absoluteBundleRoot()) + "/";
+    return GameDataFolder::pathFor(getBundleRoot(), userDataHome() + "/kite/");
 }
 
 FileUtilsLinux::FileUtilsLinux() = default;

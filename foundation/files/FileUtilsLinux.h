@@ -16,8 +16,8 @@ public:
     // folder is taken from the current working directory, which is also the default.
     static void setBundleRoot(const std::string& path);
     static std::string getBundleRoot();
-    // The default writable directory. Defaults to $XDG_DATA_HOME/kite/<game folder name>/
-    // (or ~/.local/share/kite/<game folder name>/).
+    // The default writable directory. Defaults to a folder of the game's own (GameDataFolder)
+    // under $XDG_DATA_HOME/kite/ (or ~/.local/share/kite/).
     static void setDocumentsDirectory(const std::string& path);
     static std::string getDocumentsDirectory();
 

@@ -19,7 +19,7 @@ SettingsFile::SettingsFile(std::string path) : _path(std::move(path)), _document
     std::string content;
     std::string error;
     if (!FileReader::read(_path, content, error)) {
-        systemLog("%s, every setting takes its default", error.c_str());
+        if (!FileReader::isMissing(_path)) systemLog("%s, every setting takes its default", error.c_str());
         return;
     }
     _document->json.Parse(content.c_str(), content.size());

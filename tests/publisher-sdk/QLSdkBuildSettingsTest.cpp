@@ -39,10 +39,11 @@ TEST_F(QLSdkBuildSettingsTest, BadFilesAndValuesGiveOneLineAndTheDefault) {
     struct Case {
         const char* name;
         const char* text;
-        const char* named;
+        const char* named;  // what the one line names; null: no line
     };
+    // A game without the file takes every default without a word: most games have none.
     const Case cases[] = {
-        {"missing", nullptr, "publisher-sdk.json"},
+        {"missing", nullptr, nullptr},
         {"malformed", "{\"dnsServer\": ", "publisher-sdk.json"},
         {"not an object", "[1, 2]", "publisher-sdk.json"},
         {"wrong type", "{\"dnsDesKey\": 12345678}", "\"dnsDesKey\""},
@@ -54,8 +55,8 @@ TEST_F(QLSdkBuildSettingsTest, BadFilesAndValuesGiveOneLineAndTheDefault) {
         ::testing::internal::CaptureStderr();
         const QLSdkBuildSettings settings = QLSdkBuildSettings::read(folder + "/publisher-sdk.json");
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(lines(log), 1u) << entry.name << ": " << log;
-        EXPECT_NE(log.find(entry.named), std::string::npos) << entry.name << ": " << log;
+        EXPECT_EQ(lines(log), entry.named != nullptr ? 1u : 0u) << entry.name << ": " << log;
+        if (entry.named != nullptr) EXPECT_NE(log.find(entry.named), std::string::npos) << entry.name << ": " << log;
         EXPECT_EQ(settings.dnsDesKey, defaults.dnsDesKey) << entry.name;
         EXPECT_EQ(settings.dnsClientId, defaults.dnsClientId) << entry.name;
         EXPECT_EQ(settings.dnsServer, defaults.dnsServer) << entry.name;

@@ -28,7 +28,9 @@ Output runTool(const std::string& name, const std::string& arguments) {
 }
 
 TEST(ToolHelpTest, EveryToolPrintsItsUsageAndSucceeds) {
-    const char* tools[] = {"kite-player", "kite-js", "kite-render-scene", "kite-encipher-scripts", "kite-dragonbones"};
+    const char* tools[] = {"kite-player",           "kite-js",          "kite-render-scene",
+                           "kite-encipher-scripts", "kite-dragonbones", "kite-machine-facts",
+                           "kite-api-docs"};
     for (const char* tool : tools) {
         for (const char* flag : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(tool) + " " + flag);
@@ -36,6 +38,17 @@ TEST(ToolHelpTest, EveryToolPrintsItsUsageAndSucceeds) {
             EXPECT_EQ(output.status, 0);
             EXPECT_EQ(output.out.rfind(std::string("usage: ") + tool, 0), 0u) << output.out;
         }
+    }
+}
+
+// The runtime's version and the engine's, one line each, for the tools that start it.
+TEST(ToolHelpTest, ToolsThatRunScriptPrintTheirVersions) {
+    for (const char* tool : {"kite-player", "kite-js"}) {
+        SCOPED_TRACE(tool);
+        const Output output = runTool(tool, "--version");
+        EXPECT_EQ(output.status, 0);
+        EXPECT_EQ(output.out.rfind(std::string(tool) + " ", 0), 0u) << output.out;
+        EXPECT_NE(output.out.find("\nV8 "), std::string::npos) << output.out;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/AutoreleasePoolStack.h"
+#include "foundation/RuntimeVersion.h"
 #include "scripting/jswrapper/ScriptEngine.h"
 #include "tools/kite-js/RunnerSetup.h"
 
@@ -33,8 +34,16 @@ int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help" || first == "-h") {
         printf("usage: kite-js FILE...\n"
-               "Runs the script files in order in the script engine as the game starts it.\n"
+               "       kite-js --version\n"
+               "Runs the script files in order in the script engine as the game starts it: the console,\n"
+               "window, log, forceGC and the binding modules, without graphics.\n"
+               "  --version  print the runtime's and V8's versions\n"
+               "  --help     print this help (also -h)\n"
                "Exit status: 0 when every file ran, 1 when one failed (the rest are skipped), 2 on bad usage.\n");
+        return 0;
+    }
+    if (first == "--version") {
+        printf("kite-js %s\nV8 %s\n", kite::RuntimeVersion::kText, se::ScriptEngine::getEngineVersion());
         return 0;
     }
     if (argc < 2) {

@@ -55,7 +55,19 @@ void printGraphicsFacts() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::printf("usage: kite-machine-facts\n"
+                    "Prints the facts that differ between the machines the tests run on: cores, locale, V8,\n"
+                    "the EGL driver, the GL version and renderer and the compressed texture formats.\n"
+                    "Exit status: 0, also without GL (the GL line then says why); 2 on bad usage.\n");
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: kite-machine-facts\n");
+        return 2;
+    }
     cpu_set_t usable;
     CPU_ZERO(&usable);
     const int usableCount = sched_getaffinity(0, sizeof(usable), &usable) == 0 ? CPU_COUNT(&usable) : -1;

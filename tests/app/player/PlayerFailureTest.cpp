@@ -80,6 +80,14 @@ const FailureCase kCases[] = {
     {"a save to the root folder", "@broken/writes-outside --frames 2 --fps 0", "", 0, "JS: outside: false"},
     {"a save that climbs out", "@broken/writes-outside --frames 2 --fps 0", "", 0, "JS: climbing out: false"},
     {"help", "--help", "", 0, "usage: kite-player"},
+    {"help names every option", "--help", "", 0, "  --timeout SECONDS"},
+    {"version", "--version", "", 0, "\nV8 "},
+    {"an unknown switch", "--verbose", "", 2, "unknown option --verbose"},
+    {"an unknown option before a value", "--speed 2 @lifecycle", "", 2, "unknown option --speed"},
+    // An endless loop in a frame: the limit stops the script where it is and says where.
+    // The outer limit of a few seconds fails the case if the player itself never ends.
+    {"an endless loop past --timeout", "@endless-loop --fps 0 --timeout 1", "timeout -s KILL 20 ", 7,
+     "[0]spinForever@main.js:5\n[1]gameTick@main.js:9"},
 };
 
 class PlayerFailureTest : public ::testing::TestWithParam<FailureCase> {};

@@ -78,6 +78,8 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--network", "lte"},   {"--host", "sdk.kite.test"}, {"--host", "a=not-an-address"}, {"--ca-file"},
         {"--audio", "pulse"},   {"--audio", "wave:"},    {"--audio"},
         {"--screen", "2.5x10@1"}, {"--screen", "10x2.5@1"}, {"--screen", "10x10@1.5"},
+        {"--timeout", "0"},     {"--timeout", "nan"},    {"--timeout", "-1"},      {"--timeout", "2s"},
+        {"--timeout"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;
@@ -88,6 +90,33 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         EXPECT_FALSE(parse(words, options, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// Today's options all parse; what is not one of them is named as unknown, whether or not a
+// word follows it.
+TEST(PlayerOptionsTest, NamesAnUnknownOption) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--verbose"}, {"--verbose", "game"}, {"game", "--frame", "3"}}) {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(words, options, error));
+        EXPECT_EQ(error.rfind("unknown option --", 0), 0u) << error;
+    }
+}
+
+TEST(PlayerOptionsTest, ReadsTheSwitchesThatEndAtOnce) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--version", "--help"}, options, error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_TRUE(options.help);
+}
+
+TEST(PlayerOptionsTest, ReadsTheTimeoutInSeconds) {
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--timeout", "2.5"}, options, error)) << error;
+    EXPECT_DOUBLE_EQ(options.timeout, 2.5);
 }
 
 TEST(PlayerOptionsTest, AScreenWithoutScaleHasOnePixelPerPoint) {

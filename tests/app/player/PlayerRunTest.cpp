@@ -277,7 +277,10 @@ TEST(PlayerRunTest, ShellClassesAnswerScriptThroughTheBridge) {
     const std::string data = kite::testing::makeScratchFolder("kite-shell-run");
     const PlayerRun result =
         run("'" + fixture("shell") + "' --frames 1 --fps 0 --network none", "XDG_DATA_HOME='" + data + "' ");
-    const std::string analytics = kite::player::testing::slurp(data + "/kite/shell/analytics.jsonl");
+    std::string analytics;
+    for (const auto& folder : std::filesystem::directory_iterator(data + "/kite")) {
+        analytics += kite::player::testing::slurp(folder.path().string() + "/analytics.jsonl");
+    }
     std::filesystem::remove_all(data);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(analytics.find("\"appId\":\"analytics-app\""), std::string::npos) << analytics;
@@ -379,6 +382,51 @@ TEST(PlayerRunTest, UiEventsDumpTheTreeSnapshotTheScreenAndStopAtAMissingView) {
     // The run ended at the missing view.
     EXPECT_FALSE(std::ifstream(base + "-late.json").good());
     for (const char* suffix : {".jsonl", ".json", ".png"}) std::remove((base + suffix).c_str());
+}
+
+// The sample's starter adapter, copied into a game of its own as the README says: timers
+// and animation frames run on the frames' clock before the game's gameTick, and storage
+// and the pixel ratio come from the runtime's own objects.
+TEST(PlayerRunTest, TheStarterAdapterDrivesTimersFromTheFrames) {
+    const std::string game = kite::testing::makeScratchFolder("kite-adapter-game");
+    ASSERT_FALSE(game.empty());
+    std::filesystem::create_directories(game + "/jsb-adapter");
+    std::filesystem::copy_file(kite::player::testing::env("KITE_SOURCE_DIR") + "/games/sample/jsb-adapter/jsb-builtin.js",
+                               game + "/jsb-adapter/jsb-builtin.js");
+    std::ofstream(game + "/main.js") << R"JS(
+var intervalRuns = 0;
+setTimeout(function (word) { log('timeout after 50 ms: ' + word); }, 50, 'late');
+setTimeout(function () { log('timeout after 0 ms'); }, 0);
+var cancelled = setTimeout(function () { log('a cleared timeout ran'); }, 0);
+clearTimeout(cancelled);
+var interval = setInterval(function () { intervalRuns += 1; if (intervalRuns === 3) clearInterval(interval); }, 0);
+requestAnimationFrame(function (time) { log('animation frame at a ' + typeof time); });
+log("storage is the runtime's: " + (window.localStorage === sys.localStorage) + ', pixel ratio ' + devicePixelRatio);
+var ticks = 0;
+window.gameTick = function () {
+    ticks += 1;
+    if (ticks === 1) log('first game tick');
+    if (ticks === 10) { log('interval ran ' + intervalRuns + ' times'); close(); }
+};
+)JS";
+    const PlayerRun result = run("'" + game + "' --frames 30 --fps 60 --virtual-time");
+    std::filesystem::remove_all(game);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(inOrder(result.out, {"JS: storage is the runtime's: true, pixel ratio 2", "JS: timeout after 0 ms",
+                                     "JS: animation frame at a number", "JS: first game tick",
+                                     "JS: timeout after 50 ms: late", "JS: interval ran 3 times"}));
+    EXPECT_EQ(result.out.find("a cleared timeout ran"), std::string::npos) << result.out;
+}
+
+// The files a game may leave out (host.json, project.json) are not missed aloud: a run of
+// a game that has neither says nothing about them.
+TEST(PlayerRunTest, AGameWithoutItsOptionalFilesIsNotToldSo) {
+    const PlayerRun result = run("'" + fixture("broken/cyclic-modules") + "' --frames 1 --fps 0");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(output.find("host.json"), std::string::npos) << output;
+    EXPECT_EQ(output.find("project.json"), std::string::npos) << output;
+    EXPECT_EQ(count(output, "()"), 0u) << output;
 }
 
 TEST(PlayerRunTest, RefusesBadCommandLines) {

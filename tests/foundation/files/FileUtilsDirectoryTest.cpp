@@ -122,9 +122,9 @@ TEST_F(FileUtilsTest, DocumentsFolderDefaultsToTheUserDataFolderOfTheGame) {
     const char* saved = getenv("XDG_DATA_HOME");
     std::string savedValue = saved ? saved : "";
     setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
-    std::string expected = temp / "xdg/kite/bundle/";
-    EXPECT_EQ(utils->getWritablePath(), expected);
-    EXPECT_TRUE(utils->isDirectoryExist(expected));
+    const std::string made = utils->getWritablePath();
+    EXPECT_EQ(made.rfind(temp / "xdg/kite/bundle-", 0), 0u) << made;
+    EXPECT_TRUE(utils->isDirectoryExist(made));
     if (saved) {
         setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     } else {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kite {
+namespace apidocs {
+
+// The one-line meanings of the reference, and the declared signatures of the functions no
+// binding table describes (hand-written ones), by script path ("jsb.loadImage").
+class ApiDescriptions {
+public:
+    struct Description {
+        const char* path;
+        const char* signature;  // "(path: string): any", or null: from the tables or any arguments
+        const char* meaning;
+    };
+    // Null when the path has none.
+    static const Description* find(const std::string& path);
+
+    // A handler property the runtime calls on an object of a class ("onload"): the bindings
+    // look these up by name when something happens, so no table row describes them.
+    struct Event {
+        const char* classPath;
+        const char* name;
+        const char* handler;  // the handler's type: "(event: { data: string | ArrayBuffer }) => void"
+        const char* meaning;
+    };
+    // The events of the class at this path, in the order of the table.
+    static std::vector<const Event*> eventsOf(const std::string& classPath);
+};
+
+}  // namespace apidocs
+}  // namespace kite

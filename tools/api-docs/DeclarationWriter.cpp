@@ -1,0 +1,172 @@
+#include "tools/api-docs/DeclarationWriter.h"
+
+#include <set>
+#include <sstream>
+
+#include "tools/api-docs/ApiDescriptions.h"
+
+namespace kite {
+namespace apidocs {
+
+using bindings::ApiCatalog;
+
+namespace {
+
+std::string indentOf(int depth) { return std::string(static_cast<size_t>(depth) * 4, ' '); }
+
+std::string valueType(const ApiModel& model, const SurfaceEntry& entry) {
+    if (entry.kind == "number" || entry.kind == "string" || entry.kind == "boolean") return entry.kind;
+    const std::string made = entry.kind == "object" ? model.classPathNamed(entry.className) : "";
+    return made.empty() ? "any" : made;
+}
+
+// A property whose getter reads the call itself has no declared type of its own.
+std::string propertyType(const ApiModel& model, const ApiCatalog::Value& value) {
+    const std::string type = model.typeOf(value);
+    return type == "void" ? "any" : type;
+}
+
+std::string functionSignature(const std::string& path) {
+    const ApiDescriptions::Description* description = ApiDescriptions::find(path);
+    return description != nullptr && description->signature != nullptr ? description->signature
+                                                                        : "(...args: any[]): any";
+}
+
+void writeComment(std::ostringstream& out, const std::string& path, int depth) {
+    const ApiDescriptions::Description* description = ApiDescriptions::find(path);
+    if (description != nullptr) out << indentOf(depth) << "/** " << description->meaning << " */\n";
+}
+
+void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass& cls, const ApiCatalog::Member& member,
+                 int depth, std::set<std::string>& written) {
+    const std::string pad = indentOf(depth);
+    const std::string name = DeclarationWriter::memberName(member.name);
+    switch (member.kind) {
+        case ApiCatalog::MemberKind::Method:
+        case ApiCatalog::MemberKind::Static:
+            for (const ApiCatalog::Form& form : member.forms) {
+                out << pad << (member.kind == ApiCatalog::MemberKind::Static ? "static " : "") << name
+                    << DeclarationWriter::signatureOf(model, form, true) << ";\n";
+            }
+            // Forms of their own for a name a parent binds too: the parent's calls still fit.
+            if (member.kind == ApiCatalog::MemberKind::Method && model.ancestorHas(cls, member.name)) {
+                out << pad << name << "(...args: any[]): any;\n";
+            }
+            written.insert((member.kind == ApiCatalog::MemberKind::Static ? "static " : "") + member.name);
+            break;
+        case ApiCatalog::MemberKind::Property:
+            out << pad << (member.writable ? "" : "readonly ") << name << ": " << propertyType(model, member.type) << ";\n";
+            written.insert(member.name);
+            break;
+        case ApiCatalog::MemberKind::Constant:
+            out << pad << "static readonly " << name << ": number;\n" << pad << "readonly " << name << ": number;\n";
+            written.insert(member.name);
+            written.insert("static " + member.name);
+            break;
+        case ApiCatalog::MemberKind::ScriptCtor:
+            out << pad << "ctor(...args: any[]): void;\n";
+            written.insert("ctor");
+            break;
+    }
+}
+
+void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& cls, int depth, bool top) {
+    const std::string pad = indentOf(depth);
+    writeComment(out, cls.path, depth);
+    out << pad << (top ? "declare class " : "class ") << cls.name;
+    if (!cls.parentPath.empty()) out << " extends " << cls.parentPath;
+    out << " {\n";
+    const std::string inner = indentOf(depth + 1);
+    std::set<std::string> written = {"constructor"};
+    if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
+        for (const ApiCatalog::Form& form : cls.table->constructorForms) {
+            out << inner << "constructor" << DeclarationWriter::signatureOf(model, form, false) << ";\n";
+        }
+    } else if (cls.table != nullptr) {
+        out << inner << "protected constructor();\n";
+    } else {
+        out << inner << "constructor(...args: any[]);\n";
+    }
+    std::vector<const ApiCatalog::ClassEntry*> tables = cls.addedRows;
+    if (cls.table != nullptr) tables.insert(tables.begin(), cls.table);
+    for (const ApiCatalog::ClassEntry* table : tables) {
+        for (const ApiCatalog::Member& member : table->members) writeMember(out, model, cls, member, depth + 1, written);
+    }
+    for (const ApiDescriptions::Event* event : ApiDescriptions::eventsOf(cls.path)) {
+        out << inner << "/** " << event->meaning << " */\n"
+            << inner << event->name << ": (" << event->handler << ") | null;\n";
+        written.insert(event->name);
+    }
+    // What hand-written registrations put on the class and its prototype besides the rows.
+    for (const SurfaceEntry& member : cls.surface->members) {
+        if (written.insert("static " + member.name).second) {
+            out << inner << "static " << DeclarationWriter::memberName(member.name) << ": any;\n";
+        }
+    }
+    for (const std::string& name : cls.surface->prototypeNames) {
+        if (written.insert(name).second) out << inner << DeclarationWriter::memberName(name) << ": any;\n";
+    }
+    out << pad << "}\n";
+}
+
+void writeValue(std::ostringstream& out, const ApiModel& model, const SurfaceEntry& entry, const std::string& path, int depth, bool top) {
+    const std::string pad = indentOf(depth);
+    const std::string declare = top ? "declare " : "";
+    writeComment(out, path, depth);
+    if (entry.kind == "function") {
+        out << pad << declare << "function " << entry.name << functionSignature(path) << ";\n";
+    } else if (entry.kind == "global") {
+        out << pad << declare << "var " << entry.name << ": typeof globalThis;\n";
+    } else {
+        out << pad << declare << (top ? "var " : "let ") << entry.name << ": " << valueType(model, entry) << ";\n";
+    }
+}
+
+void writeNamespace(std::ostringstream& out, const ApiModel& model, const ApiNamespace& space, int depth) {
+    const bool top = space.path.empty();
+    const int inner = top ? depth : depth + 1;
+    if (!top) {
+        writeComment(out, space.path, depth);
+        const std::string name = space.path.substr(space.path.rfind('.') == std::string::npos ? 0 : space.path.rfind('.') + 1);
+        out << indentOf(depth) << (depth == 0 ? "declare namespace " : "namespace ") << name << " {\n";
+    }
+    const std::string prefix = top ? "" : space.path + ".";
+    for (const SurfaceEntry* value : space.values) writeValue(out, model, *value, prefix + value->name, inner, top);
+    for (const ApiClass& cls : space.classes) writeClass(out, model, cls, inner, top);
+    for (const ApiNamespace& child : space.children) writeNamespace(out, model, child, inner);
+    if (!top) out << indentOf(depth) << "}\n";
+}
+
+}  // namespace
+
+std::string DeclarationWriter::memberName(const std::string& name) {
+    bool identifier = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+    for (char c : name) identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+    return identifier ? name : "\"" + name + "\"";
+}
+
+std::string DeclarationWriter::signatureOf(const ApiModel& model, const ApiCatalog::Form& form, bool withResult) {
+    std::string text = "(";
+    if (form.anyArguments) {
+        text += "...args: any[]";
+    } else {
+        for (size_t i = 0; i < form.arguments.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += "arg" + std::to_string(i) + (i >= form.required ? "?" : "") + ": " + model.typeOf(form.arguments[i]);
+        }
+    }
+    text += ")";
+    if (withResult) text += ": " + model.typeOf(form.result);
+    return text;
+}
+
+std::string DeclarationWriter::write(const ApiModel& model) {
+    std::ostringstream out;
+    out << "// The script API of the Kite runtime: generated by kite-api-docs from the binding tables\n"
+           "// and the names a started engine defines. Do not edit; regenerate (see README).\n\n";
+    writeNamespace(out, model, model.global(), 0);
+    return out.str();
+}
+
+}  // namespace apidocs
+}  // namespace kite
