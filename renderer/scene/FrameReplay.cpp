@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kite {
 namespace renderer {
 
@@ -53,10 +57,27 @@ struct QuadAlphaMasks {
 constexpr QuadAlphaMasks kQuadAlphaMasks;
 
 // True when store holds the quad's vertices with every alpha byte taken as the opacity,
-// as the walk writes them: a word at a time, without writing the quad aside.
+// as the walk writes them: without writing the quad aside, sixteen bytes at a time where
+// the processor has them, else a word at a time.
 inline bool sameQuadWithAlpha(const uint8_t* vertices, const uint8_t* store, uint8_t opacity) {
+#if defined(__SSE2__)
+    static_assert(kQuadBytes % 16 == 0, "the quad is compared in lanes of sixteen bytes");
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(opacity));
+    __m128i difference = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (size_t lane = 0; lane < kQuadBytes / 16; ++lane) {
+        const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kQuadAlphaMasks.words + 2 * lane));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertices + 16 * lane));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store + 16 * lane));
+        const __m128i expected = _mm_or_si128(_mm_andnot_si128(mask, v), _mm_and_si128(alpha, mask));
+        difference = _mm_or_si128(difference, _mm_xor_si128(expected, s));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
+#else
     const uint64_t alpha = uint64_t{0x0101010101010101} * opacity;
     uint64_t difference = 0;
+    // Unrolled, each word's mask becomes a constant of the code rather than a load.
+#pragma GCC unroll 16
     for (size_t w = 0; w < kQuadWords; ++w) {
         uint64_t v, s;
         std::memcpy(&v, vertices + 8 * w, 8);
@@ -65,6 +86,7 @@ inline bool sameQuadWithAlpha(const uint8_t* vertices, const uint8_t* store, uin
         difference |= ((v & ~mask) | (alpha & mask)) ^ s;
     }
     return difference == 0;
+#endif
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// One frame of the render flow over 1,000 to 50,000 sprites: static or all moving, with
+// One frame of the render flow over 1,000 to 100,000 sprites: static or all moving, with
 // one effect or four (each standing for a texture of its own, in runs of 64 sprites).
 // Per frame it reports CPU time, draw calls, batches, bytes uploaded and the heap
 // allocations made after warm-up, which should be none.
@@ -76,7 +76,7 @@ void BM_RenderFlowFrame(benchmark::State& state) {
 
 BENCHMARK(BM_RenderFlowFrame)
     ->ArgNames({"sprites", "moving", "effects"})
-    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}, {1, 4}})
+    ->ArgsProduct({{1000, 10000, 50000, 100000}, {0, 1}, {1, 4}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,10 @@
 // the tree would bring it there.
 #include "FlowFixture.h"
 
+#include "../core/RendererTestSupport.h"
+#include "renderer/core/EffectBase.h"
 #include "renderer/core/Model.h"
+#include "renderer/core/Pass.h"
 #include "renderer/gfx/VertexFormat.h"
 #include "renderer/scene/AssemblerBase.h"
 #include "renderer/scene/BatchMeshBuffer.h"
@@ -55,10 +58,22 @@ public:
     size_t uploaded() { return batcher()->getFrameStats().uploadedBytes; }
     NodeProxy* rootNode() { return root; }
     EffectBase* blue() { return solid(0, 0, 1); }
+    // The effect the sprite draws with keeps its identity; only its colour property changes.
+    void recolourRed(float r, float g, float b) {
+        red->getPasses().at(0)->setProperty("color", colorParameter("color", r, g, b, 1));
+    }
+    // Script handing the render data list arrays of its own, the colour already in them.
+    void replaceMesh(std::array<uint8_t, 4> color) {
+        replacement = memory();
+        for (Vertex& vertex : replacement.vertices) vertex.color = color;
+        sprite->getRenderDataList()->updateMesh(0, sourceOfVector(replacement.vertices),
+                                                sourceOfVector(replacement.indices));
+    }
 
     EffectBase* red = nullptr;
     NodeProxy* node = nullptr;
     SimpleSprite2D* sprite = nullptr;
+    SpriteMemory replacement;
 };
 
 TEST_F(FrameReplayTest, UnchangedFramesReuseTheLastBatches) {
@@ -177,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"ColourWrittenInPlace", [](Self* t) { t->memory().vertices[2].color = kGreen; },
                    [](Self* t) { EXPECT_EQ(t->storedVertices()[2].color, kGreen); }},
+        ChangeCase{"PositionWrittenInPlace", [](Self* t) { t->memory().vertices[1].x = 0.875f; },
+                   [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[1].x, 0.875f); }},
+        ChangeCase{"UvWrittenInPlace", [](Self* t) { t->memory().vertices[3].u = 0.5f; },
+                   [](Self* t) { EXPECT_FLOAT_EQ(t->storedVertices()[3].u, 0.5f); }},
+        ChangeCase{"MeshArraysReplaced", [](Self* t) { t->replaceMesh(kGreen); },
+                   [](Self* t) { EXPECT_EQ(t->storedVertices()[0].color, kGreen); }},
         ChangeCase{"IndicesWrittenInPlace",
                    [](Self* t) {
                        const uint16_t turned[6] = {0, 1, 3, 0, 3, 2};
@@ -215,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(t->storedIndices()[11], 6);
                        EXPECT_TRUE(near(t->at(16, 16), {255, 0, 0, 255}));
                    }},
+        ChangeCase{"EffectColourChanged", [](Self* t) { t->recolourRed(0, 1, 0); },
+                   [](Self* t) { EXPECT_TRUE(near(t->at(24, 16), {0, 255, 0, 255})); }},
         ChangeCase{"EffectReplaced", [](Self* t) { t->sprite->updateEffect(0, t->blue()); },
                    [](Self* t) { EXPECT_TRUE(near(t->at(24, 16), {0, 0, 255, 255})); }},
         ChangeCase{"VisitDisabled", [](Self* t) { t->node->enableVisit(false); },
