@@ -17,6 +17,7 @@
 #include "host/app/RunLoop.h"
 #include "host/websocket/WebSocketSettings.h"
 #include "network/WebSocket.h"
+#include "tests/network/support/HostileServerBounds.h"
 #include "tests/network/support/WebSocketPeer.h"
 #include "tests/support/PeakResidentMemory.h"
 
@@ -27,8 +28,6 @@ namespace {
 using testing::WebSocketPeer;
 
 constexpr uint64_t kMiB = 1024 * 1024;
-// What an attack may add to the process's peak: far below what the unbounded client reached.
-constexpr uint64_t kMostGrowth = 300 * kMiB;
 
 // The events in order, and what each refresh of the main loop handed on.
 class FrameRecorder : public WebSocket::Delegate {
@@ -108,7 +107,7 @@ protected:
     // The peak since the test began, over what was resident then.
     void expectBoundedGrowth() const {
         const uint64_t growth = testing::PeakResidentMemory::growthAbove(idleResident);
-        EXPECT_LT(growth, kMostGrowth) << "peak " << growth / kMiB << " MiB over the idle " << idleResident / kMiB;
+        EXPECT_LT(growth, testing::kMostGrowthUnderAttack) << "peak " << growth / kMiB << " MiB over the idle " << idleResident / kMiB;
     }
 
     // The client keeps working: a new connection echoes.
