@@ -254,6 +254,9 @@ void WebSocketConnection::service(short revents, Clock::time_point now) {
         ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || wasPaused || _channel.hasBufferedInput())) {
         readInput();
     }
+    if (_queueOverflowed && _stage != Stage::Finished) {
+        failWith(WebSocketError::kQueuedTooMuch, "The server has not read what was sent");
+    }
     if (_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) flushOutput();
     if (_stage == Stage::Finished) return;
     if (_stage != Stage::Open && _stage != Stage::Closing && now >= _openDeadline) {
@@ -430,8 +433,9 @@ void WebSocketConnection::answerPing(const std::string& payload) {
 }
 
 bool WebSocketConnection::enqueue(std::string frame) {
-    if (_queuedBytes + frame.size() > _maxQueuedBytes) {
-        failWith(WebSocketError::kQueuedTooMuch, "The server has not read what was sent");
+    // The sender may be the main thread; the network thread ends the connection.
+    if (_queueOverflowed || _queuedBytes + frame.size() > _maxQueuedBytes) {
+        _queueOverflowed = true;
         return false;
     }
     queueFrame(std::move(frame));

@@ -126,6 +126,7 @@ private:
     uint64_t _framesWritten = 0;
     std::optional<uint64_t> _queuedPong;
     bool _readingPaused = false;
+    bool _queueOverflowed = false;
     bool _sentClose = false;
     bool _endAfterFlush = false;
     std::optional<WebSocketEvent> _pendingClose;
