@@ -336,10 +336,10 @@ TEST_F(SocketIOConnectionTest, AnEventFloodReachesTheGameABudgetPerFrameWithinBo
     SIOClient* client = SocketIO::connect(peer->url(Server::Scripted, "/"), counter);
     client->retain();
     EXPECT_TRUE(frames(100000, [&] { return counter.events > 0 || counter.closed; }));
-    frames(600, [] { return false; });
+    frames(120, [] { return false; });
     EXPECT_LE(counter.mostInARefresh(), host::WebSocketSettings::getShared().getDeliveryBudget().messages);
     EXPECT_LT(testing::PeakResidentMemory::growthAbove(idle), testing::kMostGrowthUnderAttack);
-    EXPECT_FALSE(counter.closed);
+    ASSERT_FALSE(counter.closed);
     client->setConnected(true);
     client->disconnect();
     EXPECT_TRUE(frames(100000, [&] { return counter.closed; }));

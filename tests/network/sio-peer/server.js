@@ -110,6 +110,8 @@ const scriptedHandshakes = {
 // Event frames of 60 KB as fast as the transport takes them, bounded in bytes and seconds,
 // until the client goes away.
 function flood(ws) {
+  // The default endpoint is confirmed first, so that the client may leave it.
+  ws.send('40');
   const frame = '42["flood","' + 'f'.repeat(60 * 1024) + '"]';
   let left = Math.floor((2 * 1024 * 1024 * 1024) / frame.length);
   const deadline = Date.now() + 30000;
