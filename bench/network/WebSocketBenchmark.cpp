@@ -8,7 +8,7 @@
 // The native side runs twice, pumped as the game's frames are (a refresh every turn):
 // "budget:0" hands every waiting message on at once, "budget:1" a refresh's delivery
 // budget at a time, as the engine does; the two should not differ by more than 5%:
-//   build/bench/websocket_benchmark --benchmark_filter=BM_Native
+//   build/bench/websocket_benchmark --benchmark_filter=BM_Native --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
