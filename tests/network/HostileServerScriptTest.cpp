@@ -126,7 +126,7 @@ TEST_F(HostileServerScriptTest, BadHandshakesReachScriptAsAnErrorThenADisconnect
 }
 
 TEST_F(HostileServerScriptTest, PeakMemoryStaysNearTheIdleGamesAndNoFrameStalls) {
-    EXPECT_LT(attackPeak, idlePeak + kite::testing::kMostGrowthUnderAttack)
+    EXPECT_LT(attackPeak, idlePeak + kite::testing::kMostPlayerGrowthUnderAttack)
         << "peak " << (attackPeak >> 20) << " MiB, idle game " << (idlePeak >> 20) << " MiB";
     // A frozen loop stalled for tens of seconds; the bound is generous for a loaded machine.
     std::smatch match;
