@@ -206,6 +206,7 @@ void HttpClient::processTask(HttpResponse* response) {
     connection.setSrcURL(request.getUrl());
     connection.setSslFile(pinnedBaseName());
     connection.setResponseBuffer(response->getResponseData());
+    connection.setMaxBodyBytes(request.getMaxResponseBytes());
     connection.startRequest(platform);
     if (const auto& error = connection.getConnError()) {
         response->setResponseCode(-1);

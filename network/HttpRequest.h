@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     // Seconds the platform request may stall.
     void setTimeout(float seconds) { _timeout = seconds; }
     float getTimeout() const { return _timeout; }
+    // The most body bytes this exchange may hold; past it the exchange fails as it
+    // arrives. 0: no bound of its own.
+    void setMaxResponseBytes(uint64_t bytes) { _maxResponseBytes = bytes; }
+    uint64_t getMaxResponseBytes() const { return _maxResponseBytes; }
 
 private:
     Type _requestType = Type::UNKNOWN;
@@ -49,6 +54,7 @@ private:
     ResponseCallback _responseCallback;
     std::vector<std::string> _headers;
     float _timeout = 10.0f;
+    uint64_t _maxResponseBytes = 0;
 };
 
 }  // namespace network

@@ -23,6 +23,9 @@ namespace {
 using Version = SocketIOPacket::SocketIOVersion;
 
 constexpr int64_t kFirstHttpErrorStatus = 400;
+// A handshake answer is a few dozen bytes; a server that sends more is not heard out.
+constexpr uint64_t kMostHandshakeBytes = 64 * 1024;
+const char* const kMalformedHandshake = "The server's handshake answer is malformed";
 const char* const kHeartbeatKey = "heartbeat";
 
 // The session id comes from the server: only unreserved characters go into the URL as
@@ -65,6 +68,7 @@ void SIOClientImpl::connect() {
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(url);
     request->setTag("handshake");
+    request->setMaxResponseBytes(kMostHandshakeBytes);
     // The answer always comes; this connection stays until it has been read.
     retain();
     request->setResponseCallback([this](HttpClient* http, HttpResponse* response) {
@@ -82,6 +86,10 @@ void SIOClientImpl::handshakeResponse(HttpClient*, HttpResponse* response) {
     }
     const std::vector<char>& body = *response->getResponseData();
     const SocketIOHandshake handshake = SocketIOHandshake::parse(std::string(body.begin(), body.end()));
+    if (!handshake.wellFormed) {
+        failHandshake(kMalformedHandshake);
+        return;
+    }
     _version = handshake.version;
     _sid = handshake.sessionId;
     _heartbeat = handshake.heartbeat;

@@ -1,5 +1,7 @@
 #include "network/SocketIOHandshake.h"
 
+#include <rapidjson/document.h>
+
 #include <cstdlib>
 
 namespace kite {
@@ -23,6 +25,18 @@ int32_t leadingNumber(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
+// The JSON object that starts at the first "{" (what follows it, such as further packets
+// of the payload, is not read) has a session id.
+bool isOpenPacketObject(const std::string& answer) {
+    const size_t brace = answer.find('{');
+    if (brace == std::string::npos) return false;
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseStopWhenDoneFlag>(answer.c_str() + brace, answer.size() - brace);
+    if (document.HasParseError() || !document.IsObject()) return false;
+    const auto sid = document.FindMember("sid");
+    return sid != document.MemberEnd() && sid->value.IsString() && sid->value.GetStringLength() > 0;
+}
+
 }  // namespace
 
 SocketIOHandshake SocketIOHandshake::parse(const std::string& answer) {
@@ -30,9 +44,11 @@ SocketIOHandshake SocketIOHandshake::parse(const std::string& answer) {
     if (answer.find('}') != std::string::npos) {
         handshake.version = SocketIOPacket::SocketIOVersion::V10x;
         handshake.readV10x(answer);
+        handshake.wellFormed = isOpenPacketObject(answer);
     } else {
         handshake.version = SocketIOPacket::SocketIOVersion::V09x;
         handshake.readV09x(answer);
+        handshake.wellFormed = !handshake.sessionId.empty();
     }
     return handshake;
 }

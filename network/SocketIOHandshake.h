@@ -16,6 +16,9 @@ struct SocketIOHandshake {
     std::string sessionId;
     // Seconds; 0 when the answer gave no usable interval.
     int32_t heartbeat = 0;
+    // Whether the answer is one a server gives: for 1.x a JSON object with a session id,
+    // for 0.9 a session id before the first ":". Nothing can be opened with any other.
+    bool wellFormed = false;
 
     static SocketIOHandshake parse(const std::string& answer);
 

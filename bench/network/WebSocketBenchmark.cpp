@@ -5,6 +5,10 @@
 // (goals: native 1.5 or less, script 2 or less); "of_node" is the 1 MiB throughput over
 // Node's (goal: 0.7 or more). Every repetition runs Node's client and ours one after the
 // other; judge by the "_median" lines, next to "load_1m", the machine's load average.
+// The native side runs twice, pumped as the game's frames are (a refresh every turn):
+// "budget:0" hands every waiting message on at once, "budget:1" a refresh's delivery
+// budget at a time, as the engine does; the two should not differ by more than 5%:
+//   build/bench/websocket_benchmark --benchmark_filter=BM_Native --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "host/app/RunLoop.h"
+#include "host/websocket/WebSocketSettings.h"
 #include "network/WebSocket.h"
 #include "tests/network/support/WebSocketPeer.h"
 
@@ -95,10 +100,10 @@ public:
     int received = 0;
 };
 
-// Busy pumping: the round trip is what is measured, not a wake-up.
+// Busy pumping, a refresh every turn: the round trip is what is measured, not a wake-up.
 template <typename Condition>
 void pumpUntil(Condition condition) {
-    while (!condition()) kite::host::RunLoop::getMain().drainQueue();
+    while (!condition()) kite::host::RunLoop::getMain().runOnce(false);
 }
 
 void addNodeCounters(benchmark::State& state, const Figures& ours, const Figures& node) {
@@ -113,6 +118,10 @@ void addNodeCounters(benchmark::State& state, const Figures& ours, const Figures
 }
 
 void BM_Native(benchmark::State& state) {
+    kite::host::WebSocketSettings& settings = kite::host::WebSocketSettings::getShared();
+    settings.setDeliveryBudget(state.range(0) != 0 ? kite::host::WebSocketSettings::kDefaultDeliveryBudget
+                                                   : kite::host::WebSocketSettings::DeliveryBudget{0, 0});
+    kite::host::RunLoop::getMain().setRefreshRate(0);
     const Figures node = nodeFigures();
     Echoes echoes;
     auto* ws = new WebSocket();
@@ -144,9 +153,17 @@ void BM_Native(benchmark::State& state) {
     ws->closeAsync();
     pumpUntil([&] { return echoes.closed; });
     ws->release();
+    settings.restoreDefaults();
     addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Native)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Native)
+    ->ArgName("budget")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // The same from script, in the player: a game folder of its own with the sample game's
 // adapter and a main.js that reports its figures in a log line and closes the player.

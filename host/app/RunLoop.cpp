@@ -23,6 +23,22 @@ void RunLoop::post(Block block) {
     _queueSignal.notify_one();
 }
 
+void RunLoop::postAfterNextRefresh(Block block) {
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    _afterRefreshBlocks.push_back(std::move(block));
+}
+
+void RunLoop::queueAfterRefreshBlocks() {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        if (_afterRefreshBlocks.empty()) return;
+        for (Block& block : _afterRefreshBlocks) _queue.push_back(std::move(block));
+        _afterRefreshBlocks.clear();
+        _hasBlocks.store(true, std::memory_order_release);
+    }
+    _queueSignal.notify_one();
+}
+
 void RunLoop::setRefreshRate(int framesPerSecond) {
     _refreshRate = std::max(0, framesPerSecond);
     _nextRefresh = Clock::time_point{};
@@ -116,6 +132,7 @@ void RunLoop::refresh() {
     }
     ++_refreshCount;
     for (size_t i = 0; i < _afterRefreshHooks.size() && !_stopped; ++i) _afterRefreshHooks[i](index);
+    queueAfterRefreshBlocks();
 }
 
 void RunLoop::waitForWork(Clock::time_point deadline) {

@@ -34,6 +34,9 @@ public:
 
     // Any thread: appends a block to the main queue and wakes the loop.
     void post(Block block);
+    // Any thread: the block joins the main queue once the next refresh has been told, so
+    // that work spread over frames waits for a frame instead of spinning the loop.
+    void postAfterNextRefresh(Block block);
 
     void setRefreshRate(int framesPerSecond);
     int getRefreshRate() const { return _refreshRate; }
@@ -63,6 +66,7 @@ public:
 private:
     bool runQueuedBlocks();
     void refresh();
+    void queueAfterRefreshBlocks();
     void waitForWork(Clock::time_point deadline);
 
     std::mutex _queueMutex;
@@ -71,6 +75,7 @@ private:
     // Set with the queue's lock held whenever it holds blocks: a turn with nothing posted
     // looks here instead of taking the lock that posting threads need.
     std::atomic<bool> _hasBlocks{false};
+    std::vector<Block> _afterRefreshBlocks;  // guarded by the queue's lock
 
     std::vector<std::weak_ptr<RefreshTarget>> _targets;
     std::vector<RefreshHook> _beforeRefreshHooks;

@@ -24,6 +24,7 @@ constexpr uint16_t kNormalClosure = 1000;
 constexpr int32_t kNoStatusReceived = 1005;
 constexpr int32_t kAbnormalClosure = 1006;
 constexpr int32_t kGoingAway = 1001;
+constexpr uint16_t kPolicyViolation = 1008;
 
 // Name queries block; they run here so that the network thread never waits for one.
 DispatchQueue& resolverQueue() {
@@ -80,7 +81,10 @@ WebSocketConnection::WebSocketConnection(std::weak_ptr<WebSocketClient> owner, s
     : _owner(std::move(owner)),
       _urlText(std::move(url)),
       _protocols(std::move(protocols)),
-      _verifiesCertificates(verifiesCertificates) {}
+      _verifiesCertificates(verifiesCertificates),
+      _inbox(std::make_shared<WebSocketInbox>(_owner, WebSocketSettings::getShared().getDeliveryBudget())),
+      _maxReceivedBytes(WebSocketSettings::getShared().getMaxReceivedBytes()),
+      _maxQueuedBytes(WebSocketSettings::getShared().getMaxQueuedBytes()) {}
 
 std::string WebSocketConnection::getSelectedProtocol() const {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -99,10 +103,10 @@ bool WebSocketConnection::send(uint8_t opcode, const char* bytes, size_t length)
         if (wrote == frame.size()) return true;
     }
     // The rest waits for the socket; a write error shows when the network thread retries.
-    _writeQueue.push_back(std::move(frame));
-    if (_writeQueue.size() == 1) _writeOffset = wrote;
+    const bool queued = enqueue(std::move(frame));
+    if (queued && _writeQueue.size() == 1) _writeOffset = wrote;
     WebSocketNetworkThread::getShared().wake();
-    return true;
+    return queued;
 }
 
 void WebSocketConnection::requestClose() {
@@ -202,7 +206,7 @@ void WebSocketConnection::afterConnect() {
         return;
     }
     _stage = Stage::Upgrading;
-    _writeQueue.push_back(_handshake->getRequest());
+    queueFrame(_handshake->getRequest());
 }
 
 void WebSocketConnection::continueTls() {
@@ -215,7 +219,7 @@ void WebSocketConnection::continueTls() {
     }
     if (io != WebSocketChannel::Io::Done) return;
     _stage = Stage::Upgrading;
-    _writeQueue.push_back(_handshake->getRequest());
+    queueFrame(_handshake->getRequest());
 }
 
 void WebSocketConnection::service(short revents, Clock::time_point now) {
@@ -244,9 +248,14 @@ void WebSocketConnection::service(short revents, Clock::time_point now) {
     }
     if (_stage == Stage::Connecting && (revents & (POLLOUT | POLLERR | POLLHUP)) != 0) afterConnect();
     if (_stage == Stage::TlsHandshake && revents != 0) continueTls();
-    if ((_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) &&
-        ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || _channel.hasBufferedInput())) {
+    // Input that came while reading was paused was not polled for.
+    const bool wasPaused = _readingPaused;
+    if ((_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) && !readingPaused() &&
+        ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || wasPaused || _channel.hasBufferedInput())) {
         readInput();
+    }
+    if (_queueOverflowed && _stage != Stage::Finished) {
+        failWith(WebSocketError::kQueuedTooMuch, "The server has not read what was sent");
     }
     if (_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) flushOutput();
     if (_stage == Stage::Finished) return;
@@ -270,7 +279,10 @@ pollfd WebSocketConnection::getPollRequest() const {
         case Stage::Upgrading:
         case Stage::Open:
         case Stage::Closing:
-            request.events = static_cast<short>(POLLIN | (_writeQueue.empty() ? 0 : POLLOUT));
+            request.events = static_cast<short>((_readingPaused ? 0 : POLLIN) | (_writeQueue.empty() ? 0 : POLLOUT));
+            // A hang-up is reported whatever is asked for; while paused it waits for the
+            // reading to go on, not spin the thread.
+            if (request.events == 0) request.fd = -1;
             break;
         default:
             request.fd = -1;
@@ -284,8 +296,16 @@ std::optional<WebSocketConnection::Clock::time_point> WebSocketConnection::getDe
     return _closeDeadline;
 }
 
+bool WebSocketConnection::readingPaused() {
+    // While closing too: a server that floods instead of closing meets the close deadline.
+    if (_stage != Stage::Open && _stage != Stage::Closing) return false;
+    _readingPaused = _inbox->pausesReading();
+    return _readingPaused;
+}
+
 void WebSocketConnection::readInput() {
     while (_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) {
+        if (readingPaused()) return;
         size_t got = 0;
         std::string failure;
         const WebSocketChannel::Io io = _channel.read(_readBuffer.data(), _readBuffer.size(), &got, &failure);
@@ -357,25 +377,18 @@ void WebSocketConnection::handleInbound(WebSocketInbound& inbound) {
     using Kind = WebSocketInbound::Kind;
     switch (inbound.kind) {
         case Kind::Text:
-        case Kind::Binary: {
-            WebSocketEvent event;
-            event.kind = inbound.kind == Kind::Text ? WebSocketEvent::Kind::Text : WebSocketEvent::Kind::Data;
-            event.payload = std::move(inbound.payload);
-            post(std::move(event));
+        case Kind::Binary:
+            receiveMessage(inbound);
             break;
-        }
         case Kind::Ping:
-            if (!_sentClose) {
-                _writeQueue.push_back(
-                    WebSocketFrameWriter::frame(WebSocketFrameWriter::kPong, inbound.payload.data(), inbound.payload.size()));
-            }
+            if (!_sentClose) answerPing(inbound.payload);
             break;
         case Kind::Pong:
             break;
         case Kind::Close: {
             _readyState.store(kClosing, std::memory_order_release);
             if (!_sentClose) {
-                _writeQueue.push_back(WebSocketFrameWriter::closeFrame(kNormalClosure));
+                queueFrame(WebSocketFrameWriter::closeFrame(kNormalClosure));
                 _sentClose = true;
             }
             _stage = Stage::Closing;
@@ -391,8 +404,58 @@ void WebSocketConnection::handleInbound(WebSocketInbound& inbound) {
     }
 }
 
+void WebSocketConnection::receiveMessage(WebSocketInbound& inbound) {
+    // Reading pauses long before this; only a server that sends past the pause (a message
+    // larger than what is left) gets here.
+    if (_inbox->getWaitingBytes() + inbound.payload.size() > _maxReceivedBytes) {
+        failWith(WebSocketError::kReceivedTooMuch, "The server sent more than the game has taken in",
+                 kPolicyViolation);
+        return;
+    }
+    WebSocketEvent event;
+    event.kind = inbound.kind == WebSocketInbound::Kind::Text ? WebSocketEvent::Kind::Text : WebSocketEvent::Kind::Data;
+    event.payload = std::move(inbound.payload);
+    post(std::move(event));
+}
+
+void WebSocketConnection::answerPing(const std::string& payload) {
+    std::string pong = WebSocketFrameWriter::frame(WebSocketFrameWriter::kPong, payload.data(), payload.size());
+    // While pongs wait to be written only the latest ping is answered, so a server that
+    // pings and never reads costs one pong, not one per ping.
+    const bool started = _queuedPong && *_queuedPong == _framesWritten && _writeOffset > 0;
+    if (_queuedPong && *_queuedPong >= _framesWritten && !started) {
+        std::string& waiting = _writeQueue[*_queuedPong - _framesWritten];
+        _queuedBytes = _queuedBytes - waiting.size() + pong.size();
+        waiting = std::move(pong);
+        return;
+    }
+    if (enqueue(std::move(pong))) _queuedPong = _framesWritten + _writeQueue.size() - 1;
+}
+
+bool WebSocketConnection::enqueue(std::string frame) {
+    // The sender may be the main thread; the network thread ends the connection.
+    if (_queueOverflowed || _queuedBytes + frame.size() > _maxQueuedBytes) {
+        _queueOverflowed = true;
+        return false;
+    }
+    queueFrame(std::move(frame));
+    return true;
+}
+
+void WebSocketConnection::queueFrame(std::string frame) {
+    _queuedBytes += frame.size();
+    _writeQueue.push_back(std::move(frame));
+}
+
+void WebSocketConnection::dequeueFront() {
+    _queuedBytes -= _writeQueue.front().size();
+    _writeQueue.pop_front();
+    _writeOffset = 0;
+    ++_framesWritten;
+}
+
 void WebSocketConnection::startClosing() {
-    _writeQueue.push_back(WebSocketFrameWriter::closeFrame(kNormalClosure));
+    queueFrame(WebSocketFrameWriter::closeFrame(kNormalClosure));
     _sentClose = true;
     _stage = Stage::Closing;
     _closeDeadline = Clock::now() + WebSocketSettings::getShared().getCloseTimeout();
@@ -407,10 +470,7 @@ void WebSocketConnection::flushOutput() {
             _channel.write(front.data() + _writeOffset, front.size() - _writeOffset, &wrote, &failure);
         if (io == WebSocketChannel::Io::Done) {
             _writeOffset += wrote;
-            if (_writeOffset == front.size()) {
-                _writeQueue.pop_front();
-                _writeOffset = 0;
-            }
+            if (_writeOffset == front.size()) dequeueFront();
             continue;
         }
         if (io == WebSocketChannel::Io::WantRead || io == WebSocketChannel::Io::WantWrite) return;
@@ -433,9 +493,7 @@ void WebSocketConnection::flushOutput() {
 
 void WebSocketConnection::post(WebSocketEvent event) {
     if (_abandoned.load(std::memory_order_acquire)) return;
-    RunLoop::getMain().post([owner = _owner, event = std::move(event)] {
-        if (std::shared_ptr<WebSocketClient> client = owner.lock()) client->deliver(event);
-    });
+    _inbox->push(std::move(event));
 }
 
 void WebSocketConnection::failWith(int32_t code, const std::string& description, uint16_t closeCode) {
@@ -471,6 +529,8 @@ void WebSocketConnection::finish() {
     _channel.shutDown();
     _writeQueue.clear();
     _writeOffset = 0;
+    _queuedBytes = 0;
+    _queuedPong.reset();
     _stage = Stage::Finished;
 }
 

@@ -18,6 +18,7 @@
 #include "host/websocket/WebSocketEvent.h"
 #include "host/websocket/WebSocketFrameReader.h"
 #include "host/websocket/WebSocketHandshake.h"
+#include "host/websocket/WebSocketInbox.h"
 #include "host/websocket/WebSocketUrl.h"
 
 namespace kite {
@@ -31,6 +32,10 @@ class WebSocketClient;
 // hears from it only through events posted to the main queue. A message sent while
 // nothing waits to be written goes to the socket from the sender's thread at once (under
 // the I/O lock the network thread serves under), which saves a hand-over per message.
+// Both directions are bounded: received messages wait in an inbox that the main queue
+// empties a refresh's budget at a time and that pauses reading while it is full, and what
+// waits to be written may not pass its bound (a server that stops reading ends the
+// connection rather than the game's memory).
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
     using Clock = std::chrono::steady_clock;
@@ -68,6 +73,14 @@ private:
     void handleHandshakeBytes(const char* bytes, size_t length);
     void handleFrameBytes(const char* bytes, size_t length);
     void handleInbound(WebSocketInbound& inbound);
+    void receiveMessage(WebSocketInbound& inbound);
+    void answerPing(const std::string& payload);
+    // Within the bound of what may wait to be written; past it the connection fails.
+    bool enqueue(std::string frame);
+    // The handshake and close frames, small and once each, go regardless of the bound.
+    void queueFrame(std::string frame);
+    void dequeueFront();
+    bool readingPaused();
     void flushOutput();
     void startClosing();
 
@@ -80,6 +93,9 @@ private:
     const std::string _urlText;
     const std::vector<std::string> _protocols;
     const bool _verifiesCertificates;
+    const std::shared_ptr<WebSocketInbox> _inbox;
+    const uint64_t _maxReceivedBytes;
+    const uint64_t _maxQueuedBytes;
 
     std::atomic<int32_t> _readyState{kConnecting};
     std::atomic<bool> _abandoned{false};
@@ -104,6 +120,13 @@ private:
     std::unique_ptr<WebSocketFrameReader> _reader;
     std::deque<std::string> _writeQueue;
     size_t _writeOffset = 0;
+    uint64_t _queuedBytes = 0;
+    // Frames taken off the queue's front so far, and the position by that count of the
+    // last pong queued: a later ping replaces it while none of it has been written.
+    uint64_t _framesWritten = 0;
+    std::optional<uint64_t> _queuedPong;
+    bool _readingPaused = false;
+    bool _queueOverflowed = false;
     bool _sentClose = false;
     bool _endAfterFlush = false;
     std::optional<WebSocketEvent> _pendingClose;

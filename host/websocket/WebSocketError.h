@@ -17,6 +17,8 @@ struct WebSocketError {
         kTimedOut = 6,
         kProtocolViolation = 7,
         kConnectionLost = 8,
+        kReceivedTooMuch = 9,
+        kQueuedTooMuch = 10,
     };
 
     int32_t code = 0;

@@ -38,11 +38,44 @@ std::chrono::milliseconds WebSocketSettings::getCloseTimeout() const {
     return _closeTimeout;
 }
 
+void WebSocketSettings::setDeliveryBudget(DeliveryBudget budget) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _deliveryBudget = budget;
+}
+
+WebSocketSettings::DeliveryBudget WebSocketSettings::getDeliveryBudget() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _deliveryBudget;
+}
+
+void WebSocketSettings::setMaxReceivedBytes(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _maxReceivedBytes = bytes;
+}
+
+uint64_t WebSocketSettings::getMaxReceivedBytes() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _maxReceivedBytes;
+}
+
+void WebSocketSettings::setMaxQueuedBytes(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _maxQueuedBytes = bytes;
+}
+
+uint64_t WebSocketSettings::getMaxQueuedBytes() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _maxQueuedBytes;
+}
+
 void WebSocketSettings::restoreDefaults() {
     std::lock_guard<std::mutex> lock(_mutex);
     _maxMessageBytes = kDefaultMaxMessageBytes;
     _openTimeout = kDefaultOpenTimeout;
     _closeTimeout = kDefaultCloseTimeout;
+    _deliveryBudget = kDefaultDeliveryBudget;
+    _maxReceivedBytes = kDefaultMaxReceivedBytes;
+    _maxQueuedBytes = kDefaultMaxQueuedBytes;
 }
 
 }  // namespace host

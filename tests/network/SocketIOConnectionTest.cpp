@@ -2,9 +2,12 @@
 // real servers never send, and when its heartbeats go out on the scheduler's clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <regex>
 #include <memory>
 #include <string>
@@ -16,12 +19,15 @@
 #include "host/urlsession/TransportSettings.h"
 #include "network/HttpClient.h"
 #include "host/app/RunLoop.h"
+#include "host/websocket/WebSocketSettings.h"
 #include "network/SIOClient.h"
 #include "network/SocketIO.h"
 #include "platform/Application.h"
 #include "tests/support/ProcessApplication.h"
+#include "tests/network/support/HostileServerBounds.h"
 #include "tests/network/support/SocketIOPeer.h"
 #include "tests/network/support/WebSocketPeer.h"
+#include "tests/support/PeakResidentMemory.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace kite {
@@ -257,6 +263,91 @@ TEST_F(SocketIOConnectionTest, EventForAnEndpointWithoutClientIsDropped) {
     ASSERT_TRUE(pumpUntil([&] { return recorder.has("/room found \"y\""); }))
         << recorder.joined() << peer->takeFrames(Server::Scripted);
     EXPECT_EQ(recorder.joined(), "/room found \"y\"|/room onMessage \"y\"");
+    closeAll();
+}
+
+struct BadHandshakeCase {
+    const char* mode;
+    const char* error;
+};
+
+// Neither a huge answer nor one that is not what a server answers leaves the game waiting:
+// it hears of the error, then of the close, and no transport is opened.
+TEST_F(SocketIOConnectionTest, BadHandshakesGiveErrorThenCloseWithinBoundedMemory) {
+    const BadHandshakeCase cases[] = {{"handshake-300-mib", "resource exceeds maximum size"},
+                                      {"handshake-not-json", "The server's handshake answer is malformed"}};
+    for (const BadHandshakeCase& c : cases) {
+        testing::PeakResidentMemory::reset();
+        const uint64_t idle = testing::PeakResidentMemory::currentBytes();
+        open(c.mode, "/");
+        ASSERT_TRUE(pumpUntil([&] { return recorder.has("/ onClose"); })) << c.mode << ": " << recorder.joined();
+        EXPECT_EQ(recorder.joined(), std::string("/ onError ") + c.error + "|/ onClose") << c.mode;
+        EXPECT_LT(testing::PeakResidentMemory::growthAbove(idle), testing::kMostGrowthUnderAttack) << c.mode;
+        const std::string seen = peer->takeFrames(Server::Scripted);
+        EXPECT_EQ(seen.find("OPEN"), std::string::npos) << c.mode << ": " << seen;
+        recorder.events.clear();
+        for (SIOClient* held : clients) held->release();
+        clients.clear();
+    }
+    // The client is still of use.
+    open("v1", "/");
+    waitOpen();
+    closeAll();
+}
+
+// Counts the flood's events per refresh of the main loop, without keeping their data.
+class FloodCounter : public SocketIO::SIODelegate {
+public:
+    void onConnect(SIOClient*) override {}
+    void onMessage(SIOClient*, const std::string&) override {}
+    void onClose(SIOClient*) override { closed = true; }
+    void onError(SIOClient*, const std::string&) override {}
+    void fireEventToScript(SIOClient*, const std::string& name, const std::string&) override {
+        if (name != "flood") return;
+        ++perRefresh[host::RunLoop::getMain().getRefreshCount()];
+        ++events;
+    }
+    uint64_t mostInARefresh() const {
+        uint64_t most = 0;
+        for (const auto& entry : perRefresh) most = std::max(most, entry.second);
+        return most;
+    }
+    std::map<uint64_t, uint64_t> perRefresh;
+    uint64_t events = 0;
+    bool closed = false;
+};
+
+TEST_F(SocketIOConnectionTest, AnEventFloodReachesTheGameABudgetPerFrameWithinBoundedMemory) {
+    testing::PeakResidentMemory::reset();
+    const uint64_t idle = testing::PeakResidentMemory::currentBytes();
+    host::RunLoop& loop = host::RunLoop::getMain();
+    loop.setRefreshRate(0);
+    // Frames of the game: the scheduler's tick, then a turn of the loop with its refresh.
+    const auto frames = [&](int count, const std::function<bool()>& done) {
+        for (int i = 0; i < count && !done(); ++i) {
+            Application::getScheduler()->update(0.0f);
+            loop.runOnce(false);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    };
+    FloodCounter counter;
+    peer->setScriptedMode("event-flood");
+    SIOClient* client = SocketIO::connect(peer->url(Server::Scripted, "/"), counter);
+    client->retain();
+    EXPECT_TRUE(frames(100000, [&] { return counter.events > 0 || counter.closed; }));
+    frames(120, [] { return false; });
+    EXPECT_LE(counter.mostInARefresh(), host::WebSocketSettings::getShared().getDeliveryBudget().messages);
+    EXPECT_LT(testing::PeakResidentMemory::growthAbove(idle), testing::kMostGrowthUnderAttack);
+    ASSERT_FALSE(counter.closed);
+    client->setConnected(true);
+    client->disconnect();
+    EXPECT_TRUE(frames(100000, [&] { return counter.closed; }));
+    client->release();
+    loop.setRefreshRate(60);
+    // The client is still of use.
+    open("v1", "/");
+    waitOpen();
     closeAll();
 }
 

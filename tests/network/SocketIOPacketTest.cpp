@@ -157,6 +157,31 @@ TEST(SocketIOHandshakeTest, ReadsVersionSessionAndHeartbeat) {
     }
 }
 
+struct FormCase {
+    const char* answer;
+    bool wellFormed;
+};
+
+// Only an answer a server gives opens a transport; the rest are reported as errors.
+const FormCase kForms[] = {
+    {"97:0{\"sid\":\"Jx3_Zw-AAAB\",\"upgrades\":[\"websocket\"],\"pingInterval\":25000,\"pingTimeout\":60000}", true},
+    {"97:0{\"sid\":\"s\",\"pingInterval\":25000}2:40", true},
+    {"sid:60:25:websocket,flashsocket", true},
+    {"97:0{sid: scripted, upgrades: [websocket]}", false},
+    {"97:0{\"upgrades\":[],\"pingInterval\":25000}", false},
+    {"97:0{\"sid\":7}", false},
+    {"97:0{\"sid\":\"\"}", false},
+    {"[\"sid\"]}", false},
+    {"}", false},
+    {"lonely", false},
+    {":60:25:websocket", false},
+    {"", false},
+};
+
+TEST(SocketIOHandshakeTest, TellsAServersAnswerFromAnythingElse) {
+    for (const FormCase& c : kForms) EXPECT_EQ(SocketIOHandshake::parse(c.answer).wellFormed, c.wellFormed) << c.answer;
+}
+
 }  // namespace
 }  // namespace network
 }  // namespace kite

@@ -26,6 +26,20 @@ TEST(RunLoopTest, ABlockPostedByABlockWaitsForTheNextTurn) {
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "refresh 0", "posted by first", "refresh 1"}));
 }
 
+TEST(RunLoopTest, ABlockPostedForAfterTheNextRefreshWaitsForItAndRunsOnce) {
+    RunLoop loop;
+    loop.setRefreshRate(0);
+    std::vector<std::string> order;
+    loop.addBeforeRefreshHook([&](uint64_t frame) { order.push_back("refresh " + std::to_string(frame)); });
+    loop.postAfterNextRefresh([&] { order.push_back("after a refresh"); });
+    loop.drainQueue();
+    EXPECT_TRUE(order.empty());
+    loop.runOnce(false);
+    loop.runOnce(false);
+    loop.runOnce(false);
+    EXPECT_EQ(order, (std::vector<std::string>{"refresh 0", "after a refresh", "refresh 1", "refresh 2"}));
+}
+
 TEST(RunLoopTest, BlocksPostedFromOtherThreadsAllRunOnTheLoop) {
     RunLoop loop;
     loop.setRefreshRate(0);

@@ -90,7 +90,40 @@ const scriptedHandshakes = {
   'sid-to-escape': () => [200, '97:0' + JSON.stringify({ sid: 'a/b?c&d e', upgrades: [], pingInterval: 25000 })],
   'v09-heartbeat-0': () => [200, 'scripted:0:25:websocket'],
   v09: () => [200, 'scripted:60:25:websocket'],
+  'handshake-not-json': () => [200, '97:0{sid: scripted, upgrades: [websocket]}'],
+  // 300 MiB of answer, as fast as the socket takes it, without a length ahead.
+  'handshake-300-mib': () => [200, (res) => {
+    const chunk = Buffer.alloc(1024 * 1024, 0x61);
+    let left = 300;
+    const deadline = Date.now() + 30000;
+    const go = () => {
+      while (left > 0 && !res.destroyed && Date.now() < deadline) {
+        left--;
+        if (!res.write(chunk)) return res.once('drain', go);
+      }
+      res.end();
+    };
+    res.on('close', () => { left = 0; });
+    go();
+  }],
 };
+// Event frames of 60 KB as fast as the transport takes them, bounded in bytes and seconds,
+// until the client goes away.
+function flood(ws) {
+  // The default endpoint is confirmed first, so that the client may leave it.
+  ws.send('40');
+  const frame = '42["flood","' + 'f'.repeat(60 * 1024) + '"]';
+  let left = Math.floor((2 * 1024 * 1024 * 1024) / frame.length);
+  const deadline = Date.now() + 30000;
+  const go = () => {
+    while (left > 0 && ws.readyState === ws.OPEN && Date.now() < deadline) {
+      left--;
+      ws.send(frame);
+      if (ws.bufferedAmount > 4 * 1024 * 1024) return setTimeout(go, 1);
+    }
+  };
+  go();
+}
 // Sent once the transport opens, or, for the modes in triggered, once the client emits "go".
 const triggered = new Set(['disconnect-room', 'v09-disconnect-room', 'event-without-client']);
 const scriptedSends = {
@@ -107,6 +140,7 @@ function startScripted(server) {
     const fallback = scriptedMode.startsWith('v09') ? scriptedHandshakes.v09 : scriptedHandshakes.v1;
     const answer = (scriptedHandshakes[scriptedMode] || fallback)();
     res.writeHead(answer[0], { 'Content-Type': 'text/plain' });
+    if (typeof answer[1] === 'function') return answer[1](res);
     res.end(answer[1]);
   });
   const wss = new WebSocketServer({ server });
@@ -123,6 +157,7 @@ function startScripted(server) {
     });
     ws.on('close', () => records.scripted.push('CLOSE'));
     if (!triggered.has(mode)) sendAll();
+    if (mode === 'event-flood') flood(ws);
   });
 }
 

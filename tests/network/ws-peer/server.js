@@ -108,6 +108,89 @@ const handshakeCases = {
   'stalls': () => undefined,
 };
 
+// Cases that keep going after the upgrade, each bounded in bytes and seconds and ended
+// early by the client's close.
+const frameHead = (opcode, length) =>
+  length < 126 ? bytes(0x80 | opcode, length) : length < 65536 ? bytes(0x80 | opcode, 126, length >> 8, length & 255)
+    : bytes(0x80 | opcode, 127, length64(length));
+const kFloodBytes = 2 * 1024 * 1024 * 1024;
+const kFloodSeconds = 30;
+
+// Writes frames from next() as fast as the socket takes them, until next() gives null,
+// the bounds are reached or the socket ends; then done().
+function pour(socket, next, done = () => {}) {
+  const deadline = Date.now() + kFloodSeconds * 1000;
+  let sent = 0;
+  let ended = false;
+  socket.on('close', () => { ended = true; });
+  const go = () => {
+    while (!ended && sent < kFloodBytes && Date.now() < deadline) {
+      const frame = next();
+      if (frame === null) break;
+      sent += frame.length;
+      if (!socket.write(frame)) return socket.once('drain', go);
+    }
+    if (!ended) done();
+  };
+  go();
+}
+
+// The client's masked frames of one opcode, unmasked, as they arrive.
+function clientFrames(socket, opcode, onFrame) {
+  let pending = Buffer.alloc(0);
+  socket.on('data', (chunk) => {
+    pending = Buffer.concat([pending, chunk]);
+    for (;;) {
+      if (pending.length < 2) return;
+      let length = pending[1] & 0x7f;
+      let at = 2;
+      if (length === 126) { if (pending.length < 4) return; length = pending.readUInt16BE(2); at = 4; }
+      if (length === 127) { if (pending.length < 10) return; length = Number(pending.readBigUInt64BE(2)); at = 10; }
+      if (pending.length < at + 4 + length) return;
+      const mask = pending.subarray(at, at + 4);
+      const payload = Buffer.from(pending.subarray(at + 4, at + 4 + length));
+      for (let i = 0; i < payload.length; i++) payload[i] ^= mask[i & 3];
+      const frameOpcode = pending[0] & 0x0f;
+      pending = pending.subarray(at + 4 + length);
+      if (frameOpcode === opcode) onFrame(payload);
+    }
+  });
+}
+
+const textFrame = (text) => Buffer.concat([frameHead(0x1, Buffer.byteLength(text)), Buffer.from(text)]);
+const kFloodMessage = textFrame('m'.repeat(60 * 1024));
+const kPings = 200000;
+const pingFrame = (n) => {
+  const payload = Buffer.alloc(125, 0x70);
+  payload.write(String(n).padStart(8, '0'));
+  return Buffer.concat([frameHead(0x9, payload.length), payload]);
+};
+
+const streamCases = {
+  // 60 KB text messages as fast as the socket takes them.
+  'text-flood': (socket) => pour(socket, () => kFloodMessage),
+  // Upgrades and then reads nothing, whatever the client sends.
+  'never-reads': (socket) => socket.pause(),
+  // Pings as fast as the socket takes them while reading nothing; then reads again, and
+  // once the answer to the last ping is in, tells the client in a text message how many
+  // pongs came and which ping the last one answered.
+  'ping-flood': (socket) => {
+    socket.pause();
+    let count = 0;
+    let pongs = 0;
+    let last = '';
+    pour(socket, () => (count < kPings ? pingFrame(count++) : null), () => {
+      socket.write(Buffer.concat([frameHead(0x9, 4), Buffer.from('last')]));
+      clientFrames(socket, 0xa, (payload) => {
+        pongs++;
+        last = payload.toString().slice(0, 8);
+        if (last === 'last') socket.write(textFrame(`pongs=${pongs} sent=${count}`));
+      });
+      socket.resume();
+    });
+  },
+};
+
 function serveRaw(socket) {
   let head = '';
   socket.on('error', () => {});
@@ -122,6 +205,11 @@ function serveRaw(socket) {
     if (name in frameCases) {
       socket.write(upgrade(key));
       socket.write(frameCases[name]);
+      return;
+    }
+    if (name in streamCases) {
+      socket.write(upgrade(key));
+      streamCases[name](socket);
       return;
     }
     const answer = name in handshakeCases ? handshakeCases[name](key) : null;
