@@ -263,7 +263,9 @@ TEST_P(BindingTortureSweep, EveryMemberOnEveryReceiverWithEveryWrongArgument) {
                     "); l.accepted.join('\\n')");
     EXPECT_EQ(accepted, "") << "receivers without a native object of the class were accepted (seed " << tortureSeed()
                             << ")";
-    EXPECT_GT(std::stoi(sweepScript("Torture.log.calls")), 1000);
+    const int calls = std::stoi(sweepScript("Torture.log.calls"));
+    printf("shard %d: %d calls\n", GetParam(), calls);
+    EXPECT_GT(calls, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, BindingTortureSweep, ::testing::Range(0, kShards));

@@ -34,9 +34,7 @@ var Torture = (function () {
         'jsb.PlistParser.prototype.parse': 'parses with the machine\'s one parser',
     };
 
-    // KNOWN FAULT: "ctor" called on an object that already carries a native object (or on
-    // the global object, the receiver of a call on undefined) binds a second one to it.
-    function skipped(path) { return SKIPPED[path] !== undefined || /\.prototype\.ctor$/.test(path); }
+    function skipped(path) { return SKIPPED[path] !== undefined; }
 
     // Values a careless script puts where an argument belongs.
     var LOOPBACK = 'http://127.0.0.1:9/kite-torture';
@@ -191,7 +189,8 @@ var Torture = (function () {
     function argumentSets(count, other) {
         var values = hostileValues(other);
         var sets = [[]];
-        var width = Math.max(1, Math.min(count, 4));
+        // A bound function's length is 0 whatever it takes: then three places are tried.
+        var width = count > 0 ? Math.min(count, 4) : 3;
         for (var position = 0; position < width; ++position) {
             values.forEach(function (v) {
                 var args = [];
@@ -265,22 +264,32 @@ var Torture = (function () {
         var other = otherThan(record);
         var members = record.members.slice();
         members.sort(function () { return random() - 0.5; });
-        var refusing = [
-            ['Object.create(prototype)', Object.create(record.ctor.prototype)],
-            ['an instance of another class', other],
-            ['a plain object', {}],
-            ['undefined', undefined],
-            ['null', null],
-        ];
+        // Made afresh for every call: "ctor" makes whatever object it is called on an
+        // instance of its class (the way script subclasses get their native object), so
+        // an object it ran on is no longer one without a native object.
+        function refusing() {
+            return [
+                ['Object.create(prototype)', Object.create(record.ctor.prototype)],
+                ['an instance of another class', other],
+                ['a plain object', {}],
+                ['undefined', undefined],
+                ['null', null],
+            ];
+        }
         members.forEach(function (m) {
             var path = record.path + '.prototype.' + m.name;
             if (skipped(path)) return;
+            var binds = m.name === 'ctor';
             callsOf(path, m.desc).forEach(function (call) {
-                refusing.forEach(function (r) {
-                    if (r[1] instanceof record.ctor || RECEIVER_FREE[path]) return;
-                    expectRefused(invoke(call.what + ' on ' + r[0], call.fn, r[1], []), call.what, r[0]);
-                    var args = argumentSets(call.arity, other)[1 + Math.floor(random() * call.arity)];
-                    expectRefused(invoke(call.what + ' on ' + r[0], call.fn, r[1], args || []), call.what, r[0]);
+                [0, 1].forEach(function (round) {
+                    refusing().forEach(function (r) {
+                        if (r[1] instanceof record.ctor || RECEIVER_FREE[path]) return;
+                        // "ctor" on undefined would bind a native object to the global object.
+                        if (binds && (r[1] === undefined || r[1] === null)) return;
+                        var args = round === 0 ? [] : argumentSets(call.arity, other)[1 + Math.floor(random() * call.arity)];
+                        var outcome = invoke(call.what + ' on ' + r[0], call.fn, r[1], args || []);
+                        if (!binds) expectRefused(outcome, call.what, r[0]);
+                    });
                 });
                 receivers.forEach(function (receiver) {
                     argumentSets(call.arity, otherThan(record)).forEach(function (args) {
