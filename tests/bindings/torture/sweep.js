@@ -26,7 +26,6 @@ var Torture = (function () {
         'jsb.loadImage': 'KNOWN FAULT: the downloader it makes for a URL is never freed',
         'jsb.AssetsManager new': 'KNOWN FAULT: a hot-update manager made by script is never freed',
         'jsb.WebView new': 'KNOWN FAULT: a web view made by script is never freed',
-        'dragonBones.KiteArmatureDisplay.prototype.dbClear': 'KNOWN FAULT: gives back the factory\'s reference while the armature still holds the display',
     };
 
     // Members that read no native object of their receiver: any receiver may answer.
