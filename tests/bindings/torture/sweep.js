@@ -20,7 +20,6 @@ var Torture = (function () {
         'XMLHttpRequest.prototype.send': 'sends to the host of the string it is given',
 
         // Known faults still open: each is a crash or a sanitizer report the sweep found.
-        'dragonBones.Animation.prototype.advanceTime': 'KNOWN FAULT: an animation made by script buffers itself in a freed runtime',
         'jsb.VideoPlayer new': 'KNOWN FAULT: a player made by script is never freed',
         'jsb.Downloader new': 'KNOWN FAULT: a downloader made by script is never freed',
         'jsb.loadImage': 'KNOWN FAULT: the downloader it makes for a URL is never freed',
