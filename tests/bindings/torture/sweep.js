@@ -20,11 +20,16 @@ var Torture = (function () {
         'XMLHttpRequest.prototype.send': 'sends to the host of the string it is given',
 
         // Known faults still open: each is a crash or a sanitizer report the sweep found.
-        'jsb.VideoPlayer new': 'KNOWN FAULT: a player made by script is never freed',
         'jsb.Downloader new': 'KNOWN FAULT: a downloader made by script is never freed',
         'jsb.loadImage': 'KNOWN FAULT: the downloader it makes for a URL is never freed',
         'jsb.AssetsManager new': 'KNOWN FAULT: a hot-update manager made by script is never freed',
-        'jsb.WebView new': 'KNOWN FAULT: a web view made by script is never freed',
+    };
+
+    // Classes without a finalizer: script ends their objects itself, and the sweep ends
+    // every one it made.
+    var ENDED_BY_SCRIPT = {
+        'jsb.VideoPlayer': 'destroy',
+        'jsb.WebView': 'destroy',
     };
 
     // Members that read no native object of their receiver: any receiver may answer.
@@ -214,7 +219,7 @@ var Torture = (function () {
         log.accepted.push(what + ' on ' + kind + ' gave ' + String(outcome.result));
     }
 
-    function makeInstances(record, other) {
+    function makeInstances(record, other, ended) {
         var made = [];
         if (skipped(record.path + ' new')) return made;
         var forms = [[]].concat(hostileValues(other).map(function (v) { return [v]; }));
@@ -224,6 +229,7 @@ var Torture = (function () {
             try {
                 var o = Reflect.construct(record.ctor, args);
                 if (made.length < 2) made.push(o);
+                if (ENDED_BY_SCRIPT[record.path]) ended.push(o);
             } catch (e) {
             }
         });
@@ -318,9 +324,11 @@ var Torture = (function () {
         surface.instances.forEach(function (found) { remember(found.object); });
         chosen.forEach(function (record) { sweepStatics(record); });
         chosen.forEach(function (record) {
-            var receivers = makeInstances(record, otherThan(record));
+            var ended = [];
+            var receivers = makeInstances(record, otherThan(record), ended);
             pool.forEach(function (o) { if (o instanceof record.ctor && receivers.length < 4) receivers.push(o); });
             sweepMembers(record, receivers);
+            ended.forEach(function (o) { invoke('ending a ' + record.path, o[ENDED_BY_SCRIPT[record.path]], o, []); });
             T.collect();
         });
         if (shard === 0) sweepFunctions(surface);
