@@ -21,8 +21,7 @@ var Torture = (function () {
 
         // Known faults still open: each is a crash or a sanitizer report the sweep found.
         'jsb.Downloader new': 'KNOWN FAULT: a downloader made by script is never freed',
-        'jsb.loadImage': 'KNOWN FAULT: the downloader it makes for a URL is never freed',
-        'jsb.AssetsManager new': 'KNOWN FAULT: a hot-update manager made by script is never freed',
+        'jsb.AssetsManager new': 'KNOWN FAULT: the downloader of a hot-update manager made by script is never freed',
     };
 
     // Classes without a finalizer: script ends their objects itself, and the sweep ends
