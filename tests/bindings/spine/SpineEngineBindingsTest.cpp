@@ -114,6 +114,12 @@ const kite::testing::ScriptCase kRenderer[] = {
 TEST_F(SpineEngineBindingsTest, RendererFormsAndMembers) { kite::testing::expectCases(kRenderer, "renderer.js"); }
 
 const kite::testing::ScriptCase kAnimation[] = {
+    // The leak checker at exit finds the replaced entries if the state's end loses them.
+    {"entries that end while script holds the queue go with the state",
+     "var held = hero(), names = held.getSkeleton().getData().getAnimations().map(function (x) { return x.getName(); });"
+     " held.getState().disableQueue(); held.setAnimation(0, names[0], false); held.setAnimation(0, names[1], false);"
+     " held.clearTracks(); held = null; names.length > 1",
+     "true", ""},
     {"a skeleton animation answers the renderer's members and its own",
      "var a = hero(); [a instanceof Renderer, typeof a.setUseTint, typeof a.setAnimation, a.findBone('hip') instanceof spine.Bone].join()",
      "true,function,function,true", ""},
