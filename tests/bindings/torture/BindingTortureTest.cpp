@@ -249,6 +249,7 @@ TEST_F(BindingTortureTest, TheSurfaceIsTheCommittedList) {
     EXPECT_EQ(added, "") << "registered but not in tests/bindings/torture/surface.txt";
     EXPECT_EQ(gone, "") << "in tests/bindings/torture/surface.txt but no longer registered";
     EXPECT_GT(runtime.size(), 1000u);
+    EXPECT_EQ(sweepScript("Torture.staleNames().join()"), "") << "names in sweep.js's lists that nothing registers";
 }
 
 // The classes are cut in shards by their place in the walk, so ctest runs them side by side.

@@ -13,7 +13,6 @@ var Torture = (function () {
         // End or replace the process or the engine under the sweep's feet.
         'close': 'ends the process',
         '__restartVM': 'replaces the engine the sweep runs in (restarts are swept from C++)',
-        '__cleanupVM': 'tears the engine down under the sweep',
         // Would reach outside the machine or block the sweep.
         'jsb.openURL': 'opens a browser',
         'jsb.Downloader.prototype.createDownloadFileTask': 'downloads from the string it is given',
@@ -395,8 +394,25 @@ var Torture = (function () {
         return namesByCtor.get(ctor);
     }
 
+    // Names in the lists above that the surface no longer has: a list that outlived its
+    // member would skip nothing and mislead.
+    function staleNames() {
+        var surface = discover();
+        var known = new Set();
+        surface.classes.forEach(function (c) {
+            known.add(c.path + ' new');
+            known.add(c.path);
+            c.statics.forEach(function (m) { known.add(c.path + '.' + m.name); });
+            c.members.forEach(function (m) { known.add(c.path + '.prototype.' + m.name); });
+        });
+        surface.functions.forEach(function (f) { known.add(f.path); });
+        return Object.keys(SKIPPED).concat(Object.keys(RECEIVER_FREE), Object.keys(ENDED_BY_SCRIPT))
+            .filter(function (name) { return !known.has(name); });
+    }
+
     return {
         discover: discover,
+        staleNames: staleNames,
         listing: function () { return listing(discover()); },
         sweep: sweep,
         harvest: harvest,
