@@ -276,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, BindingTortureSweep, ::testing::Range(0, kShard
 TEST_F(BindingTortureTest, WrappersOfReleasedNativesAreSafe) {
     sweepScript("Owners.releasedByOwner();");
     sweepScript("Owners.releasedByCollection();");
+    const int calls = std::stoi(sweepScript("Torture.log.calls"));
+    printf("%d calls on released wrappers\n", calls);
+    EXPECT_GT(calls, 1000);
 }
 
 // What script held before a restart is gone with its engine; the singletons and statics
