@@ -28,11 +28,14 @@
 #include "bindings/core/ClassBinding.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/AutoreleasePoolStack.h"
+#include "host/urlsession/UrlSession.h"
+#include "host/urlsession/UrlSessionConfiguration.h"
 #include "scripting/jswrapper/NativePtrToSeObjectMap.h"
 #include "tests/audio/AudioTestFiles.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tests/bindings/core/StartupFixture.h"
 #include "tests/bindings/spine/SpineFixtures.h"
+#include "tests/host/urlsession/support/SchedulerPump.h"
 
 namespace {
 
@@ -161,6 +164,7 @@ class BindingTortureTest : public StartupFixture {
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 0);
+        kite::host::UrlSessionConfiguration::setMainScheduler(pump.scheduler());
         ASSERT_TRUE(kite::testing::headlessSurface().makeCurrent());
         installDeathReport();
         StartupFixture::SetUp();
@@ -173,6 +177,10 @@ protected:
         StderrSink::instance().end();
         std::filesystem::current_path(KITE_TORTURE_DIR);
         StartupFixture::TearDown();
+        // A downloader the sweep made lets its session go once the main loop has seen the
+        // cancelled transfers in.
+        EXPECT_TRUE(pump.until([] { return kite::host::UrlSession::getLiveSessionCount() == 0; }));
+        kite::host::UrlSessionConfiguration::setMainScheduler(nullptr);
     }
 
     // Files the script writes land in the scratch root; the names the engine had before
@@ -195,6 +203,8 @@ protected:
         StderrSink::instance().begin();
         printf("binding torture seed %u (%s replays another)\n", tortureSeed(), kSeedVariable);
     }
+
+    kite::testing::SchedulerPump pump;
 
     // The script's result as text; a failure names the seed that replays it.
     std::string sweepScript(const std::string& code) {

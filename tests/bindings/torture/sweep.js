@@ -8,7 +8,8 @@ var Torture = (function () {
     var T = torture.T;
 
     // Members never called by the sweep, each with the reason. Keys are listing paths
-    // ("ns.Class.prototype.member", "ns.Class.member", "name" for a global function).
+    // ("ns.Class.prototype.member", "ns.Class.member", "name" for a global function;
+    // "ns.Class new" for the constructor).
     var SKIPPED = {
         // End or replace the process or the engine under the sweep's feet.
         'close': 'ends the process',
@@ -17,10 +18,12 @@ var Torture = (function () {
         'jsb.openURL': 'opens a browser',
         'jsb.Downloader.prototype.createDownloadFileTask': 'downloads from the string it is given',
         'XMLHttpRequest.prototype.send': 'sends to the host of the string it is given',
+    };
 
-        // Known faults still open: each is a crash or a sanitizer report the sweep found.
-        'jsb.Downloader new': 'KNOWN FAULT: a downloader made by script is never freed',
-        'jsb.AssetsManager new': 'KNOWN FAULT: the downloader of a hot-update manager made by script is never freed',
+    // Members that connect to the address in their first argument: it is always the
+    // loopback one (any other text, a number's included, could be looked up as a host).
+    var LOOPBACK_ONLY = {
+        'SocketIO.connect': 'connects to the address it is given',
     };
 
     // Classes without a finalizer: script ends their objects itself, and the sweep ends
@@ -256,6 +259,7 @@ var Torture = (function () {
             if (skipped(path)) return;
             callsOf(path, m.desc).forEach(function (call) {
                 argumentSets(call.arity, otherThan(record)).forEach(function (args) {
+                    if (LOOPBACK_ONLY[path]) args = [LOOPBACK].concat(args.slice(1));
                     remember(invoke(call.what, call.fn, record.ctor, args).result);
                 });
             });
@@ -406,7 +410,7 @@ var Torture = (function () {
             c.members.forEach(function (m) { known.add(c.path + '.prototype.' + m.name); });
         });
         surface.functions.forEach(function (f) { known.add(f.path); });
-        return Object.keys(SKIPPED).concat(Object.keys(RECEIVER_FREE), Object.keys(ENDED_BY_SCRIPT))
+        return Object.keys(SKIPPED).concat(Object.keys(RECEIVER_FREE), Object.keys(ENDED_BY_SCRIPT), Object.keys(LOOPBACK_ONLY))
             .filter(function (name) { return !known.has(name); });
     }
 
