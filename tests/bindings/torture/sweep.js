@@ -33,6 +33,14 @@ var Torture = (function () {
         'jsb.WebView': 'destroy',
     };
 
+    // Members that do nothing, and say nothing, on a receiver without their native object
+    // (a socket closed or never made, a player or view already destroyed).
+    var QUIET_WITHOUT_NATIVE = {
+        'SocketIO.prototype.disconnect': 1, 'SocketIO.prototype.emit': 1, 'SocketIO.prototype.on': 1,
+        'SocketIO.prototype.send': 1, 'WebSocket.prototype.close': 1, 'WebSocket.prototype.send': 1,
+        'jsb.VideoPlayer.prototype.destroy': 1, 'jsb.WebView.prototype.destroy': 1,
+    };
+
     // Members that read no native object of their receiver: any receiver may answer.
     var RECEIVER_FREE = {
         'jsb.PlistParser.prototype.parse': 'parses with the machine\'s one parser',
@@ -212,12 +220,16 @@ var Torture = (function () {
         return calls;
     }
 
-    // A receiver without a native object of the class: the call is refused (with the
-    // binding's message, or quietly in the modules that do nothing on such a receiver) or
-    // throws in the engine, and it gives nothing back.
-    function expectRefused(outcome, what, kind) {
-        if (outcome.threw || outcome.result === undefined) return;
-        log.accepted.push(what + ' on ' + kind + ' gave ' + String(outcome.result));
+    // A receiver without a native object of the class: the call is refused with the
+    // binding's message (or quietly by the members that say nothing) or throws in the
+    // engine, and it gives nothing back.
+    function expectRefused(outcome, path, what, kind) {
+        if (outcome.threw) return;
+        if (outcome.result !== undefined) {
+            log.accepted.push(what + ' on ' + kind + ' gave ' + String(outcome.result));
+        } else if (outcome.errors === '' && !QUIET_WITHOUT_NATIVE[path]) {
+            log.accepted.push(what + ' on ' + kind + ' was refused without a message');
+        }
     }
 
     function makeInstances(record, other, ended) {
@@ -267,6 +279,10 @@ var Torture = (function () {
     }
 
     function sweepMembers(record, receivers) {
+        // What `new` made without binding a native object (a class without a constructor
+        // of its own, or arguments it refused) must be refused like any other such object.
+        var emptyMade = receivers.filter(function (o) { return !__isObjectValid(o); });
+        receivers = receivers.filter(function (o) { return __isObjectValid(o); });
         var other = otherThan(record);
         var members = record.members.slice();
         members.sort(function () { return random() - 0.5; });
@@ -274,32 +290,33 @@ var Torture = (function () {
         // instance of its class (the way script subclasses get their native object), so
         // an object it ran on is no longer one without a native object.
         function refusing() {
-            return [
+            return emptyMade.map(function (o) { return ['a made instance without a native object', o]; }).concat([
                 ['Object.create(prototype)', Object.create(record.ctor.prototype)],
                 ['an instance of another class', other],
                 ['a plain object', {}],
                 ['undefined', undefined],
                 ['null', null],
-            ];
+            ]);
         }
         members.forEach(function (m) {
             var path = record.path + '.prototype.' + m.name;
             if (skipped(path)) return;
             var binds = m.name === 'ctor';
             callsOf(path, m.desc).forEach(function (call) {
+                // Real receivers first, so the refusals go through the warm receiver check too.
+                receivers.forEach(function (receiver) {
+                    argumentSets(call.arity, otherThan(record)).forEach(function (args) {
+                        remember(invoke(call.what + ' on a made instance', call.fn, receiver, args).result);
+                    });
+                });
                 [0, 1].forEach(function (round) {
                     refusing().forEach(function (r) {
-                        if (r[1] instanceof record.ctor || RECEIVER_FREE[path]) return;
+                        if ((r[1] instanceof record.ctor && emptyMade.indexOf(r[1]) < 0) || RECEIVER_FREE[path]) return;
                         // "ctor" on undefined would bind a native object to the global object.
                         if (binds && (r[1] === undefined || r[1] === null)) return;
                         var args = round === 0 ? [] : argumentSets(call.arity, other)[1 + Math.floor(random() * call.arity)];
                         var outcome = invoke(call.what + ' on ' + r[0], call.fn, r[1], args || []);
-                        if (!binds) expectRefused(outcome, call.what, r[0]);
-                    });
-                });
-                receivers.forEach(function (receiver) {
-                    argumentSets(call.arity, otherThan(record)).forEach(function (args) {
-                        remember(invoke(call.what + ' on a made instance', call.fn, receiver, args).result);
+                        if (!binds) expectRefused(outcome, path, call.what, r[0]);
                     });
                 });
             });
@@ -327,8 +344,11 @@ var Torture = (function () {
         chosen.forEach(function (record) { sweepStatics(record); });
         chosen.forEach(function (record) {
             var ended = [];
-            var receivers = makeInstances(record, otherThan(record), ended);
-            pool.forEach(function (o) { if (o instanceof record.ctor && receivers.length < 4) receivers.push(o); });
+            // Objects of the game's own making first: they warm the receiver checks that
+            // what `new` made then goes through.
+            var receivers = [];
+            pool.forEach(function (o) { if (o instanceof record.ctor && receivers.length < 2) receivers.push(o); });
+            receivers = receivers.concat(makeInstances(record, otherThan(record), ended));
             sweepMembers(record, receivers);
             ended.forEach(function (o) { invoke('ending a ' + record.path, o[ENDED_BY_SCRIPT[record.path]], o, []); });
             T.collect();
@@ -410,7 +430,8 @@ var Torture = (function () {
             c.members.forEach(function (m) { known.add(c.path + '.prototype.' + m.name); });
         });
         surface.functions.forEach(function (f) { known.add(f.path); });
-        return Object.keys(SKIPPED).concat(Object.keys(RECEIVER_FREE), Object.keys(ENDED_BY_SCRIPT), Object.keys(LOOPBACK_ONLY))
+        return Object.keys(SKIPPED).concat(Object.keys(RECEIVER_FREE), Object.keys(ENDED_BY_SCRIPT), Object.keys(LOOPBACK_ONLY),
+                                           Object.keys(QUIET_WITHOUT_NATIVE))
             .filter(function (name) { return !known.has(name); });
     }
 
