@@ -278,6 +278,11 @@ var Torture = (function () {
         });
     }
 
+    function nameOf(object) {
+        var ctor = object !== null && typeof object === 'object' ? Object.getPrototypeOf(object).constructor : null;
+        return (ctor && surfaceNameOf(ctor)) || typeof object;
+    }
+
     function sweepMembers(record, receivers) {
         // What `new` made without binding a native object (a class without a constructor
         // of its own, or arguments it refused) must be refused like any other such object.
@@ -291,9 +296,9 @@ var Torture = (function () {
         // an object it ran on is no longer one without a native object.
         function refusing() {
             return emptyMade.map(function (o) { return ['a made instance without a native object', o]; }).concat([
-                ['Object.create(prototype)', Object.create(record.ctor.prototype)],
-                ['an instance of another class', other],
-                ['a plain object', {}],
+                ['Object.create(prototype)', Object.create(record.ctor.prototype), true],
+                ['an instance of another class (' + nameOf(other) + ')', other],
+                ['a plain object', {}, true],
                 ['undefined', undefined],
                 ['null', null],
             ]);
@@ -312,8 +317,10 @@ var Torture = (function () {
                 [0, 1].forEach(function (round) {
                     refusing().forEach(function (r) {
                         if ((r[1] instanceof record.ctor && emptyMade.indexOf(r[1]) < 0) || RECEIVER_FREE[path]) return;
-                        // "ctor" on undefined would bind a native object to the global object.
-                        if (binds && (r[1] === undefined || r[1] === null)) return;
+                        // "ctor" runs only on the objects made afresh for the call: on undefined
+                        // it would bind a native object to the global object, and on the shared
+                        // receivers it would make them instances for the calls after it.
+                        if (binds && !r[2]) return;
                         var args = round === 0 ? [] : argumentSets(call.arity, other)[1 + Math.floor(random() * call.arity)];
                         var outcome = invoke(call.what + ' on ' + r[0], call.fn, r[1], args || []);
                         if (!binds) expectRefused(outcome, path, call.what, r[0]);
