@@ -113,6 +113,7 @@ void SkeletonAnimation::adoptState(AnimationState* state) {
 
 void SkeletonAnimation::initialize() {
     SkeletonRenderer::initialize();
+    if (_skeleton == nullptr) return;
     dropState();
     _ownsStateData = true;
     adoptState(new AnimationState(new AnimationStateData(_skeleton->getData())));

@@ -111,6 +111,8 @@ void SkeletonRenderer::dropSkeleton() {
 }
 
 void SkeletonRenderer::initialize() {
+    // Script can ask a renderer that was never given a skeleton to start.
+    if (_skeleton == nullptr) return;
     if (_clipper == nullptr) _clipper = new SkeletonClipping();
     _skeleton->setToSetupPose();
     _skeleton->updateWorldTransform();

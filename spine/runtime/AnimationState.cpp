@@ -33,26 +33,23 @@ Animation* AnimationState::getEmptyAnimation() {
 AnimationState::AnimationState(AnimationStateData* data)
     : _data(data), _queue(*this), _animationsChanged(false), _listener(nullptr), _timeScale(1), _unkeyedState(0) {}
 
-// Entries die with the state, through the extension, without reports to listeners.
+// Entries die with the state, through the extension, without reports to listeners: those
+// on the tracks with their mixing and queued chains, the pooled ones, and those that ended
+// while the queue was held (script can hold it) and never reached the pool.
 AnimationState::~AnimationState() {
+    Vector<TrackEntry*> doomed;
     for (size_t i = 0; i < _tracks.size(); ++i) {
         TrackEntry* entry = _tracks[i];
         if (!entry) continue;
-        TrackEntry* from = entry->_mixingFrom;
-        while (from) {
-            TrackEntry* next = from->_mixingFrom;
-            delete from;
-            from = next;
-        }
-        TrackEntry* next = entry->_next;
-        while (next) {
-            TrackEntry* after = next->_next;
-            delete next;
-            next = after;
-        }
-        delete entry;
+        for (TrackEntry* from = entry->_mixingFrom; from; from = from->_mixingFrom) doomed.add(from);
+        for (TrackEntry* next = entry->_next; next; next = next->_next) doomed.add(next);
+        doomed.add(entry);
     }
-    for (size_t i = 0; i < _pool.size(); ++i) delete _pool[i];
+    _queue.collectRetiring(doomed);
+    for (size_t i = 0; i < _pool.size(); ++i) {
+        if (!doomed.contains(_pool[i])) doomed.add(_pool[i]);
+    }
+    for (size_t i = 0; i < doomed.size(); ++i) delete doomed[i];
 }
 
 void AnimationState::returnToPool(TrackEntry* entry) {

@@ -3,7 +3,8 @@
 namespace spine {
 
 // How a slot's attachment blends with what is drawn below it.
-enum BlendMode {
+// Its type is fixed: script may store any unsigned number in it.
+enum BlendMode : unsigned {
     BlendMode_Normal = 0,
     BlendMode_Additive = 1,
     BlendMode_Multiply = 2,

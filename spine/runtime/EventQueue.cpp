@@ -30,6 +30,15 @@ void EventQueue::dispatch(EventType type, TrackEntry* entry, Event* event) {
     if (_state.getListener()) _state.getListener()(&_state, type, entry, event);
 }
 
+void EventQueue::collectRetiring(Vector<TrackEntry*>& out) const {
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const Item& item = _items[i];
+        if ((item.type == EventType_End || item.type == EventType_Dispose) && !out.contains(item.entry)) {
+            out.add(item.entry);
+        }
+    }
+}
+
 void EventQueue::drain() {
     if (_draining || _drainDisabled) return;
     _draining = true;

@@ -27,6 +27,9 @@ public:
     // by the entry's dispose, after which the entry returns to the pool.
     void drain();
     void clear() { _items.clear(); }
+    // Adds to `out` the entries that ended or were disposed and wait for the drain to go
+    // back to the pool, each once.
+    void collectRetiring(Vector<TrackEntry*>& out) const;
     bool isDrainDisabled() const { return _drainDisabled; }
     void setDrainDisabled(bool value) { _drainDisabled = value; }
 

@@ -3,7 +3,8 @@
 namespace spine {
 
 // How an animation's values combine with the current pose.
-enum MixBlend {
+// Its type is fixed: script may store any unsigned number in it.
+enum MixBlend : unsigned {
     MixBlend_Setup = 0,
     MixBlend_First = 1,
     MixBlend_Replace = 2,

@@ -3,7 +3,8 @@
 namespace spine {
 
 // How a path constraint turns its bones.
-enum RotateMode {
+// Its type is fixed: script may store any unsigned number in it.
+enum RotateMode : unsigned {
     RotateMode_Tangent = 0,
     RotateMode_Chain = 1,
     RotateMode_ChainScale = 2,

@@ -3,7 +3,8 @@
 namespace spine {
 
 // How a bone inherits its parent's transform; values outside the list pose as Normal.
-enum TransformMode {
+// Its type is fixed: script may store any unsigned number in it.
+enum TransformMode : unsigned {
     TransformMode_Normal = 0,
     TransformMode_OnlyTranslation = 1,
     TransformMode_NoRotationOrReflection = 2,

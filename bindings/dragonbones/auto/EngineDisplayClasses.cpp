@@ -63,7 +63,10 @@ bool hasDBEventListener(KiteArmatureDisplay* self, std::string type) { return se
 Animation* getAnimation(KiteArmatureDisplay* self) { return self->getAnimation(); }
 Armature* getArmature(KiteArmatureDisplay* self) { return self->getArmature(); }
 void dbInit(KiteArmatureDisplay* self, Armature* armature) { self->dbInit(armature); }
-void dbClear(KiteArmatureDisplay* self) { self->dbClear(); }
+// The runtime's clear hook, called by script: the display forgets its armature, but the
+// reference the factory took for the armature is the runtime's to give back when it clears
+// the armature, which still holds the display until then.
+void dbClear(KiteArmatureDisplay* self) { self->dbInit(nullptr); }
 void dbUpdate(KiteArmatureDisplay* self) { self->dbUpdate(); }
 void dbRender(KiteArmatureDisplay* self) { self->dbRender(); }
 

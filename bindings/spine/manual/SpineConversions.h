@@ -127,7 +127,8 @@ struct StdArg<spine::Vector<T*>> {
 };
 
 // The runtime's enumerations come in as unsigned numbers, stored without a range check
-// (a negative number gives 0, a boolean 0 or 1).
+// (a negative number gives 0, a boolean 0 or 1); each has `unsigned` as its fixed type,
+// so a number past its names is still a value of it.
 #define KITE_SPINE_ENUM_ARG(Enum)                                         \
     template <>                                                           \
     struct StdArg<Enum> {                                                 \

@@ -17,6 +17,14 @@ DragonBones::DragonBones(IEventDispatcher* eventManager)
 
 DragonBones::~DragonBones() {
     returnPendingObjects();
+    // Armatures still held (by script, by the game) would buffer themselves and their
+    // animation states here when disposed: they forget this runtime and go back to their
+    // pools directly from then on.
+    for (BaseObject* object : BaseObject::getAllObjects()) {
+        if (object->getClassTypeIndex() != Armature::getTypeIndex()) continue;
+        auto* armature = static_cast<Armature*>(object);
+        if (armature->_dragonBones == this) armature->_dragonBones = nullptr;
+    }
     delete _clock;
 }
 

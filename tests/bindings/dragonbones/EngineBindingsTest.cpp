@@ -166,6 +166,15 @@ const ScriptCase kDisplays[] = {
      "start,complete", ""},
     {"setColor refuses a number", "String(hero().setColor(3))", "undefined",
      "Convert parameter to Color4B failed!(.|\\n)*js_kite_dragonbones_KiteArmatureDisplay_setColor : Error processing arguments"},
+    {"dbClear from script leaves the display to its armature until the runtime clears it",
+     "var d = hero(), arm = d.armature(); d.dbClear(); var r = [String(d.getArmature)]; d = null; "
+     "H.clearAutoreleasePool(); H.collectGarbage(); H.collectGarbage(); arm.dispose(); factory().update(0.1); "
+     "r.push(String(arm.getDisplay())); r.join()",
+     "undefined,undefined", "js_kite_dragonbones_Armature_getDisplay : Invalid Native Object"},
+    {"an armature disposed after its factory was destroyed goes straight back to its pool",
+     "var d = hero(), arm = d.armature(); d.getAnimation().play('loop', 0); db.KiteFactory.destroyFactory(); "
+     "d.getAnimation().stop('loop'); d.getAnimation().advanceTime(0.1); arm.dispose(); String(arm.getDisplay())",
+     "undefined", "js_kite_dragonbones_Armature_getDisplay : Invalid Native Object"},
     {"convertToRootSpace of a top armature", "var p = hero().convertToRootSpace({x: 3, y: 4}); [p.x, p.y].join()", "3,4",
      ""},
 };

@@ -533,6 +533,7 @@ const kite::testing::ScriptCase kClasses[] = {
     {"mix blends pass truncated",
      "var me = state.getCurrent(0); me.setMixBlend(2.9); var a = me.getMixBlend(); me.setMixBlend(true); [a, me.getMixBlend()].join()",
      "2,1", ""},
+    {"a mix blend past the names is kept as given", "me.setMixBlend(4294967295); me.getMixBlend()", "-1", ""},
     {"tracks past the last and before the first",
      "[String(state.getCurrent(99)), String(state.getCurrent(-1))].join()", "null,null", ""},
     {"a cleared track reads null",

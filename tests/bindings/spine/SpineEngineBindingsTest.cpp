@@ -84,6 +84,9 @@ const kite::testing::ScriptCase kRenderer[] = {
      "true,function,undefined", ""},
     {"a renderer without arguments has no skeleton and renders nothing",
      "var r0 = new Renderer(); r0.render(0); String(r0.getSkeleton())", "null", ""},
+    {"a renderer or animation without a skeleton starts as nothing",
+     "r0.initialize(); var a0 = new spine.SkeletonAnimation(); a0.initialize(); [String(r0.getSkeleton()), String(a0.getState())].join()",
+     "null,null", ""},
     {"a renderer of the loaded data", "var r1 = new Renderer(data); r1.findBone('hip') instanceof spine.Bone", "true", ""},
     {"a renderer borrowing another's skeleton",
      "var r2 = new Renderer(r1.getSkeleton(), true); r2.getSkeleton() === r1.getSkeleton()", "true", ""},
@@ -119,6 +122,12 @@ const kite::testing::ScriptCase kRenderer[] = {
 TEST_F(SpineEngineBindingsTest, RendererFormsAndMembers) { kite::testing::expectCases(kRenderer, "renderer.js"); }
 
 const kite::testing::ScriptCase kAnimation[] = {
+    // The leak checker at exit finds the replaced entries if the state's end loses them.
+    {"entries that end while script holds the queue go with the state",
+     "var held = hero(), names = held.getSkeleton().getData().getAnimations().map(function (x) { return x.getName(); });"
+     " held.getState().disableQueue(); held.setAnimation(0, names[0], false); held.setAnimation(0, names[1], false);"
+     " held.clearTracks(); held = null; names.length > 1",
+     "true", ""},
     {"a skeleton animation answers the renderer's members and its own",
      "var a = hero(); [a instanceof Renderer, typeof a.setUseTint, typeof a.setAnimation, a.findBone('hip') instanceof spine.Bone].join()",
      "true,function,function,true", ""},
