@@ -146,9 +146,12 @@ void collect() {
 }
 uint32_t paired() { return uint32_t(se::NativePtrToSeObjectMap::size()); }
 
+constexpr kb::SourceFile kTortureSource = kb::sourceFile("tests/bindings/torture/BindingTortureTest.cpp");
+
 struct TortureModule {
     static constexpr const char* name = "torture";
     static constexpr const char* prefix = "js_torture_";
+    static constexpr const kb::SourceFile* source = &kTortureSource;
     static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };
