@@ -50,6 +50,7 @@ const char* PlayerOptions::usage() {
     return "usage: kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]\n"
            "                   [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]\n"
            "                   [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...\n"
+           "                   [--max-response-mib N]\n"
            "                   [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]\n"
            "                   [--dump-views FILE] [--virtual-time] [--epoch SECONDS]\n"
            "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused\n"
@@ -108,6 +109,10 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             if (!AudioOutput::isValidChoice(options.audio)) error = "--audio takes null, wave:FILE or system";
         } else if (argument == "--ca-file") {
             options.caFile = value();
+        } else if (argument == "--max-response-mib") {
+            if (!parseCount(value(), options.maxResponseMib) || options.maxResponseMib == 0) {
+                error = "--max-response-mib takes a whole number of MiB from 1";
+            }
         } else if (argument == "--host") {
             options.hosts.push_back(value());
             const std::string& mapping = options.hosts.back();

@@ -28,6 +28,8 @@ struct PlayerOptions {
     std::string network;
     // Trust anchors added to the system's for HTTPS.
     std::string caFile;
+    // The most an HTTP answer held in memory may decode to, in MiB; 0 for the default.
+    int maxResponseMib = 0;
     // NAME=ADDRESS entries of the host table.
     std::vector<std::string> hosts;
     // The key of the game's enciphered scripts, as the app would be built with it.

@@ -16,7 +16,8 @@ namespace host {
 // http and https only (redirects too), the stall time-out, method, body and headers, the
 // shared cookie storage, the trust anchors (the system's plus the extra file of the
 // transport settings, or one pinned certificate alone) and the host table. It owns the
-// lists the handle points into, so it lives as long as the handle.
+// lists the handle points into, so it lives as long as the handle; the request, whose body
+// the handle sends from, must too.
 class CurlRequestSetup {
 public:
     CurlRequestSetup() = default;

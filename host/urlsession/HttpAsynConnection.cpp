@@ -11,6 +11,7 @@
 #include "host/urlsession/CurlRequestSetup.h"
 #include "host/urlsession/HttpStatusText.h"
 #include "host/urlsession/HugePageAdvice.h"
+#include "host/urlsession/TransportSettings.h"
 
 namespace kite {
 namespace host {
@@ -41,6 +42,8 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     _responseHeader.clear();
     _body->clear();
     _announcedLength = 0;
+    _maxBodyBytes = TransportSettings::getShared().getMaxResponseBytes();
+    _bodyTooLarge = false;
     _responseCode = 0;
     _statusString.clear();
     _responseError.reset();
@@ -65,7 +68,8 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
     const CURLcode result = curl_easy_perform(handle.get());
     if (result != CURLE_OK) {
-        didFail(UrlError(CurlErrorTranslation::toUrlErrorCode(result)));
+        didFail(UrlError(_bodyTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
+                                       : CurlErrorTranslation::toUrlErrorCode(result)));
         return;
     }
     long status = 0;
@@ -85,6 +89,9 @@ size_t HttpAsynConnection::onHeader(char* buffer, size_t size, size_t count, voi
 
 size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void* self) {
     auto* connection = static_cast<HttpAsynConnection*>(self);
+    // curl hands the body over as it inflates it, so a small compressed body that decodes
+    // to more than is allowed stops here, a piece past the bound.
+    if (!connection->admitBody(size * count)) return 0;
     // Room for the whole announced body at once, instead of growing (and copying) it
     // step by step.
     if (connection->_body->empty() && connection->_announcedLength > 0) {
@@ -93,6 +100,12 @@ size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void*
     }
     connection->_body->insert(connection->_body->end(), buffer, buffer + size * count);
     return size * count;
+}
+
+bool HttpAsynConnection::admitBody(size_t length) {
+    const bool fits = _announcedLength <= _maxBodyBytes && length <= _maxBodyBytes - _body->size();
+    if (!fits) _bodyTooLarge = true;
+    return fits;
 }
 
 void HttpAsynConnection::takeHeaderLine(const std::string& line) {

@@ -59,6 +59,9 @@ public:
 private:
     static size_t onHeader(char* buffer, size_t size, size_t count, void* self);
     static size_t onBody(char* buffer, size_t size, size_t count, void* self);
+    // False once the body, as announced or as decoded so far, would pass the most a
+    // response may hold; the transfer then ends before the bytes are kept.
+    bool admitBody(size_t length);
     void takeHeaderLine(const std::string& line);
     void didReceiveResponse(long status);
     void didFail(UrlError error);
@@ -72,6 +75,8 @@ private:
     std::vector<char>* _body = &_ownBody;
     // The final response's announced body size, 0 when it gave none.
     uint64_t _announcedLength = 0;
+    uint64_t _maxBodyBytes = 0;
+    bool _bodyTooLarge = false;
     int64_t _responseCode = 0;
     std::string _statusString;
     std::optional<StatusError> _responseError;

@@ -23,6 +23,7 @@ constexpr ErrorText kErrorTexts[] = {
     {UrlErrorCode::TooManyRedirects, "too many HTTP redirects"},
     {UrlErrorCode::NotConnectedToInternet, "The Internet connection appears to be offline."},
     {UrlErrorCode::BadServerResponse, "The server returned a bad response."},
+    {UrlErrorCode::DataLengthExceedsMaximum, "resource exceeds maximum size"},
     {UrlErrorCode::CannotParseResponse, "cannot parse response"},
     {UrlErrorCode::SecureConnectionFailed,
      "An SSL error has occurred and a secure connection to the server cannot be made."},

@@ -20,6 +20,7 @@ enum class UrlErrorCode : int {
     TooManyRedirects = -1007,
     NotConnectedToInternet = -1009,
     BadServerResponse = -1011,
+    DataLengthExceedsMaximum = -1103,
     CannotParseResponse = -1017,
     SecureConnectionFailed = -1200,
     ServerCertificateUntrusted = -1202,

@@ -1,7 +1,9 @@
 // The HTTP client against a loopback server and a local HTTPS server: what each exchange
 // delivers, in which order, with which trust, and what happens when no worker starts.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "tests/host/urlsession/support/SchedulerPump.h"
 #include "tests/network/support/TlsTestServer.h"
+#include "tests/support/PeakResidentMemory.h"
 
 namespace kite {
 namespace network {
@@ -68,6 +71,7 @@ protected:
 
     void TearDown() override {
         host::TransportSettings::getShared().setExtraTrustAnchorsFile("");
+        host::TransportSettings::getShared().setMaxResponseBytes(host::TransportSettings::kDefaultMaxResponseBytes);
     }
 
     HttpRequest* request(const std::string& url, HttpRequest::Type type = HttpRequest::Type::GET) {
@@ -134,6 +138,23 @@ TEST_F(HttpClientTest, ClosedPortFailsWithThePlatformText) {
     EXPECT_EQ(delivery.code, -1);
     EXPECT_EQ(delivery.error, "Could not connect to the server.");
     EXPECT_TRUE(delivery.header.empty());
+}
+
+// A POST body is sent from the request's own bytes: an exchange makes no copy of it, not
+// even one that fails at once against a closed port.
+TEST_F(HttpClientTest, LargeBodyIsSentWithoutACopy) {
+    constexpr size_t kBodyBytes = 256u * 1024 * 1024;
+    const std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/";
+    HttpRequest* made = request(url, HttpRequest::Type::POST);
+    {
+        std::vector<char> bytes(kBodyBytes, 'x');
+        made->setRequestData(bytes.data(), bytes.size());
+    }
+    const uint64_t before = kite::testing::PeakResidentMemory::currentBytes();
+    if (!kite::testing::PeakResidentMemory::reset()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    const Delivery delivery = exchange(made);
+    EXPECT_EQ(delivery.error, "Could not connect to the server.");
+    EXPECT_LT(kite::testing::PeakResidentMemory::growthAbove(before), kBodyBytes / 4);
 }
 
 struct BodyCase {
@@ -219,6 +240,79 @@ TEST_F(HttpClientTest, ImmediateRequestsShareIdleWorkersButNeverWaitForABusyOne)
     server.openGate("slow");
     ASSERT_TRUE(pump.until([&] { return deliveries.size() == 3; }));
     EXPECT_EQ(deliveries.back().body, "late");
+}
+
+// Answers larger than a response may hold, against a bound of 1 MiB: each server stops by
+// itself once the client has gone, or after a bounded number of bytes.
+class HttpClientResponseBoundTest : public HttpClientTest {
+protected:
+    static constexpr uint64_t kBound = 1024 * 1024;
+    static constexpr size_t kMostStreamed = 64u * 1024 * 1024;
+
+    void SetUp() override {
+        server.route("/announced", [](LoopbackHttpServer::Exchange& e) {
+            streamZeros(e, "HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n");
+        });
+        server.route("/unannounced", [](LoopbackHttpServer::Exchange& e) {
+            streamZeros(e, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        });
+        server.route("/inflating", [](LoopbackHttpServer::Exchange& e) {
+            e.respond(200, {{"Content-Encoding", "gzip"}}, gzipOfZeros(256u * 1024 * 1024));
+        });
+        server.route("/at-bound", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, std::string(kBound, 'a')); });
+        HttpClientTest::SetUp();
+        host::TransportSettings::getShared().setMaxResponseBytes(kBound);
+    }
+
+    static void streamZeros(LoopbackHttpServer::Exchange& e, const std::string& head) {
+        if (!e.send(head)) return;
+        const std::string chunk(64 * 1024, '\0');
+        for (size_t sent = 0; sent < kMostStreamed && e.send(chunk); sent += chunk.size()) {
+        }
+    }
+
+    static std::string gzipOfZeros(size_t length) {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        const std::vector<unsigned char> zeros(1024 * 1024, 0);
+        std::string packed;
+        std::vector<unsigned char> out(64 * 1024);
+        for (size_t fed = 0; fed <= length; fed += zeros.size()) {
+            const bool last = fed == length;
+            stream.next_in = const_cast<unsigned char*>(zeros.data());
+            stream.avail_in = last ? 0 : static_cast<uInt>(zeros.size());
+            do {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(out.size());
+                deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                packed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+        return packed;
+    }
+};
+
+TEST_F(HttpClientResponseBoundTest, AnswerPastTheBoundFailsAsATransfer) {
+    for (const char* path : {"/announced", "/unannounced", "/inflating"}) {
+        const Delivery delivery = exchange(request(server.url(path)));
+        EXPECT_FALSE(delivery.succeed) << path;
+        EXPECT_EQ(delivery.code, -1) << path;
+        EXPECT_EQ(delivery.error, "resource exceeds maximum size") << path;
+        EXPECT_TRUE(delivery.body.empty()) << path;
+    }
+    const Delivery atBound = exchange(request(server.url("/at-bound")));
+    EXPECT_EQ(atBound.code, 200);
+    EXPECT_EQ(atBound.body.size(), kBound);
+}
+
+// The decoded size is checked as curl inflates, so a small body that decodes to 256 MiB
+// never has more than the bound held.
+TEST_F(HttpClientResponseBoundTest, InflatingBodyStopsAtTheBound) {
+    const uint64_t before = kite::testing::PeakResidentMemory::currentBytes();
+    if (!kite::testing::PeakResidentMemory::reset()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    EXPECT_EQ(exchange(request(server.url("/inflating"))).code, -1);
+    EXPECT_LT(kite::testing::PeakResidentMemory::growthAbove(before), 64u * 1024 * 1024);
 }
 
 class HttpClientTrustTest : public HttpClientTest {

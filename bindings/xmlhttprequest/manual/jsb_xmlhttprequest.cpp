@@ -88,9 +88,9 @@ kb::Outcome sendObject(XMLHttpRequest* request, se::Object* body) {
     } else {
         return kb::Outcome::errorLine("args[0] isn't a typed array or an array buffer");
     }
-    kite::Data data;
-    data.copyFrom(bytes, static_cast<int64_t>(length));
-    request->sendBytes(data);
+    // Straight from the script's buffer into the request: a large body is copied once.
+    request->setRequestBody(reinterpret_cast<const char*>(bytes), length);
+    request->sendRequest();
     return kb::Outcome::done();
 }
 

@@ -40,11 +40,12 @@ TEST(PlayerOptionsTest, ReadsTheNetworkOptions) {
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--network", "wwan", "--ca-file", "ca.pem", "--host", "sdk.kite.test=127.0.0.1", "--host",
-                       "uc.kite.test=::1"},
+                       "uc.kite.test=::1", "--max-response-mib", "16"},
                       options, error))
         << error;
     EXPECT_EQ(options.network, "wwan");
     EXPECT_EQ(options.caFile, "ca.pem");
+    EXPECT_EQ(options.maxResponseMib, 16);
     EXPECT_EQ(options.hosts, (std::vector<std::string>{"sdk.kite.test=127.0.0.1", "uc.kite.test=::1"}));
 }
 
@@ -77,6 +78,7 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--bogus", "1"},       {"one", "two"},          {"--lang"},
         {"--network", "lte"},   {"--host", "sdk.kite.test"}, {"--host", "a=not-an-address"}, {"--ca-file"},
         {"--audio", "pulse"},   {"--audio", "wave:"},    {"--audio"},
+        {"--max-response-mib", "0"}, {"--max-response-mib", "many"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;
