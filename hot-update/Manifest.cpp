@@ -101,6 +101,7 @@ void Manifest::resetContents() {
     }
     rapidjson::Document fresh;
     _document.Swap(fresh);
+    _documentEntries.clear();
 }
 
 void Manifest::readJsonFile(const std::string& url) {
@@ -121,6 +122,7 @@ bool Manifest::readJsonText(const std::string& content) {
     // A syntax error leaves the previous document in place.
     if (parsed.HasParseError()) return false;
     _document.Swap(parsed);
+    _documentEntries.clear();
     return true;
 }
 
@@ -157,6 +159,19 @@ void Manifest::readWholeManifest(const rapidjson::Value& root) {
     }
     readSearchPaths(root);
     _loaded = true;
+    indexDocumentEntries();
+}
+
+void Manifest::indexDocumentEntries() {
+    _documentEntries.clear();
+    if (!_document.IsObject()) return;
+    auto assets = _document.FindMember("assets");
+    if (assets == _document.MemberEnd() || !assets->value.IsObject()) return;
+    _documentEntries.reserve(assets->value.MemberCount());
+    for (auto member = assets->value.MemberBegin(); member != assets->value.MemberEnd(); ++member) {
+        // The first of two entries of one key is the one read, and so the one written.
+        _documentEntries.emplace(std::string(member->name.GetString(), member->name.GetStringLength()), &member->value);
+    }
 }
 
 void Manifest::readSearchPaths(const rapidjson::Value& root) {
@@ -202,12 +217,9 @@ void Manifest::setAssetState(const std::string& key, AssetDownloadState state) {
     auto asset = _assets.find(key);
     if (asset == _assets.end()) return;
     asset->second.downloadState = static_cast<int32_t>(state);
-    if (!_document.IsObject()) return;
-    auto assets = _document.FindMember("assets");
-    if (assets == _document.MemberEnd() || !assets->value.IsObject()) return;
-    auto entry = assets->value.FindMember(rapidjson::StringRef(key.c_str(), key.size()));
-    if (entry == assets->value.MemberEnd() || !entry->value.IsObject()) return;
-    setMember(entry->value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+    auto entry = _documentEntries.find(key);
+    if (entry == _documentEntries.end() || !entry->second->IsObject()) return;
+    setMember(*entry->second, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
 }
 
 void Manifest::setUpdating(bool updating) {

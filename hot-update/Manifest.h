@@ -73,6 +73,7 @@ private:
     bool readJsonText(const std::string& content);
     void readVersionPart(const rapidjson::Value& root);
     void readWholeManifest(const rapidjson::Value& root);
+    void indexDocumentEntries();
     // Only the entries that stay inside the storage folder.
     void readSearchPaths(const rapidjson::Value& root);
     static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
@@ -94,6 +95,9 @@ private:
     std::unordered_map<std::string, ManifestAsset> _assets;
     std::vector<std::string> _searchPaths;
     rapidjson::Document _document;
+    // Each asset's object in the kept document, by key, so that recording the states of
+    // every asset does not search the document's assets once per asset.
+    std::unordered_map<std::string, rapidjson::Value*> _documentEntries;
 };
 
 }  // namespace extension
