@@ -1,6 +1,8 @@
 #include "hot-update/AssetsManagerEx.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/AsyncTaskPool.h"
 #include "foundation/Log.h"
@@ -372,9 +374,58 @@ void AssetsManagerEx::downloadManifestFile() {
     _downloader->createDownloadFileTask(url, _stagingManifestFile, kManifestId);
 }
 
+// A manifest of a few hundred thousand assets takes a good part of a second to read and
+// compare, so both run on a worker while the game's frames go on; the worker holds the
+// local manifest and its own new one, which no other code sees until it is taken over.
+struct AssetsManagerEx::RemoteManifestParse {
+    Manifest* parsed = nullptr;
+    Manifest* local = nullptr;
+    AssetDiff diff;
+};
+
 void AssetsManagerEx::parseRemoteManifest() {
-    if (_state != HotUpdateState::ManifestLoaded) return;
-    _remoteManifest->parseFile(_stagingManifestFile);
+    if (_state != HotUpdateState::ManifestLoaded || _remoteParseRunning) return;
+    _remoteParseRunning = true;
+    auto parse = std::make_shared<RemoteManifestParse>();
+    parse->parsed = _remoteManifest->newParseTarget();
+    parse->local = _localManifest;
+    parse->local->retain();
+    const std::string path = _stagingManifestFile;
+    std::weak_ptr<const void> alive = _lifeToken;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::TASK_IO,
+        [this, parse, alive](void*) {
+            if (!alive.expired()) onRemoteManifestParsed(*parse);
+            parse->parsed->release();
+            parse->local->release();
+        },
+        nullptr,
+        [parse, path] {
+            std::ifstream file(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            parse->parsed->parseFileText(text, path);
+            if (parse->parsed->isLoaded()) parse->diff = parse->local->diffAgainst(*parse->parsed);
+        });
+}
+
+void AssetsManagerEx::onRemoteManifestParsed(RemoteManifestParse& parse) {
+    _remoteParseRunning = false;
+    if (_state != HotUpdateState::ManifestLoaded || _remoteManifest == nullptr) return;
+    _remoteManifest->takeContentsOf(*parse.parsed);
+    // A local manifest replaced meanwhile is compared again when it is needed.
+    if (parse.local == _localManifest) _comparison = std::move(parse.diff);
+    continueWithRemoteManifest();
+    _comparison.reset();
+}
+
+AssetsManagerEx::AssetDiff AssetsManagerEx::takeComparison() {
+    if (!_comparison) return _localManifest->diffAgainst(*_remoteManifest);
+    AssetDiff diff = std::move(*_comparison);
+    _comparison.reset();
+    return diff;
+}
+
+void AssetsManagerEx::continueWithRemoteManifest() {
     if (!_remoteManifest->isLoaded()) {
         sendUpdateEvent(HotUpdateEventCode::ManifestParseFailed);
         _state = HotUpdateState::Unchecked;
@@ -529,7 +580,7 @@ void AssetsManagerEx::prepareUpdate() {
         _remoteManifest->saveJson(_stagingManifestFile);
     }
     _stagingManifest = _remoteManifest;
-    auto diff = _localManifest->diffAgainst(*_remoteManifest);
+    const AssetDiff diff = takeComparison();
     if (diff.empty()) {
         finishUpdate();
         return;

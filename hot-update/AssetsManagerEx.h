@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,8 @@ protected:
 private:
     using UnitMap = std::unordered_map<std::string, PendingDownload>;
     struct UnzipRecord;
+    struct RemoteManifestParse;
+    using AssetDiff = std::unordered_map<std::string, AssetChange>;
 
     void init(const std::string& manifestUrl, const std::string& storagePath);
     void createDownloader();
@@ -111,7 +114,12 @@ private:
     void downloadVersionFile();
     void parseVersionFile();
     void downloadManifestFile();
+    // Reads and compares the downloaded manifest on a worker; the step goes on when it is done.
     void parseRemoteManifest();
+    void onRemoteManifestParsed(RemoteManifestParse& parse);
+    void continueWithRemoteManifest();
+    // The comparison the worker made for these manifests, else one made now.
+    AssetDiff takeComparison();
     void reachUpToDate();
 
     void startUpdating();
@@ -175,6 +183,10 @@ private:
     bool _cancelled = false;
     std::unordered_map<std::string, std::shared_ptr<const network::DownloadTask>> _runningDownloads;
     std::shared_ptr<const void> _lifeToken;
+    bool _remoteParseRunning = false;
+    // The worker's comparison of the local manifest with the remote one just parsed, for
+    // the step that follows the parse alone.
+    std::optional<AssetDiff> _comparison;
 };
 
 }  // namespace extension

@@ -67,10 +67,47 @@ Manifest::~Manifest() = default;
 
 void Manifest::parseFile(const std::string& manifestUrl) {
     readJsonFile(manifestUrl);
+    takeDocumentOf(manifestUrl);
+}
+
+void Manifest::parseFileText(const std::string& content, const std::string& manifestUrl) {
+    resetContents();
+    readJsonText(content);
+    takeDocumentOf(manifestUrl);
+}
+
+void Manifest::takeDocumentOf(const std::string& manifestUrl) {
     if (!_document.IsObject()) return;
     size_t separator = manifestUrl.find_last_of("/\\");
     if (separator != std::string::npos) _manifestRoot = manifestUrl.substr(0, separator + 1);
     readWholeManifest(_document);
+}
+
+Manifest* Manifest::newParseTarget() const {
+    auto* target = new Manifest();
+    target->_manifestRoot = _manifestRoot;
+    target->_packageUrl = _packageUrl;
+    target->_updating = _updating;
+    return target;
+}
+
+void Manifest::takeContentsOf(Manifest& other) {
+    std::swap(_versionLoaded, other._versionLoaded);
+    std::swap(_loaded, other._loaded);
+    std::swap(_updating, other._updating);
+    _manifestRoot.swap(other._manifestRoot);
+    _packageUrl.swap(other._packageUrl);
+    _remoteManifestUrl.swap(other._remoteManifestUrl);
+    _remoteVersionUrl.swap(other._remoteVersionUrl);
+    _version.swap(other._version);
+    _groupOrder.swap(other._groupOrder);
+    _groupVersions.swap(other._groupVersions);
+    _engineVersion.swap(other._engineVersion);
+    _assets.swap(other._assets);
+    _searchPaths.swap(other._searchPaths);
+    // The entries point into the document's own memory, which moves with it.
+    _document.Swap(other._document);
+    _documentEntries.swap(other._documentEntries);
 }
 
 void Manifest::parseJSONString(const std::string& content, const std::string& manifestRoot) {

@@ -20,7 +20,7 @@ namespace extension {
 
 // One version of the game's downloadable content, read from a JSON manifest. The parsed
 // document is kept so download states can be written back into the same file without
-// losing keys this class does not know. Main thread only.
+// losing keys this class does not know. Main thread only, but for parseFileText.
 class Manifest : public Ref {
 public:
     explicit Manifest(const std::string& manifestUrl = "");
@@ -28,6 +28,14 @@ public:
     ~Manifest() override;
 
     void parseFile(const std::string& manifestUrl);
+    // parseFile with the file's text read already; touches no shared state of the process,
+    // so a manifest no other thread holds may be parsed on any thread.
+    void parseFileText(const std::string& content, const std::string& manifestUrl);
+    // A new manifest holding what parseFile keeps of this one (root, package URL, updating
+    // mark), to be parsed elsewhere and then taken over with takeContentsOf. Main thread.
+    Manifest* newParseTarget() const;
+    // Exchanges everything parsed or set with the other manifest; the reference counts stay.
+    void takeContentsOf(Manifest& other);
     // Adds to what an earlier parse read: known asset keys and group names keep their values.
     void parseJSONString(const std::string& content, const std::string& manifestRoot);
     void readVersionFile(const std::string& url);
@@ -73,6 +81,8 @@ private:
     bool readJsonText(const std::string& content);
     void readVersionPart(const rapidjson::Value& root);
     void readWholeManifest(const rapidjson::Value& root);
+    // Reads the kept document as the manifest at that URL, whose folder becomes the root.
+    void takeDocumentOf(const std::string& manifestUrl);
     void indexDocumentEntries();
     // Only the entries that stay inside the storage folder.
     void readSearchPaths(const rapidjson::Value& root);
