@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,8 +117,12 @@ private:
     void parseRemoteManifest();
     void onRemoteManifestParsed(RemoteManifestParse& parse);
     void continueWithRemoteManifest();
-    // The comparison the worker made for these manifests, else one made now.
-    AssetDiff takeComparison();
+    // The comparison the worker made for these manifests, else one made now into `made`.
+    const AssetDiff& comparison(AssetDiff& made);
+    // The worker's preparation of a new update, when it could make one; null otherwise.
+    RemoteManifestParse* preparedUpdate() const;
+    static void listUnits(const AssetDiff& diff, const std::string& packageUrl, const std::string& stagingPath,
+                          UnitMap& units, double& totalBytes);
     void reachUpToDate();
 
     void startUpdating();
@@ -155,6 +158,7 @@ private:
     std::string _stagingVersionFile;
     std::string _cachedManifestFile;
     std::string _stagingManifestFile;
+    std::string _preparedManifestFile;
     std::string _localManifestUrl;
     Manifest* _localManifest = nullptr;
     Manifest* _stagingManifest = nullptr;
@@ -184,9 +188,9 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const network::DownloadTask>> _runningDownloads;
     std::shared_ptr<const void> _lifeToken;
     bool _remoteParseRunning = false;
-    // The worker's comparison of the local manifest with the remote one just parsed, for
-    // the step that follows the parse alone.
-    std::optional<AssetDiff> _comparison;
+    // What the worker made of the remote manifest just parsed, for the step that follows
+    // the parse alone.
+    RemoteManifestParse* _parsedRemote = nullptr;
 };
 
 }  // namespace extension

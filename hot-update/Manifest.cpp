@@ -265,12 +265,18 @@ void Manifest::setUpdating(bool updating) {
     _updating = updating;
 }
 
-bool Manifest::saveJson(const std::string& path) const {
+bool Manifest::saveJson(const std::string& path) const { return saveJsonText(path, toJsonText()); }
+
+std::string Manifest::toJsonText() const {
     rapidjson::StringBuffer buffer(nullptr, 256);
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     _document.Accept(writer);
     std::string text(buffer.GetString(), buffer.GetSize());
     text += '\n';
+    return text;
+}
+
+bool Manifest::saveJsonText(const std::string& path, const std::string& text) const {
     if (FileWriter::writeAtomically(_fileUtils->getSuitableFOpen(path), text.data(), text.size())) return true;
     log("Manifest: cannot save %s, the previous file is kept", path.c_str());
     return false;

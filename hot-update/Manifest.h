@@ -61,6 +61,10 @@ public:
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
     bool saveJson(const std::string& path) const;
+    // The text saveJson writes; like parseFileText, for any thread while no other holds it.
+    std::string toJsonText() const;
+    // saveJson with the text made already.
+    bool saveJsonText(const std::string& path, const std::string& text) const;
 
     // Negative, zero or positive; parts beyond the range of int saturate.
     static int compareVersionStrings(const std::string& a, const std::string& b);
