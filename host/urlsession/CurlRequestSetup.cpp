@@ -88,6 +88,7 @@ std::optional<UrlError> CurlRequestSetup::apply(CURL* handle, const UrlRequest& 
 void CurlRequestSetup::applyTransport(CURL* handle, const UrlRequest& request, double defaultTimeout) {
     const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : defaultTimeout;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, _errorText);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);

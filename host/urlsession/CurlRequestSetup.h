@@ -32,6 +32,8 @@ public:
 
     // The error to fail the exchange with when it cannot go out as asked.
     std::optional<UrlError> apply(CURL* handle, const UrlRequest& request, double defaultTimeout);
+    // curl's own words on why the transfer failed; "" before it did.
+    const char* getErrorText() const { return _errorText; }
 
 private:
     void applyTransport(CURL* handle, const UrlRequest& request, double defaultTimeout);
@@ -46,6 +48,7 @@ private:
     curl_slist* _headerList = nullptr;
     curl_slist* _resolveList = nullptr;
     curl_slist* _connectToList = nullptr;
+    char _errorText[CURL_ERROR_SIZE] = {0};
 };
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/urlsession/CertificateFailure.h"
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/SessionInbox.h"
 #include "host/urlsession/TransferEvent.h"
@@ -177,6 +178,7 @@ bool CurlTransfer::admitData(size_t length) {
 
 void CurlTransfer::finish(CURLcode result) {
     if (result != CURLE_OK) {
+        CertificateFailure::logIfRefused(_handle, result, _requestSetup.getErrorText(), _setup.request.url);
         finishWithError(UrlError(_dataTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
                                                : CurlErrorTranslation::toUrlErrorCode(result)));
         return;

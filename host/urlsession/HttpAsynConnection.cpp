@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/app/Bundle.h"
+#include "host/urlsession/CertificateFailure.h"
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/CurlRequestSetup.h"
 #include "host/urlsession/HttpStatusText.h"
@@ -68,6 +69,7 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
     const CURLcode result = curl_easy_perform(handle.get());
     if (result != CURLE_OK) {
+        CertificateFailure::logIfRefused(handle.get(), result, setup.getErrorText(), request.url);
         didFail(UrlError(_bodyTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
                                        : CurlErrorTranslation::toUrlErrorCode(result)));
         return;

@@ -11,10 +11,12 @@
 
 #include "host/app/Bundle.h"
 #include "host/urlsession/TransportSettings.h"
+#include "host/urlsession/UrlSession.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/host/urlsession/support/RecordingSessionDelegate.h"
 #include "tests/host/urlsession/support/SchedulerPump.h"
 #include "tests/network/support/TlsTestServer.h"
 #include "tests/support/PeakResidentMemory.h"
@@ -342,6 +344,74 @@ TEST_F(HttpClientTrustTest, ExtraAnchorIsTrustedBesideTheSystemStore) {
     EXPECT_EQ(delivery.code, 200);
     EXPECT_EQ(delivery.body, "secure");
 }
+
+struct RefusalCase {
+    const char* name;
+    const char* certificate;
+    bool trustTestCa;
+    const char* host;
+    const char* reason;
+};
+
+class CertificateRefusalTest : public ::testing::TestWithParam<RefusalCase> {
+protected:
+    void SetUp() override {
+        if (!tls.start(GetParam().certificate)) GTEST_SKIP() << "needs the openssl tool and python3";
+        if (GetParam().trustTestCa) host::TransportSettings::getShared().setExtraTrustAnchorsFile(tls.caFile());
+        url = tls.url("/");
+        url.replace(url.find("127.0.0.1"), 9, GetParam().host);
+    }
+    void TearDown() override { host::TransportSettings::getShared().setExtraTrustAnchorsFile(""); }
+
+    std::string expectedLine() const {
+        return url + ": The certificate for this server is invalid: " + GetParam().reason + "\n";
+    }
+
+    kite::testing::TlsTestServer tls;
+    kite::testing::SchedulerPump pump;
+    std::string url;
+};
+
+// Scripts are told the one platform text; the log says why, for the HTTP client's
+// exchanges and for the downloader's session tasks alike.
+TEST_P(CertificateRefusalTest, LogSaysWhyTheCertificateWasRefused) {
+    HttpClient* client = keptForTheProcess(new HttpClient(pump.scheduler()));
+    std::string error;
+    auto* made = new HttpRequest();
+    made->setUrl(url);
+    made->setRequestType(HttpRequest::Type::GET);
+    made->setResponseCallback([&error](HttpClient*, HttpResponse* response) { error = response->getErrorBuffer() + "|"; });
+    ::testing::internal::CaptureStdout();
+    client->sendImmediate(made);
+    made->release();
+    const bool delivered = pump.until([&] { return !error.empty(); });
+    const std::string clientLog = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(error, "The certificate for this server is invalid.|");
+    EXPECT_NE(clientLog.find(expectedLine()), std::string::npos) << clientLog;
+
+    auto delegate = std::make_shared<kite::testing::RecordingSessionDelegate>();
+    host::UrlSessionConfiguration configuration = host::UrlSessionConfiguration::defaultConfiguration();
+    configuration.delegateScheduler = pump.scheduler();
+    auto session = host::UrlSession::create(configuration, delegate);
+    ::testing::internal::CaptureStdout();
+    auto task = session->dataTask(host::UrlRequest(url));
+    task->resume();
+    const bool completed = pump.until([&] { return delegate->completed(task); });
+    const std::string sessionLog = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(completed);
+    ASSERT_TRUE(delegate->of(task).error);
+    EXPECT_EQ(delegate->of(task).error->getLocalizedDescription(), "The certificate for this server is invalid.");
+    EXPECT_NE(sessionLog.find(expectedLine()), std::string::npos) << sessionLog;
+    session->invalidateAndCancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, CertificateRefusalTest,
+    ::testing::Values(RefusalCase{"UnknownIssuer", "server", false, "127.0.0.1", "unable to get local issuer certificate"},
+                      RefusalCase{"HostNameMismatch", "server", true, "localhost", "hostname mismatch"},
+                      RefusalCase{"SelfSigned", "other", true, "127.0.0.1", "self-signed certificate"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 struct PinCase {
     const char* name;
