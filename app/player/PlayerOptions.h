@@ -10,6 +10,7 @@ namespace player {
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
+//               [--max-response-mib N]
 //               [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]
 //               [--dump-views FILE] [--virtual-time] [--epoch SECONDS]
 struct PlayerOptions {

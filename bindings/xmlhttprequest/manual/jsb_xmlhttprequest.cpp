@@ -11,7 +11,6 @@
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ModuleCallbacks.h"
 #include "bindings/core/ScriptConversions.h"
-#include "foundation/Data.h"
 #include "network/XMLHttpRequest.h"
 #include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/SeApi.h"
