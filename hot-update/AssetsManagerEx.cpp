@@ -1,11 +1,15 @@
 #include "hot-update/AssetsManagerEx.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/AsyncTaskPool.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "foundation/files/FileUtils.h"
+#include "foundation/files/FileWriter.h"
 #include "hot-update/AssetPathGuard.h"
 #include "hot-update/EventAssetsManagerEx.h"
 #include "hot-update/FileDigest.h"
@@ -21,6 +25,8 @@ namespace {
 const char* const kVersionFileName = "version.manifest";
 const char* const kCachedManifestName = "project.manifest";
 const char* const kStagingManifestName = "project.manifest.temp";
+// The staging manifest as a worker prepared it, moved into the staging folder when used.
+const char* const kPreparedManifestName = "project.manifest.prepared";
 const char* const kTemporarySuffix = ".tmp";
 const char* const kUnzipFailedPrefix = "Unable to decompress file ";
 
@@ -123,6 +129,9 @@ void AssetsManagerEx::computeFileNames() {
     _stagingVersionFile = _stagingPath + kVersionFileName;
     _cachedManifestFile = _storagePath + kCachedManifestName;
     _stagingManifestFile = _stagingPath + kStagingManifestName;
+    _preparedManifestFile = _storagePath + kPreparedManifestName;
+    // One a process left behind when it ended during a check.
+    std::remove(_preparedManifestFile.c_str());
 }
 
 // ---- local manifest ----
@@ -372,9 +381,97 @@ void AssetsManagerEx::downloadManifestFile() {
     _downloader->createDownloadFileTask(url, _stagingManifestFile, kManifestId);
 }
 
+// A manifest of a few hundred thousand assets takes a good part of a second to read and
+// compare, and as long again to list and record, so all of it runs on a worker while the
+// game's frames go on. The worker holds the local manifest and a new one of its own, which
+// no other code sees until it is taken over. When the outcome can be told there (the
+// versions compared without a script's order, and no earlier update to resume), it also
+// prepares the update as prepareUpdate would: the units to download, their states recorded
+// in the new manifest, and the text of the staging manifest.
+struct AssetsManagerEx::RemoteManifestParse {
+    Manifest* parsed = nullptr;
+    Manifest* local = nullptr;
+    AssetDiff diff;
+    bool mayPrepare = false;
+    std::string stagingPath;
+    std::string preparedFile;
+    bool prepared = false;
+    UnitMap units;
+    double totalBytes = 0;
+    std::string stagedText;
+    bool stagedTextWritten = false;
+
+    void run(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        parsed->parseFileText(text, path);
+        if (!parsed->isLoaded()) return;
+        diff = local->diffAgainst(*parsed);
+        if (!mayPrepare || local->isAtLeast(*parsed, VersionCompareHandle())) return;
+        if (!diff.empty()) {
+            listUnits(diff, parsed->getPackageUrl(), stagingPath, units, totalBytes);
+            for (const auto& [key, unit] : units) parsed->setAssetState(key, AssetDownloadState::Pending);
+            parsed->setUpdating(true);
+        }
+        stagedText = parsed->toJsonText();
+        // Written here too: a file of this size takes longer than a frame to reach the disk.
+        stagedTextWritten = FileWriter::writeAtomically(preparedFile, stagedText.data(), stagedText.size());
+        prepared = true;
+    }
+};
+
 void AssetsManagerEx::parseRemoteManifest() {
-    if (_state != HotUpdateState::ManifestLoaded) return;
-    _remoteManifest->parseFile(_stagingManifestFile);
+    if (_state != HotUpdateState::ManifestLoaded || _remoteParseRunning) return;
+    _remoteParseRunning = true;
+    auto parse = std::make_shared<RemoteManifestParse>();
+    parse->parsed = _remoteManifest->newParseTarget();
+    parse->local = _localManifest;
+    parse->local->retain();
+    parse->mayPrepare = !_versionCompareHandle && (_stagingManifest == nullptr || !_stagingManifest->isLoaded() ||
+                                                   !_stagingManifest->isUpdating());
+    parse->stagingPath = _stagingPath;
+    parse->preparedFile = _preparedManifestFile;
+    const std::string path = _stagingManifestFile;
+    std::weak_ptr<const void> alive = _lifeToken;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::TASK_IO,
+        [this, parse, alive](void*) mutable {
+            if (!alive.expired()) onRemoteManifestParsed(*parse);
+            parse->parsed->release();
+            parse->local->release();
+            // Freeing a comparison of a few hundred thousand assets takes a frame's time too.
+            AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, [](void*) {}, nullptr,
+                                                  [spent = std::move(parse)]() mutable { spent.reset(); });
+        },
+        nullptr, [parse, path] { parse->run(path); });
+}
+
+void AssetsManagerEx::onRemoteManifestParsed(RemoteManifestParse& parse) {
+    _remoteParseRunning = false;
+    if (_state != HotUpdateState::ManifestLoaded || _remoteManifest == nullptr) return;
+    if (parse.local != _localManifest || (parse.prepared && _versionCompareHandle)) {
+        // The manifests it compared, or the order of versions, changed meanwhile: read it again here.
+        _remoteManifest->parseFile(_stagingManifestFile);
+    } else {
+        _remoteManifest->takeContentsOf(*parse.parsed);
+        _parsedRemote = &parse;
+    }
+    continueWithRemoteManifest();
+    _parsedRemote = nullptr;
+    if (parse.stagedTextWritten) std::remove(parse.preparedFile.c_str());
+}
+
+const AssetsManagerEx::AssetDiff& AssetsManagerEx::comparison(AssetDiff& made) {
+    if (_parsedRemote) return _parsedRemote->diff;
+    made = _localManifest->diffAgainst(*_remoteManifest);
+    return made;
+}
+
+AssetsManagerEx::RemoteManifestParse* AssetsManagerEx::preparedUpdate() const {
+    return _parsedRemote != nullptr && _parsedRemote->prepared ? _parsedRemote : nullptr;
+}
+
+void AssetsManagerEx::continueWithRemoteManifest() {
     if (!_remoteManifest->isLoaded()) {
         sendUpdateEvent(HotUpdateEventCode::ManifestParseFailed);
         _state = HotUpdateState::Unchecked;
@@ -521,32 +618,51 @@ void AssetsManagerEx::prepareUpdate() {
     resetProgress();
     _resuming = false;
     if (prepareResume()) return;
+    RemoteManifestParse* prepared = preparedUpdate();
+    AssetDiff madeHere;
+    const AssetDiff& diff = comparison(madeHere);
     if (_stagingManifest != nullptr) {
         // Left by an older or unfinished update of another version.
         _fileUtils->removeDirectory(_stagingPath);
         if (_stagingManifest != _localManifest && _stagingManifest != _remoteManifest) _stagingManifest->release();
         _fileUtils->createDirectory(_stagingPath);
-        _remoteManifest->saveJson(_stagingManifestFile);
+        // A prepared text with the states recorded is written below in place of this one.
+        if (prepared == nullptr) {
+            _remoteManifest->saveJson(_stagingManifestFile);
+        } else if (diff.empty()) {
+            _remoteManifest->saveJsonText(_stagingManifestFile, prepared->stagedText);
+        }
     }
     _stagingManifest = _remoteManifest;
-    auto diff = _localManifest->diffAgainst(*_remoteManifest);
     if (diff.empty()) {
         finishUpdate();
         return;
     }
-    const std::string& packageUrl = _remoteManifest->getPackageUrl();
+    if (prepared != nullptr) {
+        _units = std::move(prepared->units);
+        _totalBytes += prepared->totalBytes;
+        const bool moved = prepared->stagedTextWritten &&
+                           std::rename(prepared->preparedFile.c_str(), _stagingManifestFile.c_str()) == 0;
+        if (!moved) _stagingManifest->saveJsonText(_stagingManifestFile, prepared->stagedText);
+    } else {
+        listUnits(diff, _remoteManifest->getPackageUrl(), _stagingPath, _units, _totalBytes);
+        for (const auto& [key, unit] : _units) _stagingManifest->setAssetState(key, AssetDownloadState::Pending);
+        _stagingManifest->setUpdating(true);
+        _stagingManifest->saveJson(_stagingManifestFile);
+    }
+    _totalFiles = _filesRemaining = static_cast<int>(_units.size());
+    _state = HotUpdateState::ReadyToUpdate;
+}
+
+void AssetsManagerEx::listUnits(const AssetDiff& diff, const std::string& packageUrl, const std::string& stagingPath,
+                                UnitMap& units, double& totalBytes) {
     for (const auto& [key, change] : diff) {
         if (change.kind == AssetChangeKind::Deleted) continue;
         const ManifestAsset& asset = change.asset;
-        PendingDownload unit{packageUrl + asset.path + "?md5=" + asset.md5, _stagingPath + asset.path, key, asset.size};
-        _units.emplace(key, unit);
-        _stagingManifest->setAssetState(key, AssetDownloadState::Pending);
-        _totalBytes += asset.size;
+        units.emplace(key, PendingDownload{packageUrl + asset.path + "?md5=" + asset.md5, stagingPath + asset.path, key,
+                                           asset.size});
+        totalBytes += asset.size;
     }
-    _stagingManifest->setUpdating(true);
-    _stagingManifest->saveJson(_stagingManifestFile);
-    _totalFiles = _filesRemaining = static_cast<int>(_units.size());
-    _state = HotUpdateState::ReadyToUpdate;
 }
 
 bool AssetsManagerEx::prepareResume() {

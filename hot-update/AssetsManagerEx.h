@@ -96,6 +96,8 @@ protected:
 private:
     using UnitMap = std::unordered_map<std::string, PendingDownload>;
     struct UnzipRecord;
+    struct RemoteManifestParse;
+    using AssetDiff = std::unordered_map<std::string, AssetChange>;
 
     void init(const std::string& manifestUrl, const std::string& storagePath);
     void createDownloader();
@@ -111,7 +113,16 @@ private:
     void downloadVersionFile();
     void parseVersionFile();
     void downloadManifestFile();
+    // Reads and compares the downloaded manifest on a worker; the step goes on when it is done.
     void parseRemoteManifest();
+    void onRemoteManifestParsed(RemoteManifestParse& parse);
+    void continueWithRemoteManifest();
+    // The comparison the worker made for these manifests, else one made now into `made`.
+    const AssetDiff& comparison(AssetDiff& made);
+    // The worker's preparation of a new update, when it could make one; null otherwise.
+    RemoteManifestParse* preparedUpdate() const;
+    static void listUnits(const AssetDiff& diff, const std::string& packageUrl, const std::string& stagingPath,
+                          UnitMap& units, double& totalBytes);
     void reachUpToDate();
 
     void startUpdating();
@@ -147,6 +158,7 @@ private:
     std::string _stagingVersionFile;
     std::string _cachedManifestFile;
     std::string _stagingManifestFile;
+    std::string _preparedManifestFile;
     std::string _localManifestUrl;
     Manifest* _localManifest = nullptr;
     Manifest* _stagingManifest = nullptr;
@@ -175,6 +187,10 @@ private:
     bool _cancelled = false;
     std::unordered_map<std::string, std::shared_ptr<const network::DownloadTask>> _runningDownloads;
     std::shared_ptr<const void> _lifeToken;
+    bool _remoteParseRunning = false;
+    // What the worker made of the remote manifest just parsed, for the step that follows
+    // the parse alone.
+    RemoteManifestParse* _parsedRemote = nullptr;
 };
 
 }  // namespace extension

@@ -67,10 +67,47 @@ Manifest::~Manifest() = default;
 
 void Manifest::parseFile(const std::string& manifestUrl) {
     readJsonFile(manifestUrl);
+    takeDocumentOf(manifestUrl);
+}
+
+void Manifest::parseFileText(const std::string& content, const std::string& manifestUrl) {
+    resetContents();
+    readJsonText(content);
+    takeDocumentOf(manifestUrl);
+}
+
+void Manifest::takeDocumentOf(const std::string& manifestUrl) {
     if (!_document.IsObject()) return;
     size_t separator = manifestUrl.find_last_of("/\\");
     if (separator != std::string::npos) _manifestRoot = manifestUrl.substr(0, separator + 1);
     readWholeManifest(_document);
+}
+
+Manifest* Manifest::newParseTarget() const {
+    auto* target = new Manifest();
+    target->_manifestRoot = _manifestRoot;
+    target->_packageUrl = _packageUrl;
+    target->_updating = _updating;
+    return target;
+}
+
+void Manifest::takeContentsOf(Manifest& other) {
+    std::swap(_versionLoaded, other._versionLoaded);
+    std::swap(_loaded, other._loaded);
+    std::swap(_updating, other._updating);
+    _manifestRoot.swap(other._manifestRoot);
+    _packageUrl.swap(other._packageUrl);
+    _remoteManifestUrl.swap(other._remoteManifestUrl);
+    _remoteVersionUrl.swap(other._remoteVersionUrl);
+    _version.swap(other._version);
+    _groupOrder.swap(other._groupOrder);
+    _groupVersions.swap(other._groupVersions);
+    _engineVersion.swap(other._engineVersion);
+    _assets.swap(other._assets);
+    _searchPaths.swap(other._searchPaths);
+    // The entries point into the document's own memory, which moves with it.
+    _document.Swap(other._document);
+    _documentEntries.swap(other._documentEntries);
 }
 
 void Manifest::parseJSONString(const std::string& content, const std::string& manifestRoot) {
@@ -101,6 +138,7 @@ void Manifest::resetContents() {
     }
     rapidjson::Document fresh;
     _document.Swap(fresh);
+    _documentEntries.clear();
 }
 
 void Manifest::readJsonFile(const std::string& url) {
@@ -121,6 +159,7 @@ bool Manifest::readJsonText(const std::string& content) {
     // A syntax error leaves the previous document in place.
     if (parsed.HasParseError()) return false;
     _document.Swap(parsed);
+    _documentEntries.clear();
     return true;
 }
 
@@ -157,6 +196,19 @@ void Manifest::readWholeManifest(const rapidjson::Value& root) {
     }
     readSearchPaths(root);
     _loaded = true;
+    indexDocumentEntries();
+}
+
+void Manifest::indexDocumentEntries() {
+    _documentEntries.clear();
+    if (!_document.IsObject()) return;
+    auto assets = _document.FindMember("assets");
+    if (assets == _document.MemberEnd() || !assets->value.IsObject()) return;
+    _documentEntries.reserve(assets->value.MemberCount());
+    for (auto member = assets->value.MemberBegin(); member != assets->value.MemberEnd(); ++member) {
+        // The first of two entries of one key is the one read, and so the one written.
+        _documentEntries.emplace(std::string(member->name.GetString(), member->name.GetStringLength()), &member->value);
+    }
 }
 
 void Manifest::readSearchPaths(const rapidjson::Value& root) {
@@ -202,12 +254,9 @@ void Manifest::setAssetState(const std::string& key, AssetDownloadState state) {
     auto asset = _assets.find(key);
     if (asset == _assets.end()) return;
     asset->second.downloadState = static_cast<int32_t>(state);
-    if (!_document.IsObject()) return;
-    auto assets = _document.FindMember("assets");
-    if (assets == _document.MemberEnd() || !assets->value.IsObject()) return;
-    auto entry = assets->value.FindMember(rapidjson::StringRef(key.c_str(), key.size()));
-    if (entry == assets->value.MemberEnd() || !entry->value.IsObject()) return;
-    setMember(entry->value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+    auto entry = _documentEntries.find(key);
+    if (entry == _documentEntries.end() || !entry->second->IsObject()) return;
+    setMember(*entry->second, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
 }
 
 void Manifest::setUpdating(bool updating) {
@@ -216,12 +265,18 @@ void Manifest::setUpdating(bool updating) {
     _updating = updating;
 }
 
-bool Manifest::saveJson(const std::string& path) const {
+bool Manifest::saveJson(const std::string& path) const { return saveJsonText(path, toJsonText()); }
+
+std::string Manifest::toJsonText() const {
     rapidjson::StringBuffer buffer(nullptr, 256);
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     _document.Accept(writer);
     std::string text(buffer.GetString(), buffer.GetSize());
     text += '\n';
+    return text;
+}
+
+bool Manifest::saveJsonText(const std::string& path, const std::string& text) const {
     if (FileWriter::writeAtomically(_fileUtils->getSuitableFOpen(path), text.data(), text.size())) return true;
     log("Manifest: cannot save %s, the previous file is kept", path.c_str());
     return false;

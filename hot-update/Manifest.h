@@ -20,7 +20,7 @@ namespace extension {
 
 // One version of the game's downloadable content, read from a JSON manifest. The parsed
 // document is kept so download states can be written back into the same file without
-// losing keys this class does not know. Main thread only.
+// losing keys this class does not know. Main thread only, but for parseFileText.
 class Manifest : public Ref {
 public:
     explicit Manifest(const std::string& manifestUrl = "");
@@ -28,6 +28,14 @@ public:
     ~Manifest() override;
 
     void parseFile(const std::string& manifestUrl);
+    // parseFile with the file's text read already; touches no shared state of the process,
+    // so a manifest no other thread holds may be parsed on any thread.
+    void parseFileText(const std::string& content, const std::string& manifestUrl);
+    // A new manifest holding what parseFile keeps of this one (root, package URL, updating
+    // mark), to be parsed elsewhere and then taken over with takeContentsOf. Main thread.
+    Manifest* newParseTarget() const;
+    // Exchanges everything parsed or set with the other manifest; the reference counts stay.
+    void takeContentsOf(Manifest& other);
     // Adds to what an earlier parse read: known asset keys and group names keep their values.
     void parseJSONString(const std::string& content, const std::string& manifestRoot);
     void readVersionFile(const std::string& url);
@@ -53,6 +61,10 @@ public:
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
     bool saveJson(const std::string& path) const;
+    // The text saveJson writes; like parseFileText, for any thread while no other holds it.
+    std::string toJsonText() const;
+    // saveJson with the text made already.
+    bool saveJsonText(const std::string& path, const std::string& text) const;
 
     // Negative, zero or positive; parts beyond the range of int saturate.
     static int compareVersionStrings(const std::string& a, const std::string& b);
@@ -73,6 +85,9 @@ private:
     bool readJsonText(const std::string& content);
     void readVersionPart(const rapidjson::Value& root);
     void readWholeManifest(const rapidjson::Value& root);
+    // Reads the kept document as the manifest at that URL, whose folder becomes the root.
+    void takeDocumentOf(const std::string& manifestUrl);
+    void indexDocumentEntries();
     // Only the entries that stay inside the storage folder.
     void readSearchPaths(const rapidjson::Value& root);
     static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
@@ -94,6 +109,9 @@ private:
     std::unordered_map<std::string, ManifestAsset> _assets;
     std::vector<std::string> _searchPaths;
     rapidjson::Document _document;
+    // Each asset's object in the kept document, by key, so that recording the states of
+    // every asset does not search the document's assets once per asset.
+    std::unordered_map<std::string, rapidjson::Value*> _documentEntries;
 };
 
 }  // namespace extension

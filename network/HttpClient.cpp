@@ -52,8 +52,9 @@ host::UrlRequest platformRequestOf(const HttpRequest& request) {
     platform.timeoutInterval = request.getTimeout();
     for (const std::string& line : request.getHeaders()) addHeader(platform, line);
     const bool sendsBody = platform.httpMethod == "POST" || platform.httpMethod == "PUT";
-    if (sendsBody && !request.getRequestData().empty()) {
-        platform.body.assign(request.getRequestData().begin(), request.getRequestData().end());
+    if (sendsBody) {
+        std::shared_ptr<const std::vector<char>> body = request.shareRequestData();
+        if (body && !body->empty()) platform.sharedBody = std::move(body);
     }
     return platform;
 }

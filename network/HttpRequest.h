@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ public:
     Type getRequestType() const { return _requestType; }
     void setUrl(const std::string& url) { _url = url; }
     const std::string& getUrl() const { return _url; }
-    // Sent only for POST and PUT.
-    void setRequestData(const char* bytes, size_t length) { _requestData.assign(bytes, bytes + length); }
-    const std::vector<char>& getRequestData() const { return _requestData; }
+    // Sent only for POST and PUT. The exchange that runs keeps the body it started with, so
+    // a new body may be set at any time; any thread.
+    void setRequestData(const char* bytes, size_t length);
+    const std::vector<char>& getRequestData() const;
+    // The body without a copy of its bytes; null when none was ever set.
+    std::shared_ptr<const std::vector<char>> shareRequestData() const;
     void setTag(const std::string& tag) { _tag = tag; }
     const std::string& getTag() const { return _tag; }
     // Called on the main thread once the response is ready.
@@ -49,7 +53,7 @@ public:
 private:
     Type _requestType = Type::UNKNOWN;
     std::string _url;
-    std::vector<char> _requestData;
+    std::shared_ptr<const std::vector<char>> _requestData;
     std::string _tag;
     ResponseCallback _responseCallback;
     std::vector<std::string> _headers;

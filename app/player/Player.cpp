@@ -117,6 +117,7 @@ bool Player::configureHost(std::string& error, int& status) {
     }
     host::TransportSettings& transport = host::TransportSettings::getShared();
     transport.setExtraTrustAnchorsFile(_options.caFile);
+    if (_options.maxResponseMib > 0) transport.setMaxResponseBytes(static_cast<uint64_t>(_options.maxResponseMib) << 20);
     for (const std::string& mapping : _options.hosts) transport.addHostMapping(mapping);
     if (!_options.language.empty()) {
         host::UserDefaults::getStandard().setStringArray(host::UserDefaults::kLanguagesKey, {_options.language});

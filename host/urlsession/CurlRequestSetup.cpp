@@ -28,6 +28,20 @@ bool isSafeHeader(const UrlRequest::Header& header) {
     return header.second.find_first_of("\r\n") == std::string::npos && header.second.find('\0') == std::string::npos;
 }
 
+struct BodyBytes {
+    const char* bytes;
+    size_t length;
+};
+
+BodyBytes bodyOf(const UrlRequest& request) {
+    static const char kNoBytes[] = "";
+    if (request.sharedBody && !request.sharedBody->empty()) {
+        return {request.sharedBody->data(), request.sharedBody->size()};
+    }
+    if (request.body.empty()) return {kNoBytes, 0};
+    return {reinterpret_cast<const char*>(request.body.data()), request.body.size()};
+}
+
 long idleSeconds(double timeout) { return std::max(1L, static_cast<long>(std::ceil(timeout))); }
 
 // The PEM text of a DER certificate file; "" when the file is missing or holds no certificate.
@@ -74,6 +88,7 @@ std::optional<UrlError> CurlRequestSetup::apply(CURL* handle, const UrlRequest& 
 void CurlRequestSetup::applyTransport(CURL* handle, const UrlRequest& request, double defaultTimeout) {
     const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : defaultTimeout;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, _errorText);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
@@ -94,11 +109,11 @@ void CurlRequestSetup::applyMethod(CURL* handle, const UrlRequest& request) {
     }
     if (method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
     // A POST always has a body, if only an empty one; other methods send one when given.
-    if (method != "POST" && request.body.empty()) return;
-    static const char kNoBytes[] = "";
-    const char* bytes = request.body.empty() ? kNoBytes : reinterpret_cast<const char*>(request.body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, bytes);
+    const BodyBytes body = bodyOf(request);
+    if (method != "POST" && body.length == 0) return;
+    // The request outlives its handle, so curl sends from its bytes instead of a copy.
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.bytes);
 }
 
 void CurlRequestSetup::applyHeaders(CURL* handle, const UrlRequest& request) {

@@ -16,7 +16,8 @@ namespace host {
 // http and https only (redirects too), the stall time-out, method, body and headers, the
 // shared cookie storage, the trust anchors (the system's plus the extra file of the
 // transport settings, or one pinned certificate alone) and the host table. It owns the
-// lists the handle points into, so it lives as long as the handle.
+// lists the handle points into, so it lives as long as the handle; the request, whose body
+// the handle sends from, must too.
 class CurlRequestSetup {
 public:
     CurlRequestSetup() = default;
@@ -31,6 +32,8 @@ public:
 
     // The error to fail the exchange with when it cannot go out as asked.
     std::optional<UrlError> apply(CURL* handle, const UrlRequest& request, double defaultTimeout);
+    // curl's own words on why the transfer failed; "" before it did.
+    const char* getErrorText() const { return _errorText; }
 
 private:
     void applyTransport(CURL* handle, const UrlRequest& request, double defaultTimeout);
@@ -45,6 +48,7 @@ private:
     curl_slist* _headerList = nullptr;
     curl_slist* _resolveList = nullptr;
     curl_slist* _connectToList = nullptr;
+    char _errorText[CURL_ERROR_SIZE] = {0};
 };
 
 }  // namespace host

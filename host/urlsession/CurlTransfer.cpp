@@ -8,9 +8,11 @@
 #include <system_error>
 #include <utility>
 
+#include "host/urlsession/CertificateFailure.h"
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/SessionInbox.h"
 #include "host/urlsession/TransferEvent.h"
+#include "host/urlsession/TransportSettings.h"
 
 namespace kite {
 namespace host {
@@ -30,7 +32,8 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 
 }  // namespace
 
-CurlTransfer::CurlTransfer(Setup setup) : _setup(std::move(setup)) {}
+CurlTransfer::CurlTransfer(Setup setup)
+    : _setup(std::move(setup)), _maxDataBytes(TransportSettings::getShared().getMaxResponseBytes()) {}
 
 CurlTransfer::~CurlTransfer() {
     if (_handle) curl_easy_cleanup(_handle);
@@ -141,6 +144,7 @@ size_t CurlTransfer::takeBody(const char* bytes, size_t length) {
         if (_setup.isDownload && !placeDownloadOffset()) return 0;
     }
     if (!_setup.isDownload) {
+        if (!admitData(length)) return 0;
         TransferEvent event;
         event.type = TransferEvent::Type::Data;
         event.taskId = _setup.id;
@@ -161,9 +165,22 @@ size_t CurlTransfer::takeBody(const char* bytes, size_t length) {
     return length;
 }
 
+bool CurlTransfer::admitData(size_t length) {
+    const bool fits = _response.expectedContentLength <= static_cast<int64_t>(_maxDataBytes) &&
+                      length <= _maxDataBytes - _dataBytes;
+    if (!fits) {
+        _dataTooLarge = true;
+        return false;
+    }
+    _dataBytes += length;
+    return true;
+}
+
 void CurlTransfer::finish(CURLcode result) {
     if (result != CURLE_OK) {
-        finishWithError(UrlError(CurlErrorTranslation::toUrlErrorCode(result)));
+        CertificateFailure::logIfRefused(_handle, result, _requestSetup.getErrorText(), _setup.request.url);
+        finishWithError(UrlError(_dataTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
+                                               : CurlErrorTranslation::toUrlErrorCode(result)));
         return;
     }
     publishResponse();

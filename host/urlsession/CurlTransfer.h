@@ -57,6 +57,8 @@ private:
     static size_t onBody(char* buffer, size_t size, size_t count, void* self);
     size_t takeHeaderLine(const char* line, size_t length);
     size_t takeBody(const char* bytes, size_t length);
+    // A data task's body is held in memory: false once it would pass the bound.
+    bool admitData(size_t length);
 
     std::optional<UrlError> openPartialFile();
     // The error to finish with when the request cannot go out as asked.
@@ -86,6 +88,9 @@ private:
     bool _partialKept = false;
     int64_t _resumeOffset = 0;
     int64_t _bytesWritten = 0;
+    uint64_t _dataBytes = 0;
+    uint64_t _maxDataBytes = 0;
+    bool _dataTooLarge = false;
 };
 
 }  // namespace host

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "host/app/Bundle.h"
+#include "host/urlsession/CertificateFailure.h"
 #include "host/urlsession/CurlErrorTranslation.h"
 #include "host/urlsession/CurlRequestSetup.h"
 #include "host/urlsession/HttpStatusText.h"
 #include "host/urlsession/HugePageAdvice.h"
+#include "host/urlsession/TransportSettings.h"
 
 namespace kite {
 namespace host {
@@ -41,6 +43,7 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     _responseHeader.clear();
     _body->clear();
     _announcedLength = 0;
+    _maxBodyBytes = boundOfThisExchange();
     _bodyTooLarge = false;
     _responseCode = 0;
     _statusString.clear();
@@ -66,6 +69,7 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
     const CURLcode result = curl_easy_perform(handle.get());
     if (result != CURLE_OK) {
+        CertificateFailure::logIfRefused(handle.get(), result, setup.getErrorText(), request.url);
         didFail(UrlError(_bodyTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
                                        : CurlErrorTranslation::toUrlErrorCode(result)));
         return;
@@ -87,6 +91,8 @@ size_t HttpAsynConnection::onHeader(char* buffer, size_t size, size_t count, voi
 
 size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void* self) {
     auto* connection = static_cast<HttpAsynConnection*>(self);
+    // curl hands the body over as it inflates it, so a small compressed body that decodes
+    // to more than is allowed stops here, a piece past the bound.
     if (!connection->admitBody(size * count)) return 0;
     // Room for the whole announced body at once, instead of growing (and copying) it
     // step by step.
@@ -96,6 +102,14 @@ size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void*
     }
     connection->_body->insert(connection->_body->end(), buffer, buffer + size * count);
     return size * count;
+}
+
+// The process-wide bound, or the request's own where it is tighter (a handshake that
+// needs only a little).
+uint64_t HttpAsynConnection::boundOfThisExchange() const {
+    const uint64_t setting = TransportSettings::getShared().getMaxResponseBytes();
+    if (_requestMaxBodyBytes == 0) return setting;
+    return setting == 0 ? _requestMaxBodyBytes : std::min(setting, _requestMaxBodyBytes);
 }
 
 bool HttpAsynConnection::admitBody(size_t length) {

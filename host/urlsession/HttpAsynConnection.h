@@ -42,9 +42,10 @@ public:
     // The body goes straight into this buffer of the caller's (which must outlive the
     // exchange) instead of the connection's own, so a large body is not copied again.
     void setResponseBuffer(std::vector<char>* buffer) { _body = buffer != nullptr ? buffer : &_ownBody; }
-    // The most the body may hold, as announced or as it arrives; past it the exchange
-    // fails before the bytes are kept. 0: no bound.
-    void setMaxBodyBytes(uint64_t bytes) { _maxBodyBytes = bytes; }
+    // The most this request's body may hold, as announced or as it arrives, where it is
+    // less than the process-wide bound; past it the exchange fails before the bytes are
+    // kept. 0: the process-wide bound alone.
+    void setMaxBodyBytes(uint64_t bytes) { _requestMaxBodyBytes = bytes; }
 
     // Resets the results and runs the exchange to its end; finished afterwards.
     void startRequest(const UrlRequest& request);
@@ -62,7 +63,10 @@ public:
 private:
     static size_t onHeader(char* buffer, size_t size, size_t count, void* self);
     static size_t onBody(char* buffer, size_t size, size_t count, void* self);
+    // False once the body, as announced or as decoded so far, would pass the most a
+    // response may hold; the transfer then ends before the bytes are kept.
     bool admitBody(size_t length);
+    uint64_t boundOfThisExchange() const;
     void takeHeaderLine(const std::string& line);
     void didReceiveResponse(long status);
     void didFail(UrlError error);
@@ -76,6 +80,8 @@ private:
     std::vector<char>* _body = &_ownBody;
     // The final response's announced body size, 0 when it gave none.
     uint64_t _announcedLength = 0;
+    uint64_t _requestMaxBodyBytes = 0;
+    // The bound of the exchange under way: the smaller of the request's and the setting.
     uint64_t _maxBodyBytes = 0;
     bool _bodyTooLarge = false;
     int64_t _responseCode = 0;

@@ -30,6 +30,16 @@ std::string TransportSettings::getExtraTrustAnchorsFile() const {
     return _trustAnchorsFile;
 }
 
+void TransportSettings::setMaxResponseBytes(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _maxResponseBytes = bytes;
+}
+
+uint64_t TransportSettings::getMaxResponseBytes() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _maxResponseBytes;
+}
+
 void TransportSettings::addHost(const std::string& name, const std::string& address) {
     std::lock_guard<std::mutex> lock(_mutex);
     _hosts[lowerCase(name)] = address;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -8,13 +9,20 @@
 namespace kite {
 namespace host {
 
-// Process settings of every URL session: trust anchors added to the system's, and a host
-// table that answers name look-ups itself. While the table holds a name, every other
+// Process settings of every URL session: trust anchors added to the system's, the most a
+// response held in memory may decode to, and a host table that answers name look-ups itself. While the table holds a name, every other
 // non-numeric name fails at once as "cannot find host", so no name query leaves the
 // machine. Any thread.
 class TransportSettings {
 public:
+    static constexpr uint64_t kDefaultMaxResponseBytes = 256ull * 1024 * 1024;
+
     static TransportSettings& getShared();
+
+    // Bytes a body kept in memory (an HTTP client answer, a data task's) may reach once
+    // decoded; past it the exchange fails. Read when an exchange starts.
+    void setMaxResponseBytes(uint64_t bytes);
+    uint64_t getMaxResponseBytes() const;
 
     // A PEM file of certificates trusted besides the system's; "" for none.
     void setExtraTrustAnchorsFile(const std::string& path);
@@ -36,6 +44,7 @@ private:
 
     mutable std::mutex _mutex;
     std::string _trustAnchorsFile;
+    uint64_t _maxResponseBytes = kDefaultMaxResponseBytes;
     std::map<std::string, std::string> _hosts;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,9 @@ struct UrlRequest {
     std::string httpMethod = "GET";
     std::vector<Header> headers;
     std::vector<uint8_t> body;
+    // A body its owner shares instead of copying, sent in place of `body` when set: a large
+    // upload then stays one copy from the script's hands to the socket.
+    std::shared_ptr<const std::vector<char>> sharedBody;
     // Seconds the transfer may stay idle (no connection, no bytes) before it fails as timed
     // out; 0 takes the session's timeoutIntervalForRequest.
     double timeoutInterval = 0;

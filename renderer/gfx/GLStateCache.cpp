@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace kite {
@@ -69,15 +70,21 @@ struct BufferRecord {
     std::vector<uint8_t> indices;
 };
 
-// By buffer name: GL hands out small names, so a list is both the fastest and a small record.
-std::vector<BufferRecord> buffers;
+// By buffer name, only of buffers that exist: Mesa does not hand a deleted name out again
+// soon, so a game that makes and deletes buffers every frame meets ever larger names, and
+// a list indexed by name grew with every one of them.
+std::unordered_map<GLuint, BufferRecord> buffers;
 
 BufferRecord* boundBufferRecord(GLenum target) {
     if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) return nullptr;
     const int32_t name = target == GL_ARRAY_BUFFER ? state.arrayBuffer : state.elementArrayBuffer;
     if (name <= 0) return nullptr;
-    if (size_t(name) >= buffers.size()) buffers.resize(size_t(name) + 1);
-    return &buffers[size_t(name)];
+    return &buffers[GLuint(name)];
+}
+
+const BufferRecord* recordOf(GLuint name) {
+    auto found = buffers.find(name);
+    return found == buffers.end() ? nullptr : &found->second;
 }
 
 // The bit of a capability the cache keeps, 0 for the others.
@@ -295,7 +302,7 @@ void deleteBuffers(GLsizei count, const GLuint* names) {
         } else if (name == state.elementArrayBuffer) {
             state.elementArrayBuffer = -1;
         }
-        if (name > 0 && size_t(name) < buffers.size()) buffers[size_t(name)] = BufferRecord{};
+        if (name > 0) buffers.erase(GLuint(name));
     }
     gl.DeleteBuffers(count, names);
 }
@@ -339,11 +346,15 @@ void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* 
     std::memcpy(record->indices.data() + offset, data, size_t(size));
 }
 
-int64_t getBufferSize(GLuint name) { return name < buffers.size() ? buffers[name].size : -1; }
+int64_t getBufferSize(GLuint name) {
+    const BufferRecord* record = recordOf(name);
+    return record != nullptr ? record->size : -1;
+}
 
 const std::vector<uint8_t>* getElementBytes(GLuint name) {
-    if (name >= buffers.size() || !buffers[name].indicesKnown) return nullptr;
-    return &buffers[name].indices;
+    const BufferRecord* record = recordOf(name);
+    if (record == nullptr || !record->indicesKnown) return nullptr;
+    return &record->indices;
 }
 
 int32_t getBoundArrayBuffer() { return state.arrayBuffer; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <cmath>
@@ -154,6 +155,50 @@ TEST_F(HotUpdateTest, ExtractionSharesNoLookupStateWithTheMainThread) {
     }));
     EXPECT_EQ(events.back().code, Code::UpdateFinished);
     EXPECT_EQ(readFile(storage + "d/c.txt"), "inside");
+}
+
+// Holds the worker that reads manifests until the gate opens (or ten seconds pass).
+std::promise<void> holdManifestWorker() {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, [](void*) {}, nullptr,
+                                          [opened] { opened.wait_for(std::chrono::seconds(10)); });
+    return gate;
+}
+
+// A large manifest takes long to read and compare: the frames go on meanwhile, and the
+// events follow in their usual order once the worker is done.
+TEST_F(HotUpdateTest, RemoteManifestIsReadAndComparedOffTheMainThread) {
+    std::promise<void> gate = holdManifestWorker();
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(pump.until([&] {
+        return manager->getState() == HotUpdateState::ManifestLoaded || countOf(Code::NewVersionFound) > 0;
+    }));
+    pump.settle();
+    EXPECT_EQ(manager->getState(), HotUpdateState::ManifestLoaded);
+    EXPECT_EQ(countOf(Code::NewVersionFound), 0u);
+    gate.set_value();
+    ASSERT_TRUE(runUntil(Code::NewVersionFound));
+    EXPECT_EQ(trail(), (std::vector<std::string>{name(Code::Progress, "@version"), name(Code::Progress, "@manifest"),
+                                                 name(Code::NewVersionFound)}));
+    EXPECT_EQ(manager->getState(), HotUpdateState::ReadyToUpdate);
+    EXPECT_EQ(manager->getTotalFiles(), 2);
+}
+
+TEST_F(HotUpdateTest, ManagerReleasedWhileItsManifestIsReadHearsNothing) {
+    std::promise<void> gate = holdManifestWorker();
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(pump.until([&] { return manager->getState() == HotUpdateState::ManifestLoaded; }));
+    releaseManager(manager);
+    gate.set_value();
+    // Reports come back in the order of their tasks: once this one is in, the manager's is too.
+    bool markerBack = false;
+    AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, [&markerBack](void*) { markerBack = true; },
+                                          nullptr, [] {});
+    ASSERT_TRUE(pump.until([&] { return markerBack; }));
+    EXPECT_EQ(countOf(Code::NewVersionFound), 0u);
 }
 
 struct ManifestFailureCase {

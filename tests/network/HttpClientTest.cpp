@@ -1,7 +1,9 @@
 // The HTTP client against a loopback server and a local HTTPS server: what each exchange
 // delivers, in which order, with which trust, and what happens when no worker starts.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -9,12 +11,15 @@
 
 #include "host/app/Bundle.h"
 #include "host/urlsession/TransportSettings.h"
+#include "host/urlsession/UrlSession.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "tests/host/urlsession/support/RecordingSessionDelegate.h"
 #include "tests/host/urlsession/support/SchedulerPump.h"
 #include "tests/network/support/TlsTestServer.h"
+#include "tests/support/PeakResidentMemory.h"
 
 namespace kite {
 namespace network {
@@ -68,6 +73,7 @@ protected:
 
     void TearDown() override {
         host::TransportSettings::getShared().setExtraTrustAnchorsFile("");
+        host::TransportSettings::getShared().setMaxResponseBytes(host::TransportSettings::kDefaultMaxResponseBytes);
     }
 
     HttpRequest* request(const std::string& url, HttpRequest::Type type = HttpRequest::Type::GET) {
@@ -134,6 +140,23 @@ TEST_F(HttpClientTest, ClosedPortFailsWithThePlatformText) {
     EXPECT_EQ(delivery.code, -1);
     EXPECT_EQ(delivery.error, "Could not connect to the server.");
     EXPECT_TRUE(delivery.header.empty());
+}
+
+// A POST body is sent from the request's own bytes: an exchange makes no copy of it, not
+// even one that fails at once against a closed port.
+TEST_F(HttpClientTest, LargeBodyIsSentWithoutACopy) {
+    constexpr size_t kBodyBytes = 256u * 1024 * 1024;
+    const std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/";
+    HttpRequest* made = request(url, HttpRequest::Type::POST);
+    {
+        std::vector<char> bytes(kBodyBytes, 'x');
+        made->setRequestData(bytes.data(), bytes.size());
+    }
+    const uint64_t before = kite::testing::PeakResidentMemory::currentBytes();
+    if (!kite::testing::PeakResidentMemory::reset()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    const Delivery delivery = exchange(made);
+    EXPECT_EQ(delivery.error, "Could not connect to the server.");
+    EXPECT_LT(kite::testing::PeakResidentMemory::growthAbove(before), kBodyBytes / 4);
 }
 
 struct BodyCase {
@@ -221,6 +244,79 @@ TEST_F(HttpClientTest, ImmediateRequestsShareIdleWorkersButNeverWaitForABusyOne)
     EXPECT_EQ(deliveries.back().body, "late");
 }
 
+// Answers larger than a response may hold, against a bound of 1 MiB: each server stops by
+// itself once the client has gone, or after a bounded number of bytes.
+class HttpClientResponseBoundTest : public HttpClientTest {
+protected:
+    static constexpr uint64_t kBound = 1024 * 1024;
+    static constexpr size_t kMostStreamed = 64u * 1024 * 1024;
+
+    void SetUp() override {
+        server.route("/announced", [](LoopbackHttpServer::Exchange& e) {
+            streamZeros(e, "HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n");
+        });
+        server.route("/unannounced", [](LoopbackHttpServer::Exchange& e) {
+            streamZeros(e, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        });
+        server.route("/inflating", [](LoopbackHttpServer::Exchange& e) {
+            e.respond(200, {{"Content-Encoding", "gzip"}}, gzipOfZeros(256u * 1024 * 1024));
+        });
+        server.route("/at-bound", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, std::string(kBound, 'a')); });
+        HttpClientTest::SetUp();
+        host::TransportSettings::getShared().setMaxResponseBytes(kBound);
+    }
+
+    static void streamZeros(LoopbackHttpServer::Exchange& e, const std::string& head) {
+        if (!e.send(head)) return;
+        const std::string chunk(64 * 1024, '\0');
+        for (size_t sent = 0; sent < kMostStreamed && e.send(chunk); sent += chunk.size()) {
+        }
+    }
+
+    static std::string gzipOfZeros(size_t length) {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        const std::vector<unsigned char> zeros(1024 * 1024, 0);
+        std::string packed;
+        std::vector<unsigned char> out(64 * 1024);
+        for (size_t fed = 0; fed <= length; fed += zeros.size()) {
+            const bool last = fed == length;
+            stream.next_in = const_cast<unsigned char*>(zeros.data());
+            stream.avail_in = last ? 0 : static_cast<uInt>(zeros.size());
+            do {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(out.size());
+                deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                packed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+        return packed;
+    }
+};
+
+TEST_F(HttpClientResponseBoundTest, AnswerPastTheBoundFailsAsATransfer) {
+    for (const char* path : {"/announced", "/unannounced", "/inflating"}) {
+        const Delivery delivery = exchange(request(server.url(path)));
+        EXPECT_FALSE(delivery.succeed) << path;
+        EXPECT_EQ(delivery.code, -1) << path;
+        EXPECT_EQ(delivery.error, "resource exceeds maximum size") << path;
+        EXPECT_TRUE(delivery.body.empty()) << path;
+    }
+    const Delivery atBound = exchange(request(server.url("/at-bound")));
+    EXPECT_EQ(atBound.code, 200);
+    EXPECT_EQ(atBound.body.size(), kBound);
+}
+
+// The decoded size is checked as curl inflates, so a small body that decodes to 256 MiB
+// never has more than the bound held.
+TEST_F(HttpClientResponseBoundTest, InflatingBodyStopsAtTheBound) {
+    const uint64_t before = kite::testing::PeakResidentMemory::currentBytes();
+    if (!kite::testing::PeakResidentMemory::reset()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    EXPECT_EQ(exchange(request(server.url("/inflating"))).code, -1);
+    EXPECT_LT(kite::testing::PeakResidentMemory::growthAbove(before), 64u * 1024 * 1024);
+}
+
 class HttpClientTrustTest : public HttpClientTest {
 protected:
     void SetUp() override {
@@ -248,6 +344,74 @@ TEST_F(HttpClientTrustTest, ExtraAnchorIsTrustedBesideTheSystemStore) {
     EXPECT_EQ(delivery.code, 200);
     EXPECT_EQ(delivery.body, "secure");
 }
+
+struct RefusalCase {
+    const char* name;
+    const char* certificate;
+    bool trustTestCa;
+    const char* host;
+    const char* reason;
+};
+
+class CertificateRefusalTest : public ::testing::TestWithParam<RefusalCase> {
+protected:
+    void SetUp() override {
+        if (!tls.start(GetParam().certificate)) GTEST_SKIP() << "needs the openssl tool and python3";
+        if (GetParam().trustTestCa) host::TransportSettings::getShared().setExtraTrustAnchorsFile(tls.caFile());
+        url = tls.url("/");
+        url.replace(url.find("127.0.0.1"), 9, GetParam().host);
+    }
+    void TearDown() override { host::TransportSettings::getShared().setExtraTrustAnchorsFile(""); }
+
+    std::string expectedLine() const {
+        return url + ": The certificate for this server is invalid: " + GetParam().reason + "\n";
+    }
+
+    kite::testing::TlsTestServer tls;
+    kite::testing::SchedulerPump pump;
+    std::string url;
+};
+
+// Scripts are told the one platform text; the log says why, for the HTTP client's
+// exchanges and for the downloader's session tasks alike.
+TEST_P(CertificateRefusalTest, LogSaysWhyTheCertificateWasRefused) {
+    HttpClient* client = keptForTheProcess(new HttpClient(pump.scheduler()));
+    std::string error;
+    auto* made = new HttpRequest();
+    made->setUrl(url);
+    made->setRequestType(HttpRequest::Type::GET);
+    made->setResponseCallback([&error](HttpClient*, HttpResponse* response) { error = response->getErrorBuffer() + "|"; });
+    ::testing::internal::CaptureStdout();
+    client->sendImmediate(made);
+    made->release();
+    const bool delivered = pump.until([&] { return !error.empty(); });
+    const std::string clientLog = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(error, "The certificate for this server is invalid.|");
+    EXPECT_NE(clientLog.find(expectedLine()), std::string::npos) << clientLog;
+
+    auto delegate = std::make_shared<kite::testing::RecordingSessionDelegate>();
+    host::UrlSessionConfiguration configuration = host::UrlSessionConfiguration::defaultConfiguration();
+    configuration.delegateScheduler = pump.scheduler();
+    auto session = host::UrlSession::create(configuration, delegate);
+    ::testing::internal::CaptureStdout();
+    auto task = session->dataTask(host::UrlRequest(url));
+    task->resume();
+    const bool completed = pump.until([&] { return delegate->completed(task); });
+    const std::string sessionLog = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(completed);
+    ASSERT_TRUE(delegate->of(task).error);
+    EXPECT_EQ(delegate->of(task).error->getLocalizedDescription(), "The certificate for this server is invalid.");
+    EXPECT_NE(sessionLog.find(expectedLine()), std::string::npos) << sessionLog;
+    session->invalidateAndCancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, CertificateRefusalTest,
+    ::testing::Values(RefusalCase{"UnknownIssuer", "server", false, "127.0.0.1", "unable to get local issuer certificate"},
+                      RefusalCase{"HostNameMismatch", "server", true, "localhost", "hostname mismatch"},
+                      RefusalCase{"SelfSigned", "other", true, "127.0.0.1", "self-signed certificate"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 struct PinCase {
     const char* name;

@@ -44,6 +44,13 @@ void addRoutes(LoopbackHttpServer& server) {
     server.route("/hex", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, hexOf(e.request().body)); });
     server.route("/json", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "{\"answer\": 1}"); });
     server.route("/first", [](LoopbackHttpServer::Exchange& e) { e.respond(200, {{"X-First", "yes"}}, "first"); });
+    // Announces ten gigabytes and streams until the player has gone, or 64 MiB at most.
+    server.route("/endless", [](LoopbackHttpServer::Exchange& e) {
+        if (!e.send(LoopbackHttpServer::statusLine(200) + "Content-Length: 10737418240\r\n\r\n")) return;
+        const std::string chunk(64 * 1024, 'z');
+        for (int sent = 0; sent < 1024 && e.send(chunk); ++sent) {
+        }
+    });
 }
 
 struct CaseLine {
@@ -57,6 +64,8 @@ const CaseLine kCases[] = {
     {"abort in flight", "readystatechange:4, abort:4, loadend:4 | state 0"},
     {"timeout", "timeout:1, loadend:0 | 2500"},
     {"closed port", "readystatechange:1, loadstart:1, error:1, loadend:1 | status 0 \"\""},
+    {"answer past the bound", "readystatechange:1, loadstart:1, error:1, loadend:1 | status 0 \"\""},
+    {"large post to a closed port", "loadstart:1, error:1, loadend:1"},
     {"status 404", "404 \"Not Found\""},
     {"status 299", "299 \"\""},
     {"header set twice", "1,2"},
@@ -164,6 +173,7 @@ TEST_F(RequestScriptTest, AFreshDownloadSaysNothingOfItsPartialFile) {
 TEST_F(RequestScriptTest, RefusedCallsSayWhy) {
     for (const char* text : kErrorOutput) EXPECT_NE(run->err.find(text), std::string::npos) << text << "\n" << run->err;
     EXPECT_TRUE(hasLine("Response failed, error buffer: Could not connect to the server.")) << run->out;
+    EXPECT_TRUE(hasLine("Response failed, error buffer: resource exceeds maximum size")) << run->out;
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ModuleCallbacks.h"
 #include "bindings/core/ScriptConversions.h"
-#include "foundation/Data.h"
 #include "network/XMLHttpRequest.h"
 #include "scripting/jswrapper/AutoHandleScope.h"
 #include "scripting/jswrapper/SeApi.h"
@@ -112,9 +111,9 @@ kb::Outcome sendObject(XMLHttpRequest* request, se::Object* body) {
     } else {
         return kb::Outcome::errorLine("args[0] isn't a typed array or an array buffer");
     }
-    kite::Data data;
-    data.copyFrom(bytes, static_cast<int64_t>(length));
-    request->sendBytes(data);
+    // Straight from the script's buffer into the request: a large body is copied once.
+    request->setRequestBody(reinterpret_cast<const char*>(bytes), length);
+    request->sendRequest();
     return kb::Outcome::done();
 }
 

@@ -40,11 +40,12 @@ TEST(PlayerOptionsTest, ReadsTheNetworkOptions) {
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--network", "wwan", "--ca-file", "ca.pem", "--host", "sdk.kite.test=127.0.0.1", "--host",
-                       "uc.kite.test=::1"},
+                       "uc.kite.test=::1", "--max-response-mib", "16"},
                       options, error))
         << error;
     EXPECT_EQ(options.network, "wwan");
     EXPECT_EQ(options.caFile, "ca.pem");
+    EXPECT_EQ(options.maxResponseMib, 16);
     EXPECT_EQ(options.hosts, (std::vector<std::string>{"sdk.kite.test=127.0.0.1", "uc.kite.test=::1"}));
 }
 
@@ -79,7 +80,7 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--audio", "pulse"},   {"--audio", "wave:"},    {"--audio"},
         {"--screen", "2.5x10@1"}, {"--screen", "10x2.5@1"}, {"--screen", "10x10@1.5"},
         {"--timeout", "0"},     {"--timeout", "nan"},    {"--timeout", "-1"},      {"--timeout", "2s"},
-        {"--timeout"},
+        {"--timeout"},          {"--max-response-mib", "0"}, {"--max-response-mib", "many"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;

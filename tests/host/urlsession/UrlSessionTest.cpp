@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/urlsession/TransportSettings.h"
 #include "host/urlsession/UrlSession.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "tests/host/urlsession/support/RecordingSessionDelegate.h"
@@ -44,6 +45,13 @@ protected:
             exchange.send(LoopbackHttpServer::statusLine(200) + "Content-Length: 10\r\n\r\nfirst");
             if (exchange.waitForGate("held")) exchange.send("-rest");
         });
+        // Streams without end, as announced; stops once the client has gone, or at 16 MiB.
+        server.route("/endless", [](LoopbackHttpServer::Exchange& exchange) {
+            if (!exchange.send(LoopbackHttpServer::statusLine(200) + "Connection: close\r\n\r\n")) return;
+            const std::string chunk(64 * 1024, 'z');
+            for (int sent = 0; sent < 256 && exchange.send(chunk); ++sent) {
+            }
+        });
         ASSERT_TRUE(server.start());
         delegate = std::make_shared<testing::RecordingSessionDelegate>();
         UrlSessionConfiguration configuration = UrlSessionConfiguration::defaultConfiguration();
@@ -54,6 +62,7 @@ protected:
     void TearDown() override {
         session.reset();
         server.stop();
+        TransportSettings::getShared().setMaxResponseBytes(TransportSettings::kDefaultMaxResponseBytes);
     }
 
     std::shared_ptr<UrlSessionTask> runDataTask(const UrlRequest& request) {
@@ -81,6 +90,17 @@ TEST_F(UrlSessionTest, ADataTaskDeliversResponseAndBodyOnTheMainThread) {
     EXPECT_EQ(task->getState(), UrlSessionTask::State::Completed);
     EXPECT_EQ(task->getCountOfBytesReceived(), 12);
     EXPECT_TRUE(delegate->allOnMainThread);
+}
+
+// A data task's body is held in memory, so it is bounded like any answer kept there.
+TEST_F(UrlSessionTest, ADataTaskPastTheResponseBoundFails) {
+    constexpr uint64_t kBound = 256 * 1024;
+    TransportSettings::getShared().setMaxResponseBytes(kBound);
+    auto task = runDataTask(UrlRequest(server.url("/endless")));
+    const auto& record = delegate->of(task);
+    ASSERT_TRUE(record.error);
+    EXPECT_EQ(record.error->getCode(), UrlErrorCode::DataLengthExceedsMaximum);
+    EXPECT_LE(record.body.size(), kBound);
 }
 
 TEST_F(UrlSessionTest, AnErrorStatusIsAnAnswerNotAFailure) {

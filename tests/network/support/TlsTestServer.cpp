@@ -56,12 +56,13 @@ bool TlsTestServer::makeCertificates() {
            run(in + "openssl x509 -in other.pem -outform der -out other.der");
 }
 
-bool TlsTestServer::start() {
+bool TlsTestServer::start(const std::string& certificate) {
     _folder = scratchFolder();
     if (_folder.empty() || !makeCertificates()) return false;
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) return false;
-    _server = spawnChild({"python3", serverScript(), _folder + "/server.pem", _folder + "/server.key"}, -1, output[1]);
+    _server = spawnChild({"python3", serverScript(), _folder + "/" + certificate + ".pem", _folder + "/" + certificate + ".key"},
+                         -1, output[1]);
     close(output[1]);
     if (_server <= 0) {
         close(output[0]);

@@ -17,8 +17,9 @@ public:
     TlsTestServer(const TlsTestServer&) = delete;
     TlsTestServer& operator=(const TlsTestServer&) = delete;
 
-    // False when the tools are missing or the server did not come up.
-    bool start();
+    // False when the tools are missing or the server did not come up. The server shows
+    // "<certificate>.pem" with its key: "server", the CA's, or "other", the self-signed one.
+    bool start(const std::string& certificate = "server");
     std::string url(const std::string& path) const;
     const std::string& folder() const { return _folder; }
     std::string caFile() const { return _folder + "/ca.pem"; }

@@ -2,6 +2,7 @@
 
 #include "renderer/gfx/GLCallRecorder.h"
 #include "renderer/gfx/GLStateCache.h"
+#include "tests/support/PeakResidentMemory.h"
 
 #include <gmock/gmock.h>
 
@@ -76,6 +77,20 @@ TEST_F(GLStateCacheTest, DeletingTheBoundBufferForgetsIt) {
     GLCallRecorder recorder;
     cache::bindBuffer(GL_ARRAY_BUFFER, doomed);
     EXPECT_EQ(recorder.countNamed("BindBuffer"), 1u);
+}
+
+// Names only grow where a game makes and deletes buffers every frame; what the cache
+// keeps must follow the buffers that exist, not the largest name seen.
+TEST_F(GLStateCacheTest, RecordOfABufferIsAsSmallWhateverItsName) {
+    const GLuint largeName = 8000000;  // a record per smaller name would take hundreds of MB
+    const uint64_t before = kite::testing::PeakResidentMemory::currentBytes();
+    if (!kite::testing::PeakResidentMemory::reset()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    cache::bindBuffer(GL_ARRAY_BUFFER, largeName);
+    cache::bufferData(GL_ARRAY_BUFFER, 16, nullptr, GL_STATIC_DRAW, cache::IndexCopy::NONE);
+    EXPECT_EQ(cache::getBufferSize(largeName), 16);
+    cache::deleteBuffers(1, &largeName);
+    EXPECT_EQ(cache::getBufferSize(largeName), -1);
+    EXPECT_LT(kite::testing::PeakResidentMemory::growthAbove(before), 32u * 1024 * 1024);
 }
 
 TEST_F(GLStateCacheTest, ResetForgetsBindingsSoZeroIsBoundAgain) {
