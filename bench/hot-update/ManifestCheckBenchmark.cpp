@@ -39,6 +39,13 @@ using kite::extension::Manifest;
 
 constexpr int kAssets = 300000;
 
+// This run's own folder under TMPDIR (the system's temporary folder when unset).
+fs::path scratchRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    return fs::path(tmp != nullptr && *tmp != '\0' ? tmp : P_tmpdir) /
+           ("kite-manifest-check-bench-" + std::to_string(getpid()));
+}
+
 std::string manifestText(const std::string& version, const std::string& md5Suffix,
                          const std::string& packageUrl = "http://127.0.0.1:1/", const std::string& manifestUrl = "") {
     std::string text = "{\"version\": \"" + version + "\", \"packageUrl\": \"" + packageUrl + "\", ";
@@ -63,12 +70,15 @@ double lap(std::chrono::steady_clock::time_point& since) {
 void BM_FirstCheckOfAManifest(benchmark::State& state) {
     const std::string local = manifestText("1.0.0", "v1v1");
     const std::string remote = manifestText("1.0.1", "v2v2");
-    const std::string saved = std::string(P_tmpdir) + "/kite-manifest-check-bench.manifest";
+    const fs::path root = scratchRoot();
+    fs::create_directories(root);
+    const std::string storage = root.string() + "/";
+    const std::string saved = storage + "checked.manifest";
     for (auto _ : state) {
         auto since = std::chrono::steady_clock::now();
-        auto* localManifest = new Manifest(local, "/tmp/");
+        auto* localManifest = new Manifest(local, storage);
         state.counters["parse_local_ms"] = lap(since);
-        auto* remoteManifest = new Manifest(remote, "/tmp/");
+        auto* remoteManifest = new Manifest(remote, storage);
         state.counters["parse_remote_ms"] = lap(since);
         const auto diff = localManifest->diffAgainst(*remoteManifest);
         state.counters["compare_ms"] = lap(since);
@@ -81,14 +91,12 @@ void BM_FirstCheckOfAManifest(benchmark::State& state) {
         localManifest->release();
         remoteManifest->release();
     }
-    std::remove(saved.c_str());
+    fs::remove_all(root);
     state.counters["manifest_mb"] = static_cast<double>(remote.size()) / 1e6;
 }
 
 void BM_ManagerCheckWhileFramesRun(benchmark::State& state) {
-    const char* tmp = std::getenv("TMPDIR");
-    const fs::path root = fs::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") /
-                          ("kite-manifest-check-bench-" + std::to_string(getpid()));
+    const fs::path root = scratchRoot();
     fs::remove_all(root);
     kite::testing::LoopbackHttpServer server;
     auto remote = std::make_shared<std::string>();
