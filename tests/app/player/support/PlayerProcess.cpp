@@ -1,10 +1,13 @@
 #include "tests/app/player/support/PlayerProcess.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,8 +36,17 @@ PlayerRun runPlayer(const std::string& arguments, const std::string& prefix) {
     const std::string command =
         prefix + "'" + playerBinary() + "' " + arguments + " > '" + dir + "/out' 2> '" + dir + "/err' < /dev/null";
     PlayerRun result;
-    const int status = std::system(command.c_str());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Waited for with its own resource use, so each run's peak memory is its own.
+    const pid_t shell = kite::testing::spawnChild({"/bin/sh", "-c", command});
+    int status = -1;
+    rusage usage{};
+    pid_t waited = -1;
+    while (shell > 0 && (waited = wait4(shell, &status, 0, &usage)) < 0 && errno == EINTR) {
+    }
+    if (shell > 0 && waited == shell) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.peakResidentBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    }
     result.out = slurp(dir + "/out");
     result.err = slurp(dir + "/err");
     std::remove((dir + "/out").c_str());

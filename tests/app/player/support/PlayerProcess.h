@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kite {
@@ -7,11 +8,13 @@ namespace player {
 namespace testing {
 
 // One run of the built player: its exit status (-1 when it did not exit normally, as
-// when a sanitizer or a signal ended it) and what it wrote.
+// when a sanitizer or a signal ended it), what it wrote, and the largest resident size it
+// reached, in bytes.
 struct PlayerRun {
     int status = -1;
     std::string out;
     std::string err;
+    uint64_t peakResidentBytes = 0;
 };
 
 std::string env(const char* name);
