@@ -15,9 +15,18 @@ constexpr uint64_t kMostAttackGrowth = 300ull * 1024 * 1024;
 // pads every block, which a whole player built with it shows as a few times the growth.
 constexpr uint64_t kFreedBytesHeldBack = 256ull * 1024 * 1024;
 constexpr uint64_t kPaddingFactor = 3;
+// A large block costs its shadow (an eighth of it) besides itself, and the instrumented
+// run's other allocations vary more from the idle game's: a quarter more.
+constexpr uint64_t kLargeBlockPercent = 125;
+// A player built with it runs several times slower; the bound only tells a frozen loop
+// (which stalled for tens of seconds) from a slow one.
+constexpr int kMostFrameGapMs = 5000;
 #else
 constexpr uint64_t kFreedBytesHeldBack = 0;
 constexpr uint64_t kPaddingFactor = 1;
+constexpr uint64_t kLargeBlockPercent = 100;
+// What one frame may take however hard a server pushes.
+constexpr int kMostFrameGapMs = 100;
 #endif
 
 constexpr uint64_t kMostGrowthUnderAttack = kMostAttackGrowth + kFreedBytesHeldBack;
