@@ -151,9 +151,14 @@ void addRoutes(LoopbackHttpServer& server, const std::shared_ptr<const std::stri
                  [manifest](LoopbackHttpServer::Exchange& e) { e.respond(200, {}, *manifest); });
 }
 
+// The game's adapter is the player's hot-update game's: it keeps native references as a
+// game's adapter does, without which the collector takes the handlers given to a socket's
+// `on` and their events go nowhere.
 std::string gameFolder(const std::string& prelude, const std::string& script) {
     const std::string game = kite::testing::makeScratchFolder("kite-hostile-servers-game");
     std::filesystem::copy(player::fixture("../../../network/fixtures/hostile-servers"), game,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(player::fixture("hot-update/jsb-adapter"), game + "/jsb-adapter",
                           std::filesystem::copy_options::recursive);
     std::ofstream(game + "/main.js") << prelude << script;
     return game;
