@@ -3,8 +3,8 @@
 #include "foundation/Log.h"
 #include "middleware/Texture2D.h"
 #include "renderer/gfx/Texture2D.h"
-#include "spine/integration/AttachUtilBase.h"
 #include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/BoneMatrix.h"
 #include "spine/integration/VertexColorBytes.h"
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/ClippingAttachment.h"
@@ -184,8 +184,12 @@ void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const Skel
 
 void SkeletonFrameCapture::captureBones() {
     Vector<Bone*>& bones = _skeleton.getBones();
-    _frame->bones.resize(bones.size());
-    for (size_t i = 0; i < bones.size(); ++i) AttachUtilBase::boneMatrix(*bones[i], &_frame->bones[i]);
+    // Appended one by one into room made once: a resize would write every identity matrix
+    // before each is written over.
+    auto& matrices = _frame->bones;
+    matrices.clear();
+    matrices.reserve(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) writeBoneMatrix(bones[i]->worldTransform(), &matrices.emplace_back());
 }
 
 void SkeletonFrameCapture::captureSlot(Slot& slot) {
@@ -243,7 +247,7 @@ void SkeletonFrameCapture::recordColors() {
     if (samePair(_color, _lastColor) && samePair(_dark, _lastDark)) return;
     std::memcpy(_lastColor, _color, sizeof(_color));
     std::memcpy(_lastDark, _dark, sizeof(_dark));
-    std::vector<SkeletonCache::CachedColor>& colors = _frame->colors;
+    auto& colors = _frame->colors;
     if (!colors.empty()) colors.back().vertexFloatEnd = floatPosition(_frame->vertexBuffer);
     SkeletonCache::CachedColor* record = _frame->colorAt(colors.size());
     record->color = kite::Color4F(_color[0], _color[1], _color[2], _color[3]);
