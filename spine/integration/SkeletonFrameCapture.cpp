@@ -51,13 +51,11 @@ inline uint16_t* SkeletonFrameCapture::indexWrite() const {
 
 inline void SkeletonFrameCapture::advance() { advanceBy(_vertexCount, _vertexBytes, _indexBytes); }
 
-// Called with constants, the checks and divisions fold away.
+// Called with constants, the check folds away.
 inline void SkeletonFrameCapture::advanceBy(size_t vertexCount, size_t vertexBytes, size_t indexBytes) {
     if (vertexBytes == 0 || indexBytes == 0) return;
     _frame->vertexBuffer.move(vertexBytes);
     _frame->indexBuffer.move(indexBytes);
-    _openIndexCount += static_cast<int32_t>(indexBytes / sizeof(uint16_t));
-    _openVertexFloatCount += static_cast<int32_t>(vertexBytes / sizeof(float));
     _openVertexCount = static_cast<uint16_t>(_openVertexCount + vertexCount);
 }
 
@@ -115,8 +113,8 @@ uint16_t SkeletonFrameCapture::joinSegmentByName(kite::middleware::Texture2D* te
     _lastTextureName = textureName;
     _lastBlendMode = blendMode;
     _segmentOpen = true;
-    _openIndexCount = 0;
-    _openVertexFloatCount = 0;
+    _segmentIndexStart = _frame->indexBuffer.getCurPos();
+    _segmentVertexStart = _frame->vertexBuffer.getCurPos();
     _openVertexCount = 0;
     ++_segmentCount;
     return 0;
@@ -171,9 +169,13 @@ void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const Skel
         frame->segments.reserve(previous->segments.size());
     }
     captureBones();
+    // Read once: the writes through the buffers' bytes would make the compiler read them
+    // again for each slot. Drawing changes no draw order.
     Vector<Slot*>& drawOrder = _skeleton.getDrawOrder();
-    for (size_t i = 0; i < drawOrder.size(); ++i) {
-        Slot& slot = *drawOrder[i];
+    Slot* const* slots = drawOrder.buffer();
+    const size_t count = drawOrder.size();
+    for (size_t i = 0; i < count; ++i) {
+        Slot& slot = *slots[i];
         if (!_clipper.isClipping() && captureQuad(slot)) continue;
         captureSlot(slot);
     }
@@ -290,8 +292,8 @@ void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
 void SkeletonFrameCapture::closeSegment() {
     if (!_segmentOpen) return;
     SkeletonCache::CachedSegment& last = _frame->segments[_segmentCount - 1];
-    last.indexCount = _openIndexCount;
-    last.vertexFloatCount = _openVertexFloatCount;
+    last.indexCount = static_cast<int32_t>((_frame->indexBuffer.getCurPos() - _segmentIndexStart) / sizeof(uint16_t));
+    last.vertexFloatCount = static_cast<int32_t>((_frame->vertexBuffer.getCurPos() - _segmentVertexStart) / sizeof(float));
 }
 
 }  // namespace spine

@@ -91,8 +91,10 @@ private:
     int _lastBlendMode = -1;
     bool _segmentOpen = false;
     size_t _segmentCount = 0;
-    int32_t _openIndexCount = 0;
-    int32_t _openVertexFloatCount = 0;
+    // Where the open segment's indices and vertices start in their buffers, in bytes: what
+    // is written past them, once moved past, is the segment's.
+    size_t _segmentIndexStart = 0;
+    size_t _segmentVertexStart = 0;
     // The open segment's vertices, by which the next slot's indices are raised.
     uint16_t _openVertexCount = 0;
     // The slot being written, not yet moved past.
