@@ -13,8 +13,8 @@
 # does not move with the machine's speed between benchmarks; then
 # cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render
 # once every frame is baked; the baking per frame next to the renderer's real-time frame, in
-# step and out of step, also taken in turns with it in one process; the memory of the baked
-# frames per cached second).
+# step and out of step, also taken in turns with it in one process, pair by pair; the memory
+# of the baked frames per cached second).
 # Needs npm once (tools/spine-peer); never run by ctest.
 #   scripts/bench-spine.sh
 set -euo pipefail
@@ -112,12 +112,14 @@ for run in json.load(open(sys.argv[7]))["benchmarks"]:
     elif run["name"].startswith("SpineCacheBaking"):
         us = run["us_per_baked_frame"]
         print(f"  baking, us per frame {us:9.3f}  / real-time renderer frame in step {us / real_time:5.2f}x, "
-              f"out of step {us / real_time_apart:5.2f}x (goal <= 1.5)")
+              f"out of step {us / real_time_apart:5.2f}x (separate runs; the goal is held to the pairs below)")
         print(f"  baked frames {run['frames']:g}, bytes per frame {run['bytes_per_frame']:.0f}, "
               f"bytes per cached second {run['bytes_per_cached_second']:.0f}")
     else:
-        print(f"  {run['name']:38s} taken in turns: baking, us per frame {run['us_per_baked_frame']:9.3f}  "
-              f"real-time frame {run['real_time_us_per_skeleton_frame']:9.3f}  "
-              f"baking / real time {run['baking_over_real_time']:5.2f}x (goal <= 1.5)")
+        # In step, one skeleton's timelines interpolate for all 100: no baked frame shares that.
+        goal = "(goal <= 1.5)" if "out_of_step" in run["name"] else "(for reference: keys interpolated once for all)"
+        print(f"  {run['name']:38s} taken in turns, median of {run['pairs']:g} pairs: baking, us per frame "
+              f"{run['us_per_baked_frame']:9.3f}  real-time frame {run['real_time_us_per_skeleton_frame']:9.3f}  "
+              f"baking / real time {run['baking_over_real_time']:5.2f}x {goal}")
 PY
 rm -f "$report" "$render_report" "$cache_report"

@@ -3,7 +3,8 @@
 // manager's update and render into the mesh buffers once every frame is baked (microseconds
 // per skeleton-frame, heap allocations per frame); the baking of the whole animation
 // (microseconds per baked frame) and the memory its frames hold per cached second; and the
-// baking taken in turns with the real-time frame of 100 skeletons, in step and out of step.
+// baking taken in turns with real-time frames of 100 skeletons, in step and out of step,
+// pair by pair in one process.
 // scripts/bench-spine.sh runs it next to the real-time renderer and the reference runtime.
 #include "SpineRenderWorld.h"
 #include "SpineWorkload.h"
@@ -12,6 +13,10 @@
 #include "spine/integration/SkeletonCacheMgr.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace kite {
 namespace {
@@ -31,13 +36,6 @@ void SpineCachePlayback(benchmark::State& state) {
     for (int i = 0; i < 130; ++i) world.frame();
     GLStubbed stubbed(true);
     world.measureFrames(state, skeletons);
-}
-
-size_t frameBytes(const SkeletonCache::CachedFrame& frame) {
-    return sizeof(frame) + frame.bones.capacity() * sizeof(Mat4) +
-           frame.colors.capacity() * sizeof(SkeletonCache::CachedColor) +
-           frame.segments.capacity() * sizeof(SkeletonCache::CachedSegment) + frame.vertexBuffer.getCapacity() +
-           frame.indexBuffer.getCapacity();
 }
 
 // The cache of the recorded benchmark skeleton and its record of "loop"; null, with the
@@ -67,8 +65,8 @@ void SpineCacheBaking(benchmark::State& state) {
     if (loop == nullptr) return;
     size_t baked = 0;
     for (auto _ : state) baked += bakeAgain(cache, *loop);
-    size_t bytes = 0;
-    for (size_t i = 0; i < loop->getFrameCount(); ++i) bytes += frameBytes(*loop->getFrame(static_cast<int>(i)));
+    // Every byte of the arena's blocks, the frame records and what no frame took included.
+    const size_t bytes = loop->getHeldBytes();
     state.counters["us_per_baked_frame"] =
         benchmark::Counter(static_cast<double>(baked) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames"] = static_cast<double>(loop->getFrameCount());
@@ -76,14 +74,29 @@ void SpineCacheBaking(benchmark::State& state) {
     state.counters["bytes_per_cached_second"] = static_cast<double>(bytes) / loop->totalTime;
 }
 
-// The baking of the whole animation and 60 real-time frames of 100 skeletons playing the
-// same data, taken in turns in one process: the ratio of a baked frame to a real-time
-// skeleton-frame at one machine speed, which moves by more than that between benchmarks.
+// The baking of the whole animation and kRealTimeFrames real-time frames of 100 skeletons
+// playing the same data, taken in turns in one process: the ratio of a baked frame to a
+// real-time skeleton-frame at one machine speed, which moves by more than that between
+// benchmarks. Each pair is a millisecond or so, so both halves of a pair see the machine
+// alike; a burst of the machine's other work falls on few pairs, and the median of the
+// pairs' ratios leaves those out. The clearing of the last bake is not timed: it is the
+// end of that bake's frames, not part of baking. In step, 99 of every 100 skeletons take
+// the values their timelines interpolated for the first at the same time, which no baked
+// frame can (each is a time of its own): the figure to hold a bake to is out of step, where
+// every real-time skeleton interpolates its own keys, as in a game.
+constexpr int kBakingSkeletons = 100;
+constexpr int kRealTimeFrames = 4;
+
+double medianOf(std::vector<double>* values) {
+    if (values->empty()) return 0;
+    const auto middle = values->begin() + static_cast<std::ptrdiff_t>(values->size() / 2);
+    std::nth_element(values->begin(), middle, values->end());
+    return *middle;
+}
+
 void SpineBakingOverRealTime(benchmark::State& state, float stagger) {
-    constexpr int kSkeletons = 100;
-    constexpr int kRealTimeFrames = 60;
     RenderWorld world;
-    if (!world.open(kSkeletons, RenderWorld::Mode::RealTimeRecorded, stagger)) {
+    if (!world.open(kBakingSkeletons, RenderWorld::Mode::RealTimeRecorded, stagger)) {
         state.SkipWithError("no GL context or the benchmark skeleton did not load");
         return;
     }
@@ -93,20 +106,24 @@ void SpineBakingOverRealTime(benchmark::State& state, float stagger) {
     // Warmed with the driver in place: the mesh buffers make their GL buffers then.
     for (int i = 0; i < 60; ++i) world.frame();
     GLStubbed stubbed(true);
-    size_t baked = 0;
-    double bakingSeconds = 0, realTimeSeconds = 0;
+    constexpr double kRealTimeSkeletonFrames = static_cast<double>(kRealTimeFrames) * kBakingSkeletons;
+    std::vector<double> bakedUs, realTimeUs, ratios;
     for (auto _ : state) {
-        bakingSeconds += bench::secondsOf([&] { baked += bakeAgain(cache, *loop); });
-        realTimeSeconds += bench::secondsOf([&] {
+        state.PauseTiming();
+        cache->clearCachedAnimation("loop");
+        state.ResumeTiming();
+        const double bakingSeconds = bench::secondsOf([&] { cache->cacheFramesUpTo("loop", -1); });
+        const double realTimeSeconds = bench::secondsOf([&] {
             for (int i = 0; i < kRealTimeFrames; ++i) world.frame();
         });
+        bakedUs.push_back(bakingSeconds * 1e6 / static_cast<double>(loop->getFrameCount()));
+        realTimeUs.push_back(realTimeSeconds * 1e6 / kRealTimeSkeletonFrames);
+        ratios.push_back(bakedUs.back() / realTimeUs.back());
     }
-    const double bakedUs = bakingSeconds * 1e6 / static_cast<double>(baked);
-    const double realTimeUs =
-        realTimeSeconds * 1e6 / (static_cast<double>(state.iterations()) * kRealTimeFrames * kSkeletons);
-    state.counters["us_per_baked_frame"] = bakedUs;
-    state.counters["real_time_us_per_skeleton_frame"] = realTimeUs;
-    state.counters["baking_over_real_time"] = bakedUs / realTimeUs;
+    state.counters["us_per_baked_frame"] = medianOf(&bakedUs);
+    state.counters["real_time_us_per_skeleton_frame"] = medianOf(&realTimeUs);
+    state.counters["baking_over_real_time"] = medianOf(&ratios);
+    state.counters["pairs"] = static_cast<double>(ratios.size());
 }
 
 BENCHMARK(SpineCachePlayback)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include "foundation/math/Mat4.h"
 #include "renderer/scene/NodeProxy.h"
+#include "spine/integration/BoneMatrix.h"
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/Skeleton.h"
@@ -70,23 +71,6 @@ void AttachUtilBase::associateAttachedNode(Skeleton* skeleton, NodeProxy* node) 
     }
 }
 
-void AttachUtilBase::boneMatrix(const Bone& bone, kite::Mat4* out) {
-    // Element by element: a table on the stack copied whole would be read back before its
-    // stores have landed.
-    float* m = out->m;
-    m[0] = bone.getA();
-    m[1] = bone.getC();
-    m[2] = m[3] = 0;
-    m[4] = bone.getB();
-    m[5] = bone.getD();
-    m[6] = m[7] = 0;
-    m[8] = m[9] = 0;
-    m[10] = 1;
-    m[11] = 0;
-    m[12] = bone.getWorldX();
-    m[13] = bone.getWorldY();
-    m[14] = 0;
-    m[15] = 1;
-}
+void AttachUtilBase::boneMatrix(const Bone& bone, kite::Mat4* out) { writeBoneMatrix(bone.worldTransform(), out); }
 
 }  // namespace spine

@@ -145,7 +145,7 @@ void CacheFrameDrawing::preparePair(const SkeletonCache::CachedColor& record) {
 }
 
 void CacheFrameDrawing::recolor(uint8_t* first, size_t vertexCount) {
-    const std::vector<SkeletonCache::CachedColor>& colors = _frame->colors;
+    const auto& colors = _frame->colors;
     const bool tint = _animation._useTint;
     for (size_t i = 0; i < vertexCount; ++i) {
         const auto position = static_cast<int64_t>(_sourceFloat + i * kCachedVertexFloats);

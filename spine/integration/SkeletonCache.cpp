@@ -9,6 +9,7 @@
 #include "spine/runtime/TrackEntry.h"
 
 #include <cstdint>
+#include <new>
 
 namespace spine {
 
@@ -18,7 +19,7 @@ const float SkeletonCache::MaxCachedTime = 120.0f;
 namespace {
 // The record at index, appended (value-initialised) when index is the current count.
 template <typename T>
-T* recordAt(std::vector<T>* records, size_t index) {
+T* recordAt(SkeletonCache::CachedFrame::Records<T>* records, size_t index) {
     if (index == records->size()) records->emplace_back();
     return index < records->size() ? &(*records)[index] : nullptr;
 }
@@ -61,19 +62,30 @@ SkeletonCache::CachedSegment* SkeletonCache::CachedFrame::segmentAt(size_t index
     return recordAt(&segments, index);
 }
 
+SkeletonCache::CachedAnimation::~CachedAnimation() { dropFrames(); }
+
 SkeletonCache::CachedFrame* SkeletonCache::CachedAnimation::getFrame(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= _frames.size()) return nullptr;
-    return _frames[static_cast<size_t>(index)].get();
+    return _frames[static_cast<size_t>(index)];
 }
 
 SkeletonCache::CachedFrame* SkeletonCache::CachedAnimation::frameAt(size_t index) {
-    if (index == _frames.size()) _frames.push_back(std::make_unique<CachedFrame>());
-    return index < _frames.size() ? _frames[index].get() : nullptr;
+    if (index == _frames.size()) {
+        void* place = _arena.allocate(sizeof(CachedFrame));
+        if (place == nullptr) return nullptr;
+        _frames.push_back(new (place) CachedFrame(&_arena));
+    }
+    return index < _frames.size() ? _frames[index] : nullptr;
+}
+
+void SkeletonCache::CachedAnimation::dropFrames() {
+    for (CachedFrame* frame : _frames) frame->~CachedFrame();
+    _frames.clear();
+    _arena.rewind();
 }
 
 void SkeletonCache::CachedAnimation::reset() {
-    _frames.clear();
-    _frames.shrink_to_fit();
+    dropFrames();
     complete = false;
     totalTime = 0;
 }
@@ -133,7 +145,7 @@ void SkeletonCache::cacheNextFrame(CachedAnimation* animation) {
     const size_t count = animation->getFrameCount();
     CachedFrame* previous = count > 0 ? animation->getFrame(static_cast<int>(count - 1)) : nullptr;
     CachedFrame* frame = animation->frameAt(count);
-    if (_skeleton == nullptr || _skeleton->getColor().a == 0) return;
+    if (frame == nullptr || _skeleton == nullptr || _skeleton->getColor().a == 0) return;
     SkeletonFrameCapture(*_skeleton, *_clipper, &_reportedMissingTexture).capture(frame, previous);
 }
 

@@ -2,7 +2,9 @@
 
 #include "foundation/math/Color4F.h"
 #include "foundation/math/Mat4.h"
-#include "middleware/IOBuffer.h"
+#include "spine/integration/FrameArena.h"
+#include "spine/integration/FrameArenaAllocator.h"
+#include "spine/integration/FrameArenaBuffer.h"
 #include "spine/integration/SkeletonAnimation.h"
 
 #include <cstddef>
@@ -64,41 +66,65 @@ public:
         kite::middleware::Texture2D* _texture = nullptr;
     };
 
-    // A frame keeps its records by value: one allocation for all bone matrices, one per
-    // buffer, so thousands of frames stay cheap to bake, hold and free.
+    // A frame keeps its records by value, in lists and buffers whose storage comes from its
+    // animation's arena (from the heap for a frame made on its own), so thousands of frames
+    // stay cheap to bake, hold and free.
     class CachedFrame {
     public:
+        template <typename T>
+        using Records = std::vector<T, FrameArenaAllocator<T>>;
+
+        explicit CachedFrame(FrameArena* arena = nullptr)
+            : bones(FrameArenaAllocator<kite::Mat4>(arena)),
+              colors(FrameArenaAllocator<CachedColor>(arena)),
+              segments(FrameArenaAllocator<CachedSegment>(arena)),
+              indexBuffer(arena),
+              vertexBuffer(arena) {}
+        CachedFrame(const CachedFrame&) = delete;
+        CachedFrame& operator=(const CachedFrame&) = delete;
+
         size_t getBoneCount() const { return bones.size(); }
         // The record at index, appended first when index is the current count; null beyond.
         kite::Mat4* boneAt(size_t index);
         CachedColor* colorAt(size_t index);
         CachedSegment* segmentAt(size_t index);
 
-        std::vector<kite::Mat4> bones;
-        std::vector<CachedColor> colors;
-        std::vector<CachedSegment> segments;
+        Records<kite::Mat4> bones;
+        Records<CachedColor> colors;
+        Records<CachedSegment> segments;
         // Unsigned 16-bit indices.
-        kite::middleware::IOBuffer indexBuffer;
+        FrameArenaBuffer indexBuffer;
         // TintVertex records.
-        kite::middleware::IOBuffer vertexBuffer;
+        FrameArenaBuffer vertexBuffer;
     };
 
     class CachedAnimation {
     public:
         explicit CachedAnimation(std::string animationName) : name(std::move(animationName)) {}
+        ~CachedAnimation();
+        CachedAnimation(const CachedAnimation&) = delete;
+        CachedAnimation& operator=(const CachedAnimation&) = delete;
 
         // Frame i is the pose after i + 1 steps of FrameStep; null past the last baked one.
         CachedFrame* getFrame(int index) const;
         size_t getFrameCount() const { return _frames.size(); }
         CachedFrame* frameAt(size_t index);
         void reset();
+        // The bytes the frames hold, in the blocks of their arena, which a reset keeps for the
+        // frames baked again.
+        size_t getHeldBytes() const { return _arena.heldBytes(); }
 
         std::string name;
         bool complete = false;
         float totalTime = 0;
 
     private:
-        std::vector<std::unique_ptr<CachedFrame>> _frames;
+        void dropFrames();
+
+        // The frames live in the arena: they are destroyed before it hands their memory out
+        // again or frees it.
+        std::vector<CachedFrame*> _frames;
+        FrameArena _arena;
     };
 
     SkeletonCache() = default;

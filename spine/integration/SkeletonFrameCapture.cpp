@@ -3,8 +3,8 @@
 #include "foundation/Log.h"
 #include "middleware/Texture2D.h"
 #include "renderer/gfx/Texture2D.h"
-#include "spine/integration/AttachUtilBase.h"
 #include "spine/integration/AttachmentVertices.h"
+#include "spine/integration/BoneMatrix.h"
 #include "spine/integration/VertexColorBytes.h"
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/ClippingAttachment.h"
@@ -49,16 +49,11 @@ inline uint16_t* SkeletonFrameCapture::indexWrite() const {
     return reinterpret_cast<uint16_t*>(_frame->indexBuffer.getBuffer() + _frame->indexBuffer.getCurPos());
 }
 
-inline void SkeletonFrameCapture::advance() { advanceBy(_vertexCount, _vertexBytes, _indexBytes); }
-
-// Called with constants, the checks and divisions fold away.
-inline void SkeletonFrameCapture::advanceBy(size_t vertexCount, size_t vertexBytes, size_t indexBytes) {
-    if (vertexBytes == 0 || indexBytes == 0) return;
-    _frame->vertexBuffer.move(vertexBytes);
-    _frame->indexBuffer.move(indexBytes);
-    _openIndexCount += static_cast<int32_t>(indexBytes / sizeof(uint16_t));
-    _openVertexFloatCount += static_cast<int32_t>(vertexBytes / sizeof(float));
-    _openVertexCount = static_cast<uint16_t>(_openVertexCount + vertexCount);
+inline void SkeletonFrameCapture::advance() {
+    if (_vertexBytes == 0 || _indexBytes == 0) return;
+    _frame->vertexBuffer.move(_vertexBytes);
+    _frame->indexBuffer.move(_indexBytes);
+    _openVertexCount = static_cast<uint16_t>(_openVertexCount + _vertexCount);
 }
 
 inline bool SkeletonFrameCapture::hasTexture(const Shape& shape) {
@@ -115,47 +110,96 @@ uint16_t SkeletonFrameCapture::joinSegmentByName(kite::middleware::Texture2D* te
     _lastTextureName = textureName;
     _lastBlendMode = blendMode;
     _segmentOpen = true;
-    _openIndexCount = 0;
-    _openVertexFloatCount = 0;
+    _segmentIndexStart = _frame->indexBuffer.getCurPos();
+    _segmentVertexStart = _frame->vertexBuffer.getCurPos();
     _openVertexCount = 0;
     ++_segmentCount;
     return 0;
 }
 
-// What captureSlot does for a drawn region of two triangles outside a clip, where the slot
-// ends no clip: nearly every slot. Everything else is left to it: false.
-inline bool SkeletonFrameCapture::captureQuad(Slot& slot) {
-    if (!slot.getBoneWorld().active) return false;
-    Attachment* attachment = slot.getAttachment();
-    if (attachment == nullptr || !isExactlyRegion(*attachment) || slot.getColor().a == 0) return false;
-    auto* region = static_cast<RegionAttachment*>(attachment);
-    const auto* vertices = static_cast<const AttachmentVertices*>(region->getRendererObject());
-    if (vertices == nullptr) return false;
-    const TriangleData& triangles = *vertices->getTriangles();
-    if (triangles.vertCount != 4 || triangles.indexCount != 6 || triangles.indices == nullptr) return false;
-    if (region->getColor().a == 0 || !hasTexture(Shape::ofRegion(region))) return true;
-    writeQuadOf(slot, *region, triangles);
-    return true;
+inline SkeletonFrameCapture::QuadCursor SkeletonFrameCapture::enterQuads() const {
+    const kite::middleware::IOBuffer& vertices = _frame->vertexBuffer;
+    const kite::middleware::IOBuffer& indices = _frame->indexBuffer;
+    // A frame's buffers have no largest size: their capacity is where their room ends.
+    return QuadCursor{vertexWrite(), vertices.getBuffer() + vertices.getCapacity(),
+                      reinterpret_cast<uint8_t*>(indexWrite()), indices.getBuffer() + indices.getCapacity(),
+                      _openVertexCount};
+}
+
+inline void SkeletonFrameCapture::leaveQuads(const QuadCursor& cursor) {
+    _frame->vertexBuffer.move(static_cast<size_t>(cursor.vertex - vertexWrite()));
+    _frame->indexBuffer.move(static_cast<size_t>(cursor.index - reinterpret_cast<uint8_t*>(indexWrite())));
+    _openVertexCount = cursor.openVertexCount;
+}
+
+// What captureSlot does for drawn regions of two triangles outside a clip, which end no
+// clip: nearly every slot. From slots[first] on, up to the first slot left to it, whose index
+// is returned (count when there is none). The write positions stay in the cursor, so the
+// writes through the buffers' bytes do not make the compiler read them again for each slot;
+// recording a colour or a segment and making room take them from the buffers.
+size_t SkeletonFrameCapture::captureQuads(Slot* const* slots, size_t first, size_t count) {
+    QuadCursor cursor = enterQuads();
+    size_t i = first;
+    for (; i < count; ++i) {
+        Slot& slot = *slots[i];
+        if (!slot.getBoneWorld().active) break;
+        Attachment* attachment = slot.getAttachment();
+        if (attachment == nullptr || !isExactlyRegion(*attachment) || slot.getColor().a == 0) break;
+        auto* region = static_cast<RegionAttachment*>(attachment);
+        const auto* vertices = static_cast<const AttachmentVertices*>(region->getRendererObject());
+        if (vertices == nullptr) break;
+        const TriangleData& triangles = *vertices->getTriangles();
+        if (triangles.vertCount != 4 || triangles.indexCount != 6 || triangles.indices == nullptr) break;
+        if (region->getColor().a == 0 || !hasTexture(Shape::ofRegion(region))) continue;
+        writeQuadOf(slot, *region, triangles, cursor);
+    }
+    leaveQuads(cursor);
+    return i;
 }
 
 // A quad's vertices and indices written whole in one pass, with sizes known here, as the
 // real-time renderer writes them.
-inline void SkeletonFrameCapture::writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles) {
+inline void SkeletonFrameCapture::writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles,
+                                              QuadCursor& cursor) {
     constexpr size_t kQuadVertexBytes = 4 * kVertexBytes;
     constexpr size_t kQuadIndexBytes = 6 * sizeof(uint16_t);
-    _vertexCount = 4;
-    _vertexBytes = kQuadVertexBytes;
-    _indexBytes = kQuadIndexBytes;
-    const bool fits = _frame->vertexBuffer.fits(kQuadVertexBytes) && _frame->indexBuffer.fits(kQuadIndexBytes);
-    if (!fits && !makeShapeRoom()) return;
+    const bool fits = kQuadVertexBytes <= static_cast<size_t>(cursor.vertexEnd - cursor.vertex) &&
+                      kQuadIndexBytes <= static_cast<size_t>(cursor.indexEnd - cursor.index);
+    if (!fits) {
+        leaveQuads(cursor);
+        _vertexCount = 4;
+        _vertexBytes = kQuadVertexBytes;
+        _indexBytes = kQuadIndexBytes;
+        const bool room = makeShapeRoom();
+        cursor = enterQuads();
+        if (!room) return;
+    }
     const Shape shape = Shape::ofRegion(&region);
     const Colors colors = computeColors(slot, shape);
     if (colors == Colors::Hidden) return;
-    if (colors == Colors::Changed) recordColors();
+    // A colour record ends the last run of vertices where the buffer stands: the cursor's
+    // positions go to the buffers first (leaving them keeps the cursor as it is).
+    if (colors == Colors::Changed) {
+        leaveQuads(cursor);
+        recordColors();
+    }
+    kite::middleware::Texture2D* texture = shape.vertices->getTexture();
+    const int blendMode = slot.getData().getBlendMode();
+    // The page of the last slot has the open segment's texture name; otherwise the segment
+    // goes on or a new one opens where the buffers stand, with no vertices yet.
+    if (texture != _lastTexture || blendMode != _lastBlendMode) {
+        leaveQuads(cursor);
+        _vertexBytes = kQuadVertexBytes;
+        _indexBytes = kQuadIndexBytes;
+        joinSegmentByName(texture, blendMode);
+        cursor.openVertexCount = _openVertexCount;
+    }
     writeQuad<kVertexBytes, true>(slot.getBoneWorld().transform(), region.getOffset().buffer(), triangles.vertices,
-                                  _words, vertexWrite());
-    writeShiftedIndices(triangles.indices, 6, joinSegment(slot, shape), indexWrite());
-    advanceBy(4, kQuadVertexBytes, kQuadIndexBytes);
+                                  _words, cursor.vertex);
+    writeShiftedIndices(triangles.indices, 6, cursor.openVertexCount, reinterpret_cast<uint16_t*>(cursor.index));
+    cursor.vertex += kQuadVertexBytes;
+    cursor.index += kQuadIndexBytes;
+    cursor.openVertexCount = static_cast<uint16_t>(cursor.openVertexCount + 4);
 }
 
 bool SkeletonFrameCapture::makeShapeRoom() {
@@ -171,11 +215,14 @@ void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const Skel
         frame->segments.reserve(previous->segments.size());
     }
     captureBones();
+    // Read once: the writes through the buffers' bytes would make the compiler read them
+    // again for each slot. Baking changes no draw order.
     Vector<Slot*>& drawOrder = _skeleton.getDrawOrder();
-    for (size_t i = 0; i < drawOrder.size(); ++i) {
-        Slot& slot = *drawOrder[i];
-        if (!_clipper.isClipping() && captureQuad(slot)) continue;
-        captureSlot(slot);
+    Slot* const* slots = drawOrder.buffer();
+    const size_t count = drawOrder.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!_clipper.isClipping()) i = captureQuads(slots, i, count);
+        if (i < count) captureSlot(*slots[i]);
     }
     _clipper.clipEnd();
     closeSegment();
@@ -184,8 +231,12 @@ void SkeletonFrameCapture::capture(SkeletonCache::CachedFrame* frame, const Skel
 
 void SkeletonFrameCapture::captureBones() {
     Vector<Bone*>& bones = _skeleton.getBones();
-    _frame->bones.resize(bones.size());
-    for (size_t i = 0; i < bones.size(); ++i) AttachUtilBase::boneMatrix(*bones[i], &_frame->bones[i]);
+    // Appended one by one into room made once: a resize would write every identity matrix
+    // before each is written over.
+    auto& matrices = _frame->bones;
+    matrices.clear();
+    matrices.reserve(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) writeBoneMatrix(bones[i]->worldTransform(), &matrices.emplace_back());
 }
 
 void SkeletonFrameCapture::captureSlot(Slot& slot) {
@@ -243,7 +294,7 @@ void SkeletonFrameCapture::recordColors() {
     if (samePair(_color, _lastColor) && samePair(_dark, _lastDark)) return;
     std::memcpy(_lastColor, _color, sizeof(_color));
     std::memcpy(_lastDark, _dark, sizeof(_dark));
-    std::vector<SkeletonCache::CachedColor>& colors = _frame->colors;
+    auto& colors = _frame->colors;
     if (!colors.empty()) colors.back().vertexFloatEnd = floatPosition(_frame->vertexBuffer);
     SkeletonCache::CachedColor* record = _frame->colorAt(colors.size());
     record->color = kite::Color4F(_color[0], _color[1], _color[2], _color[3]);
@@ -286,8 +337,8 @@ void SkeletonFrameCapture::segment(Slot& slot, const Shape& shape) {
 void SkeletonFrameCapture::closeSegment() {
     if (!_segmentOpen) return;
     SkeletonCache::CachedSegment& last = _frame->segments[_segmentCount - 1];
-    last.indexCount = _openIndexCount;
-    last.vertexFloatCount = _openVertexFloatCount;
+    last.indexCount = static_cast<int32_t>((_frame->indexBuffer.getCurPos() - _segmentIndexStart) / sizeof(uint16_t));
+    last.vertexFloatCount = static_cast<int32_t>((_frame->vertexBuffer.getCurPos() - _segmentVertexStart) / sizeof(float));
 }
 
 }  // namespace spine

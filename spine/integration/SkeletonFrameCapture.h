@@ -48,8 +48,21 @@ private:
     void captureBones();
     void captureSlot(Slot& slot);
     void drawShape(Slot& slot, const Shape& shape);
-    [[gnu::always_inline]] bool captureQuad(Slot& slot);
-    [[gnu::always_inline]] void writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles);
+    // Where a run of quads writes next and how far it may, and the open segment's vertices.
+    struct QuadCursor {
+        uint8_t* vertex;
+        const uint8_t* vertexEnd;
+        uint8_t* index;
+        const uint8_t* indexEnd;
+        uint16_t openVertexCount;
+    };
+
+    size_t captureQuads(Slot* const* slots, size_t first, size_t count);
+    [[gnu::always_inline]] void writeQuadOf(Slot& slot, RegionAttachment& region, const TriangleData& triangles,
+                                            QuadCursor& cursor);
+    QuadCursor enterQuads() const;
+    // Moves the buffers' write positions and the open segment's vertices to the cursor's.
+    void leaveQuads(const QuadCursor& cursor);
     // Room in both buffers for the slot being written.
     [[gnu::noinline]] bool makeShapeRoom();
     bool hasTexture(const Shape& shape);
@@ -68,7 +81,6 @@ private:
     [[gnu::noinline]] uint16_t joinSegmentByName(kite::middleware::Texture2D* texture, int blendMode);
     void closeSegment();
     void advance();
-    void advanceBy(size_t vertexCount, size_t vertexBytes, size_t indexBytes);
     uint8_t* vertexWrite() const;
     uint16_t* indexWrite() const;
 
@@ -91,8 +103,10 @@ private:
     int _lastBlendMode = -1;
     bool _segmentOpen = false;
     size_t _segmentCount = 0;
-    int32_t _openIndexCount = 0;
-    int32_t _openVertexFloatCount = 0;
+    // Where the open segment's indices and vertices start in their buffers, in bytes: what
+    // is written past them, once moved past, is the segment's.
+    size_t _segmentIndexStart = 0;
+    size_t _segmentVertexStart = 0;
     // The open segment's vertices, by which the next slot's indices are raised.
     uint16_t _openVertexCount = 0;
     // The slot being written, not yet moved past.

@@ -57,10 +57,14 @@ if [ -x "$tool" ]; then
 fi
 # The corpus (SpineCorpusTest): the rows of make-corpus.py played by the reference runtime,
 # frames 0, 1, 10, 29 and 59 of each, one gzip file per skeleton file.
-# The path constraints in tangent mode have binary twins of their own (kite-spine skel).
+# The path constraints in tangent mode and the keys on sampled frames have binary twins of
+# their own (kite-spine skel).
 if [ -x "$tool" ]; then
-  [ -f "$fixtures/paths.skel" ] || "$tool" skel "$fixtures/paths.json" "$fixtures/paths.skel"
-  [ -f "$fixtures/paths-essential.skel" ] || "$tool" skel "$fixtures/paths.json" "$fixtures/paths-essential.skel" --essential
+  for skeleton in paths keyed; do
+    [ -f "$fixtures/$skeleton.skel" ] || "$tool" skel "$fixtures/$skeleton.json" "$fixtures/$skeleton.skel"
+    [ -f "$fixtures/$skeleton-essential.skel" ] ||
+      "$tool" skel "$fixtures/$skeleton.json" "$fixtures/$skeleton-essential.skel" --essential
+  done
 fi
 python3 make-corpus.py "$fixtures" > "$fixtures/corpus.txt"
 rm -rf "$expected/corpus.tmp" && mkdir -p "$expected/corpus.tmp"

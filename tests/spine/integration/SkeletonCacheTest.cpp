@@ -261,6 +261,42 @@ TEST_F(SkeletonCacheTest, ClearingResetsRecordsAndTheCurrentOneIsBakedAgainFirst
     EXPECT_TRUE(wave->complete);
 }
 
+// A cleared animation is baked again into the memory its frames held, with the same bytes:
+// clearing for a new skin or attachment neither grows the memory nor changes a frame.
+TEST_F(SkeletonCacheTest, BakingAgainAfterAClearReusesTheFramesMemoryForTheSameBytes) {
+    makeCache({{"quad"}, {"grid"}, {"other"}, {"turned"}});
+    SkeletonCache::CachedAnimation* walk = cache->getCachedAnimation("walk");
+    std::vector<std::vector<uint8_t>> bakes;
+    std::vector<size_t> held;
+    for (int bake = 0; bake < 3; ++bake) {
+        cache->clearCachedAnimation("walk");
+        cache->cacheFramesUpTo("walk", -1);
+        ASSERT_GT(walk->getFrameCount(), 1u);
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < walk->getFrameCount(); ++i) {
+            const SkeletonCache::CachedFrame& frame = *walk->getFrame(static_cast<int>(i));
+            const auto* bones = reinterpret_cast<const uint8_t*>(frame.bones.data());
+            bytes.insert(bytes.end(), bones, bones + frame.bones.size() * sizeof(Mat4));
+            bytes.insert(bytes.end(), frame.vertexBuffer.getBuffer(),
+                         frame.vertexBuffer.getBuffer() + frame.vertexBuffer.getCurPos());
+            bytes.insert(bytes.end(), frame.indexBuffer.getBuffer(),
+                         frame.indexBuffer.getBuffer() + frame.indexBuffer.getCurPos());
+            for (const SkeletonCache::CachedSegment& segment : frame.segments) {
+                bytes.push_back(static_cast<uint8_t>(segment.indexCount));
+                bytes.push_back(static_cast<uint8_t>(segment.vertexFloatCount));
+            }
+            bytes.push_back(static_cast<uint8_t>(frame.colors.size()));
+        }
+        bakes.push_back(bytes);
+        held.push_back(walk->getHeldBytes());
+    }
+    EXPECT_GT(held[0], 0u);
+    for (size_t bake = 1; bake < bakes.size(); ++bake) {
+        EXPECT_EQ(held[bake], held[0]) << "bake " << bake;
+        EXPECT_TRUE(bakes[bake] == bakes[1]) << "bake " << bake;
+    }
+}
+
 TEST_F(SkeletonCacheTest, TheManagerSharesOneCachePerUuid) {
     recordData("hero", skeletonJson({{"quad"}}, kCacheAnimations));
     spine::SkeletonCacheMgr* manager = spine::SkeletonCacheMgr::getInstance();

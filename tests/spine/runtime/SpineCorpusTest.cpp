@@ -1,5 +1,6 @@
 // The corpus of generated and hand-made skeletons, as JSON and as binary twins: the rows of
-// fixtures/corpus.txt (every animation, a cross-fade, a second track at alpha 0.5) compared
+// fixtures/corpus.txt (every animation, a cross-fade, a second track at alpha 0.5, and where
+// keys sit on sampled frames the first animation at alpha 0.5 and mixing out to empty) compared
 // at frames 0, 1, 10, 29 and 59 with the reference runtime's compressed output, which
 // tools/spine-peer/make-expected.sh writes. Bones it poses wrongly (path chains) are left
 // out; SpinePose.PathChainBonesLieAlongTheirPath checks those. Prints per skeleton file
