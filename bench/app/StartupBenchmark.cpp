@@ -3,7 +3,8 @@
 // The player writes its view tree after each frame (--dump-views) into a named pipe; the first
 // byte there marks the end of the first frame, presented. "libraries" counts the shared
 // objects mapped into the player at that moment (the loader's share of start-up grows with
-// it). Cases: a tiny game that only logs a line, and the sample game.
+// it). Cases: a tiny game that only logs a line, and the sample game. KITE_STARTUP_PLAYER
+// names another player to time instead, such as one built from an older commit.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -111,7 +112,8 @@ FirstFrame awaitFirstFrame(pid_t pid, int pipe, Clock::time_point started) {
 }
 
 FirstFrame startPlayer(const fs::path& game, const fs::path& pipePath) {
-    const std::string player = KITE_PLAYER_PATH;
+    const char* chosen = std::getenv("KITE_STARTUP_PLAYER");
+    const std::string player = chosen != nullptr && *chosen != '\0' ? chosen : KITE_PLAYER_PATH;
     const std::string dataDir = (workFolder() / "data").string();
     std::vector<std::string> arguments = {player,       "--frames",          "2", "--audio", "null", "--data-dir",
                                           dataDir,      "--dump-views",      pipePath.string(), game.string()};
