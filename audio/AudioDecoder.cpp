@@ -21,27 +21,32 @@ bool AudioDecoder::open(const char* path) {
         audioLog('E', kModule, 57, "(path == nullptr || strlen(path) == 0) failed, message: Invalid path!");
         return fail();
     }
+    if (_reader == nullptr) _reader = AudioStreamReader::create();
+    if (_reader == nullptr) {
+        audioLog('E', kModule, 61, "(reader == nullptr) failed, message: no audio codecs to open %s", path);
+        return fail();
+    }
     _path = path;
-    int status = _reader.open(_path);
+    int status = _reader->open(_path);
     if (status != 0) {
         audioLog('E', kModule, 65, "(status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %ld\n",
                  static_cast<long>(status));
         return fail();
     }
-    if (_reader.channelCount() > 2) {
+    if (_reader->channelCount() > 2) {
         audioLog('E', kModule, 73,
                  "(fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported Format, channel count is greater "
                  "than stereo!");
         return fail();
     }
-    int64_t frames = _reader.announcedFrames();
+    int64_t frames = _reader->announcedFrames();
     if (frames <= 0) {
         audioLog('E', kModule, 99,
                  "(totalFrames <= 0) failed, message: Total frames is 0, it's an invalid audio file: %s\n", path);
         return fail();
     }
-    _channelCount = static_cast<uint32_t>(_reader.channelCount());
-    _sampleRate = static_cast<uint32_t>(_reader.sampleRate());
+    _channelCount = static_cast<uint32_t>(_reader->channelCount());
+    _sampleRate = static_cast<uint32_t>(_reader->sampleRate());
     _bytesPerFrame = 2 * _channelCount;
     // A count past 32 bits would wrap to a short one; the largest valid count stands in.
     _totalFrames = static_cast<uint32_t>(std::min<int64_t>(frames, INVALID_FRAME_INDEX - 1));
@@ -56,7 +61,7 @@ bool AudioDecoder::fail() {
 }
 
 void AudioDecoder::close() {
-    _reader.close();
+    if (_reader != nullptr) _reader->close();
     _opened = false;
     _totalFrames = 0;
     _bytesPerFrame = 0;
@@ -99,7 +104,7 @@ uint32_t AudioDecoder::read(uint32_t framesToRead, char* pcmBuf) {
 }
 
 bool AudioDecoder::refillPending() {
-    _pendingFrames = _reader.decodeNext(&_pending);
+    _pendingFrames = _reader->decodeNext(&_pending);
     return _pendingFrames > 0;
 }
 
@@ -128,7 +133,7 @@ bool AudioDecoder::seek(uint32_t frameOffset) {
         return false;
     }
     if (frameOffset == _position) return true;
-    if (frameOffset < _position || _reader.seeksExactly()) {
+    if (frameOffset < _position || _reader->seeksExactly()) {
         if (!jumpNear(frameOffset)) return false;
     }
     return skipTo(frameOffset);
@@ -140,7 +145,7 @@ bool AudioDecoder::jumpNear(uint32_t frameOffset) {
     _pendingFrames = 0;
     // The end itself is a place a PCM container can jump to: what lies past it (a header
     // that understated the length) is then read without decoding the file first.
-    if (_reader.seeksExactly() && frameOffset <= _totalFrames && _reader.seekContainer(frameOffset)) {
+    if (_reader->seeksExactly() && frameOffset <= _totalFrames && _reader->seekContainer(frameOffset)) {
         _position = -1;
         return true;
     }
@@ -151,7 +156,7 @@ bool AudioDecoder::reopen() {
     _pending = nullptr;
     _pendingFrames = 0;
     _position = 0;
-    if (_reader.open(_path) == 0) return true;
+    if (_reader->open(_path) == 0) return true;
     close();
     return false;
 }
@@ -162,7 +167,7 @@ bool AudioDecoder::skipTo(uint32_t frameOffset) {
         if (_pendingFrames == 0) {
             if (!refillPending()) break;
             if (_position < 0) {
-                int64_t landed = _reader.lastPosition();
+                int64_t landed = _reader->lastPosition();
                 if (landed < 0 || landed > frameOffset) {
                     // The container lost the time stamps: start over and count.
                     if (!reopen()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "audio/AudioStreamReader.h"
@@ -49,7 +50,8 @@ private:
     uint32_t _sampleRate = 0;
     uint32_t _channelCount = 0;
 
-    AudioStreamReader _reader;
+    // Made by the first open.
+    std::unique_ptr<AudioStreamReader> _reader;
     std::string _path;
     const int16_t* _pending = nullptr;
     uint32_t _pendingFrames = 0;

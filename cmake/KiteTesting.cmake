@@ -103,3 +103,22 @@ function(kite_add_library name)
   add_library(${name} ${KITE_LIBRARY_KIND} ${sources})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
+
+# kite_add_module(<name> LIBS <targets...>): a shared object of every .cpp below the current
+# folder that the runtime loads when its feature is first used (host/app/SharedModule.h)
+# instead of linking it, so the libraries it needs are not mapped at start-up. It exports
+# only its entry points, takes nothing from the engine's own libraries (what it needs of
+# the runtime reaches it through its entry point) and lands next to the player.
+set(KITE_MODULE_OUTPUT_DIR "${PROJECT_BINARY_DIR}/bin")
+function(kite_add_module name)
+  cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} MODULE ${sources})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${KITE_MODULE_OUTPUT_DIR}"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT KITE_SANITIZE)
+    # The sanitizers' run-time lives in the program, so only a plain build can insist.
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
+endfunction()

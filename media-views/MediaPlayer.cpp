@@ -60,11 +60,12 @@ void MediaPlayer::report(Status status, double duration, bool hasSound) {
 }
 
 void MediaPlayer::decodeLoop() {
-    VideoDecoder decoder;
-    if (!decoder.open(_source, &_abandoned)) {
+    std::unique_ptr<VideoDecoder> made = VideoDecoder::create();
+    if (made == nullptr || !made->open(_source, &_abandoned)) {
         report(Status::Failed, 0.0, false);
         return;
     }
+    VideoDecoder& decoder = *made;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _sampleRate = decoder.getSampleRate();

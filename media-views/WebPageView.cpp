@@ -4,8 +4,8 @@
 
 #include "host/device/Screen.h"
 #include "host/ui/ImageView.h"
+#include "media-views/PageEngineModule.h"
 #include "media-views/StandInPageEngine.h"
-#include "media-views/WpePageEngine.h"
 
 namespace kite {
 
@@ -20,7 +20,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 WebPageView::WebPageView() : host::View(host::Rect{}) {
-    _engine = WpePageEngine::create(*this);
+    _engine = PageEngineModule::create(*this);
     if (_engine == nullptr) _engine = std::make_unique<StandInPageEngine>(*this);
 }
 

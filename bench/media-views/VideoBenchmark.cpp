@@ -78,11 +78,15 @@ void decodeConvertCopyUpload(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        kite::VideoDecoder decoder;
-        decoder.open(path);
+        std::unique_ptr<kite::VideoDecoder> decoder = kite::VideoDecoder::create();
+        if (decoder == nullptr) {
+            state.SkipWithError("the video codecs module cannot be loaded");
+            return;
+        }
+        decoder->open(path);
         kite::VideoFrame frame;
         frames = 0;
-        while (decoder.nextFrame(frame)) {
+        while (decoder->nextFrame(frame)) {
             copy.assign(frame.pixels.begin(), frame.pixels.end());
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, copy.data());
             ++frames;

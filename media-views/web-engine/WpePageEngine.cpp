@@ -1,4 +1,4 @@
-#include "media-views/WpePageEngine.h"
+#include "media-views/web-engine/WpePageEngine.h"
 
 #include <cairo.h>
 #include <wayland-server.h>
@@ -10,9 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-
-#include "host/app/RunLoop.h"
-#include "host/app/SystemLog.h"
 
 namespace kite {
 
@@ -106,9 +103,9 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     return TRUE;
 }
 
-void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-    host::systemLog("WebView: the page's web process ended (%s)",
-                    reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    engineOf(data)->getServices().log(std::string("WebView: the page's web process ended (") +
+                                      (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory") + ")");
 }
 
 void dropScriptResult(GObject* view, GAsyncResult* result, gpointer) {
@@ -118,8 +115,9 @@ void dropScriptResult(GObject* view, GAsyncResult* result, gpointer) {
     if (error != nullptr) g_error_free(error);
 }
 
-// The shared-memory picture as an image of the page (both are premultiplied ARGB words).
-std::shared_ptr<host::Image> copyPicture(wl_shm_buffer* buffer, double scale) {
+// The shared-memory picture in a surface of its own (both are premultiplied ARGB words);
+// null when it holds no picture.
+cairo_surface_t* copyPicture(wl_shm_buffer* buffer) {
     const int width = wl_shm_buffer_get_width(buffer);
     const int height = wl_shm_buffer_get_height(buffer);
     const int stride = wl_shm_buffer_get_stride(buffer);
@@ -147,9 +145,7 @@ std::shared_ptr<host::Image> copyPicture(wl_shm_buffer* buffer, double scale) {
     }
     wl_shm_buffer_end_access(buffer);
     cairo_surface_mark_dirty(surface);
-    std::shared_ptr<host::Image> image = host::Image::fromSurface(surface, scale);
-    cairo_surface_destroy(surface);
-    return image;
+    return surface;
 }
 
 }  // namespace
@@ -164,7 +160,7 @@ struct WpePageEngine::BackendLink {
         auto* link = static_cast<BackendLink*>(data);
         if (link->engine != nullptr) {
             wl_shm_buffer* buffer = wpe_fdo_shm_exported_buffer_get_shm_buffer(exported);
-            if (buffer != nullptr) link->engine->takePicture(copyPicture(buffer, link->engine->getScale()));
+            if (buffer != nullptr) link->engine->takePicture(copyPicture(buffer));
         }
         wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link->exportable, exported);
         wpe_view_backend_exportable_fdo_dispatch_frame_complete(link->exportable);
@@ -176,17 +172,17 @@ struct WpePageEngine::BackendLink {
     }
 };
 
-bool WpePageEngine::startEngine() {
-    static const bool started = [] {
+bool WpePageEngine::startEngine(PageEngineServices& services) {
+    static const bool started = [&services] {
         if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) {
-            host::systemLog("WebView: the WPE view backend cannot be loaded; pages stay empty");
+            services.log("WebView: the WPE view backend cannot be loaded; pages stay empty");
             return false;
         }
         if (!wpe_fdo_initialize_shm()) {
-            host::systemLog("WebView: the WPE view backend has no shared-memory export; pages stay empty");
+            services.log("WebView: the WPE view backend has no shared-memory export; pages stay empty");
             return false;
         }
-        host::RunLoop::getMain().addTurnHook([] {
+        services.addTurnHook([] {
             for (int i = 0; i < kDispatchesPerTurn && g_main_context_iteration(nullptr, FALSE); ++i) {
             }
         });
@@ -195,17 +191,17 @@ bool WpePageEngine::startEngine() {
     return started;
 }
 
-std::unique_ptr<PageEngine> WpePageEngine::create(Client& client) {
-    if (!startEngine()) return nullptr;
-    auto engine = std::make_unique<WpePageEngine>(client);
+std::unique_ptr<PageEngine> WpePageEngine::create(Client& client, PageEngineServices& services) {
+    if (!startEngine(services)) return nullptr;
+    auto engine = std::make_unique<WpePageEngine>(client, services);
     if (engine->_view == nullptr) {
-        host::systemLog("WebView: WPE WebKit cannot make a page; pages stay empty");
+        services.log("WebView: WPE WebKit cannot make a page; pages stay empty");
         return nullptr;
     }
     return engine;
 }
 
-WpePageEngine::WpePageEngine(Client& client) : _client(client) {
+WpePageEngine::WpePageEngine(Client& client, PageEngineServices& services) : _client(client), _services(services) {
     static const wpe_view_backend_exportable_fdo_client exportClient = {
         nullptr, nullptr, &BackendLink::exportShmBuffer, nullptr, nullptr};
     auto* link = new BackendLink;
@@ -336,10 +332,19 @@ void WpePageEngine::loadFailedProvisionally(const std::string& failingUrl, bool 
     if (reported) _client.didFailProvisionalNavigation(failingUrl);
 }
 
-void WpePageEngine::takePicture(std::shared_ptr<host::Image> picture) {
+void WpePageEngine::takePicture(cairo_surface_t* surface) {
+    if (surface == nullptr) return;
+    std::shared_ptr<host::Image> picture = _services.makePicture(surface, _scale);
+    cairo_surface_destroy(surface);
     if (picture == nullptr) return;
     _picture = std::move(picture);
     _client.pageDrawn();
 }
 
 }  // namespace kite
+
+// The module's entry point, found by name when the first page view is made.
+extern "C" __attribute__((visibility("default"))) kite::PageEngine* kite_make_page_engine(
+    kite::PageEngine::Client& client, kite::PageEngineServices& services) {
+    return kite::WpePageEngine::create(client, services).release();
+}

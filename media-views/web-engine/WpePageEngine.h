@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media-views/PageEngine.h"
+#include "media-views/PageEngineServices.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 struct wpe_view_backend;
@@ -18,9 +19,9 @@ namespace kite {
 class WpePageEngine : public PageEngine {
 public:
     // Null, with a line in the system log, when the browser engine cannot start here.
-    static std::unique_ptr<PageEngine> create(Client& client);
+    static std::unique_ptr<PageEngine> create(Client& client, PageEngineServices& services);
 
-    explicit WpePageEngine(Client& client);
+    WpePageEngine(Client& client, PageEngineServices& services);
     ~WpePageEngine() override;
     WpePageEngine(const WpePageEngine&) = delete;
     WpePageEngine& operator=(const WpePageEngine&) = delete;
@@ -54,14 +55,16 @@ public:
     void loadFinished();
     void loadFailedProvisionally(const std::string& failingUrl, bool reported);
     void alert(const std::string& message, const std::function<void()>& done) { _client.runAlert(message, done); }
-    void takePicture(std::shared_ptr<host::Image> picture);
-    double getScale() const { return _scale; }
+    // A finished picture of the page, in an ARGB32 surface of device pixels.
+    void takePicture(cairo_surface_t* surface);
+    PageEngineServices& getServices() const { return _services; }
 
 private:
     struct BackendLink;
-    static bool startEngine();
+    static bool startEngine(PageEngineServices& services);
 
     Client& _client;
+    PageEngineServices& _services;
     // Owned by the view backend, which may outlive this engine by a little.
     BackendLink* _link = nullptr;
     WebKitWebView* _view = nullptr;
