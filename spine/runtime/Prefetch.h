@@ -12,6 +12,13 @@ inline void prefetchBytes(const void* first, size_t bytes) {
     constexpr size_t kLineBytes = 64;
     const char* const start = static_cast<const char*>(first);
     const char* const last = start + bytes - 1;
+    // Unrolled: a skeleton's spans run to a hundred lines, and the loop's own count and test
+    // would otherwise outnumber the requests.
+#if defined(__clang__)
+#pragma unroll 4
+#elif defined(__GNUC__)
+#pragma GCC unroll 4
+#endif
     for (const char* line = start; line < last; line += kLineBytes) __builtin_prefetch(line);
     __builtin_prefetch(last);
 }
