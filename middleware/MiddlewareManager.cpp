@@ -44,11 +44,19 @@ bool MiddlewareManager::isPendingRemoval(const IMiddleware* object) const {
     return std::find(_removeList.begin(), _removeList.end(), object) != _removeList.end();
 }
 
+void MiddlewareManager::prefetchAhead(size_t i, size_t count, void (IMiddleware::*stage)(int) const) const {
+    for (int s = 0; s < IMiddleware::kPrefetchStages; ++s) {
+        const size_t ahead = i + static_cast<size_t>(IMiddleware::kPrefetchStages - s);
+        if (ahead < count && !isPendingRemoval(_updateList[ahead])) (_updateList[ahead]->*stage)(s);
+    }
+}
+
 void MiddlewareManager::update(float dt) {
     _isUpdating = true;
     const size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         IMiddleware* object = _updateList[i];
+        prefetchAhead(i, count, &IMiddleware::prefetchForUpdate);
         if (!isPendingRemoval(object)) object->update(dt);
     }
     _isUpdating = false;
@@ -63,6 +71,7 @@ void MiddlewareManager::render(float dt) {
     const size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         IMiddleware* object = _updateList[i];
+        prefetchAhead(i, count, &IMiddleware::prefetchForRender);
         uint32_t order = maxOrder;
         if (!isPendingRemoval(object)) {
             object->render(dt);

@@ -41,6 +41,9 @@ public:
 
 private:
     bool isPendingRemoval(const IMiddleware* object) const;
+    // The stages of the objects after the i-th, each at its distance from it, in the phase
+    // given; objects on their way out are left alone.
+    void prefetchAhead(size_t i, size_t count, void (IMiddleware::*stage)(int) const) const;
     void clearRemoveList();
 
     bool _isRendering = false;

@@ -6,15 +6,18 @@
 # a game), the reference with its JIT and with `node --jitless`, and the ratios; then the
 # load time of the benchmark skeleton and the generated fixture from JSON and from the
 # binary, ours next to the reference's readers; then
-# the skeleton renderer's frame (spine_render_bench: 100 and 500 skeletons in step and 100 out
-# of step, update and render into the middleware buffers, without and with the GL upload)
+# the skeleton renderer's frame (spine_render_bench: 100, 500 and 1,000 skeletons in step and
+# 100 out of step, update and render into the middleware buffers, without and with the GL upload)
 # next to the reference's loop and to ours at the same number of skeletons and step (and at
 # 100 in step); the same frame taken in turns with our loop in one process, whose ratio
 # does not move with the machine's speed between benchmarks; then
 # cache mode (spine_cache_bench: 100 and 1,000 players sharing one cache, update and render
 # once every frame is baked; the baking per frame next to the renderer's real-time frame, in
 # step and out of step, also taken in turns with it in one process, pair by pair; the memory
-# of the baked frames per cached second).
+# of the baked frames per cached second); last, the reference's loop and our renderer's frame
+# at 100, 500 and 1,000 skeletons in step, taken in turns (reference, then ours)
+# SPINE_BENCH_TURNS times (5 unless set), with the min, median and max of the ratio of each
+# pair per number.
 # Needs npm once (tools/spine-peer); never run by ctest.
 #   scripts/bench-spine.sh
 set -euo pipefail
@@ -34,16 +37,17 @@ build/bench/spine_render_bench --benchmark_out="$render_report" --benchmark_out_
 build/bench/spine_cache_bench --benchmark_out="$cache_report" --benchmark_out_format=json --benchmark_min_time=1 >/dev/null 2>&1
 peer() { (cd tools/spine-peer && node "$@" 2>/dev/null); }
 # The reference's loop at each number of skeletons and step the renderer rows use: 100 in
-# step (the frame the goals name), 500 in step, 100 out of step.
+# step (the frame the goals name), 500 and 1,000 in step, 100 out of step.
 peer_loop() { peer peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" "$@" | awk '{print $2}'; }
 frame_jit=$(peer_loop)
 frame_jit_500=$(peer_loop --skeletons 500)
+frame_jit_1000=$(peer_loop --skeletons 1000)
 frame_jit_apart=$(peer_loop --stagger 0.0137)
 frame_jitless=$(peer --jitless peer.mjs bench "$fixtures/benchmark.json" "$fixtures/benchmark.atlas" | awk '{print $2}')
 load_benchmark=$(peer peer.mjs bench-load "$fixtures/benchmark" "$fixtures/benchmark.atlas" | awk '{printf "%s ", $2}')
 load_generated=$(peer peer.mjs bench-load "$fixtures/generated" "$fixtures/showcase.atlas" | awk '{printf "%s ", $2}')
 python3 - "$report" "$frame_jit" "$frame_jitless" "$load_benchmark" "$load_generated" "$render_report" "$cache_report" \
-  "$frame_jit_500" "$frame_jit_apart" <<'PY'
+  "$frame_jit_500" "$frame_jit_apart" "$frame_jit_1000" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 frame = runs["SpineFrames/min_time:1.000"]
@@ -69,8 +73,9 @@ for name, peer in (("benchmark", sys.argv[4]), ("generated", sys.argv[5])):
 # The runtime loop and the reference's at each number of skeletons and step the renderer
 # rows use.
 loops = {("in", 100): ours, ("in", 500): runs["SpineFramesOf/500/min_time:1.000"]["us_per_skeleton_frame"],
-         ("out", 100): apart_us}
-peers = {("in", 100): jit, ("in", 500): float(sys.argv[8]), ("out", 100): float(sys.argv[9])}
+         ("in", 1000): runs["SpineFramesOf/1000/min_time:1.000"]["us_per_skeleton_frame"], ("out", 100): apart_us}
+peers = {("in", 100): jit, ("in", 500): float(sys.argv[8]), ("in", 1000): float(sys.argv[10]),
+         ("out", 100): float(sys.argv[9])}
 print("Runtime loop and reference JIT loop, us per skeleton-frame:")
 for (step, count), us in loops.items():
     print(f"  {count:4d} skeletons, {step + ' step':11s} kite {us:9.3f}  reference JIT {peers[(step, count)]:9.3f}")
@@ -123,3 +128,34 @@ for run in json.load(open(sys.argv[7]))["benchmarks"]:
               f"baking / real time {run['baking_over_real_time']:5.2f}x {goal}")
 PY
 rm -f "$report" "$render_report" "$cache_report"
+# The goal's figure, update and render into the buffers against the reference's loop, with
+# the two sides in turns so that a change in the machine's speed reaches both alike.
+turns=$(mktemp)
+for turn in $(seq "${SPINE_BENCH_TURNS:-5}"); do
+  for count in 100 500 1000; do
+    reference=$(peer_loop --skeletons "$count")
+    build/bench/spine_render_bench --benchmark_filter="^SpineRender/buffers/$count\$" --benchmark_min_time=1 \
+      --benchmark_out="$render_report" --benchmark_out_format=json >/dev/null 2>&1
+    ours=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["us_per_skeleton_frame"])' \
+      "$render_report")
+    echo "$count $reference $ours" >>"$turns"
+  done
+done
+python3 - "$turns" <<'PY'
+import statistics, sys
+pairs = {}
+for line in open(sys.argv[1]):
+    count, reference, ours = line.split()
+    pairs.setdefault(int(count), []).append((float(reference), float(ours)))
+print("Renderer frame (update and render into the buffers) against the reference JIT loop, in turns,")
+print("us per skeleton-frame as min / median / max, and the ratio of each pair (goal >= 5):")
+for count, taken in sorted(pairs.items()):
+    reference = [r for r, _ in taken]
+    ours = [o for _, o in taken]
+    ratios = [r / o for r, o in taken]
+    def three(values, form):
+        return " / ".join(form.format(v) for v in (min(values), statistics.median(values), max(values)))
+    print(f"  {count:5d} skeletons, {len(taken)} turns  reference {three(reference, '{:7.3f}')}  "
+          f"kite {three(ours, '{:6.3f}')}  ratio {three(ratios, '{:5.2f}')}x")
+PY
+rm -f "$turns" "$render_report"

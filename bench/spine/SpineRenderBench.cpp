@@ -1,5 +1,5 @@
 // The skeleton renderer's frame on the benchmark skeleton (a root and 6 chains of 10 bones,
-// 60 regions on one page): 100 and 500 skeletons, each frame the middleware manager's
+// 60 regions on one page): 100, 500 and 1,000 skeletons, each frame the middleware manager's
 // update (animation state, apply, world transform) and render (vertices, colours, indices
 // and batches into the shared mesh buffers), without and with the GL upload of those
 // buffers; and 100 skeletons out of step, as in a game. Reports microseconds per
@@ -70,10 +70,10 @@ void SpineRenderOverLoop(benchmark::State& state, float stagger) {
     state.counters["render_over_loop"] = renderSeconds / loopSeconds;
 }
 
-BENCHMARK_CAPTURE(SpineRender, buffers, false, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRender, buffers, false, 0)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SpineRender, buffers_and_upload, true, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SpineRender, buffers_out_of_step, false, bench::kOutOfStepStagger)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SpineRenderOverLoop, in_step, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SpineRenderOverLoop, in_step, 0)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SpineRenderOverLoop, out_of_step, bench::kOutOfStepStagger)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The runtime's frame cost on the benchmark skeleton (a root and 6 chains of 10 bones, 60
-// regions, a Bézier rotate and a linear translate per bone): 100 skeletons (and 500, whose
-// poses no longer stay in the caches between frames), 600 frames of 1/60 s per iteration,
+// regions, a Bézier rotate and a linear translate per bone): 100 skeletons (and 500 and
+// 1,000, whose poses no longer stay in the caches between frames), 600 frames of 1/60 s per iteration,
 // all playing in step and, in the second case, out of step. scripts/bench-spine.sh runs it
 // next to the reference runtime and prints the ratio; the skeleton renderer's frame is put
 // next to the loop at its own number of skeletons.
@@ -69,7 +69,7 @@ void SpineFramesOf(benchmark::State& state) { runFrames(state, 0, static_cast<in
 void SpineFramesOutOfStep(benchmark::State& state) { runFrames(state, kite::bench::kOutOfStepStagger, Skeletons); }
 
 BENCHMARK(SpineFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(SpineFramesOf)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SpineFramesOf)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(SpineFramesOutOfStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 std::string fixture(const std::string& name) {

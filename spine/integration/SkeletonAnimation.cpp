@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "spine/runtime/AnimationState.h"
 #include "spine/runtime/AnimationStateData.h"
+#include "spine/runtime/Prefetch.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/TrackEntry.h"
@@ -126,6 +127,25 @@ void SkeletonAnimation::update(float dt) {
     _state->update(scaled);
     _state->apply(*_skeleton);
     _skeleton->updateWorldTransform();
+}
+
+void SkeletonAnimation::prefetchForUpdate(int stage) const {
+    switch (stage) {
+        case 0:
+            prefetchObject(this);
+            break;
+        case 1:
+            prefetchObject(_skeleton);
+            prefetchObject(_state);
+            break;
+        case 2:
+            if (_skeleton != nullptr) _skeleton->prefetchPose();
+            if (_state != nullptr) _state->prefetchTracks(0);
+            break;
+        default:
+            if (_state != nullptr) _state->prefetchTracks(1);
+            break;
+    }
 }
 
 void SkeletonAnimation::setAnimationStateData(AnimationStateData* stateData) {

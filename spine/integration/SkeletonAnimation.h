@@ -59,6 +59,9 @@ public:
     void setTrackCompleteListener(TrackEntry* entry, const EntryListener& listener);
     void setTrackEventListener(TrackEntry* entry, const EntryEventListener& listener);
 
+    // The object, then its skeleton and state, then their bones and tracks, then the entries.
+    void prefetchForUpdate(int stage) const override;
+
 protected:
     void dropSkeleton() override;
     // Deletes the state (and the data made for it) without reporting anything.

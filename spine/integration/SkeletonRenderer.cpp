@@ -7,6 +7,7 @@
 #include "middleware/Texture2D.h"
 #include "renderer/core/EffectVariant.h"
 #include "renderer/gfx/Texture2D.h"
+#include "renderer/scene/CustomAssembler.h"
 #include "renderer/scene/NodeProxy.h"
 #include "spine/integration/AttachUtilBase.h"
 #include "spine/integration/AttachmentVertices.h"
@@ -18,6 +19,7 @@
 #include "spine/integration/VertexEffectDelegate.h"
 #include "spine/runtime/Atlas.h"
 #include "spine/runtime/MeshAttachment.h"
+#include "spine/runtime/Prefetch.h"
 #include "spine/runtime/RegionAttachment.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonBinary.h"
@@ -245,6 +247,19 @@ void SkeletonRenderer::update(float) {}
 uint32_t SkeletonRenderer::getRenderOrder() const { return _nodeProxy != nullptr ? _nodeProxy->getRenderOrder() : 0; }
 
 void SkeletonRenderer::render(float) { SkeletonDrawing(*this).draw(); }
+
+void SkeletonRenderer::prefetchForRender(int stage) const {
+    if (stage == 0) {
+        prefetchBytes(this, sizeof(SkeletonRenderer));
+    } else if (stage == 1) {
+        prefetchObject(_skeleton);
+        prefetchObject(_nodeProxy);
+    } else if (stage == 2 && _skeleton != nullptr && _nodeProxy != nullptr) {
+        _skeleton->prefetchDrawing();
+        // Drawing takes nothing but the custom assembler.
+        prefetchBytes(_nodeProxy->getAssembler(), sizeof(kite::renderer::CustomAssembler));
+    }
+}
 
 void SkeletonRenderer::updateWorldTransform() {
     if (_skeleton != nullptr) _skeleton->updateWorldTransform();

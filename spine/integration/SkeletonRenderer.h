@@ -64,6 +64,9 @@ public:
     void update(float dt) override;
     void render(float dt) override;
     uint32_t getRenderOrder() const override;
+    // The renderer, then its skeleton and node, then the skeleton's draw order,
+    // slots and world entries and the node's assembler.
+    void prefetchForRender(int stage) const override;
     virtual kite::Rect getBoundingBox();
     virtual void beginSchedule();
     virtual void stopSchedule();

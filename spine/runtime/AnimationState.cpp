@@ -14,6 +14,7 @@
 #include "spine/runtime/Event.h"
 #include "spine/runtime/EventTimeline.h"
 #include "spine/runtime/MathUtil.h"
+#include "spine/runtime/Prefetch.h"
 #include "spine/runtime/RotateTimeline.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonData.h"
@@ -63,6 +64,14 @@ bool AnimationState::acceptsTrack(size_t trackIndex, const char* operation) {
     kite::log("spine: %s refused: track index %lld is out of range 0 to %zu", operation, (long long)trackIndex,
               MaxTrackIndex);
     return false;
+}
+
+void AnimationState::prefetchTracks(int stage) const {
+    if (stage == 0) {
+        prefetchBytes(_tracks.buffer(), _tracks.size() * sizeof(TrackEntry*));
+        return;
+    }
+    for (size_t i = 0; i < _tracks.size(); ++i) prefetchObject(_tracks[i]);
 }
 
 void AnimationState::update(float delta) {

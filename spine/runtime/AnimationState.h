@@ -44,6 +44,9 @@ public:
     TrackEntry* addEmptyAnimation(size_t trackIndex, float mixDuration, float delay);
     void setEmptyAnimations(float mixDuration);
     TrackEntry* getCurrent(size_t trackIndex);
+    // Ask the caches for what the next update and apply read of the tracks: stage 0 the
+    // list of tracks, stage 1 (once the list is in) the entries on it.
+    void prefetchTracks(int stage) const;
 
     AnimationStateData* getData() { return _data; }
     Vector<TrackEntry*>& getTracks() { return _tracks; }

@@ -9,6 +9,7 @@
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Skeleton.h"
+#include "spine/runtime/SpineExtension.h"
 
 namespace spine {
 
@@ -60,7 +61,9 @@ Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world)
     setToSetupPose();
 }
 
-Bone::~Bone() = default;
+// A bone lives inside its skeleton's bone block, freed as one: nothing else tells that this
+// address is gone.
+Bone::~Bone() { SpineExtension::forget(this, __FILE__, __LINE__); }
 
 void Bone::update() { updateFromLocalPose(); }
 

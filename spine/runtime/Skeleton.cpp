@@ -14,6 +14,7 @@
 #include "spine/runtime/PathAttachment.h"
 #include "spine/runtime/PathConstraint.h"
 #include "spine/runtime/PathConstraintData.h"
+#include "spine/runtime/Prefetch.h"
 #include "spine/runtime/RegionAttachment.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/Skin.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr size_t kLine = 64;
 // Each slot starts a line, so what drawing reads of it is that one line.
 constexpr size_t kSlotStride = (sizeof(Slot) + kLine - 1) / kLine * kLine;
+// Bones lie one after another from a line's start, in the order of their data, which the
+// timelines and the world transform mostly follow: a skeleton's bones are one run of lines.
+constexpr size_t kBoneStride = (sizeof(Bone) + alignof(Bone) - 1) / alignof(Bone) * alignof(Bone);
 
 // Memory for bytes from the start of a line; the block as allocated, to free, goes to block.
 char* allocateLines(size_t bytes, char** block) {
@@ -41,22 +45,23 @@ Skeleton::Skeleton(SkeletonData* data)
     : _data(data), _skin(nullptr), _color(1, 1, 1, 1), _time(0), _scaleX(1), _scaleY(1), _x(0), _y(0) {
     Vector<BoneData*>& boneDatas = data->getBones();
     _bones.ensureCapacity(boneDatas.size());
-    auto* worlds = reinterpret_cast<Bone::World*>(allocateLines(boneDatas.size() * sizeof(Bone::World), &_worldBlock));
+    _worlds = reinterpret_cast<Bone::World*>(allocateLines(boneDatas.size() * sizeof(Bone::World), &_worldBlock));
+    _boneLines = allocateLines(boneDatas.size() * kBoneStride, &_boneBlock);
     for (size_t i = 0; i < boneDatas.size(); ++i) {
         BoneData* boneData = boneDatas[i];
         Bone* parent = boneData->getParent() ? _bones[boneData->getParent()->getIndex()] : nullptr;
-        Bone::World* world = new (&worlds[i]) Bone::World();
-        Bone* bone = new (__FILE__, __LINE__) Bone(*boneData, *this, parent, *world);
+        Bone::World* world = new (&_worlds[i]) Bone::World();
+        Bone* bone = new (_boneLines + i * kBoneStride) Bone(*boneData, *this, parent, *world);
         if (parent) parent->getChildren().add(bone);
         _bones.add(bone);
     }
     Vector<SlotData*>& slotDatas = data->getSlots();
     _slots.ensureCapacity(slotDatas.size());
     _drawOrder.ensureCapacity(slotDatas.size());
-    char* slotMemory = allocateLines(slotDatas.size() * kSlotStride, &_slotBlock);
+    _slotLines = allocateLines(slotDatas.size() * kSlotStride, &_slotBlock);
     for (size_t i = 0; i < slotDatas.size(); ++i) {
         SlotData* slotData = slotDatas[i];
-        Slot* slot = new (slotMemory + i * kSlotStride) Slot(*slotData, *_bones[slotData->getBoneData().getIndex()]);
+        Slot* slot = new (_slotLines + i * kSlotStride) Slot(*slotData, *_bones[slotData->getBoneData().getIndex()]);
         _slots.add(slot);
         _drawOrder.add(slot);
     }
@@ -70,12 +75,13 @@ Skeleton::Skeleton(SkeletonData* data)
 }
 
 Skeleton::~Skeleton() {
-    for (size_t i = 0; i < _bones.size(); ++i) delete _bones[i];
+    for (size_t i = 0; i < _bones.size(); ++i) _bones[i]->~Bone();
     for (size_t i = 0; i < _slots.size(); ++i) _slots[i]->~Slot();
     for (size_t i = 0; i < _ikConstraints.size(); ++i) delete _ikConstraints[i];
     for (size_t i = 0; i < _transformConstraints.size(); ++i) delete _transformConstraints[i];
     for (size_t i = 0; i < _pathConstraints.size(); ++i) delete _pathConstraints[i];
     SpineExtension::free(_worldBlock, __FILE__, __LINE__);
+    SpineExtension::free(_boneBlock, __FILE__, __LINE__);
     SpineExtension::free(_slotBlock, __FILE__, __LINE__);
     SpineExtension::forget(&_color, __FILE__, __LINE__);
 }
@@ -275,8 +281,15 @@ void Skeleton::updateWorldTransform() {
 // four at a time, then the bones are posed in order with them.
 bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
     size_t padded = (count + 3) & ~(size_t)3;
-    if (_angleScratch.size() < padded * 3 && !_angleScratch.setSize(padded * 3, 0)) return false;
-    float* angles = _angleScratch.buffer();
+    // Scratch on the stack for skeletons of common sizes: it stays in the nearest cache from
+    // one skeleton to the next, where each skeleton's own would be more lines to wait for.
+    constexpr size_t kStackBones = 128;
+    alignas(16) float stackScratch[kStackBones * 3];
+    float* angles = stackScratch;
+    if (padded > kStackBones) {
+        if (_angleScratch.size() < padded * 3 && !_angleScratch.setSize(padded * 3, 0)) return false;
+        angles = _angleScratch.buffer();
+    }
     float* sines = angles + padded;
     float* cosines = sines + padded;
     // Unrolled: the loop's own count and test are a third of each step.
@@ -299,6 +312,20 @@ bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
 #endif
     for (size_t i = 0; i < count; ++i) static_cast<Bone*>(cache[i])->updateWorldTransform(sines[i], cosines[i]);
     return true;
+}
+
+void Skeleton::prefetchPose() const {
+    prefetchBytes(_bones.buffer(), _bones.size() * sizeof(Bone*));
+    prefetchBytes(_updateCache.buffer(), _updateCache.size() * sizeof(Updatable*));
+    prefetchBytes(_boneLines, _bones.size() * kBoneStride);
+    prefetchBytes(_worlds, _bones.size() * sizeof(Bone::World));
+}
+
+void Skeleton::prefetchDrawing() const {
+    prefetchBytes(_drawOrder.buffer(), _drawOrder.size() * sizeof(Slot*));
+    // Drawing reads a slot's first line only.
+    for (size_t i = 0; i < _slots.size(); ++i) __builtin_prefetch(_slotLines + i * kSlotStride);
+    prefetchBytes(_worlds, _bones.size() * sizeof(Bone::World));
 }
 
 void Skeleton::updateWorldTransform(Bone* parent) {

@@ -36,6 +36,11 @@ public:
     void updateWorldTransform();
     // Poses with a parent bone standing in for the skeleton's own placement.
     void updateWorldTransform(Bone* parent);
+    // Ask the caches for what the next world transform reads and writes (the bones, their
+    // world entries, the update order), or for what drawing reads (the draw order, the slots'
+    // first lines, the world entries), while the skeleton before is worked on.
+    void prefetchPose() const;
+    void prefetchDrawing() const;
 
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -108,9 +113,14 @@ private:
 
     SkeletonData* _data;
     // The blocks as allocated of the bones' world entries (two to a 64-byte line, in the
-    // bones' order) and of the slots (in the order of their data, each from a line's start).
+    // bones' order), of the bones (one after another) and of the slots (in the order of their
+    // data, each from a line's start); and where each starts on a line.
     char* _worldBlock = nullptr;
+    char* _boneBlock = nullptr;
     char* _slotBlock = nullptr;
+    Bone::World* _worlds = nullptr;
+    char* _boneLines = nullptr;
+    char* _slotLines = nullptr;
     Vector<Bone*> _bones;
     Vector<Slot*> _slots;
     Vector<Slot*> _drawOrder;
@@ -119,7 +129,8 @@ private:
     Vector<PathConstraint*> _pathConstraints;
     Vector<Updatable*> _updateCache;
     Vector<Bone*> _updateCacheReset;
-    // Angles, sines and cosines of the bones in the cache, scratch of each world transform.
+    // Angles, sines and cosines of the bones in the cache, scratch of each world transform
+    // of a skeleton with more bones than the stack holds.
     Vector<float> _angleScratch;
     Skin* _skin;
     Color _color;

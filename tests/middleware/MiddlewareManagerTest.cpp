@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,17 @@ private:
     uint32_t _order;
 };
 
+// Logs which of the manager's look-ahead stages reach it, and when.
+class LookAheadRecorder : public Recorder {
+public:
+    LookAheadRecorder(std::string name, std::vector<std::string>* log) : Recorder(name, log), _name(name), _log(log) {}
+    void prefetchForUpdate(int stage) const override { _log->push_back(_name + " ahead " + std::to_string(stage)); }
+
+private:
+    std::string _name;
+    std::vector<std::string>* _log;
+};
+
 class MiddlewareManagerTest : public ::testing::Test {
 protected:
     void TearDown() override { MiddlewareManager::destroyInstance(); }
@@ -51,6 +63,25 @@ TEST_F(MiddlewareManagerTest, ObjectRemovedByAnotherDuringUpdateIsSkippedAndThen
     manager->update(0.016f);
     EXPECT_EQ(log, (std::vector<std::string>{"update a"}));
     EXPECT_EQ(manager->getUpdateList(), (std::vector<IMiddleware*>{&a}));
+}
+
+// Each object hears every stage in order, the first four objects before its turn and the
+// last one before; one removed during the phase (its memory may be gone) hears no more.
+TEST_F(MiddlewareManagerTest, ObjectsAheadHearTheirStagesInOrderUntilRemoved) {
+    static_assert(IMiddleware::kPrefetchStages == 4, "the expected log counts four stages");
+    std::vector<std::unique_ptr<LookAheadRecorder>> objects;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+        objects.push_back(std::make_unique<LookAheadRecorder>(name, &log));
+        manager->addMiddleware(objects.back().get());
+    }
+    objects[0]->onUpdate = [&] { manager->removeMiddleware(objects[3].get()); };
+    manager->update(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"e ahead 0", "d ahead 1", "c ahead 2", "b ahead 3", "update a",
+                                             "f ahead 0", "e ahead 1", "c ahead 3", "update b",
+                                             "f ahead 1", "e ahead 2", "update c",
+                                             "f ahead 2", "e ahead 3",
+                                             "f ahead 3", "update e",
+                                             "update f"}));
 }
 
 TEST_F(MiddlewareManagerTest, RemovedAndAddedAgainWithinAPhaseStaysRegistered) {
