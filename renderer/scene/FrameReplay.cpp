@@ -464,19 +464,18 @@ bool FrameReplay::markedFrameHolds() {
     constexpr size_t kAhead = 16;
     constexpr uint32_t kMarkBits = AssemblerBase::MARKS_WRITES | AssemblerBase::VERTICES_WRITTEN;
     _written.clear();
-    bool holds = true;
+    const MarkedSprite* const marked = _marked.data();
     const size_t count = _marked.size();
+    // The flag words lie wherever script put them, those further on asked for ahead; the
+    // culling masks lie in their nodes' order, which the processor follows by itself.
+    uint32_t difference = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            __builtin_prefetch(_marked[i + kAhead].flags);
-            __builtin_prefetch(_marked[i + kAhead].cullingMask);
-        }
-        const MarkedSprite& marked = _marked[i];
-        const uint32_t flags = *marked.flags;
-        holds &= (*marked.cullingMask == marked.culling) & ((flags & kSpriteBlockingBits) == 0);
-        if ((flags & kMarkBits) != AssemblerBase::MARKS_WRITES) _written.push_back(marked.sprite);
+        __builtin_prefetch(marked[std::min(i + kAhead, count - 1)].flags);
+        const uint32_t flags = *marked[i].flags;
+        difference |= static_cast<uint32_t>(*marked[i].cullingMask ^ marked[i].culling) | (flags & kSpriteBlockingBits);
+        if ((flags & kMarkBits) != AssemblerBase::MARKS_WRITES) _written.push_back(marked[i].sprite);
     }
-    holds = holds && unmarkedSpritesHold() && writeMarkedSprites();
+    const bool holds = difference == 0 && unmarkedSpritesHold() && writeMarkedSprites();
     // Cleared whether or not the frame holds: a frame that does not walks the tree, which
     // takes every sprite's bytes as they are.
     for (uint32_t i : _written) *_sprites[i].assemblerFlags &= ~AssemblerBase::VERTICES_WRITTEN;
