@@ -21,6 +21,12 @@ public:
     // Bits of the shared flag word.
     static constexpr uint32_t REAPPLY_OPACITY = 1u << 0;
     static constexpr uint32_t REBUILD_VERTICES = 1u << 1;
+    // Raised by a script that raises VERTICES_WRITTEN each time it writes this sprite's
+    // vertices or indices in place: a frame that reuses the last one's batches then reads
+    // only the bytes of the sprites so marked, instead of comparing every sprite's.
+    static constexpr uint32_t MARKS_WRITES = 1u << 2;
+    // Raised by script with such a write; cleared once a frame has brought the bytes over.
+    static constexpr uint32_t VERTICES_WRITTEN = 1u << 3;
 
     AssemblerBase() = default;
     ~AssemblerBase() override = default;

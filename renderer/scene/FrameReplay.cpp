@@ -103,6 +103,10 @@ FrameReplay::StoreForm FrameReplay::storeFormOf(const SpritePlace& place, uint32
 }
 
 void FrameReplay::begin(const NodeProxy* root) {
+    // A walk that follows a frame whose sprites' bytes alone changed records the same tree
+    // again: the frames the last record was reused for still count towards the marks.
+    if (!_onlyBytesChanged) _replays = 0;
+    _onlyBytesChanged = false;
     _valid = false;
     _recording = true;
     _root = root;
@@ -167,6 +171,15 @@ void FrameReplay::finish(uint32_t renderOrderCount) {
         size_t pages = 1;
         for (size_t i = 1; i < _places.size(); ++i) pages += _places[i].page != _places[i - 1].page ? 1 : 0;
         for (std::vector<size_t>& half : _halfPages) half.reserve(pages);
+    }
+    // Room for what finding the marked sprites needs, taken while the walk allocates anyway.
+    _trust = NOT_YET;
+    if (_valid) {
+        _marked.reserve(_sprites.size());
+        _unmarked.reserve(_sprites.size());
+        _written.reserve(_sprites.size());
+        _spans.reserve(2 * _sprites.size());
+        _shared.reserve(_sprites.size());
     }
     _revision = SceneRevision::current();
     _renderOrderCount = renderOrderCount;
@@ -254,7 +267,14 @@ bool FrameReplay::spritesHoldSplit(MatrixPasses* passes) const {
 }
 
 bool FrameReplay::replaySprites(MatrixPasses* passes) {
+    _onlyBytesChanged = !replayBytes(passes);
+    return !_onlyBytesChanged;
+}
+
+bool FrameReplay::replayBytes(MatrixPasses* passes) {
     if (!_moved) {
+        if (_trust == NOT_YET && ++_replays >= kReplaysBeforeTrust) sortOutMarkedSprites();
+        if (_trust == MARKS) return markedFrameHolds();
         if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return spritesHoldSplit(passes);
         return spritesHold();
     }
@@ -372,6 +392,10 @@ inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& pl
     writeCorner(1);
     writeCorner(2);
     writeCorner(3);
+    applyStoreOpacity(place, store);
+}
+
+inline void FrameReplay::applyStoreOpacity(const MovedPlace& place, uint8_t* store) {
     if (!place.withOpacity || !place.opacitySet || !place.hasColor) return;
     const uint32_t fullStride = place.stride, alphaOffset = place.alphaOffset;
     const uint8_t opacity = place.opacity;
@@ -387,6 +411,107 @@ inline void FrameReplay::rewrite(const SpriteEntry& sprite, const MovedPlace& pl
     applyOpacity(place, store);
 }
 
+void FrameReplay::sortOutMarkedSprites() {
+    _marked.clear();
+    _unmarked.clear();
+    findSharedSprites();
+    for (size_t i = 0; i < _sprites.size(); ++i) {
+        const SpriteEntry& sprite = _sprites[i];
+        const auto index = static_cast<uint32_t>(i);
+        const bool marks = sprite.assemblerFlags != nullptr &&
+                           (*sprite.assemblerFlags & AssemblerBase::MARKS_WRITES) != 0 && _shared[i] == 0;
+        if (marks) {
+            _marked.push_back({sprite.assemblerFlags, sprite.cullingMask, sprite.culling, index});
+        } else {
+            _unmarked.push_back(index);
+        }
+    }
+    _trust = _marked.empty() ? NO_MARKS : MARKS;
+}
+
+void FrameReplay::findSharedSprites() {
+    // A write marked on one sprite says nothing of another sprite that shows the same
+    // bytes: every sprite whose vertices or indices overlap another's is compared.
+    _spans.clear();
+    _shared.assign(_sprites.size(), 0);
+    for (size_t i = 0; i < _sprites.size(); ++i) {
+        const SpriteEntry& sprite = _sprites[i];
+        const auto vertices = reinterpret_cast<uintptr_t>(sprite.vertices);
+        const auto indices = reinterpret_cast<uintptr_t>(sprite.indices);
+        const auto index = static_cast<uint32_t>(i);
+        _spans.push_back({vertices, vertices + sprite.vertexBytes, index, false});
+        _spans.push_back({indices, indices + sprite.indexBytes, index, false});
+    }
+    sortSpans();
+    // Runs of spans that overlap one after another; a run of more than one sprite is shared.
+    size_t first = 0;
+    while (first < _spans.size()) {
+        size_t last = first + 1;
+        uintptr_t end = _spans[first].end;
+        bool several = false;
+        for (; last < _spans.size() && _spans[last].start < end; ++last) {
+            end = std::max(end, _spans[last].end);
+            several = several || _spans[last].sprite != _spans[first].sprite;
+        }
+        for (size_t k = first; several && k < last; ++k) _shared[_spans[k].sprite] = 1;
+        first = last;
+    }
+}
+
+bool FrameReplay::markedFrameHolds() {
+    // The marked sprites cost a look at their flag word and culling mask; only those whose
+    // flag word tells of a write, or no longer promises to, are read further.
+    constexpr size_t kAhead = 16;
+    constexpr uint32_t kMarkBits = AssemblerBase::MARKS_WRITES | AssemblerBase::VERTICES_WRITTEN;
+    _written.clear();
+    const MarkedSprite* const marked = _marked.data();
+    const size_t count = _marked.size();
+    // The flag words lie wherever script put them, those further on asked for ahead; the
+    // culling masks lie in their nodes' order, which the processor follows by itself.
+    uint32_t difference = 0;
+    for (size_t i = 0; i < count; ++i) {
+        __builtin_prefetch(marked[std::min(i + kAhead, count - 1)].flags);
+        const uint32_t flags = *marked[i].flags;
+        difference |= static_cast<uint32_t>(*marked[i].cullingMask ^ marked[i].culling) | (flags & kSpriteBlockingBits);
+        if ((flags & kMarkBits) != AssemblerBase::MARKS_WRITES) _written.push_back(marked[i].sprite);
+    }
+    const bool holds = difference == 0 && unmarkedSpritesHold() && writeMarkedSprites();
+    // Cleared whether or not the frame holds: a frame that does not walks the tree, which
+    // takes every sprite's bytes as they are.
+    for (uint32_t i : _written) *_sprites[i].assemblerFlags &= ~AssemblerBase::VERTICES_WRITTEN;
+    return holds;
+}
+
+bool FrameReplay::unmarkedSpritesHold() const {
+    bool holds = true;
+    for (uint32_t i : _unmarked) holds &= readsHold(_sprites[i]) & storeHolds(i);
+    return holds;
+}
+
+bool FrameReplay::writeMarkedSprites() {
+    // What the walk does for a sprite that did not move: its vertices into the store with
+    // its opacity applied; the indices it would write are the recorded ones while its own
+    // hold. No other sprite reads these bytes (the shared ones are compared instead).
+    BatchMeshBuffer* buffer = nullptr;
+    for (uint32_t i : _written) {
+        const SpriteEntry& sprite = _sprites[i];
+        if (!readsHold(sprite)) return false;
+        if (storeHolds(i)) continue;
+        const MovedPlace& place = _places[i];
+        // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
+        if (buffer == nullptr) buffer = place.buffer;
+        if (buffer != place.buffer) return false;
+        copySpriteBytes(sprite.store, sprite.vertices, sprite.vertexBytes);
+        applyStoreOpacity(place, sprite.store);
+        place.buffer->markPageVerticesChanged(place.page);
+    }
+    return true;
+}
+
+void FrameReplay::sortSpans() const {
+    std::sort(_spans.begin(), _spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+}
+
 bool FrameReplay::writesDisjoint() const {
     // Every span a replay reads or writes of each sprite; a sprite's vertices must share no
     // byte with any other span, or the halves would see each other's writes.
@@ -394,7 +519,7 @@ bool FrameReplay::writesDisjoint() const {
     const auto add = [this](const void* start, size_t bytes, bool written) {
         if (start == nullptr) return;
         const auto at = reinterpret_cast<uintptr_t>(start);
-        _spans.push_back({at, at + bytes, written});
+        _spans.push_back({at, at + bytes, 0, written});
     };
     for (size_t i = 0; i < _sprites.size(); ++i) {
         const SpriteEntry& sprite = _sprites[i];
@@ -407,7 +532,7 @@ bool FrameReplay::writesDisjoint() const {
         add(place.rect, 4 * sizeof(float), false);
         add(place.world, 16 * sizeof(float), false);
     }
-    std::sort(_spans.begin(), _spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    sortSpans();
     uintptr_t end = 0, writtenEnd = 0;
     for (const Span& span : _spans) {
         if (span.start < (span.written ? end : writtenEnd)) return false;

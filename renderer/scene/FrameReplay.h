@@ -21,7 +21,11 @@ class SimpleSprite2D;
 // any other sprite must hold the bytes it had. Changes made through native calls are seen
 // through SceneRevision instead. A frame is recorded only when every node it walks is
 // rendered (not visited) and every assembler is a plain SimpleSprite2D drawn in world
-// space; anything else stops the record.
+// space; anything else stops the record. Sprites whose script marks its writes in their
+// flag word (MARKS_WRITES) and that share no memory with another sprite are not compared
+// once the record has been reused a few frames: a frame with nothing moved reads their
+// flag words and culling masks, and the bytes of those marked as written, which it brings
+// to the store itself.
 class FrameReplay {
 public:
     // Bits of a node's flag word that the walk reads; a frame is recorded only while the
@@ -85,6 +89,10 @@ public:
 
     // Records of more sprites than this are replayed on both threads.
     static constexpr size_t kSplitSprites = 2047;
+    // Frames a record is reused with nothing moved before it relies on the sprites that
+    // mark their writes: finding which of them share memory costs a sort, which a record
+    // that lives for a frame or two should not pay.
+    static constexpr uint32_t kReplaysBeforeTrust = 4;
 
     const std::vector<Model>& getModels() const { return _models; }
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
@@ -110,7 +118,7 @@ private:
     struct SpriteEntry {
         const uint32_t* nodeDirty;
         const int32_t* cullingMask;
-        const uint32_t* assemblerFlags;
+        uint32_t* assemblerFlags;
         uint8_t* vertices;
         const uint16_t* indices;
         uint8_t* store;
@@ -143,6 +151,7 @@ private:
     // a larger one ends the record.
     static constexpr size_t kMaxAppliedBytes = 256;
     bool nodesHold() const;
+    bool replayBytes(MatrixPasses* passes);
     bool spritesHold() const { return rangeHolds(0, _sprites.size()); }
     // The store holds what a walk would write there from the sprite's vertices now.
     bool storeHolds(size_t i) const;
@@ -166,9 +175,44 @@ private:
     void rewrite(const SpriteEntry& sprite, const MovedPlace& place);
     // True when no sprite's vertices share a byte with anything else a replay reads or writes.
     bool writesDisjoint() const;
+    void sortSpans() const;
+    // The store's copy of the sprite given the opacity the walk would give it.
+    static void applyStoreOpacity(const MovedPlace& place, uint8_t* store);
+
+    // A sprite that marks its writes and shares no byte of its vertices or indices with
+    // another sprite: while its flag word says nothing was written, its bytes hold.
+    struct MarkedSprite {
+        uint32_t* flags;
+        const int32_t* cullingMask;
+        int32_t culling;
+        uint32_t sprite;
+    };
+    // Splits the sprites into those read through their marks and those compared.
+    void sortOutMarkedSprites();
+    // Each sprite's share of memory with another: set where any byte of its vertices or
+    // indices is also another sprite's.
+    void findSharedSprites();
+    // The frame with nothing moved, when some sprites mark their writes: the marked ones
+    // written since are brought to the store where they hold otherwise.
+    bool markedFrameHolds();
+    bool unmarkedSpritesHold() const;
+    // The sprites found written, brought to the store as the walk would write them; false
+    // when one of them needs the walk.
+    bool writeMarkedSprites();
+    enum Trust : uint8_t { NOT_YET, MARKS, NO_MARKS };
+    Trust _trust = NOT_YET;
+    // Whether the last replay failed on the sprites' bytes once the structure held.
+    bool _onlyBytesChanged = false;
+    uint32_t _replays = 0;
+    std::vector<MarkedSprite> _marked;
+    std::vector<uint32_t> _unmarked;
+    std::vector<uint32_t> _written;
+    std::vector<uint8_t> _shared;
+    // Memory of one sprite that a replay reads or writes.
     struct Span {
         uintptr_t start;
         uintptr_t end;
+        uint32_t sprite;
         bool written;
     };
 

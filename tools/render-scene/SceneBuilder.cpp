@@ -3,9 +3,11 @@
 #include "renderer/gfx/VertexFormat.h"
 #include "renderer/scene/MaskAssembler.h"
 #include "renderer/scene/NodeProxy.h"
+#include "renderer/scene/RenderData.h"
 #include "renderer/scene/RenderDataList.h"
 #include "renderer/scene/SimpleSprite2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kite {
@@ -56,7 +58,7 @@ struct SceneBuilder::Sprite {
     std::vector<SpriteVertex> vertices;
     std::vector<uint16_t> indices = {0, 1, 2, 1, 3, 2};
     std::array<float, 4> local{};
-    uint32_t flags = AssemblerBase::REBUILD_VERTICES;
+    uint32_t flags = AssemblerBase::REBUILD_VERTICES | AssemblerBase::MARKS_WRITES;
     RenderDataList* list = nullptr;
     ~Sprite() {
         if (list != nullptr) list->release();
@@ -114,6 +116,17 @@ NodeProxy* SceneBuilder::addNode(NodeProxy* parent, const NodeDesc& desc) {
     }
     node->notifyUpdateParent();
     return node;
+}
+
+void SceneBuilder::recolourSprite(NodeProxy* node, const Color& color) {
+    auto* sprite = dynamic_cast<Assembler*>(node->getAssembler());
+    RenderDataList* list = sprite != nullptr ? sprite->getRenderDataList() : nullptr;
+    RenderData* data = list != nullptr ? list->getRenderData(0) : nullptr;
+    if (data == nullptr) return;
+    auto* vertices = reinterpret_cast<SpriteVertex*>(data->getVertices());
+    const size_t count = data->getVBytes() / sizeof(SpriteVertex);
+    for (size_t i = 0; i < count; ++i) std::copy(color.begin(), color.end(), vertices[i].color);
+    sprite->enableDirty(AssemblerBase::VERTICES_WRITTEN);
 }
 
 void SceneBuilder::moveNode(NodeProxy* node, float x, float y) { moveSlot(slotOf(node), x, y); }

@@ -19,7 +19,8 @@ namespace tools {
 
 // Builds node trees and sprites in plain memory laid out as script lays out its shared
 // arrays: pool units of node slots, and per sprite its vertices, indices, local
-// rectangle and flag word. Everything lives as long as the builder.
+// rectangle and flag word. Everything lives as long as the builder. Its sprites mark the
+// writes made to their vertices in place after they were added.
 class SceneBuilder {
 public:
     struct NodeDesc {
@@ -44,6 +45,9 @@ public:
     // A mask whose own quad is the stencil shape; clearEffect draws the clear geometry.
     void addMask(renderer::NodeProxy* node, renderer::EffectBase* shapeEffect, renderer::EffectBase* clearEffect,
                  const Rect& rect, bool inverted);
+    // Writes the colour of every vertex of the node's sprite in place, marking the write
+    // as the builder's sprites promise to.
+    void recolourSprite(renderer::NodeProxy* node, const Color& color);
     // Moves a node as script does: new position and the flag asking for a new matrix.
     void moveNode(renderer::NodeProxy* node, float x, float y);
     // Moves and turns a node (degrees, counter-clockwise) as script does.

@@ -1,7 +1,8 @@
 // One frame of the render flow over 1,000 to 100,000 sprites: static or all moving, with
-// one effect or four (each standing for a texture of its own, in runs of 64 sprites).
-// Per frame it reports CPU time, draw calls, batches, bytes uploaded and the heap
-// allocations made after warm-up, which should be none.
+// one effect or four (each standing for a texture of its own, in runs of 64 sprites); and
+// static but for a few sprites whose colour script writes in place each frame. Per frame
+// it reports CPU time, draw calls, batches, bytes uploaded and the heap allocations made
+// after warm-up, which should be none.
 #include "renderer/scene/ModelBatcher.h"
 #include "renderer/scene/NodeProxy.h"
 #include "renderer/scene/RenderFlow.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,10 +24,10 @@ constexpr int kSize = 512;
 constexpr int kWarmUpFrames = 3;
 constexpr size_t kRunLength = 64;
 
-void BM_RenderFlowFrame(benchmark::State& state) {
-    const size_t sprites = static_cast<size_t>(state.range(0));
-    const bool moving = state.range(1) != 0;
-    const size_t effectCount = static_cast<size_t>(state.range(2));
+// What a frame changes before it is rendered; its argument counts the frames.
+using FrameChange = std::function<void(SceneBuilder&, const std::vector<renderer::NodeProxy*>&, size_t)>;
+
+void runFrames(benchmark::State& state, size_t sprites, size_t effectCount, const FrameChange& change) {
     std::unique_ptr<HeadlessStage> stage = HeadlessStage::create(kSize, kSize, {0, 0, 0, 1});
     if (!stage) {
         state.SkipWithError("no headless OpenGL ES context");
@@ -52,13 +54,7 @@ void BM_RenderFlowFrame(benchmark::State& state) {
         size_t frames = 0;
         const size_t allocationsBefore = heapAllocationCount();
         for (auto _ : state) {
-            if (moving) {
-                const float offset = static_cast<float>(frames % 2);
-                for (size_t i = 0; i < nodes.size(); ++i) {
-                    builder.moveNode(nodes[i], static_cast<float>(i % kSize) + offset,
-                                     static_cast<float>(i / kSize % kSize));
-                }
-            }
+            if (change) change(builder, nodes, frames);
             stats = stage->renderFrame(root);
             ++frames;
         }
@@ -74,9 +70,41 @@ void BM_RenderFlowFrame(benchmark::State& state) {
     }
 }
 
+void BM_RenderFlowFrame(benchmark::State& state) {
+    const bool moving = state.range(1) != 0;
+    FrameChange move;
+    if (moving) {
+        move = [](SceneBuilder& builder, const std::vector<renderer::NodeProxy*>& nodes, size_t frame) {
+            const float offset = static_cast<float>(frame % 2);
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                builder.moveNode(nodes[i], static_cast<float>(i % kSize) + offset,
+                                 static_cast<float>(i / kSize % kSize));
+            }
+        };
+    }
+    runFrames(state, static_cast<size_t>(state.range(0)), static_cast<size_t>(state.range(2)), move);
+}
+
+// Nothing moves; each frame a few sprites spread over the scene change colour in place.
+void BM_RenderFlowRecolouredFrame(benchmark::State& state) {
+    const auto changed = static_cast<size_t>(state.range(1));
+    const FrameChange recolour = [changed](SceneBuilder& builder, const std::vector<renderer::NodeProxy*>& nodes,
+                                           size_t frame) {
+        const uint8_t shade = frame % 2 == 0 ? 128 : 255;
+        const size_t step = nodes.size() / changed;
+        for (size_t i = 0; i < changed; ++i) builder.recolourSprite(nodes[i * step], {shade, 255, 255, 255});
+    };
+    runFrames(state, static_cast<size_t>(state.range(0)), 1, recolour);
+}
+
 BENCHMARK(BM_RenderFlowFrame)
     ->ArgNames({"sprites", "moving", "effects"})
     ->ArgsProduct({{1000, 10000, 50000, 100000}, {0, 1}, {1, 4}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RenderFlowRecolouredFrame)
+    ->ArgNames({"sprites", "recoloured"})
+    ->ArgsProduct({{10000, 50000, 100000}, {1, 100}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,10 @@ var NO_PARENT = 0xFFFFFFFF;
 // Bits of a node's flag word and of an assembler's.
 var LOCAL_TRANSFORM = 0x4, WORLD_TRANSFORM = 0x8, OPACITY = 0x20, RENDER = 0x80, POST_RENDER = 0x200;
 var REBUILD_VERTICES = 0x2;
+// This layer raises VERTICES_WRITTEN whenever it writes a quad's vertices or indices after
+// making them (Quad.prototype.written), and says so with MARKS_WRITES: a frame in which
+// nothing moved then reads only the quads so marked.
+var MARKS_WRITES = 0x4, VERTICES_WRITTEN = 0x8;
 
 var SPRITE_PROGRAM = {
     name: 'sprite',
@@ -140,10 +144,14 @@ function Quad(width, height, colour) {
     }
     this.indices = new Uint16Array([0, 1, 2, 1, 3, 2]);
     this.local = new Float32Array([-width / 2, -height / 2, width / 2, height / 2]);
-    this.flags = new Uint32Array([REBUILD_VERTICES]);
+    this.flags = new Uint32Array([REBUILD_VERTICES | MARKS_WRITES]);
     this.list = new renderer.RenderDataList();
     this.list.updateMesh(0, this.vertices, this.indices);
 }
+// Whoever writes this quad's vertices or indices in place calls this after the write.
+Quad.prototype.written = function () {
+    this.flags[0] |= VERTICES_WRITTEN;
+};
 
 // Programs beyond the scene's own (a character's) come in extraPrograms.
 function Scene(device, width, height, extraPrograms) {

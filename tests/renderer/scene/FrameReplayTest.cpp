@@ -180,6 +180,103 @@ TEST_F(FlowFixture, SpritesShownWhenTheStoreGrewMoveInTheNextFrame) {
     EXPECT_FLOAT_EQ(stored[4].x, 0.25f);
 }
 
+// Sprites whose script marks each in-place write in their flag word: a frame reuses the
+// last batches reading only the marked ones, and whatever was marked reaches the store.
+class MarkedWritesTest : public FlowFixture {
+public:
+    static constexpr size_t kCount = 300;
+    // The one sprite drawn at half opacity.
+    static constexpr size_t kFaded = 97;
+    const std::array<uint8_t, 4> kWhite = {255, 255, 255, 255};
+
+    void SetUp() override {
+        FlowFixture::SetUp();
+        EffectBase* red = solid(1, 0, 0);
+        for (size_t i = 0; i < kCount; ++i) {
+            NodeProxy* node = sprites->addRenderNode(root, 0.5f, 0);
+            all.push_back(sprites->addSprite<SimpleSprite2D>(node, red, -0.25f, -0.25f, 0.25f, 0.25f));
+            sprites->memoryOf(all.back()).flags |= AssemblerBase::MARKS_WRITES;
+            if (i == kFaded) sprites->setOpacity(node, 128);
+        }
+        warmUp();
+    }
+    // Long enough for the record to rely on the marks.
+    void warmUp() {
+        for (uint32_t i = 0; i < kWarmUpFrames + FrameReplay::kReplaysBeforeTrust; ++i) frame();
+    }
+    void recolour(size_t sprite, std::array<uint8_t, 4> color) {
+        SpriteMemory& memory = sprites->memoryOf(all[sprite]);
+        for (Vertex& vertex : memory.vertices) vertex.color = color;
+        memory.flags |= AssemblerBase::VERTICES_WRITTEN;
+    }
+    std::array<uint8_t, 4> storedColour(size_t sprite) {
+        const auto* stored =
+            reinterpret_cast<const Vertex*>(batcher()->getBuffer(VertexFormat::PosUvColor)->getVertexBytes());
+        return stored[sprite * 4 + 3].color;
+    }
+
+    std::vector<SimpleSprite2D*> all;
+};
+
+TEST_F(MarkedWritesTest, MarkedWritesOfSomeSpritesReachTheFrame) {
+    const std::array<uint8_t, 4> green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
+    const std::vector<size_t> changed = {0, 1, 97, 150, kCount - 1};
+    for (size_t i : changed) recolour(i, green);
+    frame();
+    for (size_t i : changed) {
+        if (i != kFaded) EXPECT_EQ(storedColour(i), green) << i;
+    }
+    EXPECT_EQ(storedColour(kFaded), (std::array<uint8_t, 4>{0, 255, 0, 128}));
+    EXPECT_EQ(storedColour(2), kWhite);
+    EXPECT_GT(batcher()->getFrameStats().uploadedBytes, 0u);
+    EXPECT_EQ(sprites->memoryOf(all[150]).flags & AssemblerBase::VERTICES_WRITTEN, 0u);
+    // The frame kept the record, which the next marked write goes through again.
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    recolour(98, blue);
+    frame();
+    EXPECT_EQ(storedColour(98), blue);
+    EXPECT_EQ(storedColour(0), green);
+}
+
+TEST_F(MarkedWritesTest, EveryMarkedSpriteOfAFrameReachesIt) {
+    const std::array<uint8_t, 4> green = {0, 255, 0, 255};
+    for (size_t i = 0; i < kCount; i += 3) recolour(i, green);
+    frame();
+    for (size_t i = 0; i < kCount; ++i) {
+        std::array<uint8_t, 4> expected = i % 3 == 0 ? green : kWhite;
+        if (i == kFaded) expected[3] = 128;
+        ASSERT_EQ(storedColour(i), expected) << i;
+    }
+}
+
+// What a marked sprite's flag word does not cover still reaches the frame: a write whose
+// sprite stopped marking, one to memory that another sprite shows too, and new indices.
+TEST_F(MarkedWritesTest, WritesTheMarksDoNotCoverReachTheFrame) {
+    const std::array<uint8_t, 4> green = {0, 255, 0, 255};
+    const size_t shown = 10, sharer = 200;
+    SpriteMemory& memory = sprites->memoryOf(all[shown]);
+    all[sharer]->getRenderDataList()->updateMesh(0, sourceOfVector(memory.vertices), sourceOfVector(memory.indices));
+    warmUp();
+    SpriteMemory& unmarking = sprites->memoryOf(all[50]);
+    unmarking.flags &= ~AssemblerBase::MARKS_WRITES;
+    unmarking.vertices[3].color = green;
+    frame();
+    EXPECT_EQ(storedColour(50), green);
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    // The write is marked on the shown sprite's flag word only.
+    recolour(shown, green);
+    frame();
+    EXPECT_EQ(storedColour(shown), green);
+    EXPECT_EQ(storedColour(sharer), green);
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    SpriteMemory& turned = sprites->memoryOf(all[60]);
+    const uint16_t indices[6] = {0, 1, 3, 0, 3, 2};
+    std::copy(indices, indices + 6, turned.indices.begin());
+    turned.flags |= AssemblerBase::VERTICES_WRITTEN;
+    frame();
+    EXPECT_EQ(batcher()->getBuffer(VertexFormat::PosUvColor)->getIndices()[60 * 6 + 2], 60 * 4 + 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Halves, LargeFrameReplayTest,
                          ::testing::Values(0, LargeFrameReplayTest::kCount / 2 - 1, LargeFrameReplayTest::kCount / 2,
                                            LargeFrameReplayTest::kCount - 1));
