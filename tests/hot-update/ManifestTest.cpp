@@ -105,6 +105,32 @@ TEST_F(ManifestTest, DiffComparesOnlyTheMd5) {
     EXPECT_EQ(diff.count("same"), 0u);
 }
 
+// The files of an update are fetched in the order of its comparison, whichever of the two
+// made it: a comparison without copies must list the same changes in the same order.
+TEST_F(ManifestTest, ChangesWithoutCopiesComeInTheOrderOfTheDiff) {
+    std::string localText = R"({"assets": {)";
+    std::string remoteText = R"({"assets": {)";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = "\"res/a" + std::to_string(i) + ".png\"";
+        const char* separator = i == 0 ? "" : ", ";
+        // Some kept, some changed, a third only in the local and a third only in the remote.
+        if (i % 3 != 2) localText += separator + key + R"(: {"md5": "1"})";
+        if (i % 3 != 1) remoteText += separator + key + (i % 2 == 0 ? R"(: {"md5": "1"})" : R"(: {"md5": "2"})");
+    }
+    Parsed local(localText + "}}");
+    Parsed remote(remoteText + "}}");
+    const auto diff = local->diffAgainst(*remote);
+    const auto changes = local->changesOn(*remote);
+    ASSERT_EQ(changes.size(), diff.size());
+    auto view = changes.begin();
+    for (const auto& [key, change] : diff) {
+        EXPECT_EQ(view->first, key);
+        EXPECT_EQ(view->second.kind, change.kind) << key;
+        EXPECT_EQ(view->second.asset->md5, change.asset.md5) << key;
+        ++view;
+    }
+}
+
 TEST_F(ManifestTest, SetUpdatingOnAnUnloadedManifestChangesNothing) {
     Manifest* manifest = new Manifest();
     manifest->setUpdating(true);
