@@ -468,9 +468,7 @@ struct AssetsManagerEx::RemoteManifestParse {
             std::thread lister([this, &changes] {
                 listUnits(changes, parsed->getPackageUrl(), stagingPath, units, totalBytes);
             });
-            for (const auto& [key, change] : changes) {
-                if (change.kind != AssetChangeKind::Deleted) parsed->setAssetState(key, AssetDownloadState::Pending);
-            }
+            parsed->setChangedAssetStates(changes, AssetDownloadState::Pending);
             parsed->setUpdating(true);
             writeStagedText();
             lister.join();

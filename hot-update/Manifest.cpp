@@ -116,6 +116,7 @@ void Manifest::takeContentsOf(Manifest& other) {
     _document.Swap(other._document);
     _documentText.swap(other._documentText);
     _documentEntries.swap(other._documentEntries);
+    _documentOrder.swap(other._documentOrder);
 }
 
 void Manifest::parseJSONString(const std::string& content, const std::string& manifestRoot) {
@@ -147,6 +148,7 @@ void Manifest::resetContents() {
     rapidjson::Document fresh;
     _document.Swap(fresh);
     _documentEntries.clear();
+    _documentOrder.clear();
     std::string().swap(_documentText);
 }
 
@@ -170,6 +172,7 @@ bool Manifest::readJsonText(std::string content) {
     if (parsed.HasParseError()) return false;
     _document.Swap(parsed);
     _documentEntries.clear();
+    _documentOrder.clear();
     _documentText.swap(content);
     return true;
 }
@@ -199,15 +202,18 @@ void Manifest::readWholeManifest(rapidjson::Value& root) {
     readVersionPart(root);
     if (readString(root, "packageUrl", &_packageUrl)) _packageUrl = withTrailingSlash(_packageUrl);
     _documentEntries.clear();
+    _documentOrder.clear();
     rapidjson::Value* assets = memberOf(root, "assets");
     if (assets != nullptr && assets->IsObject()) {
         _documentEntries.reserve(assets->MemberCount());
+        _documentOrder.reserve(assets->MemberCount());
         for (auto member = assets->MemberBegin(); member != assets->MemberEnd(); ++member) {
             std::string_view key(member->name.GetString(), member->name.GetStringLength());
             auto [record, added] = _assets.try_emplace(std::string(key));
             if (added) record->second = readAssetEntry(record->first, member->value);
             // The first of two entries of one key is the one read, and so the one written.
-            _documentEntries.emplace(key, DocumentEntry{&member->value, &record->second});
+            const DocumentEntry entry{&member->value, &record->second};
+            if (_documentEntries.emplace(key, entry).second) _documentOrder.push_back(entry);
         }
     }
     readSearchPaths(root);
@@ -265,6 +271,20 @@ void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
     if (!entry->second.value->IsObject()) return;
     setMember(*entry->second.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
               _document.GetAllocator());
+}
+
+void Manifest::setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+                                     AssetDownloadState state) {
+    const auto value = static_cast<int32_t>(state);
+    for (const auto& [key, change] : changes) {
+        // Added and modified entries point at this manifest's own records.
+        if (change.kind != AssetChangeKind::Deleted) const_cast<ManifestAsset*>(change.asset)->downloadState = value;
+    }
+    // An asset that read this state from the document gets the same number written over it.
+    for (const DocumentEntry& entry : _documentOrder) {
+        if (entry.asset->downloadState != value || !entry.value->IsObject()) continue;
+        setMember(*entry.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+    }
 }
 
 void Manifest::setUpdating(bool updating) {

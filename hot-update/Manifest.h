@@ -61,6 +61,11 @@ public:
 
     void setUpdating(bool updating);
     void setAssetState(std::string_view key, AssetDownloadState state);
+    // setAssetState of every asset `changes` adds or modifies, on a manifest read from one
+    // text; they were made by an older manifest's changesOn(*this). The document is walked in its own order instead of
+    // looked up once per asset: the same text, in a fraction of the time.
+    void setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+                               AssetDownloadState state);
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
     bool saveJson(const std::string& path) const;
@@ -131,6 +136,8 @@ private:
     // Each asset of the kept document by key (the document's own text of it), so that
     // recording the states of every asset takes one look-up per asset.
     std::unordered_map<std::string_view, DocumentEntry> _documentEntries;
+    // The same entries in the document's order, the first of each key only.
+    std::vector<DocumentEntry> _documentOrder;
 };
 
 }  // namespace extension

@@ -131,6 +131,35 @@ TEST_F(ManifestTest, ChangesWithoutCopiesComeInTheOrderOfTheDiff) {
     }
 }
 
+// Recording the states of all changed assets at once writes what recording them one by
+// one writes: states set or added, other assets, a second entry of a key and entries that
+// are no objects left as they were.
+TEST_F(ManifestTest, ChangedAssetStatesAtOnceWriteWhatOneByOneWrites) {
+    const std::string older = R"({"assets": {"kept": {"md5": "1"}, "changed": {"md5": "1"},
+        "keptAtZero": {"md5": "1", "downloadState": 0}, "gone": {"md5": "1"}}})";
+    const std::string newer = R"({"version": "2", "assets": {"kept": {"md5": "1"},
+        "changed": {"md5": "2", "downloadState": 2}, "keptAtZero": {"md5": "1", "downloadState": 0},
+        "added": {"md5": "3"}, "typed": {"md5": "4", "downloadState": "2"}, "bare": 5,
+        "added": {"md5": "second of its key"}}})";
+    Parsed local(older);
+    Parsed oneByOne(newer);
+    Parsed atOnce(newer);
+    for (const auto& [key, change] : local->diffAgainst(*oneByOne)) {
+        if (change.kind != AssetChangeKind::Deleted) oneByOne->setAssetState(key, AssetDownloadState::Pending);
+    }
+    atOnce->setChangedAssetStates(local->changesOn(*atOnce), AssetDownloadState::Pending);
+    const auto text = [](const Manifest& manifest) {
+        const rapidjson::StringBuffer buffer = manifest.toJsonText();
+        return std::string(buffer.GetString(), buffer.GetSize());
+    };
+    EXPECT_EQ(text(*atOnce), text(*oneByOne));
+    EXPECT_NE(text(*atOnce), text(*Parsed(newer)));
+    for (const char* key : {"changed", "added", "typed", "bare"}) {
+        EXPECT_EQ(assetOf(*atOnce, key).downloadState, static_cast<int>(AssetDownloadState::Pending)) << key;
+    }
+    EXPECT_EQ(assetOf(*atOnce, "kept").downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
+}
+
 TEST_F(ManifestTest, SetUpdatingOnAnUnloadedManifestChangesNothing) {
     Manifest* manifest = new Manifest();
     manifest->setUpdating(true);
