@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs the sample game for many frames back to back and checks that its resident memory
-# stays flat once it has warmed up: the largest resident size after the warm-up may pass
-# the size at the end of the warm-up by at most the allowance.
+# holds within the allowance once it has warmed up: every resident size read after the
+# warm-up lies in one band no wider than the allowance. (A single reading at the end of the
+# warm-up is no base to grow from: the size swings by about a megabyte as the allocator
+# hands pages back and takes them again.)
 #
 #   scripts/check-sample-rss.sh [FRAMES] [WARM_UP_FRAMES] [ALLOWANCE_KB]
 #
@@ -20,6 +22,7 @@ trap 'rm -f "$log"' EXIT
 pid=$!
 base_kb=""
 peak_kb=0
+low_kb=""
 # The game logs "sample: N frames" every 60 frames; the resident size is read beside it.
 while kill -0 "$pid" 2> /dev/null; do
     sleep 1
@@ -29,6 +32,8 @@ while kill -0 "$pid" 2> /dev/null; do
     if [ "$done_frames" -lt "$warm_up" ]; then continue; fi
     [ -z "$base_kb" ] && base_kb="$rss_kb"
     [ "$rss_kb" -gt "$peak_kb" ] && peak_kb="$rss_kb"
+    { [ -z "$low_kb" ] || [ "$rss_kb" -lt "$low_kb" ]; } && low_kb="$rss_kb"
+    last_kb="$rss_kb"
 done
 wait "$pid"
 status=$?
@@ -36,6 +41,6 @@ if [ "$status" -ne 0 ] || [ -z "$base_kb" ]; then
     echo "check-sample-rss: the run failed (status $status) or ended before the warm-up" >&2
     exit 2
 fi
-growth_kb=$((peak_kb - base_kb))
-echo "check-sample-rss: $frames frames, resident $base_kb kB after $warm_up frames, at most $peak_kb kB later (+$growth_kb kB, allowed $allowance_kb kB)"
-[ "$growth_kb" -le "$allowance_kb" ]
+band_kb=$((peak_kb - low_kb))
+echo "check-sample-rss: $frames frames, resident $base_kb kB after $warm_up frames, then between $low_kb and $peak_kb kB (a band of $band_kb kB, allowed $allowance_kb kB), $last_kb kB at the end"
+[ "$band_kb" -le "$allowance_kb" ]
