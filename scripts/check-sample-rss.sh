@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs the sample game for many frames back to back and checks that its resident memory
-# holds within the allowance once it has warmed up: every resident size read after the
-# warm-up lies in one band no wider than the allowance. (A single reading at the end of the
-# warm-up is no base to grow from: the size swings by about a megabyte as the allocator
-# hands pages back and takes them again.)
+# holds within the allowance once it has warmed up: the largest resident size read later
+# may pass the largest read in as many frames again right after the warm-up by at most the
+# allowance. (A single reading is no base to grow from: the size swings by about a
+# megabyte as the allocator hands a large block back and takes it again, so highs are
+# compared with highs.)
 #
 #   scripts/check-sample-rss.sh [FRAMES] [WARM_UP_FRAMES] [ALLOWANCE_KB]
 #
@@ -22,7 +23,6 @@ trap 'rm -f "$log"' EXIT
 pid=$!
 base_kb=""
 peak_kb=0
-low_kb=""
 # The game logs "sample: N frames" every 60 frames; the resident size is read beside it.
 while kill -0 "$pid" 2> /dev/null; do
     sleep 1
@@ -30,17 +30,19 @@ while kill -0 "$pid" 2> /dev/null; do
     done_frames="$(grep -ao 'sample: [0-9]* frames' "$log" | tail -1 | awk '{print $2}')"
     [ -z "$rss_kb" ] || [ -z "$done_frames" ] && continue
     if [ "$done_frames" -lt "$warm_up" ]; then continue; fi
-    [ -z "$base_kb" ] && base_kb="$rss_kb"
+    if [ "$done_frames" -lt $((2 * warm_up)) ]; then
+        { [ -z "$base_kb" ] || [ "$rss_kb" -gt "$base_kb" ]; } && base_kb="$rss_kb"
+        continue
+    fi
     [ "$rss_kb" -gt "$peak_kb" ] && peak_kb="$rss_kb"
-    { [ -z "$low_kb" ] || [ "$rss_kb" -lt "$low_kb" ]; } && low_kb="$rss_kb"
     last_kb="$rss_kb"
 done
 wait "$pid"
 status=$?
-if [ "$status" -ne 0 ] || [ -z "$base_kb" ]; then
-    echo "check-sample-rss: the run failed (status $status) or ended before the warm-up" >&2
+if [ "$status" -ne 0 ] || [ "$peak_kb" -eq 0 ]; then
+    echo "check-sample-rss: the run failed (status $status) or ended before twice the warm-up" >&2
     exit 2
 fi
-band_kb=$((peak_kb - low_kb))
-echo "check-sample-rss: $frames frames, resident $base_kb kB after $warm_up frames, then between $low_kb and $peak_kb kB (a band of $band_kb kB, allowed $allowance_kb kB), $last_kb kB at the end"
-[ "$band_kb" -le "$allowance_kb" ]
+growth_kb=$((peak_kb - base_kb))
+echo "check-sample-rss: $frames frames, resident at most $base_kb kB in frames $warm_up to $((2 * warm_up)), at most $peak_kb kB later (+$growth_kb kB, allowed $allowance_kb kB), $last_kb kB at the end"
+[ "$growth_kb" -le "$allowance_kb" ]
