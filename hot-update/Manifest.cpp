@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/JsonNesting.h"
@@ -55,6 +56,51 @@ void setMember(rapidjson::Value& object, const char* name, rapidjson::Value valu
     // The names are the literals of this file, so the document refers to them instead of
     // keeping a copy per asset.
     object.AddMember(rapidjson::Value(rapidjson::StringRef(name)), value, allocator);
+}
+
+enum class AssetField : unsigned { Md5, Path, Compressed, Size, DownloadState, Other };
+
+AssetField assetFieldNamed(const rapidjson::Value& name) {
+    static const struct {
+        const char* name;
+        AssetField field;
+    } kFields[] = {{"md5", AssetField::Md5},
+                   {"path", AssetField::Path},
+                   {"compressed", AssetField::Compressed},
+                   {"size", AssetField::Size},
+                   {kDownloadStateKey, AssetField::DownloadState}};
+    const size_t length = name.GetStringLength();
+    for (const auto& known : kFields) {
+        if (std::strlen(known.name) == length && std::memcmp(known.name, name.GetString(), length) == 0) {
+            return known.field;
+        }
+    }
+    return AssetField::Other;
+}
+
+// Takes the member when it has the field's type; true when it was a path that was taken.
+bool readAssetField(AssetField field, const rapidjson::Value& value, ManifestAsset& asset) {
+    switch (field) {
+        case AssetField::Md5:
+            if (value.IsString()) asset.md5.assign(value.GetString(), value.GetStringLength());
+            return false;
+        case AssetField::Path:
+            if (!value.IsString()) return false;
+            asset.path.assign(value.GetString(), value.GetStringLength());
+            return true;
+        case AssetField::Compressed:
+            if (value.IsBool()) asset.compressed = value.GetBool();
+            return false;
+        case AssetField::Size:
+            if (value.IsInt()) asset.size = static_cast<float>(value.GetInt());
+            return false;
+        case AssetField::DownloadState:
+            if (value.IsInt()) asset.downloadState = value.GetInt();
+            return false;
+        case AssetField::Other:
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -238,17 +284,21 @@ void Manifest::readSearchPaths(const rapidjson::Value& root) {
 
 ManifestAsset Manifest::readAssetEntry(const std::string& key, const rapidjson::Value& value) {
     ManifestAsset asset;
-    asset.path = key;
     asset.downloadState = static_cast<int32_t>(AssetDownloadState::NotRecorded);
-    if (!value.IsObject()) return asset;
-    readString(value, "md5", &asset.md5);
-    readString(value, "path", &asset.path);
-    const rapidjson::Value* compressed = memberOf(value, "compressed");
-    if (compressed != nullptr && compressed->IsBool()) asset.compressed = compressed->GetBool();
-    const rapidjson::Value* size = memberOf(value, "size");
-    if (size != nullptr && size->IsInt()) asset.size = static_cast<float>(size->GetInt());
-    const rapidjson::Value* state = memberOf(value, kDownloadStateKey);
-    if (state != nullptr && state->IsInt()) asset.downloadState = state->GetInt();
+    bool pathRead = false;
+    if (value.IsObject()) {
+        // One walk over the members instead of a search for each field: a manifest has
+        // hundreds of thousands of assets. The first member of a name is the one read.
+        unsigned seen = 0;
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const AssetField field = assetFieldNamed(member->name);
+            const unsigned bit = 1u << static_cast<unsigned>(field);
+            if (field == AssetField::Other || (seen & bit) != 0) continue;
+            seen |= bit;
+            pathRead = readAssetField(field, member->value, asset) || pathRead;
+        }
+    }
+    if (!pathRead) asset.path = key;
     return asset;
 }
 

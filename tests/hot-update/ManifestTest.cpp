@@ -65,6 +65,17 @@ TEST_F(ManifestTest, ValuesOfAnotherTypeReadAsMissing) {
     EXPECT_EQ(assetOf(*manifest, "bare").path, "bare");
 }
 
+// Of two members of one name the first is read, even when it has the wrong type.
+TEST_F(ManifestTest, TheFirstMemberOfANameIsRead) {
+    Parsed manifest(R"({"assets": {"twice": {"md5": 7, "md5": "late", "path": "first/p", "path": "second/p",
+                                             "size": 3, "size": 4, "downloadState": "1", "downloadState": 2}}})");
+    const ManifestAsset& twice = assetOf(*manifest, "twice");
+    EXPECT_EQ(twice.md5, "");
+    EXPECT_EQ(twice.path, "first/p");
+    EXPECT_EQ(twice.size, 3.0f);
+    EXPECT_EQ(twice.downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
+}
+
 TEST_F(ManifestTest, GroupVersionsKeepFileOrderAndNonStringsReadAsZero) {
     Parsed manifest(R"({"groupVersions": {"a": 1, "b": "2"}})");
     EXPECT_EQ(manifest->getGroupOrder(), (std::vector<std::string>{"a", "b"}));
