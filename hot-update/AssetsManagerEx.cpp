@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "foundation/AsyncTaskPool.h"
 #include "foundation/Log.h"
@@ -33,6 +34,45 @@ const char* const kUnzipFailedPrefix = "Unable to decompress file ";
 std::string withTrailingSlash(const std::string& path) {
     if (path.empty() || path.back() == '/') return path;
     return path + "/";
+}
+
+// Made in one piece: an update lists a URL for each of up to some hundred thousand files.
+std::string downloadUrlOf(const std::string& packageUrl, const ManifestAsset& asset) {
+    static const char kMd5Query[] = "?md5=";
+    std::string url;
+    url.reserve(packageUrl.size() + asset.path.size() + sizeof kMd5Query - 1 + asset.md5.size());
+    url.append(packageUrl).append(asset.path).append(kMd5Query).append(asset.md5);
+    return url;
+}
+
+const ManifestAsset& changedAsset(const AssetChange& change) { return change.asset; }
+const ManifestAsset& changedAsset(const AssetChangeView& change) { return *change.asset; }
+
+// The files to fetch for the changes of a comparison, in its order, and their sizes.
+template <typename Changes>
+void listUnits(const Changes& changes, const std::string& packageUrl, const std::string& stagingPath,
+               std::unordered_map<std::string, PendingDownload>& units, double& totalBytes) {
+    for (const auto& [key, change] : changes) {
+        if (change.kind == AssetChangeKind::Deleted) continue;
+        const ManifestAsset& asset = changedAsset(change);
+        units.emplace(key, PendingDownload{downloadUrlOf(packageUrl, asset), stagingPath + asset.path,
+                                           std::string(key), asset.size});
+        totalBytes += asset.size;
+    }
+}
+
+// The whole file, or as much of it as could be read.
+std::string readWholeFile(const std::string& path) {
+    std::string text;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return text;
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return text;
+    text.resize(static_cast<size_t>(size));
+    file.seekg(0);
+    file.read(&text[0], size);
+    text.resize(static_cast<size_t>(file.gcount()));
+    return text;
 }
 
 }  // namespace
@@ -391,32 +431,57 @@ void AssetsManagerEx::downloadManifestFile() {
 struct AssetsManagerEx::RemoteManifestParse {
     Manifest* parsed = nullptr;
     Manifest* local = nullptr;
+    // The comparison, made here for the main thread when it cannot be told here whether
+    // there is an update to prepare.
     AssetDiff diff;
+    bool compared = false;
     bool mayPrepare = false;
     std::string stagingPath;
     std::string preparedFile;
     bool prepared = false;
+    bool changed = false;
     UnitMap units;
     double totalBytes = 0;
-    std::string stagedText;
+    rapidjson::StringBuffer stagedText;
     bool stagedTextWritten = false;
 
     void run(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        parsed->parseFileText(text, path);
+        parsed->parseFileText(readWholeFile(path), path);
         if (!parsed->isLoaded()) return;
-        diff = local->diffAgainst(*parsed);
-        if (!mayPrepare || local->isAtLeast(*parsed, VersionCompareHandle())) return;
-        if (!diff.empty()) {
-            listUnits(diff, parsed->getPackageUrl(), stagingPath, units, totalBytes);
-            for (const auto& [key, unit] : units) parsed->setAssetState(key, AssetDownloadState::Pending);
-            parsed->setUpdating(true);
+        if (!mayPrepare) {
+            diff = local->diffAgainst(*parsed);
+            compared = true;
+            return;
         }
+        if (local->isAtLeast(*parsed, VersionCompareHandle())) return;
+        prepare();
+    }
+
+    // What prepareUpdate would do, but that the list of files comes from a comparison
+    // that copies no asset, and is made on a second thread while this one records the
+    // states and writes the staging manifest: the two take about as long, and share
+    // nothing they change.
+    void prepare() {
+        const auto changes = local->changesOn(*parsed);
+        changed = !changes.empty();
+        if (changed) {
+            std::thread lister([this, &changes] {
+                listUnits(changes, parsed->getPackageUrl(), stagingPath, units, totalBytes);
+            });
+            parsed->setChangedAssetStates(changes, AssetDownloadState::Pending);
+            parsed->setUpdating(true);
+            writeStagedText();
+            lister.join();
+        } else {
+            writeStagedText();
+        }
+        prepared = true;
+    }
+
+    void writeStagedText() {
         stagedText = parsed->toJsonText();
         // Written here too: a file of this size takes longer than a frame to reach the disk.
-        stagedTextWritten = FileWriter::writeAtomically(preparedFile, stagedText.data(), stagedText.size());
-        prepared = true;
+        stagedTextWritten = FileWriter::writeAtomically(preparedFile, stagedText.GetString(), stagedText.GetSize());
     }
 };
 
@@ -462,7 +527,7 @@ void AssetsManagerEx::onRemoteManifestParsed(RemoteManifestParse& parse) {
 }
 
 const AssetsManagerEx::AssetDiff& AssetsManagerEx::comparison(AssetDiff& made) {
-    if (_parsedRemote) return _parsedRemote->diff;
+    if (_parsedRemote != nullptr && _parsedRemote->compared) return _parsedRemote->diff;
     made = _localManifest->diffAgainst(*_remoteManifest);
     return made;
 }
@@ -620,7 +685,8 @@ void AssetsManagerEx::prepareUpdate() {
     if (prepareResume()) return;
     RemoteManifestParse* prepared = preparedUpdate();
     AssetDiff madeHere;
-    const AssetDiff& diff = comparison(madeHere);
+    const AssetDiff* diff = prepared != nullptr ? nullptr : &comparison(madeHere);
+    const bool changed = prepared != nullptr ? prepared->changed : !diff->empty();
     if (_stagingManifest != nullptr) {
         // Left by an older or unfinished update of another version.
         _fileUtils->removeDirectory(_stagingPath);
@@ -629,12 +695,12 @@ void AssetsManagerEx::prepareUpdate() {
         // A prepared text with the states recorded is written below in place of this one.
         if (prepared == nullptr) {
             _remoteManifest->saveJson(_stagingManifestFile);
-        } else if (diff.empty()) {
+        } else if (!changed) {
             _remoteManifest->saveJsonText(_stagingManifestFile, prepared->stagedText);
         }
     }
     _stagingManifest = _remoteManifest;
-    if (diff.empty()) {
+    if (!changed) {
         finishUpdate();
         return;
     }
@@ -645,24 +711,13 @@ void AssetsManagerEx::prepareUpdate() {
                            std::rename(prepared->preparedFile.c_str(), _stagingManifestFile.c_str()) == 0;
         if (!moved) _stagingManifest->saveJsonText(_stagingManifestFile, prepared->stagedText);
     } else {
-        listUnits(diff, _remoteManifest->getPackageUrl(), _stagingPath, _units, _totalBytes);
+        listUnits(*diff, _remoteManifest->getPackageUrl(), _stagingPath, _units, _totalBytes);
         for (const auto& [key, unit] : _units) _stagingManifest->setAssetState(key, AssetDownloadState::Pending);
         _stagingManifest->setUpdating(true);
         _stagingManifest->saveJson(_stagingManifestFile);
     }
     _totalFiles = _filesRemaining = static_cast<int>(_units.size());
     _state = HotUpdateState::ReadyToUpdate;
-}
-
-void AssetsManagerEx::listUnits(const AssetDiff& diff, const std::string& packageUrl, const std::string& stagingPath,
-                                UnitMap& units, double& totalBytes) {
-    for (const auto& [key, change] : diff) {
-        if (change.kind == AssetChangeKind::Deleted) continue;
-        const ManifestAsset& asset = change.asset;
-        units.emplace(key, PendingDownload{packageUrl + asset.path + "?md5=" + asset.md5, stagingPath + asset.path, key,
-                                           asset.size});
-        totalBytes += asset.size;
-    }
 }
 
 bool AssetsManagerEx::prepareResume() {

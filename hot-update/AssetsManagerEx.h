@@ -121,8 +121,6 @@ private:
     const AssetDiff& comparison(AssetDiff& made);
     // The worker's preparation of a new update, when it could make one; null otherwise.
     RemoteManifestParse* preparedUpdate() const;
-    static void listUnits(const AssetDiff& diff, const std::string& packageUrl, const std::string& stagingPath,
-                          UnitMap& units, double& totalBytes);
     void reachUpToDate();
 
     void startUpdating();

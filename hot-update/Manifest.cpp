@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/JsonNesting.h"
@@ -31,6 +32,11 @@ const rapidjson::Value* memberOf(const rapidjson::Value& object, const char* nam
     return member == object.MemberEnd() ? nullptr : &member->value;
 }
 
+rapidjson::Value* memberOf(rapidjson::Value& object, const char* name) {
+    auto member = object.FindMember(name);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
 bool readString(const rapidjson::Value& object, const char* name, std::string* out) {
     const rapidjson::Value* value = memberOf(object, name);
     if (value == nullptr || !value->IsString()) return false;
@@ -47,7 +53,54 @@ void setMember(rapidjson::Value& object, const char* name, rapidjson::Value valu
         member->value = value;
         return;
     }
-    object.AddMember(rapidjson::Value(name, allocator), value, allocator);
+    // The names are the literals of this file, so the document refers to them instead of
+    // keeping a copy per asset.
+    object.AddMember(rapidjson::Value(rapidjson::StringRef(name)), value, allocator);
+}
+
+enum class AssetField : unsigned { Md5, Path, Compressed, Size, DownloadState, Other };
+
+AssetField assetFieldNamed(const rapidjson::Value& name) {
+    static const struct {
+        const char* name;
+        AssetField field;
+    } kFields[] = {{"md5", AssetField::Md5},
+                   {"path", AssetField::Path},
+                   {"compressed", AssetField::Compressed},
+                   {"size", AssetField::Size},
+                   {kDownloadStateKey, AssetField::DownloadState}};
+    const size_t length = name.GetStringLength();
+    for (const auto& known : kFields) {
+        if (std::strlen(known.name) == length && std::memcmp(known.name, name.GetString(), length) == 0) {
+            return known.field;
+        }
+    }
+    return AssetField::Other;
+}
+
+// Takes the member when it has the field's type; true when it was a path that was taken.
+bool readAssetField(AssetField field, const rapidjson::Value& value, ManifestAsset& asset) {
+    switch (field) {
+        case AssetField::Md5:
+            if (value.IsString()) asset.md5.assign(value.GetString(), value.GetStringLength());
+            return false;
+        case AssetField::Path:
+            if (!value.IsString()) return false;
+            asset.path.assign(value.GetString(), value.GetStringLength());
+            return true;
+        case AssetField::Compressed:
+            if (value.IsBool()) asset.compressed = value.GetBool();
+            return false;
+        case AssetField::Size:
+            if (value.IsInt()) asset.size = static_cast<float>(value.GetInt());
+            return false;
+        case AssetField::DownloadState:
+            if (value.IsInt()) asset.downloadState = value.GetInt();
+            return false;
+        case AssetField::Other:
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -70,9 +123,9 @@ void Manifest::parseFile(const std::string& manifestUrl) {
     takeDocumentOf(manifestUrl);
 }
 
-void Manifest::parseFileText(const std::string& content, const std::string& manifestUrl) {
+void Manifest::parseFileText(std::string content, const std::string& manifestUrl) {
     resetContents();
-    readJsonText(content);
+    readJsonText(std::move(content));
     takeDocumentOf(manifestUrl);
 }
 
@@ -105,9 +158,11 @@ void Manifest::takeContentsOf(Manifest& other) {
     _engineVersion.swap(other._engineVersion);
     _assets.swap(other._assets);
     _searchPaths.swap(other._searchPaths);
-    // The entries point into the document's own memory, which moves with it.
+    // The entries point into the document's own memory and its text, which move with it.
     _document.Swap(other._document);
+    _documentText.swap(other._documentText);
     _documentEntries.swap(other._documentEntries);
+    _documentOrder.swap(other._documentOrder);
 }
 
 void Manifest::parseJSONString(const std::string& content, const std::string& manifestRoot) {
@@ -139,27 +194,32 @@ void Manifest::resetContents() {
     rapidjson::Document fresh;
     _document.Swap(fresh);
     _documentEntries.clear();
+    _documentOrder.clear();
+    std::string().swap(_documentText);
 }
 
 void Manifest::readJsonFile(const std::string& url) {
     resetContents();
     if (!_fileUtils->isFileExist(url)) return;
     std::string content = _fileUtils->getStringFromFile(url);
-    if (!content.empty()) readJsonText(content);
+    if (!content.empty()) readJsonText(std::move(content));
 }
 
-bool Manifest::readJsonText(const std::string& content) {
+bool Manifest::readJsonText(std::string content) {
     if (content.empty()) return false;
     // Manifests come from the update server, and both the reader and saveJson (which
     // writes the whole kept document back, unknown keys included) recurse once per
     // level: a text nested deeper than any real manifest is refused like a syntax error.
     if (!jsonNestsWithin(content.data(), content.size(), kJsonNestingLimit)) return false;
     rapidjson::Document parsed;
-    parsed.Parse(content.c_str(), content.size());
+    // The text ends at its first NUL either way, as it did for a parse that copied it.
+    parsed.ParseInsitu(&content[0]);
     // A syntax error leaves the previous document in place.
     if (parsed.HasParseError()) return false;
     _document.Swap(parsed);
     _documentEntries.clear();
+    _documentOrder.clear();
+    _documentText.swap(content);
     return true;
 }
 
@@ -184,31 +244,26 @@ void Manifest::readVersionPart(const rapidjson::Value& root) {
     _versionLoaded = true;
 }
 
-void Manifest::readWholeManifest(const rapidjson::Value& root) {
+void Manifest::readWholeManifest(rapidjson::Value& root) {
     readVersionPart(root);
     if (readString(root, "packageUrl", &_packageUrl)) _packageUrl = withTrailingSlash(_packageUrl);
-    const rapidjson::Value* assets = memberOf(root, "assets");
+    _documentEntries.clear();
+    _documentOrder.clear();
+    rapidjson::Value* assets = memberOf(root, "assets");
     if (assets != nullptr && assets->IsObject()) {
+        _documentEntries.reserve(assets->MemberCount());
+        _documentOrder.reserve(assets->MemberCount());
         for (auto member = assets->MemberBegin(); member != assets->MemberEnd(); ++member) {
-            std::string key(member->name.GetString(), member->name.GetStringLength());
-            if (_assets.count(key) == 0) _assets.emplace(key, readAssetEntry(key, member->value));
+            std::string_view key(member->name.GetString(), member->name.GetStringLength());
+            auto [record, added] = _assets.try_emplace(std::string(key));
+            if (added) record->second = readAssetEntry(record->first, member->value);
+            // The first of two entries of one key is the one read, and so the one written.
+            const DocumentEntry entry{&member->value, &record->second};
+            if (_documentEntries.emplace(key, entry).second) _documentOrder.push_back(entry);
         }
     }
     readSearchPaths(root);
     _loaded = true;
-    indexDocumentEntries();
-}
-
-void Manifest::indexDocumentEntries() {
-    _documentEntries.clear();
-    if (!_document.IsObject()) return;
-    auto assets = _document.FindMember("assets");
-    if (assets == _document.MemberEnd() || !assets->value.IsObject()) return;
-    _documentEntries.reserve(assets->value.MemberCount());
-    for (auto member = assets->value.MemberBegin(); member != assets->value.MemberEnd(); ++member) {
-        // The first of two entries of one key is the one read, and so the one written.
-        _documentEntries.emplace(std::string(member->name.GetString(), member->name.GetStringLength()), &member->value);
-    }
 }
 
 void Manifest::readSearchPaths(const rapidjson::Value& root) {
@@ -229,17 +284,21 @@ void Manifest::readSearchPaths(const rapidjson::Value& root) {
 
 ManifestAsset Manifest::readAssetEntry(const std::string& key, const rapidjson::Value& value) {
     ManifestAsset asset;
-    asset.path = key;
     asset.downloadState = static_cast<int32_t>(AssetDownloadState::NotRecorded);
-    if (!value.IsObject()) return asset;
-    readString(value, "md5", &asset.md5);
-    readString(value, "path", &asset.path);
-    const rapidjson::Value* compressed = memberOf(value, "compressed");
-    if (compressed != nullptr && compressed->IsBool()) asset.compressed = compressed->GetBool();
-    const rapidjson::Value* size = memberOf(value, "size");
-    if (size != nullptr && size->IsInt()) asset.size = static_cast<float>(size->GetInt());
-    const rapidjson::Value* state = memberOf(value, kDownloadStateKey);
-    if (state != nullptr && state->IsInt()) asset.downloadState = state->GetInt();
+    bool pathRead = false;
+    if (value.IsObject()) {
+        // One walk over the members instead of a search for each field: a manifest has
+        // hundreds of thousands of assets. The first member of a name is the one read.
+        unsigned seen = 0;
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const AssetField field = assetFieldNamed(member->name);
+            const unsigned bit = 1u << static_cast<unsigned>(field);
+            if (field == AssetField::Other || (seen & bit) != 0) continue;
+            seen |= bit;
+            pathRead = readAssetField(field, member->value, asset) || pathRead;
+        }
+    }
+    if (!pathRead) asset.path = key;
     return asset;
 }
 
@@ -250,13 +309,32 @@ std::string Manifest::getGroupVersion(const std::string& group) const {
 
 // ---- writing ----
 
-void Manifest::setAssetState(const std::string& key, AssetDownloadState state) {
-    auto asset = _assets.find(key);
-    if (asset == _assets.end()) return;
-    asset->second.downloadState = static_cast<int32_t>(state);
+void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
     auto entry = _documentEntries.find(key);
-    if (entry == _documentEntries.end() || !entry->second->IsObject()) return;
-    setMember(*entry->second, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+    if (entry == _documentEntries.end()) {
+        // Read by an earlier parse of other text: nothing of it is in the kept document.
+        auto asset = _assets.find(std::string(key));
+        if (asset != _assets.end()) asset->second.downloadState = static_cast<int32_t>(state);
+        return;
+    }
+    entry->second.asset->downloadState = static_cast<int32_t>(state);
+    if (!entry->second.value->IsObject()) return;
+    setMember(*entry->second.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
+              _document.GetAllocator());
+}
+
+void Manifest::setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+                                     AssetDownloadState state) {
+    const auto value = static_cast<int32_t>(state);
+    for (const auto& [key, change] : changes) {
+        // Added and modified entries point at this manifest's own records.
+        if (change.kind != AssetChangeKind::Deleted) const_cast<ManifestAsset*>(change.asset)->downloadState = value;
+    }
+    // An asset that read this state from the document gets the same number written over it.
+    for (const DocumentEntry& entry : _documentOrder) {
+        if (entry.asset->downloadState != value || !entry.value->IsObject()) continue;
+        setMember(*entry.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+    }
 }
 
 void Manifest::setUpdating(bool updating) {
@@ -267,17 +345,18 @@ void Manifest::setUpdating(bool updating) {
 
 bool Manifest::saveJson(const std::string& path) const { return saveJsonText(path, toJsonText()); }
 
-std::string Manifest::toJsonText() const {
-    rapidjson::StringBuffer buffer(nullptr, 256);
+rapidjson::StringBuffer Manifest::toJsonText() const {
+    // Room for the indentation the text read most likely lacked, so a manifest of some
+    // tens of megabytes is not copied over and over as it grows.
+    rapidjson::StringBuffer buffer(nullptr, std::max<size_t>(256, _documentText.size() * 2));
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     _document.Accept(writer);
-    std::string text(buffer.GetString(), buffer.GetSize());
-    text += '\n';
-    return text;
+    buffer.Put('\n');
+    return buffer;
 }
 
-bool Manifest::saveJsonText(const std::string& path, const std::string& text) const {
-    if (FileWriter::writeAtomically(_fileUtils->getSuitableFOpen(path), text.data(), text.size())) return true;
+bool Manifest::saveJsonText(const std::string& path, const rapidjson::StringBuffer& text) const {
+    if (FileWriter::writeAtomically(_fileUtils->getSuitableFOpen(path), text.GetString(), text.GetSize())) return true;
     log("Manifest: cannot save %s, the previous file is kept", path.c_str());
     return false;
 }
@@ -309,20 +388,37 @@ bool Manifest::sameVersionsAs(const Manifest& other) const {
 
 // ---- differences and resuming ----
 
-std::unordered_map<std::string, AssetChange> Manifest::diffAgainst(const Manifest& newer) const {
-    std::unordered_map<std::string, AssetChange> diff;
+template <typename Visit>
+void Manifest::visitChangesOn(const Manifest& newer, Visit&& visit) const {
     for (const auto& [key, asset] : _assets) {
         auto counterpart = newer._assets.find(key);
         if (counterpart == newer._assets.end()) {
-            diff.emplace(key, AssetChange{asset, AssetChangeKind::Deleted});
+            visit(key, asset, AssetChangeKind::Deleted);
         } else if (counterpart->second.md5 != asset.md5) {
-            diff.emplace(key, AssetChange{counterpart->second, AssetChangeKind::Modified});
+            visit(key, counterpart->second, AssetChangeKind::Modified);
         }
     }
     for (const auto& [key, asset] : newer._assets) {
-        if (_assets.count(key) == 0) diff.emplace(key, AssetChange{asset, AssetChangeKind::Added});
+        if (_assets.count(key) == 0) visit(key, asset, AssetChangeKind::Added);
     }
+}
+
+// Both maps take the same keys in the same order, and a string and its view hash alike,
+// so they lay their entries out, and iterate them, alike.
+std::unordered_map<std::string, AssetChange> Manifest::diffAgainst(const Manifest& newer) const {
+    std::unordered_map<std::string, AssetChange> diff;
+    visitChangesOn(newer, [&diff](const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
+        diff.emplace(key, AssetChange{asset, kind});
+    });
     return diff;
+}
+
+std::unordered_map<std::string_view, AssetChangeView> Manifest::changesOn(const Manifest& newer) const {
+    std::unordered_map<std::string_view, AssetChangeView> changes;
+    visitChangesOn(newer, [&changes](const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
+        changes.emplace(key, AssetChangeView{&asset, kind});
+    });
+    return changes;
 }
 
 void Manifest::collectResumeUnits(std::unordered_map<std::string, PendingDownload>& units) const {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/Ref.h"
 #include "hot-update/AssetChange.h"
+#include "hot-update/AssetChangeView.h"
 #include "hot-update/ManifestAsset.h"
 #include "hot-update/PendingDownload.h"
 #include "hot-update/VersionCompareHandle.h"
@@ -30,7 +33,7 @@ public:
     void parseFile(const std::string& manifestUrl);
     // parseFile with the file's text read already; touches no shared state of the process,
     // so a manifest no other thread holds may be parsed on any thread.
-    void parseFileText(const std::string& content, const std::string& manifestUrl);
+    void parseFileText(std::string content, const std::string& manifestUrl);
     // A new manifest holding what parseFile keeps of this one (root, package URL, updating
     // mark), to be parsed elsewhere and then taken over with takeContentsOf. Main thread.
     Manifest* newParseTarget() const;
@@ -57,14 +60,19 @@ public:
     std::vector<std::string> getSearchPaths() const;
 
     void setUpdating(bool updating);
-    void setAssetState(const std::string& key, AssetDownloadState state);
+    void setAssetState(std::string_view key, AssetDownloadState state);
+    // setAssetState of every asset `changes` adds or modifies, on a manifest read from one
+    // text; they were made by an older manifest's changesOn(*this). The document is walked in its own order instead of
+    // looked up once per asset: the same text, in a fraction of the time.
+    void setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+                               AssetDownloadState state);
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
     bool saveJson(const std::string& path) const;
     // The text saveJson writes; like parseFileText, for any thread while no other holds it.
-    std::string toJsonText() const;
+    rapidjson::StringBuffer toJsonText() const;
     // saveJson with the text made already.
-    bool saveJsonText(const std::string& path, const std::string& text) const;
+    bool saveJsonText(const std::string& path, const rapidjson::StringBuffer& text) const;
 
     // Negative, zero or positive; parts beyond the range of int saturate.
     static int compareVersionStrings(const std::string& a, const std::string& b);
@@ -74,6 +82,10 @@ public:
 
     // This is the older manifest: what changed, by asset key, on the way to `newer`.
     std::unordered_map<std::string, AssetChange> diffAgainst(const Manifest& newer) const;
+    // diffAgainst without a copy of any key or asset: they are the two manifests' own.
+    // It lists its entries in diffAgainst's order, so the files of an update listed from
+    // either are fetched in the same order.
+    std::unordered_map<std::string_view, AssetChangeView> changesOn(const Manifest& newer) const;
     // Adds the assets of an interrupted update that did not arrive; known keys stay.
     void collectResumeUnits(std::unordered_map<std::string, PendingDownload>& units) const;
     void applySearchPaths() const;
@@ -82,17 +94,20 @@ private:
     void resetContents();
     void readJsonFile(const std::string& url);
     // False for an empty text, a syntax error or a text nested too deep.
-    bool readJsonText(const std::string& content);
+    bool readJsonText(std::string content);
     void readVersionPart(const rapidjson::Value& root);
-    void readWholeManifest(const rapidjson::Value& root);
+    void readWholeManifest(rapidjson::Value& root);
     // Reads the kept document as the manifest at that URL, whose folder becomes the root.
     void takeDocumentOf(const std::string& manifestUrl);
-    void indexDocumentEntries();
     // Only the entries that stay inside the storage folder.
     void readSearchPaths(const rapidjson::Value& root);
     static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
     std::string withRoot(const std::string& entry) const;
     int compareWith(const Manifest& other, const VersionCompareHandle& handle) const;
+    // Calls visit(key, asset, kind) for each change on the way to `newer`, in one order
+    // whatever the visitor keeps.
+    template <typename Visit>
+    void visitChangesOn(const Manifest& newer, Visit&& visit) const;
 
     bool _versionLoaded = false;
     bool _loaded = false;
@@ -109,9 +124,20 @@ private:
     std::unordered_map<std::string, ManifestAsset> _assets;
     std::vector<std::string> _searchPaths;
     rapidjson::Document _document;
-    // Each asset's object in the kept document, by key, so that recording the states of
-    // every asset does not search the document's assets once per asset.
-    std::unordered_map<std::string, rapidjson::Value*> _documentEntries;
+    // The text the document was read from, which holds the document's strings: it was
+    // parsed in place, so that a manifest of some tens of megabytes is not copied string
+    // by string.
+    std::string _documentText;
+    // An asset's object in the kept document and its record in `_assets`, found together.
+    struct DocumentEntry {
+        rapidjson::Value* value;
+        ManifestAsset* asset;
+    };
+    // Each asset of the kept document by key (the document's own text of it), so that
+    // recording the states of every asset takes one look-up per asset.
+    std::unordered_map<std::string_view, DocumentEntry> _documentEntries;
+    // The same entries in the document's order, the first of each key only.
+    std::vector<DocumentEntry> _documentOrder;
 };
 
 }  // namespace extension

@@ -43,6 +43,16 @@ int statusOf(const host::UrlSessionTask& task) {
     return response ? response->statusCode : 0;
 }
 
+// The session deletes its file once this report returns, so moving it is as good as a
+// copy, and costs the main thread nothing however large the file: a copy of a manifest
+// of some tens of megabytes took longer than a frame. A copy only across file systems.
+void placeDownloadedFile(const std::string& location, const std::string& destination, std::error_code& error) {
+    std::filesystem::rename(location, destination, error);
+    if (!error) return;
+    error.clear();
+    std::filesystem::copy_file(location, destination, error);
+}
+
 }  // namespace
 
 std::shared_ptr<DownloaderAppleImpl> DownloaderAppleImpl::create(DownloaderApple* outer, const DownloaderHints& hints) {
@@ -196,7 +206,7 @@ void DownloaderAppleImpl::didFinishDownloadingTo(host::UrlSession&, const Task& 
     std::error_code error;
     std::filesystem::remove(destination, error);
     error.clear();
-    std::filesystem::copy_file(location, destination, error);
+    placeDownloadedFile(location, destination, error);
     std::vector<unsigned char> noData;
     if (error) {
         reportFinish(*downloadTask, Downloader::kErrorFileNotPlaced, error.value(), error.message(), noData);

@@ -1,7 +1,10 @@
 #!/bin/bash
 # Runs the sample game for many frames back to back and checks that its resident memory
-# stays flat once it has warmed up: the largest resident size after the warm-up may pass
-# the size at the end of the warm-up by at most the allowance.
+# holds within the allowance once it has warmed up: the largest resident size read later
+# may pass the largest read in as many frames again right after the warm-up by at most the
+# allowance. (A single reading is no base to grow from: the size swings by about a
+# megabyte as the allocator hands a large block back and takes it again, so highs are
+# compared with highs.)
 #
 #   scripts/check-sample-rss.sh [FRAMES] [WARM_UP_FRAMES] [ALLOWANCE_KB]
 #
@@ -27,15 +30,19 @@ while kill -0 "$pid" 2> /dev/null; do
     done_frames="$(grep -ao 'sample: [0-9]* frames' "$log" | tail -1 | awk '{print $2}')"
     [ -z "$rss_kb" ] || [ -z "$done_frames" ] && continue
     if [ "$done_frames" -lt "$warm_up" ]; then continue; fi
-    [ -z "$base_kb" ] && base_kb="$rss_kb"
+    if [ "$done_frames" -lt $((2 * warm_up)) ]; then
+        { [ -z "$base_kb" ] || [ "$rss_kb" -gt "$base_kb" ]; } && base_kb="$rss_kb"
+        continue
+    fi
     [ "$rss_kb" -gt "$peak_kb" ] && peak_kb="$rss_kb"
+    last_kb="$rss_kb"
 done
 wait "$pid"
 status=$?
-if [ "$status" -ne 0 ] || [ -z "$base_kb" ]; then
-    echo "check-sample-rss: the run failed (status $status) or ended before the warm-up" >&2
+if [ "$status" -ne 0 ] || [ "$peak_kb" -eq 0 ]; then
+    echo "check-sample-rss: the run failed (status $status) or ended before twice the warm-up" >&2
     exit 2
 fi
 growth_kb=$((peak_kb - base_kb))
-echo "check-sample-rss: $frames frames, resident $base_kb kB after $warm_up frames, at most $peak_kb kB later (+$growth_kb kB, allowed $allowance_kb kB)"
+echo "check-sample-rss: $frames frames, resident at most $base_kb kB in frames $warm_up to $((2 * warm_up)), at most $peak_kb kB later (+$growth_kb kB, allowed $allowance_kb kB), $last_kb kB at the end"
 [ "$growth_kb" -le "$allowance_kb" ]

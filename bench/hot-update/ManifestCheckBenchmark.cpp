@@ -80,9 +80,9 @@ void BM_FirstCheckOfAManifest(benchmark::State& state) {
         state.counters["parse_local_ms"] = lap(since);
         auto* remoteManifest = new Manifest(remote, storage);
         state.counters["parse_remote_ms"] = lap(since);
-        const auto diff = localManifest->diffAgainst(*remoteManifest);
+        const auto diff = localManifest->changesOn(*remoteManifest);
         state.counters["compare_ms"] = lap(since);
-        for (const auto& entry : diff) remoteManifest->setAssetState(entry.first, AssetDownloadState::Pending);
+        remoteManifest->setChangedAssetStates(diff, AssetDownloadState::Pending);
         remoteManifest->setUpdating(true);
         state.counters["record_states_ms"] = lap(since);
         benchmark::DoNotOptimize(remoteManifest->saveJson(saved));

@@ -48,7 +48,12 @@ ScriptEngine::ScriptEngine() {
     v8::V8::InitializePlatform(_platform.get());
     // Without code generation there is no WebAssembly either; saying so keeps V8 from
     // warning that it turned the exposure off by itself on every start.
-    const std::string flags = std::string(" --expose-gc-as=__jsb_gc__") + " --jitless" + " --no-expose-wasm";
+    // The young generation doubles each time as many bytes have survived its collections
+    // as it holds, up to 16 MiB a half: a game that plays for an hour would see its memory
+    // climb in steps of 4, 8 and 16 MiB that never come back. Held at the 2 MiB a half a
+    // game reaches while it starts, each of its collections stays short.
+    const std::string flags = std::string(" --expose-gc-as=__jsb_gc__") + " --jitless" + " --no-expose-wasm" +
+                              " --max-semi-space-size=2";
     v8::V8::SetFlagsFromString(flags.c_str(), flags.size());
     v8::V8::Initialize();
 }

@@ -19,6 +19,12 @@ struct NestingCase {
     bool within;
 };
 
+std::string repeated(const std::string& part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+}
+
 // The case's name instead of its bytes when it fails; the 200,000 brackets would bury it.
 void PrintTo(const NestingCase& row, std::ostream* out) { *out << row.name; }
 
@@ -43,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"escapedBackslashEndsTheString", R"(["a\\", [[]]])", 2, false},
         NestingCase{"escapedBackslashThenDepthWithin", R"(["a\\", [[]]])", 3, true},
         NestingCase{"unclosedStringHidesTheRest", R"(["[[[[)", 1, true},
+        NestingCase{"stringClosesAfterAnEscape", R"(["a\nb[", [[]]])", 2, false},
+        NestingCase{"escapedQuoteThenEscapedBackslash", R"(["\"\\", [[]]])", 2, false},
+        NestingCase{"escapesAllAlongALongString", "[\"" + repeated("\\\"[", 100000) + "\", [[]]]", 2, false},
+        NestingCase{"backslashAtTheEndLeavesTheStringOpen", "[[\"abc\\", 2, true},
+        NestingCase{"backslashAtTheEndAfterDepth", "[[[\"abc\\", 2, false},
         NestingCase{"exactlyAtTheLimit", nestedArrays(kJsonNestingLimit), kJsonNestingLimit, true},
         NestingCase{"oneOverTheLimit", nestedArrays(kJsonNestingLimit + 1), kJsonNestingLimit, false},
         NestingCase{"deeperThanAStackTakes", nestedArrays(kite::test::kStackOverflowingDepth), kJsonNestingLimit, false},

@@ -65,6 +65,17 @@ TEST_F(ManifestTest, ValuesOfAnotherTypeReadAsMissing) {
     EXPECT_EQ(assetOf(*manifest, "bare").path, "bare");
 }
 
+// Of two members of one name the first is read, even when it has the wrong type.
+TEST_F(ManifestTest, TheFirstMemberOfANameIsRead) {
+    Parsed manifest(R"({"assets": {"twice": {"md5": 7, "md5": "late", "path": "first/p", "path": "second/p",
+                                             "size": 3, "size": 4, "downloadState": "1", "downloadState": 2}}})");
+    const ManifestAsset& twice = assetOf(*manifest, "twice");
+    EXPECT_EQ(twice.md5, "");
+    EXPECT_EQ(twice.path, "first/p");
+    EXPECT_EQ(twice.size, 3.0f);
+    EXPECT_EQ(twice.downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
+}
+
 TEST_F(ManifestTest, GroupVersionsKeepFileOrderAndNonStringsReadAsZero) {
     Parsed manifest(R"({"groupVersions": {"a": 1, "b": "2"}})");
     EXPECT_EQ(manifest->getGroupOrder(), (std::vector<std::string>{"a", "b"}));
@@ -103,6 +114,61 @@ TEST_F(ManifestTest, DiffComparesOnlyTheMd5) {
     EXPECT_EQ(diff.at("gone").kind, AssetChangeKind::Deleted);
     EXPECT_EQ(diff.at("new").kind, AssetChangeKind::Added);
     EXPECT_EQ(diff.count("same"), 0u);
+}
+
+// The files of an update are fetched in the order of its comparison, whichever of the two
+// made it: a comparison without copies must list the same changes in the same order.
+TEST_F(ManifestTest, ChangesWithoutCopiesComeInTheOrderOfTheDiff) {
+    std::string localText = R"({"assets": {)";
+    std::string remoteText = R"({"assets": {)";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = "\"res/a" + std::to_string(i) + ".png\"";
+        const char* separator = i == 0 ? "" : ", ";
+        // Some kept, some changed, a third only in the local and a third only in the remote.
+        if (i % 3 != 2) localText += separator + key + R"(: {"md5": "1"})";
+        if (i % 3 != 1) remoteText += separator + key + (i % 2 == 0 ? R"(: {"md5": "1"})" : R"(: {"md5": "2"})");
+    }
+    Parsed local(localText + "}}");
+    Parsed remote(remoteText + "}}");
+    const auto diff = local->diffAgainst(*remote);
+    const auto changes = local->changesOn(*remote);
+    ASSERT_EQ(changes.size(), diff.size());
+    auto view = changes.begin();
+    for (const auto& [key, change] : diff) {
+        EXPECT_EQ(view->first, key);
+        EXPECT_EQ(view->second.kind, change.kind) << key;
+        EXPECT_EQ(view->second.asset->md5, change.asset.md5) << key;
+        ++view;
+    }
+}
+
+// Recording the states of all changed assets at once writes what recording them one by
+// one writes: states set or added, other assets, a second entry of a key and entries that
+// are no objects left as they were.
+TEST_F(ManifestTest, ChangedAssetStatesAtOnceWriteWhatOneByOneWrites) {
+    const std::string older = R"({"assets": {"kept": {"md5": "1"}, "changed": {"md5": "1"},
+        "keptAtZero": {"md5": "1", "downloadState": 0}, "gone": {"md5": "1"}}})";
+    const std::string newer = R"({"version": "2", "assets": {"kept": {"md5": "1"},
+        "changed": {"md5": "2", "downloadState": 2}, "keptAtZero": {"md5": "1", "downloadState": 0},
+        "added": {"md5": "3"}, "typed": {"md5": "4", "downloadState": "2"}, "bare": 5,
+        "added": {"md5": "second of its key"}}})";
+    Parsed local(older);
+    Parsed oneByOne(newer);
+    Parsed atOnce(newer);
+    for (const auto& [key, change] : local->diffAgainst(*oneByOne)) {
+        if (change.kind != AssetChangeKind::Deleted) oneByOne->setAssetState(key, AssetDownloadState::Pending);
+    }
+    atOnce->setChangedAssetStates(local->changesOn(*atOnce), AssetDownloadState::Pending);
+    const auto text = [](const Manifest& manifest) {
+        const rapidjson::StringBuffer buffer = manifest.toJsonText();
+        return std::string(buffer.GetString(), buffer.GetSize());
+    };
+    EXPECT_EQ(text(*atOnce), text(*oneByOne));
+    EXPECT_NE(text(*atOnce), text(*Parsed(newer)));
+    for (const char* key : {"changed", "added", "typed", "bare"}) {
+        EXPECT_EQ(assetOf(*atOnce, key).downloadState, static_cast<int>(AssetDownloadState::Pending)) << key;
+    }
+    EXPECT_EQ(assetOf(*atOnce, "kept").downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
 }
 
 TEST_F(ManifestTest, SetUpdatingOnAnUnloadedManifestChangesNothing) {

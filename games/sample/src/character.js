@@ -62,13 +62,15 @@ function Character(scene, x, y, scale) {
     this.realTimeNode.setScale(scale);
     this.cachedNode.setScale(scale);
     this.head = headNode(scene, this.realTimeNode);
-    this.events = [];
+    // Counted, not kept: the walk loops for as long as the game runs.
+    this.events = 0;
+    this.lastEvent = '';
 
     var self = this;
     var walker = this.walker = new spine.SkeletonAnimation();
     walker.initWithUUID(UUID);
-    walker.setStartListener(function (entry) { self.events.push('start ' + entry.getAnimation().getName()); });
-    walker.setCompleteListenerNative(function (entry) { self.events.push('complete ' + entry.getAnimation().getName()); });
+    walker.setStartListener(function (entry) { self.noteEvent('start', entry); });
+    walker.setCompleteListenerNative(function (entry) { self.noteEvent('complete', entry); });
     walker.setAnimation(0, 'walk', true);
     walker.bindNodeProxy(this.realTimeNode.proxy);
     walker.setEffect(this.effect);
@@ -83,6 +85,11 @@ function Character(scene, x, y, scale) {
     cached.setEffect(this.effect);
     cached.beginSchedule();
 }
+
+Character.prototype.noteEvent = function (kind, entry) {
+    this.events += 1;
+    this.lastEvent = kind + ' ' + entry.getAnimation().getName();
+};
 
 // A sprite that rides on the head bone of the real-time skeleton.
 Character.prototype.holdOnHead = function (node) {
