@@ -196,7 +196,13 @@ void DownloaderAppleImpl::didFinishDownloadingTo(host::UrlSession&, const Task& 
     std::error_code error;
     std::filesystem::remove(destination, error);
     error.clear();
-    std::filesystem::copy_file(location, destination, error);
+    // The session removes the file at `location` once this returns: moved, it need not be
+    // read and written again; only across file systems is it copied.
+    std::filesystem::rename(location, destination, error);
+    if (error) {
+        error.clear();
+        std::filesystem::copy_file(location, destination, error);
+    }
     std::vector<unsigned char> noData;
     if (error) {
         reportFinish(*downloadTask, Downloader::kErrorFileNotPlaced, error.value(), error.message(), noData);
