@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` plays the sample game, `make test` runs every test.
-.PHONY: run test unit setup bench
+.PHONY: run test unit setup bench bench-all
 
 run:
 	./scripts/run.sh
@@ -17,6 +17,10 @@ unit:
 setup:
 	./scripts/setup.sh
 
-# Every benchmark, built and run once (see README).
+# Every figure against its peer, in turns, as one table of ratios (see README).
 bench:
+	./scripts/bench-table.sh
+
+# Every benchmark binary, built and run once.
+bench-all:
 	./scripts/bench.sh

@@ -2,8 +2,12 @@
 // fetching the same URLs in one process, in the same run:
 //   - 1,000 sequential small GETs through the native client (goal: per request at most
 //     2x curl's) and through XMLHttpRequest in `kite-player --fps 0` (goal: at most 3x);
-//   - one 64 MiB GET through the native client and into a script arraybuffer (goal:
-//     throughput at least 0.5x curl's).
+//   - one 64 MiB GET through the native client (next to curl writing to /dev/null);
+//   - one 64 MiB GET into a script arraybuffer next to node's fetch holding the body in one
+//     ArrayBuffer ("of_node_fetch", the throughput over node's; goal: at least 1): both pay
+//     the kernel for 64 MiB of fresh pages, which curl writing to /dev/null does not;
+//   - one 64 MiB file download through the Downloader next to `curl -o FILE` into the same
+//     folder ("of_curl", the throughput over curl's; goal: at least 0.8).
 // "x_curl" on each line is its time over curl's for the same work, measured side by side in
 // each of five repetitions; judge the goals by the "_median" lines, next to "load_1m", the
 // machine's load average while they ran.
@@ -25,6 +29,9 @@
 #include <thread>
 
 #include "foundation/Scheduler.h"
+#include "foundation/files/FileUtilsLinux.h"
+#include "host/urlsession/UrlSessionConfiguration.h"
+#include "network/Downloader.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -36,6 +43,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSmallRequests = 1000;
+constexpr int64_t kBigBytes = 64LL * 1024 * 1024;
 
 std::string sourceDir() {
     const char* dir = std::getenv("KITE_SOURCE_DIR");
@@ -104,11 +112,82 @@ double curlSeconds(const char* path, int count) {
     return seconds;
 }
 
+// The number the command prints after `marker` (the last such line), divided by `scale`;
+// -1 when it printed none.
+double printedFigure(const std::string& command, const char* marker, double scale) {
+    double figure = -1;
+    if (FILE* output = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, output) != nullptr) {
+            const char* found = std::strstr(line, marker);
+            if (found != nullptr) figure = std::atof(found + std::strlen(marker));
+        }
+        if (pclose(output) != 0) figure = -1;
+    }
+    return figure < 0 ? -1 : figure / scale;
+}
+
+// curl writing the body to a new file, on curl's own clock (its start and stop left out, as
+// the downloader's are).
+double curlToFileSeconds(const char* path, const std::string& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    const double seconds = printedFigure("curl -s -o '" + file + "' -w 'total %{time_total}\\n' '" + Peer::get().url(path) + "'",
+                                         "total ", 1);
+    fs::remove(file, ignored);
+    return seconds;
+}
+
+// node's fetch holding the whole body, on node's clock.
+double nodeFetchSeconds(const char* path) {
+    const std::string script = sourceDir() + "/bench/network/fetch_peer.js";
+    return printedFigure("node '" + script + "' '" + Peer::get().url(path) + "'", "elapsed_ms ", 1000);
+}
+
+// One main loop for the run, as a game has.
+const std::shared_ptr<kite::Scheduler>& mainScheduler() {
+    static auto scheduler = std::make_shared<kite::Scheduler>();
+    return scheduler;
+}
+
+// A frame loop with nothing else to do until `done`; yielding keeps it from starving the
+// transfer's thread of the core and of the main-thread queue's lock.
+template <typename Done>
+void runFramesUntil(const Done& done) {
+    while (!done()) {
+        mainScheduler()->update(0);
+        std::this_thread::yield();
+    }
+}
+
+// The downloader writing the body to a new file in the documents folder, from the task's
+// creation to its success report; -1 when it failed.
+double downloaderSeconds(const char* path, const std::string& folder) {
+    static bool configured = [] {
+        kite::host::UrlSessionConfiguration::setMainScheduler(mainScheduler());
+        return true;
+    }();
+    (void)configured;
+    kite::FileUtilsLinux::setDocumentsDirectory(folder + "/");
+    const std::string file = folder + "/download.bin";
+    std::error_code missing;
+    fs::remove(file, missing);
+    kite::network::Downloader downloader;
+    int outcome = 0;
+    downloader.onFileTaskSuccess = [&](const kite::network::DownloadTask&) { outcome = 1; };
+    downloader.onTaskError = [&](const kite::network::DownloadTask&, int, int, const std::string&) { outcome = -1; };
+    const auto start = Clock::now();
+    downloader.createDownloadFileTask(Peer::get().url(path), file);
+    runFramesUntil([&] { return outcome != 0; });
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool whole = outcome > 0 && fs::file_size(file, missing) == static_cast<uintmax_t>(kBigBytes);
+    fs::remove(file, missing);
+    return whole ? seconds : -1;
+}
+
 // Native client: each GET waits for its delivery, as a game's sequential requests would.
 double nativeSeconds(const char* path, int count) {
-    // One client and main loop for the run, as a game has.
-    static auto scheduler = std::make_shared<kite::Scheduler>();
-    static auto* client = new kite::network::HttpClient(scheduler);
+    static auto* client = new kite::network::HttpClient(mainScheduler());
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         bool delivered = false;
@@ -120,12 +199,7 @@ double nativeSeconds(const char* path, int count) {
         });
         client->sendImmediate(request);
         request->release();
-        // A frame loop with nothing else to do; yielding keeps it from starving the
-        // request's thread of the core and of the main-thread queue's lock.
-        while (!delivered) {
-            scheduler->update(0);
-            std::this_thread::yield();
-        }
+        runFramesUntil([&] { return delivered; });
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -148,17 +222,9 @@ double scriptSeconds(const char* path, int count, const char* responseType) {
         << "  x.open('GET', '" << Peer::get().url(path) << "'); x.send();\n}\n"
         << "function gameTick() { if (started === 0) { started = performance.now(); next(); } }\n";
     const std::string command = "'" + binaryDir() + "/bin/kite-player' '" + game + "' --fps 0 2>/dev/null";
-    double milliseconds = -1;
-    if (FILE* output = popen(command.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, output) != nullptr) {
-            const char* found = std::strstr(line, "elapsed_ms ");
-            if (found != nullptr) milliseconds = std::atof(found + std::strlen("elapsed_ms "));
-        }
-        pclose(output);
-    }
+    const double seconds = printedFigure(command, "elapsed_ms ", 1000);
     fs::remove_all(game);
-    return milliseconds < 0 ? -1 : milliseconds / 1000;
+    return seconds;
 }
 
 void report(benchmark::State& state, double seconds, double curl, int count) {
@@ -195,18 +261,42 @@ void BM_SmallGets_XMLHttpRequest(benchmark::State& state) {
 void BM_BigGet_NativeClient(benchmark::State& state) {
     if (!Peer::get().ok()) return state.SkipWithError("node peer did not start");
     for (auto _ : state) report(state, nativeSeconds("/big", 1), curlSeconds("/big", 1), 1);
-    state.SetBytesProcessed(state.iterations() * 64LL * 1024 * 1024);
+    state.SetBytesProcessed(state.iterations() * kBigBytes);
 }
 
 void BM_BigGet_ArrayBuffer(benchmark::State& state) {
     if (!Peer::get().ok()) return state.SkipWithError("node peer did not start");
     for (auto _ : state) {
         const double curl = curlSeconds("/big", 1);
+        const double node = nodeFetchSeconds("/big");
+        if (node < 0) return state.SkipWithError("node's fetch logged no time");
         const double script = scriptSeconds("/big", 1, "arraybuffer");
         if (script < 0) return state.SkipWithError("the player logged no time");
         report(state, script, curl, 1);
+        state.counters["node_fetch_ms"] = node * 1e3;
+        state.counters["of_node_fetch"] = node / script;
     }
-    state.SetBytesProcessed(state.iterations() * 64LL * 1024 * 1024);
+    state.SetBytesProcessed(state.iterations() * kBigBytes);
+}
+
+void BM_BigGet_Downloader(benchmark::State& state) {
+    if (!Peer::get().ok()) return state.SkipWithError("node peer did not start");
+    const std::string folder = scratch();
+    bool curlFirst = true;
+    for (auto _ : state) {
+        // Sides alternate between repetitions, so neither always meets the other's pages.
+        double ours = curlFirst ? 0 : downloaderSeconds("/big", folder);
+        const double curl = curlToFileSeconds("/big", folder + "/curl.bin");
+        if (curl < 0) return state.SkipWithError("curl did not write the file");
+        if (curlFirst) ours = downloaderSeconds("/big", folder);
+        curlFirst = !curlFirst;
+        if (ours < 0) return state.SkipWithError("the download did not arrive whole");
+        report(state, ours, curl, 1);
+        state.counters["curl_ms"] = curl * 1e3;
+        state.counters["of_curl"] = curl / ours;
+    }
+    fs::remove_all(folder);
+    state.SetBytesProcessed(state.iterations() * kBigBytes);
 }
 
 // Each repetition measures ours and curl's once; the median of five keeps out the runs a
@@ -220,6 +310,7 @@ BENCHMARK(BM_SmallGets_NativeClient)->Apply(sideBySide);
 BENCHMARK(BM_SmallGets_XMLHttpRequest)->Apply(sideBySide);
 BENCHMARK(BM_BigGet_NativeClient)->Apply(sideBySide);
 BENCHMARK(BM_BigGet_ArrayBuffer)->Apply(sideBySide);
+BENCHMARK(BM_BigGet_Downloader)->Apply(sideBySide);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "host/urlsession/CurlTransfer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ std::optional<UrlError> CurlTransfer::openPartialFile() {
         _partialPath = _setup.downloadDirectory + "/" + _partialName;
         _partialFile = std::fopen(_partialPath.c_str(), "r+b");
         if (!_partialFile) return UrlError(UrlErrorCode::FileDoesNotExist);
+        writeChunksWhole();
         std::error_code sizeError;
         auto size = static_cast<int64_t>(std::filesystem::file_size(_partialPath, sizeError));
         _resumeOffset = sizeError ? 0 : std::min(size, _setup.resume->bytesReceived);
@@ -73,8 +75,13 @@ std::optional<UrlError> CurlTransfer::openPartialFile() {
     }
     _partialPath = path;
     _partialName = std::filesystem::path(path).filename().string();
+    writeChunksWhole();
     return std::nullopt;
 }
+
+// Each chunk curl hands over is already large: through a stream buffer it would go to the
+// file in many small writes.
+void CurlTransfer::writeChunksWhole() { std::setvbuf(_partialFile, nullptr, _IONBF, 0); }
 
 std::optional<UrlError> CurlTransfer::configureHandle() {
     curl_easy_setopt(_handle, CURLOPT_PRIVATE, this);
@@ -134,7 +141,12 @@ void CurlTransfer::publishResponse() {
 bool CurlTransfer::placeDownloadOffset() {
     bool rangeAnswered = _resumeOffset > 0 && _response.statusCode == 206;
     if (!rangeAnswered) _resumeOffset = 0;
-    if (ftruncate(fileno(_partialFile), _resumeOffset) != 0) return false;
+    // A truncation, even of an empty file, makes ext4 write the file out when it is closed
+    // (its guard for files replaced by truncating them), which costs a large download as
+    // much as its transfer: only a file longer than the offset is cut.
+    struct stat status;
+    const bool longer = fstat(fileno(_partialFile), &status) != 0 || status.st_size > _resumeOffset;
+    if (longer && ftruncate(fileno(_partialFile), _resumeOffset) != 0) return false;
     return std::fseek(_partialFile, _resumeOffset, SEEK_SET) == 0;
 }
 

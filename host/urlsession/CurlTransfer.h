@@ -61,6 +61,7 @@ private:
     bool admitData(size_t length);
 
     std::optional<UrlError> openPartialFile();
+    void writeChunksWhole();
     // The error to finish with when the request cannot go out as asked.
     std::optional<UrlError> configureHandle();
     void publishResponse();

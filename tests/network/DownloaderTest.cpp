@@ -16,6 +16,7 @@ class DownloaderTest : public DownloaderFixture {
 protected:
     static constexpr size_t kLength = 5000;
     static constexpr size_t kCut = 2000;
+    static constexpr const char* kReplacement = "a new file, shorter than the part of the old one kept";
 
     void addRoutes() override {
         image = patternOf(kLength);
@@ -25,6 +26,11 @@ protected:
         // The first answer stops after kCut bytes (dropping or holding the connection); the
         // later ones serve the rest of a range.
         server.route("/file", [this](LoopbackHttpServer::Exchange& exchange) {
+            if (server.requestCount("/file") > 1 && replacedAfterBreak) {
+                // The file changed on the server, which then answers the whole new one.
+                exchange.respond(200, {}, kReplacement);
+                return;
+            }
             if (server.requestCount("/file") > 1) {
                 exchange.respondWithRanges(image, "\"v1\"");
                 return;
@@ -48,6 +54,7 @@ protected:
 
     std::string image;
     bool holdFirstAnswer = false;
+    bool replacedAfterBreak = false;
 };
 
 struct InvalidRequest {
@@ -178,6 +185,16 @@ TEST_F(DownloaderTest, ADroppedConnectionIsResumedByTheNextTaskForThatPath) {
     EXPECT_EQ(server.requests().back().header("range"), "bytes=" + std::to_string(kCut) + "-");
     EXPECT_EQ(outcomes["again"].progressTotals.back(), static_cast<int64_t>(kLength));
     EXPECT_FALSE(std::filesystem::exists(resumeFileOf(storagePath)));
+}
+
+TEST_F(DownloaderTest, AResumeAnsweredWithAShorterWholeFileKeepsNoneOfTheEarlierBytes) {
+    replacedAfterBreak = true;
+    std::string storagePath = brokenFileDownload();
+    makeDownloader().createDownloadFileTask(server.url("/file"), storagePath, "replaced");
+    ASSERT_TRUE(runUntilFinished("replaced"));
+    EXPECT_EQ(server.requests().back().header("range"), "bytes=" + std::to_string(kCut) + "-");
+    EXPECT_EQ(outcomes["replaced"].kind, TaskOutcome::Kind::File);
+    EXPECT_EQ(readFile(storagePath), kReplacement);
 }
 
 TEST_F(DownloaderTest, ResumeDataOfAnotherUrlIsNotUsed) {
