@@ -3,11 +3,10 @@
 // 32-byte texts sent at once, their echoes counted, from native code (the main queue
 // pumped) and from script in `kite-player --fps 0`, each next to a Node ws@8 client doing
 // the same in the same run. "x_node" is the median round trip over Node's (goals: native
-// 1.5 or less, script 2 or less, and 1.3 or less for the script after batching); "of_node"
-// is the 1 MiB throughput over Node's (goal: 0.7 or more); "burst_of_node" the burst's
-// messages per second over Node's (goal: 1 or more). Every repetition runs Node's client
-// and ours one after the other; judge by the "_median" lines, next to "load_1m", the
-// machine's load average.
+// 1.5 or less, script 2 or less); "of_node" is the 1 MiB throughput over Node's (goal: 0.7
+// or more); "burst_of_node" the burst's messages per second over Node's (goal: 1 or
+// more). Every repetition runs Node's client and ours one after the other; judge by the
+// "_median" lines, between "_min" and "_max", next to "load_1m", the machine's load average.
 // The native side runs twice, pumped as the game's frames are (a refresh every turn):
 // "budget:0" hands every waiting message on at once, "budget:1" a refresh's delivery
 // budget at a time, as the engine does; the two should not differ by more than 5%:
@@ -128,6 +127,10 @@ void addNodeCounters(benchmark::State& state, const Figures& ours, const Figures
     if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
 }
 
+// The spread of every figure next to its median: the machine is shared and loaded.
+double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 void BM_Native(benchmark::State& state) {
     kite::host::WebSocketSettings& settings = kite::host::WebSocketSettings::getShared();
     settings.setDeliveryBudget(state.range(0) != 0 ? kite::host::WebSocketSettings::kDefaultDeliveryBudget
@@ -178,6 +181,8 @@ BENCHMARK(BM_Native)
     ->Arg(1)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -243,7 +248,13 @@ void BM_Script(benchmark::State& state) {
     fs::remove_all(game);
     addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Script)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -124,9 +124,10 @@ bool WebSocketConnection::send(uint8_t opcode, const char* bytes, size_t length)
 }
 
 bool WebSocketConnection::writeAtOnce() {
-    // A network thread busy with this connection takes the message with the rest.
-    std::unique_lock<std::mutex> io(_ioMutex, std::try_to_lock);
-    if (!io.owns_lock() || _stage != Stage::Open || _sentClose || !_writeQueue.empty()) return false;
+    // Waits for a network thread busy with this connection rather than hand the message
+    // over: at most once a turn, and a hand-over costs the round trip a wake-up.
+    std::lock_guard<std::mutex> io(_ioMutex);
+    if (_stage != Stage::Open || _sentClose || !_writeQueue.empty()) return false;
     takeOutbox();
     if (_writeQueue.empty()) return true;
     const std::string& frames = _writeQueue.front();
