@@ -131,6 +131,15 @@ void addNodeCounters(benchmark::State& state, const Figures& ours, const Figures
 double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
+void repeatedWithSpread(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", smallest)
+        ->ComputeStatistics("max", largest)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
 void BM_Native(benchmark::State& state) {
     kite::host::WebSocketSettings& settings = kite::host::WebSocketSettings::getShared();
     settings.setDeliveryBudget(state.range(0) != 0 ? kite::host::WebSocketSettings::kDefaultDeliveryBudget
@@ -175,16 +184,7 @@ void BM_Native(benchmark::State& state) {
     settings.restoreDefaults();
     addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Native)
-    ->ArgName("budget")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", smallest)
-    ->ComputeStatistics("max", largest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Native)->ArgName("budget")->Arg(0)->Arg(1)->Apply(repeatedWithSpread);
 
 // The same from script, in the player: a game folder of its own with the sample game's
 // adapter and a main.js that reports its figures in a log line and closes the player.
@@ -248,13 +248,7 @@ void BM_Script(benchmark::State& state) {
     fs::remove_all(game);
     addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Script)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", smallest)
-    ->ComputeStatistics("max", largest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script)->Apply(repeatedWithSpread);
 
 }  // namespace
 
