@@ -1,6 +1,10 @@
 #include "network/WebSocketImpl.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/StringUtils.h"
+#include "foundation/Utf8Sequence.h"
 #include "host/app/SystemLog.h"
 #include "host/websocket/WebSocketClient.h"
 
@@ -9,9 +13,26 @@ namespace network {
 
 namespace {
 
+// Checked on every message both ways, so without building the decoded text; plain ASCII,
+// the common case, is passed over eight bytes at a time.
 bool isValidUtf8(const std::string& text) {
-    std::u32string ignored;
-    return utf8ToUtf32(text, ignored);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t cursor = 0;
+    while (cursor < size) {
+        uint64_t eight = 0;
+        if (size - cursor >= sizeof eight) {
+            std::memcpy(&eight, bytes + cursor, sizeof eight);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                cursor += sizeof eight;
+                continue;
+            }
+        }
+        const size_t length = Utf8Sequence::lengthFromLeadByte(bytes[cursor]);
+        if (length > size - cursor || !Utf8Sequence::isLegal(bytes + cursor, length)) return false;
+        cursor += length;
+    }
+    return true;
 }
 
 void logNotOpen() { host::systemLog("Couldn't send message since websocket wasn't opened!"); }

@@ -1,10 +1,12 @@
 // WebSocket round trips against the ws@8 echo server on loopback: 10,000 sequential round
-// trips of a 32-byte text and 100 echoes of a 1 MiB binary message, from native code (the
-// main queue pumped) and from script in `kite-player --fps 0`, each next to a Node ws@8
-// client doing the same in the same run. "x_node" is the median round trip over Node's
-// (goals: native 1.5 or less, script 2 or less); "of_node" is the 1 MiB throughput over
-// Node's (goal: 0.7 or more). Every repetition runs Node's client and ours one after the
-// other; judge by the "_median" lines, next to "load_1m", the machine's load average.
+// trips of a 32-byte text, 100 echoes of a 1 MiB binary message and a burst of 100,000
+// 32-byte texts sent at once, their echoes counted, from native code (the main queue
+// pumped) and from script in `kite-player --fps 0`, each next to a Node ws@8 client doing
+// the same in the same run. "x_node" is the median round trip over Node's (goals: native
+// 1.5 or less, script 2 or less); "of_node" is the 1 MiB throughput over Node's (goal: 0.7
+// or more); "burst_of_node" the burst's messages per second over Node's (goal: 1 or
+// more). Every repetition runs Node's client and ours one after the other; judge by the
+// "_median" lines, between "_min" and "_max", next to "load_1m", the machine's load average.
 // The native side runs twice, pumped as the game's frames are (a refresh every turn):
 // "budget:0" hands every waiting message on at once, "budget:1" a refresh's delivery
 // budget at a time, as the engine does; the two should not differ by more than 5%:
@@ -38,10 +40,12 @@ using kite::testing::WebSocketPeer;
 constexpr int kRoundTrips = 10000;
 constexpr int kBigEchoes = 100;
 constexpr size_t kBigSize = 1024 * 1024;
+constexpr int kBurst = 100000;
 
 struct Figures {
     double medianRoundTripUs = 0;
     double mibPerSecond = 0;
+    double burstPerSecond = 0;
     bool valid = false;
 };
 
@@ -53,6 +57,9 @@ Figures figuresIn(const std::string& text) {
         if (std::regex_search(text, match, std::regex("\"mibPerSecond\":([0-9.eE+-]+)"))) {
             figures.mibPerSecond = std::stod(match[1].str());
             figures.valid = true;
+        }
+        if (std::regex_search(text, match, std::regex("\"burstPerSecond\":([0-9.eE+-]+)"))) {
+            figures.burstPerSecond = std::stod(match[1].str());
         }
     }
     return figures;
@@ -86,7 +93,7 @@ WebSocketPeer& peer() {
 Figures nodeFigures() {
     return figuresIn(outputOf("node " + WebSocketPeer::peerFolder() + "/client-bench.js " +
                                                       peer().wsUrl("/echo-node") + " " + std::to_string(kRoundTrips) +
-                                                      " " + std::to_string(kBigEchoes)));
+                                                      " " + std::to_string(kBigEchoes) + " " + std::to_string(kBurst)));
 }
 
 class Echoes : public WebSocket::Delegate {
@@ -113,8 +120,24 @@ void addNodeCounters(benchmark::State& state, const Figures& ours, const Figures
     state.counters["MiB_per_s"] = ours.mibPerSecond;
     state.counters["node_MiB_per_s"] = node.mibPerSecond;
     state.counters["of_node"] = node.valid ? ours.mibPerSecond / node.mibPerSecond : 0;
+    state.counters["burst_per_s"] = ours.burstPerSecond;
+    state.counters["node_burst_per_s"] = node.burstPerSecond;
+    state.counters["burst_of_node"] = node.burstPerSecond > 0 ? ours.burstPerSecond / node.burstPerSecond : 0;
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) state.counters["load_1m"] = load[0];
+}
+
+// The spread of every figure next to its median: the machine is shared and loaded.
+double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+void repeatedWithSpread(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", smallest)
+        ->ComputeStatistics("max", largest)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 void BM_Native(benchmark::State& state) {
@@ -149,6 +172,11 @@ void BM_Native(benchmark::State& state) {
             pumpUntil([&] { return echoes.received > before || echoes.closed; });
         }
         ours.mibPerSecond = kBigEchoes / std::chrono::duration<double>(std::chrono::steady_clock::now() - bigStart).count();
+        const int beforeBurst = echoes.received;
+        const auto burstStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurst; ++i) ws->send(small);
+        pumpUntil([&] { return echoes.received >= beforeBurst + kBurst || echoes.closed; });
+        ours.burstPerSecond = kBurst / std::chrono::duration<double>(std::chrono::steady_clock::now() - burstStart).count();
     }
     ws->closeAsync();
     pumpUntil([&] { return echoes.closed; });
@@ -156,21 +184,14 @@ void BM_Native(benchmark::State& state) {
     settings.restoreDefaults();
     addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Native)
-    ->ArgName("budget")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Native)->ArgName("budget")->Arg(0)->Arg(1)->Apply(repeatedWithSpread);
 
 // The same from script, in the player: a game folder of its own with the sample game's
 // adapter and a main.js that reports its figures in a log line and closes the player.
 const char* const kScriptGame = R"(
 (function () {
-  var roundTrips = %d, bigEchoes = %d, small = new Array(33).join('x'), big = new Uint8Array(%d);
-  var times = [], started = 0, bigStart = 0, echoed = 0, phase = 'small';
+  var roundTrips = %d, bigEchoes = %d, small = new Array(33).join('x'), big = new Uint8Array(%d), burst = %d;
+  var times = [], started = 0, bigStart = 0, echoed = 0, phase = 'small', mibPerSecond = 0, burstStart = 0;
   var ws = new WebSocket('%s');
   function sendSmall() { started = performance.now(); ws.send(small); }
   ws.onopen = sendSmall;
@@ -180,10 +201,18 @@ const char* const kScriptGame = R"(
       if (times.length < roundTrips) return sendSmall();
       phase = 'big'; bigStart = performance.now(); return ws.send(big);
     }
-    if (++echoed < bigEchoes) return ws.send(big);
-    var seconds = (performance.now() - bigStart) / 1000;
+    if (phase === 'big') {
+      if (++echoed < bigEchoes) return ws.send(big);
+      mibPerSecond = bigEchoes / ((performance.now() - bigStart) / 1000);
+      phase = 'burst'; echoed = 0; burstStart = performance.now();
+      for (var i = 0; i < burst; ++i) ws.send(small);
+      return;
+    }
+    if (++echoed < burst) return;
+    var burstPerSecond = burst / ((performance.now() - burstStart) / 1000);
     times.sort(function (a, b) { return a - b; });
-    log('ws-bench ' + JSON.stringify({ medianRoundTripUs: times[times.length >> 1], mibPerSecond: bigEchoes / seconds }));
+    log('ws-bench ' + JSON.stringify({ medianRoundTripUs: times[times.length >> 1], mibPerSecond: mibPerSecond,
+                                        burstPerSecond: burstPerSecond }));
     ws.close();
   };
   ws.onerror = function () { log('ws-bench failed'); };
@@ -207,7 +236,7 @@ void BM_Script(benchmark::State& state) {
                   game / "jsb-adapter/jsb-builtin.js", fs::copy_options::overwrite_existing);
     std::ofstream(game / "project.json") << "{\"name\": \"websocket bench\", \"serviceClassPath\": []}";
     std::vector<char> script(8192);
-    std::snprintf(script.data(), script.size(), kScriptGame, kRoundTrips, kBigEchoes, static_cast<int>(kBigSize),
+    std::snprintf(script.data(), script.size(), kScriptGame, kRoundTrips, kBigEchoes, static_cast<int>(kBigSize), kBurst,
                   peer().wsUrl("/echo-script-bench").c_str());
     std::ofstream(game / "main.js") << script.data();
     Figures ours;
@@ -219,7 +248,7 @@ void BM_Script(benchmark::State& state) {
     fs::remove_all(game);
     addNodeCounters(state, ours, node);
 }
-BENCHMARK(BM_Script)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script)->Apply(repeatedWithSpread);
 
 }  // namespace
 

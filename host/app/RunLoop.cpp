@@ -93,6 +93,7 @@ void RunLoop::drainQueue() {
 }
 
 bool RunLoop::runQueuedBlocks() {
+    _turnCount.fetch_add(1, std::memory_order_relaxed);
     // A block being posted right now is run by the next turn, as one posted just after this one would be.
     if (!_hasBlocks.load(std::memory_order_acquire)) return false;
     std::vector<Block> blocks;

@@ -41,6 +41,9 @@ public:
     void setRefreshRate(int framesPerSecond);
     int getRefreshRate() const { return _refreshRate; }
     uint64_t getRefreshCount() const { return _refreshCount; }
+    // Any thread: goes up each time the main queue's blocks are run, so that work can tell
+    // whether it is still in the same turn (a sender batching what one turn sends).
+    uint64_t getTurnCount() const { return _turnCount.load(std::memory_order_relaxed); }
 
     // Targets are held weakly: a target that goes away is simply no longer told.
     void addRefreshTarget(const std::shared_ptr<RefreshTarget>& target);
@@ -84,6 +87,7 @@ private:
 
     int _refreshRate = 60;
     uint64_t _refreshCount = 0;
+    std::atomic<uint64_t> _turnCount{0};
     Clock::time_point _nextRefresh{};
     bool _stopped = false;
 };

@@ -93,20 +93,71 @@ std::string WebSocketConnection::getSelectedProtocol() const {
 
 bool WebSocketConnection::send(uint8_t opcode, const char* bytes, size_t length) {
     if (getReadyState() != kOpen) return false;
-    std::string frame = WebSocketFrameWriter::frame(opcode, bytes, length);
+    bool first = false;
+    bool overflowed = false;
+    {
+        std::lock_guard<std::mutex> lock(_outboxMutex);
+        if (!_outboxOpen) return false;
+        const uint64_t waiting = _queuedBytes.load(std::memory_order_acquire) + _outbox.size();
+        overflowed = _queueOverflowed.load(std::memory_order_acquire) ||
+                     waiting + WebSocketFrameWriter::frameSize(length) > _maxQueuedBytes;
+        if (overflowed) {
+            _queueOverflowed.store(true, std::memory_order_release);
+        } else {
+            first = _outbox.empty();
+            WebSocketFrameWriter::append(&_outbox, opcode, bytes, length);
+        }
+    }
+    if (overflowed) {
+        // The network thread ends the connection.
+        WebSocketNetworkThread::getShared().wake();
+        return false;
+    }
+    if (!first) return true;
+    const uint64_t turn = RunLoop::getMain().getTurnCount();
+    if (turn != _lastDirectTurn && writeAtOnce()) {
+        _lastDirectTurn = turn;
+        return true;
+    }
+    if (!_wakePending.exchange(true, std::memory_order_acq_rel)) WebSocketNetworkThread::getShared().wake();
+    return true;
+}
+
+bool WebSocketConnection::writeAtOnce() {
+    // Waits for a network thread busy with this connection rather than hand the message
+    // over: at most once a turn, and a hand-over costs the round trip a wake-up.
     std::lock_guard<std::mutex> io(_ioMutex);
-    if (_stage != Stage::Open || _sentClose) return false;
+    if (_stage != Stage::Open || _sentClose || !_writeQueue.empty()) return false;
+    takeOutbox();
+    if (_writeQueue.empty()) return true;
+    const std::string& frames = _writeQueue.front();
     size_t wrote = 0;
-    if (_writeQueue.empty()) {
-        std::string ignored;
-        if (_channel.write(frame.data(), frame.size(), &wrote, &ignored) != WebSocketChannel::Io::Done) wrote = 0;
-        if (wrote == frame.size()) return true;
+    std::string ignored;
+    if (_channel.write(frames.data(), frames.size(), &wrote, &ignored) != WebSocketChannel::Io::Done) wrote = 0;
+    if (wrote == frames.size()) {
+        dequeueFront();
+        return true;
     }
     // The rest waits for the socket; a write error shows when the network thread retries.
-    const bool queued = enqueue(std::move(frame));
-    if (queued && _writeQueue.size() == 1) _writeOffset = wrote;
+    _writeOffset = wrote;
     WebSocketNetworkThread::getShared().wake();
-    return queued;
+    return true;
+}
+
+void WebSocketConnection::takeOutbox() {
+    std::lock_guard<std::mutex> lock(_outboxMutex);
+    if (_outbox.empty()) return;
+    // Counted before the outbox empties, so that a sender never sees the bytes in neither.
+    _queuedBytes.fetch_add(_outbox.size(), std::memory_order_acq_rel);
+    _writeQueue.push_back(std::move(_outbox));
+    _outbox.clear();
+}
+
+void WebSocketConnection::closeOutbox() {
+    std::lock_guard<std::mutex> lock(_outboxMutex);
+    _outboxOpen = false;
+    _outbox.clear();
+    _outbox.shrink_to_fit();
 }
 
 void WebSocketConnection::requestClose() {
@@ -239,6 +290,9 @@ void WebSocketConnection::service(short revents, Clock::time_point now) {
             resolved(std::move(addresses), failure);
         }
     }
+    // Cleared before the outbox is taken: a sender that appends after the take wakes the
+    // thread again.
+    if (_stage == Stage::Open && _wakePending.exchange(false, std::memory_order_acq_rel)) takeOutbox();
     if (_closeRequested.exchange(false, std::memory_order_acq_rel) && _stage != Stage::Finished) {
         if (_stage == Stage::Open) {
             startClosing();
@@ -254,7 +308,7 @@ void WebSocketConnection::service(short revents, Clock::time_point now) {
         ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || wasPaused || _channel.hasBufferedInput())) {
         readInput();
     }
-    if (_queueOverflowed && _stage != Stage::Finished) {
+    if (_queueOverflowed.load(std::memory_order_acquire) && _stage != Stage::Finished) {
         failWith(WebSocketError::kQueuedTooMuch, "The server has not read what was sent");
     }
     if (_stage == Stage::Upgrading || _stage == Stage::Open || _stage == Stage::Closing) flushOutput();
@@ -358,6 +412,11 @@ void WebSocketConnection::handleHandshakeBytes(const char* bytes, size_t length)
 
 void WebSocketConnection::handleFrameBytes(const char* bytes, size_t length) {
     _reader->append(bytes, length);
+    handleFrames();
+    postReceived();
+}
+
+void WebSocketConnection::handleFrames() {
     while (_stage == Stage::Open || _stage == Stage::Closing) {
         WebSocketInbound inbound;
         std::string failure;
@@ -388,6 +447,9 @@ void WebSocketConnection::handleInbound(WebSocketInbound& inbound) {
         case Kind::Close: {
             _readyState.store(kClosing, std::memory_order_release);
             if (!_sentClose) {
+                // What the game sent before the server's close goes ahead of the answer.
+                takeOutbox();
+                closeOutbox();
                 queueFrame(WebSocketFrameWriter::closeFrame(kNormalClosure));
                 _sentClose = true;
             }
@@ -407,7 +469,7 @@ void WebSocketConnection::handleInbound(WebSocketInbound& inbound) {
 void WebSocketConnection::receiveMessage(WebSocketInbound& inbound) {
     // Reading pauses long before this; only a server that sends past the pause (a message
     // larger than what is left) gets here.
-    if (_inbox->getWaitingBytes() + inbound.payload.size() > _maxReceivedBytes) {
+    if (_inbox->getWaitingBytes() + _receivedBytes + inbound.payload.size() > _maxReceivedBytes) {
         failWith(WebSocketError::kReceivedTooMuch, "The server sent more than the game has taken in",
                  kPolicyViolation);
         return;
@@ -415,7 +477,8 @@ void WebSocketConnection::receiveMessage(WebSocketInbound& inbound) {
     WebSocketEvent event;
     event.kind = inbound.kind == WebSocketInbound::Kind::Text ? WebSocketEvent::Kind::Text : WebSocketEvent::Kind::Data;
     event.payload = std::move(inbound.payload);
-    post(std::move(event));
+    _receivedBytes += event.payload.size();
+    if (!_abandoned.load(std::memory_order_acquire)) _received.push_back(std::move(event));
 }
 
 void WebSocketConnection::answerPing(const std::string& payload) {
@@ -425,7 +488,7 @@ void WebSocketConnection::answerPing(const std::string& payload) {
     const bool started = _queuedPong && *_queuedPong == _framesWritten && _writeOffset > 0;
     if (_queuedPong && *_queuedPong >= _framesWritten && !started) {
         std::string& waiting = _writeQueue[*_queuedPong - _framesWritten];
-        _queuedBytes = _queuedBytes - waiting.size() + pong.size();
+        _queuedBytes.fetch_add(pong.size() - waiting.size(), std::memory_order_acq_rel);
         waiting = std::move(pong);
         return;
     }
@@ -434,8 +497,9 @@ void WebSocketConnection::answerPing(const std::string& payload) {
 
 bool WebSocketConnection::enqueue(std::string frame) {
     // The sender may be the main thread; the network thread ends the connection.
-    if (_queueOverflowed || _queuedBytes + frame.size() > _maxQueuedBytes) {
-        _queueOverflowed = true;
+    if (_queueOverflowed.load(std::memory_order_acquire) ||
+        _queuedBytes.load(std::memory_order_acquire) + frame.size() > _maxQueuedBytes) {
+        _queueOverflowed.store(true, std::memory_order_release);
         return false;
     }
     queueFrame(std::move(frame));
@@ -443,18 +507,20 @@ bool WebSocketConnection::enqueue(std::string frame) {
 }
 
 void WebSocketConnection::queueFrame(std::string frame) {
-    _queuedBytes += frame.size();
+    _queuedBytes.fetch_add(frame.size(), std::memory_order_acq_rel);
     _writeQueue.push_back(std::move(frame));
 }
 
 void WebSocketConnection::dequeueFront() {
-    _queuedBytes -= _writeQueue.front().size();
+    _queuedBytes.fetch_sub(_writeQueue.front().size(), std::memory_order_acq_rel);
     _writeQueue.pop_front();
     _writeOffset = 0;
     ++_framesWritten;
 }
 
 void WebSocketConnection::startClosing() {
+    takeOutbox();
+    closeOutbox();
     queueFrame(WebSocketFrameWriter::closeFrame(kNormalClosure));
     _sentClose = true;
     _stage = Stage::Closing;
@@ -492,8 +558,18 @@ void WebSocketConnection::flushOutput() {
 }
 
 void WebSocketConnection::post(WebSocketEvent event) {
+    postReceived();
     if (_abandoned.load(std::memory_order_acquire)) return;
     _inbox->push(std::move(event));
+}
+
+void WebSocketConnection::postReceived() {
+    _receivedBytes = 0;
+    if (_abandoned.load(std::memory_order_acquire)) {
+        _received.clear();
+        return;
+    }
+    _inbox->pushAll(&_received);
 }
 
 void WebSocketConnection::failWith(int32_t code, const std::string& description, uint16_t closeCode) {
@@ -527,9 +603,10 @@ void WebSocketConnection::finishWithClose(int32_t code, const std::string& reaso
 void WebSocketConnection::finish() {
     _readyState.store(kClosed, std::memory_order_release);
     _channel.shutDown();
+    closeOutbox();
     _writeQueue.clear();
     _writeOffset = 0;
-    _queuedBytes = 0;
+    _queuedBytes.store(0, std::memory_order_release);
     _queuedPong.reset();
     _stage = Stage::Finished;
 }

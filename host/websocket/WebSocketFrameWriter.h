@@ -17,6 +17,9 @@ public:
     static constexpr uint8_t kPong = 0xA;
 
     static std::string frame(uint8_t opcode, const char* payload, size_t length);
+    // The frame added to the end of out, so that many frames share one buffer.
+    static void append(std::string* out, uint8_t opcode, const char* payload, size_t length);
+    static size_t frameSize(size_t length);
     static std::string closeFrame(uint16_t code);
 };
 

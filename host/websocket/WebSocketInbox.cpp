@@ -23,18 +23,30 @@ WebSocketInbox::WebSocketInbox(std::weak_ptr<WebSocketClient> owner, WebSocketSe
     : _owner(std::move(owner)), _budget(budget) {}
 
 void WebSocketInbox::push(WebSocketEvent event) {
-    const bool message = isMessage(event);
+    std::vector<WebSocketEvent> one;
+    one.push_back(std::move(event));
+    pushAll(&one);
+}
+
+void WebSocketInbox::pushAll(std::vector<WebSocketEvent>* events) {
+    if (events->empty()) return;
+    uint64_t bytes = 0;
+    size_t messages = 0;
+    for (const WebSocketEvent& event : *events) {
+        if (!isMessage(event)) continue;
+        bytes += event.payload.size();
+        ++messages;
+    }
     bool schedule = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (message) {
-            _waitingBytes.fetch_add(event.payload.size(), std::memory_order_acq_rel);
-            _waitingMessages.fetch_add(1, std::memory_order_acq_rel);
-        }
-        _events.push_back(std::move(event));
+        _waitingBytes.fetch_add(bytes, std::memory_order_acq_rel);
+        _waitingMessages.fetch_add(messages, std::memory_order_acq_rel);
+        for (WebSocketEvent& event : *events) _events.push_back(std::move(event));
         schedule = !_deliveryScheduled;
         _deliveryScheduled = true;
     }
+    events->clear();
     if (schedule) scheduleDelivery(false);
 }
 
@@ -71,35 +83,45 @@ void WebSocketInbox::deliverWithinBudget() {
         _messagesThisRefresh = 0;
         _bytesThisRefresh = 0;
     }
-    WebSocketEvent event;
     bool budgetSpent = false;
-    while (takeNext(&event, &budgetSpent)) {
-        // The delegate may let the client go; then nobody hears of the rest.
-        std::shared_ptr<WebSocketClient> client = _owner.lock();
-        if (client) client->deliver(event);
+    bool clientGone = false;
+    // What arrives while a batch is handed on joins the next one, within the same budget.
+    while (!clientGone && takeWithinBudget(&budgetSpent)) {
+        for (const WebSocketEvent& event : _taken) {
+            // The delegate may let the client go; then nobody hears of the rest.
+            std::shared_ptr<WebSocketClient> client = _owner.lock();
+            if (!client) {
+                clientGone = true;
+                break;
+            }
+            client->deliver(event);
+        }
+        _taken.clear();
     }
     if (_readingPaused.load() && !isFull() && _readingPaused.exchange(false)) WebSocketNetworkThread::getShared().wake();
     if (budgetSpent) scheduleDelivery(true);
 }
 
-bool WebSocketInbox::takeNext(WebSocketEvent* event, bool* budgetSpent) {
+bool WebSocketInbox::takeWithinBudget(bool* budgetSpent) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_events.empty()) {
-        _deliveryScheduled = false;
-        return false;
+    while (!_events.empty()) {
+        if (!spendBudget(_events.front())) {
+            // Still scheduled: the block after the next refresh goes on from here.
+            *budgetSpent = true;
+            break;
+        }
+        countTaken(_events.front());
+        _taken.push_back(std::move(_events.front()));
+        _events.pop_front();
     }
-    if (!spendBudget(_events.front())) {
-        // Still scheduled: the block after the next refresh goes on from here.
-        *budgetSpent = true;
-        return false;
-    }
-    *event = std::move(_events.front());
-    _events.pop_front();
-    if (isMessage(*event)) {
-        _waitingBytes.fetch_sub(event->payload.size(), std::memory_order_acq_rel);
-        _waitingMessages.fetch_sub(1, std::memory_order_acq_rel);
-    }
-    return true;
+    if (_events.empty()) _deliveryScheduled = false;
+    return !_taken.empty();
+}
+
+void WebSocketInbox::countTaken(const WebSocketEvent& event) {
+    if (!isMessage(event)) return;
+    _waitingBytes.fetch_sub(event.payload.size(), std::memory_order_acq_rel);
+    _waitingMessages.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool WebSocketInbox::spendBudget(const WebSocketEvent& event) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "host/websocket/WebSocketEvent.h"
 #include "host/websocket/WebSocketSettings.h"
@@ -28,6 +29,8 @@ public:
 
     // Network thread.
     void push(WebSocketEvent event);
+    // The messages of one read, in order, under one lock; events is left empty.
+    void pushAll(std::vector<WebSocketEvent>* events);
     // Whether the network thread should leave what else arrives in the socket for now;
     // when it says so, the main queue wakes the thread once there is room again.
     bool pausesReading();
@@ -40,7 +43,10 @@ private:
     void scheduleDelivery(bool afterNextRefresh);
     // Main thread.
     void deliverWithinBudget();
-    bool takeNext(WebSocketEvent* event, bool* budgetSpent);
+    // Moves what the budget lets through into _taken, under one lock; false once nothing is
+    // left to hand on this time.
+    bool takeWithinBudget(bool* budgetSpent);
+    void countTaken(const WebSocketEvent& event);
     bool spendBudget(const WebSocketEvent& event);
 
     const std::weak_ptr<WebSocketClient> _owner;
@@ -53,7 +59,8 @@ private:
     std::atomic<size_t> _waitingMessages{0};
     std::atomic<bool> _readingPaused{false};
 
-    // Main thread: what the current refresh has handed on.
+    // Main thread: the events being handed on, and what the current refresh has handed on.
+    std::vector<WebSocketEvent> _taken;
     uint64_t _budgetRefresh = UINT64_MAX;
     uint32_t _messagesThisRefresh = 0;
     uint64_t _bytesThisRefresh = 0;

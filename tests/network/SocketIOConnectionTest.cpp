@@ -318,12 +318,6 @@ public:
 };
 
 TEST_F(SocketIOConnectionTest, AnEventFloodReachesTheGameABudgetPerFrameWithinBoundedMemory) {
-#if defined(__SANITIZE_THREAD__)
-    // Under the thread checker the flood's connection is sometimes closed before the game
-    // lets it go, for a reason not yet found; the plain and address-checked builds run it,
-    // and the WebSocket flood tests keep the delivery path under the thread checker.
-    GTEST_SKIP() << "the flood's connection closes early under the thread checker";
-#endif
     testing::PeakResidentMemory::reset();
     const uint64_t idle = testing::PeakResidentMemory::currentBytes();
     host::RunLoop& loop = host::RunLoop::getMain();

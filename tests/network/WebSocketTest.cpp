@@ -142,6 +142,37 @@ TEST_F(WebSocketTest, TextThatIsNotUtf8IsDroppedAndTheConnectionStays) {
     ws->release();
 }
 
+// What one turn of the game sends goes out together, after the first message; the close
+// asked for in the same turn must follow all of it, and the echoes come back in order.
+TEST_F(WebSocketTest, ABurstAndTheCloseOfTheSameTurnReachTheServerWholeAndInOrder) {
+    Recorder recorder;
+    WebSocket* ws = new WebSocket();
+    ASSERT_TRUE(ws->init(recorder, peer->wsUrl("/echo-burst")));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return recorder.has("open"); })) << recorder.joined();
+    constexpr int kMessages = 3000;
+    std::string expected = "open";
+    for (int i = 0; i < kMessages; ++i) {
+        // Now and then one of the longer length forms, more than a socket takes at once.
+        const std::string text = std::to_string(i) + std::string(i % 500 == 0 ? 70000 : i % 7, '.');
+        ws->send(text);
+        expected += ",text:" + text;
+    }
+    ws->closeAsync();
+    // Frames of the game, back to back: the echoes come a refresh's budget at a time.
+    host::RunLoop& loop = host::RunLoop::getMain();
+    loop.setRefreshRate(0);
+    EXPECT_TRUE(pumpMainQueueUntil([&] {
+        loop.runOnce(false);
+        return recorder.closed();
+    }));
+    loop.setRefreshRate(60);
+    ws->release();
+    EXPECT_TRUE(recorder.joined() == expected + ",close")
+        << recorder.events.size() << " events: " << recorder.joined().substr(0, 400);
+    std::string record;
+    EXPECT_TRUE(peer->waitForRecord("/echo-burst", "\"closes\":\\[\\{\"code\":1000,", &record)) << record.substr(0, 400);
+}
+
 TEST_F(WebSocketTest, StateLogsAndConstantAnswers) {
     Recorder recorder;
     WebSocket* ws = new WebSocket();

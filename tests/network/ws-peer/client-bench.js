@@ -1,11 +1,13 @@
 // The Node side of the WebSocket benchmark: a ws@8 client doing what the engine's client
-// does against the same echo server, in the same run. Prints one JSON line:
-// {"medianRoundTripUs": ..., "mibPerSecond": ...}.
-//   node client-bench.js URL ROUND_TRIPS BIG_ECHOES
+// does against the same echo server, in the same run: sequential round trips, echoes of a
+// big message, then a burst of small messages sent at once and their echoes counted.
+// Prints one JSON line: {"medianRoundTripUs": ..., "mibPerSecond": ..., "burstPerSecond": ...}.
+//   node client-bench.js URL ROUND_TRIPS BIG_ECHOES BURST
 'use strict';
 const WebSocket = require('ws');
 
-const [url, roundTrips, bigEchoes] = [process.argv[2], Number(process.argv[3]), Number(process.argv[4])];
+const [url, roundTrips, bigEchoes, burst] =
+  [process.argv[2], Number(process.argv[3]), Number(process.argv[4]), Number(process.argv[5] || 0)];
 const small = 'x'.repeat(32);
 const big = Buffer.alloc(1024 * 1024, 7);
 
@@ -16,6 +18,15 @@ ws.on('open', () => {
   let phase = 'small';
   let bigStart = 0n;
   let echoed = 0;
+  let mibPerSecond = 0;
+  let burstStart = 0n;
+  let burstEchoed = 0;
+  const report = (burstPerSecond) => {
+    times.sort((a, b) => a - b);
+    const figures = { medianRoundTripUs: times[times.length >> 1], mibPerSecond, burstPerSecond };
+    process.stdout.write(JSON.stringify(figures) + '\n');
+    ws.close();
+  };
   const sendSmall = () => {
     started = process.hrtime.bigint();
     ws.send(small);
@@ -28,11 +39,17 @@ ws.on('open', () => {
       bigStart = process.hrtime.bigint();
       return ws.send(big);
     }
-    if (++echoed < bigEchoes) return ws.send(big);
-    const seconds = Number(process.hrtime.bigint() - bigStart) / 1e9;
-    times.sort((a, b) => a - b);
-    process.stdout.write(JSON.stringify({ medianRoundTripUs: times[times.length >> 1], mibPerSecond: bigEchoes / seconds }) + '\n');
-    ws.close();
+    if (phase === 'big') {
+      if (++echoed < bigEchoes) return ws.send(big);
+      mibPerSecond = bigEchoes / (Number(process.hrtime.bigint() - bigStart) / 1e9);
+      if (burst === 0) return report(0);
+      phase = 'burst';
+      burstStart = process.hrtime.bigint();
+      for (let i = 0; i < burst; ++i) ws.send(small);
+      return undefined;
+    }
+    if (++burstEchoed < burst) return undefined;
+    return report(burst / (Number(process.hrtime.bigint() - burstStart) / 1e9));
   });
   sendSmall();
 });
