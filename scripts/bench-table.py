@@ -14,13 +14,11 @@ import datetime
 import json
 import math
 import os
-import pty
 import re
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build")
@@ -201,32 +199,11 @@ def group_script_sprites(rep):
            "kite/peer", ("<=", 0.33)).add(ours, theirs)
 
 
-def first_frame_ms():
-    """From the player's start to the end of its first presented frame: a one-frame headless
-    run of the sample game, whose engine starts its cleanup once that frame is presented (the
-    line is read through a terminal, so it is not held in a pipe's buffer)."""
-    master, terminal = pty.openpty()
-    start = time.monotonic()
-    player = subprocess.Popen([os.path.join(BUILD, "bin", "kite-player"), os.path.join(ROOT, "games", "sample"),
-                               "--frames", "1", "--fps", "0"], stdout=terminal, stderr=terminal)
-    os.close(terminal)
-    seen, ms = b"", NAN
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        seen += chunk
-        if math.isnan(ms) and b"ScriptEngine::cleanup begin" in seen:
-            ms = (time.monotonic() - start) * 1e3
-    os.close(master)
-    return ms if player.wait() == 0 else NAN
-
-
 def group_startup(rep):
-    ms = first_frame_ms()
+    # startup_benchmark starts the player 30 times a case and times each start to the end of
+    # its first presented frame: the median of those starts is this repetition's figure.
+    runs = gbench("startup_benchmark", "--benchmark_filter=^StartToFirstFrame/sample")
+    ms = value(runs, "StartToFirstFrame", "sample")
     figure("startup", "start to first presented frame (sample game, headless)", "none", "ms", "kite",
            ("<=", 100.0)).add(ms, NAN, ms)
 
@@ -258,16 +235,14 @@ def group_spine(rep):
 
 
 def group_websocket(rep):
-    runs = gbench("websocket_benchmark", "--benchmark_filter=^BM_Native/budget:1|[Bb]urst")
-    burst = [r for r in runs if "urst" in r["name"]]
-    pieces = [next(p for p in parts_of(burst[0]) if "urst" in p)] if burst else ["no burst benchmark"]
+    runs = gbench("websocket_benchmark", "--benchmark_filter=^BM_Native/budget:1")
+    pieces = ("BM_Native", "budget:1")
     figure("wsburst", "WebSocket burst of 100k messages, messages per second", "node ws", "msg/s", "kite/peer",
-           (">=", 1.0)).add(value(runs, *pieces, counter="msg_per_s"), value(runs, *pieces, counter="node_msg_per_s"),
-                            value(runs, *pieces, counter="of_node"))
+           (">=", 1.0)).add(value(runs, *pieces, counter="burst_per_s"), value(runs, *pieces, counter="node_burst_per_s"),
+                            value(runs, *pieces, counter="burst_of_node"))
     figure("wsrtt", "WebSocket round trip, 32-byte text, median", "node ws", "us", "kite/peer",
-           ("<=", 1.3)).add(value(runs, "BM_Native", "budget:1", counter="median_us"),
-                            value(runs, "BM_Native", "budget:1", counter="node_median_us"),
-                            value(runs, "BM_Native", "budget:1", counter="x_node"))
+           ("<=", 1.3)).add(value(runs, *pieces, counter="median_us"), value(runs, *pieces, counter="node_median_us"),
+                            value(runs, *pieces, counter="x_node"))
 
 
 def group_http(rep):

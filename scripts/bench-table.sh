@@ -10,7 +10,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 . "$here/scripts/bench-peer-common.sh"
 prepare_peer_bench peer_scene_benchmark sprite_scene_benchmark spine_render_bench websocket_benchmark \
-  http_client_benchmark dragonbones_display_bench kite-player
+  http_client_benchmark dragonbones_display_bench startup_benchmark kite-player
 # The copy of the peer also takes 100,000 sprites, the largest static scene of the table.
 sed -i 's/^const NS = \[1000, 10000, 50000\];/const NS = [1000, 10000, 50000, 100000];/' "$peer/bench.mjs"
 if [ ! -d tools/spine-peer/node_modules ]; then (cd tools/spine-peer && npm ci --no-audit --no-fund --silent); fi

@@ -221,6 +221,12 @@ BENCHMARK(BM_PeerScene)
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1}, {TEX1, ATLAS8, SEP8}, {CPU, FINISH, DISCARD}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The largest scene only in the peer's own case (one texture, the CPU's part of the frame).
+BENCHMARK(BM_PeerScene)
+    ->ArgNames({"sprites", "moving", "tex", "figure"})
+    ->ArgsProduct({{100000}, {0, 1}, {TEX1}, {CPU}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 const char* const kDirectVertex = R"(#version 300 es
 in vec2 a_position;
