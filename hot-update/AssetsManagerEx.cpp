@@ -912,14 +912,13 @@ bool AssetsManagerEx::installStagedFiles() {
 
 std::vector<std::string> AssetsManagerEx::deletedAssetPaths() const {
     std::vector<std::string> paths;
-    for (const auto& [key, change] : _localManifest->diffAgainst(*_remoteManifest)) {
-        if (change.kind != AssetChangeKind::Deleted) continue;
-        if (!AssetPathGuard::isSafeAssetPath(change.asset.path)) {
-            log("AssetsManagerEx : kept %s, its path \"%s\" leaves the storage folder", key.c_str(),
-                change.asset.path.c_str());
+    for (const auto& [key, asset] : _localManifest->deletedOn(*_remoteManifest)) {
+        if (!AssetPathGuard::isSafeAssetPath(asset->path)) {
+            log("AssetsManagerEx : kept %s, its path \"%s\" leaves the storage folder", std::string(key).c_str(),
+                asset->path.c_str());
             continue;
         }
-        paths.push_back(change.asset.path);
+        paths.push_back(asset->path);
     }
     return paths;
 }
