@@ -16,6 +16,7 @@
 #include "hot-update/FileDigest.h"
 #include "hot-update/PackageExtractor.h"
 #include "hot-update/StagedInstallation.h"
+#include "host/urlsession/TransportSettings.h"
 #include "network/Downloader.h"
 
 namespace kite {
@@ -60,6 +61,11 @@ void listUnits(const Changes& changes, const std::string& packageUrl, const std:
         totalBytes += asset.size;
     }
 }
+
+// The version file and the manifest come from the game's server and are read whole into
+// memory, so their downloads get the bound of an answer kept in memory: a server sending
+// without end fails the step instead of filling the disk and then the memory.
+uint64_t mostDownloadedManifestBytes() { return host::TransportSettings::getShared().getMaxResponseBytes(); }
 
 // The whole file, or as much of it as could be read.
 std::string readWholeFile(const std::string& path) {
@@ -394,7 +400,7 @@ void AssetsManagerEx::downloadVersionFile() {
     _state = HotUpdateState::DownloadingVersion;
     // An earlier check may have removed the staging folder; the downloader does not create it.
     _fileUtils->createDirectory(_stagingPath);
-    _downloader->createDownloadFileTask(url, _stagingVersionFile, kVersionId);
+    _downloader->createDownloadFileTask(url, _stagingVersionFile, kVersionId, mostDownloadedManifestBytes());
 }
 
 void AssetsManagerEx::parseVersionFile() {
@@ -418,7 +424,7 @@ void AssetsManagerEx::downloadManifestFile() {
     }
     _state = HotUpdateState::DownloadingManifest;
     _fileUtils->createDirectory(_stagingPath);
-    _downloader->createDownloadFileTask(url, _stagingManifestFile, kManifestId);
+    _downloader->createDownloadFileTask(url, _stagingManifestFile, kManifestId, mostDownloadedManifestBytes());
 }
 
 // A manifest of a few hundred thousand assets takes a good part of a second to read and
@@ -906,14 +912,13 @@ bool AssetsManagerEx::installStagedFiles() {
 
 std::vector<std::string> AssetsManagerEx::deletedAssetPaths() const {
     std::vector<std::string> paths;
-    for (const auto& [key, change] : _localManifest->diffAgainst(*_remoteManifest)) {
-        if (change.kind != AssetChangeKind::Deleted) continue;
-        if (!AssetPathGuard::isSafeAssetPath(change.asset.path)) {
-            log("AssetsManagerEx : kept %s, its path \"%s\" leaves the storage folder", key.c_str(),
-                change.asset.path.c_str());
+    for (const auto& [key, asset] : _localManifest->deletedOn(*_remoteManifest)) {
+        if (!AssetPathGuard::isSafeAssetPath(asset->path)) {
+            log("AssetsManagerEx : kept %s, its path \"%s\" leaves the storage folder", std::string(key).c_str(),
+                asset->path.c_str());
             continue;
         }
-        paths.push_back(change.asset.path);
+        paths.push_back(asset->path);
     }
     return paths;
 }

@@ -421,6 +421,14 @@ std::unordered_map<std::string_view, AssetChangeView> Manifest::changesOn(const 
     return changes;
 }
 
+std::vector<std::pair<std::string_view, const ManifestAsset*>> Manifest::deletedOn(const Manifest& newer) const {
+    std::vector<std::pair<std::string_view, const ManifestAsset*>> deleted;
+    for (const auto& [key, asset] : _assets) {
+        if (newer._assets.count(key) == 0) deleted.emplace_back(key, &asset);
+    }
+    return deleted;
+}
+
 void Manifest::collectResumeUnits(std::unordered_map<std::string, PendingDownload>& units) const {
     for (const auto& [key, asset] : _assets) {
         auto state = static_cast<AssetDownloadState>(asset.downloadState);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/Ref.h"
@@ -86,6 +87,9 @@ public:
     // It lists its entries in diffAgainst's order, so the files of an update listed from
     // either are fetched in the same order.
     std::unordered_map<std::string_view, AssetChangeView> changesOn(const Manifest& newer) const;
+    // The assets of this older manifest that `newer` no longer lists, by key, without a copy:
+    // the deletions alone, for the end of an update, where the whole difference is not needed.
+    std::vector<std::pair<std::string_view, const ManifestAsset*>> deletedOn(const Manifest& newer) const;
     // Adds the assets of an interrupted update that did not arrive; known keys stay.
     void collectResumeUnits(std::unordered_map<std::string, PendingDownload>& units) const;
     void applySearchPaths() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ public:
     std::string identifier;
     std::string requestURL;
     std::string storagePath;
+    // Bytes a file task's file may reach; past it the task fails as a transfer failure. 0: no bound.
+    uint64_t maxBytes = 0;
 
     std::unique_ptr<IDownloadTask> _coTask;
 };

@@ -57,8 +57,10 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadDataTask(const std
 
 std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
                                                                        const std::string& storagePath,
-                                                                       const std::string& identifier) {
+                                                                       const std::string& identifier,
+                                                                       uint64_t maxBytes) {
     auto task = makeTask(srcUrl, storagePath, identifier);
+    task->maxBytes = maxBytes;
     if (srcUrl.empty() || storagePath.empty()) {
         callDetached(onTaskError, *task, kErrorInvalidParameters, 0, std::string("URL or storage path is empty."));
         return nullptr;

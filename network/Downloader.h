@@ -42,9 +42,12 @@ public:
     // Null, after onTaskError with -1, for an empty URL or storage path. A storage path
     // starting with "file://" or "/" is used as it is; any other lands in the documents
     // directory. A file of the storage path plus the suffix holds resume data between attempts.
+    // With `maxBytes` above 0 the transfer stops once the file would pass it and the task
+    // fails with -3 ("resource exceeds maximum size"), for a server that sends without end.
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
                                                                const std::string& storagePath,
-                                                               const std::string& identifier = "");
+                                                               const std::string& identifier = "",
+                                                               uint64_t maxBytes = 0);
     // Reported later through onTaskError (-3, -4, "downloadFile:fail abort").
     void abort(const std::shared_ptr<const DownloadTask>& task);
     // Drops every running and waiting task without a report; file tasks keep their resume

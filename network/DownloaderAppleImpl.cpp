@@ -67,6 +67,7 @@ DownloaderAppleImpl::DownloaderAppleImpl(DownloaderApple* outer, const Downloade
 host::UrlRequest DownloaderAppleImpl::makeRequest(const DownloadTask& task) const {
     host::UrlRequest request(task.requestURL);
     if (_hints.timeoutInSeconds != 0) request.timeoutInterval = _hints.timeoutInSeconds;
+    request.maxDownloadBytes = task.maxBytes;
     return request;
 }
 
@@ -79,21 +80,22 @@ std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::createDataTask(const 
 std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::createFileTask(const std::shared_ptr<DownloadTask>& task) {
     std::string tempFile = DownloadStoragePath::resumeDataFileOf(task->storagePath, _hints.tempFileNameSuffix);
     std::shared_ptr<host::UrlSessionTask> sessionTask;
-    if (!tempFile.empty()) sessionTask = makeResumedTask(tempFile, task->requestURL);
+    if (!tempFile.empty()) sessionTask = makeResumedTask(tempFile, *task);
     if (!sessionTask) sessionTask = _downloadSession->downloadTask(makeRequest(*task));
     if (sessionTask) admit(sessionTask, task);
     return sessionTask;
 }
 
 std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::makeResumedTask(const std::string& tempFile,
-                                                                            const std::string& requestURL) {
+                                                                            const DownloadTask& task) {
     std::vector<uint8_t> resumeData = readResumeData(tempFile);
     if (resumeData.empty()) return nullptr;
     // Resume data left by another URL (or damaged) would put the wrong bytes at the
-    // destination; the download starts over instead.
+    // destination, and data of another bound would lift or tighten it; the download starts over instead.
     host::ResumeData decoded;
     std::shared_ptr<host::UrlSessionTask> sessionTask;
-    if (host::ResumeData::decode(resumeData, &decoded) && decoded.request.url == requestURL) {
+    if (host::ResumeData::decode(resumeData, &decoded) && decoded.request.url == task.requestURL &&
+        decoded.request.maxDownloadBytes == task.maxBytes) {
         sessionTask = _downloadSession->downloadTaskWithResumeData(resumeData);
     }
     if (!sessionTask) std::remove(tempFile.c_str());

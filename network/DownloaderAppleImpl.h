@@ -47,7 +47,7 @@ private:
     DownloaderAppleImpl(DownloaderApple* outer, const DownloaderHints& hints);
 
     host::UrlRequest makeRequest(const DownloadTask& task) const;
-    std::shared_ptr<host::UrlSessionTask> makeResumedTask(const std::string& tempFile, const std::string& requestURL);
+    std::shared_ptr<host::UrlSessionTask> makeResumedTask(const std::string& tempFile, const DownloadTask& task);
     void admit(const std::shared_ptr<host::UrlSessionTask>& sessionTask, const std::shared_ptr<DownloadTask>& task);
     void startWaitingTasks();
     void cancelTransfer(DownloadTaskWrapper& wrapper);

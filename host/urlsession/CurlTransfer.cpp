@@ -91,6 +91,10 @@ std::optional<UrlError> CurlTransfer::configureHandle() {
     curl_easy_setopt(_handle, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
     curl_easy_setopt(_handle, CURLOPT_WRITEDATA, this);
+    if (_setup.isDownload && _setup.request.maxDownloadBytes > 0) {
+        // Refuses an announced length past the bound before the body; the write check covers the rest.
+        curl_easy_setopt(_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_setup.request.maxDownloadBytes));
+    }
     if (_resumeOffset > 0) {
         _requestSetup.addHeaderLine("Range: bytes=" + std::to_string(_resumeOffset) + "-");
         if (!_setup.resume->validator.empty()) _requestSetup.addHeaderLine("If-Range: " + _setup.resume->validator);
@@ -164,6 +168,7 @@ size_t CurlTransfer::takeBody(const char* bytes, size_t length) {
         _setup.inbox->push(std::move(event));
         return length;
     }
+    if (!admitDownload(length)) return 0;
     if (std::fwrite(bytes, 1, length, _partialFile) != length) return 0;
     _bytesWritten += static_cast<int64_t>(length);
     TransferEvent event;
@@ -188,11 +193,28 @@ bool CurlTransfer::admitData(size_t length) {
     return true;
 }
 
+bool CurlTransfer::admitDownload(size_t length) {
+    const uint64_t bound = _setup.request.maxDownloadBytes;
+    if (bound == 0) return true;
+    const uint64_t written = static_cast<uint64_t>(_resumeOffset + _bytesWritten);
+    const bool announcedFits = _response.expectedContentLength < 0 ||
+                               static_cast<uint64_t>(_resumeOffset + _response.expectedContentLength) <= bound;
+    if (!announcedFits || written > bound || length > bound - written) {
+        _dataTooLarge = true;
+        return false;
+    }
+    return true;
+}
+
 void CurlTransfer::finish(CURLcode result) {
     if (result != CURLE_OK) {
         CertificateFailure::logIfRefused(_handle, result, _requestSetup.getErrorText(), _setup.request.url);
-        finishWithError(UrlError(_dataTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
-                                               : CurlErrorTranslation::toUrlErrorCode(result)));
+        if (_dataTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            // Resuming would only fetch more of what is already too large.
+            complete(UrlError(UrlErrorCode::DataLengthExceedsMaximum));
+            return;
+        }
+        finishWithError(UrlError(CurlErrorTranslation::toUrlErrorCode(result)));
         return;
     }
     publishResponse();

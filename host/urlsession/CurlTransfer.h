@@ -59,6 +59,8 @@ private:
     size_t takeBody(const char* bytes, size_t length);
     // A data task's body is held in memory: false once it would pass the bound.
     bool admitData(size_t length);
+    // A download with a bound in its request: false once its file would pass it.
+    bool admitDownload(size_t length);
 
     std::optional<UrlError> openPartialFile();
     void writeChunksWhole();

@@ -70,6 +70,10 @@ std::vector<uint8_t> ResumeData::encode() const {
     writer.Key("bytesReceived");
     writer.Int64(bytesReceived);
     writeString(writer, "validator", validator);
+    if (request.maxDownloadBytes > 0) {
+        writer.Key("maxDownloadBytes");
+        writer.Uint64(request.maxDownloadBytes);
+    }
     writer.EndObject();
     const auto* text = reinterpret_cast<const uint8_t*>(buffer.GetString());
     return std::vector<uint8_t>(text, text + buffer.GetSize());
@@ -94,6 +98,12 @@ bool ResumeData::decode(const std::vector<uint8_t>& bytes, ResumeData* out) {
     }
     data.request.timeoutInterval = timeout->value.GetDouble();
     data.bytesReceived = received->value.GetInt64();
+    // Absent from the data of unbounded downloads and of earlier versions.
+    auto bound = document.FindMember("maxDownloadBytes");
+    if (bound != document.MemberEnd()) {
+        if (!bound->value.IsUint64()) return false;
+        data.request.maxDownloadBytes = bound->value.GetUint64();
+    }
     if (data.bytesReceived < 0 || data.request.timeoutInterval < 0 || !isPlainFileName(data.partialFileName)) {
         return false;
     }

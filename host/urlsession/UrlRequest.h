@@ -30,6 +30,9 @@ struct UrlRequest {
     std::string connectToAddress;
     // False: a redirect is the answer, for a caller that follows it itself.
     bool followRedirects = true;
+    // Bytes a download's file may reach, counting a resumed part; past it the transfer stops
+    // and fails as too large. 0: no bound. Data tasks use the transport settings' bound.
+    uint64_t maxDownloadBytes = 0;
     // Marks that URL-protocol handlers set on the requests they take; never sent.
     std::map<std::string, std::string> protocolProperties;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/urlsession/TransportSettings.h"
 #include "tests/hot-update/HotUpdateFixture.h"
 
 namespace kite::extension {
@@ -247,6 +248,64 @@ TEST_F(HotUpdateTest, ExtractionFinishingAfterItsManagerIsGoneIsDropped) {
     EXPECT_EQ(events.size(), eventsBefore);
     EXPECT_TRUE(filesBelow(storage).empty());
 }
+
+// A server that sends the version file or the manifest without end, or announces one far
+// too large: the download stops at the bound of an answer kept in memory, long before the
+// server would stop by itself.
+struct EndlessFileCase {
+    const char* name;
+    const char* path;
+    // The length header names the whole endless size, instead of none.
+    bool announced;
+    // The version step falls through to the manifest, which then arrives whole.
+    Code outcome;
+};
+
+class EndlessManifestTest : public HotUpdateTest, public ::testing::WithParamInterface<EndlessFileCase> {
+protected:
+    static constexpr uint64_t kBound = 256 * 1024;
+
+    void SetUp() override {
+        HotUpdateTest::SetUp();
+        host::TransportSettings::getShared().setMaxResponseBytes(kBound);
+    }
+
+    void TearDown() override {
+        host::TransportSettings::getShared().setMaxResponseBytes(host::TransportSettings::kDefaultMaxResponseBytes);
+        HotUpdateTest::TearDown();
+    }
+};
+
+TEST_P(EndlessManifestTest, StopsAtTheBoundAndFailsTheStep) {
+    const EndlessFileCase& c = GetParam();
+    serve(c.path, "{\"version\": \"1.0.1\", \"assets\": {", c.announced ? Mode::EndlessAnnounced : Mode::Endless);
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(runUntil(c.outcome));
+    EXPECT_TRUE(pump.until([&] { return endlessBytesSent > 0; }));
+    EXPECT_LT(endlessBytesSent.load(), kMostEndlessBytes);
+    const std::string staging = documents + "hotfix_temp/";
+    for (const std::string& file : filesBelow(staging)) {
+        EXPECT_LE(std::filesystem::file_size(staging + file), kBound) << file;
+    }
+    if (c.outcome == Code::ManifestDownloadFailed) {
+        const EventRecord* failed = firstOf(Code::ManifestDownloadFailed);
+        EXPECT_EQ(failed->assetId, "@manifest");
+        EXPECT_EQ(failed->message, "resource exceeds maximum size");
+        EXPECT_EQ(failed->curleCode, -3);
+        EXPECT_EQ(manager->getState(), HotUpdateState::FailedToUpdate);
+        EXPECT_EQ(countOf(Code::ManifestParseFailed), 0u);
+    }
+    EXPECT_TRUE(filesBelow(storage).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EndlessManifestTest,
+    ::testing::Values(EndlessFileCase{"Manifest", "/project.manifest", false, Code::ManifestDownloadFailed},
+                      EndlessFileCase{"AnnouncedManifest", "/project.manifest", true,
+                                      Code::ManifestDownloadFailed},
+                      EndlessFileCase{"VersionFile", "/version.manifest", false, Code::NewVersionFound}),
+    [](const ::testing::TestParamInfo<EndlessFileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kite::extension

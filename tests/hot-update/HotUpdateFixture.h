@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -43,13 +44,16 @@ struct EventRecord {
 // and "d/c.txt"). Managers made here record their events and are released at the end.
 class HotUpdateTest : public kite::test::FileUtilsTest {
 protected:
-    enum class Mode { Serve, NotFound, DropMidBody };
+    enum class Mode { Serve, NotFound, DropMidBody, Endless, EndlessAnnounced };
     struct Served {
         std::string body;
         Mode mode = Mode::Serve;
         // The first request waits at a gate named after the path until the test opens it.
         bool holdFirst = false;
     };
+
+    // What an endless answer sends at most before it stops by itself.
+    static constexpr size_t kMostEndlessBytes = 64u << 20;
 
     static constexpr const char* kNewA = "hello";
     static constexpr const char* kNewAMd5 = "5d41402abc4b2a76b9719d911017c592";
@@ -117,7 +121,23 @@ protected:
                               "Content-Length: " + std::to_string(file.body.size() * 2 + 10) + "\r\n\r\n" +
                               file.body);
                 break;
+            case Mode::Endless:
+                sendEndlessly(exchange, file.body, "Connection: close\r\n");
+                break;
+            case Mode::EndlessAnnounced:
+                sendEndlessly(exchange, file.body, "Content-Length: " + std::to_string(kMostEndlessBytes) + "\r\n");
+                break;
         }
+    }
+
+    // The body's start, then whitespace until the client stops reading.
+    void sendEndlessly(testing::LoopbackHttpServer::Exchange& exchange, const std::string& start,
+                       const std::string& lengthHeader) {
+        if (!exchange.send(testing::LoopbackHttpServer::statusLine(200) + lengthHeader + "\r\n" + start)) return;
+        const std::string filler(16 * 1024, ' ');
+        size_t sent = start.size();
+        while (sent < kMostEndlessBytes && exchange.send(filler)) sent += filler.size();
+        endlessBytesSent += sent;
     }
 
     // Request targets (path and query) that asked for `path`.
@@ -241,6 +261,7 @@ protected:
     testing::SchedulerPump pump;
     std::mutex servedMutex;
     std::map<std::string, Served> served;
+    std::atomic<size_t> endlessBytesSent{0};
     std::string storage;
     std::string zip;
     std::vector<AssetsManagerEx*> managers;

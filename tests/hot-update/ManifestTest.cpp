@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,15 @@ TEST_F(ManifestTest, DiffComparesOnlyTheMd5) {
     EXPECT_EQ(diff.at("gone").kind, AssetChangeKind::Deleted);
     EXPECT_EQ(diff.at("new").kind, AssetChangeKind::Added);
     EXPECT_EQ(diff.count("same"), 0u);
+}
+
+TEST_F(ManifestTest, DeletionsAreTheDiffsDeletedEntriesAlone) {
+    Parsed local(R"({"assets": {"same": {"md5": "1"}, "changed": {"md5": "1"}, "gone": {"md5": "1", "path": "g/p"},
+                                  "also-gone": {"md5": "4"}}})");
+    Parsed remote(R"({"assets": {"same": {"md5": "1"}, "changed": {"md5": "2"}, "new": {"md5": "3"}}})");
+    std::map<std::string, std::string> deleted;
+    for (const auto& [key, asset] : local->deletedOn(*remote)) deleted.emplace(key, asset->path);
+    EXPECT_EQ(deleted, (std::map<std::string, std::string>{{"also-gone", "also-gone"}, {"gone", "g/p"}}));
 }
 
 // The files of an update are fetched in the order of its comparison, whichever of the two

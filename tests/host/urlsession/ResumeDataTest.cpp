@@ -16,6 +16,7 @@ ResumeData sample() {
     data.partialFileName = "CFNetworkDownload_abc123.tmp";
     data.bytesReceived = 1200;
     data.validator = "\"v1\"";
+    data.request.maxDownloadBytes = 4096;
     return data;
 }
 
@@ -30,6 +31,8 @@ TEST(ResumeDataTest, EncodedDataReadsBackTheSame) {
     EXPECT_EQ(decoded.partialFileName, sample().partialFileName);
     EXPECT_EQ(decoded.bytesReceived, 1200);
     EXPECT_EQ(decoded.validator, "\"v1\"");
+    // A resumed download keeps the bound its first attempt had.
+    EXPECT_EQ(decoded.request.maxDownloadBytes, 4096u);
 }
 
 TEST(ResumeDataTest, APartialFileOutsideTheDownloadFolderIsRefused) {
