@@ -38,8 +38,9 @@ public:
     // Poses with a parent bone standing in for the skeleton's own placement.
     void updateWorldTransform(Bone* parent);
     // Ask the caches for what the next world transform reads and writes (the bones, their
-    // world entries, the update order), or for what drawing reads (the draw order, the slots'
-    // first lines, the world entries), while the skeleton before is worked on.
+    // world entries, the update order unless it is the bone block), or for what drawing reads
+    // (the draw order, the slots' first lines, the world entries), while the skeleton before
+    // is worked on.
     void prefetchPose() const;
     void prefetchDrawing() const;
 
