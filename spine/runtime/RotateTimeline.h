@@ -44,17 +44,18 @@ private:
 };
 
 void RotateTimeline::pose(const BoneRun& bones, float time, float alpha, MixBlend blend) {
-    size_t size = _frames.size();
     // A negative index converts to a size past any skeleton's bones.
-    if ((size_t)_boneIndex >= bones.size() || size == 0) return;
+    if ((size_t)_boneIndex >= bones.size()) return;
     Bone& bone = bones[_boneIndex];
     if (!bone.isActive()) return;
-    const float* frames = _frames.buffer();
     float setup = bone.getData().getRotation();
     // Values are kept only for times between the first and the last key, so a time recalled
-    // needs neither end's test.
+    // needs neither end's test, nor the test for keys at all.
     float r;
     if (!recallKeyed(time, &r, 1)) {
+        size_t size = _frames.size();
+        if (size == 0) return;
+        const float* frames = _frames.buffer();
         if (time < frames[0]) {
             if (blend == MixBlend_Setup) {
                 bone.setRotation(setup);

@@ -27,8 +27,9 @@ public:
     // when the timeline's kind says every curve is linear.
     template <bool Linear = false>
     SPINE_HOT_INLINE void pose(const BoneRun& bones, float time, float alpha, MixBlend blend) {
-        // A negative index converts to a size past any skeleton's bones.
-        if ((size_t)_boneIndex >= bones.size() || _frames.size() == 0) return;
+        // A negative index converts to a size past any skeleton's bones; offsetsAt tells a
+        // timeline without keys.
+        if ((size_t)_boneIndex >= bones.size()) return;
         Bone* bone = &bones[_boneIndex];
         if (!bone->isActive()) return;
         const BoneData& data = bone->getData();
@@ -118,9 +119,10 @@ protected:
     SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
         const float currentX = x, currentY = y;
         // Values are kept only for times between the first and the last key, so a time
-        // recalled needs neither end's test.
+        // recalled needs neither end's test, nor the test for keys at all.
         float keyed[2];
         if (!recallKeyed(time, keyed, 2)) {
+            if (_frames.size() == 0) return false;
             if (time < _frames[0]) {
                 if (blend == MixBlend_Setup) {
                     x = setupX;
