@@ -16,6 +16,7 @@
 #include "hot-update/FileDigest.h"
 #include "hot-update/PackageExtractor.h"
 #include "hot-update/StagedInstallation.h"
+#include "hot-update/WorkSlices.h"
 #include "host/urlsession/TransportSettings.h"
 #include "network/Downloader.h"
 
@@ -49,16 +50,33 @@ std::string downloadUrlOf(const std::string& packageUrl, const ManifestAsset& as
 const ManifestAsset& changedAsset(const AssetChange& change) { return change.asset; }
 const ManifestAsset& changedAsset(const AssetChangeView& change) { return *change.asset; }
 
-// The files to fetch for the changes of a comparison, in its order, and their sizes.
+// Threads that make the strings of a listing: each file needs three, and making them
+// waits mostly on memory.
+constexpr size_t kListingSlices = 4;
+
+// The files to fetch for the changes of a comparison, in its order, and their sizes. The
+// strings are made on several threads, then moved into `units` in the comparison's order,
+// so the map, and the order its files are fetched in, are what listing one by one makes.
 template <typename Changes>
 void listUnits(const Changes& changes, const std::string& packageUrl, const std::string& stagingPath,
                std::unordered_map<std::string, PendingDownload>& units, double& totalBytes) {
+    std::vector<std::pair<std::string_view, const ManifestAsset*>> fetched;
+    fetched.reserve(changes.size());
     for (const auto& [key, change] : changes) {
-        if (change.kind == AssetChangeKind::Deleted) continue;
-        const ManifestAsset& asset = changedAsset(change);
-        units.emplace(key, PendingDownload{downloadUrlOf(packageUrl, asset), stagingPath + asset.path,
-                                           std::string(key), asset.size});
-        totalBytes += asset.size;
+        if (change.kind != AssetChangeKind::Deleted) fetched.emplace_back(key, &changedAsset(change));
+    }
+    std::vector<std::pair<std::string, PendingDownload>> made(fetched.size());
+    forEachSlice(fetched.size(), kListingSlices, [&fetched, &made, &packageUrl, &stagingPath](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const auto& [key, asset] = fetched[i];
+            made[i].first.assign(key);
+            made[i].second = PendingDownload{downloadUrlOf(packageUrl, *asset), stagingPath + asset->path,
+                                             std::string(key), asset->size};
+        }
+    });
+    for (size_t i = 0; i < made.size(); ++i) {
+        totalBytes += fetched[i].second->size;
+        units.emplace(std::move(made[i]));
     }
 }
 
