@@ -74,6 +74,7 @@ void listUnits(const Changes& changes, const std::string& packageUrl, const std:
                                              std::string(key), asset->size};
         }
     });
+    units.reserve(made.size());
     for (size_t i = 0; i < made.size(); ++i) {
         totalBytes += fetched[i].second->size;
         units.emplace(std::move(made[i]));

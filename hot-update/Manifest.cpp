@@ -13,6 +13,7 @@
 #include "foundation/files/FileWriter.h"
 #include "hot-update/AssetPathGuard.h"
 #include "hot-update/VersionText.h"
+#include "hot-update/WorkSlices.h"
 
 namespace kite {
 namespace extension {
@@ -76,6 +77,14 @@ AssetField assetFieldNamed(const rapidjson::Value& name) {
         }
     }
     return AssetField::Other;
+}
+
+// Threads that read the records of a manifest's assets: a manifest has hundreds of
+// thousands, each with a few strings to copy.
+constexpr size_t kReadingSlices = 4;
+
+std::string_view keyOf(const rapidjson::Value::Member& member) {
+    return std::string_view(member.name.GetString(), member.name.GetStringLength());
 }
 
 // Takes the member when it has the field's type; true when it was a path that was taken.
@@ -250,18 +259,7 @@ void Manifest::readWholeManifest(rapidjson::Value& root) {
     _documentEntries.clear();
     _documentOrder.clear();
     rapidjson::Value* assets = memberOf(root, "assets");
-    if (assets != nullptr && assets->IsObject()) {
-        _documentEntries.reserve(assets->MemberCount());
-        _documentOrder.reserve(assets->MemberCount());
-        for (auto member = assets->MemberBegin(); member != assets->MemberEnd(); ++member) {
-            std::string_view key(member->name.GetString(), member->name.GetStringLength());
-            auto [record, added] = _assets.try_emplace(std::string(key));
-            if (added) record->second = readAssetEntry(record->first, member->value);
-            // The first of two entries of one key is the one read, and so the one written.
-            const DocumentEntry entry{&member->value, &record->second};
-            if (_documentEntries.emplace(key, entry).second) _documentOrder.push_back(entry);
-        }
-    }
+    if (assets != nullptr && assets->IsObject()) readAssets(*assets);
     readSearchPaths(root);
     _loaded = true;
 }
@@ -282,7 +280,28 @@ void Manifest::readSearchPaths(const rapidjson::Value& root) {
     }
 }
 
-ManifestAsset Manifest::readAssetEntry(const std::string& key, const rapidjson::Value& value) {
+// The records are read on several threads, each from its own entries of the document, and
+// then filed one by one in the document's order: what one walk would file.
+void Manifest::readAssets(rapidjson::Value& assets) {
+    const size_t count = assets.MemberCount();
+    _documentEntries.reserve(count);
+    _documentOrder.reserve(count);
+    const auto first = assets.MemberBegin();
+    std::vector<ManifestAsset> records(count);
+    forEachSlice(count, kReadingSlices, [&first, &records](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) records[i] = readAssetEntry(keyOf(first[i]), first[i].value);
+    });
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key = keyOf(first[i]);
+        auto [record, added] = _assets.try_emplace(std::string(key));
+        if (added) record->second = std::move(records[i]);
+        // The first of two entries of one key is the one read, and so the one written.
+        const DocumentEntry entry{&first[i].value, &record->second};
+        if (_documentEntries.emplace(key, entry).second) _documentOrder.push_back(entry);
+    }
+}
+
+ManifestAsset Manifest::readAssetEntry(std::string_view key, const rapidjson::Value& value) {
     ManifestAsset asset;
     asset.downloadState = static_cast<int32_t>(AssetDownloadState::NotRecorded);
     bool pathRead = false;
@@ -388,36 +407,92 @@ bool Manifest::sameVersionsAs(const Manifest& other) const {
 
 // ---- differences and resuming ----
 
+namespace {
+
+// Threads that look up the assets of one manifest in the other: the look-ups wait mostly
+// on memory, and read both maps only.
+constexpr size_t kComparisonSlices = 4;
+
+using AssetEntry = std::pair<const std::string, ManifestAsset>;
+
+std::vector<const AssetEntry*> entriesInOrder(const std::unordered_map<std::string, ManifestAsset>& assets) {
+    std::vector<const AssetEntry*> entries;
+    entries.reserve(assets.size());
+    for (const AssetEntry& entry : assets) entries.push_back(&entry);
+    return entries;
+}
+
+// What became of one asset, found on any thread: unchanged when `asset` is null.
+struct AssetOutcome {
+    const ManifestAsset* asset = nullptr;
+    AssetChangeKind kind = AssetChangeKind::Added;
+};
+
+AssetOutcome outcomeOfOlder(const ManifestAsset& asset, const std::unordered_map<std::string, ManifestAsset>& newer,
+                            const std::string& key) {
+    auto counterpart = newer.find(key);
+    if (counterpart == newer.end()) return {&asset, AssetChangeKind::Deleted};
+    if (counterpart->second.md5 != asset.md5) return {&counterpart->second, AssetChangeKind::Modified};
+    return {};
+}
+
+}  // namespace
+
+// The look-ups are made on several threads into one outcome per asset, then visited in the
+// order the two maps iterate, so visitors see what one walk of each would show them.
 template <typename Visit>
 void Manifest::visitChangesOn(const Manifest& newer, Visit&& visit) const {
-    for (const auto& [key, asset] : _assets) {
-        auto counterpart = newer._assets.find(key);
-        if (counterpart == newer._assets.end()) {
-            visit(key, asset, AssetChangeKind::Deleted);
-        } else if (counterpart->second.md5 != asset.md5) {
-            visit(key, counterpart->second, AssetChangeKind::Modified);
+    const std::vector<const AssetEntry*> older = entriesInOrder(_assets);
+    const std::vector<const AssetEntry*> current = entriesInOrder(newer._assets);
+    std::vector<AssetOutcome> outcomes(older.size() + current.size());
+    forEachSlice(outcomes.size(), kComparisonSlices, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i < older.size()) {
+                outcomes[i] = outcomeOfOlder(older[i]->second, newer._assets, older[i]->first);
+            } else if (const AssetEntry* entry = current[i - older.size()]; _assets.count(entry->first) == 0) {
+                outcomes[i] = {&entry->second, AssetChangeKind::Added};
+            }
         }
-    }
-    for (const auto& [key, asset] : newer._assets) {
-        if (_assets.count(key) == 0) visit(key, asset, AssetChangeKind::Added);
+    });
+    // Room for every change at once, so the map is not rebuilt over and over as it grows.
+    visit.expect(static_cast<size_t>(std::count_if(outcomes.begin(), outcomes.end(),
+                                                   [](const AssetOutcome& outcome) { return outcome.asset != nullptr; })));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const AssetEntry* entry = i < older.size() ? older[i] : current[i - older.size()];
+        if (outcomes[i].asset != nullptr) visit.change(entry->first, *outcomes[i].asset, outcomes[i].kind);
     }
 }
 
-// Both maps take the same keys in the same order, and a string and its view hash alike,
-// so they lay their entries out, and iterate them, alike.
+namespace {
+
+// Fills a map of changes by key from visitChangesOn.
+template <typename Changes, typename Entry>
+struct ChangeCollector {
+    Changes& changes;
+    Entry (*entryOf)(const ManifestAsset& asset, AssetChangeKind kind);
+
+    void expect(size_t count) { changes.reserve(count); }
+    void change(const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
+        changes.emplace(key, entryOf(asset, kind));
+    }
+};
+
+AssetChange copiedChange(const ManifestAsset& asset, AssetChangeKind kind) { return AssetChange{asset, kind}; }
+AssetChangeView viewedChange(const ManifestAsset& asset, AssetChangeKind kind) { return AssetChangeView{&asset, kind}; }
+
+}  // namespace
+
+// Both maps take the same keys in the same order, and room for as many, and a string and
+// its view hash alike, so they lay their entries out, and iterate them, alike.
 std::unordered_map<std::string, AssetChange> Manifest::diffAgainst(const Manifest& newer) const {
     std::unordered_map<std::string, AssetChange> diff;
-    visitChangesOn(newer, [&diff](const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
-        diff.emplace(key, AssetChange{asset, kind});
-    });
+    visitChangesOn(newer, ChangeCollector<decltype(diff), AssetChange>{diff, &copiedChange});
     return diff;
 }
 
 std::unordered_map<std::string_view, AssetChangeView> Manifest::changesOn(const Manifest& newer) const {
     std::unordered_map<std::string_view, AssetChangeView> changes;
-    visitChangesOn(newer, [&changes](const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
-        changes.emplace(key, AssetChangeView{&asset, kind});
-    });
+    visitChangesOn(newer, ChangeCollector<decltype(changes), AssetChangeView>{changes, &viewedChange});
     return changes;
 }
 

@@ -105,11 +105,12 @@ private:
     void takeDocumentOf(const std::string& manifestUrl);
     // Only the entries that stay inside the storage folder.
     void readSearchPaths(const rapidjson::Value& root);
-    static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
+    void readAssets(rapidjson::Value& assets);
+    static ManifestAsset readAssetEntry(std::string_view key, const rapidjson::Value& value);
     std::string withRoot(const std::string& entry) const;
     int compareWith(const Manifest& other, const VersionCompareHandle& handle) const;
-    // Calls visit(key, asset, kind) for each change on the way to `newer`, in one order
-    // whatever the visitor keeps.
+    // Calls visit.expect(count of changes), then visit.change(key, asset, kind) for each
+    // change on the way to `newer`, in one order whatever the visitor keeps.
     template <typename Visit>
     void visitChangesOn(const Manifest& newer, Visit&& visit) const;
 
