@@ -297,7 +297,7 @@ void Manifest::readAssets(rapidjson::Value& assets) {
         if (added) record->second = std::move(records[i]);
         // The first of two entries of one key is the one read, and so the one written.
         const DocumentEntry entry{&first[i].value, &record->second};
-        if (_documentEntries.emplace(key, entry).second) _documentOrder.push_back(entry);
+        if (_documentEntries.insert(key, entry)) _documentOrder.push_back(entry);
     }
 }
 
@@ -329,16 +329,16 @@ std::string Manifest::getGroupVersion(const std::string& group) const {
 // ---- writing ----
 
 void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
-    auto entry = _documentEntries.find(key);
-    if (entry == _documentEntries.end()) {
+    DocumentEntry* entry = _documentEntries.find(key);
+    if (entry == nullptr) {
         // Read by an earlier parse of other text: nothing of it is in the kept document.
         auto asset = _assets.find(std::string(key));
         if (asset != _assets.end()) asset->second.downloadState = static_cast<int32_t>(state);
         return;
     }
-    entry->second.asset->downloadState = static_cast<int32_t>(state);
-    if (!entry->second.value->IsObject()) return;
-    setMember(*entry->second.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
+    entry->asset->downloadState = static_cast<int32_t>(state);
+    if (!entry->value->IsObject()) return;
+    setMember(*entry->value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
               _document.GetAllocator());
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/Ref.h"
 #include "hot-update/AssetChange.h"
 #include "hot-update/AssetChangeView.h"
+#include "hot-update/FlatKeyIndex.h"
 #include "hot-update/ManifestAsset.h"
 #include "hot-update/PendingDownload.h"
 #include "hot-update/VersionCompareHandle.h"
@@ -140,7 +141,7 @@ private:
     };
     // Each asset of the kept document by key (the document's own text of it), so that
     // recording the states of every asset takes one look-up per asset.
-    std::unordered_map<std::string_view, DocumentEntry> _documentEntries;
+    FlatKeyIndex<DocumentEntry> _documentEntries;
     // The same entries in the document's order, the first of each key only.
     std::vector<DocumentEntry> _documentOrder;
 };

@@ -181,6 +181,37 @@ TEST_F(ManifestTest, ChangedAssetStatesAtOnceWriteWhatOneByOneWrites) {
     EXPECT_EQ(assetOf(*atOnce, "kept").downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
 }
 
+// A manifest of thousands of assets is read in parts at once: each asset still gets its own
+// record, the first entry of a key repeated far apart is the one read, and states land on it.
+TEST_F(ManifestTest, ManyAssetsReadAtOnceKeepTheirOwnRecordsAndTheFirstOfAKey) {
+    constexpr int kAssets = 5000;
+    std::string text = R"({"assets": {"repeated": {"md5": "first"}, )";
+    for (int i = 0; i < kAssets; ++i) {
+        const std::string index = std::to_string(i);
+        text += "\"res/a" + index + "\": {\"md5\": \"m" + index + "\", \"size\": " + index + "}, ";
+    }
+    text += R"("repeated": {"md5": "second"}}})";
+    Parsed manifest(text);
+    ASSERT_EQ(manifest->assetTable().size(), static_cast<size_t>(kAssets + 1));
+    for (int i = 0; i < kAssets; ++i) {
+        const std::string key = "res/a" + std::to_string(i);
+        const ManifestAsset& asset = assetOf(*manifest, key);
+        EXPECT_EQ(asset.md5, "m" + std::to_string(i)) << key;
+        EXPECT_EQ(asset.path, key);
+        EXPECT_EQ(asset.size, static_cast<float>(i)) << key;
+    }
+    EXPECT_EQ(assetOf(*manifest, "repeated").md5, "first");
+    manifest->setAssetState("repeated", AssetDownloadState::Downloaded);
+    manifest->setAssetState("res/a4999", AssetDownloadState::Downloading);
+    const rapidjson::StringBuffer saved = manifest->toJsonText();
+    rapidjson::Document document;
+    document.Parse(saved.GetString(), saved.GetSize());
+    const rapidjson::Value& assets = document["assets"];
+    EXPECT_EQ(assets.MemberBegin()->value["downloadState"].GetInt(), 2);
+    EXPECT_FALSE((assets.MemberEnd() - 1)->value.HasMember("downloadState"));
+    EXPECT_EQ((assets.MemberEnd() - 2)->value["downloadState"].GetInt(), 1);
+}
+
 TEST_F(ManifestTest, SetUpdatingOnAnUnloadedManifestChangesNothing) {
     Manifest* manifest = new Manifest();
     manifest->setUpdating(true);
