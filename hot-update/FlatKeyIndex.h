@@ -44,12 +44,14 @@ public:
         return true;
     }
 
-    // Null when the key is not there.
-    Value* find(std::string_view key) {
+    // Null when the key is not there. Look-ups of any number of threads may run together
+    // while none inserts.
+    const Value* find(std::string_view key) const {
         if (_slots.empty()) return nullptr;
-        Slot* slot = slotFor(key, std::hash<std::string_view>{}(key));
+        const Slot* slot = slotFor(key, std::hash<std::string_view>{}(key));
         return slot->used ? &slot->value : nullptr;
     }
+    Value* find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
 private:
     struct Slot {
@@ -69,12 +71,15 @@ private:
     }
 
     // The key's slot, or the free slot where it would go.
-    Slot* slotFor(std::string_view key, size_t hash) {
+    const Slot* slotFor(std::string_view key, size_t hash) const {
         const size_t mask = _slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = _slots[at];
+            const Slot& slot = _slots[at];
             if (!slot.used || (slot.hash == hash && slot.key == key)) return &slot;
         }
+    }
+    Slot* slotFor(std::string_view key, size_t hash) {
+        return const_cast<Slot*>(std::as_const(*this).slotFor(key, hash));
     }
 
     void rebuild(size_t capacity) {

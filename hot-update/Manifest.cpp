@@ -286,18 +286,20 @@ void Manifest::readAssets(rapidjson::Value& assets) {
     const size_t count = assets.MemberCount();
     _documentEntries.reserve(count);
     _documentOrder.reserve(count);
+    _assets.reserve(_assets.size() + count);
     const auto first = assets.MemberBegin();
-    std::vector<ManifestAsset> records(count);
+    std::vector<std::pair<std::string, ManifestAsset>> records(count);
     forEachSlice(count, kReadingSlices, [&first, &records](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) records[i] = readAssetEntry(keyOf(first[i]), first[i].value);
+        for (size_t i = begin; i < end; ++i) {
+            const std::string_view key = keyOf(first[i]);
+            records[i] = {std::string(key), readAssetEntry(key, first[i].value)};
+        }
     });
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view key = keyOf(first[i]);
-        auto [record, added] = _assets.try_emplace(std::string(key));
-        if (added) record->second = std::move(records[i]);
+        ManifestAsset* record = _assets.add(std::move(records[i].first), std::move(records[i].second)).first;
         // The first of two entries of one key is the one read, and so the one written.
-        const DocumentEntry entry{&first[i].value, &record->second};
-        if (_documentEntries.insert(key, entry)) _documentOrder.push_back(entry);
+        const DocumentEntry entry{&first[i].value, record};
+        if (_documentEntries.insert(keyOf(first[i]), entry)) _documentOrder.push_back(entry);
     }
 }
 
@@ -332,8 +334,7 @@ void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
     DocumentEntry* entry = _documentEntries.find(key);
     if (entry == nullptr) {
         // Read by an earlier parse of other text: nothing of it is in the kept document.
-        auto asset = _assets.find(std::string(key));
-        if (asset != _assets.end()) asset->second.downloadState = static_cast<int32_t>(state);
+        if (ManifestAsset* asset = _assets.findAsset(key)) asset->downloadState = static_cast<int32_t>(state);
         return;
     }
     entry->asset->downloadState = static_cast<int32_t>(state);
@@ -413,23 +414,13 @@ namespace {
 // on memory, and read both maps only.
 constexpr size_t kComparisonSlices = 4;
 
-using AssetEntry = std::pair<const std::string, ManifestAsset>;
-
-std::vector<const AssetEntry*> entriesInOrder(const std::unordered_map<std::string, ManifestAsset>& assets) {
-    std::vector<const AssetEntry*> entries;
-    entries.reserve(assets.size());
-    for (const AssetEntry& entry : assets) entries.push_back(&entry);
-    return entries;
-}
-
 // What became of one asset, found on any thread: unchanged when `asset` is null.
 struct AssetOutcome {
     const ManifestAsset* asset = nullptr;
     AssetChangeKind kind = AssetChangeKind::Added;
 };
 
-AssetOutcome outcomeOfOlder(const ManifestAsset& asset, const std::unordered_map<std::string, ManifestAsset>& newer,
-                            const std::string& key) {
+AssetOutcome outcomeOfOlder(const ManifestAsset& asset, const AssetTable& newer, const std::string& key) {
     auto counterpart = newer.find(key);
     if (counterpart == newer.end()) return {&asset, AssetChangeKind::Deleted};
     if (counterpart->second.md5 != asset.md5) return {&counterpart->second, AssetChangeKind::Modified};
@@ -442,15 +433,15 @@ AssetOutcome outcomeOfOlder(const ManifestAsset& asset, const std::unordered_map
 // order the two maps iterate, so visitors see what one walk of each would show them.
 template <typename Visit>
 void Manifest::visitChangesOn(const Manifest& newer, Visit&& visit) const {
-    const std::vector<const AssetEntry*> older = entriesInOrder(_assets);
-    const std::vector<const AssetEntry*> current = entriesInOrder(newer._assets);
+    const AssetTable& older = _assets;
+    const AssetTable& current = newer._assets;
     std::vector<AssetOutcome> outcomes(older.size() + current.size());
     forEachSlice(outcomes.size(), kComparisonSlices, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i < older.size()) {
-                outcomes[i] = outcomeOfOlder(older[i]->second, newer._assets, older[i]->first);
-            } else if (const AssetEntry* entry = current[i - older.size()]; _assets.count(entry->first) == 0) {
-                outcomes[i] = {&entry->second, AssetChangeKind::Added};
+                outcomes[i] = outcomeOfOlder(older[i].second, current, older[i].first);
+            } else if (const AssetTable::Entry& entry = current[i - older.size()]; older.count(entry.first) == 0) {
+                outcomes[i] = {&entry.second, AssetChangeKind::Added};
             }
         }
     });
@@ -458,8 +449,8 @@ void Manifest::visitChangesOn(const Manifest& newer, Visit&& visit) const {
     visit.expect(static_cast<size_t>(std::count_if(outcomes.begin(), outcomes.end(),
                                                    [](const AssetOutcome& outcome) { return outcome.asset != nullptr; })));
     for (size_t i = 0; i < outcomes.size(); ++i) {
-        const AssetEntry* entry = i < older.size() ? older[i] : current[i - older.size()];
-        if (outcomes[i].asset != nullptr) visit.change(entry->first, *outcomes[i].asset, outcomes[i].kind);
+        const AssetTable::Entry& entry = i < older.size() ? older[i] : current[i - older.size()];
+        if (outcomes[i].asset != nullptr) visit.change(entry.first, *outcomes[i].asset, outcomes[i].kind);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/Ref.h"
 #include "hot-update/AssetChange.h"
 #include "hot-update/AssetChangeView.h"
+#include "hot-update/AssetTable.h"
 #include "hot-update/FlatKeyIndex.h"
 #include "hot-update/ManifestAsset.h"
 #include "hot-update/PendingDownload.h"
@@ -58,7 +59,7 @@ public:
     bool isVersionLoaded() const { return _versionLoaded; }
     bool isLoaded() const { return _loaded; }
     bool isUpdating() const { return _updating; }
-    const std::unordered_map<std::string, ManifestAsset>& assetTable() const { return _assets; }
+    const AssetTable& assetTable() const { return _assets; }
     std::vector<std::string> getSearchPaths() const;
 
     void setUpdating(bool updating);
@@ -127,7 +128,7 @@ private:
     std::vector<std::string> _groupOrder;
     std::unordered_map<std::string, std::string> _groupVersions;
     std::string _engineVersion;
-    std::unordered_map<std::string, ManifestAsset> _assets;
+    AssetTable _assets;
     std::vector<std::string> _searchPaths;
     rapidjson::Document _document;
     // The text the document was read from, which holds the document's strings: it was
