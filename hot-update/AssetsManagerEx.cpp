@@ -47,9 +47,6 @@ std::string downloadUrlOf(const std::string& packageUrl, const ManifestAsset& as
     return url;
 }
 
-const ManifestAsset& changedAsset(const AssetChange& change) { return change.asset; }
-const ManifestAsset& changedAsset(const AssetChangeView& change) { return *change.asset; }
-
 // Threads that make the strings of a listing: each file needs three, and making them
 // waits mostly on memory.
 constexpr size_t kListingSlices = 4;
@@ -57,13 +54,12 @@ constexpr size_t kListingSlices = 4;
 // The files to fetch for the changes of a comparison, in its order, and their sizes. The
 // strings are made on several threads, then moved into `units` in the comparison's order,
 // so the map, and the order its files are fetched in, are what listing one by one makes.
-template <typename Changes>
-void listUnits(const Changes& changes, const std::string& packageUrl, const std::string& stagingPath,
+void listUnits(const AssetChangeList& changes, const std::string& packageUrl, const std::string& stagingPath,
                std::unordered_map<std::string, PendingDownload>& units, double& totalBytes) {
     std::vector<std::pair<std::string_view, const ManifestAsset*>> fetched;
     fetched.reserve(changes.size());
     for (const auto& [key, change] : changes) {
-        if (change.kind != AssetChangeKind::Deleted) fetched.emplace_back(key, &changedAsset(change));
+        if (change.kind != AssetChangeKind::Deleted) fetched.emplace_back(key, change.asset);
     }
     std::vector<std::pair<std::string, PendingDownload>> made(fetched.size());
     forEachSlice(fetched.size(), kListingSlices, [&fetched, &made, &packageUrl, &stagingPath](size_t begin, size_t end) {
@@ -458,7 +454,7 @@ struct AssetsManagerEx::RemoteManifestParse {
     Manifest* local = nullptr;
     // The comparison, made here for the main thread when it cannot be told here whether
     // there is an update to prepare.
-    AssetDiff diff;
+    AssetChangeList diff;
     bool compared = false;
     bool mayPrepare = false;
     std::string stagingPath;
@@ -474,7 +470,7 @@ struct AssetsManagerEx::RemoteManifestParse {
         parsed->parseFileText(readWholeFile(path), path);
         if (!parsed->isLoaded()) return;
         if (!mayPrepare) {
-            diff = local->diffAgainst(*parsed);
+            diff = local->changesOn(*parsed);
             compared = true;
             return;
         }
@@ -551,9 +547,9 @@ void AssetsManagerEx::onRemoteManifestParsed(RemoteManifestParse& parse) {
     if (parse.stagedTextWritten) std::remove(parse.preparedFile.c_str());
 }
 
-const AssetsManagerEx::AssetDiff& AssetsManagerEx::comparison(AssetDiff& made) {
+const AssetChangeList& AssetsManagerEx::comparison(AssetChangeList& made) {
     if (_parsedRemote != nullptr && _parsedRemote->compared) return _parsedRemote->diff;
-    made = _localManifest->diffAgainst(*_remoteManifest);
+    made = _localManifest->changesOn(*_remoteManifest);
     return made;
 }
 
@@ -709,8 +705,8 @@ void AssetsManagerEx::prepareUpdate() {
     _resuming = false;
     if (prepareResume()) return;
     RemoteManifestParse* prepared = preparedUpdate();
-    AssetDiff madeHere;
-    const AssetDiff* diff = prepared != nullptr ? nullptr : &comparison(madeHere);
+    AssetChangeList madeHere;
+    const AssetChangeList* diff = prepared != nullptr ? nullptr : &comparison(madeHere);
     const bool changed = prepared != nullptr ? prepared->changed : !diff->empty();
     if (_stagingManifest != nullptr) {
         // Left by an older or unfinished update of another version.

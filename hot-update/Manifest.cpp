@@ -343,7 +343,7 @@ void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
               _document.GetAllocator());
 }
 
-void Manifest::setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+void Manifest::setChangedAssetStates(const AssetChangeList& changes,
                                      AssetDownloadState state) {
     const auto value = static_cast<int32_t>(state);
     for (const auto& [key, change] : changes) {
@@ -456,34 +456,37 @@ void Manifest::visitChangesOn(const Manifest& newer, Visit&& visit) const {
 
 namespace {
 
-// Fills a map of changes by key from visitChangesOn.
-template <typename Changes, typename Entry>
+void addChange(std::unordered_map<std::string, AssetChange>& diff, const std::string& key, const ManifestAsset& asset,
+               AssetChangeKind kind) {
+    diff.emplace(key, AssetChange{asset, kind});
+}
+
+void addChange(AssetChangeList& changes, const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
+    changes.emplace_back(key, AssetChangeView{&asset, kind});
+}
+
+// Fills a map or a list of changes by key from visitChangesOn.
+template <typename Changes>
 struct ChangeCollector {
     Changes& changes;
-    Entry (*entryOf)(const ManifestAsset& asset, AssetChangeKind kind);
 
     void expect(size_t count) { changes.reserve(count); }
     void change(const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
-        changes.emplace(key, entryOf(asset, kind));
+        addChange(changes, key, asset, kind);
     }
 };
 
-AssetChange copiedChange(const ManifestAsset& asset, AssetChangeKind kind) { return AssetChange{asset, kind}; }
-AssetChangeView viewedChange(const ManifestAsset& asset, AssetChangeKind kind) { return AssetChangeView{&asset, kind}; }
-
 }  // namespace
 
-// Both maps take the same keys in the same order, and room for as many, and a string and
-// its view hash alike, so they lay their entries out, and iterate them, alike.
 std::unordered_map<std::string, AssetChange> Manifest::diffAgainst(const Manifest& newer) const {
     std::unordered_map<std::string, AssetChange> diff;
-    visitChangesOn(newer, ChangeCollector<decltype(diff), AssetChange>{diff, &copiedChange});
+    visitChangesOn(newer, ChangeCollector<decltype(diff)>{diff});
     return diff;
 }
 
-std::unordered_map<std::string_view, AssetChangeView> Manifest::changesOn(const Manifest& newer) const {
-    std::unordered_map<std::string_view, AssetChangeView> changes;
-    visitChangesOn(newer, ChangeCollector<decltype(changes), AssetChangeView>{changes, &viewedChange});
+AssetChangeList Manifest::changesOn(const Manifest& newer) const {
+    AssetChangeList changes;
+    visitChangesOn(newer, ChangeCollector<decltype(changes)>{changes});
     return changes;
 }
 

@@ -65,9 +65,10 @@ public:
     void setUpdating(bool updating);
     void setAssetState(std::string_view key, AssetDownloadState state);
     // setAssetState of every asset `changes` adds or modifies, on a manifest read from one
-    // text; they were made by an older manifest's changesOn(*this). The document is walked in its own order instead of
-    // looked up once per asset: the same text, in a fraction of the time.
-    void setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+    // text; they were made by an older manifest's changesOn(*this). The document is walked
+    // in its own order instead of looked up once per asset: the same text, in a fraction of
+    // the time.
+    void setChangedAssetStates(const AssetChangeList& changes,
                                AssetDownloadState state);
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
@@ -85,10 +86,10 @@ public:
 
     // This is the older manifest: what changed, by asset key, on the way to `newer`.
     std::unordered_map<std::string, AssetChange> diffAgainst(const Manifest& newer) const;
-    // diffAgainst without a copy of any key or asset: they are the two manifests' own.
-    // It lists its entries in diffAgainst's order, so the files of an update listed from
-    // either are fetched in the same order.
-    std::unordered_map<std::string_view, AssetChangeView> changesOn(const Manifest& newer) const;
+    // The changes of diffAgainst without a copy of any key or asset (they are the two
+    // manifests' own), in a list instead of a map: the deleted and modified assets in this
+    // manifest's order, then the added ones in the newer's.
+    AssetChangeList changesOn(const Manifest& newer) const;
     // The assets of this older manifest that `newer` no longer lists, by key, without a copy:
     // the deletions alone, for the end of an update, where the whole difference is not needed.
     std::vector<std::pair<std::string_view, const ManifestAsset*>> deletedOn(const Manifest& newer) const;
