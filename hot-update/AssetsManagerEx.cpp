@@ -52,8 +52,8 @@ std::string downloadUrlOf(const std::string& packageUrl, const ManifestAsset& as
 constexpr size_t kListingSlices = 4;
 
 // The files to fetch for the changes of a comparison, in its order, and their sizes. The
-// strings are made on several threads, then moved into `units` in the comparison's order,
-// so the map, and the order its files are fetched in, are what listing one by one makes.
+// strings are made on several threads, then moved into `units` one by one in the
+// comparison's order, which decides the order its files are fetched in.
 void listUnits(const AssetChangeList& changes, const std::string& packageUrl, const std::string& stagingPath,
                std::unordered_map<std::string, PendingDownload>& units, double& totalBytes) {
     std::vector<std::pair<std::string_view, const ManifestAsset*>> fetched;

@@ -68,8 +68,7 @@ public:
     // text; they were made by an older manifest's changesOn(*this). The document is walked
     // in its own order instead of looked up once per asset: the same text, in a fraction of
     // the time.
-    void setChangedAssetStates(const AssetChangeList& changes,
-                               AssetDownloadState state);
+    void setChangedAssetStates(const AssetChangeList& changes, AssetDownloadState state);
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
     bool saveJson(const std::string& path) const;
