@@ -70,9 +70,13 @@ void SpineRenderOverLoop(benchmark::State& state, float stagger) {
     state.counters["render_over_loop"] = renderSeconds / loopSeconds;
 }
 
-BENCHMARK_CAPTURE(SpineRender, buffers, false, 0)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SpineRender, buffers_and_upload, true, 0)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SpineRender, buffers_out_of_step, false, bench::kOutOfStepStagger)->Arg(100)->Unit(benchmark::kMicrosecond);
+// On the wall clock, as the reference's loop times itself, so the two figures share a clock.
+BENCHMARK_CAPTURE(SpineRender, buffers, false, 0)->Arg(100)->Arg(500)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRender, buffers_and_upload, true, 0)->Arg(100)->Arg(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpineRender, buffers_out_of_step, false, bench::kOutOfStepStagger)
+    ->Arg(100)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SpineRenderOverLoop, in_step, 0)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SpineRenderOverLoop, out_of_step, bench::kOutOfStepStagger)->Arg(100)->Unit(benchmark::kMillisecond);
 
