@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "hot-update/AssetChange.h"
 #include "hot-update/ManifestAsset.h"
 
@@ -12,6 +16,9 @@ struct AssetChangeView {
     const ManifestAsset* asset = nullptr;
     AssetChangeKind kind = AssetChangeKind::Added;
 };
+
+// The changes between two manifests by key, in the order the manifests list their assets.
+using AssetChangeList = std::vector<std::pair<std::string_view, AssetChangeView>>;
 
 }  // namespace extension
 }  // namespace kite

@@ -16,6 +16,7 @@
 #include "hot-update/FileDigest.h"
 #include "hot-update/PackageExtractor.h"
 #include "hot-update/StagedInstallation.h"
+#include "hot-update/WorkSlices.h"
 #include "host/urlsession/TransportSettings.h"
 #include "network/Downloader.h"
 
@@ -46,19 +47,33 @@ std::string downloadUrlOf(const std::string& packageUrl, const ManifestAsset& as
     return url;
 }
 
-const ManifestAsset& changedAsset(const AssetChange& change) { return change.asset; }
-const ManifestAsset& changedAsset(const AssetChangeView& change) { return *change.asset; }
+// Threads that make the strings of a listing: each file needs three, and making them
+// waits mostly on memory.
+constexpr size_t kListingSlices = 4;
 
-// The files to fetch for the changes of a comparison, in its order, and their sizes.
-template <typename Changes>
-void listUnits(const Changes& changes, const std::string& packageUrl, const std::string& stagingPath,
+// The files to fetch for the changes of a comparison, in its order, and their sizes. The
+// strings are made on several threads, then moved into `units` one by one in the
+// comparison's order, which decides the order its files are fetched in.
+void listUnits(const AssetChangeList& changes, const std::string& packageUrl, const std::string& stagingPath,
                std::unordered_map<std::string, PendingDownload>& units, double& totalBytes) {
+    std::vector<std::pair<std::string_view, const ManifestAsset*>> fetched;
+    fetched.reserve(changes.size());
     for (const auto& [key, change] : changes) {
-        if (change.kind == AssetChangeKind::Deleted) continue;
-        const ManifestAsset& asset = changedAsset(change);
-        units.emplace(key, PendingDownload{downloadUrlOf(packageUrl, asset), stagingPath + asset.path,
-                                           std::string(key), asset.size});
-        totalBytes += asset.size;
+        if (change.kind != AssetChangeKind::Deleted) fetched.emplace_back(key, change.asset);
+    }
+    std::vector<std::pair<std::string, PendingDownload>> made(fetched.size());
+    forEachSlice(fetched.size(), kListingSlices, [&fetched, &made, &packageUrl, &stagingPath](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const auto& [key, asset] = fetched[i];
+            made[i].first.assign(key);
+            made[i].second = PendingDownload{downloadUrlOf(packageUrl, *asset), stagingPath + asset->path,
+                                             std::string(key), asset->size};
+        }
+    });
+    units.reserve(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        totalBytes += fetched[i].second->size;
+        units.emplace(std::move(made[i]));
     }
 }
 
@@ -439,7 +454,7 @@ struct AssetsManagerEx::RemoteManifestParse {
     Manifest* local = nullptr;
     // The comparison, made here for the main thread when it cannot be told here whether
     // there is an update to prepare.
-    AssetDiff diff;
+    AssetChangeList diff;
     bool compared = false;
     bool mayPrepare = false;
     std::string stagingPath;
@@ -455,7 +470,7 @@ struct AssetsManagerEx::RemoteManifestParse {
         parsed->parseFileText(readWholeFile(path), path);
         if (!parsed->isLoaded()) return;
         if (!mayPrepare) {
-            diff = local->diffAgainst(*parsed);
+            diff = local->changesOn(*parsed);
             compared = true;
             return;
         }
@@ -532,9 +547,9 @@ void AssetsManagerEx::onRemoteManifestParsed(RemoteManifestParse& parse) {
     if (parse.stagedTextWritten) std::remove(parse.preparedFile.c_str());
 }
 
-const AssetsManagerEx::AssetDiff& AssetsManagerEx::comparison(AssetDiff& made) {
+const AssetChangeList& AssetsManagerEx::comparison(AssetChangeList& made) {
     if (_parsedRemote != nullptr && _parsedRemote->compared) return _parsedRemote->diff;
-    made = _localManifest->diffAgainst(*_remoteManifest);
+    made = _localManifest->changesOn(*_remoteManifest);
     return made;
 }
 
@@ -690,8 +705,8 @@ void AssetsManagerEx::prepareUpdate() {
     _resuming = false;
     if (prepareResume()) return;
     RemoteManifestParse* prepared = preparedUpdate();
-    AssetDiff madeHere;
-    const AssetDiff* diff = prepared != nullptr ? nullptr : &comparison(madeHere);
+    AssetChangeList madeHere;
+    const AssetChangeList* diff = prepared != nullptr ? nullptr : &comparison(madeHere);
     const bool changed = prepared != nullptr ? prepared->changed : !diff->empty();
     if (_stagingManifest != nullptr) {
         // Left by an older or unfinished update of another version.

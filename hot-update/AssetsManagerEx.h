@@ -97,7 +97,6 @@ private:
     using UnitMap = std::unordered_map<std::string, PendingDownload>;
     struct UnzipRecord;
     struct RemoteManifestParse;
-    using AssetDiff = std::unordered_map<std::string, AssetChange>;
 
     void init(const std::string& manifestUrl, const std::string& storagePath);
     void createDownloader();
@@ -118,7 +117,7 @@ private:
     void onRemoteManifestParsed(RemoteManifestParse& parse);
     void continueWithRemoteManifest();
     // The comparison the worker made for these manifests, else one made now into `made`.
-    const AssetDiff& comparison(AssetDiff& made);
+    const AssetChangeList& comparison(AssetChangeList& made);
     // The worker's preparation of a new update, when it could make one; null otherwise.
     RemoteManifestParse* preparedUpdate() const;
     void reachUpToDate();

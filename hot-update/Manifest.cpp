@@ -13,6 +13,7 @@
 #include "foundation/files/FileWriter.h"
 #include "hot-update/AssetPathGuard.h"
 #include "hot-update/VersionText.h"
+#include "hot-update/WorkSlices.h"
 
 namespace kite {
 namespace extension {
@@ -76,6 +77,14 @@ AssetField assetFieldNamed(const rapidjson::Value& name) {
         }
     }
     return AssetField::Other;
+}
+
+// Threads that read the records of a manifest's assets: a manifest has hundreds of
+// thousands, each with a few strings to copy.
+constexpr size_t kReadingSlices = 4;
+
+std::string_view keyOf(const rapidjson::Value::Member& member) {
+    return std::string_view(member.name.GetString(), member.name.GetStringLength());
 }
 
 // Takes the member when it has the field's type; true when it was a path that was taken.
@@ -250,18 +259,7 @@ void Manifest::readWholeManifest(rapidjson::Value& root) {
     _documentEntries.clear();
     _documentOrder.clear();
     rapidjson::Value* assets = memberOf(root, "assets");
-    if (assets != nullptr && assets->IsObject()) {
-        _documentEntries.reserve(assets->MemberCount());
-        _documentOrder.reserve(assets->MemberCount());
-        for (auto member = assets->MemberBegin(); member != assets->MemberEnd(); ++member) {
-            std::string_view key(member->name.GetString(), member->name.GetStringLength());
-            auto [record, added] = _assets.try_emplace(std::string(key));
-            if (added) record->second = readAssetEntry(record->first, member->value);
-            // The first of two entries of one key is the one read, and so the one written.
-            const DocumentEntry entry{&member->value, &record->second};
-            if (_documentEntries.emplace(key, entry).second) _documentOrder.push_back(entry);
-        }
-    }
+    if (assets != nullptr && assets->IsObject()) readAssets(*assets);
     readSearchPaths(root);
     _loaded = true;
 }
@@ -282,7 +280,30 @@ void Manifest::readSearchPaths(const rapidjson::Value& root) {
     }
 }
 
-ManifestAsset Manifest::readAssetEntry(const std::string& key, const rapidjson::Value& value) {
+// The records are read on several threads, each from its own entries of the document, and
+// then filed one by one in the document's order: what one walk would file.
+void Manifest::readAssets(rapidjson::Value& assets) {
+    const size_t count = assets.MemberCount();
+    _documentEntries.reserve(count);
+    _documentOrder.reserve(count);
+    _assets.reserve(_assets.size() + count);
+    const auto first = assets.MemberBegin();
+    std::vector<std::pair<std::string, ManifestAsset>> records(count);
+    forEachSlice(count, kReadingSlices, [&first, &records](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const std::string_view key = keyOf(first[i]);
+            records[i] = {std::string(key), readAssetEntry(key, first[i].value)};
+        }
+    });
+    for (size_t i = 0; i < count; ++i) {
+        ManifestAsset* record = _assets.add(std::move(records[i].first), std::move(records[i].second)).first;
+        // The first of two entries of one key is the one read, and so the one written.
+        const DocumentEntry entry{&first[i].value, record};
+        if (_documentEntries.insert(keyOf(first[i]), entry)) _documentOrder.push_back(entry);
+    }
+}
+
+ManifestAsset Manifest::readAssetEntry(std::string_view key, const rapidjson::Value& value) {
     ManifestAsset asset;
     asset.downloadState = static_cast<int32_t>(AssetDownloadState::NotRecorded);
     bool pathRead = false;
@@ -310,20 +331,19 @@ std::string Manifest::getGroupVersion(const std::string& group) const {
 // ---- writing ----
 
 void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
-    auto entry = _documentEntries.find(key);
-    if (entry == _documentEntries.end()) {
+    DocumentEntry* entry = _documentEntries.find(key);
+    if (entry == nullptr) {
         // Read by an earlier parse of other text: nothing of it is in the kept document.
-        auto asset = _assets.find(std::string(key));
-        if (asset != _assets.end()) asset->second.downloadState = static_cast<int32_t>(state);
+        if (ManifestAsset* asset = _assets.findAsset(key)) asset->downloadState = static_cast<int32_t>(state);
         return;
     }
-    entry->second.asset->downloadState = static_cast<int32_t>(state);
-    if (!entry->second.value->IsObject()) return;
-    setMember(*entry->second.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
+    entry->asset->downloadState = static_cast<int32_t>(state);
+    if (!entry->value->IsObject()) return;
+    setMember(*entry->value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
               _document.GetAllocator());
 }
 
-void Manifest::setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
+void Manifest::setChangedAssetStates(const AssetChangeList& changes,
                                      AssetDownloadState state) {
     const auto value = static_cast<int32_t>(state);
     for (const auto& [key, change] : changes) {
@@ -388,36 +408,85 @@ bool Manifest::sameVersionsAs(const Manifest& other) const {
 
 // ---- differences and resuming ----
 
+namespace {
+
+// Threads that look up the assets of one manifest in the other: the look-ups wait mostly
+// on memory, and read both maps only.
+constexpr size_t kComparisonSlices = 4;
+
+// What became of one asset, found on any thread: unchanged when `asset` is null.
+struct AssetOutcome {
+    const ManifestAsset* asset = nullptr;
+    AssetChangeKind kind = AssetChangeKind::Added;
+};
+
+AssetOutcome outcomeOfOlder(const ManifestAsset& asset, const AssetTable& newer, const std::string& key) {
+    auto counterpart = newer.find(key);
+    if (counterpart == newer.end()) return {&asset, AssetChangeKind::Deleted};
+    if (counterpart->second.md5 != asset.md5) return {&counterpart->second, AssetChangeKind::Modified};
+    return {};
+}
+
+}  // namespace
+
+// The look-ups are made on several threads into one outcome per asset, then visited in the
+// order the two maps iterate, so visitors see what one walk of each would show them.
 template <typename Visit>
 void Manifest::visitChangesOn(const Manifest& newer, Visit&& visit) const {
-    for (const auto& [key, asset] : _assets) {
-        auto counterpart = newer._assets.find(key);
-        if (counterpart == newer._assets.end()) {
-            visit(key, asset, AssetChangeKind::Deleted);
-        } else if (counterpart->second.md5 != asset.md5) {
-            visit(key, counterpart->second, AssetChangeKind::Modified);
+    const AssetTable& older = _assets;
+    const AssetTable& current = newer._assets;
+    std::vector<AssetOutcome> outcomes(older.size() + current.size());
+    forEachSlice(outcomes.size(), kComparisonSlices, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i < older.size()) {
+                outcomes[i] = outcomeOfOlder(older[i].second, current, older[i].first);
+            } else if (const AssetTable::Entry& entry = current[i - older.size()]; older.count(entry.first) == 0) {
+                outcomes[i] = {&entry.second, AssetChangeKind::Added};
+            }
         }
-    }
-    for (const auto& [key, asset] : newer._assets) {
-        if (_assets.count(key) == 0) visit(key, asset, AssetChangeKind::Added);
+    });
+    // Room for every change at once, so the map is not rebuilt over and over as it grows.
+    visit.expect(static_cast<size_t>(std::count_if(outcomes.begin(), outcomes.end(),
+                                                   [](const AssetOutcome& outcome) { return outcome.asset != nullptr; })));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const AssetTable::Entry& entry = i < older.size() ? older[i] : current[i - older.size()];
+        if (outcomes[i].asset != nullptr) visit.change(entry.first, *outcomes[i].asset, outcomes[i].kind);
     }
 }
 
-// Both maps take the same keys in the same order, and a string and its view hash alike,
-// so they lay their entries out, and iterate them, alike.
+namespace {
+
+void addChange(std::unordered_map<std::string, AssetChange>& diff, const std::string& key, const ManifestAsset& asset,
+               AssetChangeKind kind) {
+    diff.emplace(key, AssetChange{asset, kind});
+}
+
+void addChange(AssetChangeList& changes, const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
+    changes.emplace_back(key, AssetChangeView{&asset, kind});
+}
+
+// Fills a map or a list of changes by key from visitChangesOn.
+template <typename Changes>
+struct ChangeCollector {
+    Changes& changes;
+
+    void expect(size_t count) { changes.reserve(count); }
+    void change(const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
+        addChange(changes, key, asset, kind);
+    }
+};
+
+}  // namespace
+
 std::unordered_map<std::string, AssetChange> Manifest::diffAgainst(const Manifest& newer) const {
     std::unordered_map<std::string, AssetChange> diff;
-    visitChangesOn(newer, [&diff](const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
-        diff.emplace(key, AssetChange{asset, kind});
-    });
+    visitChangesOn(newer, ChangeCollector<decltype(diff)>{diff});
     return diff;
 }
 
-std::unordered_map<std::string_view, AssetChangeView> Manifest::changesOn(const Manifest& newer) const {
-    std::unordered_map<std::string_view, AssetChangeView> changes;
-    visitChangesOn(newer, [&changes](const std::string& key, const ManifestAsset& asset, AssetChangeKind kind) {
-        changes.emplace(key, AssetChangeView{&asset, kind});
-    });
+AssetChangeList Manifest::changesOn(const Manifest& newer) const {
+    AssetChangeList changes;
+    visitChangesOn(newer, ChangeCollector<decltype(changes)>{changes});
     return changes;
 }
 

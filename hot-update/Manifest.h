@@ -12,6 +12,8 @@
 #include "foundation/Ref.h"
 #include "hot-update/AssetChange.h"
 #include "hot-update/AssetChangeView.h"
+#include "hot-update/AssetTable.h"
+#include "hot-update/FlatKeyIndex.h"
 #include "hot-update/ManifestAsset.h"
 #include "hot-update/PendingDownload.h"
 #include "hot-update/VersionCompareHandle.h"
@@ -57,16 +59,16 @@ public:
     bool isVersionLoaded() const { return _versionLoaded; }
     bool isLoaded() const { return _loaded; }
     bool isUpdating() const { return _updating; }
-    const std::unordered_map<std::string, ManifestAsset>& assetTable() const { return _assets; }
+    const AssetTable& assetTable() const { return _assets; }
     std::vector<std::string> getSearchPaths() const;
 
     void setUpdating(bool updating);
     void setAssetState(std::string_view key, AssetDownloadState state);
     // setAssetState of every asset `changes` adds or modifies, on a manifest read from one
-    // text; they were made by an older manifest's changesOn(*this). The document is walked in its own order instead of
-    // looked up once per asset: the same text, in a fraction of the time.
-    void setChangedAssetStates(const std::unordered_map<std::string_view, AssetChangeView>& changes,
-                               AssetDownloadState state);
+    // text; they were made by an older manifest's changesOn(*this). The document is walked
+    // in its own order instead of looked up once per asset: the same text, in a fraction of
+    // the time.
+    void setChangedAssetStates(const AssetChangeList& changes, AssetDownloadState state);
     // Replaces the file as a whole (temporary file, then rename), so a crash or a full disk
     // leaves the previous content; false, with a log line, when it could not be written.
     bool saveJson(const std::string& path) const;
@@ -83,10 +85,10 @@ public:
 
     // This is the older manifest: what changed, by asset key, on the way to `newer`.
     std::unordered_map<std::string, AssetChange> diffAgainst(const Manifest& newer) const;
-    // diffAgainst without a copy of any key or asset: they are the two manifests' own.
-    // It lists its entries in diffAgainst's order, so the files of an update listed from
-    // either are fetched in the same order.
-    std::unordered_map<std::string_view, AssetChangeView> changesOn(const Manifest& newer) const;
+    // The changes of diffAgainst without a copy of any key or asset (they are the two
+    // manifests' own), in a list instead of a map: the deleted and modified assets in this
+    // manifest's order, then the added ones in the newer's.
+    AssetChangeList changesOn(const Manifest& newer) const;
     // The assets of this older manifest that `newer` no longer lists, by key, without a copy:
     // the deletions alone, for the end of an update, where the whole difference is not needed.
     std::vector<std::pair<std::string_view, const ManifestAsset*>> deletedOn(const Manifest& newer) const;
@@ -105,11 +107,12 @@ private:
     void takeDocumentOf(const std::string& manifestUrl);
     // Only the entries that stay inside the storage folder.
     void readSearchPaths(const rapidjson::Value& root);
-    static ManifestAsset readAssetEntry(const std::string& key, const rapidjson::Value& value);
+    void readAssets(rapidjson::Value& assets);
+    static ManifestAsset readAssetEntry(std::string_view key, const rapidjson::Value& value);
     std::string withRoot(const std::string& entry) const;
     int compareWith(const Manifest& other, const VersionCompareHandle& handle) const;
-    // Calls visit(key, asset, kind) for each change on the way to `newer`, in one order
-    // whatever the visitor keeps.
+    // Calls visit.expect(count of changes), then visit.change(key, asset, kind) for each
+    // change on the way to `newer`, in one order whatever the visitor keeps.
     template <typename Visit>
     void visitChangesOn(const Manifest& newer, Visit&& visit) const;
 
@@ -125,7 +128,7 @@ private:
     std::vector<std::string> _groupOrder;
     std::unordered_map<std::string, std::string> _groupVersions;
     std::string _engineVersion;
-    std::unordered_map<std::string, ManifestAsset> _assets;
+    AssetTable _assets;
     std::vector<std::string> _searchPaths;
     rapidjson::Document _document;
     // The text the document was read from, which holds the document's strings: it was
@@ -139,7 +142,7 @@ private:
     };
     // Each asset of the kept document by key (the document's own text of it), so that
     // recording the states of every asset takes one look-up per asset.
-    std::unordered_map<std::string_view, DocumentEntry> _documentEntries;
+    FlatKeyIndex<DocumentEntry> _documentEntries;
     // The same entries in the document's order, the first of each key only.
     std::vector<DocumentEntry> _documentOrder;
 };

@@ -134,7 +134,7 @@ turns=$(mktemp)
 for turn in $(seq "${SPINE_BENCH_TURNS:-5}"); do
   for count in 100 500 1000; do
     reference=$(peer_loop --skeletons "$count")
-    build/bench/spine_render_bench --benchmark_filter="^SpineRender/buffers/$count\$" --benchmark_min_time=1 \
+    build/bench/spine_render_bench --benchmark_filter="^SpineRender/buffers/$count/" --benchmark_min_time=1 \
       --benchmark_out="$render_report" --benchmark_out_format=json >/dev/null 2>&1
     ours=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["us_per_skeleton_frame"])' \
       "$render_report")

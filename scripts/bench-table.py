@@ -68,15 +68,16 @@ def parts_of(run):
     return run.get("run_name", run["name"]).split("/")
 
 
-def named(runs, *pieces):
+def named(runs, *pieces, aggregates=True):
     """The runs whose name holds every piece as one of its '/'-parts (a piece ending in '*' as
-    the start of one), without errors; the median aggregate where there are aggregates."""
+    the start of one), without errors; the median aggregate where there are aggregates, unless
+    the repetitions themselves are asked for."""
     def fits(run):
         parts = parts_of(run)
         return all(any(p == piece or (piece.endswith("*") and p.startswith(piece[:-1])) for p in parts)
                    for piece in pieces)
     found = [r for r in runs if fits(r) and not r.get("error_occurred")]
-    medians = [r for r in found if r.get("aggregate_name") == "median"]
+    medians = [r for r in found if r.get("aggregate_name") == "median"] if aggregates else []
     return medians or [r for r in found if r.get("run_type", "iteration") == "iteration"]
 
 
@@ -90,6 +91,12 @@ def value(runs, *pieces, counter="real_time", scale=1.0):
         elif counter in run:
             values.append(float(run[counter]))
     return statistics.median(values) * scale if values else NAN
+
+
+def least(runs, *pieces, counter):
+    """The smallest of a counter over the matching runs' repetitions."""
+    values = [float(run[counter]) for run in named(runs, *pieces, aggregates=False) if counter in run]
+    return min(values) if values else NAN
 
 
 def names_with(runs, prefix):
@@ -221,15 +228,18 @@ def group_spine(rep):
     pattern = "^SpineRender/buffers/"
     counts = [n for n in (100, 500, 1000) if any(name.split("/")[2:3] == [str(n)] for name in listed("spine_render_bench", pattern))]
 
+    # The peer's figure is the best of three rounds of its loop on the wall clock: ours is the
+    # best of three repetitions, which time on the wall clock too.
     def kite():
-        return gbench("spine_render_bench", "--benchmark_min_time=1", f"--benchmark_filter={pattern}")
+        return gbench("spine_render_bench", "--benchmark_min_time=1", "--benchmark_repetitions=3",
+                      f"--benchmark_filter={pattern}")
 
     def peer():
         return {n: spine_peer(n) for n in counts}
 
     runs, theirs = in_turns(rep, kite, peer)
     for n in (100, 500, 1000):
-        ours = value(runs, "SpineRender", "buffers", str(n), counter="us_per_skeleton_frame")
+        ours = least(runs, "SpineRender", "buffers", str(n), counter="us_per_skeleton_frame")
         figure(f"spine{n}", f"Spine update + render, {n} skeletons, per skeleton-frame", "@pixi-spine/runtime-3.8 update (JIT)",
                "us", "peer/kite", (">=", 5.0)).add(ours, theirs.get(n, NAN))
 

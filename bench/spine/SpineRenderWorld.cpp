@@ -114,10 +114,13 @@ RenderWorld::~RenderWorld() {
 }
 
 void RenderWorld::frame() {
-    middleware::MiddlewareManager* manager = middleware::MiddlewareManager::getInstance();
-    manager->update(1.0f / 60);
-    manager->render(1.0f / 60);
+    update();
+    render();
 }
+
+void RenderWorld::update() { middleware::MiddlewareManager::getInstance()->update(1.0f / 60); }
+
+void RenderWorld::render() { middleware::MiddlewareManager::getInstance()->render(1.0f / 60); }
 
 size_t RenderWorld::batches() const {
     size_t total = 0;

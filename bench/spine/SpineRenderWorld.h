@@ -53,8 +53,10 @@ public:
     // With a stagger, skeleton i's track starts stagger * i seconds in: out of step, as in a
     // game, so no two skeletons pose the same time (real time only).
     bool open(int skeletons, Mode mode, float stagger = 0);
-    // One frame of the manager's passes, as the render flow runs them.
+    // One frame of the manager's passes, as the render flow runs them: update, then render.
     void frame();
+    void update();
+    void render();
     size_t batches() const;
     // Runs the benchmark's frames: microseconds per skeleton-frame, batches per skeleton and
     // heap allocations per frame.

@@ -126,13 +126,15 @@ TEST_F(ManifestTest, DeletionsAreTheDiffsDeletedEntriesAlone) {
     EXPECT_EQ(deleted, (std::map<std::string, std::string>{{"also-gone", "also-gone"}, {"gone", "g/p"}}));
 }
 
-// The files of an update are fetched in the order of its comparison, whichever of the two
-// made it: a comparison without copies must list the same changes in the same order.
-TEST_F(ManifestTest, ChangesWithoutCopiesComeInTheOrderOfTheDiff) {
+// The files of an update are fetched in the order of its comparison, whichever thread made
+// it: the changes without copies are the diff's, in the local manifest's order and then, for
+// the added assets, the remote's.
+TEST_F(ManifestTest, ChangesWithoutCopiesAreTheDiffsInTheManifestsOrder) {
     std::string localText = R"({"assets": {)";
     std::string remoteText = R"({"assets": {)";
     for (int i = 0; i < 3000; ++i) {
-        const std::string key = "\"res/a" + std::to_string(i) + ".png\"";
+        // Keys that sort in another order than the files list them.
+        const std::string key = "\"res/a" + std::to_string((i * 7919) % 3000) + ".png\"";
         const char* separator = i == 0 ? "" : ", ";
         // Some kept, some changed, a third only in the local and a third only in the remote.
         if (i % 3 != 2) localText += separator + key + R"(: {"md5": "1"})";
@@ -143,12 +145,20 @@ TEST_F(ManifestTest, ChangesWithoutCopiesComeInTheOrderOfTheDiff) {
     const auto diff = local->diffAgainst(*remote);
     const auto changes = local->changesOn(*remote);
     ASSERT_EQ(changes.size(), diff.size());
-    auto view = changes.begin();
-    for (const auto& [key, change] : diff) {
-        EXPECT_EQ(view->first, key);
-        EXPECT_EQ(view->second.kind, change.kind) << key;
-        EXPECT_EQ(view->second.asset->md5, change.asset.md5) << key;
-        ++view;
+    std::vector<std::string_view> expectedOrder;
+    for (const auto& [key, asset] : local->assetTable()) {
+        if (diff.count(key) != 0) expectedOrder.push_back(key);
+    }
+    for (const auto& [key, asset] : remote->assetTable()) {
+        if (diff.count(key) != 0 && diff.at(key).kind == AssetChangeKind::Added) expectedOrder.push_back(key);
+    }
+    ASSERT_EQ(expectedOrder.size(), changes.size());
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const auto& [key, change] = changes[i];
+        EXPECT_EQ(key, expectedOrder[i]);
+        const AssetChange& copied = diff.at(std::string(key));
+        EXPECT_EQ(change.kind, copied.kind) << key;
+        EXPECT_EQ(change.asset->md5, copied.asset.md5) << key;
     }
 }
 
@@ -179,6 +189,37 @@ TEST_F(ManifestTest, ChangedAssetStatesAtOnceWriteWhatOneByOneWrites) {
         EXPECT_EQ(assetOf(*atOnce, key).downloadState, static_cast<int>(AssetDownloadState::Pending)) << key;
     }
     EXPECT_EQ(assetOf(*atOnce, "kept").downloadState, static_cast<int>(AssetDownloadState::NotRecorded));
+}
+
+// A manifest of thousands of assets is read in parts at once: each asset still gets its own
+// record, the first entry of a key repeated far apart is the one read, and states land on it.
+TEST_F(ManifestTest, ManyAssetsReadAtOnceKeepTheirOwnRecordsAndTheFirstOfAKey) {
+    constexpr int kAssets = 5000;
+    std::string text = R"({"assets": {"repeated": {"md5": "first"}, )";
+    for (int i = 0; i < kAssets; ++i) {
+        const std::string index = std::to_string(i);
+        text += "\"res/a" + index + "\": {\"md5\": \"m" + index + "\", \"size\": " + index + "}, ";
+    }
+    text += R"("repeated": {"md5": "second"}}})";
+    Parsed manifest(text);
+    ASSERT_EQ(manifest->assetTable().size(), static_cast<size_t>(kAssets + 1));
+    for (int i = 0; i < kAssets; ++i) {
+        const std::string key = "res/a" + std::to_string(i);
+        const ManifestAsset& asset = assetOf(*manifest, key);
+        EXPECT_EQ(asset.md5, "m" + std::to_string(i)) << key;
+        EXPECT_EQ(asset.path, key);
+        EXPECT_EQ(asset.size, static_cast<float>(i)) << key;
+    }
+    EXPECT_EQ(assetOf(*manifest, "repeated").md5, "first");
+    manifest->setAssetState("repeated", AssetDownloadState::Downloaded);
+    manifest->setAssetState("res/a4999", AssetDownloadState::Downloading);
+    const rapidjson::StringBuffer saved = manifest->toJsonText();
+    rapidjson::Document document;
+    document.Parse(saved.GetString(), saved.GetSize());
+    const rapidjson::Value& assets = document["assets"];
+    EXPECT_EQ(assets.MemberBegin()->value["downloadState"].GetInt(), 2);
+    EXPECT_FALSE((assets.MemberEnd() - 1)->value.HasMember("downloadState"));
+    EXPECT_EQ((assets.MemberEnd() - 2)->value["downloadState"].GetInt(), 1);
 }
 
 TEST_F(ManifestTest, SetUpdatingOnAnUnloadedManifestChangesNothing) {
