@@ -1,4 +1,5 @@
 #include "SpineRenderWorld.h"
+#include "SpineWorkload.h"
 
 #include "middleware/MiddlewareManager.h"
 #include "middleware/Texture2D.h"
@@ -130,14 +131,15 @@ size_t RenderWorld::batches() const {
 void RenderWorld::measureFrames(benchmark::State& state, int skeletons) {
     size_t allocations = 0;
     size_t frames = 0;
-    for (auto _ : state) {
-        const size_t before = heapAllocationCount();
-        frame();
-        allocations += heapAllocationCount() - before;
-        ++frames;
-    }
-    state.counters["us_per_skeleton_frame"] = benchmark::Counter(
-        static_cast<double>(skeletons) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double seconds = secondsOf([&] {
+        for (auto _ : state) {
+            const size_t before = heapAllocationCount();
+            frame();
+            allocations += heapAllocationCount() - before;
+            ++frames;
+        }
+    });
+    state.counters["us_per_skeleton_frame"] = frames > 0 ? wallMicrosecondsPer(seconds, static_cast<double>(frames) * skeletons) : 0;
     state.counters["batches_per_skeleton"] = static_cast<double>(batches()) / skeletons;
     state.counters["allocations_per_frame"] =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -80,14 +79,6 @@ private:
     std::vector<Ref*> _skeletons;
     std::vector<renderer::CustomAssembler*> _assemblers;
 };
-
-// The seconds that frames() takes.
-template <typename Frames>
-double secondsOf(Frames frames) {
-    const auto start = std::chrono::steady_clock::now();
-    frames();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The renderer's frame without the upload of its buffers.
 using GLStubbed = renderer::stub::GLStubbed;

@@ -51,13 +51,14 @@ void runFrames(benchmark::State& state, float stagger, int skeletons) {
     }
     for (int i = 0; i < 60; ++i) workload.frame(1.0f / 60);
     size_t before = counter.allocations;
-    for (auto _ : state) {
-        for (int frame = 0; frame < Frames; ++frame) workload.frame(1.0f / 60);
-        benchmark::DoNotOptimize(workload.worldFloats());
-    }
+    const double seconds = kite::bench::secondsOf([&] {
+        for (auto _ : state) {
+            for (int frame = 0; frame < Frames; ++frame) workload.frame(1.0f / 60);
+            benchmark::DoNotOptimize(workload.worldFloats());
+        }
+    });
     double frames = (double)state.iterations() * Frames;
-    state.counters["us_per_skeleton_frame"] =
-        benchmark::Counter(Frames * skeletons * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_skeleton_frame"] = kite::bench::wallMicrosecondsPer(seconds, frames * skeletons);
     state.counters["allocations_per_frame"] = (double)(counter.allocations - before) / frames;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,20 @@ namespace bench {
 // Skeletons out of step start their tracks this many seconds apart: not a multiple of the
 // frame, so no two of them ever ask a timeline for the same time.
 constexpr float kOutOfStepStagger = 0.0137f;
+
+// The seconds that frames() takes.
+template <typename Frames>
+double secondsOf(Frames frames) {
+    const auto start = std::chrono::steady_clock::now();
+    frames();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Microseconds of wall-clock time per unit. The reference runtime's loop that these figures
+// are divided into is timed on the wall clock; a rate counter of the benchmark library would
+// divide by the thread's CPU time instead, which leaves out the time the thread waited for a
+// core, so on a busy machine the ratio grew with the load.
+inline double wallMicrosecondsPer(double seconds, double units) { return seconds * 1e6 / units; }
 
 // The benchmark's frame: for each of many skeletons of one data, update its animation
 // state, apply it, pose the bones and compute every slot's world vertices.

@@ -221,19 +221,18 @@ void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skelet
     // Read once: the timelines' stores to bones would make the compiler read them again for
     // each timeline. Neither list changes while a track is applied.
     Timeline* const* list = timelines.buffer();
-    Bone* const* bones = skeleton.getBones().buffer();
-    size_t boneCount = skeleton.getBones().size();
+    const BoneRun bones = skeleton.getBoneRun();
     for (size_t i = 0, n = timelines.size(); i < n; ++i) {
         Timeline* timeline = list[i];
         switch (timeline->getDirectKind()) {
             case Timeline::Direct_Rotate:
-                static_cast<RotateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
+                static_cast<RotateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
                 break;
             case Timeline::Direct_TranslateLinear:
-                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, boneCount, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, animationTime, alpha, Blend);
                 break;
             case Timeline::Direct_Translate:
-                static_cast<TranslateTimeline*>(timeline)->pose(bones, boneCount, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
                 break;
             default:
                 if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
@@ -364,8 +363,9 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
     }
     const Vector<float>& frames = timeline->frames();
     int boneIndex = timeline->getBoneIndex();
-    if (boneIndex < 0 || (size_t)boneIndex >= skeleton.getBones().size() || frames.size() == 0) return;
-    Bone& bone = *skeleton.getBones()[boneIndex];
+    const BoneRun bones = skeleton.getBoneRun();
+    if (boneIndex < 0 || (size_t)boneIndex >= bones.size() || frames.size() == 0) return;
+    Bone& bone = bones[boneIndex];
     if (!bone.isActive()) return;
     float setup = bone.getData().getRotation();
     float r1, r2;

@@ -65,6 +65,8 @@ Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world)
 // address is gone.
 Bone::~Bone() { SpineExtension::forget(this, __FILE__, __LINE__); }
 
+Vector<Bone*>& Bone::getChildren() { return _skeleton.getBoneChildren(_data.getIndex()); }
+
 void Bone::update() { updateFromLocalPose(); }
 
 void Bone::updateWorldTransform() { updateFromLocalPose(); }

@@ -66,7 +66,8 @@ public:
     BoneData& getData() { return _data; }
     Skeleton& getSkeleton() { return _skeleton; }
     Bone* getParent() { return _parent; }
-    Vector<Bone*>& getChildren() { return _children; }
+    // Kept by the skeleton: they are read only when the update order is built.
+    Vector<Bone*>& getChildren();
 
     float getX() const { return _x; }
     void setX(float v) { _x = v; }
@@ -154,7 +155,6 @@ private:
     float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
     float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
     Skeleton& _skeleton;
-    Vector<Bone*> _children;
 };
 
 }  // namespace spine

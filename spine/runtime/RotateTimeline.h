@@ -21,12 +21,11 @@ public:
     int getPropertyId() override;
     // The body of apply, inline for the animation state's loop over a track's timelines.
     SPINE_HOT_INLINE void pose(Skeleton& skeleton, float time, float alpha, MixBlend blend) {
-        Vector<Bone*>& bones = skeleton.getBones();
-        pose(bones.buffer(), bones.size(), time, alpha, blend);
+        pose(skeleton.getBoneRun(), time, alpha, blend);
     }
     // pose with the skeleton's bones read once by a caller that poses many timelines: the
     // bones' stores would otherwise make the compiler read them again for each.
-    SPINE_HOT_INLINE void pose(Bone* const* bones, size_t boneCount, float time, float alpha, MixBlend blend);
+    SPINE_HOT_INLINE void pose(const BoneRun& bones, float time, float alpha, MixBlend blend);
 
     void setFrame(int frameIndex, float time, float degrees);
     int getBoneIndex() const { return _boneIndex; }
@@ -44,18 +43,19 @@ private:
     Vector<float> _frames;
 };
 
-void RotateTimeline::pose(Bone* const* bones, size_t boneCount, float time, float alpha, MixBlend blend) {
-    size_t size = _frames.size();
+void RotateTimeline::pose(const BoneRun& bones, float time, float alpha, MixBlend blend) {
     // A negative index converts to a size past any skeleton's bones.
-    if ((size_t)_boneIndex >= boneCount || size == 0) return;
-    Bone& bone = *bones[_boneIndex];
+    if ((size_t)_boneIndex >= bones.size()) return;
+    Bone& bone = bones[_boneIndex];
     if (!bone.isActive()) return;
-    const float* frames = _frames.buffer();
     float setup = bone.getData().getRotation();
     // Values are kept only for times between the first and the last key, so a time recalled
-    // needs neither end's test.
+    // needs neither end's test, nor the test for keys at all.
     float r;
     if (!recallKeyed(time, &r, 1)) {
+        size_t size = _frames.size();
+        if (size == 0) return;
+        const float* frames = _frames.buffer();
         if (time < frames[0]) {
             if (blend == MixBlend_Setup) {
                 bone.setRotation(setup);

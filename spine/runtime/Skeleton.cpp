@@ -31,7 +31,7 @@ constexpr size_t kLine = 64;
 constexpr size_t kSlotStride = (sizeof(Slot) + kLine - 1) / kLine * kLine;
 // Bones lie one after another from a line's start, in the order of their data, which the
 // timelines and the world transform mostly follow: a skeleton's bones are one run of lines.
-constexpr size_t kBoneStride = (sizeof(Bone) + alignof(Bone) - 1) / alignof(Bone) * alignof(Bone);
+constexpr size_t kBoneStride = BoneRun::kStride;
 
 // Memory for bytes from the start of a line; the block as allocated, to free, goes to block.
 char* allocateLines(size_t bytes, char** block) {
@@ -45,6 +45,7 @@ Skeleton::Skeleton(SkeletonData* data)
     : _data(data), _skin(nullptr), _color(1, 1, 1, 1), _time(0), _scaleX(1), _scaleY(1), _x(0), _y(0) {
     Vector<BoneData*>& boneDatas = data->getBones();
     _bones.ensureCapacity(boneDatas.size());
+    _boneChildren.setSize(boneDatas.size(), Vector<Bone*>());
     _worlds = reinterpret_cast<Bone::World*>(allocateLines(boneDatas.size() * sizeof(Bone::World), &_worldBlock));
     _boneLines = allocateLines(boneDatas.size() * kBoneStride, &_boneBlock);
     for (size_t i = 0; i < boneDatas.size(); ++i) {
@@ -132,6 +133,9 @@ void Skeleton::updateCache() {
         }
     }
     for (size_t i = 0; i < _bones.size(); ++i) sortBone(_bones[i]);
+    const BoneRun run = getBoneRun();
+    _cacheIsBoneRun = _updateCache.size() == run.size();
+    for (size_t i = 0; i < _updateCache.size() && _cacheIsBoneRun; ++i) _cacheIsBoneRun = _updateCache[i] == &run[i];
 }
 
 void Skeleton::printUpdateCache() {
@@ -276,10 +280,28 @@ void Skeleton::updateWorldTransform() {
     }
 }
 
+namespace {
+// The entries of an update order that holds nothing but bones, as bones.
+struct CachedBones {
+    Updatable* const* cache;
+    Bone& operator[](size_t index) const { return *static_cast<Bone*>(cache[index]); }
+};
+}  // namespace
+
 // A cache of bones alone, the common case, poses each bone from its own local values only,
-// which no earlier entry changes: their angles' sines and cosines are all computed first,
-// four at a time, then the bones are posed in order with them.
+// which no earlier entry changes.
 bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
+    if (_cacheIsBoneRun) return poseInOrder(getBoneRun(), count);
+    for (size_t i = 0; i < count; ++i) {
+        if (!cache[i]->isBone()) return false;
+    }
+    return poseInOrder(CachedBones{cache}, count);
+}
+
+// The bones' angles' sines and cosines are all computed first, four at a time, then the
+// bones are posed in order with them; false, having posed none, without room for them.
+template <typename Bones>
+bool Skeleton::poseInOrder(const Bones& bones, size_t count) {
     size_t padded = (count + 3) & ~(size_t)3;
     // Scratch on the stack for skeletons of common sizes: it stays in the nearest cache from
     // one skeleton to the next, where each skeleton's own would be more lines to wait for.
@@ -298,11 +320,7 @@ bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
 #elif defined(__GNUC__)
 #pragma GCC unroll 4
 #endif
-    for (size_t i = 0; i < count; ++i) {
-        Updatable* updatable = cache[i];
-        if (!updatable->isBone()) return false;
-        angles[i] = static_cast<Bone*>(updatable)->localAxisAngle();
-    }
+    for (size_t i = 0; i < count; ++i) angles[i] = bones[i].localAxisAngle();
     for (size_t i = count; i < padded; ++i) angles[i] = 0;
     for (size_t i = 0; i < padded; i += 4) MathUtil::sinCosDeg4(angles + i, sines + i, cosines + i);
 #if defined(__clang__)
@@ -310,13 +328,13 @@ bool Skeleton::poseBonesOnly(Updatable* const* cache, size_t count) {
 #elif defined(__GNUC__)
 #pragma GCC unroll 2
 #endif
-    for (size_t i = 0; i < count; ++i) static_cast<Bone*>(cache[i])->updateWorldTransform(sines[i], cosines[i]);
+    for (size_t i = 0; i < count; ++i) bones[i].updateWorldTransform(sines[i], cosines[i]);
     return true;
 }
 
 void Skeleton::prefetchPose() const {
-    prefetchBytes(_bones.buffer(), _bones.size() * sizeof(Bone*));
-    prefetchBytes(_updateCache.buffer(), _updateCache.size() * sizeof(Updatable*));
+    // The timelines of bones and an update order of the bone block find bones in the block.
+    if (!_cacheIsBoneRun) prefetchBytes(_updateCache.buffer(), _updateCache.size() * sizeof(Updatable*));
     prefetchBytes(_boneLines, _bones.size() * kBoneStride);
     prefetchBytes(_worlds, _bones.size() * sizeof(Bone::World));
 }

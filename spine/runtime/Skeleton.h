@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "spine/runtime/Bone.h"
+#include "spine/runtime/BoneRun.h"
 #include "spine/runtime/Color.h"
 #include "spine/runtime/SpineObject.h"
 #include "spine/runtime/SpineString.h"
@@ -37,8 +38,9 @@ public:
     // Poses with a parent bone standing in for the skeleton's own placement.
     void updateWorldTransform(Bone* parent);
     // Ask the caches for what the next world transform reads and writes (the bones, their
-    // world entries, the update order), or for what drawing reads (the draw order, the slots'
-    // first lines, the world entries), while the skeleton before is worked on.
+    // world entries, the update order unless it is the bone block), or for what drawing reads
+    // (the draw order, the slots' first lines, the world entries), while the skeleton before
+    // is worked on.
     void prefetchPose() const;
     void prefetchDrawing() const;
 
@@ -66,6 +68,11 @@ public:
     Bone* getRootBone();
     SkeletonData* getData() { return _data; }
     Vector<Bone*>& getBones() { return _bones; }
+    // The same bones, found by their place in the skeleton's block.
+    BoneRun getBoneRun() const { return BoneRun(_boneLines, _bones.size()); }
+    // The children of the bone of the given index: apart from the bones, which then take fewer
+    // lines each in the frame's passes over them.
+    Vector<Bone*>& getBoneChildren(size_t boneIndex) { return _boneChildren[boneIndex]; }
     Vector<Updatable*>& getUpdateCacheList() { return _updateCache; }
     Vector<Slot*>& getSlots() { return _slots; }
     Vector<Slot*>& getDrawOrder() { return _drawOrder; }
@@ -109,6 +116,9 @@ private:
     // Poses the bones of a cache that holds nothing else; false, having posed none, when it
     // holds something else.
     bool poseBonesOnly(Updatable* const* cache, size_t count);
+    // Poses count bones in the order bones[0], bones[1], ... each from its own local values.
+    template <typename Bones>
+    bool poseInOrder(const Bones& bones, size_t count);
     bool skinHasConstraint(void* constraintData);
 
     SkeletonData* _data;
@@ -122,6 +132,7 @@ private:
     char* _boneLines = nullptr;
     char* _slotLines = nullptr;
     Vector<Bone*> _bones;
+    Vector<Vector<Bone*>> _boneChildren;
     Vector<Slot*> _slots;
     Vector<Slot*> _drawOrder;
     Vector<IkConstraint*> _ikConstraints;
@@ -139,6 +150,9 @@ private:
     float _x, _y;
     // Slots start in state 0.
     int _attachmentStateCeiling = 0;
+    // The update order is every bone in the order of the bone block, the common case: the
+    // world transform then walks the block instead of the order's pointers.
+    bool _cacheIsBoneRun = false;
 };
 
 }  // namespace spine

@@ -21,16 +21,16 @@ public:
     int getPropertyId() override;
     // The body of apply, inline for the animation state's loop over a track's timelines.
     SPINE_HOT_INLINE void pose(Skeleton& skeleton, float time, float alpha, MixBlend blend) {
-        Vector<Bone*>& bones = skeleton.getBones();
-        pose(bones.buffer(), bones.size(), time, alpha, blend);
+        pose(skeleton.getBoneRun(), time, alpha, blend);
     }
     // pose with the skeleton's bones read once by a caller that poses many timelines; Linear
     // when the timeline's kind says every curve is linear.
     template <bool Linear = false>
-    SPINE_HOT_INLINE void pose(Bone* const* bones, size_t boneCount, float time, float alpha, MixBlend blend) {
-        // A negative index converts to a size past any skeleton's bones.
-        if ((size_t)_boneIndex >= boneCount || _frames.size() == 0) return;
-        Bone* bone = bones[_boneIndex];
+    SPINE_HOT_INLINE void pose(const BoneRun& bones, float time, float alpha, MixBlend blend) {
+        // A negative index converts to a size past any skeleton's bones; offsetsAt tells a
+        // timeline without keys.
+        if ((size_t)_boneIndex >= bones.size()) return;
+        Bone* bone = &bones[_boneIndex];
         if (!bone->isActive()) return;
         const BoneData& data = bone->getData();
         float x = bone->getX(), y = bone->getY();
@@ -59,10 +59,10 @@ protected:
 
     // The active bone this timeline keys, or null when it is missing or inactive.
     Bone* targetBone(Skeleton& skeleton) {
-        Vector<Bone*>& bones = skeleton.getBones();
+        const BoneRun bones = skeleton.getBoneRun();
         // A negative index converts to a size past any skeleton's bones.
         if ((size_t)_boneIndex >= bones.size() || _frames.size() == 0) return nullptr;
-        Bone* bone = bones[_boneIndex];
+        Bone* bone = &bones[_boneIndex];
         return bone->isActive() ? bone : nullptr;
     }
 
@@ -119,9 +119,10 @@ protected:
     SPINE_HOT_INLINE bool offsetsAt(float time, float alpha, MixBlend blend, float setupX, float setupY, float& x, float& y) {
         const float currentX = x, currentY = y;
         // Values are kept only for times between the first and the last key, so a time
-        // recalled needs neither end's test.
+        // recalled needs neither end's test, nor the test for keys at all.
         float keyed[2];
         if (!recallKeyed(time, keyed, 2)) {
+            if (_frames.size() == 0) return false;
             if (time < _frames[0]) {
                 if (blend == MixBlend_Setup) {
                     x = setupX;

@@ -15,6 +15,7 @@
 #include "spine/runtime/Polygon.h"
 #include "spine/runtime/PowInterpolation.h"
 #include "spine/runtime/RegionAttachment.h"
+#include "spine/runtime/RotateTimeline.h"
 #include "spine/runtime/ScaleTimeline.h"
 #include "spine/runtime/PowOutInterpolation.h"
 #include "spine/runtime/Skeleton.h"
@@ -179,6 +180,28 @@ TEST(RuntimePieces, APathConstraintWithoutBonesPlacesNothing) {
             EXPECT_EQ(0, root->getC());
         }
         delete data;
+    }
+}
+
+// A timeline of a bone whose keys were never set poses nothing, whatever the blend.
+TEST(RuntimePieces, BoneTimelinesWithoutKeysLeaveTheirBoneAsItIs) {
+    SkeletonData data;
+    data.getBones().add(new BoneData(0, "root"));
+    Skeleton skeleton(&data);
+    Bone& bone = *skeleton.getRootBone();
+    RotateTimeline rotate(0);
+    TranslateTimeline translate(0);
+    Timeline* const timelines[] = {&rotate, &translate};
+    for (Timeline* timeline : timelines) {
+        for (MixBlend blend : {MixBlend_Setup, MixBlend_First, MixBlend_Replace, MixBlend_Add}) {
+            bone.setRotation(30);
+            bone.setX(4);
+            bone.setY(5);
+            timeline->apply(skeleton, 0, 0.5f, nullptr, 1, blend, MixDirection_In);
+            EXPECT_EQ(30, bone.getRotation()) << timeline->getPropertyId() << " blend " << blend;
+            EXPECT_EQ(4, bone.getX()) << timeline->getPropertyId() << " blend " << blend;
+            EXPECT_EQ(5, bone.getY()) << timeline->getPropertyId() << " blend " << blend;
+        }
     }
 }
 
