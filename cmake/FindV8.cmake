@@ -43,7 +43,12 @@ if(V8_FOUND AND NOT TARGET V8::V8 AND NOT KITE_SANITIZE)
     IMPORTED_LOCATION "${V8_LINKED_LIBRARY}"
     INTERFACE_INCLUDE_DIRECTORIES "${V8_INCLUDE_DIR}"
     # Debian's build of V8 10.2 uses neither pointer compression nor the sandbox.
-    INTERFACE_COMPILE_DEFINITIONS "V8_DEPRECATION_WARNINGS=1")
+    INTERFACE_COMPILE_DEFINITIONS "V8_DEPRECATION_WARNINGS=1"
+    # The loader looks each symbol up in the program's libraries in the order they were
+    # linked. libnode, the C++ and C libraries answer nearly all lookups, so they come
+    # first, in their usual order; none of the libraries they now go ahead of defines a
+    # name of theirs, so no binding changes.
+    INTERFACE_LINK_OPTIONS "LINKER:--push-state,--no-as-needed;${V8_LINKED_LIBRARY};-l:libstdc++.so.6;-l:libm.so.6;-l:libgcc_s.so.1;-l:libc.so.6;LINKER:--pop-state")
 elseif(V8_FOUND AND NOT TARGET V8::V8)
   # A sanitizer build links the engine's own libraries as shared ones. libnode is built
   # without RTTI and exports its copies of standard templates' vtables (shared_ptr's
