@@ -21,9 +21,10 @@ long loaderCount(const std::string& err, const std::string& what) {
     return std::regex_search(err, match, line) ? std::stol(match[1]) : -1;
 }
 
-// Every symbol the loader looks up before main() is start-up time (about a microsecond
-// each here). libnode bound at once costs some 64,000 lookups; with its function calls
-// bound on first use about 34,000 are left, most of them libnode's vtables and data.
+// Every symbol the loader looks up before main() is start-up time (about half a
+// microsecond each here). libnode bound at once costs some 64,000 lookups; with its
+// function calls bound on first use about 30,000 are left, most of them libnode's vtables
+// and data.
 TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
     const PlayerRun run = runPlayer("--version", "LD_DEBUG=statistics ");
     ASSERT_EQ(run.status, 0) << run.err;
