@@ -8,15 +8,12 @@
 
 #include <cstdarg>
 
-#include "host/app/ForwardedFunctions.h"
-#include "host/app/SystemLibrary.h"
+#include "foundation/ForwardedFunctions.h"
+#include "foundation/SystemLibrary.h"
 
 namespace {
 
-kite::host::SystemLibrary& curlLibrary() {
-    static kite::host::SystemLibrary library("libcurl.so.4", "no URL can be fetched");
-    return library;
-}
+KITE_SYSTEM_LIBRARY(curlLibrary, "libcurl.so.4", "no URL can be fetched")
 
 // The one argument after the option: a long, a curl_off_t, a pointer or a function pointer,
 // each passed in one 64-bit argument slot, so it is read and handed on as a pointer.

@@ -34,11 +34,11 @@ TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
 }
 
 // Libraries the runtime opens when a feature first needs them, which the sample's first
-// frames (sprites, a label, DragonBones, storage) never do; each would add its own and its
-// dependencies' mapping, lookups and constructors to every start.
+// frames (sprites from PNG files, a label, DragonBones, storage) never do; each would add
+// its own and its dependencies' mapping, lookups and constructors to every start.
 const char* const kLibrariesOpenedOnFirstUse[] = {
-    "libcairo.so.2",       "libpango-1.0.so.0", "libpangocairo-1.0.so.0",
-    "libgobject-2.0.so.0", "libglib-2.0.so.0",  "libcurl.so.4",
+    "libcairo.so.2", "libpango-1.0.so.0", "libpangocairo-1.0.so.0", "libgobject-2.0.so.0", "libglib-2.0.so.0",
+    "libcurl.so.4",  "libtiff.so.6",      "libLerc.so.4",           "libwebp.so.7",        "libminizip.so.1",
 };
 
 TEST(PlayerStartupLoader, TheSampleStartsWithoutTheLibrariesOpenedOnFirstUse) {

@@ -1,17 +1,18 @@
-#include "host/app/SystemLibrary.h"
+#include "foundation/SystemLibrary.h"
 
 #include <dlfcn.h>
 
-#include "host/app/SystemLog.h"
+#include <cstdio>
 
 namespace kite {
-namespace host {
 
 void SystemLibrary::open() {
     _handle = dlopen(_fileName, RTLD_NOW | RTLD_LOCAL);
     if (_handle == nullptr) {
         const char* reason = dlerror();
-        systemLog("Modules: %s cannot be loaded (%s); %s", _fileName, reason != nullptr ? reason : "not found", _loss);
+        std::fprintf(stderr, "Modules: %s cannot be loaded (%s); %s\n", _fileName,
+                     reason != nullptr ? reason : "not found", _loss);
+        std::fflush(stderr);
     }
 }
 
@@ -20,5 +21,4 @@ void* SystemLibrary::function(const char* name) {
     return _handle != nullptr ? dlsym(_handle, name) : nullptr;
 }
 
-}  // namespace host
 }  // namespace kite

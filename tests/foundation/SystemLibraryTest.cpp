@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "host/app/SystemLibrary.h"
+#include "foundation/SystemLibrary.h"
 
 namespace {
 
-using kite::host::SystemLibrary;
+using kite::SystemLibrary;
 
 TEST(SystemLibraryTest, GivesItsOwnFunctionsAndThoseOfTheLibrariesItNeeds) {
     // libpng needs zlib, which has crc32.
