@@ -1,5 +1,6 @@
-// The curl functions the runtime calls, each handing the call to libcurl's own, which
-// CurlLibrary loads on the first call. Without the library each one fails as libcurl fails
+// The curl functions the runtime calls, each handing the call to libcurl's own, which is
+// loaded on the first call instead of linked: it and the libraries it brings (TLS, Kerberos,
+// LDAP, SSH, IDN, ...) are not mapped at start-up. Without the library each one fails as libcurl fails
 // when it cannot start: CURLE_FAILED_INIT, CURLM_INTERNAL_ERROR, CURLSHE_NOT_BUILT_IN,
 // CURLUE_OUT_OF_MEMORY or null.
 #define CURL_DISABLE_TYPECHECK
@@ -7,16 +8,12 @@
 
 #include <cstdarg>
 
-#include "host/urlsession/CurlLibrary.h"
+#include "foundation/ForwardedFunctions.h"
+#include "foundation/SystemLibrary.h"
 
 namespace {
 
-// libcurl's own `name`, looked up on the first call of each.
-#define KITE_CURL_REAL(name)                                                                          \
-    ([] {                                                                                             \
-        static const auto real = reinterpret_cast<decltype(&name)>(kite::host::CurlLibrary::function(#name)); \
-        return real;                                                                                  \
-    }())
+KITE_SYSTEM_LIBRARY(curlLibrary, "libcurl.so.4", "no URL can be fetched")
 
 // The one argument after the option: a long, a curl_off_t, a pointer or a function pointer,
 // each passed in one 64-bit argument slot, so it is read and handed on as a pointer.
@@ -32,19 +29,10 @@ extern "C" {
 
 #define KITE_CURL_HIDDEN __attribute__((visibility("hidden")))
 
-// A curl function that hands its arguments on and returns `failure` without the library.
 #define KITE_CURL_FORWARD(result, name, failure, parameters, arguments) \
-    KITE_CURL_HIDDEN result name parameters {                           \
-        const auto real = KITE_CURL_REAL(name);                         \
-        return real != nullptr ? real arguments : failure;              \
-    }
-
-// One that returns nothing, and does nothing without the library.
+    KITE_FORWARD_TO(curlLibrary, KITE_CURL_HIDDEN, result, name, failure, parameters, arguments)
 #define KITE_CURL_FORWARD_VOID(name, parameters, arguments) \
-    KITE_CURL_HIDDEN void name parameters {                 \
-        const auto real = KITE_CURL_REAL(name);             \
-        if (real != nullptr) real arguments;                \
-    }
+    KITE_FORWARD_VOID_TO(curlLibrary, KITE_CURL_HIDDEN, name, parameters, arguments)
 
 KITE_CURL_FORWARD(CURLcode, curl_global_init, CURLE_FAILED_INIT, (long flags), (flags))
 KITE_CURL_FORWARD_VOID(curl_free, (void* pointer), (pointer))
@@ -79,19 +67,19 @@ KITE_CURL_FORWARD(CURLUcode, curl_url_get, CURLUE_OUT_OF_MEMORY,
 // The variadic ones take one value after the option.
 KITE_CURL_HIDDEN CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     KITE_CURL_OPTION_VALUE(option, value);
-    const auto real = KITE_CURL_REAL(curl_easy_setopt);
+    const auto real = KITE_FORWARDED_REAL(curlLibrary, curl_easy_setopt);
     return real != nullptr ? real(handle, option, value) : CURLE_FAILED_INIT;
 }
 
 KITE_CURL_HIDDEN CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
     KITE_CURL_OPTION_VALUE(info, value);
-    const auto real = KITE_CURL_REAL(curl_easy_getinfo);
+    const auto real = KITE_FORWARDED_REAL(curlLibrary, curl_easy_getinfo);
     return real != nullptr ? real(handle, info, value) : CURLE_FAILED_INIT;
 }
 
 KITE_CURL_HIDDEN CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
     KITE_CURL_OPTION_VALUE(option, value);
-    const auto real = KITE_CURL_REAL(curl_share_setopt);
+    const auto real = KITE_FORWARDED_REAL(curlLibrary, curl_share_setopt);
     return real != nullptr ? real(share, option, value) : CURLSHE_NOT_BUILT_IN;
 }
 
