@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/scene/BatchMeshBuffer.h"
+#include "renderer/scene/WatchedWords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,10 +99,6 @@ public:
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
 
 private:
-    struct NodeEntry {
-        const uint32_t* dirty;
-        uint32_t bits;
-    };
     // What every frame compares, kept small: the places are read for moved sprites only.
     // A sprite holds when the bytes a walk would put into the batch store are the ones the
     // store holds: its vertices, with the opacity applied the way its record says. No copy
@@ -179,34 +176,38 @@ private:
     // The store's copy of the sprite given the opacity the walk would give it.
     static void applyStoreOpacity(const MovedPlace& place, uint8_t* store);
 
-    // A sprite that marks its writes and shares no byte of its vertices or indices with
-    // another sprite: while its flag word says nothing was written, its bytes hold.
-    struct MarkedSprite {
-        uint32_t* flags;
-        const int32_t* cullingMask;
-        int32_t culling;
-        uint32_t sprite;
-    };
     // Splits the sprites into those read through their marks and those compared.
     void sortOutMarkedSprites();
     // Each sprite's share of memory with another: set where any byte of its vertices or
     // indices is also another sprite's.
     void findSharedSprites();
     // The frame with nothing moved, when some sprites mark their writes: the marked ones
-    // written since are brought to the store where they hold otherwise.
-    bool markedFrameHolds();
+    // written since are brought to the store where they hold otherwise. A large record's
+    // flag words are read in halves on both threads.
+    bool markedFrameHolds(MatrixPasses* passes);
+    // The blocking bits of the marked sprites' flag words from begin to end; those whose
+    // word tells of a write, or no longer promises to, are added to written.
+    uint32_t readMarks(size_t begin, size_t end, std::vector<uint32_t>* written) const;
     bool unmarkedSpritesHold() const;
     // The sprites found written, brought to the store as the walk would write them; false
     // when one of them needs the walk.
     bool writeMarkedSprites();
+    // One of them; buffer is the one the sprites written so far went to.
+    bool writeMarkedSprite(uint32_t sprite, BatchMeshBuffer** buffer);
     enum Trust : uint8_t { NOT_YET, MARKS, NO_MARKS };
     Trust _trust = NOT_YET;
     // Whether the last replay failed on the sprites' bytes once the structure held.
     bool _onlyBytesChanged = false;
     uint32_t _replays = 0;
-    std::vector<MarkedSprite> _marked;
+    // A sprite that marks its writes and shares no byte of its vertices or indices with
+    // another sprite: while its flag word says nothing was written, its bytes hold. Its
+    // flag word and its index among the sprites, each in an array of their own, so that a
+    // frame reads only the pointers.
+    std::vector<uint32_t*> _markedFlags;
+    std::vector<uint32_t> _markedSprites;
     std::vector<uint32_t> _unmarked;
-    std::vector<uint32_t> _written;
+    // The marked sprites found written, by the half of the record that read them.
+    std::vector<uint32_t> _written[2];
     std::vector<uint8_t> _shared;
     // Memory of one sprite that a replay reads or writes.
     struct Span {
@@ -221,7 +222,10 @@ private:
     const NodeProxy* _root = nullptr;
     uint64_t _revision = 0;
     uint32_t _renderOrderCount = 0;
-    std::vector<NodeEntry> _nodes;
+    // Each walked node's flag word.
+    WatchedWords _nodeWords;
+    // Each sprite's culling mask, as words.
+    WatchedWords _cullingMasks;
     // Whether the last structure check saw a node whose world matrix changed this frame.
     mutable bool _moved = false;
     std::vector<SpriteEntry> _sprites;
