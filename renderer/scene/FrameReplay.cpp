@@ -112,6 +112,7 @@ void FrameReplay::begin(const NodeProxy* root) {
     _root = root;
     _nodeWords.clear();
     _cullingMasks.clear();
+    _spriteNodeWords.clear();
     _sprites.clear();
     _places.clear();
     _models.clear();
@@ -143,6 +144,7 @@ void FrameReplay::noteSprite(const SpritePlace& place, uint8_t* vertices, uint32
     }
     const auto indexOffset = static_cast<uint32_t>(_indexCopies.size());
     _cullingMasks.add(reinterpret_cast<const uint32_t*>(cullingMask), static_cast<uint32_t>(*cullingMask));
+    _spriteNodeWords.add(place.node->getDirtyFlags(), *place.node->getDirtyFlags());
     _sprites.push_back({place.node->getDirtyFlags(), cullingMask, place.assembler->getDirtyFlags(), vertices, indices,
                         place.store, *cullingMask, static_cast<uint16_t>(vertexBytes),
                         static_cast<uint16_t>(indexBytes), indexOffset, form, place.opacity});
@@ -180,6 +182,8 @@ void FrameReplay::finish(uint32_t renderOrderCount) {
         _markedFlags.reserve(_sprites.size());
         _markedSprites.reserve(_sprites.size());
         _unmarked.reserve(_sprites.size());
+        _marks.reserve(_sprites.size());
+        _movedSprites.reserve(_sprites.size() / kMostMovedShare);
         _written[0].reserve(_sprites.size());
         _written[1].reserve(_sprites.size() - _sprites.size() / 2);
         _spans.reserve(2 * _sprites.size());
@@ -272,9 +276,9 @@ bool FrameReplay::replaySprites(MatrixPasses* passes) {
 }
 
 bool FrameReplay::replayBytes(MatrixPasses* passes) {
+    if (_trust == NOT_YET && ++_replays >= kReplaysBeforeTrust) sortOutMarkedSprites();
+    if (_trust == MARKS && findFewMoved()) return markedFrameHolds(passes);
     if (!_moved) {
-        if (_trust == NOT_YET && ++_replays >= kReplaysBeforeTrust) sortOutMarkedSprites();
-        if (_trust == MARKS) return markedFrameHolds(passes);
         if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return spritesHoldSplit(passes);
         return spritesHold();
     }
@@ -415,6 +419,7 @@ void FrameReplay::sortOutMarkedSprites() {
     _markedFlags.clear();
     _markedSprites.clear();
     _unmarked.clear();
+    _marks.assign(_sprites.size(), 0);
     findSharedSprites();
     for (size_t i = 0; i < _sprites.size(); ++i) {
         const SpriteEntry& sprite = _sprites[i];
@@ -424,6 +429,7 @@ void FrameReplay::sortOutMarkedSprites() {
         if (marks) {
             _markedFlags.push_back(sprite.assemblerFlags);
             _markedSprites.push_back(index);
+            _marks[i] = 1;
         } else {
             _unmarked.push_back(index);
         }
@@ -486,8 +492,9 @@ bool FrameReplay::markedFrameHolds(MatrixPasses* passes) {
         blocking = readMarks(0, count, &_written[0]);
     }
     uint32_t seen = 0;
-    const bool holds = blocking == 0 && _cullingMasks.difference(~0u, &seen) == 0 && unmarkedSpritesHold() &&
-                       writeMarkedSprites();
+    BatchMeshBuffer* buffer = nullptr;
+    const bool holds = blocking == 0 && _cullingMasks.difference(~0u, &seen) == 0 && unmarkedSpritesHold(&buffer) &&
+                       writeMarkedSprites(&buffer) && rewriteMovedMarkedSprites(&buffer);
     // Cleared whether or not the frame holds: a frame that does not walks the tree, which
     // takes every sprite's bytes as they are.
     for (const std::vector<uint32_t>& written : _written) {
@@ -511,17 +518,49 @@ uint32_t FrameReplay::readMarks(size_t begin, size_t end, std::vector<uint32_t>*
     return blocking;
 }
 
-bool FrameReplay::unmarkedSpritesHold() const {
-    bool holds = true;
-    for (uint32_t i : _unmarked) holds &= readsHold(_sprites[i]) & storeHolds(i);
-    return holds;
+bool FrameReplay::findFewMoved() {
+    _movedSprites.clear();
+    return !_moved ||
+           _spriteNodeWords.findSet(NodeFlags::WORLD_MATRIX_CHANGED, _sprites.size() / kMostMovedShare, &_movedSprites);
 }
 
-bool FrameReplay::writeMarkedSprites() {
-    BatchMeshBuffer* buffer = nullptr;
+bool FrameReplay::unmarkedSpritesHold(BatchMeshBuffer** buffer) {
+    for (uint32_t i : _unmarked) {
+        const SpriteEntry& sprite = _sprites[i];
+        if (!readsHold(sprite)) return false;
+        const bool holds = (*sprite.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) != 0 ? rewriteMoved(i, buffer)
+                                                                                       : storeHolds(i);
+        if (!holds) return false;
+    }
+    return true;
+}
+
+bool FrameReplay::rewriteMovedMarkedSprites(BatchMeshBuffer** buffer) {
+    // Their culling masks, blocking bits and, for those written, indices were read above;
+    // the indices of the others are the recorded ones, as their marks promise.
+    for (uint32_t i : _movedSprites) {
+        if (_marks[i] != 0 && !rewriteMoved(i, buffer)) return false;
+    }
+    return true;
+}
+
+bool FrameReplay::rewriteMoved(uint32_t i, BatchMeshBuffer** buffer) {
+    const MovedPlace& place = _places[i];
+    if (!inBuffer(place, buffer)) return false;
+    rewrite(_sprites[i], place);
+    place.buffer->markPageVerticesChanged(place.page);
+    return true;
+}
+
+bool FrameReplay::inBuffer(const MovedPlace& place, BatchMeshBuffer** buffer) {
+    if (*buffer == nullptr) *buffer = place.buffer;
+    return *buffer == place.buffer;
+}
+
+bool FrameReplay::writeMarkedSprites(BatchMeshBuffer** buffer) {
     for (const std::vector<uint32_t>& written : _written) {
         for (uint32_t i : written) {
-            if (!writeMarkedSprite(i, &buffer)) return false;
+            if (!writeMarkedSprite(i, buffer)) return false;
         }
     }
     return true;
@@ -535,9 +574,7 @@ bool FrameReplay::writeMarkedSprite(uint32_t i, BatchMeshBuffer** buffer) {
     if (!readsHold(sprite)) return false;
     if (storeHolds(i)) return true;
     const MovedPlace& place = _places[i];
-    // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
-    if (*buffer == nullptr) *buffer = place.buffer;
-    if (*buffer != place.buffer) return false;
+    if (!inBuffer(place, buffer)) return false;
     copySpriteBytes(sprite.store, sprite.vertices, sprite.vertexBytes);
     applyStoreOpacity(place, sprite.store);
     place.buffer->markPageVerticesChanged(place.page);

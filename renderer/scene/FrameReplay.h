@@ -90,10 +90,13 @@ public:
 
     // Records of more sprites than this are replayed on both threads.
     static constexpr size_t kSplitSprites = 2047;
-    // Frames a record is reused with nothing moved before it relies on the sprites that
-    // mark their writes: finding which of them share memory costs a sort, which a record
-    // that lives for a frame or two should not pay.
+    // Frames a record is reused before it relies on the sprites that mark their writes:
+    // finding which of them share memory costs a sort, which a record that lives for a
+    // frame or two should not pay.
     static constexpr uint32_t kReplaysBeforeTrust = 4;
+    // A frame that moved more than this share of a trusting record's sprites compares and
+    // writes them all, on both threads, instead of reading the marks and writing the moved.
+    static constexpr size_t kMostMovedShare = 8;
 
     const std::vector<Model>& getModels() const { return _models; }
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
@@ -181,19 +184,29 @@ private:
     // Each sprite's share of memory with another: set where any byte of its vertices or
     // indices is also another sprite's.
     void findSharedSprites();
-    // The frame with nothing moved, when some sprites mark their writes: the marked ones
-    // written since are brought to the store where they hold otherwise. A large record's
-    // flag words are read in halves on both threads.
+    // The frame with nothing or a few sprites moved, when some sprites mark their writes:
+    // the marked ones written since are brought to the store where they hold otherwise,
+    // and those of moved nodes written again. A large record's flag words are read in
+    // halves on both threads.
     bool markedFrameHolds(MatrixPasses* passes);
+    // The sprites of moved nodes into _movedSprites; false when there are too many.
+    bool findFewMoved();
     // The blocking bits of the marked sprites' flag words from begin to end; those whose
     // word tells of a write, or no longer promises to, are added to written.
     uint32_t readMarks(size_t begin, size_t end, std::vector<uint32_t>* written) const;
-    bool unmarkedSpritesHold() const;
+    // The sprites compared hold, or belong to a moved node and are written again.
+    bool unmarkedSpritesHold(BatchMeshBuffer** buffer);
     // The sprites found written, brought to the store as the walk would write them; false
     // when one of them needs the walk.
-    bool writeMarkedSprites();
+    bool writeMarkedSprites(BatchMeshBuffer** buffer);
     // One of them; buffer is the one the sprites written so far went to.
     bool writeMarkedSprite(uint32_t sprite, BatchMeshBuffer** buffer);
+    bool rewriteMovedMarkedSprites(BatchMeshBuffer** buffer);
+    // The sprite of a moved node written again, when it lies in buffer (taken by the first).
+    bool rewriteMoved(uint32_t sprite, BatchMeshBuffer** buffer);
+    // The writes of one frame go to one buffer: pages of one buffer are sent in their
+    // order, and across buffers the walk interleaves them.
+    static bool inBuffer(const MovedPlace& place, BatchMeshBuffer** buffer);
     enum Trust : uint8_t { NOT_YET, MARKS, NO_MARKS };
     Trust _trust = NOT_YET;
     // Whether the last replay failed on the sprites' bytes once the structure held.
@@ -206,6 +219,11 @@ private:
     std::vector<uint32_t*> _markedFlags;
     std::vector<uint32_t> _markedSprites;
     std::vector<uint32_t> _unmarked;
+    // Per sprite: 1 where it is read through its marks.
+    std::vector<uint8_t> _marks;
+    // Each sprite's node's flag word, for the sprites of moved nodes.
+    WatchedWords _spriteNodeWords;
+    std::vector<uint32_t> _movedSprites;
     // The marked sprites found written, by the half of the record that read them.
     std::vector<uint32_t> _written[2];
     std::vector<uint8_t> _shared;

@@ -48,5 +48,27 @@ uint32_t WatchedWords::difference(uint32_t mask, uint32_t* seen) const {
     return tailDiffer & mask;
 }
 
+bool WatchedWords::findSet(uint32_t bits, size_t most, std::vector<uint32_t>* found) const {
+    // Blocks of eight words without any of the bits are passed over whole.
+    constexpr size_t kBlock = 8;
+    for (const Run& run : _runs) {
+        const uint32_t* words = run.first;
+        for (size_t i = 0; i < run.count; ++i) {
+            if (i % kBlock == 0 && i + kBlock <= run.count) {
+                uint32_t block = 0;
+                for (size_t k = 0; k < kBlock; ++k) block |= words[i + k];
+                if ((block & bits) == 0) {
+                    i += kBlock - 1;
+                    continue;
+                }
+            }
+            if ((words[i] & bits) == 0) continue;
+            if (found->size() == most) return false;
+            found->push_back(run.expectedAt + static_cast<uint32_t>(i));
+        }
+    }
+    return true;
+}
+
 }  // namespace renderer
 }  // namespace kite

@@ -22,6 +22,10 @@ public:
     // any word has set are added to seen.
     uint32_t difference(uint32_t mask, uint32_t* seen) const;
 
+    // The places, in the order the words were added, of the words with any of bits set,
+    // added to found; false (found then incomplete) once more than most were found.
+    bool findSet(uint32_t bits, size_t most, std::vector<uint32_t>* found) const;
+
 private:
     struct Run {
         const uint32_t* first;

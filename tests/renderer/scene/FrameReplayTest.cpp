@@ -348,6 +348,40 @@ INSTANTIATE_TEST_SUITE_P(
                          [](Marked* t, size_t i) { EXPECT_FLOAT_EQ(t->stored(i, 0).x, 0.375f); }},
             MarkedChange{"NodeMoved", [](Marked* t, size_t i) { t->builder().setPosition(t->nodes[i], -0.5f, 0); },
                          [](Marked* t, size_t i) { EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f); }},
+            MarkedChange{"NodeMovedAndVerticesWritten",
+                         [](Marked* t, size_t i) {
+                             t->builder().setPosition(t->nodes[i], -0.5f, 0);
+                             t->memoryOf(i).vertices[3].color = kMarkedGreen;
+                             t->memoryOf(i).flags |= AssemblerBase::VERTICES_WRITTEN;
+                         },
+                         [](Marked* t, size_t i) {
+                             EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f);
+                             EXPECT_EQ(t->stored(i, 3).color, kMarkedGreen);
+                         }},
+            MarkedChange{"MarksDroppedAndNodeMoved",
+                         [](Marked* t, size_t i) {
+                             t->memoryOf(i).flags &= ~AssemblerBase::MARKS_WRITES;
+                             t->memoryOf(i).vertices[3].color = kMarkedGreen;
+                             t->builder().setPosition(t->nodes[i], -0.5f, 0);
+                         },
+                         [](Marked* t, size_t i) {
+                             EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f);
+                             EXPECT_EQ(t->stored(i, 3).color, kMarkedGreen);
+                         }},
+            // Too many moved for the marks: every sprite is compared or written.
+            MarkedChange{"HalfTheNodesMoved",
+                         [](Marked* t, size_t i) {
+                             for (size_t k = i % 2; k < Marked::kCount; k += 2) {
+                                 t->builder().setPosition(t->nodes[k], -0.5f, 0);
+                             }
+                             t->memoryOf(i ^ 1).vertices[3].color = kMarkedGreen;
+                             t->memoryOf(i ^ 1).flags |= AssemblerBase::VERTICES_WRITTEN;
+                         },
+                         [](Marked* t, size_t i) {
+                             EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f);
+                             EXPECT_FLOAT_EQ(t->stored(i ^ 1, 0).x, 0.25f);
+                             EXPECT_EQ(t->stored(i ^ 1, 3).color, kMarkedGreen);
+                         }},
             MarkedChange{"RenderFlagCleared",
                          [](Marked* t, size_t i) { t->builder().dirty(t->nodes[i]) &= ~NodeFlags::RENDER; },
                          [](Marked* t, size_t) { EXPECT_EQ(t->buffer()->getIndexOffset(), (Marked::kCount - 1) * 6); }},
