@@ -20,6 +20,8 @@ constexpr size_t kInitialLevels = 3;
 constexpr size_t kInitialRecordsPerLevel = 100;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kFrameBits = NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
+// The bits of its own flag word the world pass acts on for a node.
+constexpr uint32_t kOwnWorldBits = NodeFlags::WORLD_TRANSFORM | NodeFlags::OPACITY;
 // The bits the local pass acts on.
 constexpr uint32_t kLocalBits = kFrameBits | NodeFlags::LOCAL_TRANSFORM;
 constexpr size_t kSkippedBlock = 16;
@@ -58,8 +60,10 @@ MatrixPasses* MatrixPasses::getInstance() { return currentPasses; }
 MatrixPasses::MatrixPasses(ParallelTask::ThreadStarter starter) {
     _levels.resize(kInitialLevels);
     _places.resize(kInitialLevels);
+    _flagWords.resize(kInitialLevels);
     for (std::vector<LevelInfo>& level : _levels) level.reserve(kInitialRecordsPerLevel);
     for (std::vector<size_t*>& level : _places) level.reserve(kInitialRecordsPerLevel);
+    for (std::vector<FlagWords>& level : _flagWords) level.reserve(kInitialRecordsPerLevel);
     if (_parallelTask.init(1, starter)) _parallelTask.pushTask(0, [this](int index) { runTask(index); });
     currentPasses = this;
     NodeProxy::recordWaitingLevels();
@@ -73,9 +77,11 @@ void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info, size_t* 
     if (level >= _levels.size()) {
         _levels.resize(level + 1);
         _places.resize(level + 1);
+        _flagWords.resize(level + 1);
     }
     _levels[level].push_back(info);
     _places[level].push_back(place);
+    _flagWords[level].push_back({info.dirty, info.parentDirty});
     if (place != nullptr) *place = _levels[level].size() - 1;
 }
 
@@ -83,6 +89,7 @@ void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* wor
     if (level >= _levels.size()) return;
     std::vector<LevelInfo>& records = _levels[level];
     std::vector<size_t*>& places = _places[level];
+    std::vector<FlagWords>& flagWords = _flagWords[level];
     if (place >= records.size() || records[place].worldMat != worldMat) {
         auto found = std::find_if(records.begin(), records.end(),
                                   [worldMat](const LevelInfo& info) { return info.worldMat == worldMat; });
@@ -92,10 +99,12 @@ void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* wor
     if (place + 1 != records.size()) {
         records[place] = records.back();
         places[place] = places.back();
+        flagWords[place] = flagWords.back();
         if (places[place] != nullptr) *places[place] = place;
     }
     records.pop_back();
     places.pop_back();
+    flagWords.pop_back();
 }
 
 void MatrixPasses::removeNodeLevel(size_t level, const Mat4* worldMat) {
@@ -235,9 +244,15 @@ void MatrixPasses::localPass(int threadIndex) {
 void MatrixPasses::worldPass(int threadIndex) {
     if (_curLevel >= _levels.size()) return;
     const std::vector<LevelInfo>& records = _levels[_curLevel];
+    const FlagWords* const flagWords = _flagWords[_curLevel].data();
     size_t begin = 0, end = 0;
     rangeOf(threadIndex, records.size(), &begin, &end);
     for (size_t r = begin; r < end; ++r) {
+        // A record's line is read only when one of its two flag words asks for work: a pass
+        // over a level where a few nodes changed reads a quarter of the bytes.
+        const FlagWords& words = flagWords[r];
+        const uint32_t parentFlags = words.parentDirty != nullptr ? *words.parentDirty : 0;
+        if ((*words.dirty & kOwnWorldBits) == 0 && (parentFlags & kFrameBits) == 0) continue;
         const LevelInfo& info = records[r];
         uint32_t& dirty = *info.dirty;
         const uint32_t flags = dirty;

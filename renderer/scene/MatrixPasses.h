@@ -77,6 +77,13 @@ private:
     std::vector<std::vector<LevelInfo>> _levels;
     // The owners' places of the records, entry for entry.
     std::vector<std::vector<size_t*>> _places;
+    // The two flag words of each record, entry for entry, which decide whether the world
+    // pass reads the rest of it.
+    struct FlagWords {
+        const uint32_t* dirty;
+        const uint32_t* parentDirty;
+    };
+    std::vector<std::vector<FlagWords>> _flagWords;
     size_t _curLevel = 0;
     TaskKind _taskKind = NOTHING;
     const NodeMemPool* _pool = nullptr;
