@@ -110,7 +110,9 @@ void FrameReplay::begin(const NodeProxy* root) {
     _valid = false;
     _recording = true;
     _root = root;
-    _nodes.clear();
+    _nodeWords.clear();
+    _cullingMasks.clear();
+    _spriteNodeWords.clear();
     _sprites.clear();
     _places.clear();
     _models.clear();
@@ -123,7 +125,7 @@ void FrameReplay::noteNode(const uint32_t* dirty) {
         stop();
         return;
     }
-    _nodes.push_back({dirty, bits});
+    _nodeWords.add(dirty, bits);
 }
 
 void FrameReplay::noteSprite(const SpritePlace& place, uint8_t* vertices, uint32_t vertexBytes,
@@ -141,6 +143,8 @@ void FrameReplay::noteSprite(const SpritePlace& place, uint8_t* vertices, uint32
         return;
     }
     const auto indexOffset = static_cast<uint32_t>(_indexCopies.size());
+    _cullingMasks.add(reinterpret_cast<const uint32_t*>(cullingMask), static_cast<uint32_t>(*cullingMask));
+    _spriteNodeWords.add(place.node->getDirtyFlags(), *place.node->getDirtyFlags());
     _sprites.push_back({place.node->getDirtyFlags(), cullingMask, place.assembler->getDirtyFlags(), vertices, indices,
                         place.store, *cullingMask, static_cast<uint16_t>(vertexBytes),
                         static_cast<uint16_t>(indexBytes), indexOffset, form, place.opacity});
@@ -175,9 +179,13 @@ void FrameReplay::finish(uint32_t renderOrderCount) {
     // Room for what finding the marked sprites needs, taken while the walk allocates anyway.
     _trust = NOT_YET;
     if (_valid) {
-        _marked.reserve(_sprites.size());
+        _markedFlags.reserve(_sprites.size());
+        _markedSprites.reserve(_sprites.size());
         _unmarked.reserve(_sprites.size());
-        _written.reserve(_sprites.size());
+        _marks.reserve(_sprites.size());
+        _movedSprites.reserve(_sprites.size() / kMostMovedShare);
+        _written[0].reserve(_sprites.size());
+        _written[1].reserve(_sprites.size() - _sprites.size() / 2);
         _spans.reserve(2 * _sprites.size());
         _shared.reserve(_sprites.size());
     }
@@ -192,13 +200,9 @@ bool FrameReplay::structureHolds(const NodeProxy* root) const {
 }
 
 bool FrameReplay::nodesHold() const {
-    uint32_t difference = 0, moved = 0;
-    for (const NodeEntry& node : _nodes) {
-        const uint32_t bits = *node.dirty;
-        difference |= (bits ^ node.bits) & kComparedNodeBits;
-        moved |= bits & NodeFlags::WORLD_MATRIX_CHANGED;
-    }
-    _moved = moved != 0;
+    uint32_t seen = 0;
+    const uint32_t difference = _nodeWords.difference(kComparedNodeBits, &seen);
+    _moved = (seen & NodeFlags::WORLD_MATRIX_CHANGED) != 0;
     return difference == 0;
 }
 
@@ -272,9 +276,9 @@ bool FrameReplay::replaySprites(MatrixPasses* passes) {
 }
 
 bool FrameReplay::replayBytes(MatrixPasses* passes) {
+    if (_trust == NOT_YET && ++_replays >= kReplaysBeforeTrust) sortOutMarkedSprites();
+    if (_trust == MARKS && findFewMoved()) return markedFrameHolds(passes);
     if (!_moved) {
-        if (_trust == NOT_YET && ++_replays >= kReplaysBeforeTrust) sortOutMarkedSprites();
-        if (_trust == MARKS) return markedFrameHolds();
         if (passes != nullptr && passes->hasWorker() && _sprites.size() > kSplitSprites) return spritesHoldSplit(passes);
         return spritesHold();
     }
@@ -412,8 +416,10 @@ inline void FrameReplay::applyStoreOpacity(const MovedPlace& place, uint8_t* sto
 }
 
 void FrameReplay::sortOutMarkedSprites() {
-    _marked.clear();
+    _markedFlags.clear();
+    _markedSprites.clear();
     _unmarked.clear();
+    _marks.assign(_sprites.size(), 0);
     findSharedSprites();
     for (size_t i = 0; i < _sprites.size(); ++i) {
         const SpriteEntry& sprite = _sprites[i];
@@ -421,12 +427,14 @@ void FrameReplay::sortOutMarkedSprites() {
         const bool marks = sprite.assemblerFlags != nullptr &&
                            (*sprite.assemblerFlags & AssemblerBase::MARKS_WRITES) != 0 && _shared[i] == 0;
         if (marks) {
-            _marked.push_back({sprite.assemblerFlags, sprite.cullingMask, sprite.culling, index});
+            _markedFlags.push_back(sprite.assemblerFlags);
+            _markedSprites.push_back(index);
+            _marks[i] = 1;
         } else {
             _unmarked.push_back(index);
         }
     }
-    _trust = _marked.empty() ? NO_MARKS : MARKS;
+    _trust = _markedFlags.empty() ? NO_MARKS : MARKS;
 }
 
 void FrameReplay::findSharedSprites() {
@@ -458,53 +466,118 @@ void FrameReplay::findSharedSprites() {
     }
 }
 
-bool FrameReplay::markedFrameHolds() {
-    // The marked sprites cost a look at their flag word and culling mask; only those whose
-    // flag word tells of a write, or no longer promises to, are read further.
-    constexpr size_t kAhead = 16;
-    constexpr uint32_t kMarkBits = AssemblerBase::MARKS_WRITES | AssemblerBase::VERTICES_WRITTEN;
-    _written.clear();
-    const MarkedSprite* const marked = _marked.data();
-    const size_t count = _marked.size();
-    // The flag words lie wherever script put them, those further on asked for ahead; the
-    // culling masks lie in their nodes' order, which the processor follows by itself.
-    uint32_t difference = 0;
-    for (size_t i = 0; i < count; ++i) {
-        __builtin_prefetch(marked[std::min(i + kAhead, count - 1)].flags);
-        const uint32_t flags = *marked[i].flags;
-        difference |= static_cast<uint32_t>(*marked[i].cullingMask ^ marked[i].culling) | (flags & kSpriteBlockingBits);
-        if ((flags & kMarkBits) != AssemblerBase::MARKS_WRITES) _written.push_back(marked[i].sprite);
+bool FrameReplay::markedFrameHolds(MatrixPasses* passes) {
+    // The marked sprites cost a look at their flag word; only those whose flag word tells
+    // of a write, or no longer promises to, are read further. Their culling masks lie in
+    // their nodes' units and are compared a run at a time.
+    for (std::vector<uint32_t>& written : _written) written.clear();
+    const size_t count = _markedFlags.size();
+    uint32_t blocking = 0;
+    if (passes != nullptr && passes->hasWorker() && count > kSplitSprites) {
+        // Only reads, each half into its own list: the halves wait on their misses at once.
+        struct Halves {
+            FrameReplay* replay;
+            uint32_t blocking[2];
+        } halves{this, {0, 0}};
+        passes->runSplit(
+            [](void* context, int threadIndex) {
+                auto* h = static_cast<Halves*>(context);
+                forHalves(threadIndex, h->replay->_markedFlags.size(), [h](size_t begin, size_t end, int half) {
+                    h->blocking[half] = h->replay->readMarks(begin, end, &h->replay->_written[half]);
+                });
+            },
+            &halves);
+        blocking = halves.blocking[0] | halves.blocking[1];
+    } else {
+        blocking = readMarks(0, count, &_written[0]);
     }
-    const bool holds = difference == 0 && unmarkedSpritesHold() && writeMarkedSprites();
+    uint32_t seen = 0;
+    BatchMeshBuffer* buffer = nullptr;
+    const bool holds = blocking == 0 && _cullingMasks.difference(~0u, &seen) == 0 && unmarkedSpritesHold(&buffer) &&
+                       writeMarkedSprites(&buffer) && rewriteMovedMarkedSprites(&buffer);
     // Cleared whether or not the frame holds: a frame that does not walks the tree, which
     // takes every sprite's bytes as they are.
-    for (uint32_t i : _written) *_sprites[i].assemblerFlags &= ~AssemblerBase::VERTICES_WRITTEN;
+    for (const std::vector<uint32_t>& written : _written) {
+        for (uint32_t i : written) *_sprites[i].assemblerFlags &= ~AssemblerBase::VERTICES_WRITTEN;
+    }
     return holds;
 }
 
-bool FrameReplay::unmarkedSpritesHold() const {
-    bool holds = true;
-    for (uint32_t i : _unmarked) holds &= readsHold(_sprites[i]) & storeHolds(i);
-    return holds;
+uint32_t FrameReplay::readMarks(size_t begin, size_t end, std::vector<uint32_t>* written) const {
+    // The flag words lie wherever script put them: those further on asked for ahead.
+    constexpr size_t kAhead = 16;
+    constexpr uint32_t kMarkBits = AssemblerBase::MARKS_WRITES | AssemblerBase::VERTICES_WRITTEN;
+    uint32_t* const* const flags = _markedFlags.data();
+    uint32_t blocking = 0;
+    for (size_t i = begin; i < end; ++i) {
+        __builtin_prefetch(flags[std::min(i + kAhead, end - 1)]);
+        const uint32_t word = *flags[i];
+        blocking |= word & kSpriteBlockingBits;
+        if ((word & kMarkBits) != AssemblerBase::MARKS_WRITES) written->push_back(_markedSprites[i]);
+    }
+    return blocking;
 }
 
-bool FrameReplay::writeMarkedSprites() {
+bool FrameReplay::findFewMoved() {
+    _movedSprites.clear();
+    return !_moved ||
+           _spriteNodeWords.findSet(NodeFlags::WORLD_MATRIX_CHANGED, _sprites.size() / kMostMovedShare, &_movedSprites);
+}
+
+bool FrameReplay::unmarkedSpritesHold(BatchMeshBuffer** buffer) {
+    for (uint32_t i : _unmarked) {
+        const SpriteEntry& sprite = _sprites[i];
+        if (!readsHold(sprite)) return false;
+        const bool holds = (*sprite.nodeDirty & NodeFlags::WORLD_MATRIX_CHANGED) != 0 ? rewriteMoved(i, buffer)
+                                                                                       : storeHolds(i);
+        if (!holds) return false;
+    }
+    return true;
+}
+
+bool FrameReplay::rewriteMovedMarkedSprites(BatchMeshBuffer** buffer) {
+    // Their culling masks, blocking bits and, for those written, indices were read above;
+    // the indices of the others are the recorded ones, as their marks promise.
+    for (uint32_t i : _movedSprites) {
+        if (_marks[i] != 0 && !rewriteMoved(i, buffer)) return false;
+    }
+    return true;
+}
+
+bool FrameReplay::rewriteMoved(uint32_t i, BatchMeshBuffer** buffer) {
+    const MovedPlace& place = _places[i];
+    if (!inBuffer(place, buffer)) return false;
+    rewrite(_sprites[i], place);
+    place.buffer->markPageVerticesChanged(place.page);
+    return true;
+}
+
+bool FrameReplay::inBuffer(const MovedPlace& place, BatchMeshBuffer** buffer) {
+    if (*buffer == nullptr) *buffer = place.buffer;
+    return *buffer == place.buffer;
+}
+
+bool FrameReplay::writeMarkedSprites(BatchMeshBuffer** buffer) {
+    for (const std::vector<uint32_t>& written : _written) {
+        for (uint32_t i : written) {
+            if (!writeMarkedSprite(i, buffer)) return false;
+        }
+    }
+    return true;
+}
+
+bool FrameReplay::writeMarkedSprite(uint32_t i, BatchMeshBuffer** buffer) {
     // What the walk does for a sprite that did not move: its vertices into the store with
     // its opacity applied; the indices it would write are the recorded ones while its own
     // hold. No other sprite reads these bytes (the shared ones are compared instead).
-    BatchMeshBuffer* buffer = nullptr;
-    for (uint32_t i : _written) {
-        const SpriteEntry& sprite = _sprites[i];
-        if (!readsHold(sprite)) return false;
-        if (storeHolds(i)) continue;
-        const MovedPlace& place = _places[i];
-        // Pages of one buffer are sent in their order; across buffers the walk interleaves them.
-        if (buffer == nullptr) buffer = place.buffer;
-        if (buffer != place.buffer) return false;
-        copySpriteBytes(sprite.store, sprite.vertices, sprite.vertexBytes);
-        applyStoreOpacity(place, sprite.store);
-        place.buffer->markPageVerticesChanged(place.page);
-    }
+    const SpriteEntry& sprite = _sprites[i];
+    if (!readsHold(sprite)) return false;
+    if (storeHolds(i)) return true;
+    const MovedPlace& place = _places[i];
+    if (!inBuffer(place, buffer)) return false;
+    copySpriteBytes(sprite.store, sprite.vertices, sprite.vertexBytes);
+    applyStoreOpacity(place, sprite.store);
+    place.buffer->markPageVerticesChanged(place.page);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/scene/BatchMeshBuffer.h"
+#include "renderer/scene/WatchedWords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,19 +90,18 @@ public:
 
     // Records of more sprites than this are replayed on both threads.
     static constexpr size_t kSplitSprites = 2047;
-    // Frames a record is reused with nothing moved before it relies on the sprites that
-    // mark their writes: finding which of them share memory costs a sort, which a record
-    // that lives for a frame or two should not pay.
+    // Frames a record is reused before it relies on the sprites that mark their writes:
+    // finding which of them share memory costs a sort, which a record that lives for a
+    // frame or two should not pay.
     static constexpr uint32_t kReplaysBeforeTrust = 4;
+    // A frame that moved more than this share of a trusting record's sprites compares and
+    // writes them all, on both threads, instead of reading the marks and writing the moved.
+    static constexpr size_t kMostMovedShare = 8;
 
     const std::vector<Model>& getModels() const { return _models; }
     uint32_t getRenderOrderCount() const { return _renderOrderCount; }
 
 private:
-    struct NodeEntry {
-        const uint32_t* dirty;
-        uint32_t bits;
-    };
     // What every frame compares, kept small: the places are read for moved sprites only.
     // A sprite holds when the bytes a walk would put into the batch store are the ones the
     // store holds: its vertices, with the opacity applied the way its record says. No copy
@@ -179,34 +179,53 @@ private:
     // The store's copy of the sprite given the opacity the walk would give it.
     static void applyStoreOpacity(const MovedPlace& place, uint8_t* store);
 
-    // A sprite that marks its writes and shares no byte of its vertices or indices with
-    // another sprite: while its flag word says nothing was written, its bytes hold.
-    struct MarkedSprite {
-        uint32_t* flags;
-        const int32_t* cullingMask;
-        int32_t culling;
-        uint32_t sprite;
-    };
     // Splits the sprites into those read through their marks and those compared.
     void sortOutMarkedSprites();
     // Each sprite's share of memory with another: set where any byte of its vertices or
     // indices is also another sprite's.
     void findSharedSprites();
-    // The frame with nothing moved, when some sprites mark their writes: the marked ones
-    // written since are brought to the store where they hold otherwise.
-    bool markedFrameHolds();
-    bool unmarkedSpritesHold() const;
+    // The frame with nothing or a few sprites moved, when some sprites mark their writes:
+    // the marked ones written since are brought to the store where they hold otherwise,
+    // and those of moved nodes written again. A large record's flag words are read in
+    // halves on both threads.
+    bool markedFrameHolds(MatrixPasses* passes);
+    // The sprites of moved nodes into _movedSprites; false when there are too many.
+    bool findFewMoved();
+    // The blocking bits of the marked sprites' flag words from begin to end; those whose
+    // word tells of a write, or no longer promises to, are added to written.
+    uint32_t readMarks(size_t begin, size_t end, std::vector<uint32_t>* written) const;
+    // The sprites compared hold, or belong to a moved node and are written again.
+    bool unmarkedSpritesHold(BatchMeshBuffer** buffer);
     // The sprites found written, brought to the store as the walk would write them; false
     // when one of them needs the walk.
-    bool writeMarkedSprites();
+    bool writeMarkedSprites(BatchMeshBuffer** buffer);
+    // One of them; buffer is the one the sprites written so far went to.
+    bool writeMarkedSprite(uint32_t sprite, BatchMeshBuffer** buffer);
+    bool rewriteMovedMarkedSprites(BatchMeshBuffer** buffer);
+    // The sprite of a moved node written again, when it lies in buffer (taken by the first).
+    bool rewriteMoved(uint32_t sprite, BatchMeshBuffer** buffer);
+    // The writes of one frame go to one buffer: pages of one buffer are sent in their
+    // order, and across buffers the walk interleaves them.
+    static bool inBuffer(const MovedPlace& place, BatchMeshBuffer** buffer);
     enum Trust : uint8_t { NOT_YET, MARKS, NO_MARKS };
     Trust _trust = NOT_YET;
     // Whether the last replay failed on the sprites' bytes once the structure held.
     bool _onlyBytesChanged = false;
     uint32_t _replays = 0;
-    std::vector<MarkedSprite> _marked;
+    // A sprite that marks its writes and shares no byte of its vertices or indices with
+    // another sprite: while its flag word says nothing was written, its bytes hold. Its
+    // flag word and its index among the sprites, each in an array of their own, so that a
+    // frame reads only the pointers.
+    std::vector<uint32_t*> _markedFlags;
+    std::vector<uint32_t> _markedSprites;
     std::vector<uint32_t> _unmarked;
-    std::vector<uint32_t> _written;
+    // Per sprite: 1 where it is read through its marks.
+    std::vector<uint8_t> _marks;
+    // Each sprite's node's flag word, for the sprites of moved nodes.
+    WatchedWords _spriteNodeWords;
+    std::vector<uint32_t> _movedSprites;
+    // The marked sprites found written, by the half of the record that read them.
+    std::vector<uint32_t> _written[2];
     std::vector<uint8_t> _shared;
     // Memory of one sprite that a replay reads or writes.
     struct Span {
@@ -221,7 +240,10 @@ private:
     const NodeProxy* _root = nullptr;
     uint64_t _revision = 0;
     uint32_t _renderOrderCount = 0;
-    std::vector<NodeEntry> _nodes;
+    // Each walked node's flag word.
+    WatchedWords _nodeWords;
+    // Each sprite's culling mask, as words.
+    WatchedWords _cullingMasks;
     // Whether the last structure check saw a node whose world matrix changed this frame.
     mutable bool _moved = false;
     std::vector<SpriteEntry> _sprites;

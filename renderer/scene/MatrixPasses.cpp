@@ -20,6 +20,11 @@ constexpr size_t kInitialLevels = 3;
 constexpr size_t kInitialRecordsPerLevel = 100;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kFrameBits = NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
+// The bits of its own flag word the world pass acts on for a node.
+constexpr uint32_t kOwnWorldBits = NodeFlags::WORLD_TRANSFORM | NodeFlags::OPACITY;
+// The bits the local pass acts on.
+constexpr uint32_t kLocalBits = kFrameBits | NodeFlags::LOCAL_TRANSFORM;
+constexpr size_t kSkippedBlock = 16;
 
 // Inline, so the local pass of every moved node makes no call for it.
 inline void composeInto(const float* trs, bool is3D, Mat4* out) {
@@ -55,8 +60,10 @@ MatrixPasses* MatrixPasses::getInstance() { return currentPasses; }
 MatrixPasses::MatrixPasses(ParallelTask::ThreadStarter starter) {
     _levels.resize(kInitialLevels);
     _places.resize(kInitialLevels);
+    _flagWords.resize(kInitialLevels);
     for (std::vector<LevelInfo>& level : _levels) level.reserve(kInitialRecordsPerLevel);
     for (std::vector<size_t*>& level : _places) level.reserve(kInitialRecordsPerLevel);
+    for (std::vector<FlagWords>& level : _flagWords) level.reserve(kInitialRecordsPerLevel);
     if (_parallelTask.init(1, starter)) _parallelTask.pushTask(0, [this](int index) { runTask(index); });
     currentPasses = this;
     NodeProxy::recordWaitingLevels();
@@ -70,9 +77,11 @@ void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info, size_t* 
     if (level >= _levels.size()) {
         _levels.resize(level + 1);
         _places.resize(level + 1);
+        _flagWords.resize(level + 1);
     }
     _levels[level].push_back(info);
     _places[level].push_back(place);
+    _flagWords[level].push_back({info.dirty, info.parentDirty});
     if (place != nullptr) *place = _levels[level].size() - 1;
 }
 
@@ -80,6 +89,7 @@ void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* wor
     if (level >= _levels.size()) return;
     std::vector<LevelInfo>& records = _levels[level];
     std::vector<size_t*>& places = _places[level];
+    std::vector<FlagWords>& flagWords = _flagWords[level];
     if (place >= records.size() || records[place].worldMat != worldMat) {
         auto found = std::find_if(records.begin(), records.end(),
                                   [worldMat](const LevelInfo& info) { return info.worldMat == worldMat; });
@@ -89,10 +99,12 @@ void MatrixPasses::removeNodeLevelAt(size_t level, size_t place, const Mat4* wor
     if (place + 1 != records.size()) {
         records[place] = records.back();
         places[place] = places.back();
+        flagWords[place] = flagWords.back();
         if (places[place] != nullptr) *places[place] = place;
     }
     records.pop_back();
     places.pop_back();
+    flagWords.pop_back();
 }
 
 void MatrixPasses::removeNodeLevel(size_t level, const Mat4* worldMat) {
@@ -101,7 +113,38 @@ void MatrixPasses::removeNodeLevel(size_t level, const Mat4* worldMat) {
 
 void MatrixPasses::run(const NodeMemPool* pool) {
     calculateLocalMatrices(pool);
+    if (pool != nullptr && !poolAsksForWorldPass(*pool)) return;
     calculateWorldMatrices();
+}
+
+bool MatrixPasses::poolAsksForWorldPass(const NodeMemPool& pool) {
+    // Every record's own and parent flag words are slots of the pool, which its proxies
+    // took them from. The pass acts on a record only for one of these bits in either word,
+    // and sets the parents' bits only where it acted on a parent: a pool whose words carry
+    // none of them (dead slots and units included) leaves every record as it is.
+    constexpr uint32_t kWorldBits =
+        NodeFlags::WORLD_TRANSFORM | NodeFlags::OPACITY | NodeFlags::WORLD_MATRIX_CHANGED | NodeFlags::OPACITY_CHANGED;
+    for (const UnitNode* unit : pool.getNodePool()) {
+        if (unit == nullptr) continue;
+        const SharedArray& dirty = unit->array(UnitNode::DIRTY);
+        const size_t words = dirty.count(sizeof(uint32_t));
+        if (words == 0) continue;
+        if ((orOfWords(dirty.element<uint32_t>(0), words) & kWorldBits) != 0) return true;
+    }
+    return false;
+}
+
+uint32_t MatrixPasses::orOfWords(const uint32_t* words, size_t count) {
+    // Eight lanes, so the loop folds whole vectors of words.
+    uint32_t lanes[8] = {};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (size_t lane = 0; lane < 8; ++lane) lanes[lane] |= words[i + lane];
+    }
+    uint32_t all = 0;
+    for (; i < count; ++i) all |= words[i];
+    for (uint32_t lane : lanes) all |= lane;
+    return all;
 }
 
 void MatrixPasses::calculateLocalMatrices(const NodeMemPool* pool) {
@@ -175,12 +218,19 @@ void MatrixPasses::localPass(int threadIndex) {
         constexpr size_t kTrsFloats = UnitNode::kBytesPerNode[UnitNode::TRS] / sizeof(float);
         constexpr size_t kSlotInfoHalves = UnitCommon::kSlotInfoBytes / sizeof(uint16_t);
         for (size_t i = 0; i < slots; ++i) {
+            // Words with nothing to clear or compose are passed over a block at a time: an
+            // unchanged scene's pass then costs a read of its flag words.
+            if (i % kSkippedBlock == 0 && i + kSkippedBlock <= slots &&
+                (orOfWords(dirtyWords + i, kSkippedBlock) & kLocalBits) == 0) {
+                i += kSkippedBlock - 1;
+                continue;
+            }
             if (slotInfo[i * kSlotInfoHalves + 1] == 0) continue;
             uint32_t* dirty = dirtyWords + i;
             const uint32_t flags = *dirty;
             // A word with nothing to clear is left unwritten: an unchanged scene's pass then
             // dirties no cache line the other thread's world pass reads next.
-            if ((flags & (kFrameBits | NodeFlags::LOCAL_TRANSFORM)) == 0) continue;
+            if ((flags & kLocalBits) == 0) continue;
             if ((flags & NodeFlags::LOCAL_TRANSFORM) == 0) {
                 *dirty = flags & ~kFrameBits;
                 continue;
@@ -194,9 +244,15 @@ void MatrixPasses::localPass(int threadIndex) {
 void MatrixPasses::worldPass(int threadIndex) {
     if (_curLevel >= _levels.size()) return;
     const std::vector<LevelInfo>& records = _levels[_curLevel];
+    const FlagWords* const flagWords = _flagWords[_curLevel].data();
     size_t begin = 0, end = 0;
     rangeOf(threadIndex, records.size(), &begin, &end);
     for (size_t r = begin; r < end; ++r) {
+        // A record's line is read only when one of its two flag words asks for work: a pass
+        // over a level where a few nodes changed reads a quarter of the bytes.
+        const FlagWords& words = flagWords[r];
+        const uint32_t parentFlags = words.parentDirty != nullptr ? *words.parentDirty : 0;
+        if ((*words.dirty & kOwnWorldBits) == 0 && (parentFlags & kFrameBits) == 0) continue;
         const LevelInfo& info = records[r];
         uint32_t& dirty = *info.dirty;
         const uint32_t flags = dirty;

@@ -43,7 +43,8 @@ public:
     void removeNodeLevelAt(size_t level, size_t place, const Mat4* worldMat);
     const std::vector<std::vector<LevelInfo>>& getLevels() const { return _levels; }
 
-    // Both passes of one frame.
+    // Both passes of one frame; the world pass only when some flag word of the pool asks
+    // for it.
     void run(const NodeMemPool* pool);
     void calculateLocalMatrices(const NodeMemPool* pool);
     void calculateWorldMatrices();
@@ -66,6 +67,9 @@ private:
     void runTask(int threadIndex);
     // Splits across both threads when worthwhile, otherwise runs on this one.
     void runPass(TaskKind kind, bool split);
+    // False when the world pass would change nothing: no flag word of the pool asks for it.
+    static bool poolAsksForWorldPass(const NodeMemPool& pool);
+    static uint32_t orOfWords(const uint32_t* words, size_t count);
     void localPass(int threadIndex);
     void worldPass(int threadIndex);
     static void rangeOf(int threadIndex, size_t count, size_t* begin, size_t* end);
@@ -73,6 +77,13 @@ private:
     std::vector<std::vector<LevelInfo>> _levels;
     // The owners' places of the records, entry for entry.
     std::vector<std::vector<size_t*>> _places;
+    // The two flag words of each record, entry for entry, which decide whether the world
+    // pass reads the rest of it.
+    struct FlagWords {
+        const uint32_t* dirty;
+        const uint32_t* parentDirty;
+    };
+    std::vector<std::vector<FlagWords>> _flagWords;
     size_t _curLevel = 0;
     TaskKind _taskKind = NOTHING;
     const NodeMemPool* _pool = nullptr;

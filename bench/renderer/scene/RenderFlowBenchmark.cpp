@@ -1,8 +1,9 @@
 // One frame of the render flow over 1,000 to 100,000 sprites: static or all moving, with
 // one effect or four (each standing for a texture of its own, in runs of 64 sprites); and
-// static but for a few sprites whose colour script writes in place each frame. Per frame
+// static but for a few sprites whose colour script writes in place each frame, or that move. Per frame
 // it reports CPU time, draw calls, batches, bytes uploaded and the heap allocations made
 // after warm-up, which should be none.
+#include "bench/renderer/GLStub.h"
 #include "renderer/scene/ModelBatcher.h"
 #include "renderer/scene/NodeProxy.h"
 #include "renderer/scene/RenderFlow.h"
@@ -27,7 +28,10 @@ constexpr size_t kRunLength = 64;
 // What a frame changes before it is rendered; its argument counts the frames.
 using FrameChange = std::function<void(SceneBuilder&, const std::vector<renderer::NodeProxy*>&, size_t)>;
 
-void runFrames(benchmark::State& state, size_t sprites, size_t effectCount, const FrameChange& change) {
+// With stubGL the GL entry points do nothing while the frames are measured: the runtime's
+// own share of the frame.
+void runFrames(benchmark::State& state, size_t sprites, size_t effectCount, const FrameChange& change,
+               bool stubGL = false) {
     std::unique_ptr<HeadlessStage> stage = HeadlessStage::create(kSize, kSize, {0, 0, 0, 1});
     if (!stage) {
         state.SkipWithError("no headless OpenGL ES context");
@@ -53,10 +57,13 @@ void runFrames(benchmark::State& state, size_t sprites, size_t effectCount, cons
 
         size_t frames = 0;
         const size_t allocationsBefore = heapAllocationCount();
-        for (auto _ : state) {
-            if (change) change(builder, nodes, frames);
-            stats = stage->renderFrame(root);
-            ++frames;
+        {
+            renderer::stub::GLStubbed stubbed(stubGL);
+            for (auto _ : state) {
+                if (change) change(builder, nodes, frames);
+                stats = stage->renderFrame(root);
+                ++frames;
+            }
         }
         // Read before the counters below, whose map entries are allocations of their own.
         const size_t allocations = heapAllocationCount() - allocationsBefore;
@@ -85,16 +92,36 @@ void BM_RenderFlowFrame(benchmark::State& state) {
     runFrames(state, static_cast<size_t>(state.range(0)), static_cast<size_t>(state.range(2)), move);
 }
 
+// The changed of the nodes, spread evenly over them.
+template <typename Change>
+void forSpread(const std::vector<renderer::NodeProxy*>& nodes, size_t changed, const Change& change) {
+    const size_t step = nodes.size() / changed;
+    for (size_t i = 0; i < changed; ++i) change(i * step);
+}
+
 // Nothing moves; each frame a few sprites spread over the scene change colour in place.
 void BM_RenderFlowRecolouredFrame(benchmark::State& state) {
     const auto changed = static_cast<size_t>(state.range(1));
     const FrameChange recolour = [changed](SceneBuilder& builder, const std::vector<renderer::NodeProxy*>& nodes,
                                            size_t frame) {
         const uint8_t shade = frame % 2 == 0 ? 128 : 255;
-        const size_t step = nodes.size() / changed;
-        for (size_t i = 0; i < changed; ++i) builder.recolourSprite(nodes[i * step], {shade, 255, 255, 255});
+        forSpread(nodes, changed, [&](size_t i) { builder.recolourSprite(nodes[i], {shade, 255, 255, 255}); });
     };
     runFrames(state, static_cast<size_t>(state.range(0)), 1, recolour);
+}
+
+// Each frame a few sprites spread over the scene move, the others stay; without the GL
+// driver's share.
+void BM_RenderFlowFewMovedFrame(benchmark::State& state) {
+    const auto changed = static_cast<size_t>(state.range(1));
+    const FrameChange move = [changed](SceneBuilder& builder, const std::vector<renderer::NodeProxy*>& nodes,
+                                       size_t frame) {
+        const float offset = static_cast<float>(frame % 2);
+        forSpread(nodes, changed, [&](size_t i) {
+            builder.moveNode(nodes[i], static_cast<float>(i % kSize) + offset, static_cast<float>(i / kSize % kSize));
+        });
+    };
+    runFrames(state, static_cast<size_t>(state.range(0)), 1, move, true);
 }
 
 BENCHMARK(BM_RenderFlowFrame)
@@ -104,6 +131,11 @@ BENCHMARK(BM_RenderFlowFrame)
 
 BENCHMARK(BM_RenderFlowRecolouredFrame)
     ->ArgNames({"sprites", "recoloured"})
+    ->ArgsProduct({{10000, 50000, 100000}, {1, 100}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RenderFlowFewMovedFrame)
+    ->ArgNames({"sprites", "moved"})
     ->ArgsProduct({{10000, 50000, 100000}, {1, 100}})
     ->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kite {
@@ -93,28 +94,37 @@ TEST_P(FrameReplayTest, ChangeBetweenFramesReachesTheNextFrame) {
     GetParam().check(this);
 }
 
-// A record too large for one thread is compared in halves: a change in either half, or in
-// the sprites where they meet, reaches the next frame.
-class LargeFrameReplayTest : public FlowFixture, public ::testing::WithParamInterface<size_t> {
+// Records too large for one thread: the same sprites at one place, each on a node of its own.
+class LargeScene : public FlowFixture {
 public:
     static constexpr size_t kCount = FrameReplay::kSplitSprites + 3;
 
-    void SetUp() override {
-        FlowFixture::SetUp();
+    // flags are raised in every sprite's flag word.
+    void build(uint32_t flags) {
         EffectBase* red = solid(1, 0, 0);
         for (size_t i = 0; i < kCount; ++i) {
-            NodeProxy* node = sprites->addRenderNode(root, 0.5f, 0);
-            nodes.push_back(node);
-            all.push_back(sprites->addSprite<SimpleSprite2D>(node, red, -0.25f, -0.25f, 0.25f, 0.25f));
+            nodes.push_back(sprites->addRenderNode(root, 0.5f, 0));
+            all.push_back(sprites->addSprite<SimpleSprite2D>(nodes.back(), red, -0.25f, -0.25f, 0.25f, 0.25f));
+            sprites->memoryOf(all.back()).flags |= flags;
         }
+    }
+
+    std::vector<SimpleSprite2D*> all;
+    std::vector<NodeProxy*> nodes;
+};
+
+// A record too large for one thread is compared in halves: a change in either half, or in
+// the sprites where they meet, reaches the next frame.
+class LargeFrameReplayTest : public LargeScene, public ::testing::WithParamInterface<size_t> {
+public:
+    void SetUp() override {
+        FlowFixture::SetUp();
+        build(0);
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
     }
     const Vertex* storedVertices() {
         return reinterpret_cast<const Vertex*>(batcher()->getBuffer(VertexFormat::PosUvColor)->getVertexBytes());
     }
-
-    std::vector<SimpleSprite2D*> all;
-    std::vector<NodeProxy*> nodes;
 };
 
 TEST_P(LargeFrameReplayTest, ColourWrittenInPlaceReachesTheNextFrame) {
@@ -276,6 +286,115 @@ TEST_F(MarkedWritesTest, WritesTheMarksDoNotCoverReachTheFrame) {
     frame();
     EXPECT_EQ(batcher()->getBuffer(VertexFormat::PosUvColor)->getIndices()[60 * 6 + 2], 60 * 4 + 3);
 }
+
+// A record of marked sprites too large for one thread: its flag words are read in halves,
+// and its nodes' flag words and culling masks compared a run at a time. A change to any
+// sprite of it, in either half or where the halves and the runs meet, reaches the frame.
+class LargeMarkedFrameTest;
+
+struct MarkedChange {
+    std::string name;
+    std::function<void(LargeMarkedFrameTest*, size_t)> change;
+    std::function<void(LargeMarkedFrameTest*, size_t)> check;
+};
+
+void PrintTo(const MarkedChange& change, std::ostream* out) { *out << change.name; }
+
+class LargeMarkedFrameTest : public LargeScene,
+                             public ::testing::WithParamInterface<std::tuple<MarkedChange, size_t>> {
+public:
+    void SetUp() override {
+        FlowFixture::SetUp();
+        build(AssemblerBase::MARKS_WRITES);
+        for (uint32_t i = 0; i < kWarmUpFrames + FrameReplay::kReplaysBeforeTrust; ++i) frame();
+    }
+    BatchMeshBuffer* buffer() { return batcher()->getBuffer(VertexFormat::PosUvColor); }
+    const Vertex& stored(size_t sprite, size_t vertex) {
+        return reinterpret_cast<const Vertex*>(buffer()->getVertexBytes())[sprite * 4 + vertex];
+    }
+    SpriteMemory& memoryOf(size_t sprite) { return sprites->memoryOf(all[sprite]); }
+    SpriteScene& builder() { return *sprites; }
+    size_t models() { return batcher()->getFrameStats().models; }
+};
+
+TEST_P(LargeMarkedFrameTest, ChangeToOneSpriteReachesTheFrame) {
+    ASSERT_TRUE(flow->getMatrixPasses().hasWorker());
+    ASSERT_TRUE(batcher()->getReplay().matches(root));
+    const MarkedChange& change = std::get<0>(GetParam());
+    const size_t sprite = std::get<1>(GetParam());
+    change.change(this, sprite);
+    frame();
+    change.check(this, sprite);
+}
+
+using Marked = LargeMarkedFrameTest;
+const std::array<uint8_t, 4> kMarkedGreen = {0, 255, 0, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LargeMarkedFrameTest,
+    ::testing::Combine(
+        ::testing::Values(
+            MarkedChange{"VerticesWrittenAndMarked",
+                         [](Marked* t, size_t i) {
+                             t->memoryOf(i).vertices[3].color = kMarkedGreen;
+                             t->memoryOf(i).flags |= AssemblerBase::VERTICES_WRITTEN;
+                         },
+                         [](Marked* t, size_t i) { EXPECT_EQ(t->stored(i, 3).color, kMarkedGreen); }},
+            MarkedChange{"RebuildAsked",
+                         [](Marked* t, size_t i) {
+                             t->memoryOf(i).local[0] = -0.125f;
+                             t->memoryOf(i).flags |= AssemblerBase::REBUILD_VERTICES;
+                         },
+                         [](Marked* t, size_t i) { EXPECT_FLOAT_EQ(t->stored(i, 0).x, 0.375f); }},
+            MarkedChange{"NodeMoved", [](Marked* t, size_t i) { t->builder().setPosition(t->nodes[i], -0.5f, 0); },
+                         [](Marked* t, size_t i) { EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f); }},
+            MarkedChange{"NodeMovedAndVerticesWritten",
+                         [](Marked* t, size_t i) {
+                             t->builder().setPosition(t->nodes[i], -0.5f, 0);
+                             t->memoryOf(i).vertices[3].color = kMarkedGreen;
+                             t->memoryOf(i).flags |= AssemblerBase::VERTICES_WRITTEN;
+                         },
+                         [](Marked* t, size_t i) {
+                             EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f);
+                             EXPECT_EQ(t->stored(i, 3).color, kMarkedGreen);
+                         }},
+            MarkedChange{"MarksDroppedAndNodeMoved",
+                         [](Marked* t, size_t i) {
+                             t->memoryOf(i).flags &= ~AssemblerBase::MARKS_WRITES;
+                             t->memoryOf(i).vertices[3].color = kMarkedGreen;
+                             t->builder().setPosition(t->nodes[i], -0.5f, 0);
+                         },
+                         [](Marked* t, size_t i) {
+                             EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f);
+                             EXPECT_EQ(t->stored(i, 3).color, kMarkedGreen);
+                         }},
+            // Too many moved for the marks: every sprite is compared or written.
+            MarkedChange{"HalfTheNodesMoved",
+                         [](Marked* t, size_t i) {
+                             for (size_t k = i % 2; k < Marked::kCount; k += 2) {
+                                 t->builder().setPosition(t->nodes[k], -0.5f, 0);
+                             }
+                             t->memoryOf(i ^ 1).vertices[3].color = kMarkedGreen;
+                             t->memoryOf(i ^ 1).flags |= AssemblerBase::VERTICES_WRITTEN;
+                         },
+                         [](Marked* t, size_t i) {
+                             EXPECT_FLOAT_EQ(t->stored(i, 0).x, -0.75f);
+                             EXPECT_FLOAT_EQ(t->stored(i ^ 1, 0).x, 0.25f);
+                             EXPECT_EQ(t->stored(i ^ 1, 3).color, kMarkedGreen);
+                         }},
+            MarkedChange{"RenderFlagCleared",
+                         [](Marked* t, size_t i) { t->builder().dirty(t->nodes[i]) &= ~NodeFlags::RENDER; },
+                         [](Marked* t, size_t) { EXPECT_EQ(t->buffer()->getIndexOffset(), (Marked::kCount - 1) * 6); }},
+            MarkedChange{"CullingMaskWritten",
+                         [](Marked* t, size_t i) { *const_cast<int32_t*>(t->nodes[i]->getCullingMaskElement()) = 2; },
+                         [](Marked* t, size_t i) {
+                             EXPECT_EQ(t->models(), i == 0 || i == Marked::kCount - 1 ? 2u : 3u);
+                         }}),
+        ::testing::Values(0, LargeMarkedFrameTest::kCount / 2 - 1, LargeMarkedFrameTest::kCount / 2,
+                          LargeMarkedFrameTest::kCount - 1)),
+    [](const ::testing::TestParamInfo<std::tuple<MarkedChange, size_t>>& info) {
+        return std::get<0>(info.param).name + "_" + std::to_string(std::get<1>(info.param));
+    });
 
 INSTANTIATE_TEST_SUITE_P(Halves, LargeFrameReplayTest,
                          ::testing::Values(0, LargeFrameReplayTest::kCount / 2 - 1, LargeFrameReplayTest::kCount / 2,

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace kite {
@@ -354,6 +357,75 @@ TEST_F(NodeTreeTest, WorldPositionAndRotationFollowTheAncestors) {
     EXPECT_EQ(parent->getChildByName("missing"), nullptr);
     EXPECT_EQ(child->getChildByName(""), nullptr);
 }
+
+// Frames in which nothing changed pass over the flag words a block at a time and leave the
+// world pass out: a change script writes into any slot after such frames must still reach
+// the matrices and opacities, in a slot of a whole block and in the slots after the last one.
+struct SettledChange {
+    const char* name;
+    // The node changed: 0 is the root, the others its children.
+    size_t node;
+    std::function<void(NodePoolBuilder&, UnitArrays&, NodeProxy*)> change;
+    // The node looked at afterwards, with its world x and opacity.
+    size_t watched;
+    float x;
+    uint8_t opacity;
+};
+
+void PrintTo(const SettledChange& change, std::ostream* out) { *out << change.name; }
+
+class SettledTreeTest : public ::testing::TestWithParam<SettledChange> {
+protected:
+    static constexpr size_t kSlots = 40;
+
+    void SetUp() override {
+        unitID = builder.addUnit(kSlots);
+        for (size_t i = 0; i < kSlots; ++i) {
+            nodes.push_back(builder.addNode(unitID));
+            if (i > 0) builder.setParent(nodes[i], nodes[0]);
+            builder.setPosition(nodes[i], static_cast<float>(i), 0);
+        }
+        for (int i = 0; i < 3; ++i) passes.run(&builder.pool());
+    }
+
+    NodePoolBuilder builder;
+    MatrixPasses passes;
+    size_t unitID = 0;
+    std::vector<NodeProxy*> nodes;
+};
+
+TEST_P(SettledTreeTest, ChangeAfterSettledFramesReachesTheMatrices) {
+    const SettledChange& change = GetParam();
+    change.change(builder, builder.unit(unitID), nodes[change.node]);
+    passes.run(&builder.pool());
+    const NodeProxy* watched = nodes[change.watched];
+    EXPECT_FLOAT_EQ(watched->getWorldMatrix().m[12], change.x);
+    EXPECT_EQ(watched->getRealOpacity(), change.opacity);
+}
+
+using Tree = NodePoolBuilder;
+using Unit = UnitArrays;
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SettledTreeTest,
+    ::testing::Values(
+        SettledChange{"NothingChanged", 0, [](Tree&, Unit&, NodeProxy*) {}, 39, 39, 255},
+        SettledChange{"ChildInABlockMoved", 20, [](Tree& t, Unit&, NodeProxy* n) { t.setPosition(n, 100, 0); }, 20,
+                      100, 255},
+        SettledChange{"LastChildMoved", 39, [](Tree& t, Unit&, NodeProxy* n) { t.setPosition(n, 100, 0); }, 39, 100,
+                      255},
+        SettledChange{"RootMoved", 0, [](Tree& t, Unit&, NodeProxy* n) { t.setPosition(n, 5, 0); }, 39, 44, 255},
+        SettledChange{"ChildInABlockFaded", 20, [](Tree& t, Unit&, NodeProxy* n) { t.setOpacity(n, 128); }, 20, 20,
+                      128},
+        SettledChange{"RootFaded", 0, [](Tree& t, Unit&, NodeProxy* n) { t.setOpacity(n, 128); }, 39, 39, 128},
+        // Script may write a local matrix itself and ask only for the world matrix.
+        SettledChange{"LastLocalMatrixWritten", 39,
+                      [](Tree& t, Unit& unit, NodeProxy* n) {
+                          unit.localMat[n->getIndex() * 16 + 12] = 7;
+                          t.dirty(n) |= NodeFlags::WORLD_TRANSFORM;
+                      },
+                      39, 7, 255}),
+    [](const ::testing::TestParamInfo<SettledChange>& info) { return std::string(info.param.name); });
 
 TEST(MatrixPassesLevels, InsertingPastTheListsCreatesTheMissingOnes) {
     MatrixPasses passes;
