@@ -191,6 +191,37 @@ TEST_F(SpineExtensionTest, EveryFreedOrForgottenAddressReachesTheDisposeHook) {
     EXPECT_EQ(disposed(), (std::vector<void*>{&inner, block}));
 }
 
+// Records the places the runtime names with each allocation, as an embedder's extension
+// that logs them would.
+class PlaceRecordingExtension : public spine::KiteExtension {
+public:
+    void* _alloc(size_t size, const char* file, int line) override {
+        places.emplace_back(file);
+        return KiteExtension::_alloc(size, file, line);
+    }
+    void _free(void* mem, const char* file, int line) override {
+        places.emplace_back(file);
+        KiteExtension::_free(mem, file, line);
+    }
+    std::vector<std::string> places;
+};
+
+TEST(SpineExtensionPlacesTest, ThePlacesOfTheRuntimesAllocationsCarryNoFolderOfTheBuildingMachine) {
+    PlaceRecordingExtension recording;
+    spine::SpineExtension* engines = spine::SpineExtension::getInstance();
+    spine::SpineExtension::setInstance(&recording);
+    {
+        spine::String text("skeleton");
+        spine::String copy(text);
+    }
+    spine::SpineExtension::setInstance(engines);
+    ASSERT_FALSE(recording.places.empty());
+    for (const std::string& place : recording.places) {
+        EXPECT_NE(place.front(), '/') << place;
+        EXPECT_NE(place.find("spine/runtime/"), std::string::npos) << place;
+    }
+}
+
 }  // namespace
 }  // namespace kite
 
