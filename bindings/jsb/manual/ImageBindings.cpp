@@ -120,7 +120,9 @@ kite::renderer::Texture::Options textureOptions(const ImageInfo& info) {
     options.minFilter = options.magFilter = options.mipFilter = kLinearFilter;
     options.genMipmaps = false;
     options.flipY = false;
-    options.premultiplyAlpha = info.isPremultipliedAlpha;
+    // The option premultiplies on upload; pixels the file holds premultiplied already go up as
+    // they are (the decoders hand over straight colour otherwise).
+    options.premultiplyAlpha = false;
     options.compressed = info.compressed;
     return options;
 }

@@ -186,6 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {255, 0, 0, 255, 0, 255, 0, 255}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// A file whose colour is already premultiplied by alpha is uploaded as it is: premultiplying
+// it again would darken every pixel that is not opaque.
+TEST_F(LoadImageTest, PremultipliedPixelsReachTheTextureAsStored) {
+    const std::vector<uint8_t> pixels = {100, 50, 25, 128, 7, 6, 5, 9};
+    writeFile("premultiplied.pvr", TestImages::pvr3(0x0808080861626772ULL, 2, 1, pixels, 2));
+    loadAndWait("premultiplied.pvr");
+    ASSERT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_EQ(texturePixels("loads[0].args[0].texture", 2, 1), pixels);
+}
+
 // S3TC files as an image tool writes them: 37 x 23, so the last column and row of blocks
 // are cut, in four flat quarters (16 x 12, 21 x 12, 16 x 11, 21 x 11) that each fill whole
 // blocks. Made by scripts/make-dds-fixtures.sh.

@@ -44,10 +44,11 @@ std::string TestImages::jpeg(int width, int height, const std::vector<uint8_t>& 
     return std::string(encoded.begin(), encoded.end());
 }
 
-std::string TestImages::pvr3(uint64_t pixelFormat, int width, int height, const std::vector<uint8_t>& pixels) {
+std::string TestImages::pvr3(uint64_t pixelFormat, int width, int height, const std::vector<uint8_t>& pixels,
+                             uint32_t flags) {
     std::string file;
     appendLe32(file, 0x03525650);  // version word
-    appendLe32(file, 0);           // flags
+    appendLe32(file, flags);
     appendLe32(file, static_cast<uint32_t>(pixelFormat));
     appendLe32(file, static_cast<uint32_t>(pixelFormat >> 32));
     appendLe32(file, 0);  // colour space
