@@ -118,9 +118,26 @@ void constructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
     Body::construct(adoptInstance(Body::cls(), info.This()), args.values());
 }
 
-// The "ctor" of classes extended from script: `this` is the subclass instance.
+// Whether the class's prototype is on the prototype chain of `self`, as `instanceof` asks.
+inline bool inheritsFrom(v8::Local<v8::Object> self, const Class* cls) {
+    const Object* proto = cls->getProto();
+    if (proto == nullptr) return false;
+    const v8::Local<v8::Object> wanted = proto->_getJSObject();
+    for (v8::Local<v8::Value> link = self->GetPrototype(); link->IsObject(); link = link.As<v8::Object>()->GetPrototype()) {
+        if (link == wanted) return true;
+    }
+    return false;
+}
+
+// The "ctor" of classes extended from script: `this` is the subclass instance. Any other
+// receiver (a plain object, the global object of a call without one) is refused, so no
+// native object is bound to what is not an instance of the class.
 template <typename Body>
 void scriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (!inheritsFrom(info.This(), Body::cls())) {
+        Body::refuse();
+        return;
+    }
     internal::ScopedArguments args(info);
     void* bound = internal::nativePtrOfObject(info.GetIsolate(), info.This());
     if (bound == nullptr) {

@@ -442,6 +442,12 @@ const FrameCase kCases[] = {
      "var q = new frame.Probe(); q.level = 4; q.ctor(); [q.level, q.echoInt(8)].join()", "0,8", ""},
     {"ctor of another class on a bound object", "var q = new frame.Probe(); q.level = 4;"
      "frame.Shape.prototype.ctor.call(q); q.level", "4", "Failed to invoke js_frame_Shape_ctor"},
+    {"ctor on a plain object", "var o = {}; frame.Probe.prototype.ctor.call(o); Object.keys(o).length + ',' + "
+     "(function () { try { return frame.Probe.prototype.echoInt.call(o, 3); } catch (e) { return 'threw'; } })()",
+     "0,undefined", "Failed to invoke js_frame_Probe_ctor[\\s\\S]*Invalid Native Object"},
+    {"ctor without a receiver", "(function () { frame.Probe.prototype.ctor.call(undefined); })();"
+     "typeof frame.Probe.prototype.echoInt.call(globalThis, 2)",
+     "undefined", "Failed to invoke js_frame_Probe_ctor[\\s\\S]*Invalid Native Object"},
     {"constructor with arguments", "new frame.Pair(2, 5).sum()", "7", ""},
     {"constructor reading the call", "new frame.Tally(1, 'a', null).count()", "3", ""},
     {"constructor reading the call, refused", "new frame.Tally().count()", "undefined",
