@@ -11,8 +11,9 @@ include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(V8 REQUIRED_VARS V8_INCLUDE_DIR V8_LIBRARY)
 
 # Programs link and load a copy of libnode whose function calls are bound on their first
-# call (cmake/lazy_bound_copy.py): with Debian's immediate binding the loader resolved some
-# 30,000 PLT slots before main(), most of them never called. Made again whenever the
+# call and whose pointers to its own functions are bound already (cmake/lazy_bound_copy.py):
+# with Debian's file the loader resolved some 30,000 PLT slots and 24,000 vtable slots and
+# function pointers before main(), most of them never used. Made again whenever the
 # library or the script changes; without Python the programs load Debian's file.
 set(_kite_v8_copier "${CMAKE_CURRENT_LIST_DIR}/lazy_bound_copy.py")
 set(V8_LINKED_LIBRARY "${V8_LIBRARY}")
