@@ -39,6 +39,7 @@ TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
 const char* const kLibrariesOpenedOnFirstUse[] = {
     "libcairo.so.2", "libpango-1.0.so.0", "libpangocairo-1.0.so.0", "libgobject-2.0.so.0", "libglib-2.0.so.0",
     "libcurl.so.4",  "libtiff.so.6",      "libLerc.so.4",           "libwebp.so.7",        "libminizip.so.1",
+    "libX11.so.6",
 };
 
 TEST(PlayerStartupLoader, TheSampleStartsWithoutTheLibrariesOpenedOnFirstUse) {
