@@ -23,14 +23,15 @@ long loaderCount(const std::string& err, const std::string& what) {
 
 // Every symbol the loader looks up before main() is start-up time (about half a
 // microsecond each here). libnode bound at once costs some 64,000 lookups; with its
-// function calls bound on first use about 30,000 are left, most of them libnode's vtables
-// and data.
+// function calls bound on first use about 30,000 are left, with its pointers to its own
+// functions bound in its copy about 16,000, and with OpenSSL and SQLite bound the same way
+// about 10,000, most of them libnode's data and the C library's.
 TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
     const PlayerRun run = runPlayer("--version", "LD_DEBUG=statistics ");
     ASSERT_EQ(run.status, 0) << run.err;
     const long lookups = loaderCount(run.err, "number of relocations");
     ASSERT_GT(lookups, 0) << run.err;
-    EXPECT_LT(lookups, 40000) << "symbol lookups before main(); the loader said:\n" << run.err;
+    EXPECT_LT(lookups, 12000) << "symbol lookups before main(); the loader said:\n" << run.err;
 }
 
 // Libraries the runtime opens when a feature first needs them, which the sample's first
@@ -39,6 +40,7 @@ TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
 const char* const kLibrariesOpenedOnFirstUse[] = {
     "libcairo.so.2", "libpango-1.0.so.0", "libpangocairo-1.0.so.0", "libgobject-2.0.so.0", "libglib-2.0.so.0",
     "libcurl.so.4",  "libtiff.so.6",      "libLerc.so.4",           "libwebp.so.7",        "libminizip.so.1",
+    "libX11.so.6",
 };
 
 TEST(PlayerStartupLoader, TheSampleStartsWithoutTheLibrariesOpenedOnFirstUse) {

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Checks the libnode copier on a small library: pointers to the library's own functions are
+bound in the copy and still hold the functions' addresses once loaded, everything else keeps
+its lookup, and no program of the build defines a function that a library's copy bound.
+
+    lazy_bound_copy_test.py COPIER FIXTURE COPY BUILD_DIR
+"""
+import ctypes
+import os
+import subprocess
+import sys
+import unittest
+
+COPIER, FIXTURE, COPY, BUILD = sys.argv[1:5]
+
+
+def symbolic_relocations(library):
+    """(type, symbol) of each relocation that names a symbol, from readelf."""
+    found = []
+    for line in subprocess.run(["readelf", "-W", "-r", library], check=True, capture_output=True,
+                               text=True).stdout.splitlines():
+        fields = line.split()
+        if len(fields) >= 5 and fields[2].startswith("R_X86_64_"):
+            found.append((fields[2], fields[4].split("@")[0]))
+    return found
+
+
+def defined_functions(program, bindings):
+    """Names of the functions a file's dynamic symbol table defines with one of these bindings."""
+    names = set()
+    for line in subprocess.run(["readelf", "-W", "--dyn-syms", program], check=True, capture_output=True,
+                               text=True).stdout.splitlines():
+        fields = line.split()
+        if len(fields) >= 8 and fields[3] == "FUNC" and fields[6] != "UND" and fields[4] in bindings:
+            names.add(fields[7].split("@")[0])
+    return names
+
+
+class CopierTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        subprocess.run([sys.executable, COPIER, FIXTURE, COPY], check=True)
+        cls.copied = symbolic_relocations(COPY)
+
+    def test_the_fixture_names_its_own_functions(self):
+        original = symbolic_relocations(FIXTURE)
+        for reference in [("R_X86_64_64", "kite_fixture_answer"), ("R_X86_64_64", "kite_fixture_default"),
+                          ("R_X86_64_GLOB_DAT", "kite_fixture_answer")]:
+            self.assertIn(reference, original)
+
+    def test_pointers_to_own_functions_are_bound(self):
+        for kind, symbol in self.copied:
+            if kind in ("R_X86_64_64", "R_X86_64_GLOB_DAT"):
+                self.assertNotIn(symbol, ("kite_fixture_answer", "kite_fixture_default"), kind)
+
+    def test_data_and_calls_keep_their_lookups(self):
+        self.assertIn(("R_X86_64_64", "kite_fixture_counter"), self.copied)
+        self.assertIn(("R_X86_64_JUMP_SLOT", "kite_fixture_default"), self.copied)
+
+    def test_the_loaded_copy_points_where_the_symbols_are(self):
+        library = ctypes.CDLL(COPY)
+        address = lambda name: ctypes.cast(getattr(library, name), ctypes.c_void_p).value
+        table = (ctypes.c_void_p * 2).in_dll(library, "kite_fixture_functions")
+        self.assertEqual(table[0], address("kite_fixture_answer"))
+        self.assertEqual(table[1], address("kite_fixture_default"))
+        self.assertEqual(ctypes.c_void_p.in_dll(library, "kite_fixture_inside").value,
+                         address("kite_fixture_answer") + 1)
+        library.kite_fixture_address.restype = ctypes.c_void_p
+        self.assertEqual(library.kite_fixture_address(), address("kite_fixture_answer"))
+        self.assertEqual(ctypes.c_void_p.in_dll(library, "kite_fixture_data").value,
+                         ctypes.addressof(ctypes.c_int.in_dll(library, "kite_fixture_counter")))
+        self.assertEqual(ctypes.CFUNCTYPE(ctypes.c_int)(table[0])(), 42)
+        self.assertEqual(library.kite_fixture_twice(), 14)
+
+    def test_no_program_overrides_a_bound_function(self):
+        # A program's strong definition of one of a copied library's functions would be meant
+        # to replace it; the copy would keep the library's own. Programs share only template
+        # and inline instantiations with them, which are the same code either way.
+        copies = [os.path.join(BUILD, "lib", name)
+                  for name in ("libnode.so.108", "libssl.so.3", "libcrypto.so.3", "libsqlite3.so.0")]
+        programs = [os.path.join(BUILD, "bin", name) for name in ("kite-player", "kite-js")]
+        copies = [path for path in copies if os.path.exists(path)]
+        programs = [path for path in programs if os.path.exists(path)]
+        if not copies or not programs:
+            self.skipTest("no copies or programs in the build")
+        for copy in copies:
+            bound = defined_functions(copy, ("GLOBAL", "WEAK"))
+            for program in programs:
+                self.assertFalse(defined_functions(program, ("GLOBAL",)) & bound, (program, copy))
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
