@@ -15,13 +15,27 @@ find_package_handle_standard_args(V8 REQUIRED_VARS V8_INCLUDE_DIR V8_LIBRARY)
 # with Debian's file the loader resolved some 30,000 PLT slots and 24,000 vtable slots and
 # function pointers before main(), most of them never used. Made again whenever the
 # library or the script changes; without Python the programs load Debian's file.
-include(KiteLazyBoundCopy)
+set(_kite_v8_copier "${CMAKE_CURRENT_LIST_DIR}/lazy_bound_copy.py")
 set(V8_LINKED_LIBRARY "${V8_LIBRARY}")
-if(V8_FOUND)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(V8_FOUND AND Python3_Interpreter_FOUND)
   # Named as the library names itself (libnode.so.108), which is what the loader looks for.
   get_filename_component(_kite_v8_real "${V8_LIBRARY}" REALPATH)
   get_filename_component(_kite_v8_name "${_kite_v8_real}" NAME)
-  kite_lazy_bound_copy("${_kite_v8_name}" "${V8_LIBRARY}" V8_LINKED_LIBRARY)
+  set(_kite_v8_copy "${PROJECT_BINARY_DIR}/lib/${_kite_v8_name}")
+  if(NOT EXISTS "${_kite_v8_copy}" OR "${_kite_v8_real}" IS_NEWER_THAN "${_kite_v8_copy}"
+     OR "${_kite_v8_copier}" IS_NEWER_THAN "${_kite_v8_copy}")
+    file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/lib")
+    execute_process(COMMAND "${Python3_EXECUTABLE}" "${_kite_v8_copier}" "${_kite_v8_real}" "${_kite_v8_copy}"
+      RESULT_VARIABLE _kite_v8_copied)
+    if(NOT _kite_v8_copied EQUAL 0)
+      file(REMOVE "${_kite_v8_copy}")
+    endif()
+  endif()
+  if(EXISTS "${_kite_v8_copy}")
+    set(V8_LINKED_LIBRARY "${_kite_v8_copy}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kite_v8_real}" "${_kite_v8_copier}")
 endif()
 
 if(V8_FOUND AND NOT TARGET V8::V8 AND NOT KITE_SANITIZE)

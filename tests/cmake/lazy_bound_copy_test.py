@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the libnode copier on a small library: pointers to the library's own functions are
 bound in the copy and still hold the functions' addresses once loaded, everything else keeps
-its lookup, and no program of the build defines a function that a library's copy bound.
+its lookup, and no program of the build defines a function of libnode's that its copy bound.
 
     lazy_bound_copy_test.py COPIER FIXTURE COPY BUILD_DIR
 """
@@ -73,20 +73,16 @@ class CopierTest(unittest.TestCase):
         self.assertEqual(library.kite_fixture_twice(), 14)
 
     def test_no_program_overrides_a_bound_function(self):
-        # A program's strong definition of one of a copied library's functions would be meant
-        # to replace it; the copy would keep the library's own. Programs share only template
-        # and inline instantiations with them, which are the same code either way.
-        copies = [os.path.join(BUILD, "lib", name)
-                  for name in ("libnode.so.108", "libssl.so.3", "libcrypto.so.3", "libsqlite3.so.0")]
-        programs = [os.path.join(BUILD, "bin", name) for name in ("kite-player", "kite-js")]
-        copies = [path for path in copies if os.path.exists(path)]
-        programs = [path for path in programs if os.path.exists(path)]
-        if not copies or not programs:
-            self.skipTest("no copies or programs in the build")
-        for copy in copies:
-            bound = defined_functions(copy, ("GLOBAL", "WEAK"))
-            for program in programs:
-                self.assertFalse(defined_functions(program, ("GLOBAL",)) & bound, (program, copy))
+        # A program's strong definition of one of libnode's functions would be meant to replace
+        # it; the copy would keep libnode's own. Programs share only template and inline
+        # instantiations with it, which are the same code either way.
+        libnode = os.path.join(BUILD, "lib", "libnode.so.108")
+        player = os.path.join(BUILD, "bin", "kite-player")
+        if not os.path.exists(libnode) or not os.path.exists(player):
+            self.skipTest("no libnode copy or player in the build")
+        bound = defined_functions(libnode, ("GLOBAL", "WEAK"))
+        self.assertFalse(defined_functions(player, ("GLOBAL",)) & bound)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -23,15 +23,14 @@ long loaderCount(const std::string& err, const std::string& what) {
 
 // Every symbol the loader looks up before main() is start-up time (about half a
 // microsecond each here). libnode bound at once costs some 64,000 lookups; with its
-// function calls bound on first use about 30,000 are left, with its pointers to its own
-// functions bound in its copy about 16,000, and with OpenSSL and SQLite bound the same way
-// about 10,000, most of them libnode's data and the C library's.
+// function calls bound on first use about 30,000 are left, and with its pointers to its own
+// functions bound in its copy about 16,000, most of them libnode's data and the C library.
 TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
     const PlayerRun run = runPlayer("--version", "LD_DEBUG=statistics ");
     ASSERT_EQ(run.status, 0) << run.err;
     const long lookups = loaderCount(run.err, "number of relocations");
     ASSERT_GT(lookups, 0) << run.err;
-    EXPECT_LT(lookups, 12000) << "symbol lookups before main(); the loader said:\n" << run.err;
+    EXPECT_LT(lookups, 20000) << "symbol lookups before main(); the loader said:\n" << run.err;
 }
 
 // Libraries the runtime opens when a feature first needs them, which the sample's first
