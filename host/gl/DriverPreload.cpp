@@ -65,14 +65,20 @@ bool interposersPresent() {
 #endif
 }
 
-std::string vendorModule(const std::set<std::string>& loadedModules) {
-    for (const std::string& path : loadedModules) {
-        if (fileName(path).rfind("libEGL_mesa.so", 0) == 0) return path;
-    }
-    return std::string();
-}
-
 }  // namespace
+
+std::string DriverPreload::mesaVendorModule(const std::set<std::string>& loadedModules) {
+    std::string mesa;
+    for (const std::string& path : loadedModules) {
+        const std::string name = fileName(path);
+        // Vendor libraries of the EGL dispatcher are "libEGL_<vendor>.so"; with another
+        // vendor present, that vendor may serve the display, and Mesa's driver stays unused.
+        if (name.rfind("libEGL_", 0) != 0) continue;
+        if (name.rfind("libEGL_mesa.so", 0) != 0) return std::string();
+        mesa = path;
+    }
+    return mesa;
+}
 
 std::string DriverPreload::findDriverModule(const std::string& vendorModulePath) {
     const size_t slash = vendorModulePath.rfind('/');
@@ -93,7 +99,7 @@ void DriverPreload::openAhead(const std::set<std::string>& loadedModules) {
     for (const std::string& path : loadedModules) {
         if (DriverModules::isMesaDriver(path)) return;
     }
-    const std::string vendor = vendorModule(loadedModules);
+    const std::string vendor = mesaVendorModule(loadedModules);
     if (vendor.empty()) return;
     const std::string driver = findDriverModule(vendor);
     if (driver.empty()) return;

@@ -13,6 +13,9 @@ namespace kite {
 // own open then finds the driver in place.
 class DriverPreload {
 public:
+    // The path of Mesa's EGL vendor library among the process's modules; empty when it is
+    // not loaded or another vendor's is loaded beside it.
+    static std::string mesaVendorModule(const std::set<std::string>& loadedModules);
     // The module every driver name beside Mesa's EGL vendor library stands for (Mesa
     // installs one file under many names), or empty when they are several files or none,
     // so that nothing is opened that Mesa might not choose.

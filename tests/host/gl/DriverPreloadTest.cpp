@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,21 @@ TEST_F(DriverModuleChoice, OpensOnlyTheOneFileEveryDriverNameStandsFor) {
         EXPECT_EQ(chosen, layout.expected.empty() ? std::string() : (_folder / layout.expected).string())
             << layout.what;
     }
+}
+
+TEST(DriverVendorChoice, IsMesaOnlyWhenNoOtherVendorCouldServeTheDisplay) {
+    struct Case {
+        const char* what;
+        std::set<std::string> loaded;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Mesa beside the dispatcher", {"/lib/libEGL.so.1", "/lib/libEGL_mesa.so.0", "/lib/libc.so.6"},
+         "/lib/libEGL_mesa.so.0"},
+        {"another vendor as well", {"/lib/libEGL.so.1", "/lib/libEGL_mesa.so.0", "/lib/libEGL_nvidia.so.0"}, ""},
+        {"no vendor yet", {"/lib/libEGL.so.1", "/lib/libc.so.6"}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kite::DriverPreload::mesaVendorModule(c.loaded), c.expected) << c.what;
 }
 
 }  // namespace
