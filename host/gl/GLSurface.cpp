@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "host/gl/DriverModules.h"
+#include "host/gl/DriverPreload.h"
 #include "host/gl/XConnection.h"
 
 #include <EGL/egl.h>
@@ -55,6 +56,7 @@ bool initializeDisplay(EGLDisplay display) {
         EGLint major = 0;
         EGLint minor = 0;
         const std::set<std::string> modulesBefore = DriverModules::loaded();
+        DriverPreload::openAhead(modulesBefore);
         const DriverThreadSwitch driverThread;
         if (!eglInitialize(display, &major, &minor)) {
             displayUsers().erase(display);
