@@ -26,6 +26,20 @@ void constructInstance(const v8::FunctionCallbackInfo<v8::Value>& info) {
     auto ctor = reinterpret_cast<v8::FunctionCallback>(info.Data().As<v8::External>()->Value());
     if (ctor != nullptr) ctor(info);
 }
+
+// A method becomes a function when a script first reads it: most of the hundreds a game's
+// classes define are never called, and making each one (with its own prototype object and
+// map) was most of what installing the classes cost at start-up. Until then the name holds
+// a data property of the engine's own lazy kind, which scripts see, enumerate, assign and
+// redefine as the plain function property it turns into.
+void makeMethodOnFirstRead(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    auto callback = reinterpret_cast<v8::FunctionCallback>(info.Data().As<v8::External>()->Value());
+    v8::Local<v8::Function> method;
+    if (!v8::Function::New(isolate->GetCurrentContext(), callback).ToLocal(&method)) return;
+    method->SetName(name.As<v8::String>());
+    info.GetReturnValue().Set(method);
+}
 }  // namespace
 
 std::vector<Class*>& Class::allClasses() {
@@ -69,20 +83,39 @@ bool Class::init(const std::string& name, Object* namespaceObject, Object* paren
 }
 
 bool Class::defineFunction(const char* name, v8::FunctionCallback callback) {
-    v8::HandleScope scope(_isolate);
-    v8::Local<v8::String> key;
-    if (!makeName(_isolate, name, &key)) return false;
-    _ctorTemplate.Get(_isolate)->PrototypeTemplate()->Set(key, v8::FunctionTemplate::New(_isolate, callback));
-    return true;
+    return keepMember(PrototypeMember{name, callback, nullptr, nullptr});
 }
 
 bool Class::defineProperty(const char* name, v8::AccessorNameGetterCallback getter,
                            v8::AccessorNameSetterCallback setter) {
-    v8::HandleScope scope(_isolate);
-    v8::Local<v8::String> key;
-    if (!makeName(_isolate, name, &key)) return false;
-    _ctorTemplate.Get(_isolate)->PrototypeTemplate()->SetAccessor(key, getter, setter);
+    return keepMember(PrototypeMember{name, nullptr, getter, setter});
+}
+
+// A name the engine can hold as a string is what making the string would have checked.
+bool Class::keepMember(PrototypeMember member) {
+    if (member.name.size() > static_cast<size_t>(v8::String::kMaxLength)) return false;
+    _prototypeMembers.push_back(std::move(member));
     return true;
+}
+
+// The engine lists a prototype's accessors first, the last defined first, and then the values
+// set on it, in their order. A lazy method counts as an accessor there, so the methods are
+// handed over last to first ahead of the accessors: scripts enumerate the members in the
+// order they always have (accessors last to first, then methods in their order).
+void Class::layOutPrototype(v8::Local<v8::ObjectTemplate> prototype) {
+    for (auto member = _prototypeMembers.rbegin(); member != _prototypeMembers.rend(); ++member) {
+        if (member->method == nullptr) continue;
+        v8::Local<v8::String> key;
+        if (!makeName(_isolate, member->name.c_str(), &key)) continue;
+        prototype->SetLazyDataProperty(key, &makeMethodOnFirstRead,
+                                       v8::External::New(_isolate, reinterpret_cast<void*>(member->method)));
+    }
+    for (const PrototypeMember& member : _prototypeMembers) {
+        if (member.method != nullptr) continue;
+        v8::Local<v8::String> key;
+        if (makeName(_isolate, member.name.c_str(), &key)) prototype->SetAccessor(key, member.getter, member.setter);
+    }
+    _prototypeMembers.clear();
 }
 
 bool Class::defineStaticFunction(const char* name, v8::FunctionCallback callback) {
@@ -102,6 +135,7 @@ bool Class::install() {
     v8::HandleScope scope(_isolate);
     v8::Local<v8::Context> context = _isolate->GetCurrentContext();
     v8::Local<v8::FunctionTemplate> tmpl = _ctorTemplate.Get(_isolate);
+    layOutPrototype(tmpl->PrototypeTemplate());
     if (_parentProto != nullptr && _parentProto->getClass() != nullptr) {
         tmpl->Inherit(_parentProto->getClass()->_ctorTemplate.Get(_isolate));
     }

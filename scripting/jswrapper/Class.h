@@ -45,7 +45,18 @@ public:
 private:
     Class();
     ~Class();
+    // A method (with its callback) or an accessor (with its getter and setter), kept until
+    // the class is installed.
+    struct PrototypeMember {
+        std::string name;
+        v8::FunctionCallback method;
+        v8::AccessorNameGetterCallback getter;
+        v8::AccessorNameSetterCallback setter;
+    };
+
     bool init(const std::string& name, Object* namespaceObject, Object* parentProto, v8::FunctionCallback ctor);
+    bool keepMember(PrototypeMember member);
+    void layOutPrototype(v8::Local<v8::ObjectTemplate> prototype);
     void destroy();
 
     static v8::Isolate* _isolate;
@@ -57,6 +68,7 @@ private:
     Object* _proto = nullptr;
     v8::FunctionCallback _ctor = nullptr;
     v8::Global<v8::FunctionTemplate> _ctorTemplate;
+    std::vector<PrototypeMember> _prototypeMembers;
     FinalizeFunction _finalizeFunc = nullptr;
     bool _createProto = true;
 };

@@ -271,6 +271,45 @@ TEST_F(ClassTest, ClassWithoutPrototypeObjectStillInstallsItsConstructor) {
     EXPECT_EQ(out.toString(), "function");
 }
 
+// Each case runs in a machine of its own, so that it is the first to touch the methods.
+struct PrototypeMemberCase {
+    const char* what;
+    const char* script;
+};
+
+const PrototypeMemberCase kPrototypeMemberCases[] = {
+    {"the members enumerate accessors first, then the methods in their order",
+     "Object.keys(Sprite.prototype).join() === 'width,area,sameThis'"},
+    {"a method is one function however it is reached",
+     "var p = Sprite.prototype; p.area === p.area && new Sprite(1, 1).area === p.area"},
+    {"a method carries its name",
+     "var f = Sprite.prototype.area; f.name === 'area' && f.length === 0 && "
+     "String(f) === 'function area() { [native code] }'"},
+    {"a method has a prototype of its own, as any function made from a template",
+     "typeof Sprite.prototype.area.prototype === 'object'"},
+    {"a method's descriptor is a writable, enumerable, configurable value",
+     "var d = Object.getOwnPropertyDescriptor(Sprite.prototype, 'area'); "
+     "typeof d.value === 'function' && d.writable && d.enumerable && d.configurable && !('get' in d)"},
+    {"an instance's own assignment shadows the method for that instance only",
+     "var a = new Sprite(2, 3), b = new Sprite(2, 3); a.area = function () { return -1; }; "
+     "a.area() === -1 && b.area() === 6 && a.hasOwnProperty('area') && !b.hasOwnProperty('area')"},
+    {"an assignment to the prototype replaces the method for every instance",
+     "Sprite.prototype.area = function () { return 'mine'; }; new Sprite(2, 3).area() === 'mine'"},
+    {"a deleted method is gone", "delete Sprite.prototype.area && !('area' in new Sprite(1, 1))"},
+    {"a redefined method holds what it was defined as",
+     "Object.defineProperty(Sprite.prototype, 'area', {value: 7}); new Sprite(1, 1).area === 7"},
+};
+
+TEST_F(ClassTest, MethodsAreThePrototypesPlainFunctionProperties) {
+    for (const PrototypeMemberCase& check : kPrototypeMemberCases) {
+        se::ScriptEngine::getInstance()->cleanup();
+        startEngine();
+        se::Value out;
+        ASSERT_TRUE(run(check.script, &out)) << check.what;
+        EXPECT_TRUE(out.isBoolean() && out.toBoolean()) << check.what;
+    }
+}
+
 TEST_F(ClassTest, NativeRefFunctionsCallTheScriptsOwn) {
     se::Object* a = se::Object::createPlainObject();
     se::Object* b = se::Object::createPlainObject();
