@@ -19,6 +19,17 @@ namespace host {
 
 namespace {
 
+// How long a stream's input may gather before the thread listens on the sockets again:
+// a sleeper on a socket is woken, at the sender's cost, by every segment the server
+// writes, one a message for small ones; a moment's wait turns those into one read of
+// many. Short beside a frame, and only taken while messages stream in.
+constexpr auto kStreamGathering = std::chrono::microseconds(200);
+
+bool anyReceivingStream(const std::vector<std::shared_ptr<WebSocketConnection>>& connections) {
+    return std::any_of(connections.begin(), connections.end(),
+                       [](const auto& connection) { return connection->isReceivingStream(); });
+}
+
 int pollTimeoutFor(const std::vector<std::shared_ptr<WebSocketConnection>>& connections,
                    WebSocketConnection::Clock::time_point now) {
     std::optional<WebSocketConnection::Clock::time_point> earliest;
@@ -83,6 +94,13 @@ void WebSocketNetworkThread::drainWakeups() {
     }
 }
 
+void WebSocketNetworkThread::letStreamGather() {
+    // Only a wake-up ends it early; it is left for the poll that follows to see.
+    pollfd wake{_wakeFd, POLLIN, 0};
+    const timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kStreamGathering).count()};
+    ::ppoll(&wake, 1, &wait, nullptr);
+}
+
 void WebSocketNetworkThread::takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections) {
     std::vector<std::shared_ptr<WebSocketConnection>> incoming;
     {
@@ -110,6 +128,7 @@ void WebSocketNetworkThread::run() {
             if (_stopping) break;
         }
         takeIncoming(&connections);
+        if (anyReceivingStream(connections)) letStreamGather();
         requests.assign(1, pollfd{_wakeFd, POLLIN, 0});
         for (const auto& connection : connections) requests.push_back(connection->getPollRequest());
         const int timeout = pollTimeoutFor(connections, WebSocketConnection::Clock::now());

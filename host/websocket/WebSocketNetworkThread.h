@@ -31,6 +31,8 @@ private:
     void run();
     void takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections);
     void drainWakeups();
+    // Waits a moment for a stream's input to gather in its socket, not on the socket.
+    void letStreamGather();
 
     mutable std::mutex _mutex;
     std::vector<std::shared_ptr<WebSocketConnection>> _incoming;
