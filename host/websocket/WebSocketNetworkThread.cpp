@@ -94,11 +94,20 @@ void WebSocketNetworkThread::drainWakeups() {
     }
 }
 
-void WebSocketNetworkThread::letStreamGather() {
-    // Only a wake-up ends it early; it is left for the poll that follows to see.
-    pollfd wake{_wakeFd, POLLIN, 0};
+void WebSocketNetworkThread::letStreamGather(const std::vector<std::shared_ptr<WebSocketConnection>>& connections,
+                                             std::vector<pollfd>* requests) {
+    // Writing goes on meanwhile: the server must not run out of what it is sent while its
+    // answers gather. A wake-up or room to write ends the wait; either is left for the
+    // poll that follows to see.
+    requests->assign(1, pollfd{_wakeFd, POLLIN, 0});
+    for (const auto& connection : connections) {
+        pollfd request = connection->getPollRequest();
+        request.events &= static_cast<short>(~POLLIN);
+        if (request.events == 0) request.fd = -1;
+        requests->push_back(request);
+    }
     const timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kStreamGathering).count()};
-    ::ppoll(&wake, 1, &wait, nullptr);
+    ::ppoll(requests->data(), requests->size(), &wait, nullptr);
 }
 
 void WebSocketNetworkThread::takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections) {
@@ -128,7 +137,7 @@ void WebSocketNetworkThread::run() {
             if (_stopping) break;
         }
         takeIncoming(&connections);
-        if (anyReceivingStream(connections)) letStreamGather();
+        if (anyReceivingStream(connections)) letStreamGather(connections, &requests);
         requests.assign(1, pollfd{_wakeFd, POLLIN, 0});
         for (const auto& connection : connections) requests.push_back(connection->getPollRequest());
         const int timeout = pollTimeoutFor(connections, WebSocketConnection::Clock::now());
