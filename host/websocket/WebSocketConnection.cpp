@@ -25,6 +25,9 @@ constexpr int32_t kNoStatusReceived = 1005;
 constexpr int32_t kAbnormalClosure = 1006;
 constexpr int32_t kGoingAway = 1001;
 constexpr uint16_t kPolicyViolation = 1008;
+// Messages in one service that tell a stream from single messages (a round trip, a game's
+// occasional update): only a stream waits for more to gather.
+constexpr uint32_t kStreamMessages = 8;
 
 // Name queries block; they run here so that the network thread never waits for one.
 DispatchQueue& resolverQueue() {
@@ -275,6 +278,17 @@ void WebSocketConnection::continueTls() {
 
 void WebSocketConnection::service(short revents, Clock::time_point now) {
     std::lock_guard<std::mutex> io(_ioMutex);
+    _messagesThisService = 0;
+    serviceLocked(revents, now);
+    _receivingStream = _stage != Stage::Finished && _messagesThisService >= kStreamMessages;
+}
+
+bool WebSocketConnection::isReceivingStream() const {
+    std::lock_guard<std::mutex> io(_ioMutex);
+    return _receivingStream;
+}
+
+void WebSocketConnection::serviceLocked(short revents, Clock::time_point now) {
     if (_stage == Stage::Finished) return;
     if (_abandoned.load(std::memory_order_acquire)) {
         finish();
@@ -478,6 +492,7 @@ void WebSocketConnection::receiveMessage(WebSocketInbound& inbound) {
     event.kind = inbound.kind == WebSocketInbound::Kind::Text ? WebSocketEvent::Kind::Text : WebSocketEvent::Kind::Data;
     event.payload = std::move(inbound.payload);
     _receivedBytes += event.payload.size();
+    ++_messagesThisService;
     if (!_abandoned.load(std::memory_order_acquire)) _received.push_back(std::move(event));
 }
 

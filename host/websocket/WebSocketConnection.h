@@ -63,10 +63,14 @@ public:
     pollfd getPollRequest() const;
     std::optional<Clock::time_point> getDeadline() const;
     bool isFinished() const { return _stage == Stage::Finished; }
+    // Whether the last service took a stream of messages off the socket: more is likely
+    // on its way, and it is cheaper for both ends to let it gather than to be woken for it.
+    bool isReceivingStream() const;
 
 private:
     enum class Stage { Resolving, Connecting, TlsHandshake, Upgrading, Open, Closing, Finished };
 
+    void serviceLocked(short revents, Clock::time_point now);
     void resolved(std::vector<sockaddr_storage> addresses, std::string failure);
     void connectNext();
     void afterConnect();
@@ -159,6 +163,10 @@ private:
     // The messages of the current read, handed to the inbox together.
     std::vector<WebSocketEvent> _received;
     uint64_t _receivedBytes = 0;
+    // Messages taken off the socket during the current service, and whether the last
+    // service's count made a stream.
+    uint32_t _messagesThisService = 0;
+    bool _receivingStream = false;
     bool _reportedEnd = false;
 };
 

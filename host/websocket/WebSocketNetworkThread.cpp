@@ -19,6 +19,17 @@ namespace host {
 
 namespace {
 
+// How long a stream's input may gather before the thread listens on the sockets again:
+// a sleeper on a socket is woken, at the sender's cost, by every segment the server
+// writes, one a message for small ones; a moment's wait turns those into one read of
+// many. Short beside a frame, and only taken while messages stream in.
+constexpr auto kStreamGathering = std::chrono::microseconds(200);
+
+bool anyReceivingStream(const std::vector<std::shared_ptr<WebSocketConnection>>& connections) {
+    return std::any_of(connections.begin(), connections.end(),
+                       [](const auto& connection) { return connection->isReceivingStream(); });
+}
+
 int pollTimeoutFor(const std::vector<std::shared_ptr<WebSocketConnection>>& connections,
                    WebSocketConnection::Clock::time_point now) {
     std::optional<WebSocketConnection::Clock::time_point> earliest;
@@ -83,6 +94,22 @@ void WebSocketNetworkThread::drainWakeups() {
     }
 }
 
+void WebSocketNetworkThread::letStreamGather(const std::vector<std::shared_ptr<WebSocketConnection>>& connections,
+                                             std::vector<pollfd>* requests) {
+    // Writing goes on meanwhile: the server must not run out of what it is sent while its
+    // answers gather. A wake-up or room to write ends the wait; either is left for the
+    // poll that follows to see.
+    requests->assign(1, pollfd{_wakeFd, POLLIN, 0});
+    for (const auto& connection : connections) {
+        pollfd request = connection->getPollRequest();
+        request.events &= static_cast<short>(~POLLIN);
+        if (request.events == 0) request.fd = -1;
+        requests->push_back(request);
+    }
+    const timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kStreamGathering).count()};
+    ::ppoll(requests->data(), requests->size(), &wait, nullptr);
+}
+
 void WebSocketNetworkThread::takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections) {
     std::vector<std::shared_ptr<WebSocketConnection>> incoming;
     {
@@ -110,6 +137,7 @@ void WebSocketNetworkThread::run() {
             if (_stopping) break;
         }
         takeIncoming(&connections);
+        if (anyReceivingStream(connections)) letStreamGather(connections, &requests);
         requests.assign(1, pollfd{_wakeFd, POLLIN, 0});
         for (const auto& connection : connections) requests.push_back(connection->getPollRequest());
         const int timeout = pollTimeoutFor(connections, WebSocketConnection::Clock::now());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,6 +33,9 @@ private:
     void run();
     void takeIncoming(std::vector<std::shared_ptr<WebSocketConnection>>* connections);
     void drainWakeups();
+    // Waits a moment for a stream's input to gather in its socket, not on the socket.
+    void letStreamGather(const std::vector<std::shared_ptr<WebSocketConnection>>& connections,
+                         std::vector<pollfd>* requests);
 
     mutable std::mutex _mutex;
     std::vector<std::shared_ptr<WebSocketConnection>> _incoming;
