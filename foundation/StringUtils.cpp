@@ -63,4 +63,8 @@ bool utf8ToUtf32(const std::string& text, std::u32string& out) {
     return true;
 }
 
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 }  // namespace kite

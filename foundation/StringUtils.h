@@ -19,4 +19,7 @@ void appendValidUtf8(const std::string& text, std::string& out);
 // returned; an empty text gives an empty `out`.
 bool utf8ToUtf32(const std::string& text, std::u32string& out);
 
+// Whether `text` ends with `suffix`.
+bool endsWith(const std::string& text, const std::string& suffix);
+
 }  // namespace kite

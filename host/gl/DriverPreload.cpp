@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "foundation/StringUtils.h"
 #include "host/gl/DriverModules.h"
 
 namespace kite {
@@ -41,10 +42,6 @@ std::map<FileId, std::string> distinctFiles(const std::string& folder, Matches m
 }
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // Replacing malloc or symbol lookup for the whole process only works when every library
 // binds through the process's list: the sanitizers refuse a library opened otherwise.

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <cstring>
 
+#include "foundation/StringUtils.h"
 #include "host/app/Bundle.h"
 
 namespace kite {
@@ -36,10 +37,6 @@ std::shared_ptr<Image> fromPngFile(const std::string& path, double scale) {
         return nullptr;
     }
     return std::make_shared<Image>(surface, scale);
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
