@@ -51,9 +51,9 @@ std::string downloadUrlOf(const std::string& packageUrl, const ManifestAsset& as
 // waits mostly on memory.
 constexpr size_t kListingSlices = 4;
 
-// The files to fetch for the changes of a comparison, in its order, and their sizes. The
-// strings are made on several threads, then moved into `units` one by one in the
-// comparison's order, which decides the order its files are fetched in.
+// The files to fetch for the changes of a comparison, and their sizes. The strings are made
+// on several threads, then moved into `units` one by one in the comparison's order, so the
+// worker's listing and the game thread's fill the map alike.
 void listUnits(const AssetChangeList& changes, const std::string& packageUrl, const std::string& stagingPath,
                std::unordered_map<std::string, PendingDownload>& units, double& totalBytes) {
     std::vector<std::pair<std::string_view, const ManifestAsset*>> fetched;
