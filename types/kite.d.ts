@@ -41,6 +41,10 @@ declare function requireModule(path: string): any;
 declare var scriptEngineType: string;
 /** The global object itself; the adapter adds the browser-style names to it. */
 declare var window: typeof globalThis;
+/** Set by the game (`window.gameTick = ...`): called every frame with the milliseconds since the script machine started. */
+declare var gameTick: ((milliseconds: number) => void) | undefined;
+/** Set by the game before its first `require`: a module's script sets `module.exports`, which `require` gives back. */
+declare var module: { exports: unknown };
 /** Calls native class methods by name (the bridge to the game's shell). */
 declare class JavaScriptObjCBridge {
     constructor(...args: any[]);
@@ -909,8 +913,8 @@ declare namespace jsb {
     /** Hides the text input box. */
     function hideInputBox(): void;
     function loadFont(...args: any[]): any;
-    /** Decodes an image file off the main thread and calls back with its pixels and size (or null). */
-    function loadImage(path: string, callback: (info: any) => void): void;
+    /** Decodes an image (a file of the game, a base64 data URL or an HTTP(S) address) off the main thread and calls back once on the main thread with its texture and size; a file that does not decode calls back with no argument, a failed download with `errorMsg`. A file that does not exist is refused at once: an error line and no callback. */
+    function loadImage(path: string, callback: (image?: jsb.LoadedImage) => void): void;
     /** The game's handler of uncaught exceptions. */
     function onError(handler: (location: string, message: string, stack: string) => void): void;
     function openDebugView(...args: any[]): any;
@@ -925,6 +929,28 @@ declare namespace jsb {
     function showInputBox(options: any): void;
     /** Moves the text input box. */
     function updateInputBoxRect(rect: any): void;
+    /** A touch: its index among the touches of the event and where it is, in points from the top left (y downwards); `pageX` and `pageY` are `clientX` and `clientY`. */
+    interface Touch { identifier: number; clientX: number; clientY: number; pageX: number; pageY: number }
+    /** What `loadImage` calls back with: `texture`, `width` and `height` when the image decoded, `errorMsg` when a download failed or GL refused the pixels. */
+    interface LoadedImage { texture?: gfx.Texture2D | null; width?: number; height?: number; errorMsg?: string }
+    /** Called with the touches that began (at most 10 at a time). */
+    let onTouchStart: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called with the touches that moved. */
+    let onTouchMove: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called with the touches that ended. */
+    let onTouchEnd: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called with the touches the system cancelled. */
+    let onTouchCancel: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called when the view changes size, with its new width and height. */
+    let onResize: ((size: { width: number; height: number }) => void) | undefined;
+    /** Called when the device turns. */
+    let onOrientationChanged: ((event: { rotation: number }) => void) | undefined;
+    /** Called when the application goes to the background. */
+    let onPause: (() => void) | undefined;
+    /** Called when the application comes back. */
+    let onResume: (() => void) | undefined;
+    /** Called by the text input box: the text changed ("input"), the confirm button was tapped ("confirm") or entry finished ("complete"), with the box's current text. */
+    let onTextInput: ((type: "input" | "confirm" | "complete", text: string) => void) | undefined;
     class AssetsManager {
         constructor(...args: any[]);
         static create(arg0: string, arg1: string): jsb.AssetsManager | null;

@@ -4,6 +4,7 @@
 #                                             the tables make now
 #   check-types.sh example                    the typed example game compiles against them
 #   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared
+#   check-types.sh adapter KITE_PLAYER        every name the starter adapter adds is declared beside it
 # Exit 77 (skipped) without the pinned TypeScript compiler, except under CI.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -18,6 +19,28 @@ need_tsc() {
     [ -n "${CI:-}" ] && exit 1
     exit 77
   fi
+}
+
+# Runs the game two frames; the names it prints are in $scratch/run.log.
+run_game() {
+  timeout 60 "$2" "$1" --frames 2 --fps 0 --data-dir "$scratch/data" >"$scratch/run.log" 2>&1
+  if ! grep -q '^JS: global ' "$scratch/run.log"; then
+    echo "the game printed no names:" >&2
+    cat "$scratch/run.log" >&2
+    exit 1
+  fi
+}
+
+# Compiles $scratch/names.ts strictly against the declaration files given.
+compile_names() {
+  local files="" file
+  for file in "$@" "$scratch/names.ts"; do files="$files\"$file\", "; done
+  cat >"$scratch/tsconfig.json" <<JSON
+{ "compilerOptions": { "target": "es2020", "lib": ["es2022"], "strict": true, "noEmit": true, "types": [],
+                       "noUnusedLocals": false },
+  "files": [${files%, }] }
+JSON
+  "$tsc" -p "$scratch/tsconfig.json"
 }
 
 case "${1:-}" in
@@ -35,26 +58,30 @@ case "${1:-}" in
     ;;
   globals)
     need_tsc
-    timeout 60 "$2" "$here/globals-game" --frames 2 --fps 0 --data-dir "$scratch/data" >"$scratch/run.log" 2>&1
+    run_game "$here/globals-game" "$2"
     names=$(sed -n 's/^JS: global //p' "$scratch/run.log")
-    if [ -z "$names" ]; then
-      echo "the globals game printed no names:" >&2
-      cat "$scratch/run.log" >&2
-      exit 1
-    fi
     {
       echo "// Every global of a run: each must be a declared name (the language's own or the runtime's)."
       for name in $names; do echo "type Name_$name = typeof $name;"; done
-    } >"$scratch/globals.ts"
-    cat >"$scratch/tsconfig.json" <<JSON
-{ "compilerOptions": { "target": "es2020", "lib": ["es2022"], "strict": true, "noEmit": true, "types": [],
-                       "noUnusedLocals": false },
-  "files": ["$root/types/kite.d.ts", "$scratch/globals.ts"] }
-JSON
-    "$tsc" -p "$scratch/tsconfig.json"
+    } >"$scratch/names.ts"
+    compile_names "$root/types/kite.d.ts"
+    ;;
+  adapter)
+    need_tsc
+    mkdir -p "$scratch/game/jsb-adapter"
+    cp "$root/games/sample/jsb-adapter/jsb-builtin.js" "$scratch/game/jsb-adapter/"
+    cp "$here/adapter-game/main.js" "$scratch/game/"
+    run_game "$scratch/game" "$2"
+    {
+      echo "// Every name of the global object, jsb and gl after the starter adapter ran: each must be declared."
+      sed -n 's/^JS: global \(.*\)/type Global_\1 = typeof \1;/p' "$scratch/run.log"
+      sed -n 's/^JS: jsb \(.*\)/type Jsb_\1 = typeof jsb.\1;/p' "$scratch/run.log"
+      sed -n 's/^JS: gl \(.*\)/type Gl_\1 = typeof gl.\1;/p' "$scratch/run.log"
+    } >"$scratch/names.ts"
+    compile_names "$root/types/kite.d.ts" "$root/games/sample/jsb-adapter/jsb-builtin.d.ts"
     ;;
   *)
-    echo "usage: check-types.sh generated KITE_API_DOCS | example | globals KITE_PLAYER" >&2
+    echo "usage: check-types.sh generated KITE_API_DOCS | example | globals KITE_PLAYER | adapter KITE_PLAYER" >&2
     exit 2
     ;;
 esac

@@ -34,8 +34,11 @@ const Description kDescriptions[] = {
     {"__jsb_gc__", "(): void", "The engine's own collection, which forceGC calls."},
     {"__gl", nullptr, "The WebGL 1 context over OpenGL ES; the adapter names it `gl`."},
     {"jsb", nullptr, "The runtime's own services: images, input box, audio, files, networking, the device."},
-    {"jsb.loadImage", "(path: string, callback: (info: any) => void): void",
-     "Decodes an image file off the main thread and calls back with its pixels and size (or null)."},
+    {"jsb.loadImage", "(path: string, callback: (image?: jsb.LoadedImage) => void): void",
+     "Decodes an image (a file of the game, a base64 data URL or an HTTP(S) address) off the main thread and "
+     "calls back once on the main thread with its texture and size; a file that does not decode calls back "
+     "with no argument, a failed download with `errorMsg`. A file that does not exist is refused at once: an "
+     "error line and no callback."},
     {"jsb.saveImageData", "(data: Uint8Array, width: number, height: number, path: string): boolean",
      "Writes RGBA pixels to a PNG or JPEG file."},
     {"jsb.garbageCollect", "(): void", "Collects garbage now."},
@@ -91,14 +94,66 @@ const Event kEvents[] = {
     {"WebSocket", "onclose", "(event: any) => void", "The connection closed."},
 };
 
+using Hook = ApiDescriptions::Hook;
+
+const Hook kHooks[] = {
+    {"", "gameTick", "((milliseconds: number) => void) | undefined",
+     "Set by the game (`window.gameTick = ...`): called every frame with the milliseconds since the script "
+     "machine started."},
+    {"", "module", "{ exports: unknown }",
+     "Set by the game before its first `require`: a module's script sets `module.exports`, which `require` "
+     "gives back."},
+    {"jsb", "onTouchStart", "((touches: jsb.Touch[]) => void) | undefined",
+     "Called with the touches that began (at most 10 at a time)."},
+    {"jsb", "onTouchMove", "((touches: jsb.Touch[]) => void) | undefined", "Called with the touches that moved."},
+    {"jsb", "onTouchEnd", "((touches: jsb.Touch[]) => void) | undefined", "Called with the touches that ended."},
+    {"jsb", "onTouchCancel", "((touches: jsb.Touch[]) => void) | undefined",
+     "Called with the touches the system cancelled."},
+    {"jsb", "onResize", "((size: { width: number; height: number }) => void) | undefined",
+     "Called when the view changes size, with its new width and height."},
+    {"jsb", "onOrientationChanged", "((event: { rotation: number }) => void) | undefined",
+     "Called when the device turns."},
+    {"jsb", "onPause", "(() => void) | undefined", "Called when the application goes to the background."},
+    {"jsb", "onResume", "(() => void) | undefined", "Called when the application comes back."},
+    {"jsb", "onTextInput", "((type: \"input\" | \"confirm\" | \"complete\", text: string) => void) | undefined",
+     "Called by the text input box: the text changed (\"input\"), the confirm button was tapped (\"confirm\") "
+     "or entry finished (\"complete\"), with the box's current text."},
+};
+
+using Shape = ApiDescriptions::Shape;
+
+const Shape kShapes[] = {
+    {"jsb", "Touch", "{ identifier: number; clientX: number; clientY: number; pageX: number; pageY: number }",
+     "A touch: its index among the touches of the event and where it is, in points from the top left "
+     "(y downwards); `pageX` and `pageY` are `clientX` and `clientY`."},
+    {"jsb", "LoadedImage",
+     "{ texture?: gfx.Texture2D | null; width?: number; height?: number; errorMsg?: string }",
+     "What `loadImage` calls back with: `texture`, `width` and `height` when the image decoded, `errorMsg` when "
+     "a download failed or GL refused the pixels."},
+};
+
+// The rows of a table whose field is the value, in the order of the table.
+template <typename Row, size_t N>
+std::vector<const Row*> rowsWhere(const Row (&rows)[N], const char* Row::*field, const std::string& value) {
+    std::vector<const Row*> found;
+    for (const Row& row : rows) {
+        if (value == row.*field) found.push_back(&row);
+    }
+    return found;
+}
+
 }  // namespace
 
 std::vector<const Event*> ApiDescriptions::eventsOf(const std::string& classPath) {
-    std::vector<const Event*> events;
-    for (const Event& event : kEvents) {
-        if (classPath == event.classPath) events.push_back(&event);
-    }
-    return events;
+    return rowsWhere(kEvents, &Event::classPath, classPath);
+}
+
+std::vector<const Hook*> ApiDescriptions::hooksOf(const std::string& namespacePath) {
+    return rowsWhere(kHooks, &Hook::namespacePath, namespacePath);
+}
+
+std::vector<const Shape*> ApiDescriptions::shapesOf(const std::string& namespacePath) {
+    return rowsWhere(kShapes, &Shape::namespacePath, namespacePath);
 }
 
 const Description* ApiDescriptions::find(const std::string& path) {

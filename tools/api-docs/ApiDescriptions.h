@@ -28,6 +28,26 @@ public:
     };
     // The events of the class at this path, in the order of the table.
     static std::vector<const Event*> eventsOf(const std::string& classPath);
+
+    // A name the game sets and the runtime calls or reads (the frame's `gameTick`, the touch
+    // callbacks of `jsb`): nothing defines it before the game does, so no started engine has it.
+    struct Hook {
+        const char* namespacePath;  // "" for the global object
+        const char* name;
+        const char* type;  // "((milliseconds: number) => void) | undefined"
+        const char* meaning;
+    };
+    static std::vector<const Hook*> hooksOf(const std::string& namespacePath);
+
+    // The shape of a plain object the runtime hands to script (a touch, an image's result),
+    // declared as an interface of the namespace.
+    struct Shape {
+        const char* namespacePath;
+        const char* name;
+        const char* body;  // "{ identifier: number; clientX: number }"
+        const char* meaning;
+    };
+    static std::vector<const Shape*> shapesOf(const std::string& namespacePath);
 };
 
 }  // namespace apidocs

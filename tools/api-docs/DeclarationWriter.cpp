@@ -122,6 +122,19 @@ void writeValue(std::ostringstream& out, const ApiModel& model, const SurfaceEnt
     }
 }
 
+// The shapes of what the runtime hands over, and the names the game sets for it to call.
+void writeGameFacing(std::ostringstream& out, const std::string& path, int depth, bool top) {
+    const std::string pad = indentOf(depth);
+    for (const ApiDescriptions::Shape* shape : ApiDescriptions::shapesOf(path)) {
+        out << pad << "/** " << shape->meaning << " */\n" << pad << "interface " << shape->name << " " << shape->body
+            << "\n";
+    }
+    for (const ApiDescriptions::Hook* hook : ApiDescriptions::hooksOf(path)) {
+        out << pad << "/** " << hook->meaning << " */\n"
+            << pad << (top ? "declare var " : "let ") << hook->name << ": " << hook->type << ";\n";
+    }
+}
+
 void writeNamespace(std::ostringstream& out, const ApiModel& model, const ApiNamespace& space, int depth) {
     const bool top = space.path.empty();
     const int inner = top ? depth : depth + 1;
@@ -132,6 +145,7 @@ void writeNamespace(std::ostringstream& out, const ApiModel& model, const ApiNam
     }
     const std::string prefix = top ? "" : space.path + ".";
     for (const SurfaceEntry* value : space.values) writeValue(out, model, *value, prefix + value->name, inner, top);
+    writeGameFacing(out, space.path, inner, top);
     for (const ApiClass& cls : space.classes) writeClass(out, model, cls, inner, top);
     for (const ApiNamespace& child : space.children) writeNamespace(out, model, child, inner);
     if (!top) out << indentOf(depth) << "}\n";

@@ -131,11 +131,29 @@ void writeValues(std::ostringstream& out, const ApiNamespace& space) {
     }
 }
 
+void writeGameFacing(std::ostringstream& out, const std::string& path) {
+    const std::vector<const ApiDescriptions::Shape*> shapes = ApiDescriptions::shapesOf(path);
+    if (!shapes.empty()) {
+        out << "\nWhat the runtime hands over:\n\n| shape | fields | meaning |\n|---|---|---|\n";
+        for (const ApiDescriptions::Shape* shape : shapes) {
+            out << "| `" << shape->name << "` | `" << cell(shape->body) << "` | " << cell(shape->meaning) << " |\n";
+        }
+    }
+    const std::vector<const ApiDescriptions::Hook*> hooks = ApiDescriptions::hooksOf(path);
+    if (!hooks.empty()) {
+        out << "\nSet by the game, called or read by the runtime:\n\n| name | type | meaning |\n|---|---|---|\n";
+        for (const ApiDescriptions::Hook* hook : hooks) {
+            out << "| `" << hook->name << "` | `" << cell(hook->type) << "` | " << cell(hook->meaning) << " |\n";
+        }
+    }
+}
+
 void writeNamespace(std::ostringstream& out, const ApiModel& model, const ApiNamespace& space, int level) {
     out << "\n" << std::string(static_cast<size_t>(level), '#') << " " << space.path << "\n\n";
     const std::string meaning = meaningOf(space.path);
     if (!meaning.empty()) out << meaning << "\n";
     writeValues(out, space);
+    writeGameFacing(out, space.path);
     for (const ApiClass& cls : space.classes) writeClass(out, model, cls);
     for (const ApiNamespace& child : space.children) writeNamespace(out, model, child, 2);
 }
@@ -152,12 +170,16 @@ std::map<std::string, std::string> ReferenceWriter::write(const ApiModel& model)
     index << kHeader << "\n# Script API\n\n"
           << "What the runtime defines for the game's scripts, generated from the binding tables that register it "
              "(every class, constructor, method with its argument counts and conversions, property and constant); "
-             "`types/kite.d.ts` declares the same for TypeScript. The game itself defines `gameTick(milliseconds)`, "
-             "which the runtime calls every frame.\n\n"
+             "`types/kite.d.ts` declares the same for TypeScript. The game itself sets what the runtime calls: "
+             "`gameTick(milliseconds)` every frame ([the global object](globals.md)), and the touch and life-cycle "
+             "callbacks of [jsb](jsb.md) (`onTouchStart`, `onResize`, `onPause`, ...). What the starter adapter "
+             "adds (`setTimeout`, `localStorage`, `jsb.addEventListener`, ...) is declared beside it, in "
+             "`games/sample/jsb-adapter/jsb-builtin.d.ts`.\n\n"
           << "- [The global object](globals.md)\n";
     std::ostringstream globals;
     globals << kHeader << "\n# The global object\n";
     writeValues(globals, model.global());
+    writeGameFacing(globals, "");
     for (const ApiClass& cls : model.global().classes) writeClass(globals, model, cls);
     pages["globals.md"] = globals.str();
     for (const ApiNamespace& space : model.global().children) {

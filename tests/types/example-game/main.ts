@@ -25,8 +25,8 @@ if (socket.readyState === WebSocket.CONNECTING) socket.close();
 
 const started: number = performance.now();
 let frames = 0;
-function gameTick(milliseconds: number): void {
+window.gameTick = (milliseconds) => {
     frames += 1;
     if (frames === 3) log('three frames after ' + (performance.now() - started) + ' ms, the last ' + milliseconds);
-}
-(globalThis as unknown as { gameTick: typeof gameTick }).gameTick = gameTick;
+};
+jsb.onTouchStart = (touches) => log('touch ' + touches[0].identifier + ' at ' + touches[0].clientX + ', ' + touches[0].clientY);
