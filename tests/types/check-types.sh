@@ -5,6 +5,8 @@
 #   check-types.sh example                    the typed example game compiles against them
 #   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared
 #   check-types.sh adapter KITE_PLAYER        every name the starter adapter adds is declared beside it
+#   check-types.sh readme KITE_PLAYER         the README's "Writing a game", followed step by step with
+#                                             its example saved as main.ts, compiles strictly and plays
 # Exit 77 (skipped) without the pinned TypeScript compiler, except under CI.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -80,8 +82,27 @@ case "${1:-}" in
     } >"$scratch/names.ts"
     compile_names "$root/types/kite.d.ts" "$root/games/sample/jsb-adapter/jsb-builtin.d.ts"
     ;;
+  readme)
+    need_tsc
+    section="$scratch/writing-a-game.md"
+    sed -n '/^## Writing a game/,/^## The other tools/p' "$root/README.md" >"$section"
+    # Its folder and copy steps, into the scratch folder.
+    steps=$(sed -n 's/^    \(mkdir\|cp\) \(.*\)/\1 \2/p' "$section" | sed 's/#.*//; s|mygame|'"$scratch"'/mygame|g')
+    (cd "$root" && eval "$steps") || { echo "the README's steps failed:" >&2; echo "$steps" >&2; exit 1; }
+    sed -n '/^```js$/,/^```$/p' "$section" | sed '1d;$d' >"$scratch/mygame/main.ts"
+    sed -n '/^```json$/,/^```$/p' "$section" | sed '1d;$d' >"$scratch/mygame/tsconfig.json"
+    "$tsc" -p "$scratch/mygame" || exit 1
+    echo '{"frame": 5, "type": "touchstart", "touches": [{"id": 1, "x": 100, "y": 200}]}' >"$scratch/touch.jsonl"
+    if ! timeout 60 "$2" "$scratch/mygame" --frames 30 --fps 0 --events "$scratch/touch.jsonl" \
+        --data-dir "$scratch/data" >"$scratch/run.log" 2>&1; then
+      echo "the compiled example did not play:" >&2
+      cat "$scratch/run.log" >&2
+      exit 1
+    fi
+    ;;
   *)
-    echo "usage: check-types.sh generated KITE_API_DOCS | example | globals KITE_PLAYER | adapter KITE_PLAYER" >&2
+    echo "usage: check-types.sh generated KITE_API_DOCS | example | globals KITE_PLAYER | adapter KITE_PLAYER |
+      readme KITE_PLAYER" >&2
     exit 2
     ;;
 esac
