@@ -70,28 +70,28 @@ declare class UnzipExtend {
 declare class WebGLActiveInfo {
     constructor(...args: any[]);
 }
-declare class WebGLBuffer {
+declare class WebGLBuffer extends WebGLObject {
     constructor(...args: any[]);
 }
-declare class WebGLFramebuffer {
+declare class WebGLFramebuffer extends WebGLObject {
     constructor(...args: any[]);
 }
 declare class WebGLObject {
     constructor(...args: any[]);
 }
-declare class WebGLProgram {
+declare class WebGLProgram extends WebGLObject {
     constructor(...args: any[]);
 }
-declare class WebGLRenderbuffer {
+declare class WebGLRenderbuffer extends WebGLObject {
     constructor(...args: any[]);
 }
 declare class WebGLRenderingContext {
     constructor(...args: any[]);
 }
-declare class WebGLShader {
+declare class WebGLShader extends WebGLObject {
     constructor(...args: any[]);
 }
-declare class WebGLTexture {
+declare class WebGLTexture extends WebGLObject {
     constructor(...args: any[]);
 }
 /** WebSocket connections (ws and wss), as in browsers. */
@@ -2136,6 +2136,52 @@ declare namespace spine {
         updateWorldTransform(): void;
         findPathConstraint(arg0: any): spine.PathConstraint | null;
     }
+    /** The base of `spine.SkeletonAnimation` in the prototype chain, with no script name: no path from the global object reaches its class (its constructor's name is "Skeleton"). A type only. @scriptName Skeleton */
+    interface SkeletonRenderer {
+        setUseTint(arg0: boolean): void;
+        setTimeScale(arg0: number): void;
+        render(arg0: number): void;
+        initWithUUID(arg0: string): void;
+        setAttachUtil(arg0: spine.AttachUtilBase | null): void;
+        setOpacityModifyRGB(arg0: boolean): void;
+        paused(arg0: boolean): void;
+        setAttachment(arg0: string, arg1: string): boolean;
+        setBonesToSetupPose(): void;
+        onEnable(): void;
+        setEffect(arg0: renderer.EffectVariant | null): void;
+        stopSchedule(): void;
+        isOpacityModifyRGB(): boolean;
+        setDebugSlotsEnabled(arg0: boolean): void;
+        initWithJsonFile(arg0: string, arg1: string): void;
+        initWithJsonFile(arg0: string, arg1: string, arg2: number): void;
+        setToSetupPose(): void;
+        setSlotsToSetupPose(): void;
+        initWithBinaryFile(arg0: string, arg1: string): void;
+        initWithBinaryFile(arg0: string, arg1: string, arg2: number): void;
+        initWithSkeleton(arg0: spine.Skeleton | null, arg1?: boolean, arg2?: boolean, arg3?: boolean): void;
+        getBoundingBox(): any;
+        getDebugData(): object;
+        findBone(arg0: string): spine.Bone | null;
+        update(arg0: number): void;
+        getAttachment(arg0: string, arg1: string): spine.Attachment | null;
+        setDebugMeshEnabled(arg0: boolean): void;
+        beginSchedule(): void;
+        initialize(): void;
+        setDebugBonesEnabled(arg0: boolean): void;
+        getTimeScale(): number;
+        setSlotsRange(arg0: number, arg1: number): void;
+        onDisable(): void;
+        setColor(arg0: any): void;
+        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
+        setBatchEnabled(arg0: boolean): void;
+        setSkin(arg0: string): void;
+        findSlot(arg0: string): spine.Slot | null;
+        updateWorldTransform(): void;
+        getSkeleton(): spine.Skeleton | null;
+        setVertexEffectDelegate(arg0: spine.VertexEffectDelegate | null): void;
+        updateRegion(arg0: string, arg1: middleware.Texture2D | null, arg2: any, arg3: any, arg4: any, arg5: number): any;
+    }
+    interface SkeletonAnimation extends spine.SkeletonRenderer {}
     class SkeletonAnimation {
         constructor();
         setAnimation(arg0: number, arg1: string, arg2: boolean): spine.TrackEntry | null;

@@ -3,7 +3,8 @@
 #   check-types.sh generated KITE_API_DOCS   the committed reference and declarations are what
 #                                             the tables make now
 #   check-types.sh example                    the typed example game compiles against them
-#   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared
+#   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared, and
+#                                             every declared class has the run's prototype chain
 #   check-types.sh adapter KITE_PLAYER        every name the starter adapter adds is declared beside it
 #   check-types.sh readme KITE_PLAYER         the README's "Writing a game", followed step by step with
 #                                             its example saved as main.ts, compiles strictly and plays
@@ -66,7 +67,19 @@ case "${1:-}" in
       echo "// Every global of a run: each must be a declared name (the language's own or the runtime's)."
       for name in $names; do echo "type Name_$name = typeof $name;"; done
     } >"$scratch/names.ts"
-    compile_names "$root/types/kite.d.ts"
+    compile_names "$root/types/kite.d.ts" || exit 1
+    # Every declared class's chain is the one the run has.
+    sed -n 's/^JS: chain //p' "$scratch/run.log" | sort >"$scratch/run-chains.txt"
+    node "$here/declared-chains.js" "$root/types/kite.d.ts" | sed 's/^chain //' >"$scratch/declared-chains.txt" || exit 1
+    # "PATH|= BASE ..." so that no chain is an empty field; a class the run lacks joins with "-".
+    sed 's/:/|=/' "$scratch/declared-chains.txt" | sort -t '|' -k1,1 >"$scratch/declared.txt"
+    sed 's/:/|=/' "$scratch/run-chains.txt" | sort -t '|' -k1,1 >"$scratch/run.txt"
+    join -t '|' -a 1 -e '-' -o 0,1.2,2.2 "$scratch/declared.txt" "$scratch/run.txt" |
+      awk -F '|' '$2 != $3 { print "  " $1 ": declared" substr($2, 2) ", at run time" substr($3, 2); bad = 1 }
+                  END { exit bad }' >&2 || {
+        echo "the declared prototype chains above differ from the run's" >&2
+        exit 1
+      }
     ;;
   adapter)
     need_tsc

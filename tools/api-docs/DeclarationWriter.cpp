@@ -41,6 +41,13 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
                  int depth, std::set<std::string>& written) {
     const std::string pad = indentOf(depth);
     const std::string name = DeclarationWriter::memberName(member.name);
+    // A type-only base has no constructor of its own to carry statics.
+    if (cls.hidden && member.kind == ApiCatalog::MemberKind::Static) return;
+    if (cls.hidden && member.kind == ApiCatalog::MemberKind::Constant) {
+        out << pad << "readonly " << name << ": number;\n";
+        written.insert(member.name);
+        return;
+    }
     switch (member.kind) {
         case ApiCatalog::MemberKind::Method:
         case ApiCatalog::MemberKind::Static:
@@ -70,22 +77,41 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
     }
 }
 
-void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& cls, int depth, bool top) {
-    const std::string pad = indentOf(depth);
-    writeComment(out, cls.path, depth);
-    out << pad << (top ? "declare class " : "class ") << cls.name;
+// A base no path reaches is a type only: a class cannot extend it, so the class that has it
+// in its chain merges it in through an interface of the class's own name.
+void writeHiddenBaseHead(std::ostringstream& out, const ApiClass& cls, const std::string& pad) {
+    out << pad << "/** The base of `" << cls.firstChild << "` in the prototype chain, with no script name: no path "
+        << "from the global object reaches its class (its constructor's name is \"" << cls.scriptName
+        << "\"). A type only. @scriptName " << cls.scriptName << " */\n"
+        << pad << "interface " << cls.name;
     if (!cls.parentPath.empty()) out << " extends " << cls.parentPath;
     out << " {\n";
+}
+
+void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& cls, int depth, bool top) {
+    const std::string pad = indentOf(depth);
     const std::string inner = indentOf(depth + 1);
     std::set<std::string> written = {"constructor"};
-    if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
-        for (const ApiCatalog::Form& form : cls.table->constructorForms) {
-            out << inner << "constructor" << DeclarationWriter::signatureOf(model, form, false) << ";\n";
-        }
-    } else if (cls.table != nullptr) {
-        out << inner << "protected constructor();\n";
+    const ApiClass* parent = model.findClass(cls.parentPath);
+    if (cls.hidden) {
+        writeHiddenBaseHead(out, cls, pad);
     } else {
-        out << inner << "constructor(...args: any[]);\n";
+        if (parent != nullptr && parent->hidden) {
+            out << pad << "interface " << cls.name << " extends " << cls.parentPath << " {}\n";
+        }
+        writeComment(out, cls.path, depth);
+        out << pad << (top ? "declare class " : "class ") << cls.name;
+        if (!cls.parentPath.empty() && (parent == nullptr || !parent->hidden)) out << " extends " << cls.parentPath;
+        out << " {\n";
+        if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
+            for (const ApiCatalog::Form& form : cls.table->constructorForms) {
+                out << inner << "constructor" << DeclarationWriter::signatureOf(model, form, false) << ";\n";
+            }
+        } else if (cls.table != nullptr) {
+            out << inner << "protected constructor();\n";
+        } else {
+            out << inner << "constructor(...args: any[]);\n";
+        }
     }
     std::vector<const ApiCatalog::ClassEntry*> tables = cls.addedRows;
     if (cls.table != nullptr) tables.insert(tables.begin(), cls.table);
@@ -99,7 +125,7 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     }
     // What hand-written registrations put on the class and its prototype besides the rows.
     for (const SurfaceEntry& member : cls.surface->members) {
-        if (written.insert("static " + member.name).second) {
+        if (!cls.hidden && written.insert("static " + member.name).second) {
             out << inner << "static " << DeclarationWriter::memberName(member.name) << ": any;\n";
         }
     }

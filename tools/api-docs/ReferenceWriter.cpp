@@ -77,9 +77,16 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     out << "\n### " << cls.path << "\n\n";
     const std::string meaning = meaningOf(cls.path);
     if (!meaning.empty()) out << meaning << "\n\n";
+    if (cls.hidden) {
+        out << "The base of `" << cls.firstChild << "` in the prototype chain, with no script name: no path from the "
+            << "global object reaches its class (its constructor's name is \"" << cls.scriptName
+            << "\"). Declared as a type only.\n\n";
+    }
     if (!cls.parentPath.empty()) out << "Extends `" << cls.parentPath << "`.\n\n";
     out << "| member | arguments | conversions | meaning |\n|---|---|---|---|\n";
-    if (cls.table == nullptr) {
+    if (cls.hidden) {
+        // No constructor to call: the classes that extend it make its objects.
+    } else if (cls.table == nullptr) {
         writeRow(out, "new " + cls.name + "(...args)", "any", "hand-written", "");
     } else if (cls.table->constructorKind == ApiCatalog::ConstructorKind::None) {
         writeRow(out, "new " + cls.name, "-", "-", "Not made by script; the runtime hands its objects over.");
