@@ -33,17 +33,21 @@ declare var innerHeight: number;
 declare var innerWidth: number;
 /** Writes the values to the log, after "JS: ". */
 declare function log(...values: any[]): void;
-/** Runs a script module once and gives its `module.exports`. */
+/** Runs the script file, again at every call, and gives its completion value: the value of its last expression statement, so a file that ends with `module.exports = ...` gives its exports. Typed as `KiteModules` names the path. */
+declare function require<P extends keyof KiteModules>(path: P): KiteModules[P];
 declare function require(path: string): any;
-/** The same as `require`. */
+/** Runs a module once, in a function scope with its own `exports` and its folder as `currentScriptDir`, and gives its `module.exports`, kept by full path for later calls. Typed as `KiteModules` names the path. */
+declare function requireModule<P extends keyof KiteModules>(path: P): KiteModules[P];
 declare function requireModule(path: string): any;
 /** The script engine underneath: "V8". */
 declare var scriptEngineType: string;
 /** The global object itself; the adapter adds the browser-style names to it. */
 declare var window: typeof globalThis;
+/** The exports of the modules `require` runs, by path: a module's declaration file adds its own (`interface KiteModules { 'src/scene.js': SceneLayer.Exports }`). */
+interface KiteModules {}
 /** Set by the game (`window.gameTick = ...`): called every frame with the milliseconds since the script machine started. */
 declare var gameTick: ((milliseconds: number) => void) | undefined;
-/** Set by the game before its first `require`: a module's script sets `module.exports`, which `require` gives back. */
+/** Where a module's script puts its exports (`module.exports = ...`). `requireModule` makes it; a game whose modules `require` runs sets it first (`window.module = { exports: undefined }`). */
 declare var module: { exports: unknown };
 /** Calls native class methods by name (the bridge to the game's shell). */
 declare class JavaScriptObjCBridge {
@@ -914,7 +918,7 @@ declare namespace jsb {
     function hideInputBox(): void;
     function loadFont(...args: any[]): any;
     /** Decodes an image (a file of the game, a base64 data URL or an HTTP(S) address) off the main thread and calls back once on the main thread with its texture and size; a file that does not decode calls back with no argument, a failed download with `errorMsg`. A file that does not exist is refused at once: an error line and no callback. */
-    function loadImage(path: string, callback: (image?: jsb.LoadedImage) => void): void;
+    function loadImage(path: string, callback: (image?: jsb.DecodedImage | jsb.ImageError) => void): void;
     /** The game's handler of uncaught exceptions. */
     function onError(handler: (location: string, message: string, stack: string) => void): void;
     function openDebugView(...args: any[]): any;
@@ -931,8 +935,10 @@ declare namespace jsb {
     function updateInputBoxRect(rect: any): void;
     /** A touch: its index among the touches of the event and where it is, in points from the top left (y downwards); `pageX` and `pageY` are `clientX` and `clientY`. */
     interface Touch { identifier: number; clientX: number; clientY: number; pageX: number; pageY: number }
-    /** What `loadImage` calls back with: `texture`, `width` and `height` when the image decoded, `errorMsg` when a download failed or GL refused the pixels. */
-    interface LoadedImage { texture?: gfx.Texture2D | null; width?: number; height?: number; errorMsg?: string }
+    /** What `loadImage` calls back with when the image decoded: its texture and size in pixels. */
+    interface DecodedImage { texture: gfx.Texture2D | null; width: number; height: number; errorMsg?: undefined }
+    /** What `loadImage` calls back with when a download failed or GL refused the pixels. */
+    interface ImageError { errorMsg: string; texture?: undefined; width?: undefined; height?: undefined }
     /** Called with the touches that began (at most 10 at a time). */
     let onTouchStart: ((touches: jsb.Touch[]) => void) | undefined;
     /** Called with the touches that moved. */

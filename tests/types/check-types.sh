@@ -6,6 +6,8 @@
 #   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared, and
 #                                             every declared class has the run's prototype chain
 #   check-types.sh adapter KITE_PLAYER        every name the starter adapter adds is declared beside it
+#   check-types.sh sample KITE_PLAYER         the sample game ported to TypeScript compiles strictly with no
+#                                             cast or `any` of its own, and plays
 #   check-types.sh readme KITE_PLAYER         the README's "Writing a game", followed step by step with
 #                                             its example saved as main.ts, compiles strictly and plays
 # Exit 77 (skipped) without the pinned TypeScript compiler, except under CI.
@@ -95,6 +97,25 @@ case "${1:-}" in
     } >"$scratch/names.ts"
     compile_names "$root/types/kite.d.ts" "$root/games/sample/jsb-adapter/jsb-builtin.d.ts"
     ;;
+  sample)
+    need_tsc
+    port="$here/sample-game"
+    node "$here/own-types.js" "$port/main.ts" "$port"/src/*.ts || exit 1
+    "$tsc" -p "$port" --outDir "$scratch/game" || exit 1
+    sample="$root/games/sample"
+    cp -r "$sample/jsb-adapter" "$sample/images" "$sample/fonts" "$sample/spine" "$sample/dragonbones" \
+      "$sample/project.json" "$scratch/game/"
+    cp "$sample/src/scene.js" "$scratch/game/src/"
+    echo '{"frame": 5, "type": "touchstart", "touches": [{"id": 1, "x": 100, "y": 200}]}' >"$scratch/touch.jsonl"
+    if ! timeout 60 "$2" "$scratch/game" --frames 30 --fps 0 --events "$scratch/touch.jsonl" \
+        --data-dir "$scratch/data" >"$scratch/run.log" 2>&1 ||
+       ! grep -q 'sample: kites in real time and cached' "$scratch/run.log" ||
+       ! grep -q 'sample: Spine character walking' "$scratch/run.log"; then
+      echo "the sample ported to TypeScript did not play as the sample does:" >&2
+      cat "$scratch/run.log" >&2
+      exit 1
+    fi
+    ;;
   readme)
     need_tsc
     section="$scratch/writing-a-game.md"
@@ -115,7 +136,7 @@ case "${1:-}" in
     ;;
   *)
     echo "usage: check-types.sh generated KITE_API_DOCS | example | globals KITE_PLAYER | adapter KITE_PLAYER |
-      readme KITE_PLAYER" >&2
+      sample KITE_PLAYER | readme KITE_PLAYER" >&2
     exit 2
     ;;
 esac

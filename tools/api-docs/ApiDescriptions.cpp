@@ -9,8 +9,13 @@ using Description = ApiDescriptions::Description;
 
 const Description kDescriptions[] = {
     // The global object.
-    {"require", "(path: string): any", "Runs a script module once and gives its `module.exports`."},
-    {"requireModule", "(path: string): any", "The same as `require`."},
+    {"require", "<P extends keyof KiteModules>(path: P): KiteModules[P]\n(path: string): any",
+     "Runs the script file, again at every call, and gives its completion value: the value of its last "
+     "expression statement, so a file that ends with `module.exports = ...` gives its exports. Typed as "
+     "`KiteModules` names the path."},
+    {"requireModule", "<P extends keyof KiteModules>(path: P): KiteModules[P]\n(path: string): any",
+     "Runs a module once, in a function scope with its own `exports` and its folder as `currentScriptDir`, and "
+     "gives its `module.exports`, kept by full path for later calls. Typed as `KiteModules` names the path."},
     {"__getPlatform", "(): number", "4 on phones, 5 on tablets."},
     {"__getOS", "(): string", "The system's name: \"iOS\"."},
     {"__getOSVersion", "(): string", "The system version of the device."},
@@ -34,7 +39,7 @@ const Description kDescriptions[] = {
     {"__jsb_gc__", "(): void", "The engine's own collection, which forceGC calls."},
     {"__gl", nullptr, "The WebGL 1 context over OpenGL ES; the adapter names it `gl`."},
     {"jsb", nullptr, "The runtime's own services: images, input box, audio, files, networking, the device."},
-    {"jsb.loadImage", "(path: string, callback: (image?: jsb.LoadedImage) => void): void",
+    {"jsb.loadImage", "(path: string, callback: (image?: jsb.DecodedImage | jsb.ImageError) => void): void",
      "Decodes an image (a file of the game, a base64 data URL or an HTTP(S) address) off the main thread and "
      "calls back once on the main thread with its texture and size; a file that does not decode calls back "
      "with no argument, a failed download with `errorMsg`. A file that does not exist is refused at once: an "
@@ -101,8 +106,8 @@ const Hook kHooks[] = {
      "Set by the game (`window.gameTick = ...`): called every frame with the milliseconds since the script "
      "machine started."},
     {"", "module", "{ exports: unknown }",
-     "Set by the game before its first `require`: a module's script sets `module.exports`, which `require` "
-     "gives back."},
+     "Where a module's script puts its exports (`module.exports = ...`). `requireModule` makes it; a game whose "
+     "modules `require` runs sets it first (`window.module = { exports: undefined }`)."},
     {"jsb", "onTouchStart", "((touches: jsb.Touch[]) => void) | undefined",
      "Called with the touches that began (at most 10 at a time)."},
     {"jsb", "onTouchMove", "((touches: jsb.Touch[]) => void) | undefined", "Called with the touches that moved."},
@@ -126,10 +131,13 @@ const Shape kShapes[] = {
     {"jsb", "Touch", "{ identifier: number; clientX: number; clientY: number; pageX: number; pageY: number }",
      "A touch: its index among the touches of the event and where it is, in points from the top left "
      "(y downwards); `pageX` and `pageY` are `clientX` and `clientY`."},
-    {"jsb", "LoadedImage",
-     "{ texture?: gfx.Texture2D | null; width?: number; height?: number; errorMsg?: string }",
-     "What `loadImage` calls back with: `texture`, `width` and `height` when the image decoded, `errorMsg` when "
-     "a download failed or GL refused the pixels."},
+    {"jsb", "DecodedImage", "{ texture: gfx.Texture2D | null; width: number; height: number; errorMsg?: undefined }",
+     "What `loadImage` calls back with when the image decoded: its texture and size in pixels."},
+    {"jsb", "ImageError", "{ errorMsg: string; texture?: undefined; width?: undefined; height?: undefined }",
+     "What `loadImage` calls back with when a download failed or GL refused the pixels."},
+    {"", "KiteModules", "{}",
+     "The exports of the modules `require` runs, by path: a module's declaration file adds its own "
+     "(`interface KiteModules { 'src/scene.js': SceneLayer.Exports }`)."},
 };
 
 // The rows of a table whose field is the value, in the order of the table.

@@ -12,7 +12,8 @@ class ApiDescriptions {
 public:
     struct Description {
         const char* path;
-        const char* signature;  // "(path: string): any", or null: from the tables or any arguments
+        // "(path: string): any", overloads one a line; null: from the tables or any arguments.
+        const char* signature;
         const char* meaning;
     };
     // Null when the path has none.

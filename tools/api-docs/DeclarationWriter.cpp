@@ -140,7 +140,10 @@ void writeValue(std::ostringstream& out, const ApiModel& model, const SurfaceEnt
     const std::string declare = top ? "declare " : "";
     writeComment(out, path, depth);
     if (entry.kind == "function") {
-        out << pad << declare << "function " << entry.name << functionSignature(path) << ";\n";
+        std::istringstream overloads(functionSignature(path));
+        for (std::string signature; std::getline(overloads, signature);) {
+            out << pad << declare << "function " << entry.name << signature << ";\n";
+        }
     } else if (entry.kind == "global") {
         out << pad << declare << "var " << entry.name << ": typeof globalThis;\n";
     } else {

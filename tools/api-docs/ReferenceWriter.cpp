@@ -129,12 +129,17 @@ void writeValues(std::ostringstream& out, const ApiNamespace& space) {
     const std::string prefix = space.path.empty() ? "" : space.path + ".";
     for (const SurfaceEntry* value : space.values) {
         const ApiDescriptions::Description* description = ApiDescriptions::find(prefix + value->name);
-        std::string name = value->name;
-        if (value->kind == "function") {
-            name += description != nullptr && description->signature != nullptr ? description->signature : "(...args)";
+        const std::string meaning = description != nullptr ? description->meaning : "";
+        if (value->kind != "function") {
+            out << "| `" << cell(value->name) << "` | " << value->kind << " | " << cell(meaning) << " |\n";
+            continue;
         }
-        out << "| `" << cell(name) << "` | " << value->kind << " | "
-            << cell(description != nullptr ? description->meaning : "") << " |\n";
+        std::istringstream overloads(description != nullptr && description->signature != nullptr
+                                         ? description->signature
+                                         : "(...args)");
+        for (std::string signature; std::getline(overloads, signature);) {
+            out << "| `" << cell(value->name + signature) << "` | function | " << cell(meaning) << " |\n";
+        }
     }
 }
 
