@@ -2,7 +2,7 @@
 // and the names a started engine defines. Do not edit; regenerate (see README).
 
 /** The class of the objects that carry native pointers for objects without their own. */
-declare function __PrivateData(...args: any[]): any;
+declare function __PrivateData(): void;
 /** Nothing; kept for the adapters that call it. */
 declare function __cleanScript(): void;
 /** The name of the current language ("en", "zh", ...). */
@@ -51,58 +51,68 @@ declare var gameTick: ((milliseconds: number) => void) | undefined;
 declare var module: { exports: unknown };
 /** Calls native class methods by name (the bridge to the game's shell). */
 declare class JavaScriptObjCBridge {
-    constructor(...args: any[]);
-    callStaticMethod: any;
+    constructor();
+    /** Calls the class method of the shell by name with the arguments; gives its result. */
+    callStaticMethod(className: string, methodName: string, ...args: (string | number | boolean)[]): unknown;
 }
 /** Socket.IO connections. */
 declare class SocketIO {
-    constructor(...args: any[]);
-    static connect(...args: any[]): any;
+    constructor();
+    /** Connects to a Socket.IO server; a string second argument is the certificate file. */
+    static connect(url: string, options?: object | string, caFilePath?: string): SocketIO;
     static close(): void;
-    send(arg0: any): void;
-    emit(arg0: any, arg1?: any): void;
+    /** Sends a message. */
+    send(data: string): void;
+    /** Sends an event, with its data as text. */
+    emit(eventName: string, data?: string): void;
     disconnect(): void;
-    on(arg0: any, arg1: any): void;
+    /** Calls back on the event with its data (null without any); a second `on` replaces the first. */
+    on(eventName: string, callback: (data: string | null) => void): void;
     tag: string;
 }
 declare class UnzipExtend {
     constructor();
-    unzipBuffer(...args: any[]): any;
-    getNextZipFile(...args: any[]): any;
+    /** Opens a zip archive in memory; gives its entry count. */
+    unzipBuffer(zip: ArrayBufferView): number;
+    /** The next entry of the archive. */
+    getNextZipFile(): { fileName: string | null; fileContent: string | null };
     unzipClose(): void;
 }
 declare class WebGLActiveInfo {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLBuffer extends WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLFramebuffer extends WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLProgram extends WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLRenderbuffer extends WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLRenderingContext {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLShader extends WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 declare class WebGLTexture extends WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
 /** WebSocket connections (ws and wss), as in browsers. */
 declare class WebSocket {
-    constructor(...args: any[]);
-    send(arg0: any): void;
-    close(...args: any[]): any;
+    constructor(url: string, protocols?: string | string[], caFilePath?: string);
+    /** Sends a text message, or a binary one of the bytes. */
+    send(data: string | ArrayBuffer | ArrayBufferView): void;
+    /** Closes the connection (with a code, a reason, or both). */
+    close(code?: number, reason?: string): void;
+    close(reason: string): void;
     readonly readyState: number;
     readonly bufferedAmount: number;
     readonly extensions: string;
@@ -125,23 +135,32 @@ declare class WebSocket {
 }
 /** HTTP(S) requests, as in browsers. */
 declare class XMLHttpRequest {
-    constructor(...args: any[]);
-    open(...args: any[]): any;
+    constructor();
+    /** Starts a request of the method to the URL; arguments past the URL (async, user, password) are ignored. */
+    open(method: string, url: string, ...ignored: unknown[]): boolean;
     abort(): void;
-    send(...args: any[]): any;
-    setRequestHeader(...args: any[]): any;
+    /** Sends the request with the body, if any. */
+    send(body?: string | ArrayBuffer | ArrayBufferView | null): void;
+    /** Adds a header to the request. */
+    setRequestHeader(name: string, value: string): void;
     getAllResponseHeaders(): string;
-    getResponseHeader(...args: any[]): any;
-    overrideMimeType(...args: any[]): any;
+    /** The value of the response header ("" without one). */
+    getResponseHeader(name: string): string;
+    /** The MIME type to read the response as. */
+    overrideMimeType(mimeType: string): void;
     readonly readyState: number;
     readonly status: number;
     readonly statusText: string;
     readonly responseText: string;
-    readonly responseXML: any;
-    readonly response: any;
+    /** Always null: no documents. */
+    readonly responseXML: null;
+    /** The body by `responseType`: a string, an ArrayBuffer, or the parsed JSON value (null before the end or when it does not parse). */
+    readonly response: unknown;
     timeout: number;
-    responseType: any;
-    readonly withCredentials: any;
+    /** How `response` reads the body; after "document" it reads as undefined. */
+    responseType: "text" | "arraybuffer" | "json" | "document" | undefined;
+    /** Not implemented: reading it prints a line and gives undefined. */
+    readonly withCredentials: undefined;
     readonly __mimeType: string;
     /** The request started. */
     onloadstart: (() => void) | null;
@@ -160,167 +179,169 @@ declare class XMLHttpRequest {
 }
 /** The WebGL 1 context over OpenGL ES; the adapter names it `gl`. */
 declare namespace __gl {
-    function _flushCommands(...args: any[]): any;
-    function activeTexture(...args: any[]): any;
-    function attachShader(...args: any[]): any;
-    function bindAttribLocation(...args: any[]): any;
-    function bindBuffer(...args: any[]): any;
-    function bindFramebuffer(...args: any[]): any;
-    function bindRenderbuffer(...args: any[]): any;
-    function bindTexture(...args: any[]): any;
-    function blendColor(...args: any[]): any;
-    function blendEquation(...args: any[]): any;
-    function blendEquationSeparate(...args: any[]): any;
-    function blendFunc(...args: any[]): any;
-    function blendFuncSeparate(...args: any[]): any;
-    function bufferData(...args: any[]): any;
-    function bufferSubData(...args: any[]): any;
-    function checkFramebufferStatus(...args: any[]): any;
-    function clear(...args: any[]): any;
-    function clearColor(...args: any[]): any;
-    function clearDepth(...args: any[]): any;
-    function clearStencil(...args: any[]): any;
-    function colorMask(...args: any[]): any;
-    function compileShader(...args: any[]): any;
-    function compressedTexImage2D(...args: any[]): any;
-    function compressedTexSubImage2D(...args: any[]): any;
-    function copyTexImage2D(...args: any[]): any;
-    function copyTexSubImage2D(...args: any[]): any;
-    function createBuffer(...args: any[]): any;
-    function createFramebuffer(...args: any[]): any;
-    function createProgram(...args: any[]): any;
-    function createRenderbuffer(...args: any[]): any;
-    function createShader(...args: any[]): any;
-    function createTexture(...args: any[]): any;
-    function cullFace(...args: any[]): any;
-    function deleteBuffer(...args: any[]): any;
-    function deleteFramebuffer(...args: any[]): any;
-    function deleteProgram(...args: any[]): any;
-    function deleteRenderbuffer(...args: any[]): any;
-    function deleteShader(...args: any[]): any;
-    function deleteTexture(...args: any[]): any;
-    function depthFunc(...args: any[]): any;
-    function depthMask(...args: any[]): any;
-    function depthRange(...args: any[]): any;
-    function detachShader(...args: any[]): any;
-    function disable(...args: any[]): any;
-    function disableVertexAttribArray(...args: any[]): any;
-    function drawArrays(...args: any[]): any;
-    function drawElements(...args: any[]): any;
-    function enable(...args: any[]): any;
-    function enableVertexAttribArray(...args: any[]): any;
-    function finish(...args: any[]): any;
-    function flush(...args: any[]): any;
-    function framebufferRenderbuffer(...args: any[]): any;
-    function framebufferTexture2D(...args: any[]): any;
-    function frontFace(...args: any[]): any;
-    function generateMipmap(...args: any[]): any;
-    function getActiveAttrib(...args: any[]): any;
-    function getActiveUniform(...args: any[]): any;
-    function getAttachedShaders(...args: any[]): any;
-    function getAttribLocation(...args: any[]): any;
-    function getBufferParameter(...args: any[]): any;
-    function getError(...args: any[]): any;
-    function getFramebufferAttachmentParameter(...args: any[]): any;
-    function getParameter(...args: any[]): any;
-    function getProgramInfoLog(...args: any[]): any;
-    function getProgramParameter(...args: any[]): any;
-    function getRenderbufferParameter(...args: any[]): any;
-    function getShaderInfoLog(...args: any[]): any;
-    function getShaderParameter(...args: any[]): any;
-    function getShaderPrecisionFormat(...args: any[]): any;
-    function getShaderSource(...args: any[]): any;
-    function getSupportedExtensions(...args: any[]): any;
-    function getTexParameter(...args: any[]): any;
-    function getUniform(...args: any[]): any;
-    function getUniformLocation(...args: any[]): any;
-    function getVertexAttrib(...args: any[]): any;
-    function getVertexAttribOffset(...args: any[]): any;
-    function hint(...args: any[]): any;
-    function isBuffer(...args: any[]): any;
-    function isEnabled(...args: any[]): any;
-    function isFramebuffer(...args: any[]): any;
-    function isProgram(...args: any[]): any;
-    function isRenderbuffer(...args: any[]): any;
-    function isShader(...args: any[]): any;
-    function isTexture(...args: any[]): any;
-    function lineWidth(...args: any[]): any;
-    function linkProgram(...args: any[]): any;
-    function pixelStorei(...args: any[]): any;
-    function polygonOffset(...args: any[]): any;
-    function readPixels(...args: any[]): any;
-    function releaseShaderCompiler(...args: any[]): any;
-    function renderbufferStorage(...args: any[]): any;
-    function sampleCoverage(...args: any[]): any;
-    function scissor(...args: any[]): any;
-    function shaderSource(...args: any[]): any;
-    function stencilFunc(...args: any[]): any;
-    function stencilFuncSeparate(...args: any[]): any;
-    function stencilMask(...args: any[]): any;
-    function stencilMaskSeparate(...args: any[]): any;
-    function stencilOp(...args: any[]): any;
-    function stencilOpSeparate(...args: any[]): any;
-    function texImage2D(...args: any[]): any;
-    function texParameterf(...args: any[]): any;
-    function texParameteri(...args: any[]): any;
-    function texSubImage2D(...args: any[]): any;
-    function uniform1f(...args: any[]): any;
-    function uniform1fv(...args: any[]): any;
-    function uniform1i(...args: any[]): any;
-    function uniform1iv(...args: any[]): any;
-    function uniform2f(...args: any[]): any;
-    function uniform2fv(...args: any[]): any;
-    function uniform2i(...args: any[]): any;
-    function uniform2iv(...args: any[]): any;
-    function uniform3f(...args: any[]): any;
-    function uniform3fv(...args: any[]): any;
-    function uniform3i(...args: any[]): any;
-    function uniform3iv(...args: any[]): any;
-    function uniform4f(...args: any[]): any;
-    function uniform4fv(...args: any[]): any;
-    function uniform4i(...args: any[]): any;
-    function uniform4iv(...args: any[]): any;
-    function uniformMatrix2fv(...args: any[]): any;
-    function uniformMatrix3fv(...args: any[]): any;
-    function uniformMatrix4fv(...args: any[]): any;
-    function useProgram(...args: any[]): any;
-    function validateProgram(...args: any[]): any;
-    function vertexAttrib1f(...args: any[]): any;
-    function vertexAttrib1fv(...args: any[]): any;
-    function vertexAttrib2f(...args: any[]): any;
-    function vertexAttrib2fv(...args: any[]): any;
-    function vertexAttrib3f(...args: any[]): any;
-    function vertexAttrib3fv(...args: any[]): any;
-    function vertexAttrib4f(...args: any[]): any;
-    function vertexAttrib4fv(...args: any[]): any;
-    function vertexAttribPointer(...args: any[]): any;
-    function viewport(...args: any[]): any;
+    /** Runs `count` GL commands recorded in the array (the batched command stream). */
+    function _flushCommands(count: number, commands: Float32Array, unused: number): void;
+    function activeTexture(unit: number): void;
+    function attachShader(program: WebGLProgram | null, shader: WebGLShader | null): void;
+    function bindAttribLocation(program: WebGLProgram | null, index: number, name: string): void;
+    function bindBuffer(target: number, buffer: WebGLBuffer | null): void;
+    function bindFramebuffer(target: number, framebuffer: WebGLFramebuffer | null): void;
+    function bindRenderbuffer(target: number, renderbuffer: WebGLRenderbuffer | null): void;
+    function bindTexture(target: number, texture: WebGLTexture | null): void;
+    function blendColor(red: number, green: number, blue: number, alpha: number): void;
+    function blendEquation(mode: number): void;
+    function blendEquationSeparate(modeRGB: number, modeAlpha: number): void;
+    function blendFunc(sfactor: number, dfactor: number): void;
+    function blendFuncSeparate(srcRGB: number, dstRGB: number, srcAlpha: number, dstAlpha: number): void;
+    function bufferData(target: number, source: number | ArrayBufferView | ArrayBuffer, usage: number): void;
+    function bufferSubData(target: number, offset: number, data: ArrayBufferView | ArrayBuffer | null): void;
+    function checkFramebufferStatus(target: number): number;
+    function clear(mask: number): void;
+    function clearColor(red: number, green: number, blue: number, alpha: number): void;
+    function clearDepth(depth: number): void;
+    function clearStencil(s: number): void;
+    function colorMask(red: boolean, green: boolean, blue: boolean, alpha: boolean): void;
+    function compileShader(shader: WebGLShader | null): void;
+    function compressedTexImage2D(target: number, level: number, internalFormat: number, width: number, height: number, border: number, data: ArrayBufferView | ArrayBuffer | null): void;
+    function compressedTexSubImage2D(target: number, level: number, xOffset: number, yOffset: number, width: number, height: number, format: number, imageSize: number, data: ArrayBufferView | ArrayBuffer | null): void;
+    function copyTexImage2D(target: number, level: number, internalFormat: number, x: number, y: number, width: number, height: number, border: number): void;
+    function copyTexSubImage2D(target: number, level: number, xOffset: number, yOffset: number, x: number, y: number, width: number, height: number): void;
+    function createBuffer(): WebGLBuffer | null;
+    function createFramebuffer(): WebGLFramebuffer | null;
+    function createProgram(): WebGLProgram | null;
+    function createRenderbuffer(): WebGLRenderbuffer | null;
+    function createShader(type: number): WebGLShader | null;
+    function createTexture(): WebGLTexture | null;
+    function cullFace(mode: number): void;
+    function deleteBuffer(buffer: WebGLBuffer | null): void;
+    function deleteFramebuffer(framebuffer: WebGLFramebuffer | null): void;
+    function deleteProgram(program: WebGLProgram | null): void;
+    function deleteRenderbuffer(renderbuffer: WebGLRenderbuffer | null): void;
+    function deleteShader(shader: WebGLShader | null): void;
+    function deleteTexture(texture: WebGLTexture | null): void;
+    function depthFunc(func: number): void;
+    function depthMask(flag: boolean): void;
+    function depthRange(zNear: number, zFar: number): void;
+    function detachShader(program: WebGLProgram | null, shader: WebGLShader | null): void;
+    function disable(cap: number): void;
+    function disableVertexAttribArray(index: number): void;
+    function drawArrays(mode: number, first: number, count: number): void;
+    function drawElements(mode: number, count: number, type: number, offset: number): void;
+    function enable(cap: number): void;
+    function enableVertexAttribArray(index: number): void;
+    function finish(): void;
+    function flush(): void;
+    function framebufferRenderbuffer(target: number, attachment: number, renderbufferTarget: number, renderbuffer: WebGLRenderbuffer | null): void;
+    function framebufferTexture2D(target: number, attachment: number, textureTarget: number, texture: WebGLTexture | null, level: number): void;
+    function frontFace(mode: number): void;
+    function generateMipmap(target: number): void;
+    function getActiveAttrib(program: WebGLProgram | null, index: number): WebGLActiveInfo | null;
+    function getActiveUniform(program: WebGLProgram | null, index: number): WebGLActiveInfo | null;
+    function getAttachedShaders(program: WebGLProgram | null): WebGLShader[] | null;
+    function getAttribLocation(program: WebGLProgram | null, name: string): number;
+    function getBufferParameter(target: number, pname: number): any;
+    function getError(): number;
+    function getFramebufferAttachmentParameter(target: number, attachment: number, pname: number): any;
+    /** The value of the GL state `pname`: its type follows the name. */
+    function getParameter(pname: number): any;
+    function getProgramInfoLog(program: WebGLProgram | null): string;
+    function getProgramParameter(program: WebGLProgram, pname: number): any;
+    function getRenderbufferParameter(target: number, pname: number): any;
+    function getShaderInfoLog(shader: WebGLShader | null): string;
+    function getShaderParameter(shader: WebGLShader, pname: number): any;
+    function getShaderPrecisionFormat(shaderType: number, precisionType: number): { rangeMin: number; rangeMax: number; precision: number } | undefined;
+    function getShaderSource(shader: WebGLShader | null): string;
+    function getSupportedExtensions(): string[];
+    function getTexParameter(target: number, pname: number): number | undefined;
+    function getUniform(program: WebGLProgram, location: number): any;
+    function getUniformLocation(program: WebGLProgram | null, name: string): number | null;
+    function getVertexAttrib(index: number, pname: number): any;
+    function getVertexAttribOffset(index: number, pname: number): number;
+    function hint(target: number, mode: number): void;
+    function isBuffer(object: WebGLObject | null): boolean;
+    function isEnabled(cap: number): boolean;
+    function isFramebuffer(object: WebGLObject | null): boolean;
+    function isProgram(object: WebGLObject | null): boolean;
+    function isRenderbuffer(object: WebGLObject | null): boolean;
+    function isShader(object: WebGLObject | null): boolean;
+    function isTexture(object: WebGLObject | null): boolean;
+    function lineWidth(width: number): void;
+    function linkProgram(program: WebGLProgram | null): void;
+    function pixelStorei(pname: number, param: number): void;
+    function polygonOffset(factor: number, units: number): void;
+    function readPixels(x: number, y: number, width: number, height: number, format: number, type: number, pixels: ArrayBufferView | ArrayBuffer | null): void;
+    function releaseShaderCompiler(): void;
+    function renderbufferStorage(target: number, internalFormat: number, width: number, height: number): void;
+    function sampleCoverage(value: number, invert: boolean): void;
+    function scissor(x: number, y: number, width: number, height: number): void;
+    function shaderSource(shader: WebGLShader | null, source: string): void;
+    function stencilFunc(func: number, ref: number, mask: number): void;
+    function stencilFuncSeparate(face: number, func: number, ref: number, mask: number): void;
+    function stencilMask(mask: number): void;
+    function stencilMaskSeparate(face: number, mask: number): void;
+    function stencilOp(fail: number, zfail: number, zpass: number): void;
+    function stencilOpSeparate(face: number, fail: number, zfail: number, zpass: number): void;
+    function texImage2D(target: number, level: number, internalFormat: number, width: number, height: number, border: number, format: number, type: number, pixels: ArrayBufferView | ArrayBuffer | null, alignment: number): void;
+    function texParameterf(target: number, pname: number, param: number): void;
+    function texParameteri(target: number, pname: number, param: number): void;
+    function texSubImage2D(target: number, level: number, xOffset: number, yOffset: number, width: number, height: number, format: number, type: number, pixels: ArrayBufferView | ArrayBuffer | null, alignment: number): void;
+    function uniform1f(location: number, x: number): void;
+    function uniform1fv(location: number, values: Float32Array | number[]): void;
+    function uniform1i(location: number, x: number): void;
+    function uniform1iv(location: number, values: Int32Array | number[]): void;
+    function uniform2f(location: number, x: number, y: number): void;
+    function uniform2fv(location: number, values: Float32Array | number[]): void;
+    function uniform2i(location: number, x: number, y: number): void;
+    function uniform2iv(location: number, values: Int32Array | number[]): void;
+    function uniform3f(location: number, x: number, y: number, z: number): void;
+    function uniform3fv(location: number, values: Float32Array | number[]): void;
+    function uniform3i(location: number, x: number, y: number, z: number): void;
+    function uniform3iv(location: number, values: Int32Array | number[]): void;
+    function uniform4f(location: number, x: number, y: number, z: number, w: number): void;
+    function uniform4fv(location: number, values: Float32Array | number[]): void;
+    function uniform4i(location: number, x: number, y: number, z: number, w: number): void;
+    function uniform4iv(location: number, values: Int32Array | number[]): void;
+    function uniformMatrix2fv(location: number, transpose: boolean, values: Float32Array | number[]): void;
+    function uniformMatrix3fv(location: number, transpose: boolean, values: Float32Array | number[]): void;
+    function uniformMatrix4fv(location: number, transpose: boolean, values: Float32Array | number[]): void;
+    function useProgram(program: WebGLProgram | null): void;
+    function validateProgram(program: WebGLProgram | null): void;
+    function vertexAttrib1f(index: number, x: number): void;
+    function vertexAttrib1fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttrib2f(index: number, x: number, y: number): void;
+    function vertexAttrib2fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttrib3f(index: number, x: number, y: number, z: number): void;
+    function vertexAttrib3fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttrib4f(index: number, x: number, y: number, z: number, w: number): void;
+    function vertexAttrib4fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttribPointer(index: number, size: number, type: number, normalized: boolean, stride: number, offset: number): void;
+    function viewport(x: number, y: number, width: number, height: number): void;
 }
 /** The script engine's console; its methods that print write "JS: " lines to standard output. */
 declare namespace console {
-    function assert(...args: any[]): any;
-    function clear(...args: any[]): any;
-    function context(...args: any[]): any;
-    function count(...args: any[]): any;
-    function countReset(...args: any[]): any;
-    function debug(...args: any[]): any;
-    function dir(...args: any[]): any;
-    function dirxml(...args: any[]): any;
-    function error(...args: any[]): any;
-    function group(...args: any[]): any;
-    function groupCollapsed(...args: any[]): any;
-    function groupEnd(...args: any[]): any;
-    function info(...args: any[]): any;
-    function log(...args: any[]): any;
-    function profile(...args: any[]): any;
-    function profileEnd(...args: any[]): any;
-    function table(...args: any[]): any;
-    function time(...args: any[]): any;
-    function timeEnd(...args: any[]): any;
-    function timeLog(...args: any[]): any;
-    function timeStamp(...args: any[]): any;
-    function trace(...args: any[]): any;
-    function warn(...args: any[]): any;
+    function assert(condition?: boolean, ...data: unknown[]): void;
+    function clear(): void;
+    function context(name?: string): typeof console;
+    function count(label?: string): void;
+    function countReset(label?: string): void;
+    function debug(...data: unknown[]): void;
+    function dir(item?: unknown, options?: object): void;
+    function dirxml(...data: unknown[]): void;
+    function error(...data: unknown[]): void;
+    function group(...data: unknown[]): void;
+    function groupCollapsed(...data: unknown[]): void;
+    function groupEnd(): void;
+    function info(...data: unknown[]): void;
+    function log(...data: unknown[]): void;
+    function profile(label?: string): void;
+    function profileEnd(label?: string): void;
+    function table(data: unknown, properties?: string[]): void;
+    function time(label?: string): void;
+    function timeEnd(label?: string): void;
+    function timeLog(label?: string, ...data: unknown[]): void;
+    function timeStamp(label?: string): void;
+    function trace(...data: unknown[]): void;
+    function warn(...data: unknown[]): void;
 }
 /** DragonBones armatures: factories, animation and their rendering. */
 declare namespace dragonBones {
@@ -332,7 +353,7 @@ declare namespace dragonBones {
         fadeIn(arg0: string, arg1?: number, arg2?: number, arg3?: number, arg4?: string, arg5?: number): dragonBones.AnimationState | null;
         playConfig(arg0: any): dragonBones.AnimationState | null;
         isCompleted(): boolean;
-        play(arg0?: string, arg1?: number): dragonBones.AnimationState | null;
+        play(animationName?: string, playTimes?: number): dragonBones.AnimationState | null;
         getState(arg0: string): dragonBones.AnimationState | null;
         stop(arg0: string): void;
         getLastAnimationName(): string;
@@ -474,7 +495,7 @@ declare namespace dragonBones {
     }
     class AttachUtilBase {
         protected constructor();
-        associateAttachedNode(arg0: dragonBones.Armature | null, arg1: renderer.NodeProxy | null): void;
+        associateAttachedNode(armature: dragonBones.Armature | null, proxy: renderer.NodeProxy | null): void;
     }
     class BaseFactory {
         protected constructor();
@@ -493,7 +514,7 @@ declare namespace dragonBones {
         changeSkin(arg0: dragonBones.Armature | null, arg1: dragonBones.SkinData | null, arg2: string[]): boolean;
         replaceDisplay(arg0: dragonBones.Slot | null, arg1: any, arg2: number): void;
         getDragonBonesData(arg0: string): dragonBones.DragonBonesData | null;
-        parseTextureAtlasData(arg0: string, arg1: middleware.Texture2D | null, arg2?: string, arg3?: number): dragonBones.TextureAtlasData | null;
+        parseTextureAtlasData(atlasJson: string, texture: middleware.Texture2D | null, name?: string, arg3?: number): dragonBones.TextureAtlasData | null;
     }
     class BaseObject {
         protected constructor();
@@ -571,40 +592,40 @@ declare namespace dragonBones {
         static actionDataToInstance(arg0: any, arg1: dragonBones.EventObject | null, arg2: dragonBones.Armature | null): void;
     }
     class KiteArmatureCacheDisplay {
-        constructor(...args: any[]);
-        setTimeScale(arg0: number): void;
+        constructor(armatureName: string, armatureKey: string, atlasName: string, isShare: boolean);
+        setTimeScale(scale: number): void;
         render(arg0: number): void;
-        addDBEventListener(arg0: string): void;
-        setAttachUtil(arg0: dragonBones.AttachUtilBase | null): void;
-        removeDBEventListener(arg0: string): void;
+        addDBEventListener(type: string): void;
+        setAttachUtil(attachUtil: dragonBones.AttachUtilBase | null): void;
+        removeDBEventListener(type: string): void;
         onEnable(): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
         dispose(): void;
         setOpacityModifyRGB(arg0: boolean): void;
         dispatchDBEvent(arg0: string, arg1: dragonBones.EventObject | null): void;
         beginSchedule(): void;
         updateAllAnimationCache(): void;
         update(arg0: number): void;
-        playAnimation(arg0: string, arg1: number): void;
-        setDBEventCallback(arg0: any): void;
+        playAnimation(animationName: string, playTimes: number): void;
+        setDBEventCallback(callback: any): void;
         updateAnimationCache(arg0: string): void;
         getTimeScale(): number;
         getAnimation(): dragonBones.Animation | null;
         onDisable(): void;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
         armature(): dragonBones.Armature | null;
         stopSchedule(): void;
     }
     class KiteArmatureDisplay {
         constructor();
         dbInit(arg0: dragonBones.Armature | null): void;
-        addDBEventListener(arg0: string, arg1: any): void;
+        addDBEventListener(type: string, listener: any): void;
         getRootDisplay(): dragonBones.KiteArmatureDisplay | null;
-        setAttachUtil(arg0: dragonBones.AttachUtilBase | null): void;
-        removeDBEventListener(arg0: string, arg1: any): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
+        setAttachUtil(attachUtil: dragonBones.AttachUtilBase | null): void;
+        removeDBEventListener(type: string, listener: any): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
         dispose(arg0?: boolean): void;
         setOpacityModifyRGB(arg0: boolean): void;
         dbClear(): void;
@@ -612,12 +633,12 @@ declare namespace dragonBones {
         getDebugData(): any;
         hasDBEventListener(arg0: string): boolean;
         dbUpdate(): void;
-        setDBEventCallback(arg0: any): void;
+        setDBEventCallback(callback: any): void;
         setDebugBonesEnabled(arg0: boolean): void;
         getAnimation(): dragonBones.Animation | null;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
         dbRender(): void;
         armature(): dragonBones.Armature | null;
         convertToRootSpace(arg0: any): any;
@@ -625,7 +646,7 @@ declare namespace dragonBones {
     }
     class KiteFactory extends dragonBones.BaseFactory {
         constructor();
-        setTimeScale(arg0: number): void;
+        setTimeScale(scale: number): void;
         getSoundEventManager(): dragonBones.KiteArmatureDisplay | null;
         render(arg0: number): void;
         removeDragonBonesDataByUUID(arg0: string, arg1?: boolean): void;
@@ -633,9 +654,9 @@ declare namespace dragonBones {
         remove(arg0: dragonBones.Armature | null): void;
         getTextureAtlasDataByIndex(arg0: string, arg1: number): dragonBones.TextureAtlasData | null;
         getDragonBones(): void;
-        parseDragonBonesDataByPath(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
+        parseDragonBonesDataByPath(filePath: string, name?: string, arg2?: number): dragonBones.DragonBonesData | null;
         add(arg0: dragonBones.Armature | null): void;
-        buildArmatureDisplay(arg0: string, arg1?: string, arg2?: string, arg3?: string): dragonBones.KiteArmatureDisplay | null;
+        buildArmatureDisplay(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.KiteArmatureDisplay | null;
         stopSchedule(): void;
         removeTextureAtlasDataByIndex(arg0: string, arg1: number): void;
         getTimeScale(): number;
@@ -719,7 +740,7 @@ declare namespace dragonBones {
         name: string;
         parent: dragonBones.BoneData | null;
         setUserData(arg0: dragonBones.UserData | null): void;
-        setColor(arg0: any): void;
+        setColor(color: any): void;
         getUserData(): dragonBones.UserData | null;
         getColor(): any;
         setBlendMode(arg0: number): void;
@@ -907,26 +928,28 @@ declare namespace gfx {
 }
 /** The runtime's own services: images, input box, audio, files, networking, the device. */
 declare namespace jsb {
-    let __isLittleEndian__: boolean;
+    /** Whether the device stores numbers little end first. */
+    const __isLittleEndian__: boolean;
     /** Puts the text on the pasteboard. */
     function copyTextToClipboard(text: string): void;
-    function disableBatchGLCommandsToNative(...args: any[]): any;
-    function dumpNativePtrToSeObjectMap(...args: any[]): any;
+    function disableBatchGLCommandsToNative(): void;
+    function dumpNativePtrToSeObjectMap(): void;
     /** Collects garbage now. */
     function garbageCollect(): void;
     /** Hides the text input box. */
     function hideInputBox(): void;
-    function loadFont(...args: any[]): any;
+    /** Registers the font file named in `source` ("url('fonts/x.ttf')") under the family; gives the family name to use, or null. */
+    function loadFont(family: string, source?: string): string | null;
     /** Decodes an image (a file of the game, a base64 data URL or an HTTP(S) address) off the main thread and calls back once on the main thread with its texture and size; a file that does not decode calls back with no argument, a failed download with `errorMsg`. A file that does not exist is refused at once: an error line and no callback. */
     function loadImage(path: string, callback: (image?: jsb.DecodedImage | jsb.ImageError) => void): void;
     /** The game's handler of uncaught exceptions. */
     function onError(handler: (location: string, message: string, stack: string) => void): void;
-    function openDebugView(...args: any[]): any;
+    function openDebugView(): void;
     /** Has the system open the URL. */
     function openURL(url: string): void;
     /** Writes RGBA pixels to a PNG or JPEG file. */
     function saveImageData(data: Uint8Array, width: number, height: number, path: string): boolean;
-    function setDebugViewText(...args: any[]): any;
+    function setDebugViewText(index: number, text: string): void;
     /** The frame rate the game asks for. */
     function setPreferredFramesPerSecond(fps: number): void;
     /** Shows the text input box with the keyboard. */
@@ -958,7 +981,7 @@ declare namespace jsb {
     /** Called by the text input box: the text changed ("input"), the confirm button was tapped ("confirm") or entry finished ("complete"), with the box's current text. */
     let onTextInput: ((type: "input" | "confirm" | "complete", text: string) => void) | undefined;
     class AssetsManager {
-        constructor(...args: any[]);
+        constructor(manifestUrl: string, storagePath: string, versionCompareHandle?: (versionA: string, versionB: string) => number);
         static create(arg0: string, arg1: string): jsb.AssetsManager | null;
         checkUpdate(): void;
         update(): void;
@@ -987,34 +1010,40 @@ declare namespace jsb {
     class AudioEngine {
         protected constructor();
         static lazyInit(): boolean;
-        static setCurrentTime(arg0: number, arg1: number): boolean;
-        static getVolume(arg0: number): number;
-        static uncache(arg0: string): void;
+        static setCurrentTime(audioId: number, seconds: number): boolean;
+        static getVolume(audioId: number): number;
+        static uncache(filePath: string): void;
         static resumeAll(): void;
         static stopAll(): void;
-        static pause(arg0: number): void;
+        /** Pauses the sound of the id. */
+        static pause(audioId: number): void;
         static end(): void;
         static getMaxAudioInstance(): number;
         static isEnabled(): boolean;
-        static getDurationFromFile(arg0: string): number;
-        static getCurrentTime(arg0: number): number;
-        static setMaxAudioInstance(arg0: number): boolean;
-        static isLoop(arg0: number): boolean;
+        static getDurationFromFile(filePath: string): number;
+        static getCurrentTime(audioId: number): number;
+        static setMaxAudioInstance(maxInstances: number): boolean;
+        static isLoop(audioId: number): boolean;
         static pauseAll(): void;
         static uncacheAll(): void;
-        static setVolume(arg0: number, arg1: number): void;
-        static preload(arg0: string): void;
-        static preload(arg0: string, arg1: any): void;
-        static setEnabled(arg0: boolean): void;
-        static play2d(arg0: string, arg1?: boolean, arg2?: number, arg3?: jsb.AudioProfile | null): number;
-        static getState(arg0: number): number;
-        static resume(arg0: number): void;
-        static stop(arg0: number): void;
-        static getDuration(arg0: number): number;
-        static setLoop(arg0: number, arg1: boolean): void;
+        /** The volume of the sound of the id, 0 to 1. */
+        static setVolume(audioId: number, volume: number): void;
+        /** Decodes a file ahead, calling back when it is ready. */
+        static preload(filePath: string): void;
+        static preload(filePath: string, callback: any): void;
+        static setEnabled(enabled: boolean): void;
+        /** Plays the sound file from the start, looping or once, at a volume of 0 to 1 (clamped) and counted against an optional profile; gives the id that names the playing sound in the other calls, or -1 when the file does not exist, the engine is disabled or an instance limit refuses it. */
+        static play2d(filePath: string, loop?: boolean, volume?: number, profile?: jsb.AudioProfile | null): number;
+        static getState(audioId: number): number;
+        /** Resumes the sound of the id. */
+        static resume(audioId: number): void;
+        /** Stops the sound of the id. */
+        static stop(audioId: number): void;
+        static getDuration(audioId: number): number;
+        static setLoop(audioId: number, loop: boolean): void;
         static getDefaultProfile(): jsb.AudioProfile | null;
-        static setFinishCallback(arg0: number, arg1: any): void;
-        static getProfile(arg0: string): jsb.AudioProfile | null;
+        static setFinishCallback(audioId: number, callback: any): void;
+        static getProfile(audioIdOrName: string): jsb.AudioProfile | null;
         static getPlayingAudioCount(): number;
     }
     class AudioProfile {
@@ -1078,17 +1107,19 @@ declare namespace jsb {
         static getDPI(): number;
         static getSafeAreaEdge(): any;
         static getDeviceModel(): string;
-        static getDeviceMotionValue: any;
+        /** The last motion sample: acceleration x, y, z, with gravity x, y, z, rotation rate alpha, beta, gamma. */
+        static getDeviceMotionValue(): number[];
     }
     class Downloader {
-        constructor(...args: any[]);
+        constructor(hints?: { countOfMaxProcessingTasks: number; timeoutInSeconds: number; tempFileNameSuffix: string });
         setOnTaskProgress(arg0: any): void;
-        createDownloadFileTask(...args: any[]): any;
+        /** Downloads the URL into the file; the task, or null when it could not start. */
+        createDownloadFileTask(url: string, storagePath: string, identifier?: string): { identifier: string; requestURL: string; storagePath: string } | null;
         setOnTaskError(arg0: any): void;
         setOnFileTaskSuccess(arg0: any): void;
     }
     class EventAssetsManager {
-        constructor(...args: any[]);
+        constructor(eventName: string, manager: jsb.AssetsManager, code: number);
         getEventCode(): number;
         getAssetsManagerEx(): jsb.AssetsManager | null;
         getAssetId(): string;
@@ -1106,14 +1137,14 @@ declare namespace jsb {
     /** The file system of the bundle and the writable folder. */
     class FileUtils {
         protected constructor();
-        writeDataToFile(arg0: any, arg1: string): boolean;
-        fullPathForFilename(arg0: string): string;
-        getStringFromFile(arg0: string): string;
-        removeFile(arg0: string): boolean;
-        getDataFromFile(arg0: string): any;
+        writeDataToFile(data: any, fullPath: string): boolean;
+        fullPathForFilename(filename: string): string;
+        getStringFromFile(filename: string): string;
+        removeFile(filePath: string): boolean;
+        getDataFromFile(filename: string): any;
         isAbsolutePath(arg0: string): boolean;
-        renameFile(arg0: string, arg1: string, arg2: string): boolean;
-        renameFile(arg0: string, arg1: string): boolean;
+        renameFile(path: string, oldName: string, newName: string): boolean;
+        renameFile(path: string, oldName: string): boolean;
         normalizePath(arg0: string): string;
         getDefaultResourceRootPath(): string;
         loadFilenameLookup(arg0: string): void;
@@ -1123,18 +1154,18 @@ declare namespace jsb {
         getFileDir(arg0: string): string;
         writeToFile(arg0: any, arg1: string): boolean;
         getOriginalSearchPaths(): string[];
-        listFiles(arg0: string): string[];
+        listFiles(dirPath: string): string[];
         getValueMapFromFile(arg0: string): any;
-        getFileSize(arg0: string): number;
+        getFileSize(filePath: string): number;
         getValueMapFromData(arg0: string, arg1: number): any;
-        removeDirectory(arg0: string): boolean;
-        setSearchPaths(arg0: string[]): void;
-        writeStringToFile(arg0: string, arg1: string): boolean;
+        removeDirectory(dirPath: string): boolean;
+        setSearchPaths(searchPaths: string[]): void;
+        writeStringToFile(text: string, fullPath: string): boolean;
         setSearchResolutionsOrder(arg0: string[]): void;
         addSearchResolutionsOrder(arg0: string, arg1?: boolean): void;
-        addSearchPath(arg0: string, arg1?: boolean): void;
+        addSearchPath(path: string, front?: boolean): void;
         writeValueVectorToFile(arg0: any[], arg1: string): boolean;
-        isFileExist(arg0: string): boolean;
+        isFileExist(filename: string): boolean;
         purgeCachedEntries(): void;
         fullPathFromRelativeFile(arg0: string, arg1: string): string;
         getSuitableFOpen(arg0: string): string;
@@ -1142,14 +1173,15 @@ declare namespace jsb {
         getFileExtension(arg0: string): string;
         setWritablePath(arg0: string): void;
         setPopupNotify(arg0: boolean): void;
-        isDirectoryExist(arg0: string): boolean;
+        isDirectoryExist(dirPath: string): boolean;
         setDefaultResourceRootPath(arg0: string): void;
         getSearchResolutionsOrder(): string[];
-        createDirectory(arg0: string): boolean;
+        createDirectory(dirPath: string): boolean;
         getWritablePath(): string;
         static setDelegate(arg0: jsb.FileUtils | null): void;
         static getInstance(): jsb.FileUtils | null;
-        listFilesRecursively: any;
+        /** Appends the path of every file under the folder to the array. */
+        listFilesRecursively(directory: string, files: string[]): void;
     }
     class LabelRenderer {
         constructor();
@@ -1160,11 +1192,14 @@ declare namespace jsb {
         getJsComponent(): object;
         ctor(...args: any[]): void;
         init(arg0: any): any;
-        static _cfgFields: any;
-        static _layoutFields: any;
+        /** Where each field of the shared `_cfg` record lies. */
+        static _cfgFields: { [field: string]: { type: string; offset: number; size: number } };
+        /** Where each field of the shared `_layout` record lies. */
+        static _layoutFields: { [field: string]: { type: string; offset: number; size: number } };
     }
     class Manifest {
-        constructor(...args: any[]);
+        constructor(manifestUrl?: string);
+        constructor(content: string, manifestRoot: string);
         parseFile(arg0: string): void;
         parseJSONString(arg0: string, arg1: string): void;
         isVersionLoaded(): boolean;
@@ -1181,8 +1216,9 @@ declare namespace jsb {
     class PlistParser {
         protected constructor();
         init(arg0: string): boolean;
-        static getInstance: any;
-        parse: any;
+        static getInstance(): jsb.PlistParser;
+        /** The property list of the text, as script values. */
+        parse(text: string): unknown;
     }
     class VideoPlayer {
         constructor();
@@ -1311,13 +1347,13 @@ declare namespace middleware {
         constructor();
         getRealTextureIndex(): number;
         setTexParamCallback(arg0: any): void;
-        setPixelsHigh(arg0: number): void;
+        setPixelsHigh(height: number): void;
         getNativeTexture(): gfx.Texture2D | null;
-        setPixelsWide(arg0: number): void;
+        setPixelsWide(width: number): void;
         getPixelsHigh(): number;
         getPixelsWide(): number;
-        setRealTextureIndex(arg0: number): void;
-        setNativeTexture(arg0: gfx.Texture2D | null): void;
+        setRealTextureIndex(index: number): void;
+        setNativeTexture(texture: gfx.Texture2D | null): void;
         setTexParameters(arg0: any): void;
     }
 }
@@ -1328,18 +1364,25 @@ declare namespace performance {
 }
 /** The batched 2D renderer: nodes, effects, the render flow. */
 declare namespace renderer {
-    function addStage(...args: any[]): any;
-    function stageID(...args: any[]): any;
-    function stageIDs(...args: any[]): any;
+    /** Adds a render stage of that name. */
+    function addStage(name: string): void;
+    /** The bit of the stage. */
+    function stageID(name: string): number;
+    /** The bits of the stages, together. */
+    function stageIDs(names: string[]): number;
+    /** A pass of an effect technique: its program, stage, uniform properties (a type number and a value each), defines, and render states (`_blend`, `_blendSrc`, `_cullMode`, `_depthTest`, `_stencilFuncFront`, ...). */
+    interface EffectPass { _programName: string; _stage?: string; _properties?: { [name: string]: { type: number; value: unknown } }; _defines?: { [name: string]: unknown }; [state: string]: unknown }
+    /** A technique of an effect, as `EffectNative.init` takes it. */
+    interface EffectTechnique { _passes: renderer.EffectPass[]; _name?: string; [field: string]: unknown }
     class Assembler extends renderer.AssemblerBase {
         constructor();
-        setVertexFormat(arg0: gfx.VertexFormatNative | null): void;
+        setVertexFormat(format: gfx.VertexFormatNative | null): void;
         isIgnoreOpacityFlag(): boolean;
         ignoreWorldMatrix(): void;
         updateVerticesRange(arg0: number, arg1: number, arg2: number): void;
-        setRenderDataList(arg0: renderer.RenderDataList | null): void;
+        setRenderDataList(list: renderer.RenderDataList | null): void;
         updateMeshIndex(arg0: number, arg1: number): void;
-        updateEffect(arg0: number, arg1: renderer.EffectBase | null): void;
+        updateEffect(index: number, effect: renderer.EffectBase | null): void;
         updateIndicesRange(arg0: number, arg1: number, arg2: number): void;
         ignoreOpacityFlag(): void;
         ctor(...args: any[]): void;
@@ -1350,12 +1393,12 @@ declare namespace renderer {
         reset(): void;
         setUseModel(arg0: boolean): void;
         isDirty(arg0: number): boolean;
-        setDirty(arg0: any): void;
+        setDirty(flags: any): void;
         ctor(...args: any[]): void;
     }
     class AssemblerSprite extends renderer.Assembler {
         constructor();
-        setLocalData(arg0: any): void;
+        setLocalData(local: any): void;
         ctor(...args: any[]): void;
     }
     class Base {
@@ -1367,8 +1410,8 @@ declare namespace renderer {
     class Camera {
         constructor();
         getType(): number;
-        setType(arg0: number): void;
-        setColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setType(type: number): void;
+        setColor(r: number, g: number, b: number, a: number): void;
         getDepth(): number;
         setDepth(arg0: number): void;
         getStencil(): number;
@@ -1376,36 +1419,40 @@ declare namespace renderer {
         getCullingMask(): number;
         setCullingMask(arg0: number): void;
         getClearFlags(): number;
-        setClearFlags(arg0: number): void;
+        setClearFlags(flags: number): void;
         getStages(): string[];
-        setStages(arg0: string[]): void;
+        setStages(stages: string[]): void;
         getFrameBuffer(): gfx.FrameBuffer | null;
         setFrameBuffer(arg0: gfx.FrameBuffer | null): void;
         getNear(): number;
-        setNear(arg0: number): void;
+        setNear(near: number): void;
         getFar(): number;
-        setFar(arg0: number): void;
+        setFar(far: number): void;
         getFov(): number;
         setFov(arg0: number): void;
         setRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
         getOrthoHeight(): number;
-        setOrthoHeight(arg0: number): void;
+        setOrthoHeight(height: number): void;
         getPriority(): number;
         setPriority(arg0: number): void;
-        setWorldMatrix(arg0: any): void;
-        getNode: any;
-        screenToWorld: any;
-        setNode: any;
-        worldToScreen: any;
+        setWorldMatrix(matrix: any): void;
+        /** The script node whose proxy the camera follows. */
+        getNode(): object | null;
+        /** Writes the world point of the screen point into `out` and gives it back. */
+        screenToWorld<T extends object>(out: T, point: { x: number; y: number; z: number }, width: number, height: number): T & { x: number; y: number; z: number };
+        setNode(node: { _proxy: renderer.NodeProxy | null }): void;
+        /** Writes the screen point of the world point into `out` and gives it back. */
+        worldToScreen<T extends object>(out: T, point: { x: number; y: number; z: number }, width: number, height: number): T & { x: number; y: number; z: number };
     }
     class Config {
-        constructor(...args: any[]);
-        static addStage: any;
+        constructor();
+        /** Adds a render stage of that name. */
+        static addStage(name: string): void;
     }
     class CustomAssembler extends renderer.AssemblerBase {
         constructor();
         clearEffect(): void;
-        updateEffect(arg0: number, arg1: renderer.EffectBase | null): any;
+        updateEffect(index: number, effect: renderer.EffectBase | null): any;
         updateIABuffer(arg0: number, arg1: gfx.VertexBuffer | null, arg2: gfx.IndexBuffer | null): void;
         ctor(...args: any[]): void;
     }
@@ -1420,18 +1467,21 @@ declare namespace renderer {
         getPasses(): any;
         setDepth(arg0?: boolean, arg1?: boolean, arg2?: number, arg3?: number): void;
         define(arg0: string, arg1: any, arg2?: number): void;
-        setProperty: any;
+        /** Sets a property of the passes (of one pass when `passIndex` is not -1). */
+        setProperty(name: string, value: unknown, passIndex: number, directly: boolean): void;
     }
     class EffectNative extends renderer.EffectBase {
         constructor();
         clear(): void;
         switchTechnique(arg0: number): void;
         copy(arg0: renderer.EffectNative | null): void;
-        init: any;
-        self: any;
+        /** Replaces the effect's techniques; a description that does not convert leaves the effect as it was. */
+        init(techniques: renderer.EffectTechnique[]): void;
+        /** A number that is the same for the same native effect. */
+        self(): number;
     }
     class EffectVariant extends renderer.EffectBase {
-        constructor(...args: any[]);
+        constructor(effect?: renderer.EffectNative | null);
         setEffect(arg0: renderer.EffectNative | null): void;
         updateHash(arg0: number): void;
         copy(arg0: renderer.EffectVariant | null): void;
@@ -1439,7 +1489,7 @@ declare namespace renderer {
     }
     class ForwardRenderer extends renderer.Base {
         constructor();
-        init(arg0: gfx.Device | null, arg1: any[], arg2: gfx.Texture2D | null, arg3: number, arg4: number): boolean;
+        init(device: gfx.Device | null, programs: any[], defaultTexture: gfx.Texture2D | null, width: number, height: number): boolean;
         init(...args: any[]): any;
         render(arg0: renderer.Scene | null, arg1?: number): void;
         renderCamera(arg0: renderer.Camera | null, arg1: renderer.Scene | null): void;
@@ -1485,14 +1535,14 @@ declare namespace renderer {
         getShadowMap(): gfx.Texture2D | null;
         setWorldMatrix(arg0: any): void;
         update(arg0: gfx.Device | null): void;
-        extractView: any;
-        setNode: any;
+        extractView(view: renderer.View, stages: string[]): void;
+        setNode(node: { _proxy: renderer.NodeProxy | null }): void;
     }
     class MaskAssembler extends renderer.SimpleSprite2D {
         constructor();
-        setMaskInverted(arg0: boolean): void;
-        setImageStencil(arg0: boolean): void;
-        setClearSubHandle(arg0: renderer.Assembler | null): void;
+        setMaskInverted(inverted: boolean): void;
+        setImageStencil(useImage: boolean): void;
+        setClearSubHandle(clearHandle: renderer.Assembler | null): void;
         getMaskInverted(): boolean;
         setRenderSubHandle(arg0: renderer.Assembler | null): void;
         ctor(...args: any[]): void;
@@ -1500,7 +1550,7 @@ declare namespace renderer {
     class MemPool {
         constructor();
         removeCommonData(arg0: number): any;
-        updateCommonData(arg0: number, arg1: any, arg2: any): any;
+        updateCommonData(unitId: number, unitInfo: any, slotInfo: any): any;
     }
     class MeshAssembler extends renderer.CustomAssembler {
         constructor();
@@ -1510,11 +1560,11 @@ declare namespace renderer {
     }
     class NodeMemPool extends renderer.MemPool {
         constructor();
-        removeNodeData(arg0: number): any;
-        updateNodeData(arg0: number, arg1: any, arg2: any, arg3: any, arg4: any, arg5: any, arg6: any, arg7: any, arg8: any, arg9: any, arg10: any, arg11: any): any;
+        removeNodeData(unitId: number): any;
+        updateNodeData(unitId: number, dirty: any, trs: any, localMat: any, worldMat: any, parent: any, zOrder: any, cullingMask: any, opacity: any, is3D: any, nodePtr: any, skew: any): any;
     }
     class NodeProxy {
-        constructor(...args: any[]);
+        constructor(unitId: number, index: number, id: string, name: string);
         disableVisit(): void;
         switchTraverseToRender(): void;
         notifyUpdateParent(): void;
@@ -1525,7 +1575,7 @@ declare namespace renderer {
         setName(arg0: string): void;
         clearAssembler(): void;
         switchTraverseToVisit(): void;
-        setAssembler(arg0: renderer.AssemblerBase | null): void;
+        setAssembler(assembler: renderer.AssemblerBase | null): void;
     }
     class Particle3DAssembler extends renderer.Assembler {
         constructor();
@@ -1536,22 +1586,22 @@ declare namespace renderer {
         ctor(...args: any[]): void;
     }
     class ProgramLib {
-        constructor(...args: any[]);
+        constructor(device: gfx.Device | null, templates: { name: string; vert: string; frag: string }[]);
         define(arg0: string, arg1: string, arg2: string, arg3: any[]): void;
     }
     class RenderDataList {
         constructor();
-        updateMesh(arg0: number, arg1: any, arg2: any): void;
+        updateMesh(index: number, vertices: any, indices: any): void;
         clear(): void;
     }
     class RenderFlow {
-        constructor(...args: any[]);
-        render(arg0: renderer.NodeProxy | null, arg1: number, arg2?: renderer.Camera | null): any;
+        constructor(device: gfx.Device | null, scene: renderer.Scene, forward: renderer.ForwardRenderer);
+        render(rootProxy: renderer.NodeProxy | null, deltaTime: number, camera?: renderer.Camera | null): any;
     }
     class Scene {
         constructor();
-        addCamera(arg0: renderer.Camera | null): void;
-        removeCamera(arg0: renderer.Camera | null): void;
+        addCamera(camera: renderer.Camera | null): void;
+        removeCamera(camera: renderer.Camera | null): void;
         getCameraCount(): number;
         getCamera(arg0: number): renderer.Camera | null;
         getCameras(): any;
@@ -1590,16 +1640,20 @@ declare namespace renderer {
     }
     class View {
         constructor();
-        getForward: any;
-        getPosition: any;
+        getForward<T extends object>(out: T): T & { x: number; y: number; z: number };
+        getPosition<T extends object>(out: T): T & { x: number; y: number; z: number };
     }
 }
 /** Spine skeletons: data, animation and their rendering. */
 declare namespace spine {
-    function disposeSkeletonData(...args: any[]): any;
-    function initSkeletonData(...args: any[]): any;
-    function initSkeletonRenderer(...args: any[]): any;
-    function retainSkeletonData(...args: any[]): any;
+    /** Counts the data under the uuid once less. */
+    function disposeSkeletonData(uuid: string): void;
+    /** Loads skeleton data (JSON text, or the path of a binary .skel file) with its atlas and page textures, and keeps it under the uuid; the data kept under the uuid already when there is one, undefined when none loaded. */
+    function initSkeletonData(uuid: string, skeleton: string, atlasText: string, textures: { [page: string]: middleware.Texture2D }, scale: number): spine.SkeletonData | undefined;
+    /** Gives the renderer the data kept under the uuid. */
+    function initSkeletonRenderer(renderer: spine.SkeletonRenderer, uuid: string): void;
+    /** The data kept under the uuid, counted once more. */
+    function retainSkeletonData(uuid: string): spine.SkeletonData | undefined;
     class Animation {
         protected constructor();
         getTimelines(): any;
@@ -1611,20 +1665,20 @@ declare namespace spine {
     class AnimationState {
         protected constructor();
         getData(): spine.AnimationStateData | null;
-        addAnimation(arg0: number, arg1: spine.Animation | null, arg2: boolean, arg3: number): any;
-        addAnimation(arg0: number, arg1: any, arg2: boolean, arg3: number): any;
+        addAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean, delay: number): any;
+        addAnimation(trackIndex: number, name: any, loop: boolean, delay: number): any;
         setEmptyAnimations(arg0: number): void;
-        getCurrent(arg0: number): spine.TrackEntry | null;
+        getCurrent(trackIndex: number): spine.TrackEntry | null;
         enableQueue(): void;
         clearTracks(): void;
-        update(arg0: number): void;
+        update(deltaTime: number): void;
         disableQueue(): void;
         setEmptyAnimation(arg0: number, arg1: number): spine.TrackEntry | null;
-        setTimeScale(arg0: number): void;
+        setTimeScale(scale: number): void;
         getTracks(): any;
-        clearTrack(arg0: number): void;
-        setAnimation(arg0: number, arg1: spine.Animation | null, arg2: boolean): any;
-        setAnimation(arg0: number, arg1: any, arg2: boolean): any;
+        clearTrack(trackIndex: number): void;
+        setAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean): any;
+        setAnimation(trackIndex: number, name: any, loop: boolean): any;
         addEmptyAnimation(arg0: number, arg1: number, arg2: number): spine.TrackEntry | null;
         getTimeScale(): number;
     }
@@ -1632,14 +1686,14 @@ declare namespace spine {
         protected constructor();
         getMix(arg0: spine.Animation | null, arg1: spine.Animation | null): number;
         getDefaultMix(): number;
-        setMix(arg0: spine.Animation | null, arg1: spine.Animation | null, arg2: number): any;
-        setMix(arg0: any, arg1: any, arg2: number): void;
+        setMix(fromAnimation: spine.Animation | null, toAnimation: spine.Animation | null, duration: number): any;
+        setMix(fromAnimation: any, toAnimation: any, duration: number): void;
         setDefaultMix(arg0: number): void;
         getSkeletonData(): spine.SkeletonData | null;
     }
     class AttachUtilBase {
         protected constructor();
-        associateAttachedNode(arg0: spine.Skeleton | null, arg1: renderer.NodeProxy | null): void;
+        associateAttachedNode(skeleton: spine.Skeleton | null, proxy: renderer.NodeProxy | null): void;
     }
     class Attachment {
         protected constructor();
@@ -1654,7 +1708,6 @@ declare namespace spine {
         getAttachmentNames(): any;
         setSlotIndex(arg0: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: any): any;
         getSlotIndex(): number;
         getFrameCount(): number;
@@ -1753,7 +1806,6 @@ declare namespace spine {
     class BoundingBoxAttachment extends spine.VertexAttachment {
         protected constructor();
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
     }
     class CacheModeAttachUtil extends spine.AttachUtilBase {
         constructor();
@@ -1762,7 +1814,6 @@ declare namespace spine {
         protected constructor();
         setEndSlot(arg0: spine.SlotData | null): void;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
         getEndSlot(): spine.SlotData | null;
     }
     class Color {
@@ -1777,7 +1828,6 @@ declare namespace spine {
         protected constructor();
         setSlotIndex(arg0: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): any;
         getSlotIndex(): number;
         getFrames(): any;
@@ -1794,7 +1844,6 @@ declare namespace spine {
         protected constructor();
         setCurve(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number): any;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setLinear(arg0: number): any;
         getFrameCount(): number;
         setStepped(arg0: number): any;
@@ -1805,16 +1854,14 @@ declare namespace spine {
         protected constructor();
         setSlotIndex(arg0: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         getSlotIndex(): number;
         getAttachment(): spine.VertexAttachment | null;
-        setAttachment(arg0: spine.VertexAttachment | null): void;
+        setAttachment(slotName: spine.VertexAttachment | null): void;
         getFrames(): any;
     }
     class DrawOrderTimeline extends spine.Timeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         getFrameCount(): number;
         getFrames(): any;
     }
@@ -1852,7 +1899,6 @@ declare namespace spine {
     class EventTimeline extends spine.Timeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: spine.Event | null): any;
         getFrameCount(): number;
         getFrames(): any;
@@ -1874,7 +1920,7 @@ declare namespace spine {
         getBendDirection(): number;
         getOrder(): number;
         getSoftness(): number;
-        setMix(arg0: number): void;
+        setMix(fromAnimation: number): void;
         getData(): any;
         setSoftness(arg0: number): void;
         isActive(): boolean;
@@ -1893,14 +1939,13 @@ declare namespace spine {
         setBendDirection(arg0: number): void;
         getSoftness(): number;
         getStretch(): boolean;
-        setMix(arg0: number): void;
+        setMix(fromAnimation: number): void;
         getCompress(): boolean;
         setSoftness(arg0: number): void;
     }
     class IkConstraintTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: boolean, arg6: boolean): any;
     }
     class JitterVertexEffect extends spine.VertexEffect {
@@ -1916,7 +1961,6 @@ declare namespace spine {
         setRegionOffsetY(arg0: number): void;
         setRegionOffsetX(arg0: number): void;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
         getRegionOriginalWidth(): number;
         getWidth(): number;
         setParentMesh(arg0: spine.MeshAttachment | null): void;
@@ -1964,7 +2008,6 @@ declare namespace spine {
         setClosed(arg0: boolean): void;
         getLengths(): any;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
     }
     class PathConstraint {
         protected constructor();
@@ -2011,18 +2054,15 @@ declare namespace spine {
     class PathConstraintMixTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class PathConstraintPositionTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number): any;
     }
     class PathConstraintSpacingTimeline extends spine.PathConstraintPositionTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class PointAttachment extends spine.Attachment {
         protected constructor();
@@ -2031,7 +2071,6 @@ declare namespace spine {
         getRotation(): number;
         setRotation(arg0: number): void;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
         setX(arg0: number): void;
         setY(arg0: number): void;
     }
@@ -2067,7 +2106,6 @@ declare namespace spine {
         setRegionOriginalWidth(arg0: number): void;
         getColor(): any;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
         setX(arg0: number): void;
         setY(arg0: number): void;
         setHeight(arg0: number): void;
@@ -2082,7 +2120,6 @@ declare namespace spine {
     class RotateTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number): any;
         getFrames(): any;
         setBoneIndex(arg0: number): void;
@@ -2091,12 +2128,10 @@ declare namespace spine {
     class ScaleTimeline extends spine.TranslateTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class ShearTimeline extends spine.TranslateTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class Skeleton {
         protected constructor();
@@ -2104,7 +2139,7 @@ declare namespace spine {
         getSkin(): spine.Skin | null;
         getX(): number;
         findTransformConstraint(arg0: any): spine.TransformConstraint | null;
-        setAttachment(arg0: any, arg1: any): void;
+        setAttachment(slotName: any, attachmentName: any): void;
         findIkConstraint(arg0: any): spine.IkConstraint | null;
         setBonesToSetupPose(): void;
         getScaleY(): number;
@@ -2122,42 +2157,42 @@ declare namespace spine {
         getPathConstraints(): any;
         getSlots(): any;
         printUpdateCache(): void;
-        update(arg0: number): void;
-        getAttachment(arg0: number, arg1: any): spine.Attachment | null;
-        getAttachment(arg0: any, arg1: any): spine.Attachment | null;
+        update(deltaTime: number): void;
+        getAttachment(slotName: number, attachmentName: any): spine.Attachment | null;
+        getAttachment(slotName: any, attachmentName: any): spine.Attachment | null;
         setTime(arg0: number): void;
         setPosition(arg0: number, arg1: number): void;
         setX(arg0: number): void;
         setY(arg0: number): void;
-        findBone(arg0: any): spine.Bone | null;
+        findBone(boneName: any): spine.Bone | null;
         getY(): number;
         getBones(): any;
         getRootBone(): spine.Bone | null;
         updateCache(): void;
         findSlotIndex(arg0: any): number;
         getTransformConstraints(): any;
-        setSkin(arg0: spine.Skin | null): void;
-        setSkin(arg0: any): void;
-        findSlot(arg0: any): spine.Slot | null;
+        setSkin(skinName: spine.Skin | null): void;
+        setSkin(skinName: any): void;
+        findSlot(slotName: any): spine.Slot | null;
         updateWorldTransform(): void;
         findPathConstraint(arg0: any): spine.PathConstraint | null;
     }
     /** The base of `spine.SkeletonAnimation` in the prototype chain, with no script name: no path from the global object reaches its class (its constructor's name is "Skeleton"). A type only. @scriptName Skeleton */
     interface SkeletonRenderer {
-        setUseTint(arg0: boolean): void;
-        setTimeScale(arg0: number): void;
-        render(arg0: number): void;
-        initWithUUID(arg0: string): void;
-        setAttachUtil(arg0: spine.AttachUtilBase | null): void;
-        setOpacityModifyRGB(arg0: boolean): void;
+        setUseTint(enabled: boolean): void;
+        setTimeScale(scale: number): void;
+        render(deltaTime: number): void;
+        initWithUUID(uuid: string): void;
+        setAttachUtil(attachUtil: spine.AttachUtilBase | null): void;
+        setOpacityModifyRGB(value: boolean): void;
         paused(arg0: boolean): void;
-        setAttachment(arg0: string, arg1: string): boolean;
+        setAttachment(slotName: string, attachmentName: string): boolean;
         setBonesToSetupPose(): void;
         onEnable(): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
         stopSchedule(): void;
         isOpacityModifyRGB(): boolean;
-        setDebugSlotsEnabled(arg0: boolean): void;
+        setDebugSlotsEnabled(enabled: boolean): void;
         initWithJsonFile(arg0: string, arg1: string): void;
         initWithJsonFile(arg0: string, arg1: string, arg2: number): void;
         setToSetupPose(): void;
@@ -2167,21 +2202,21 @@ declare namespace spine {
         initWithSkeleton(arg0: spine.Skeleton | null, arg1?: boolean, arg2?: boolean, arg3?: boolean): void;
         getBoundingBox(): any;
         getDebugData(): object;
-        findBone(arg0: string): spine.Bone | null;
-        update(arg0: number): void;
-        getAttachment(arg0: string, arg1: string): spine.Attachment | null;
-        setDebugMeshEnabled(arg0: boolean): void;
+        findBone(boneName: string): spine.Bone | null;
+        update(deltaTime: number): void;
+        getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
+        setDebugMeshEnabled(enabled: boolean): void;
         beginSchedule(): void;
         initialize(): void;
-        setDebugBonesEnabled(arg0: boolean): void;
+        setDebugBonesEnabled(enabled: boolean): void;
         getTimeScale(): number;
-        setSlotsRange(arg0: number, arg1: number): void;
+        setSlotsRange(startSlotIndex: number, endSlotIndex: number): void;
         onDisable(): void;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
-        setSkin(arg0: string): void;
-        findSlot(arg0: string): spine.Slot | null;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
+        setSkin(skinName: string): void;
+        findSlot(slotName: string): spine.Slot | null;
         updateWorldTransform(): void;
         getSkeleton(): spine.Skeleton | null;
         setVertexEffectDelegate(arg0: spine.VertexEffectDelegate | null): void;
@@ -2190,10 +2225,10 @@ declare namespace spine {
     interface SkeletonAnimation extends spine.SkeletonRenderer {}
     class SkeletonAnimation {
         constructor();
-        setAnimation(arg0: number, arg1: string, arg2: boolean): spine.TrackEntry | null;
-        findAnimation(arg0: string): spine.Animation | null;
+        setAnimation(trackIndex: number, name: string, loop: boolean): spine.TrackEntry | null;
+        findAnimation(name: string): spine.Animation | null;
         setTrackEventListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        setMix(arg0: string, arg1: string, arg2: number): void;
+        setMix(fromAnimation: string, toAnimation: string, duration: number): void;
         setTrackStartListener(arg0: spine.TrackEntry | null, arg1: any): void;
         addEmptyAnimation(arg0: number, arg1: number, arg2?: number): spine.TrackEntry | null;
         setDisposeListener(arg0: any): void;
@@ -2204,12 +2239,12 @@ declare namespace spine {
         getState(): spine.AnimationState | null;
         setCompleteListenerNative(arg0: any): void;
         setTrackDisposeListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        getCurrent(arg0?: number): spine.TrackEntry | null;
+        getCurrent(trackIndex?: number): spine.TrackEntry | null;
         setEventListener(arg0: any): void;
         setEmptyAnimation(arg0: number, arg1: number): spine.TrackEntry | null;
-        clearTrack(arg0?: number): void;
+        clearTrack(trackIndex?: number): void;
         setInterruptListener(arg0: any): void;
-        addAnimation(arg0: number, arg1: string, arg2: boolean, arg3?: number): spine.TrackEntry | null;
+        addAnimation(trackIndex: number, name: string, loop: boolean, delay?: number): spine.TrackEntry | null;
         setEmptyAnimations(arg0: number): void;
         clearTracks(): void;
         setTrackEndListener(arg0: spine.TrackEntry | null, arg1: any): void;
@@ -2235,38 +2270,38 @@ declare namespace spine {
         getPolygon(arg0: spine.BoundingBoxAttachment | null): spine.Polygon | null;
     }
     class SkeletonCacheAnimation {
-        constructor(...args: any[]);
-        setUseTint(arg0: boolean): void;
-        setTimeScale(arg0: number): void;
-        findAnimation(arg0: string): spine.Animation | null;
-        setAttachUtil(arg0: spine.CacheModeAttachUtil | null): void;
+        constructor(uuid: string, isShare: boolean);
+        setUseTint(enabled: boolean): void;
+        setTimeScale(scale: number): void;
+        findAnimation(name: string): spine.Animation | null;
+        setAttachUtil(attachUtil: spine.CacheModeAttachUtil | null): void;
         paused(arg0: boolean): void;
-        setAttachment(arg0: string, arg1: string): boolean;
-        setAnimation(arg0: string, arg1: boolean): void;
+        setAttachment(slotName: string, attachmentName: string): boolean;
+        setAnimation(trackIndex: string, name: boolean): void;
         setBonesToSetupPose(): void;
         onEnable(): void;
         setStartListener(arg0: any): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
         isOpacityModifyRGB(): boolean;
         setToSetupPose(): void;
-        setOpacityModifyRGB(arg0: boolean): void;
+        setOpacityModifyRGB(value: boolean): void;
         setSlotsToSetupPose(): void;
         setEndListener(arg0: any): void;
         beginSchedule(): void;
         updateAllAnimationCache(): void;
-        addAnimation(arg0: string, arg1: boolean, arg2?: number): void;
-        update(arg0: number): void;
-        getAttachment(arg0: string, arg1: string): spine.Attachment | null;
+        addAnimation(trackIndex: string, name: boolean, loop?: number): void;
+        update(deltaTime: number): void;
+        getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
         setCompleteListener(arg0: any): void;
-        updateAnimationCache(arg0: string): void;
+        updateAnimationCache(animationName: string): void;
         getTimeScale(): number;
-        findBone(arg0: string): spine.Bone | null;
+        findBone(boneName: string): spine.Bone | null;
         onDisable(): void;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
-        setSkin(arg0: string): void;
-        findSlot(arg0: string): spine.Slot | null;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
+        setSkin(skinName: string): void;
+        findSlot(slotName: string): spine.Slot | null;
         getSkeleton(): spine.Skeleton | null;
         stopSchedule(): void;
     }
@@ -2280,7 +2315,7 @@ declare namespace spine {
     class SkeletonData {
         protected constructor();
         findEvent(arg0: any): spine.EventData | null;
-        findAnimation(arg0: any): spine.Animation | null;
+        findAnimation(name: any): spine.Animation | null;
         getX(): number;
         findTransformConstraint(arg0: any): spine.TransformConstraintData | null;
         setFps(arg0: number): void;
@@ -2300,7 +2335,7 @@ declare namespace spine {
         getIkConstraints(): any;
         getImagesPath(): any;
         getEvents(): any;
-        findBone(arg0: any): spine.BoneData | null;
+        findBone(boneName: any): spine.BoneData | null;
         setName(arg0: any): void;
         getPathConstraints(): any;
         getAudioPath(): any;
@@ -2316,7 +2351,7 @@ declare namespace spine {
         findPathConstraintIndex(arg0: any): number;
         findSlotIndex(arg0: any): number;
         getTransformConstraints(): any;
-        findSlot(arg0: any): spine.SlotData | null;
+        findSlot(slotName: any): spine.SlotData | null;
         setAudioPath(arg0: any): void;
         findPathConstraint(arg0: any): spine.PathConstraintData | null;
         getName(): any;
@@ -2333,9 +2368,9 @@ declare namespace spine {
         removeAttachment(arg0: number, arg1: any): void;
         getBones(): any;
         getName(): any;
-        getAttachment(arg0: number, arg1: any): spine.Attachment | null;
+        getAttachment(slotName: number, attachmentName: any): spine.Attachment | null;
         addSkin(arg0: spine.Skin | null): void;
-        setAttachment(arg0: number, arg1: any, arg2: spine.Attachment | null): void;
+        setAttachment(slotName: number, attachmentName: any, arg2: spine.Attachment | null): void;
         copySkin(arg0: spine.Skin | null): void;
         findAttachmentsForSlot(arg0: number, arg1: any): void;
     }
@@ -2348,7 +2383,7 @@ declare namespace spine {
         setToSetupPose(): void;
         getAttachment(): spine.Attachment | null;
         getAttachmentTime(): number;
-        setAttachment(arg0: spine.Attachment | null): void;
+        setAttachment(slotName: spine.Attachment | null): void;
         hasDarkColor(): boolean;
         getDeform(): any;
         getSkeleton(): any;
@@ -2391,7 +2426,7 @@ declare namespace spine {
         protected constructor();
         getNext(): spine.TrackEntry | null;
         getAttachmentThreshold(): number;
-        setTimeScale(arg0: number): void;
+        setTimeScale(scale: number): void;
         getMixDuration(): number;
         setAnimationEnd(arg0: number): void;
         setEventThreshold(arg0: number): void;
@@ -2470,20 +2505,17 @@ declare namespace spine {
     class TransformConstraintTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): any;
     }
     class TranslateTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number): any;
     }
     class TwoColorTimeline extends spine.CurveTimeline {
         protected constructor();
         setSlotIndex(arg0: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8: number): any;
         getSlotIndex(): number;
     }
@@ -2523,7 +2555,7 @@ declare namespace sys {
         /** The key at the index, in the order they were first saved ("" past the last). */
         function key(index: number): string;
         /** How many keys are saved. */
-        let length: number;
+        const length: number;
         /** Forgets the key. */
         function removeItem(key: string): void;
         /** Saves the text under the key. */

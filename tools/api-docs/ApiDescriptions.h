@@ -18,6 +18,13 @@ public:
     };
     // Null when the path has none.
     static const Description* find(const std::string& path);
+    // The declared overloads of the path, one a line of its signature; empty without one.
+    static std::vector<std::string> signaturesOf(const std::string& path);
+
+    // The names of a bound member's arguments, in order ("filePath, loop, volume"), by its
+    // path or, for a name many classes of a namespace bind alike, "spine.*.setAnimation".
+    // Empty when none are given: the arguments are then argN.
+    static std::vector<std::string> argumentNamesOf(const std::string& path);
 
     // A handler property the runtime calls on an object of a class ("onload"): the bindings
     // look these up by name when something happens, so no table row describes them.

@@ -142,17 +142,20 @@ const ApiClass* ApiModel::findClass(const std::string& path) const {
     return found != _classAtPath.end() ? found->second : nullptr;
 }
 
-bool ApiModel::ancestorHas(const ApiClass& cls, const std::string& member) const {
+const ApiCatalog::Member* ApiModel::ancestorMember(const ApiClass& cls, const std::string& member,
+                                                  const ApiClass** owner) const {
     for (const ApiClass* parent = findClass(cls.parentPath); parent != nullptr; parent = findClass(parent->parentPath)) {
         std::vector<const ApiCatalog::ClassEntry*> tables = parent->addedRows;
         if (parent->table != nullptr) tables.push_back(parent->table);
         for (const ApiCatalog::ClassEntry* table : tables) {
             for (const ApiCatalog::Member& each : table->members) {
-                if (each.name == member) return true;
+                if (each.name != member) continue;
+                *owner = parent;
+                return &each;
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 std::string ApiModel::classPathNamed(const std::string& name) const {

@@ -46,8 +46,9 @@ public:
     std::string typeOf(const bindings::ApiCatalog::Value& value) const;
     // The class at this path, or null.
     const ApiClass* findClass(const std::string& path) const;
-    // Whether a bound ancestor of the class has a member of this name.
-    bool ancestorHas(const ApiClass& cls, const std::string& member) const;
+    // The nearest bound ancestor's member of this name, with that ancestor; null without one.
+    const bindings::ApiCatalog::Member* ancestorMember(const ApiClass& cls, const std::string& member,
+                                                       const ApiClass** owner) const;
     // The path of the table class of this script name, or "".
     std::string classPathNamed(const std::string& name) const;
     // The count of table classes no script path was found for (0 when all are placed).

@@ -21,7 +21,7 @@ std::string valueType(const ApiModel& model, const SurfaceEntry& entry) {
 }
 
 // A property whose getter reads the call itself has no declared type of its own.
-std::string propertyType(const ApiModel& model, const ApiCatalog::Value& value) {
+std::string tableType(const ApiModel& model, const ApiCatalog::Value& value) {
     const std::string type = model.typeOf(value);
     return type == "void" ? "any" : type;
 }
@@ -32,9 +32,11 @@ std::string functionSignature(const std::string& path) {
                                                                         : "(...args: any[]): any";
 }
 
-void writeComment(std::ostringstream& out, const std::string& path, int depth) {
+void writeComment(std::ostringstream& out, const std::string& path, int depth, const std::string& pad = "") {
     const ApiDescriptions::Description* description = ApiDescriptions::find(path);
-    if (description != nullptr) out << indentOf(depth) << "/** " << description->meaning << " */\n";
+    if (description != nullptr && description->meaning != nullptr) {
+        out << (pad.empty() ? indentOf(depth) : pad) << "/** " << description->meaning << " */\n";
+    }
 }
 
 void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass& cls, const ApiCatalog::Member& member,
@@ -48,21 +50,28 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
         written.insert(member.name);
         return;
     }
+    if (member.kind != ApiCatalog::MemberKind::ScriptCtor) writeComment(out, cls.path + "." + member.name, depth);
     switch (member.kind) {
         case ApiCatalog::MemberKind::Method:
         case ApiCatalog::MemberKind::Static:
-            for (const ApiCatalog::Form& form : member.forms) {
-                out << pad << (member.kind == ApiCatalog::MemberKind::Static ? "static " : "") << name
-                    << DeclarationWriter::signatureOf(model, form, true) << ";\n";
+        {
+            const std::vector<std::string> forms = DeclarationWriter::methodForms(model, cls, member);
+            for (const std::string& form : forms) {
+                out << pad << (member.kind == ApiCatalog::MemberKind::Static ? "static " : "") << name << form << ";\n";
             }
-            // Forms of their own for a name a parent binds too: the parent's calls still fit.
-            if (member.kind == ApiCatalog::MemberKind::Method && model.ancestorHas(cls, member.name)) {
+            // Forms of their own for a name a parent binds otherwise: the parent's calls still fit.
+            const ApiClass* owner = nullptr;
+            const ApiCatalog::Member* inherited =
+                member.kind == ApiCatalog::MemberKind::Method ? model.ancestorMember(cls, member.name, &owner) : nullptr;
+            if (inherited != nullptr && DeclarationWriter::methodForms(model, *owner, *inherited) != forms) {
                 out << pad << name << "(...args: any[]): any;\n";
             }
+        }
             written.insert((member.kind == ApiCatalog::MemberKind::Static ? "static " : "") + member.name);
             break;
         case ApiCatalog::MemberKind::Property:
-            out << pad << (member.writable ? "" : "readonly ") << name << ": " << propertyType(model, member.type) << ";\n";
+            out << pad << (member.writable ? "" : "readonly ") << name << ": "
+                << DeclarationWriter::propertyType(model, cls, member) << ";\n";
             written.insert(member.name);
             break;
         case ApiCatalog::MemberKind::Constant:
@@ -74,6 +83,19 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
             out << pad << "ctor(...args: any[]): void;\n";
             written.insert("ctor");
             break;
+    }
+}
+
+// A member a hand-written registration put on a class: its described signatures or type.
+void writeHandWritten(std::ostringstream& out, const std::string& lead, const std::string& path, const std::string& name) {
+    const std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
+    writeComment(out, path, 0, lead.substr(0, lead.find_first_not_of(' ')));
+    if (forms.empty()) {
+        out << lead << DeclarationWriter::memberName(name) << ": any;\n";
+        return;
+    }
+    for (const std::string& form : forms) {
+        out << lead << DeclarationWriter::memberName(name) << (DeclarationWriter::isCallSignature(form) ? form : ": " + form) << ";\n";
     }
 }
 
@@ -103,9 +125,13 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
         out << pad << (top ? "declare class " : "class ") << cls.name;
         if (!cls.parentPath.empty() && (parent == nullptr || !parent->hidden)) out << " extends " << cls.parentPath;
         out << " {\n";
-        if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
+        const std::vector<std::string> described = ApiDescriptions::signaturesOf(cls.path + ".constructor");
+        if (!described.empty()) {
+            for (const std::string& form : described) out << inner << "constructor" << form << ";\n";
+        } else if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
+            const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(cls.path + ".constructor");
             for (const ApiCatalog::Form& form : cls.table->constructorForms) {
-                out << inner << "constructor" << DeclarationWriter::signatureOf(model, form, false) << ";\n";
+                out << inner << "constructor" << DeclarationWriter::signatureOf(model, form, false, names) << ";\n";
             }
         } else if (cls.table != nullptr) {
             out << inner << "protected constructor();\n";
@@ -126,11 +152,11 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     // What hand-written registrations put on the class and its prototype besides the rows.
     for (const SurfaceEntry& member : cls.surface->members) {
         if (!cls.hidden && written.insert("static " + member.name).second) {
-            out << inner << "static " << DeclarationWriter::memberName(member.name) << ": any;\n";
+            writeHandWritten(out, inner + "static ", cls.path + "." + member.name, member.name);
         }
     }
     for (const std::string& name : cls.surface->prototypeNames) {
-        if (written.insert(name).second) out << inner << DeclarationWriter::memberName(name) << ": any;\n";
+        if (written.insert(name).second) writeHandWritten(out, inner, cls.path + "." + name, name);
     }
     out << pad << "}\n";
 }
@@ -147,7 +173,11 @@ void writeValue(std::ostringstream& out, const ApiModel& model, const SurfaceEnt
     } else if (entry.kind == "global") {
         out << pad << declare << "var " << entry.name << ": typeof globalThis;\n";
     } else {
-        out << pad << declare << (top ? "var " : "let ") << entry.name << ": " << valueType(model, entry) << ";\n";
+        // A value whose type the descriptions give is one the runtime reports, not a setting.
+        const std::vector<std::string> described = ApiDescriptions::signaturesOf(path);
+        const std::string keyword = top ? "var " : described.empty() ? "let " : "const ";
+        out << pad << declare << keyword << entry.name << ": "
+            << (described.empty() ? valueType(model, entry) : described.front()) << ";\n";
     }
 }
 
@@ -188,19 +218,40 @@ std::string DeclarationWriter::memberName(const std::string& name) {
     return identifier ? name : "\"" + name + "\"";
 }
 
-std::string DeclarationWriter::signatureOf(const ApiModel& model, const ApiCatalog::Form& form, bool withResult) {
+std::string DeclarationWriter::signatureOf(const ApiModel& model, const ApiCatalog::Form& form, bool withResult,
+                                           const std::vector<std::string>& names) {
     std::string text = "(";
     if (form.anyArguments) {
         text += "...args: any[]";
     } else {
         for (size_t i = 0; i < form.arguments.size(); ++i) {
             if (i > 0) text += ", ";
-            text += "arg" + std::to_string(i) + (i >= form.required ? "?" : "") + ": " + model.typeOf(form.arguments[i]);
+            text += (i < names.size() ? names[i] : "arg" + std::to_string(i)) + (i >= form.required ? "?" : "") + ": " +
+                    model.typeOf(form.arguments[i]);
         }
     }
     text += ")";
     if (withResult) text += ": " + model.typeOf(form.result);
     return text;
+}
+
+bool DeclarationWriter::isCallSignature(const std::string& text) {
+    return !text.empty() && (text[0] == '(' || text[0] == '<');
+}
+
+std::vector<std::string> DeclarationWriter::methodForms(const ApiModel& model, const ApiClass& cls,
+                                                        const ApiCatalog::Member& member) {
+    const std::string path = cls.path + "." + member.name;
+    std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
+    if (!forms.empty()) return forms;
+    const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
+    for (const ApiCatalog::Form& form : member.forms) forms.push_back(signatureOf(model, form, true, names));
+    return forms;
+}
+
+std::string DeclarationWriter::propertyType(const ApiModel& model, const ApiClass& cls, const ApiCatalog::Member& member) {
+    const std::vector<std::string> described = ApiDescriptions::signaturesOf(cls.path + "." + member.name);
+    return described.empty() ? tableType(model, member.type) : described.front();
 }
 
 std::string DeclarationWriter::write(const ApiModel& model) {

@@ -14,7 +14,7 @@ namespace {
 
 std::string meaningOf(const std::string& path) {
     const ApiDescriptions::Description* description = ApiDescriptions::find(path);
-    return description != nullptr ? description->meaning : "";
+    return description != nullptr && description->meaning != nullptr ? description->meaning : "";
 }
 
 // The conversions of a form: "std::string, bool, float → int".
@@ -52,14 +52,17 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
         case ApiCatalog::MemberKind::Method:
         case ApiCatalog::MemberKind::Static: {
             const std::string prefix = member.kind == ApiCatalog::MemberKind::Static ? "static " : "";
-            for (const ApiCatalog::Form& form : member.forms) {
-                writeRow(out, prefix + member.name + DeclarationWriter::signatureOf(model, form, true), countsOf(form),
-                         conversionsOf(form), meaning);
+            const std::vector<std::string> forms = DeclarationWriter::methodForms(model, cls, member);
+            // Described signatures stand for the count forms of a row that reads the call itself.
+            const bool ownForms = forms.size() == member.forms.size();
+            for (size_t i = 0; i < forms.size(); ++i) {
+                const ApiCatalog::Form& form = member.forms[ownForms ? i : 0];
+                writeRow(out, prefix + member.name + forms[i], countsOf(form), conversionsOf(form), meaning);
             }
             break;
         }
         case ApiCatalog::MemberKind::Property:
-            writeRow(out, member.name + ": " + model.typeOf(member.type),
+            writeRow(out, member.name + ": " + DeclarationWriter::propertyType(model, cls, member),
                      member.writable ? (member.readable ? "read, write" : "write") : "read", member.type.conversion,
                      meaning);
             break;
@@ -70,6 +73,18 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
             writeRow(out, "ctor(...args)", "any", "script subclasses (`extend`)",
                      "Makes the native object of a script subclass's instance.");
             break;
+    }
+}
+
+// A member a hand-written registration put on the class, with its described signatures.
+void writeHandWritten(std::ostringstream& out, const std::string& prefix, const std::string& classPath,
+                      const std::string& name) {
+    const std::string path = classPath + "." + name;
+    const std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
+    if (forms.empty()) writeRow(out, prefix + name, "-", "hand-written", meaningOf(path));
+    for (const std::string& form : forms) {
+        const std::string member = DeclarationWriter::isCallSignature(form) ? form : ": " + form;
+        writeRow(out, prefix + name + member, "-", "hand-written", meaningOf(path));
     }
 }
 
@@ -84,15 +99,21 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     }
     if (!cls.parentPath.empty()) out << "Extends `" << cls.parentPath << "`.\n\n";
     out << "| member | arguments | conversions | meaning |\n|---|---|---|---|\n";
+    const std::vector<std::string> constructors = ApiDescriptions::signaturesOf(cls.path + ".constructor");
     if (cls.hidden) {
         // No constructor to call: the classes that extend it make its objects.
+    } else if (!constructors.empty()) {
+        for (const std::string& form : constructors) {
+            writeRow(out, "new " + cls.name + form, "-", cls.table == nullptr ? "hand-written" : "reads the call", "");
+        }
     } else if (cls.table == nullptr) {
         writeRow(out, "new " + cls.name + "(...args)", "any", "hand-written", "");
     } else if (cls.table->constructorKind == ApiCatalog::ConstructorKind::None) {
         writeRow(out, "new " + cls.name, "-", "-", "Not made by script; the runtime hands its objects over.");
     } else {
+        const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(cls.path + ".constructor");
         for (const ApiCatalog::Form& form : cls.table->constructorForms) {
-            writeRow(out, "new " + cls.name + DeclarationWriter::signatureOf(model, form, false), countsOf(form),
+            writeRow(out, "new " + cls.name + DeclarationWriter::signatureOf(model, form, false, names), countsOf(form),
                      conversionsOf(form), "");
         }
     }
@@ -116,10 +137,10 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
         return name == "constructor";
     };
     for (const SurfaceEntry& member : cls.surface->members) {
-        if (!isDescribed(member.name)) writeRow(out, "static " + member.name, "-", "hand-written", meaningOf(cls.path + "." + member.name));
+        if (!isDescribed(member.name)) writeHandWritten(out, "static ", cls.path, member.name);
     }
     for (const std::string& name : cls.surface->prototypeNames) {
-        if (!isDescribed(name)) writeRow(out, name, "-", "hand-written", meaningOf(cls.path + "." + name));
+        if (!isDescribed(name)) writeHandWritten(out, "", cls.path, name);
     }
 }
 
@@ -129,7 +150,7 @@ void writeValues(std::ostringstream& out, const ApiNamespace& space) {
     const std::string prefix = space.path.empty() ? "" : space.path + ".";
     for (const SurfaceEntry* value : space.values) {
         const ApiDescriptions::Description* description = ApiDescriptions::find(prefix + value->name);
-        const std::string meaning = description != nullptr ? description->meaning : "";
+        const std::string meaning = meaningOf(prefix + value->name);
         if (value->kind != "function") {
             out << "| `" << cell(value->name) << "` | " << value->kind << " | " << cell(meaning) << " |\n";
             continue;
