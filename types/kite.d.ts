@@ -379,13 +379,13 @@ declare namespace dragonBones {
         fadeInTime: number;
         name: string;
         getActionTimeline(): any;
-        setParent(arg0: dragonBones.ArmatureData | null): void;
-        setActionTimeline(arg0: any): void;
-        getSlotCachedFrameIndices(arg0: string): any;
-        addConstraintTimeline(arg0: any, arg1: any): void;
-        getBoneCachedFrameIndices(arg0: string): any;
+        setParent(value: dragonBones.ArmatureData | null): void;
+        setActionTimeline(value: any): void;
+        getSlotCachedFrameIndices(name: string): any;
+        addConstraintTimeline(constraint: any, value: any): void;
+        getBoneCachedFrameIndices(name: string): any;
         getZOrderTimeline(): any;
-        setZOrderTimeline(arg0: any): void;
+        setZOrderTimeline(value: any): void;
         getParent(): dragonBones.ArmatureData | null;
     }
     class AnimationState extends dragonBones.BaseObject {
@@ -450,16 +450,16 @@ declare namespace dragonBones {
         getProxy(): any;
         getSlots(): any;
         getBones(): any;
-        getBoneByDisplay(arg0: any): dragonBones.Bone | null;
-        getSlotByDisplay(arg0: any): dragonBones.Slot | null;
+        getBoneByDisplay(display: any): dragonBones.Bone | null;
+        getSlotByDisplay(display: any): dragonBones.Slot | null;
         getDisplay(): dragonBones.KiteArmatureDisplay | null;
-        setReplacedTexture(arg0: middleware.Texture2D | null): void;
+        setReplacedTexture(texture: middleware.Texture2D | null): void;
         getReplacedTexture(): middleware.Texture2D | null;
     }
     class ArmatureCacheMgr {
         protected constructor();
-        removeArmatureCache(arg0: string): void;
-        buildArmatureCache(arg0: string, arg1: string, arg2: string): void;
+        removeArmatureCache(armatureKey: string): void;
+        buildArmatureCache(armatureName: string, armatureKey: string, atlasName: string): void;
         static destroyInstance(): void;
         static getInstance(): dragonBones.ArmatureCacheMgr | null;
     }
@@ -499,22 +499,22 @@ declare namespace dragonBones {
     }
     class BaseFactory {
         protected constructor();
-        replaceSkin(arg0: dragonBones.Armature | null, arg1: dragonBones.SkinData | null, arg2: boolean, arg3: string[]): boolean;
-        replaceAnimation(arg0: dragonBones.Armature | null, arg1: dragonBones.ArmatureData | null, arg2?: boolean): boolean;
+        replaceSkin(armature: dragonBones.Armature | null, skin: dragonBones.SkinData | null, isOverride: boolean, exclude: string[]): boolean;
+        replaceAnimation(armature: dragonBones.Armature | null, data: dragonBones.ArmatureData | null, isOverride?: boolean): boolean;
         getClock(): dragonBones.WorldClock | null;
-        removeDragonBonesData(arg0: string, arg1?: boolean): void;
-        removeTextureAtlasData(arg0: string, arg1?: boolean): void;
-        parseDragonBonesData(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
-        clear(arg0?: boolean): void;
-        addDragonBonesData(arg0: dragonBones.DragonBonesData | null, arg1?: string): void;
-        buildArmature(arg0: string, arg1?: string, arg2?: string, arg3?: string): dragonBones.Armature | null;
-        addTextureAtlasData(arg0: dragonBones.TextureAtlasData | null, arg1?: string): void;
-        getArmatureData(arg0: string, arg1?: string): dragonBones.ArmatureData | null;
-        replaceSlotDisplay(arg0: string, arg1: string, arg2: string, arg3: string, arg4: dragonBones.Slot | null, arg5?: number): boolean;
-        changeSkin(arg0: dragonBones.Armature | null, arg1: dragonBones.SkinData | null, arg2: string[]): boolean;
-        replaceDisplay(arg0: dragonBones.Slot | null, arg1: any, arg2: number): void;
-        getDragonBonesData(arg0: string): dragonBones.DragonBonesData | null;
-        parseTextureAtlasData(atlasJson: string, texture: middleware.Texture2D | null, name?: string, arg3?: number): dragonBones.TextureAtlasData | null;
+        removeDragonBonesData(name: string, disposeData?: boolean): void;
+        removeTextureAtlasData(name: string, disposeData?: boolean): void;
+        parseDragonBonesData(rawData: string, name?: string, scale?: number): dragonBones.DragonBonesData | null;
+        clear(disposeData?: boolean): void;
+        addDragonBonesData(data: dragonBones.DragonBonesData | null, name?: string): void;
+        buildArmature(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.Armature | null;
+        addTextureAtlasData(data: dragonBones.TextureAtlasData | null, name?: string): void;
+        getArmatureData(name: string, dragonBonesName?: string): dragonBones.ArmatureData | null;
+        replaceSlotDisplay(dragonBonesName: string, armatureName: string, slotName: string, displayName: string, slot: dragonBones.Slot | null, displayIndex?: number): boolean;
+        changeSkin(armature: dragonBones.Armature | null, skin: dragonBones.SkinData | null, exclude: string[]): boolean;
+        replaceDisplay(slot: dragonBones.Slot | null, displayData: any, displayIndex: number): void;
+        getDragonBonesData(name: string): dragonBones.DragonBonesData | null;
+        parseTextureAtlasData(arg0: string, arg1: middleware.Texture2D | null, arg2?: string, arg3?: number): dragonBones.TextureAtlasData | null;
     }
     class BaseObject {
         protected constructor();
@@ -528,7 +528,7 @@ declare namespace dragonBones {
         getParent(): dragonBones.Bone | null;
         getName(): string;
         contains(arg0: dragonBones.Bone | null): boolean;
-        update(arg0: number): void;
+        update(cacheFrameIndex: number): void;
         updateByConstraint(): void;
         getVisible(): boolean;
         init(arg0: dragonBones.BoneData | null, arg1: dragonBones.Armature | null): void;
@@ -594,21 +594,21 @@ declare namespace dragonBones {
     class KiteArmatureCacheDisplay {
         constructor(armatureName: string, armatureKey: string, atlasName: string, isShare: boolean);
         setTimeScale(scale: number): void;
-        render(arg0: number): void;
+        render(dt: number): void;
         addDBEventListener(type: string): void;
         setAttachUtil(attachUtil: dragonBones.AttachUtilBase | null): void;
         removeDBEventListener(type: string): void;
         onEnable(): void;
         setEffect(effect: renderer.EffectVariant | null): void;
         dispose(): void;
-        setOpacityModifyRGB(arg0: boolean): void;
-        dispatchDBEvent(arg0: string, arg1: dragonBones.EventObject | null): void;
+        setOpacityModifyRGB(value: boolean): void;
+        dispatchDBEvent(type: string, event: dragonBones.EventObject | null): void;
         beginSchedule(): void;
         updateAllAnimationCache(): void;
-        update(arg0: number): void;
+        update(dt: number): void;
         playAnimation(animationName: string, playTimes: number): void;
         setDBEventCallback(callback: any): void;
-        updateAnimationCache(arg0: string): void;
+        updateAnimationCache(name: string): void;
         getTimeScale(): number;
         getAnimation(): dragonBones.Animation | null;
         onDisable(): void;
@@ -620,28 +620,28 @@ declare namespace dragonBones {
     }
     class KiteArmatureDisplay {
         constructor();
-        dbInit(arg0: dragonBones.Armature | null): void;
+        dbInit(armature: dragonBones.Armature | null): void;
         addDBEventListener(type: string, listener: any): void;
         getRootDisplay(): dragonBones.KiteArmatureDisplay | null;
         setAttachUtil(attachUtil: dragonBones.AttachUtilBase | null): void;
         removeDBEventListener(type: string, listener: any): void;
         setEffect(effect: renderer.EffectVariant | null): void;
-        dispose(arg0?: boolean): void;
-        setOpacityModifyRGB(arg0: boolean): void;
+        dispose(disposeProxy?: boolean): void;
+        setOpacityModifyRGB(value: boolean): void;
         dbClear(): void;
-        dispatchDBEvent(arg0: string, arg1: dragonBones.EventObject | null): void;
+        dispatchDBEvent(type: string, event: dragonBones.EventObject | null): void;
         getDebugData(): any;
-        hasDBEventListener(arg0: string): boolean;
+        hasDBEventListener(type: string): boolean;
         dbUpdate(): void;
         setDBEventCallback(callback: any): void;
-        setDebugBonesEnabled(arg0: boolean): void;
+        setDebugBonesEnabled(enabled: boolean): void;
         getAnimation(): dragonBones.Animation | null;
         setColor(color: any): void;
         bindNodeProxy(proxy: renderer.NodeProxy | null): void;
         setBatchEnabled(enabled: boolean): void;
         dbRender(): void;
         armature(): dragonBones.Armature | null;
-        convertToRootSpace(arg0: any): any;
+        convertToRootSpace(point: any): any;
         static create(): dragonBones.KiteArmatureDisplay | null;
     }
     class KiteFactory extends dragonBones.BaseFactory {
@@ -654,7 +654,7 @@ declare namespace dragonBones {
         remove(arg0: dragonBones.Armature | null): void;
         getTextureAtlasDataByIndex(arg0: string, arg1: number): dragonBones.TextureAtlasData | null;
         getDragonBones(): void;
-        parseDragonBonesDataByPath(filePath: string, name?: string, arg2?: number): dragonBones.DragonBonesData | null;
+        parseDragonBonesDataByPath(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
         add(arg0: dragonBones.Armature | null): void;
         buildArmatureDisplay(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.KiteArmatureDisplay | null;
         stopSchedule(): void;
@@ -733,7 +733,7 @@ declare namespace dragonBones {
         readonly globalTransformMatrix: any;
         displayIndex: number;
         getDisplay(...args: any[]): any;
-        setDisplay(arg0: dragonBones.KiteArmatureDisplay | null, arg1: number): void;
+        setDisplay(display: dragonBones.KiteArmatureDisplay | null, type: number): void;
     }
     class SlotData extends dragonBones.BaseObject {
         protected constructor();
@@ -743,7 +743,7 @@ declare namespace dragonBones {
         setColor(color: any): void;
         getUserData(): dragonBones.UserData | null;
         getColor(): any;
-        setBlendMode(arg0: number): void;
+        setBlendMode(value: number): void;
         getBlendMode(): number;
         setParent(arg0: dragonBones.BoneData | null): void;
         getParent(): dragonBones.BoneData | null;
@@ -801,10 +801,10 @@ declare namespace dragonBones {
         protected constructor();
         render(): void;
         clear(): void;
-        contains(arg0: any): boolean;
+        contains(value: any): boolean;
         getClock(): dragonBones.WorldClock | null;
-        advanceTime(arg0: number): void;
-        setClock(arg0: dragonBones.WorldClock | null): void;
+        advanceTime(passedTime: number): void;
+        setClock(value: dragonBones.WorldClock | null): void;
         static getStaticClock(): dragonBones.WorldClock | null;
     }
 }
@@ -812,46 +812,46 @@ declare namespace dragonBones {
 declare namespace gfx {
     class Device {
         protected constructor();
-        setBlendFuncSep(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setBlendFuncSep(src: number, dst: number, srcAlpha: number, dstAlpha: number): void;
         enableBlend(): void;
-        setPrimitiveType(arg0: number): void;
-        setBlendEqSep(arg0: number, arg1: number): void;
-        setIndexBuffer(arg0: gfx.IndexBuffer | null): void;
-        setProgram(arg0: gfx.Program | null): void;
-        setFrameBuffer(arg0: gfx.FrameBuffer | null): void;
-        setStencilFunc(arg0: number, arg1: number, arg2: number): void;
+        setPrimitiveType(type: number): void;
+        setBlendEqSep(eq: number, alphaEq: number): void;
+        setIndexBuffer(buffer: gfx.IndexBuffer | null): void;
+        setProgram(program: gfx.Program | null): void;
+        setFrameBuffer(frameBuffer: gfx.FrameBuffer | null): void;
+        setStencilFunc(func: number, ref: number, mask: number): void;
         setBlendColor(arg0: number): void;
         setBlendColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setScissor(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setVertexBuffer(arg0: number, arg1: gfx.VertexBuffer | null, arg2?: number): void;
+        setScissor(x: number, y: number, width: number, height: number): void;
+        setVertexBuffer(stream: number, buffer: gfx.VertexBuffer | null, start?: number): void;
         enableDepthWrite(): void;
         getCapacity(): void;
-        setStencilOpBack(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setViewport(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        draw(arg0: number, arg1: number): void;
-        setDepthFunc(arg0: number): void;
+        setStencilOpBack(failOp: number, zFailOp: number, zPassOp: number, writeMask: number): void;
+        setViewport(x: number, y: number, width: number, height: number): void;
+        draw(base: number, count: number): void;
+        setDepthFunc(func: number): void;
         enableDepthTest(): void;
         resetDrawCalls(): void;
         getDrawCalls(): number;
-        setBlendEquation(arg0: number): void;
-        setStencilFuncFront(arg0: number, arg1: number, arg2: number): void;
-        setStencilOpFront(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setStencilFuncBack(arg0: number, arg1: number, arg2: number): void;
-        setBlendFunc(arg0: number, arg1: number): void;
-        setCullMode(arg0: number): void;
-        setStencilOp(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setBlendEquation(eq: number): void;
+        setStencilFuncFront(func: number, ref: number, mask: number): void;
+        setStencilOpFront(failOp: number, zFailOp: number, zPassOp: number, writeMask: number): void;
+        setStencilFuncBack(func: number, ref: number, mask: number): void;
+        setBlendFunc(src: number, dst: number): void;
+        setCullMode(mode: number): void;
+        setStencilOp(failOp: number, zFailOp: number, zPassOp: number, writeMask: number): void;
         enableStencilTest(): void;
         static destroy(): void;
         static getInstance(): gfx.Device | null;
-        clear(arg0: any): void;
-        setUniform(arg0: string, arg1: any): void;
+        clear(options: any): void;
+        setUniform(name: string, value: any): void;
     }
     class FrameBuffer extends gfx.GraphicsHandle {
         constructor();
         getHeight(): number;
         getWidth(): number;
         destroy(): void;
-        init(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: any): boolean;
+        init(device: gfx.Device | null, width: number, height: number, attachments: any): boolean;
     }
     class GraphicsHandle {
         constructor();
@@ -867,8 +867,8 @@ declare namespace gfx {
         getCount(): number;
         setBytesPerIndex(arg0: number): void;
         getBytes(): number;
-        init(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: any, arg4: number): any;
-        update(arg0: number, arg1: any): void;
+        init(device: gfx.Device | null, format: number, usage: number, data: any, count: number): any;
+        update(byteOffset: number, data: any): void;
         _format: number;
         _usage: number;
         _bytesPerIndex: number;
@@ -914,8 +914,8 @@ declare namespace gfx {
         setUsage(arg0: number): void;
         getCount(): number;
         getBytes(): number;
-        init(arg0: gfx.Device | null, arg1: gfx.VertexFormatNative | null, arg2: number, arg3: any, arg4: number): any;
-        update(arg0: number, arg1: any): void;
+        init(device: gfx.Device | null, format: gfx.VertexFormatNative | null, usage: number, data: any, count: number): any;
+        update(byteOffset: number, data: any): void;
         _format: gfx.VertexFormatNative | null;
         _usage: number;
         readonly _bytes: number;
@@ -982,7 +982,7 @@ declare namespace jsb {
     let onTextInput: ((type: "input" | "confirm" | "complete", text: string) => void) | undefined;
     class AssetsManager {
         constructor(manifestUrl: string, storagePath: string, versionCompareHandle?: (versionA: string, versionB: string) => number);
-        static create(arg0: string, arg1: string): jsb.AssetsManager | null;
+        static create(manifestUrl: string, storagePath: string): jsb.AssetsManager | null;
         checkUpdate(): void;
         update(): void;
         prepareUpdate(): void;
@@ -990,12 +990,12 @@ declare namespace jsb {
         cancelUpdate(): void;
         loadLocalManifest(arg0: string): boolean;
         loadLocalManifest(arg0: jsb.Manifest | null, arg1: string): boolean;
-        loadRemoteManifest(arg0: jsb.Manifest | null): boolean;
+        loadRemoteManifest(remoteManifest: jsb.Manifest | null): boolean;
         getLocalManifest(): jsb.Manifest | null;
         getRemoteManifest(): jsb.Manifest | null;
         getState(): number;
         getStoragePath(): string;
-        setMaxConcurrentTask(arg0: number): void;
+        setMaxConcurrentTask(max: number): void;
         getMaxConcurrentTask(): number;
         isResuming(): boolean;
         getTotalBytes(): number;
@@ -1054,7 +1054,7 @@ declare namespace jsb {
     }
     class CanvasGradient {
         constructor();
-        addColorStop(arg0: number, arg1: string): void;
+        addColorStop(offset: number, color: string): void;
     }
     class CanvasRenderingContext2D {
         constructor(arg0: number, arg1: number);
@@ -1097,10 +1097,10 @@ declare namespace jsb {
     class Device {
         protected constructor();
         static getDevicePixelRatio(): number;
-        static setAccelerometerEnabled(arg0: boolean): void;
-        static setAccelerometerInterval(arg0: number): void;
-        static vibrate(arg0: number): void;
-        static setKeepScreenOn(arg0: boolean): void;
+        static setAccelerometerEnabled(enabled: boolean): void;
+        static setAccelerometerInterval(seconds: number): void;
+        static vibrate(duration: number): void;
+        static setKeepScreenOn(keepScreenOn: boolean): void;
         static getNetworkType(): number;
         static getBatteryLevel(): number;
         static getDeviceRotation(): number;
@@ -1142,39 +1142,39 @@ declare namespace jsb {
         getStringFromFile(filename: string): string;
         removeFile(filePath: string): boolean;
         getDataFromFile(filename: string): any;
-        isAbsolutePath(arg0: string): boolean;
+        isAbsolutePath(path: string): boolean;
         renameFile(path: string, oldName: string, newName: string): boolean;
         renameFile(path: string, oldName: string): boolean;
-        normalizePath(arg0: string): string;
+        normalizePath(path: string): string;
         getDefaultResourceRootPath(): string;
-        loadFilenameLookup(arg0: string): void;
+        loadFilenameLookup(filename: string): void;
         isPopupNotify(): boolean;
-        getValueVectorFromFile(arg0: string): any[];
+        getValueVectorFromFile(filename: string): any[];
         getSearchPaths(): string[];
-        getFileDir(arg0: string): string;
-        writeToFile(arg0: any, arg1: string): boolean;
+        getFileDir(path: string): string;
+        writeToFile(map: any, fullPath: string): boolean;
         getOriginalSearchPaths(): string[];
         listFiles(dirPath: string): string[];
-        getValueMapFromFile(arg0: string): any;
+        getValueMapFromFile(filename: string): any;
         getFileSize(filePath: string): number;
-        getValueMapFromData(arg0: string, arg1: number): any;
+        getValueMapFromData(text: string, count: number): any;
         removeDirectory(dirPath: string): boolean;
         setSearchPaths(searchPaths: string[]): void;
         writeStringToFile(text: string, fullPath: string): boolean;
-        setSearchResolutionsOrder(arg0: string[]): void;
-        addSearchResolutionsOrder(arg0: string, arg1?: boolean): void;
+        setSearchResolutionsOrder(resolutions: string[]): void;
+        addSearchResolutionsOrder(order: string, front?: boolean): void;
         addSearchPath(path: string, front?: boolean): void;
-        writeValueVectorToFile(arg0: any[], arg1: string): boolean;
+        writeValueVectorToFile(vector: any[], fullPath: string): boolean;
         isFileExist(filename: string): boolean;
         purgeCachedEntries(): void;
-        fullPathFromRelativeFile(arg0: string, arg1: string): string;
-        getSuitableFOpen(arg0: string): string;
-        writeValueMapToFile(arg0: any, arg1: string): boolean;
-        getFileExtension(arg0: string): string;
-        setWritablePath(arg0: string): void;
-        setPopupNotify(arg0: boolean): void;
+        fullPathFromRelativeFile(filename: string, relativeFile: string): string;
+        getSuitableFOpen(path: string): string;
+        writeValueMapToFile(map: any, fullPath: string): boolean;
+        getFileExtension(path: string): string;
+        setWritablePath(path: string): void;
+        setPopupNotify(notify: boolean): void;
         isDirectoryExist(dirPath: string): boolean;
-        setDefaultResourceRootPath(arg0: string): void;
+        setDefaultResourceRootPath(path: string): void;
         getSearchResolutionsOrder(): string[];
         createDirectory(dirPath: string): boolean;
         getWritablePath(): string;
@@ -1185,13 +1185,13 @@ declare namespace jsb {
     }
     class LabelRenderer {
         constructor();
-        setEffect(arg0: renderer.EffectVariant | null): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
         render(): void;
-        setJsComponent(arg0: object): void;
+        setJsComponent(component: object): void;
         getJsComponent(): object;
         ctor(...args: any[]): void;
-        init(arg0: any): any;
+        init(component: any): any;
         /** Where each field of the shared `_cfg` record lies. */
         static _cfgFields: { [field: string]: { type: string; offset: number; size: number } };
         /** Where each field of the shared `_layout` record lies. */
@@ -1200,12 +1200,12 @@ declare namespace jsb {
     class Manifest {
         constructor(manifestUrl?: string);
         constructor(content: string, manifestRoot: string);
-        parseFile(arg0: string): void;
-        parseJSONString(arg0: string, arg1: string): void;
+        parseFile(manifestUrl: string): void;
+        parseJSONString(content: string, manifestRoot: string): void;
         isVersionLoaded(): boolean;
         isLoaded(): boolean;
         isUpdating(): boolean;
-        setUpdating(arg0: boolean): void;
+        setUpdating(updating: boolean): void;
         getVersion(): string;
         getPackageUrl(): string;
         getManifestFileUrl(): string;
@@ -1215,35 +1215,35 @@ declare namespace jsb {
     }
     class PlistParser {
         protected constructor();
-        init(arg0: string): boolean;
+        init(encoding: string): boolean;
         static getInstance(): jsb.PlistParser;
         /** The property list of the text, as script values. */
         parse(text: string): unknown;
     }
     class VideoPlayer {
         constructor();
-        setFullScreenEnabled(arg0: boolean): void;
+        setFullScreenEnabled(enabled: boolean): void;
         getFrameWidth(): number;
         duration(): number;
         pause(): void;
         getFrame(): void;
-        setShowRawFrame(arg0: boolean): void;
-        onPlayEvent(arg0: number): void;
-        addEventListener(arg0: string, arg1: any): void;
-        seekTo(arg0: number): void;
+        setShowRawFrame(show: boolean): void;
+        onPlayEvent(event: number): void;
+        addEventListener(name: string, listener: any): void;
+        seekTo(seconds: number): void;
         play(): void;
         getFrameHeight(): number;
         stop(): void;
-        setURL(arg0: string): void;
+        setURL(url: string): void;
         update(): void;
-        pushFrameDataToTexture2D(arg0: gfx.Texture2D | null): void;
+        pushFrameDataToTexture2D(texture: gfx.Texture2D | null): void;
         isKeepAspectRatioEnabled(): boolean;
         getFrameChannel(): number;
         getVideoTexDataSize(): number;
-        setKeepAspectRatioEnabled(arg0: boolean): void;
+        setKeepAspectRatioEnabled(enabled: boolean): void;
         currentTime(): number;
-        setFrame(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setVisible(arg0: boolean): void;
+        setFrame(x: number, y: number, width: number, height: number): void;
+        setVisible(visible: boolean): void;
         destroy(...args: any[]): void;
     }
     class WebView {
@@ -1251,26 +1251,26 @@ declare namespace jsb {
         setOnShouldStartLoading(arg0: any): void;
         setOnDidFailLoading(arg0: any): void;
         canGoBack(): boolean;
-        loadHTMLString(arg0: string, arg1?: string): void;
+        loadHTMLString(html: string, baseUrl?: string): void;
         goForward(): void;
         goBack(): void;
-        setScalesPageToFit(arg0: boolean): void;
+        setScalesPageToFit(scalesPageToFit: boolean): void;
         getOnDidFailLoading(): void;
-        loadFile(arg0: string): void;
-        loadURL(arg0: string): void;
-        setBounces(arg0: boolean): void;
-        evaluateJS(arg0: string): void;
+        loadFile(fileName: string): void;
+        loadURL(url: string): void;
+        setBounces(bounces: boolean): void;
+        evaluateJS(script: string): void;
         setOnJSCallback(arg0: any): void;
-        setBackgroundTransparent(arg0: boolean): void;
+        setBackgroundTransparent(transparent: boolean): void;
         getOnJSCallback(): void;
         canGoForward(): boolean;
         getOnShouldStartLoading(): void;
         stopLoading(): void;
-        setFrame(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setVisible(arg0: boolean): void;
+        setFrame(x: number, y: number, width: number, height: number): void;
+        setVisible(visible: boolean): void;
         reload(): void;
-        loadData(arg0: any, arg1: string, arg2: string, arg3: string): void;
-        setJavascriptInterfaceScheme(arg0: string): void;
+        loadData(data: any, mimeType: string, encoding: string, baseUrl: string): void;
+        setJavascriptInterfaceScheme(scheme: string): void;
         setOnDidFinishLoading(arg0: any): void;
         getOnDidFinishLoading(): void;
         static create(): jsb.WebView | null;
@@ -1281,8 +1281,8 @@ declare namespace jsb {
 declare namespace middleware {
     class MiddlewareManager {
         constructor();
-        render(arg0: number): void;
-        update(arg0: number): void;
+        render(dt: number): void;
+        update(dt: number): void;
         static destroyInstance(): void;
         static generateModuleID(): number;
         static getInstance(): middleware.MiddlewareManager | null;
@@ -1320,25 +1320,25 @@ declare namespace middleware {
         rotatePerS: number;
         rotatePerSVar: number;
         aspectRatio: number;
-        setGravity(arg0: number, arg1: number, arg2: number): void;
-        render(arg0: number): void;
-        setSourcePos(arg0: number, arg1: number, arg2: number): void;
+        setGravity(x: number, y: number, z: number): void;
+        render(dt: number): void;
+        setSourcePos(x: number, y: number, z: number): void;
         onEnable(): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
-        setPosVar(arg0: number, arg1: number, arg2: number): void;
-        setEndColorVar(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
+        setPosVar(x: number, y: number, z: number): void;
+        setEndColorVar(r: number, g: number, b: number, a: number): void;
         getParticleCount(): number;
-        setStartColorVar(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        emitParticle(arg0: any): void;
+        setStartColorVar(r: number, g: number, b: number, a: number): void;
+        emitParticle(pos: any): void;
         stop(): void;
-        update(arg0: number): void;
+        update(dt: number): void;
         active(): boolean;
-        updateUVs(arg0: number[]): void;
-        setStartColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        updateUVs(uvs: number[]): void;
+        setStartColor(r: number, g: number, b: number, a: number): void;
         reset(): void;
         onDisable(): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setEndColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        bindNodeProxy(node: renderer.NodeProxy | null): void;
+        setEndColor(r: number, g: number, b: number, a: number): void;
         setFinishedCallback(arg0: any): void;
         setStopCallback(arg0: any): void;
         ctor(...args: any[]): void;
@@ -1354,7 +1354,7 @@ declare namespace middleware {
         getPixelsWide(): number;
         setRealTextureIndex(index: number): void;
         setNativeTexture(texture: gfx.Texture2D | null): void;
-        setTexParameters(arg0: any): void;
+        setTexParameters(params: any): void;
     }
 }
 /** The clock of the script machine. */
@@ -1389,10 +1389,10 @@ declare namespace renderer {
     }
     class AssemblerBase {
         constructor();
-        disableDirty(arg0: number): void;
+        disableDirty(flag: number): void;
         reset(): void;
-        setUseModel(arg0: boolean): void;
-        isDirty(arg0: number): boolean;
+        setUseModel(useModel: boolean): void;
+        isDirty(flag: number): boolean;
         setDirty(flags: any): void;
         ctor(...args: any[]): void;
     }
@@ -1413,28 +1413,28 @@ declare namespace renderer {
         setType(type: number): void;
         setColor(r: number, g: number, b: number, a: number): void;
         getDepth(): number;
-        setDepth(arg0: number): void;
+        setDepth(depth: number): void;
         getStencil(): number;
-        setStencil(arg0: number): void;
+        setStencil(stencil: number): void;
         getCullingMask(): number;
-        setCullingMask(arg0: number): void;
+        setCullingMask(mask: number): void;
         getClearFlags(): number;
         setClearFlags(flags: number): void;
         getStages(): string[];
         setStages(stages: string[]): void;
         getFrameBuffer(): gfx.FrameBuffer | null;
-        setFrameBuffer(arg0: gfx.FrameBuffer | null): void;
+        setFrameBuffer(frameBuffer: gfx.FrameBuffer | null): void;
         getNear(): number;
         setNear(near: number): void;
         getFar(): number;
         setFar(far: number): void;
         getFov(): number;
-        setFov(arg0: number): void;
-        setRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setFov(value: number): void;
+        setRect(x: number, y: number, width: number, height: number): void;
         getOrthoHeight(): number;
         setOrthoHeight(height: number): void;
         getPriority(): number;
-        setPriority(arg0: number): void;
+        setPriority(priority: number): void;
         setWorldMatrix(matrix: any): void;
         /** The script node whose proxy the camera follows. */
         getNode(): object | null;
@@ -1458,15 +1458,15 @@ declare namespace renderer {
     }
     class EffectBase {
         protected constructor();
-        getProperty(arg0: string, arg1?: number): any;
-        setStencilTest(arg0: number, arg1?: number): void;
-        getDefine(arg0: string, arg1?: number): any;
-        setCullMode(arg0: number, arg1?: number): void;
-        setBlend(arg0?: boolean, arg1?: number, arg2?: number, arg3?: number, arg4?: number, arg5?: number, arg6?: number, arg7?: number, arg8?: number): void;
-        setStencil(arg0?: number, arg1?: number, arg2?: number, arg3?: number, arg4?: number, arg5?: number, arg6?: number, arg7?: number): void;
+        getProperty(name: string, passIdx?: number): any;
+        setStencilTest(value: number, passIdx?: number): void;
+        getDefine(name: string, passIdx?: number): any;
+        setCullMode(mode: number, passIdx?: number): void;
+        setBlend(enabled?: boolean, eq?: number, src?: number, dst?: number, eqAlpha?: number, srcAlpha?: number, dstAlpha?: number, color?: number, passIdx?: number): void;
+        setStencil(func?: number, ref?: number, mask?: number, failOp?: number, zFailOp?: number, zPassOp?: number, writeMask?: number, passIdx?: number): void;
         getPasses(): any;
-        setDepth(arg0?: boolean, arg1?: boolean, arg2?: number, arg3?: number): void;
-        define(arg0: string, arg1: any, arg2?: number): void;
+        setDepth(test?: boolean, write?: boolean, func?: number, passIdx?: number): void;
+        define(name: string, value: any, passIdx?: number): void;
         /** Sets a property of the passes (of one pass when `passIndex` is not -1). */
         setProperty(name: string, value: unknown, passIndex: number, directly: boolean): void;
     }
@@ -1497,34 +1497,34 @@ declare namespace renderer {
     class Light {
         constructor();
         getType(): number;
-        setType(arg0: number): void;
+        setType(type: number): void;
         getColor(): any;
-        setColor(arg0: number, arg1: number, arg2: number): void;
+        setColor(r: number, g: number, b: number): void;
         getIntensity(): number;
-        setIntensity(arg0: number): void;
+        setIntensity(intensity: number): void;
         getRange(): number;
-        setRange(arg0: number): void;
+        setRange(range: number): void;
         getSpotAngle(): number;
-        setSpotAngle(arg0: number): void;
+        setSpotAngle(angle: number): void;
         getSpotExp(): number;
-        setSpotExp(arg0: number): void;
+        setSpotExp(exponent: number): void;
         getShadowType(): number;
-        setShadowType(arg0: number): void;
+        setShadowType(type: number): void;
         getShadowResolution(): number;
-        setShadowResolution(arg0: number): void;
+        setShadowResolution(resolution: number): void;
         getShadowBias(): number;
-        setShadowBias(arg0: number): void;
+        setShadowBias(bias: number): void;
         getShadowDarkness(): number;
-        setShadowDarkness(arg0: number): void;
+        setShadowDarkness(darkness: number): void;
         getShadowMinDepth(): number;
-        setShadowMinDepth(arg0: number): void;
+        setShadowMinDepth(depth: number): void;
         getShadowMaxDepth(): number;
-        setShadowMaxDepth(arg0: number): void;
+        setShadowMaxDepth(depth: number): void;
         getShadowDepthScale(): number;
-        setShadowDepthScale(arg0: number): void;
+        setShadowDepthScale(scale: number): void;
         getFrustumEdgeFalloff(): number;
-        setFrustumEdgeFalloff(arg0: number): void;
-        setShadowFrustumSize(arg0: number): void;
+        setFrustumEdgeFalloff(falloff: number): void;
+        setShadowFrustumSize(size: number): void;
         getPositionUniform(): any;
         getDirectionUniform(): any;
         getColorUniform(): any;
@@ -1533,8 +1533,8 @@ declare namespace renderer {
         getViewPorjMatrix(): any;
         getWorldMatrix(): any;
         getShadowMap(): gfx.Texture2D | null;
-        setWorldMatrix(arg0: any): void;
-        update(arg0: gfx.Device | null): void;
+        setWorldMatrix(world: any): void;
+        update(device: gfx.Device | null): void;
         extractView(view: renderer.View, stages: string[]): void;
         setNode(node: { _proxy: renderer.NodeProxy | null }): void;
     }
@@ -1549,7 +1549,7 @@ declare namespace renderer {
     }
     class MemPool {
         constructor();
-        removeCommonData(arg0: number): any;
+        removeCommonData(unitID: number): any;
         updateCommonData(unitId: number, unitInfo: any, slotInfo: any): any;
     }
     class MeshAssembler extends renderer.CustomAssembler {
@@ -1572,7 +1572,7 @@ declare namespace renderer {
         isValid(): boolean;
         enableVisit(arg0: boolean): void;
         getLocalMatrix(): any;
-        setName(arg0: string): void;
+        setName(name: string): void;
         clearAssembler(): void;
         switchTraverseToVisit(): void;
         setAssembler(assembler: renderer.AssemblerBase | null): void;
@@ -1587,7 +1587,7 @@ declare namespace renderer {
     }
     class ProgramLib {
         constructor(device: gfx.Device | null, templates: { name: string; vert: string; frag: string }[]);
-        define(arg0: string, arg1: string, arg2: string, arg3: any[]): void;
+        define(name: string, vert: string, frag: string, defines: any[]): void;
     }
     class RenderDataList {
         constructor();
@@ -1603,17 +1603,17 @@ declare namespace renderer {
         addCamera(camera: renderer.Camera | null): void;
         removeCamera(camera: renderer.Camera | null): void;
         getCameraCount(): number;
-        getCamera(arg0: number): renderer.Camera | null;
+        getCamera(index: number): renderer.Camera | null;
         getCameras(): any;
         sortCameras(): void;
-        setDebugCamera(arg0: renderer.Camera | null): void;
-        addLight(arg0: renderer.Light | null): void;
-        removeLight(arg0: renderer.Light | null): void;
+        setDebugCamera(camera: renderer.Camera | null): void;
+        addLight(light: renderer.Light | null): void;
+        removeLight(light: renderer.Light | null): void;
         getLightCount(): number;
-        getLight(arg0: number): renderer.Light | null;
+        getLight(index: number): renderer.Light | null;
         getLights(): any;
-        addView(arg0: renderer.View | null): void;
-        removeView(arg0: renderer.View | null): void;
+        addView(view: renderer.View | null): void;
+        removeView(view: renderer.View | null): void;
         reset(): void;
     }
     class SimpleSprite2D extends renderer.AssemblerSprite {
@@ -1657,38 +1657,38 @@ declare namespace spine {
     class Animation {
         protected constructor();
         getTimelines(): any;
-        hasTimeline(arg0: number): boolean;
+        hasTimeline(propertyId: number): boolean;
         getName(): any;
         getDuration(): number;
-        setDuration(arg0: number): void;
+        setDuration(value: number): void;
     }
     class AnimationState {
         protected constructor();
         getData(): spine.AnimationStateData | null;
         addAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean, delay: number): any;
         addAnimation(trackIndex: number, name: any, loop: boolean, delay: number): any;
-        setEmptyAnimations(arg0: number): void;
+        setEmptyAnimations(mixDuration: number): void;
         getCurrent(trackIndex: number): spine.TrackEntry | null;
         enableQueue(): void;
         clearTracks(): void;
         update(deltaTime: number): void;
         disableQueue(): void;
-        setEmptyAnimation(arg0: number, arg1: number): spine.TrackEntry | null;
+        setEmptyAnimation(trackIndex: number, mixDuration: number): spine.TrackEntry | null;
         setTimeScale(scale: number): void;
         getTracks(): any;
         clearTrack(trackIndex: number): void;
         setAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean): any;
         setAnimation(trackIndex: number, name: any, loop: boolean): any;
-        addEmptyAnimation(arg0: number, arg1: number, arg2: number): spine.TrackEntry | null;
+        addEmptyAnimation(trackIndex: number, mixDuration: number, delay: number): spine.TrackEntry | null;
         getTimeScale(): number;
     }
     class AnimationStateData {
         protected constructor();
-        getMix(arg0: spine.Animation | null, arg1: spine.Animation | null): number;
+        getMix(from: spine.Animation | null, to: spine.Animation | null): number;
         getDefaultMix(): number;
         setMix(fromAnimation: spine.Animation | null, toAnimation: spine.Animation | null, duration: number): any;
         setMix(fromAnimation: any, toAnimation: any, duration: number): void;
-        setDefaultMix(arg0: number): void;
+        setDefaultMix(value: number): void;
         getSkeletonData(): spine.SkeletonData | null;
     }
     class AttachUtilBase {
@@ -1715,10 +1715,10 @@ declare namespace spine {
     }
     class Bone {
         protected constructor();
-        setD(arg0: number): void;
-        setAppliedRotation(arg0: number): void;
-        setAScaleY(arg0: number): void;
-        setAScaleX(arg0: number): void;
+        setD(v: number): void;
+        setAppliedRotation(v: number): void;
+        setAScaleY(v: number): void;
+        setAScaleX(v: number): void;
         getB(): number;
         getC(): number;
         getD(): number;
@@ -1726,8 +1726,8 @@ declare namespace spine {
         getX(): number;
         getY(): number;
         getChildren(): any;
-        setWorldX(arg0: number): void;
-        setAppliedValid(arg0: boolean): void;
+        setWorldX(v: number): void;
+        setAppliedValid(v: boolean): void;
         getRotation(): number;
         getAShearX(): number;
         getAShearY(): number;
@@ -1740,33 +1740,33 @@ declare namespace spine {
         getWorldToLocalRotationY(): number;
         getAScaleX(): number;
         getA(): number;
-        setRotation(arg0: number): void;
+        setRotation(v: number): void;
         getAX(): number;
         getData(): any;
-        setShearX(arg0: number): void;
-        setShearY(arg0: number): void;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
-        setA(arg0: number): void;
-        setB(arg0: number): void;
+        setShearX(v: number): void;
+        setShearY(v: number): void;
+        setScaleY(v: number): void;
+        setScaleX(v: number): void;
+        setA(v: number): void;
+        setB(v: number): void;
         getAScaleY(): number;
         getWorldScaleX(): number;
         getWorldRotationX(): number;
         getShearX(): number;
         update(): void;
         getShearY(): number;
-        setAShearX(arg0: number): void;
-        setAShearY(arg0: number): void;
-        setActive(arg0: boolean): void;
-        setC(arg0: number): void;
-        setWorldY(arg0: number): void;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setAX(arg0: number): void;
-        setAY(arg0: number): void;
+        setAShearX(v: number): void;
+        setAShearY(v: number): void;
+        setActive(value: boolean): void;
+        setC(v: number): void;
+        setWorldY(v: number): void;
+        setX(v: number): void;
+        setY(v: number): void;
+        setAX(v: number): void;
+        setAY(v: number): void;
         isActive(): boolean;
         getAY(): number;
-        rotateWorld(arg0: number): void;
+        rotateWorld(degrees: number): void;
         getParent(): spine.Bone | null;
         getAppliedRotation(): number;
         updateWorldTransform(): void;
@@ -1775,7 +1775,7 @@ declare namespace spine {
         getWorldX(): number;
         getSkeleton(): any;
         static isYDown(): boolean;
-        static setYDown(arg0: boolean): void;
+        static setYDown(value: boolean): void;
     }
     class BoneData {
         protected constructor();
@@ -1788,20 +1788,20 @@ declare namespace spine {
         getScaleX(): number;
         getLength(): number;
         getName(): any;
-        setLength(arg0: number): void;
-        setRotation(arg0: number): void;
-        setShearX(arg0: number): void;
-        setShearY(arg0: number): void;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
+        setLength(value: number): void;
+        setRotation(value: number): void;
+        setShearX(value: number): void;
+        setShearY(value: number): void;
+        setScaleY(value: number): void;
+        setScaleX(value: number): void;
         getShearX(): number;
         getShearY(): number;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setSkinRequired(arg0: boolean): void;
+        setX(value: number): void;
+        setY(value: number): void;
+        setSkinRequired(value: boolean): void;
         getParent(): spine.BoneData | null;
         getTransformMode(): number;
-        setTransformMode(arg0: number): void;
+        setTransformMode(value: number): void;
     }
     class BoundingBoxAttachment extends spine.VertexAttachment {
         protected constructor();
@@ -1834,9 +1834,9 @@ declare namespace spine {
     }
     class ConstraintData {
         protected constructor();
-        setOrder(arg0: number): void;
+        setOrder(value: number): void;
         getName(): any;
-        setSkinRequired(arg0: boolean): void;
+        setSkinRequired(value: boolean): void;
         getOrder(): number;
         isSkinRequired(): boolean;
     }
@@ -1872,13 +1872,13 @@ declare namespace spine {
         getStringValue(): any;
         getTime(): number;
         getBalance(): number;
-        setFloatValue(arg0: number): void;
-        setIntValue(arg0: number): void;
+        setFloatValue(value: number): void;
+        setIntValue(value: number): void;
         getVolume(): number;
-        setBalance(arg0: number): void;
+        setBalance(value: number): void;
         getData(): any;
-        setStringValue(arg0: any): void;
-        setVolume(arg0: number): void;
+        setStringValue(value: any): void;
+        setVolume(value: number): void;
     }
     class EventData {
         protected constructor();
@@ -1887,14 +1887,14 @@ declare namespace spine {
         getStringValue(): any;
         getFloatValue(): number;
         getName(): any;
-        setFloatValue(arg0: number): void;
-        setIntValue(arg0: number): void;
+        setFloatValue(value: number): void;
+        setIntValue(value: number): void;
         getVolume(): number;
-        setBalance(arg0: number): void;
-        setVolume(arg0: number): void;
-        setStringValue(arg0: any): void;
+        setBalance(value: number): void;
+        setVolume(value: number): void;
+        setStringValue(value: any): void;
         getBalance(): number;
-        setAudioPath(arg0: any): void;
+        setAudioPath(value: any): void;
     }
     class EventTimeline extends spine.Timeline {
         protected constructor();
@@ -1909,20 +1909,20 @@ declare namespace spine {
         getMix(): number;
         getStretch(): boolean;
         getCompress(): boolean;
-        setStretch(arg0: boolean): void;
-        setActive(arg0: boolean): void;
+        setStretch(value: boolean): void;
+        setActive(value: boolean): void;
         getBones(): any;
-        setTarget(arg0: spine.Bone | null): void;
-        setBendDirection(arg0: number): void;
+        setTarget(value: spine.Bone | null): void;
+        setBendDirection(value: number): void;
         update(): void;
         getTarget(): spine.Bone | null;
-        setCompress(arg0: boolean): void;
+        setCompress(value: boolean): void;
         getBendDirection(): number;
         getOrder(): number;
         getSoftness(): number;
         setMix(fromAnimation: number): void;
         getData(): any;
-        setSoftness(arg0: number): void;
+        setSoftness(value: number): void;
         isActive(): boolean;
     }
     class IkConstraintData extends spine.ConstraintData {
@@ -2011,12 +2011,12 @@ declare namespace spine {
     }
     class PathConstraint {
         protected constructor();
-        setSpacing(arg0: number): void;
-        setRotateMix(arg0: number): void;
+        setSpacing(value: number): void;
+        setRotateMix(value: number): void;
         getRotateMix(): number;
-        setActive(arg0: boolean): void;
+        setActive(value: boolean): void;
         getBones(): any;
-        setTarget(arg0: spine.Slot | null): void;
+        setTarget(value: spine.Slot | null): void;
         getTranslateMix(): number;
         update(): void;
         getTarget(): spine.Slot | null;
@@ -2024,10 +2024,10 @@ declare namespace spine {
         getOrder(): number;
         isActive(): boolean;
         apply(): void;
-        setPosition(arg0: number): void;
+        setPosition(value: number): void;
         getData(): any;
         getPosition(): number;
-        setTranslateMix(arg0: number): void;
+        setTranslateMix(value: number): void;
     }
     class PathConstraintData extends spine.ConstraintData {
         protected constructor();
@@ -2138,13 +2138,13 @@ declare namespace spine {
         setToSetupPose(): void;
         getSkin(): spine.Skin | null;
         getX(): number;
-        findTransformConstraint(arg0: any): spine.TransformConstraint | null;
+        findTransformConstraint(name: any): spine.TransformConstraint | null;
         setAttachment(slotName: any, attachmentName: any): void;
-        findIkConstraint(arg0: any): spine.IkConstraint | null;
+        findIkConstraint(name: any): spine.IkConstraint | null;
         setBonesToSetupPose(): void;
         getScaleY(): number;
         getScaleX(): number;
-        findBoneIndex(arg0: any): number;
+        findBoneIndex(name: any): number;
         setSlotsToSetupPose(): void;
         getDrawOrder(): any;
         getTime(): number;
@@ -2152,30 +2152,30 @@ declare namespace spine {
         getIkConstraints(): any;
         getData(): spine.SkeletonData | null;
         getUpdateCacheList(): any;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
+        setScaleY(value: number): void;
+        setScaleX(value: number): void;
         getPathConstraints(): any;
         getSlots(): any;
         printUpdateCache(): void;
         update(deltaTime: number): void;
         getAttachment(slotName: number, attachmentName: any): spine.Attachment | null;
         getAttachment(slotName: any, attachmentName: any): spine.Attachment | null;
-        setTime(arg0: number): void;
-        setPosition(arg0: number, arg1: number): void;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
+        setTime(value: number): void;
+        setPosition(x: number, y: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
         findBone(boneName: any): spine.Bone | null;
         getY(): number;
         getBones(): any;
         getRootBone(): spine.Bone | null;
         updateCache(): void;
-        findSlotIndex(arg0: any): number;
+        findSlotIndex(name: any): number;
         getTransformConstraints(): any;
         setSkin(skinName: spine.Skin | null): void;
         setSkin(skinName: any): void;
         findSlot(slotName: any): spine.Slot | null;
         updateWorldTransform(): void;
-        findPathConstraint(arg0: any): spine.PathConstraint | null;
+        findPathConstraint(name: any): spine.PathConstraint | null;
     }
     /** The base of `spine.SkeletonAnimation` in the prototype chain, with no script name: no path from the global object reaches its class (its constructor's name is "Skeleton"). A type only. @scriptName Skeleton */
     interface SkeletonRenderer {
@@ -2185,7 +2185,7 @@ declare namespace spine {
         initWithUUID(uuid: string): void;
         setAttachUtil(attachUtil: spine.AttachUtilBase | null): void;
         setOpacityModifyRGB(value: boolean): void;
-        paused(arg0: boolean): void;
+        paused(value: boolean): void;
         setAttachment(slotName: string, attachmentName: string): boolean;
         setBonesToSetupPose(): void;
         onEnable(): void;
@@ -2219,8 +2219,8 @@ declare namespace spine {
         findSlot(slotName: string): spine.Slot | null;
         updateWorldTransform(): void;
         getSkeleton(): spine.Skeleton | null;
-        setVertexEffectDelegate(arg0: spine.VertexEffectDelegate | null): void;
-        updateRegion(arg0: string, arg1: middleware.Texture2D | null, arg2: any, arg3: any, arg4: any, arg5: number): any;
+        setVertexEffectDelegate(effectDelegate: spine.VertexEffectDelegate | null): void;
+        updateRegion(attachmentName: string, texture: middleware.Texture2D | null, rect: any, untrimmed: any, offset: any, degrees: number): any;
     }
     interface SkeletonAnimation extends spine.SkeletonRenderer {}
     class SkeletonAnimation {
@@ -2260,14 +2260,14 @@ declare namespace spine {
     class SkeletonBounds {
         protected constructor();
         getHeight(): number;
-        aabbintersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number): boolean;
+        aabbintersectsSegment(x1: number, y1: number, x2: number, y2: number): boolean;
         getWidth(): number;
-        aabbcontainsPoint(arg0: number, arg1: number): boolean;
+        aabbcontainsPoint(x: number, y: number): boolean;
         intersectsSegment(arg0: spine.Polygon | null, arg1: number, arg2: number, arg3: number, arg4: number): any;
         intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number): spine.BoundingBoxAttachment | null;
         containsPoint(arg0: spine.Polygon | null, arg1: number, arg2: number): any;
         containsPoint(arg0: number, arg1: number): spine.BoundingBoxAttachment | null;
-        getPolygon(arg0: spine.BoundingBoxAttachment | null): spine.Polygon | null;
+        getPolygon(attachment: spine.BoundingBoxAttachment | null): spine.Polygon | null;
     }
     class SkeletonCacheAnimation {
         constructor(uuid: string, isShare: boolean);
@@ -2275,7 +2275,7 @@ declare namespace spine {
         setTimeScale(scale: number): void;
         findAnimation(name: string): spine.Animation | null;
         setAttachUtil(attachUtil: spine.CacheModeAttachUtil | null): void;
-        paused(arg0: boolean): void;
+        paused(value: boolean): void;
         setAttachment(slotName: string, attachmentName: string): boolean;
         setAnimation(trackIndex: string, name: boolean): void;
         setBonesToSetupPose(): void;
@@ -2307,53 +2307,53 @@ declare namespace spine {
     }
     class SkeletonCacheMgr {
         protected constructor();
-        removeSkeletonCache(arg0: string): void;
-        buildSkeletonCache(arg0: string): any;
+        removeSkeletonCache(uuid: string): void;
+        buildSkeletonCache(uuid: string): any;
         static destroyInstance(): void;
         static getInstance(): spine.SkeletonCacheMgr | null;
     }
     class SkeletonData {
         protected constructor();
-        findEvent(arg0: any): spine.EventData | null;
+        findEvent(name: any): spine.EventData | null;
         findAnimation(name: any): spine.Animation | null;
         getX(): number;
-        findTransformConstraint(arg0: any): spine.TransformConstraintData | null;
-        setFps(arg0: number): void;
-        findIkConstraint(arg0: any): spine.IkConstraintData | null;
+        findTransformConstraint(name: any): spine.TransformConstraintData | null;
+        setFps(value: number): void;
+        findIkConstraint(name: any): spine.IkConstraintData | null;
         getFps(): number;
         getSkins(): any;
-        setWidth(arg0: number): void;
-        setVersion(arg0: any): void;
-        setHash(arg0: any): void;
-        findBoneIndex(arg0: any): number;
+        setWidth(value: number): void;
+        setVersion(value: any): void;
+        setHash(value: any): void;
+        findBoneIndex(name: any): number;
         getDefaultSkin(): spine.Skin | null;
         getHeight(): number;
-        setDefaultSkin(arg0: spine.Skin | null): void;
+        setDefaultSkin(value: spine.Skin | null): void;
         getHash(): any;
         getAnimations(): any;
-        setImagesPath(arg0: any): void;
+        setImagesPath(value: any): void;
         getIkConstraints(): any;
         getImagesPath(): any;
         getEvents(): any;
         findBone(boneName: any): spine.BoneData | null;
-        setName(arg0: any): void;
+        setName(value: any): void;
         getPathConstraints(): any;
         getAudioPath(): any;
         getVersion(): any;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setHeight(arg0: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
+        setHeight(value: number): void;
         getWidth(): number;
         getSlots(): any;
-        findSkin(arg0: any): spine.Skin | null;
+        findSkin(name: any): spine.Skin | null;
         getY(): number;
         getBones(): any;
-        findPathConstraintIndex(arg0: any): number;
-        findSlotIndex(arg0: any): number;
+        findPathConstraintIndex(name: any): number;
+        findSlotIndex(name: any): number;
         getTransformConstraints(): any;
         findSlot(slotName: any): spine.SlotData | null;
-        setAudioPath(arg0: any): void;
-        findPathConstraint(arg0: any): spine.PathConstraintData | null;
+        setAudioPath(value: any): void;
+        findPathConstraint(name: any): spine.PathConstraintData | null;
         getName(): any;
     }
     class SkeletonDataMgr {
@@ -2363,21 +2363,21 @@ declare namespace spine {
     }
     class Skin {
         protected constructor();
-        findNamesForSlot(arg0: number, arg1: any): void;
+        findNamesForSlot(slotIndex: number, names: any): void;
         getConstraints(): any;
-        removeAttachment(arg0: number, arg1: any): void;
+        removeAttachment(slotIndex: number, name: any): void;
         getBones(): any;
         getName(): any;
         getAttachment(slotName: number, attachmentName: any): spine.Attachment | null;
-        addSkin(arg0: spine.Skin | null): void;
-        setAttachment(slotName: number, attachmentName: any, arg2: spine.Attachment | null): void;
-        copySkin(arg0: spine.Skin | null): void;
-        findAttachmentsForSlot(arg0: number, arg1: any): void;
+        addSkin(other: spine.Skin | null): void;
+        setAttachment(arg0: number, arg1: any, arg2: spine.Attachment | null): void;
+        copySkin(other: spine.Skin | null): void;
+        findAttachmentsForSlot(slotIndex: number, attachments: any): void;
     }
     class Slot {
         protected constructor();
         getBone(): any;
-        setAttachmentTime(arg0: number): void;
+        setAttachmentTime(time: number): void;
         getDarkColor(): any;
         getColor(): any;
         setToSetupPose(): void;
@@ -2396,11 +2396,11 @@ declare namespace spine {
         getAttachmentName(): any;
         getColor(): any;
         getName(): any;
-        setBlendMode(arg0: number): void;
+        setBlendMode(value: number): void;
         getBlendMode(): number;
         hasDarkColor(): boolean;
-        setHasDarkColor(arg0: boolean): void;
-        setAttachmentName(arg0: any): void;
+        setHasDarkColor(value: boolean): void;
+        setAttachmentName(value: any): void;
         getBoneData(): any;
     }
     class SwirlVertexEffect extends spine.VertexEffect {
@@ -2428,31 +2428,31 @@ declare namespace spine {
         getAttachmentThreshold(): number;
         setTimeScale(scale: number): void;
         getMixDuration(): number;
-        setAnimationEnd(arg0: number): void;
-        setEventThreshold(arg0: number): void;
+        setAnimationEnd(value: number): void;
+        setEventThreshold(value: number): void;
         getMixingTo(): spine.TrackEntry | null;
-        setTrackEnd(arg0: number): void;
+        setTrackEnd(value: number): void;
         getMixBlend(): number;
         getTrackEnd(): number;
-        setDelay(arg0: number): void;
+        setDelay(value: number): void;
         getAnimationEnd(): number;
-        setAttachmentThreshold(arg0: number): void;
-        setMixTime(arg0: number): void;
+        setAttachmentThreshold(value: number): void;
+        setMixTime(value: number): void;
         isComplete(): boolean;
         getMixingFrom(): spine.TrackEntry | null;
-        setAlpha(arg0: number): void;
+        setAlpha(value: number): void;
         getDrawOrderThreshold(): number;
         getMixTime(): number;
-        setTrackTime(arg0: number): void;
-        setMixDuration(arg0: number): void;
+        setTrackTime(value: number): void;
+        setMixDuration(value: number): void;
         resetRotationDirections(): void;
-        setHoldPrevious(arg0: boolean): void;
+        setHoldPrevious(value: boolean): void;
         getLoop(): boolean;
         getTrackTime(): number;
         getAnimationStart(): number;
         getAnimationLast(): number;
-        setAnimationStart(arg0: number): void;
-        setLoop(arg0: boolean): void;
+        setAnimationStart(value: number): void;
+        setLoop(value: boolean): void;
         getTrackIndex(): number;
         getTimeScale(): number;
         getDelay(): number;
@@ -2460,30 +2460,30 @@ declare namespace spine {
         getHoldPrevious(): boolean;
         getAnimationTime(): number;
         getEventThreshold(): number;
-        setDrawOrderThreshold(arg0: number): void;
-        setAnimationLast(arg0: number): void;
+        setDrawOrderThreshold(value: number): void;
+        setAnimationLast(value: number): void;
         getAlpha(): number;
-        setMixBlend(arg0: number): void;
+        setMixBlend(value: number): void;
     }
     class TransformConstraint {
         protected constructor();
-        setActive(arg0: boolean): void;
+        setActive(value: boolean): void;
         getScaleMix(): number;
-        setRotateMix(arg0: number): void;
+        setRotateMix(value: number): void;
         getRotateMix(): number;
         getBones(): any;
-        setTarget(arg0: spine.Bone | null): void;
+        setTarget(value: spine.Bone | null): void;
         getTranslateMix(): number;
-        setShearMix(arg0: number): void;
+        setShearMix(value: number): void;
         update(): void;
         getTarget(): spine.Bone | null;
-        setScaleMix(arg0: number): void;
+        setScaleMix(value: number): void;
         getOrder(): number;
         getShearMix(): number;
         apply(): void;
         getData(): any;
         isActive(): boolean;
-        setTranslateMix(arg0: number): void;
+        setTranslateMix(value: number): void;
     }
     class TransformConstraintData extends spine.ConstraintData {
         protected constructor();
@@ -2535,9 +2535,9 @@ declare namespace spine {
     class VertexEffectDelegate {
         constructor();
         getEffectType(): string;
-        initSwirlWithPowOut(arg0: number, arg1: number): spine.SwirlVertexEffect | null;
-        initSwirlWithPow(arg0: number, arg1: number): spine.SwirlVertexEffect | null;
-        initJitter(arg0: number, arg1: number): spine.JitterVertexEffect | null;
+        initSwirlWithPowOut(radius: number, power: number): spine.SwirlVertexEffect | null;
+        initSwirlWithPow(radius: number, power: number): spine.SwirlVertexEffect | null;
+        initJitter(jitterX: number, jitterY: number): spine.JitterVertexEffect | null;
         getSwirlVertexEffect(): spine.SwirlVertexEffect | null;
         getVertexEffect(): spine.VertexEffect | null;
         getJitterVertexEffect(): spine.JitterVertexEffect | null;

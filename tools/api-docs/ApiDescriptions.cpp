@@ -592,10 +592,14 @@ std::vector<std::string> ApiDescriptions::argumentNamesOf(const std::string& pat
         if (path == entry.path) found = &entry;
         if (found == nullptr && shared == entry.path) found = &entry;
     }
+    return found != nullptr ? namesIn(found->names) : std::vector<std::string>();
+}
+
+std::vector<std::string> ApiDescriptions::namesIn(const char* list) {
     std::vector<std::string> names;
-    if (found == nullptr) return names;
-    std::istringstream list(found->names);
-    for (std::string name; std::getline(list, name, ',');) {
+    if (list == nullptr) return names;
+    std::istringstream items(list);
+    for (std::string name; std::getline(items, name, ',');) {
         const size_t first = name.find_first_not_of(' ');
         if (first != std::string::npos) names.push_back(name.substr(first));
     }

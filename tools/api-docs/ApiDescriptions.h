@@ -25,6 +25,8 @@ public:
     // path or, for a name many classes of a namespace bind alike, "spine.*.setAnimation".
     // Empty when none are given: the arguments are then argN.
     static std::vector<std::string> argumentNamesOf(const std::string& path);
+    // "filePath, loop" as a list of names.
+    static std::vector<std::string> namesIn(const char* list);
 
     // A handler property the runtime calls on an object of a class ("onload"): the bindings
     // look these up by name when something happens, so no table row describes them.

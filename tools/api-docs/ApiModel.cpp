@@ -137,6 +137,10 @@ void ApiModel::index(const ApiNamespace& space) {
     for (const ApiNamespace& child : space.children) index(child);
 }
 
+std::string ApiModel::nativeClassName(const ApiCatalog::ClassEntry& table) {
+    return unqualifiedNativeName(table.nativeType);
+}
+
 const ApiClass* ApiModel::findClass(const std::string& path) const {
     const auto found = _classAtPath.find(path);
     return found != _classAtPath.end() ? found->second : nullptr;

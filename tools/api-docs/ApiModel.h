@@ -51,6 +51,8 @@ public:
                                                        const ApiClass** owner) const;
     // The path of the table class of this script name, or "".
     std::string classPathNamed(const std::string& name) const;
+    // The unqualified name of the native class a table binds ("SkeletonRenderer"), or "".
+    static std::string nativeClassName(const bindings::ApiCatalog::ClassEntry& table);
     // The count of table classes no script path was found for (0 when all are placed).
     const std::vector<std::string>& unplacedTables() const { return _unplaced; }
 

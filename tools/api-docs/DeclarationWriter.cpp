@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/api-docs/ApiDescriptions.h"
+#include "tools/api-docs/NativeArgumentNames.h"
 
 namespace kite {
 namespace apidocs {
@@ -244,8 +245,15 @@ std::vector<std::string> DeclarationWriter::methodForms(const ApiModel& model, c
     const std::string path = cls.path + "." + member.name;
     std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
     if (!forms.empty()) return forms;
-    const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
-    for (const ApiCatalog::Form& form : member.forms) forms.push_back(signatureOf(model, form, true, names));
+    std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
+    if (names.empty() && cls.table != nullptr) {
+        names = ApiDescriptions::namesIn(NativeArgumentNames::find(ApiModel::nativeClassName(*cls.table) + "." + member.name));
+    }
+    for (const ApiCatalog::Form& form : member.forms) {
+        // Fewer names than arguments: the names belong to another operation than this form's.
+        const bool fits = names.size() >= form.arguments.size();
+        forms.push_back(signatureOf(model, form, true, fits ? names : std::vector<std::string>()));
+    }
     return forms;
 }
 
