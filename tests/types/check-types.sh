@@ -1,7 +1,7 @@
 #!/bin/bash
 # The generated script API and its TypeScript declarations, checked three ways:
-#   check-types.sh generated KITE_API_DOCS   the committed reference and declarations are what
-#                                             the tables make now
+#   check-types.sh generated KITE_API_DOCS   the committed reference, declarations and native argument
+#                                             names are what the tables and headers make now
 #   check-types.sh example                    the typed example game compiles against them
 #   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared, and
 #                                             every declared class has the run's prototype chain
@@ -50,6 +50,11 @@ JSON
 
 case "${1:-}" in
   generated)
+    "$root/tools/api-docs/native-argument-names.py" >"$scratch/NativeArgumentNames.cpp" || exit 1
+    diff -u "$root/tools/api-docs/NativeArgumentNames.cpp" "$scratch/NativeArgumentNames.cpp" || {
+      echo "the native argument names differ from the headers': run tools/api-docs/native-argument-names.py" >&2
+      exit 1
+    }
     "$2" "$scratch" >/dev/null || exit 1
     diff -ru "$root/docs/script-api" "$scratch/docs/script-api" &&
       diff -u "$root/types/kite.d.ts" "$scratch/types/kite.d.ts" || {
