@@ -874,7 +874,8 @@ declare namespace gfx {
         _bytesPerIndex: number;
         readonly _bytes: number;
         _numIndices: number;
-        self(...args: any[]): number;
+        /** A number that is the same for the same native buffer. */
+        self(...ignored: unknown[]): number;
     }
     class Program extends gfx.GraphicsHandle {
         constructor();
@@ -920,7 +921,8 @@ declare namespace gfx {
         _usage: number;
         readonly _bytes: number;
         _numVertices: number;
-        self(...args: any[]): number;
+        /** A number that is the same for the same native buffer. */
+        self(...ignored: unknown[]): number;
     }
     class VertexFormatNative {
         constructor(arg0: any[]);
@@ -1190,7 +1192,7 @@ declare namespace jsb {
         render(): void;
         setJsComponent(component: object): void;
         getJsComponent(): object;
-        ctor(...args: any[]): void;
+        ctor(): void;
         init(component: any): any;
         /** Where each field of the shared `_cfg` record lies. */
         static _cfgFields: { [field: string]: { type: string; offset: number; size: number } };
@@ -1244,7 +1246,8 @@ declare namespace jsb {
         currentTime(): number;
         setFrame(x: number, y: number, width: number, height: number): void;
         setVisible(visible: boolean): void;
-        destroy(...args: any[]): void;
+        /** Removes the player and its view. */
+        destroy(...ignored: unknown[]): void;
     }
     class WebView {
         constructor();
@@ -1274,7 +1277,8 @@ declare namespace jsb {
         setOnDidFinishLoading(arg0: any): void;
         getOnDidFinishLoading(): void;
         static create(): jsb.WebView | null;
-        destroy(...args: any[]): void;
+        /** Removes the web view. */
+        destroy(...ignored: unknown[]): void;
     }
 }
 /** The shared vertex buffers and textures of Spine and DragonBones. */
@@ -1341,7 +1345,7 @@ declare namespace middleware {
         setEndColor(r: number, g: number, b: number, a: number): void;
         setFinishedCallback(arg0: any): void;
         setStopCallback(arg0: any): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class Texture2D {
         constructor();
@@ -1385,7 +1389,7 @@ declare namespace renderer {
         updateEffect(index: number, effect: renderer.EffectBase | null): void;
         updateIndicesRange(arg0: number, arg1: number, arg2: number): void;
         ignoreOpacityFlag(): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class AssemblerBase {
         constructor();
@@ -1394,12 +1398,12 @@ declare namespace renderer {
         setUseModel(useModel: boolean): void;
         isDirty(flag: number): boolean;
         setDirty(flags: any): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class AssemblerSprite extends renderer.Assembler {
         constructor();
         setLocalData(local: any): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class Base {
         constructor();
@@ -1454,7 +1458,7 @@ declare namespace renderer {
         clearEffect(): void;
         updateEffect(index: number, effect: renderer.EffectBase | null): any;
         updateIABuffer(arg0: number, arg1: gfx.VertexBuffer | null, arg2: gfx.IndexBuffer | null): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class EffectBase {
         protected constructor();
@@ -1545,7 +1549,7 @@ declare namespace renderer {
         setClearSubHandle(clearHandle: renderer.Assembler | null): void;
         getMaskInverted(): boolean;
         setRenderSubHandle(arg0: renderer.Assembler | null): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class MemPool {
         constructor();
@@ -1556,7 +1560,7 @@ declare namespace renderer {
         constructor();
         setNode(arg0: renderer.NodeProxy | null): void;
         updateIAData(arg0: number, arg1: gfx.VertexFormatNative | null, arg2: any, arg3: any): any;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class NodeMemPool extends renderer.MemPool {
         constructor();
@@ -1583,7 +1587,7 @@ declare namespace renderer {
         setTrailVertexFormat(arg0: gfx.VertexFormatNative | null): void;
         setParticleSpace(arg0: number): void;
         setTrailModuleEnable(arg0: boolean): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class ProgramLib {
         constructor(device: gfx.Device | null, templates: { name: string; vert: string; frag: string }[]);
@@ -1618,25 +1622,25 @@ declare namespace renderer {
     }
     class SimpleSprite2D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class SimpleSprite3D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class SlicedSprite2D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class SlicedSprite3D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class TiledMapAssembler extends renderer.Assembler {
         constructor();
         updateNodes(arg0: number, arg1: string[]): void;
         clearNodes(arg0: number): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class View {
         constructor();
@@ -2249,7 +2253,7 @@ declare namespace spine {
         clearTracks(): void;
         setTrackEndListener(arg0: spine.TrackEntry | null, arg1: any): void;
         setStartListener(arg0: any): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
         static createWithBinaryFile(arg0: string, arg1: string): spine.SkeletonAnimation | null;
         static createWithBinaryFile(arg0: string, arg1: string, arg2: number): spine.SkeletonAnimation | null;
         static create(): spine.SkeletonAnimation | null;

@@ -81,7 +81,10 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
             written.insert("static " + member.name);
             break;
         case ApiCatalog::MemberKind::ScriptCtor:
-            out << pad << "ctor(...args: any[]): void;\n";
+            // It makes the native object as the constructor does, from the same arguments.
+            for (const std::string& form : DeclarationWriter::constructorForms(model, cls)) {
+                out << pad << "ctor" << form << ": void;\n";
+            }
             written.insert("ctor");
             break;
     }
@@ -126,18 +129,13 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
         out << pad << (top ? "declare class " : "class ") << cls.name;
         if (!cls.parentPath.empty() && (parent == nullptr || !parent->hidden)) out << " extends " << cls.parentPath;
         out << " {\n";
-        const std::vector<std::string> described = ApiDescriptions::signaturesOf(cls.path + ".constructor");
-        if (!described.empty()) {
-            for (const std::string& form : described) out << inner << "constructor" << form << ";\n";
-        } else if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
-            const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(cls.path + ".constructor");
-            for (const ApiCatalog::Form& form : cls.table->constructorForms) {
-                out << inner << "constructor" << DeclarationWriter::signatureOf(model, form, false, names) << ";\n";
-            }
-        } else if (cls.table != nullptr) {
+        if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::None &&
+            ApiDescriptions::signaturesOf(cls.path + ".constructor").empty()) {
             out << inner << "protected constructor();\n";
         } else {
-            out << inner << "constructor(...args: any[]);\n";
+            for (const std::string& form : DeclarationWriter::constructorForms(model, cls)) {
+                out << inner << "constructor" << form << ";\n";
+            }
         }
     }
     std::vector<const ApiCatalog::ClassEntry*> tables = cls.addedRows;
@@ -234,6 +232,18 @@ std::string DeclarationWriter::signatureOf(const ApiModel& model, const ApiCatal
     text += ")";
     if (withResult) text += ": " + model.typeOf(form.result);
     return text;
+}
+
+std::vector<std::string> DeclarationWriter::constructorForms(const ApiModel& model, const ApiClass& cls) {
+    const std::string path = cls.path + ".constructor";
+    std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
+    if (!forms.empty()) return forms;
+    if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
+        const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
+        for (const ApiCatalog::Form& form : cls.table->constructorForms) forms.push_back(signatureOf(model, form, false, names));
+    }
+    if (forms.empty()) forms.push_back("(...args: any[])");
+    return forms;
 }
 
 bool DeclarationWriter::isCallSignature(const std::string& text) {

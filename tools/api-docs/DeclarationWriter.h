@@ -21,6 +21,8 @@ public:
     // signatures of its path where the descriptions give them, else its count forms.
     static std::vector<std::string> methodForms(const ApiModel& model, const ApiClass& cls,
                                                 const bindings::ApiCatalog::Member& member);
+    // The parameter lists of the class's constructor, one overload each ("(url: string)").
+    static std::vector<std::string> constructorForms(const ApiModel& model, const ApiClass& cls);
     // Whether a described signature is a call's ("(x: number): void") rather than a type.
     static bool isCallSignature(const std::string& text);
     // A property's declared type: the described one, else the table's.

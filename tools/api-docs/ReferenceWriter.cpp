@@ -70,8 +70,10 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
             writeRow(out, member.name + " = " + std::to_string(member.value), "constant", "number", meaning);
             break;
         case ApiCatalog::MemberKind::ScriptCtor:
-            writeRow(out, "ctor(...args)", "any", "script subclasses (`extend`)",
-                     "Makes the native object of a script subclass's instance.");
+            for (const std::string& form : DeclarationWriter::constructorForms(model, cls)) {
+                writeRow(out, "ctor" + form + ": void", "as the constructor", "script subclasses (`extend`)",
+                         "Makes the native object of a script subclass's instance, from the constructor's arguments.");
+            }
             break;
     }
 }
