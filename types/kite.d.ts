@@ -18,7 +18,7 @@ declare function __getPlatform(): number;
 /** Nothing; kept for the adapters that call it. */
 declare function __getVersion(): void;
 /** Whether the object still has its native object. */
-declare function __isObjectValid(object: any): boolean;
+declare function __isObjectValid(object: unknown): boolean;
 /** The engine's own collection, which forceGC calls. */
 declare function __jsb_gc__(): void;
 /** Restarts the script machine after this frame: both start scripts run again. */
@@ -32,7 +32,7 @@ declare var innerHeight: number;
 /** The width of the screen in points (also `window.innerWidth`). */
 declare var innerWidth: number;
 /** Writes the values to the log, after "JS: ". */
-declare function log(...values: any[]): void;
+declare function log(...values: unknown[]): void;
 /** Runs the script file, again at every call, and gives its completion value: the value of its last expression statement, so a file that ends with `module.exports = ...` gives its exports. Typed as `KiteModules` names the path. */
 declare function require<P extends keyof KiteModules>(path: P): KiteModules[P];
 declare function require(path: string): any;
@@ -125,13 +125,13 @@ declare class WebSocket {
     static readonly CLOSED: number;
     readonly CLOSED: number;
     /** The connection is open. */
-    onopen: ((event: any) => void) | null;
+    onopen: ((event: { type: "open"; target: WebSocket }) => void) | null;
     /** A message arrived: text, or binary as an ArrayBuffer. */
-    onmessage: ((event: { data: string | ArrayBuffer }) => void) | null;
+    onmessage: ((event: { type: "message"; target: WebSocket; data: string | ArrayBuffer }) => void) | null;
     /** The connection failed. */
-    onerror: ((event: any) => void) | null;
+    onerror: ((event: { type: "error"; target: WebSocket }) => void) | null;
     /** The connection closed. */
-    onclose: ((event: any) => void) | null;
+    onclose: ((event: { type: "close"; target: WebSocket }) => void) | null;
 }
 /** HTTP(S) requests, as in browsers. */
 declare class XMLHttpRequest {
@@ -954,10 +954,10 @@ declare namespace jsb {
     function setDebugViewText(index: number, text: string): void;
     /** The frame rate the game asks for. */
     function setPreferredFramesPerSecond(fps: number): void;
-    /** Shows the text input box with the keyboard. */
-    function showInputBox(options: any): void;
-    /** Moves the text input box. */
-    function updateInputBoxRect(rect: any): void;
+    /** Shows the text input box with the keyboard; `jsb.onTextInput` hears what is typed. */
+    function showInputBox(options: { defaultValue: string; maxLength: number; multiple: boolean; confirmHold?: boolean; confirmType?: string; inputType?: string; originX?: number; originY?: number; width?: number; height?: number }): void;
+    /** Moves the text input box (the box stays above the keyboard on this platform). */
+    function updateInputBoxRect(x: number, y: number, width: number, height: number): void;
     /** A touch: its index among the touches of the event and where it is, in points from the top left (y downwards); `pageX` and `pageY` are `clientX` and `clientY`. */
     interface Touch { identifier: number; clientX: number; clientY: number; pageX: number; pageY: number }
     /** What `loadImage` calls back with when the image decoded: its texture and size in pixels. */

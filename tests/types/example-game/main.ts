@@ -49,6 +49,8 @@ spine.initSkeletonData('hero');
 const init: number = new renderer.EffectNative().init;
 // @ts-expect-error: the runtime's texImage2D takes the unpack alignment last
 __gl.texImage2D(0x0DE1, 0, 0x1908, 1, 1, 0, 0x1908, 0x1401, null);
+// @ts-expect-error: the input box's rectangle is four numbers, not an object
+jsb.updateInputBoxRect({ x: 0, y: 0, width: 100, height: 40 });
 jsb.loadImage('images/ball.png', (image) => {
     if (!image || !image.texture) return;
     const area: number = image.width * image.height;
