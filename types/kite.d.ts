@@ -348,27 +348,27 @@ declare namespace dragonBones {
     class Animation extends dragonBones.BaseObject {
         protected constructor();
         timeScale: number;
-        init(arg0: dragonBones.Armature | null): void;
-        gotoAndPlayByTime(arg0: string, arg1?: number, arg2?: number): dragonBones.AnimationState | null;
-        fadeIn(arg0: string, arg1?: number, arg2?: number, arg3?: number, arg4?: string, arg5?: number): dragonBones.AnimationState | null;
-        playConfig(arg0: any): dragonBones.AnimationState | null;
+        init(armature: dragonBones.Armature | null): void;
+        gotoAndPlayByTime(name: string, time?: number, playTimes?: number): dragonBones.AnimationState | null;
+        fadeIn(name: string, fadeInTime?: number, playTimes?: number, layer?: number, group?: string, fadeOutMode?: number): dragonBones.AnimationState | null;
+        playConfig(animationConfig: any): dragonBones.AnimationState | null;
         isCompleted(): boolean;
         play(animationName?: string, playTimes?: number): dragonBones.AnimationState | null;
-        getState(arg0: string): dragonBones.AnimationState | null;
-        stop(arg0: string): void;
+        getState(name: string): dragonBones.AnimationState | null;
+        stop(name: string): void;
         getLastAnimationName(): string;
         getLastAnimationState(): dragonBones.AnimationState | null;
         getAnimationNames(): string[];
-        advanceTime(arg0: number): void;
+        advanceTime(passedTime: number): void;
         isPlaying(): boolean;
-        gotoAndPlayByProgress(arg0: string, arg1?: number, arg2?: number): dragonBones.AnimationState | null;
+        gotoAndPlayByProgress(name: string, progress?: number, playTimes?: number): dragonBones.AnimationState | null;
         getAnimationConfig(): any;
         reset(): void;
-        hasAnimation(arg0: string): boolean;
-        gotoAndStopByTime(arg0: string, arg1?: number): dragonBones.AnimationState | null;
-        gotoAndStopByProgress(arg0: string, arg1?: number): dragonBones.AnimationState | null;
-        gotoAndPlayByFrame(arg0: string, arg1?: number, arg2?: number): dragonBones.AnimationState | null;
-        gotoAndStopByFrame(arg0: string, arg1?: number): dragonBones.AnimationState | null;
+        hasAnimation(name: string): boolean;
+        gotoAndStopByTime(name: string, time?: number): dragonBones.AnimationState | null;
+        gotoAndStopByProgress(name: string, progress?: number): dragonBones.AnimationState | null;
+        gotoAndPlayByFrame(name: string, frame?: number, playTimes?: number): dragonBones.AnimationState | null;
+        gotoAndStopByFrame(name: string, frame?: number): dragonBones.AnimationState | null;
         readonly animations: any;
     }
     class AnimationData {
@@ -400,53 +400,53 @@ declare namespace dragonBones {
         name: string;
         isCompleted(): boolean;
         play(): void;
-        fadeOut(arg0: number, arg1?: boolean): void;
+        fadeOut(fadeOutTime: number, pausePlayhead?: boolean): void;
         getName(): string;
         stop(): void;
-        setCurrentTime(arg0: number): void;
+        setCurrentTime(value: number): void;
         getCurrentTime(): number;
         getTotalTime(): number;
-        init(arg0: dragonBones.Armature | null, arg1: dragonBones.AnimationData | null, arg2: any): void;
+        init(armature: dragonBones.Armature | null, animationData: dragonBones.AnimationData | null, config: any): void;
         isFadeIn(): boolean;
-        addBoneMask(arg0: string, arg1?: boolean): void;
-        containsBoneMask(arg0: string): boolean;
+        addBoneMask(name: string, recursive?: boolean): void;
+        containsBoneMask(name: string): boolean;
         removeAllBoneMask(): void;
         getAnimationData(): dragonBones.AnimationData | null;
         isFadeComplete(): boolean;
-        advanceTime(arg0: number, arg1: number): void;
+        advanceTime(passedTime: number, cacheFrameRate: number): void;
         isPlaying(): boolean;
-        removeBoneMask(arg0: string, arg1?: boolean): void;
+        removeBoneMask(name: string, recursive?: boolean): void;
         getCurrentPlayTimes(): number;
         isFadeOut(): boolean;
     }
     class Armature extends dragonBones.BaseObject {
         protected constructor();
-        getBone(arg0: string): dragonBones.Bone | null;
+        getBone(name: string): dragonBones.Bone | null;
         getClock(): dragonBones.WorldClock | null;
         render(): void;
-        getSlot(arg0: string): dragonBones.Slot | null;
-        setClock(arg0: dragonBones.WorldClock | null): void;
-        _bufferAction(arg0: dragonBones.EventObject | null, arg1: boolean): void;
-        _addBone(arg0: dragonBones.Bone | null): void;
+        getSlot(name: string): dragonBones.Slot | null;
+        setClock(clock: dragonBones.WorldClock | null): void;
+        _bufferAction(action: dragonBones.EventObject | null, append: boolean): void;
+        _addBone(value: dragonBones.Bone | null): void;
         getAnimatable(): any;
         getName(): string;
         dispose(): void;
-        invalidUpdate(arg0?: string, arg1?: boolean): void;
+        invalidUpdate(boneName?: string, updateSlot?: boolean): void;
         getCacheFrameRate(): number;
         getFlipY(): boolean;
         getFlipX(): boolean;
-        intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4?: any, arg5?: any, arg6?: any): dragonBones.Slot | null;
+        intersectsSegment(xA: number, yA: number, xB: number, yB: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): dragonBones.Slot | null;
         setCacheFrameRate(arg0: number): void;
-        _addConstraint(arg0: any): void;
-        setFlipY(arg0: boolean): void;
-        setFlipX(arg0: boolean): void;
-        _addSlot(arg0: dragonBones.Slot | null): void;
-        advanceTime(arg0: number): void;
+        _addConstraint(value: any): void;
+        setFlipY(value: boolean): void;
+        setFlipX(value: boolean): void;
+        _addSlot(value: dragonBones.Slot | null): void;
+        advanceTime(passedTime: number): void;
         getAnimation(): dragonBones.Animation | null;
         getParent(): dragonBones.Slot | null;
         getArmatureData(): dragonBones.ArmatureData | null;
         getEventDispatcher(): any;
-        containsPoint(arg0: number, arg1: number): dragonBones.Slot | null;
+        containsPoint(x: number, y: number): dragonBones.Slot | null;
         getProxy(): any;
         getSlots(): any;
         getBones(): any;
@@ -467,26 +467,26 @@ declare namespace dragonBones {
         protected constructor();
         frameRate: number;
         name: string;
-        getBone(arg0: string): dragonBones.BoneData | null;
-        addAction(arg0: any, arg1: boolean): void;
-        setUserData(arg0: dragonBones.UserData | null): void;
-        getSlot(arg0: string): dragonBones.SlotData | null;
-        getSkin(arg0: string): dragonBones.SkinData | null;
-        setDefaultAnimation(arg0: dragonBones.AnimationData | null): void;
-        setType(arg0: number): void;
-        setParent(arg0: dragonBones.DragonBonesData | null): void;
+        getBone(name: string): dragonBones.BoneData | null;
+        addAction(value: any, isDefault: boolean): void;
+        setUserData(value: dragonBones.UserData | null): void;
+        getSlot(name: string): dragonBones.SlotData | null;
+        getSkin(name: string): dragonBones.SkinData | null;
+        setDefaultAnimation(value: dragonBones.AnimationData | null): void;
+        setType(value: number): void;
+        setParent(value: dragonBones.DragonBonesData | null): void;
         getDefaultSkin(): dragonBones.SkinData | null;
-        getMesh(arg0: string, arg1: string, arg2: string): any;
-        setDefaultSkin(arg0: dragonBones.SkinData | null): void;
+        getMesh(skinName: string, slotName: string, meshName: string): any;
+        setDefaultSkin(value: dragonBones.SkinData | null): void;
         getAnimationNames(): string[];
         getType(): number;
-        addConstraint(arg0: any): void;
+        addConstraint(value: any): void;
         getUserData(): dragonBones.UserData | null;
         getAABB(): any;
         getParent(): dragonBones.DragonBonesData | null;
         getDefaultAnimation(): dragonBones.AnimationData | null;
-        getAnimation(arg0: string): dragonBones.AnimationData | null;
-        getConstraint(arg0: string): any;
+        getAnimation(name: string): dragonBones.AnimationData | null;
+        getConstraint(name: string): any;
         sortBones(): void;
         readonly animations: any;
         readonly bones: any;
@@ -527,23 +527,23 @@ declare namespace dragonBones {
         getOffsetMode(): number;
         getParent(): dragonBones.Bone | null;
         getName(): string;
-        contains(arg0: dragonBones.Bone | null): boolean;
+        contains(value: dragonBones.Bone | null): boolean;
         update(cacheFrameIndex: number): void;
         updateByConstraint(): void;
         getVisible(): boolean;
-        init(arg0: dragonBones.BoneData | null, arg1: dragonBones.Armature | null): void;
+        init(data: dragonBones.BoneData | null, armature: dragonBones.Armature | null): void;
         invalidUpdate(): void;
-        setOffsetMode(arg0: number): void;
-        setVisible(arg0: boolean): void;
+        setOffsetMode(value: number): void;
+        setVisible(value: boolean): void;
         getBoneData(): dragonBones.BoneData | null;
     }
     class BoneData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
         parent: dragonBones.BoneData | null;
-        setParent(arg0: dragonBones.BoneData | null): void;
+        setParent(value: dragonBones.BoneData | null): void;
         getTransfrom(): any;
-        setUserData(arg0: dragonBones.UserData | null): void;
+        setUserData(value: dragonBones.UserData | null): void;
         getUserData(): dragonBones.UserData | null;
         getParent(): dragonBones.BoneData | null;
     }
@@ -552,10 +552,10 @@ declare namespace dragonBones {
         color: number;
         width: number;
         height: number;
-        intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4?: any, arg5?: any, arg6?: any): number;
-        containsPoint(arg0: number, arg1: number): boolean;
+        intersectsSegment(xA: number, yA: number, xB: number, yB: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
+        containsPoint(pX: number, pY: number): boolean;
         getType(): number;
-        setType(arg0: number): void;
+        setType(value: number): void;
     }
     class CacheModeAttachUtil extends dragonBones.AttachUtilBase {
         constructor();
@@ -563,18 +563,18 @@ declare namespace dragonBones {
     class DragonBonesData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
-        setUserData(arg0: dragonBones.UserData | null): void;
+        setUserData(value: dragonBones.UserData | null): void;
         getUserData(): dragonBones.UserData | null;
         getFrameIndices(): any;
-        getArmature(arg0: string): dragonBones.ArmatureData | null;
+        getArmature(name: string): dragonBones.ArmatureData | null;
         getArmatureNames(): string[];
-        addArmature(arg0: dragonBones.ArmatureData | null): void;
+        addArmature(value: dragonBones.ArmatureData | null): void;
         readonly armatureNames: string[];
     }
     class EllipseBoundingBoxData extends dragonBones.BoundingBoxData {
         constructor();
         static getTypeIndex(): number;
-        static ellipseIntersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8?: any, arg9?: any, arg10?: any): number;
+        static ellipseIntersectsSegment(xA: number, yA: number, xB: number, yB: number, xC: number, yC: number, widthH: number, heightH: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
     }
     class EventObject extends dragonBones.BaseObject {
         protected constructor();
@@ -648,17 +648,17 @@ declare namespace dragonBones {
         constructor();
         setTimeScale(scale: number): void;
         getSoundEventManager(): dragonBones.KiteArmatureDisplay | null;
-        render(arg0: number): void;
-        removeDragonBonesDataByUUID(arg0: string, arg1?: boolean): void;
-        update(arg0: number): void;
-        remove(arg0: dragonBones.Armature | null): void;
-        getTextureAtlasDataByIndex(arg0: string, arg1: number): dragonBones.TextureAtlasData | null;
+        render(dt: number): void;
+        removeDragonBonesDataByUUID(uuid: string, disposeData?: boolean): void;
+        update(dt: number): void;
+        remove(armature: dragonBones.Armature | null): void;
+        getTextureAtlasDataByIndex(name: string, index: number): dragonBones.TextureAtlasData | null;
         getDragonBones(): void;
         parseDragonBonesDataByPath(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
-        add(arg0: dragonBones.Armature | null): void;
+        add(armature: dragonBones.Armature | null): void;
         buildArmatureDisplay(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.KiteArmatureDisplay | null;
         stopSchedule(): void;
-        removeTextureAtlasDataByIndex(arg0: string, arg1: number): void;
+        removeTextureAtlasDataByIndex(name: string, index: number): void;
         getTimeScale(): number;
         static isInit(): boolean;
         static destroyFactory(): void;
@@ -672,7 +672,7 @@ declare namespace dragonBones {
     }
     class KiteTextureAtlasData extends dragonBones.TextureAtlasData {
         protected constructor();
-        setRenderTexture(arg0: middleware.Texture2D | null): void;
+        setRenderTexture(texture: middleware.Texture2D | null): void;
         getRenderTexture(): middleware.Texture2D | null;
     }
     class KiteTextureData extends dragonBones.TextureData {
@@ -693,43 +693,43 @@ declare namespace dragonBones {
         y: number;
         getVertices(): any;
         static getTypeIndex(): number;
-        static polygonIntersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number[], arg5?: any, arg6?: any, arg7?: any): number;
+        static polygonIntersectsSegment(xA: number, yA: number, xB: number, yB: number, vertices: number[], intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
     }
     class RealTimeAttachUtil extends dragonBones.AttachUtilBase {
         constructor();
     }
     class RectangleBoundingBoxData extends dragonBones.BoundingBoxData {
         constructor();
-        static rectangleIntersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8?: any, arg9?: any, arg10?: any): number;
+        static rectangleIntersectsSegment(xA: number, yA: number, xB: number, yB: number, xMin: number, yMin: number, xMax: number, yMax: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
         static getTypeIndex(): number;
     }
     class SkinData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
-        addDisplay(arg0: string, arg1: any): void;
-        getDisplay(arg0: string, arg1: string): any;
+        addDisplay(slot: string, value: any): void;
+        getDisplay(slot: string, display: string): any;
     }
     class Slot extends dragonBones.TransformObject {
         protected constructor();
         displayController: string;
         _zOrder: number;
         _updateColor(): void;
-        setRawDisplayDatas(arg0: any): void;
+        setRawDisplayDatas(value: any): void;
         getVisible(): boolean;
         getSlotData(): dragonBones.SlotData | null;
         getName(): string;
-        _setZorder(arg0: number): boolean;
+        _setZorder(value: number): boolean;
         invalidUpdate(): void;
         getChildArmature(): dragonBones.Armature | null;
-        intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4?: any, arg5?: any, arg6?: any): number;
-        update(arg0: number): void;
+        intersectsSegment(xA: number, yA: number, xB: number, yB: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
+        update(cacheFrameIndex: number): void;
         updateTransformAndMatrix(): void;
         getParent(): dragonBones.Bone | null;
         getBoundingBoxData(): dragonBones.BoundingBoxData | null;
-        setChildArmature(arg0: dragonBones.Armature | null): void;
-        replaceDisplayData(arg0: any, arg1: number): void;
-        containsPoint(arg0: number, arg1: number): boolean;
-        setVisible(arg0: boolean): void;
+        setChildArmature(value: dragonBones.Armature | null): void;
+        replaceDisplayData(value: any, index: number): void;
+        containsPoint(x: number, y: number): boolean;
+        setVisible(value: boolean): void;
         readonly globalTransformMatrix: any;
         displayIndex: number;
         getDisplay(...args: any[]): any;
@@ -739,13 +739,13 @@ declare namespace dragonBones {
         protected constructor();
         name: string;
         parent: dragonBones.BoneData | null;
-        setUserData(arg0: dragonBones.UserData | null): void;
+        setUserData(value: dragonBones.UserData | null): void;
         setColor(color: any): void;
         getUserData(): dragonBones.UserData | null;
         getColor(): any;
         setBlendMode(value: number): void;
         getBlendMode(): number;
-        setParent(arg0: dragonBones.BoneData | null): void;
+        setParent(value: dragonBones.BoneData | null): void;
         getParent(): dragonBones.BoneData | null;
         static createColor(): any;
         static getDefaultColor(): any;
@@ -754,16 +754,16 @@ declare namespace dragonBones {
         protected constructor();
         name: string;
         createTexture(): dragonBones.TextureData | null;
-        getTexture(arg0: string): dragonBones.TextureData | null;
-        addTexture(arg0: dragonBones.TextureData | null): void;
+        getTexture(name: string): dragonBones.TextureData | null;
+        addTexture(value: dragonBones.TextureData | null): void;
     }
     class TextureData extends dragonBones.BaseObject {
         protected constructor();
         getParent(): dragonBones.TextureAtlasData | null;
-        setFrame(arg0: any): void;
+        setFrame(value: any): void;
         getRegion(): any;
         getFrame(): any;
-        setParent(arg0: dragonBones.TextureAtlasData | null): void;
+        setParent(value: dragonBones.TextureAtlasData | null): void;
         static createRectangle(): any;
     }
     class Transform {
@@ -787,15 +787,15 @@ declare namespace dragonBones {
     }
     class UserData extends dragonBones.BaseObject {
         protected constructor();
-        getFloat(arg0: number): number;
+        getFloat(index: number): number;
         getFloats(): any;
-        getString(arg0: number): string;
+        getString(index: number): string;
         getInts(): any;
-        getInt(arg0: number): number;
-        addInt(arg0: number): void;
+        getInt(index: number): number;
+        addInt(value: number): void;
         getStrings(): string[];
-        addFloat(arg0: number): void;
-        addString(arg0: string): void;
+        addFloat(value: number): void;
+        addString(value: string): void;
     }
     class WorldClock {
         protected constructor();
@@ -860,12 +860,12 @@ declare namespace gfx {
     class IndexBuffer extends gfx.GraphicsHandle {
         constructor();
         getUsage(): number;
-        setFormat(arg0: number): void;
-        setCount(arg0: number): void;
+        setFormat(format: number): void;
+        setCount(count: number): void;
         destroy(): void;
-        setUsage(arg0: number): void;
+        setUsage(usage: number): void;
         getCount(): number;
-        setBytesPerIndex(arg0: number): void;
+        setBytesPerIndex(bytes: number): void;
         getBytes(): number;
         init(device: gfx.Device | null, format: number, usage: number, data: any, count: number): any;
         update(byteOffset: number, data: any): void;
@@ -880,14 +880,14 @@ declare namespace gfx {
     class Program extends gfx.GraphicsHandle {
         constructor();
         getID(): number;
-        init(arg0: gfx.Device | null, arg1: string, arg2: string): boolean;
+        init(device: gfx.Device | null, vertSource: string, fragSource: string): boolean;
         link(): void;
     }
     class RenderBuffer extends gfx.RenderTarget {
         constructor();
-        init(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: number): boolean;
-        update(arg0: number, arg1: number): boolean;
-        static create(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: number): gfx.RenderBuffer | null;
+        init(device: gfx.Device | null, format: number, width: number, height: number): boolean;
+        update(width: number, height: number): boolean;
+        static create(device: gfx.Device | null, format: number, width: number, height: number): gfx.RenderBuffer | null;
     }
     class RenderTarget extends gfx.GraphicsHandle {
         protected constructor();
@@ -895,24 +895,24 @@ declare namespace gfx {
     class Texture extends gfx.RenderTarget {
         protected constructor();
         getWidth(): number;
-        setAlphaAtlas(arg0: boolean): void;
+        setAlphaAtlas(value: boolean): void;
         getHeight(): number;
         isAlphaAtlas(): boolean;
         getTarget(): number;
     }
     class Texture2D extends gfx.Texture {
         constructor();
-        updateImage(arg0: any): void;
-        init(arg0: gfx.Device | null, arg1: any): boolean;
-        updateSubImageNative(arg0: any): void;
-        updateNative(arg0: any): void;
+        updateImage(option: any): void;
+        init(device: gfx.Device | null, options: any): boolean;
+        updateSubImageNative(option: any): void;
+        updateNative(options: any): void;
     }
     class VertexBuffer extends gfx.GraphicsHandle {
         constructor();
         getUsage(): number;
-        setCount(arg0: number): void;
+        setCount(count: number): void;
         destroy(): void;
-        setUsage(arg0: number): void;
+        setUsage(usage: number): void;
         getCount(): number;
         getBytes(): number;
         init(device: gfx.Device | null, format: gfx.VertexFormatNative | null, usage: number, data: any, count: number): any;
@@ -1383,11 +1383,11 @@ declare namespace renderer {
         setVertexFormat(format: gfx.VertexFormatNative | null): void;
         isIgnoreOpacityFlag(): boolean;
         ignoreWorldMatrix(): void;
-        updateVerticesRange(arg0: number, arg1: number, arg2: number): void;
+        updateVerticesRange(index: number, start: number, count: number): void;
         setRenderDataList(list: renderer.RenderDataList | null): void;
-        updateMeshIndex(arg0: number, arg1: number): void;
+        updateMeshIndex(index: number, meshIndex: number): void;
         updateEffect(index: number, effect: renderer.EffectBase | null): void;
-        updateIndicesRange(arg0: number, arg1: number, arg2: number): void;
+        updateIndicesRange(index: number, start: number, count: number): void;
         ignoreOpacityFlag(): void;
         ctor(): void;
     }
@@ -1457,7 +1457,7 @@ declare namespace renderer {
         constructor();
         clearEffect(): void;
         updateEffect(index: number, effect: renderer.EffectBase | null): any;
-        updateIABuffer(arg0: number, arg1: gfx.VertexBuffer | null, arg2: gfx.IndexBuffer | null): void;
+        updateIABuffer(index: number, vertexBuffer: gfx.VertexBuffer | null, indexBuffer: gfx.IndexBuffer | null): void;
         ctor(): void;
     }
     class EffectBase {
@@ -1477,8 +1477,8 @@ declare namespace renderer {
     class EffectNative extends renderer.EffectBase {
         constructor();
         clear(): void;
-        switchTechnique(arg0: number): void;
-        copy(arg0: renderer.EffectNative | null): void;
+        switchTechnique(index: number): void;
+        copy(other: renderer.EffectNative | null): void;
         /** Replaces the effect's techniques; a description that does not convert leaves the effect as it was. */
         init(techniques: renderer.EffectTechnique[]): void;
         /** A number that is the same for the same native effect. */
@@ -1486,17 +1486,17 @@ declare namespace renderer {
     }
     class EffectVariant extends renderer.EffectBase {
         constructor(effect?: renderer.EffectNative | null);
-        setEffect(arg0: renderer.EffectNative | null): void;
-        updateHash(arg0: number): void;
-        copy(arg0: renderer.EffectVariant | null): void;
+        setEffect(effect: renderer.EffectNative | null): void;
+        updateHash(hash: number): void;
+        copy(other: renderer.EffectVariant | null): void;
         getEffect(): renderer.EffectNative | null;
     }
     class ForwardRenderer extends renderer.Base {
         constructor();
         init(device: gfx.Device | null, programs: any[], defaultTexture: gfx.Texture2D | null, width: number, height: number): boolean;
         init(...args: any[]): any;
-        render(arg0: renderer.Scene | null, arg1?: number): void;
-        renderCamera(arg0: renderer.Camera | null, arg1: renderer.Scene | null): void;
+        render(scene: renderer.Scene | null, deltaTime?: number): void;
+        renderCamera(camera: renderer.Camera | null, scene: renderer.Scene | null): void;
     }
     class Light {
         constructor();
@@ -1548,7 +1548,7 @@ declare namespace renderer {
         setImageStencil(useImage: boolean): void;
         setClearSubHandle(clearHandle: renderer.Assembler | null): void;
         getMaskInverted(): boolean;
-        setRenderSubHandle(arg0: renderer.Assembler | null): void;
+        setRenderSubHandle(assembler: renderer.Assembler | null): void;
         ctor(): void;
     }
     class MemPool {
@@ -1558,7 +1558,7 @@ declare namespace renderer {
     }
     class MeshAssembler extends renderer.CustomAssembler {
         constructor();
-        setNode(arg0: renderer.NodeProxy | null): void;
+        setNode(node: renderer.NodeProxy | null): void;
         updateIAData(arg0: number, arg1: gfx.VertexFormatNative | null, arg2: any, arg3: any): any;
         ctor(): void;
     }
@@ -1574,7 +1574,7 @@ declare namespace renderer {
         notifyUpdateParent(): void;
         destroyImmediately(): void;
         isValid(): boolean;
-        enableVisit(arg0: boolean): void;
+        enableVisit(flag: boolean): void;
         getLocalMatrix(): any;
         setName(name: string): void;
         clearAssembler(): void;
@@ -1583,10 +1583,10 @@ declare namespace renderer {
     }
     class Particle3DAssembler extends renderer.Assembler {
         constructor();
-        setTrailSpace(arg0: number): void;
-        setTrailVertexFormat(arg0: gfx.VertexFormatNative | null): void;
-        setParticleSpace(arg0: number): void;
-        setTrailModuleEnable(arg0: boolean): void;
+        setTrailSpace(space: number): void;
+        setTrailVertexFormat(format: gfx.VertexFormatNative | null): void;
+        setParticleSpace(space: number): void;
+        setTrailModuleEnable(enable: boolean): void;
         ctor(): void;
     }
     class ProgramLib {
@@ -1638,8 +1638,8 @@ declare namespace renderer {
     }
     class TiledMapAssembler extends renderer.Assembler {
         constructor();
-        updateNodes(arg0: number, arg1: string[]): void;
-        clearNodes(arg0: number): void;
+        updateNodes(index: number, ids: string[]): void;
+        clearNodes(index: number): void;
         ctor(): void;
     }
     class View {
@@ -1710,7 +1710,7 @@ declare namespace spine {
     class AttachmentTimeline extends spine.Timeline {
         protected constructor();
         getAttachmentNames(): any;
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
         setFrame(arg0: number, arg1: number, arg2: any): any;
         getSlotIndex(): number;
@@ -1816,7 +1816,7 @@ declare namespace spine {
     }
     class ClippingAttachment extends spine.VertexAttachment {
         protected constructor();
-        setEndSlot(arg0: spine.SlotData | null): void;
+        setEndSlot(value: spine.SlotData | null): void;
         copy(): spine.Attachment | null;
         getEndSlot(): spine.SlotData | null;
     }
@@ -1830,7 +1830,7 @@ declare namespace spine {
     }
     class ColorTimeline extends spine.CurveTimeline {
         protected constructor();
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): any;
         getSlotIndex(): number;
@@ -1856,7 +1856,7 @@ declare namespace spine {
     }
     class DeformTimeline extends spine.CurveTimeline {
         protected constructor();
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
         getSlotIndex(): number;
         getAttachment(): spine.VertexAttachment | null;
@@ -1903,7 +1903,7 @@ declare namespace spine {
     class EventTimeline extends spine.Timeline {
         protected constructor();
         getPropertyId(): number;
-        setFrame(arg0: number, arg1: spine.Event | null): any;
+        setFrame(frameIndex: number, event: spine.Event | null): any;
         getFrameCount(): number;
         getFrames(): any;
         getEvents(): any;
@@ -1932,20 +1932,20 @@ declare namespace spine {
     class IkConstraintData extends spine.ConstraintData {
         protected constructor();
         getMix(): number;
-        setUniform(arg0: boolean): void;
-        setStretch(arg0: boolean): void;
+        setUniform(value: boolean): void;
+        setStretch(value: boolean): void;
         getUniform(): boolean;
         getBones(): any;
-        setTarget(arg0: spine.BoneData | null): void;
+        setTarget(value: spine.BoneData | null): void;
         getTarget(): spine.BoneData | null;
-        setCompress(arg0: boolean): void;
+        setCompress(value: boolean): void;
         getBendDirection(): number;
-        setBendDirection(arg0: number): void;
+        setBendDirection(value: number): void;
         getSoftness(): number;
         getStretch(): boolean;
         setMix(fromAnimation: number): void;
         getCompress(): boolean;
-        setSoftness(arg0: number): void;
+        setSoftness(value: number): void;
     }
     class IkConstraintTimeline extends spine.CurveTimeline {
         protected constructor();
@@ -1954,48 +1954,48 @@ declare namespace spine {
     }
     class JitterVertexEffect extends spine.VertexEffect {
         protected constructor();
-        setJitterX(arg0: number): void;
-        setJitterY(arg0: number): void;
+        setJitterX(value: number): void;
+        setJitterY(value: number): void;
         getJitterX(): number;
         getJitterY(): number;
     }
     class MeshAttachment extends spine.VertexAttachment {
         protected constructor();
-        setRegionOriginalHeight(arg0: number): void;
-        setRegionOffsetY(arg0: number): void;
-        setRegionOffsetX(arg0: number): void;
+        setRegionOriginalHeight(value: number): void;
+        setRegionOffsetY(value: number): void;
+        setRegionOffsetX(value: number): void;
         copy(): spine.Attachment | null;
         getRegionOriginalWidth(): number;
         getWidth(): number;
-        setParentMesh(arg0: spine.MeshAttachment | null): void;
-        setWidth(arg0: number): void;
-        setRegionRotate(arg0: boolean): void;
-        setRegionDegrees(arg0: number): void;
+        setParentMesh(parent: spine.MeshAttachment | null): void;
+        setWidth(value: number): void;
+        setRegionRotate(value: boolean): void;
+        setRegionDegrees(value: number): void;
         getUVs(): any;
         getRegionDegrees(): number;
         getRegionHeight(): number;
         getRegionU2(): number;
         getHeight(): number;
         getPath(): any;
-        setRegionV2(arg0: number): void;
-        setRegionWidth(arg0: number): void;
-        setRegionV(arg0: number): void;
-        setPath(arg0: any): void;
-        setRegionU(arg0: number): void;
-        setHullLength(arg0: number): void;
+        setRegionV2(value: number): void;
+        setRegionWidth(value: number): void;
+        setRegionV(value: number): void;
+        setPath(value: any): void;
+        setRegionU(value: number): void;
+        setHullLength(value: number): void;
         getColor(): any;
         getRegionOriginalHeight(): number;
         getEdges(): any;
         getRegionUVs(): any;
         getRegionV2(): number;
         getRegionWidth(): number;
-        setHeight(arg0: number): void;
-        setRegionOriginalWidth(arg0: number): void;
+        setHeight(value: number): void;
+        setRegionOriginalWidth(value: number): void;
         newLinkedMesh(): spine.MeshAttachment | null;
         updateUVs(): void;
-        setRegionU2(arg0: number): void;
+        setRegionU2(value: number): void;
         getHullLength(): number;
-        setRegionHeight(arg0: number): void;
+        setRegionHeight(value: number): void;
         getTriangles(): any;
         getRegionOffsetY(): number;
         getRegionOffsetX(): number;
@@ -2008,8 +2008,8 @@ declare namespace spine {
         protected constructor();
         isConstantSpeed(): boolean;
         isClosed(): boolean;
-        setConstantSpeed(arg0: boolean): void;
-        setClosed(arg0: boolean): void;
+        setConstantSpeed(value: boolean): void;
+        setClosed(value: boolean): void;
         getLengths(): any;
         copy(): spine.Attachment | null;
     }
@@ -2035,25 +2035,25 @@ declare namespace spine {
     }
     class PathConstraintData extends spine.ConstraintData {
         protected constructor();
-        setOffsetRotation(arg0: number): void;
-        setSpacing(arg0: number): void;
+        setOffsetRotation(value: number): void;
+        setSpacing(value: number): void;
         getOffsetRotation(): number;
-        setSpacingMode(arg0: number): void;
+        setSpacingMode(value: number): void;
         getRotateMix(): number;
         getPositionMode(): number;
         getBones(): any;
-        setTarget(arg0: spine.SlotData | null): void;
+        setTarget(value: spine.SlotData | null): void;
         getTranslateMix(): number;
         getSpacing(): number;
         getTarget(): spine.SlotData | null;
         getRotateMode(): number;
-        setRotateMode(arg0: number): void;
+        setRotateMode(value: number): void;
         getSpacingMode(): number;
-        setRotateMix(arg0: number): void;
-        setPosition(arg0: number): void;
-        setPositionMode(arg0: number): void;
+        setRotateMix(value: number): void;
+        setPosition(value: number): void;
+        setPositionMode(value: number): void;
         getPosition(): number;
-        setTranslateMix(arg0: number): void;
+        setTranslateMix(value: number): void;
     }
     class PathConstraintMixTimeline extends spine.CurveTimeline {
         protected constructor();
@@ -2073,10 +2073,10 @@ declare namespace spine {
         getX(): number;
         getY(): number;
         getRotation(): number;
-        setRotation(arg0: number): void;
+        setRotation(value: number): void;
         copy(): spine.Attachment | null;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
     }
     class Polygon {
         protected constructor();
@@ -2086,36 +2086,36 @@ declare namespace spine {
     }
     class RegionAttachment extends spine.Attachment {
         protected constructor();
-        setRegionOriginalHeight(arg0: number): void;
-        setRegionOffsetY(arg0: number): void;
-        setRegionOffsetX(arg0: number): void;
+        setRegionOriginalHeight(value: number): void;
+        setRegionOffsetY(value: number): void;
+        setRegionOffsetX(value: number): void;
         getRegionOriginalWidth(): number;
         setUVs(arg0: number, arg1: number, arg2: number, arg3: number, arg4: boolean): void;
         getWidth(): number;
         getY(): number;
         getRotation(): number;
-        setWidth(arg0: number): void;
-        setRegionWidth(arg0: number): void;
+        setWidth(value: number): void;
+        setRegionWidth(value: number): void;
         getUVs(): any;
         getRegionHeight(): number;
         getScaleY(): number;
         getScaleX(): number;
         getHeight(): number;
         getPath(): any;
-        setRotation(arg0: number): void;
-        setPath(arg0: any): void;
+        setRotation(value: number): void;
+        setPath(value: any): void;
         getRegionWidth(): number;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
-        setRegionOriginalWidth(arg0: number): void;
+        setScaleY(value: number): void;
+        setScaleX(value: number): void;
+        setRegionOriginalWidth(value: number): void;
         getColor(): any;
         copy(): spine.Attachment | null;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setHeight(arg0: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
+        setHeight(value: number): void;
         getX(): number;
         getOffset(): any;
-        setRegionHeight(arg0: number): void;
+        setRegionHeight(value: number): void;
         updateOffset(): void;
         getRegionOriginalHeight(): number;
         getRegionOffsetY(): number;
@@ -2126,7 +2126,7 @@ declare namespace spine {
         getPropertyId(): number;
         setFrame(arg0: number, arg1: number, arg2: number): any;
         getFrames(): any;
-        setBoneIndex(arg0: number): void;
+        setBoneIndex(value: number): void;
         getBoneIndex(): number;
     }
     class ScaleTimeline extends spine.TranslateTimeline {
@@ -2234,22 +2234,22 @@ declare namespace spine {
         setTrackEventListener(arg0: spine.TrackEntry | null, arg1: any): void;
         setMix(fromAnimation: string, toAnimation: string, duration: number): void;
         setTrackStartListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        addEmptyAnimation(arg0: number, arg1: number, arg2?: number): spine.TrackEntry | null;
+        addEmptyAnimation(trackIndex: number, mixDuration: number, delay?: number): spine.TrackEntry | null;
         setDisposeListener(arg0: any): void;
         setTrackInterruptListener(arg0: spine.TrackEntry | null, arg1: any): void;
         setTrackCompleteListenerNative(arg0: spine.TrackEntry | null, arg1: any): void;
-        setAnimationStateData(arg0: spine.AnimationStateData | null): void;
+        setAnimationStateData(stateData: spine.AnimationStateData | null): void;
         setEndListener(arg0: any): void;
         getState(): spine.AnimationState | null;
         setCompleteListenerNative(arg0: any): void;
         setTrackDisposeListener(arg0: spine.TrackEntry | null, arg1: any): void;
         getCurrent(trackIndex?: number): spine.TrackEntry | null;
         setEventListener(arg0: any): void;
-        setEmptyAnimation(arg0: number, arg1: number): spine.TrackEntry | null;
+        setEmptyAnimation(trackIndex: number, mixDuration: number): spine.TrackEntry | null;
         clearTrack(trackIndex?: number): void;
         setInterruptListener(arg0: any): void;
         addAnimation(trackIndex: number, name: string, loop: boolean, delay?: number): spine.TrackEntry | null;
-        setEmptyAnimations(arg0: number): void;
+        setEmptyAnimations(mixDuration: number): void;
         clearTracks(): void;
         setTrackEndListener(arg0: spine.TrackEntry | null, arg1: any): void;
         setStartListener(arg0: any): void;
@@ -2259,7 +2259,7 @@ declare namespace spine {
         static create(): spine.SkeletonAnimation | null;
         static createWithJsonFile(arg0: string, arg1: string): spine.SkeletonAnimation | null;
         static createWithJsonFile(arg0: string, arg1: string, arg2: number): spine.SkeletonAnimation | null;
-        static setGlobalTimeScale(arg0: number): void;
+        static setGlobalTimeScale(scale: number): void;
     }
     class SkeletonBounds {
         protected constructor();
@@ -2409,17 +2409,17 @@ declare namespace spine {
     }
     class SwirlVertexEffect extends spine.VertexEffect {
         protected constructor();
-        setRadius(arg0: number): void;
+        setRadius(value: number): void;
         getAngle(): number;
         getCenterY(): number;
         getCenterX(): number;
-        setAngle(arg0: number): void;
-        setWorldX(arg0: number): void;
-        setWorldY(arg0: number): void;
+        setAngle(degrees: number): void;
+        setWorldX(value: number): void;
+        setWorldY(value: number): void;
         getWorldY(): number;
         getWorldX(): number;
-        setCenterY(arg0: number): void;
-        setCenterX(arg0: number): void;
+        setCenterY(value: number): void;
+        setCenterX(value: number): void;
         getRadius(): number;
     }
     class Timeline {
@@ -2518,7 +2518,7 @@ declare namespace spine {
     }
     class TwoColorTimeline extends spine.CurveTimeline {
         protected constructor();
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8: number): any;
         getSlotIndex(): number;
@@ -2529,9 +2529,9 @@ declare namespace spine {
         getDeformAttachment(): spine.VertexAttachment | null;
         getId(): number;
         copyTo(arg0: spine.VertexAttachment | null): void;
-        setDeformAttachment(arg0: spine.VertexAttachment | null): void;
+        setDeformAttachment(value: spine.VertexAttachment | null): void;
         getWorldVerticesLength(): number;
-        setWorldVerticesLength(arg0: number): void;
+        setWorldVerticesLength(value: number): void;
     }
     class VertexEffect {
         protected constructor();
