@@ -925,7 +925,7 @@ declare namespace gfx {
         self(...ignored: unknown[]): number;
     }
     class VertexFormatNative {
-        constructor(arg0: any[]);
+        constructor(elements: any[]);
     }
 }
 /** The runtime's own services: images, input box, audio, files, networking, the device. */
@@ -1059,28 +1059,28 @@ declare namespace jsb {
         addColorStop(offset: number, color: string): void;
     }
     class CanvasRenderingContext2D {
-        constructor(arg0: number, arg1: number);
+        constructor(width: number, height: number);
         restore(): void;
-        moveTo(arg0: number, arg1: number): void;
-        lineTo(arg0: number, arg1: number): void;
-        setPremultiply(arg0: boolean): void;
-        setTransform(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): void;
+        moveTo(x: number, y: number): void;
+        lineTo(x: number, y: number): void;
+        setPremultiply(premultiply: boolean): void;
+        setTransform(a: number, b: number, c: number, d: number, e: number, f: number): void;
         stroke(): void;
-        measureText(arg0: string): any;
+        measureText(text: string): any;
         fill(): void;
-        _fillImageData(arg0: any, arg1: number, arg2: number, arg3: number, arg4: number): void;
-        scale(arg0: number, arg1: number): void;
-        clearRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        transform(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): void;
-        fillText(arg0: string, arg1: number, arg2: number, arg3?: number): void;
-        strokeText(arg0: string, arg1: number, arg2: number, arg3?: number): void;
+        _fillImageData(imageData: any, imageWidth: number, imageHeight: number, offsetX: number, offsetY: number): void;
+        scale(x: number, y: number): void;
+        clearRect(x: number, y: number, width: number, height: number): void;
+        transform(a: number, b: number, c: number, d: number, e: number, f: number): void;
+        fillText(text: string, x: number, y: number, maxWidth?: number): void;
+        strokeText(text: string, x: number, y: number, maxWidth?: number): void;
         save(): void;
-        fillRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        rotate(arg0: number): void;
+        fillRect(x: number, y: number, width: number, height: number): void;
+        rotate(angle: number): void;
         beginPath(): void;
-        rect(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        translate(arg0: number, arg1: number): void;
-        createLinearGradient(arg0: number, arg1: number, arg2: number, arg3: number): jsb.CanvasGradient | null;
+        rect(x: number, y: number, width: number, height: number): void;
+        translate(x: number, y: number): void;
+        createLinearGradient(x0: number, y0: number, x1: number, y1: number): jsb.CanvasGradient | null;
         closePath(): void;
         _width: number;
         _height: number;
@@ -1093,8 +1093,8 @@ declare namespace jsb {
         fillStyle: string;
         strokeStyle: string;
         globalCompositeOperation: string;
-        _setCanvasBufferUpdatedCallback(arg0: any): void;
-        _setPremultiply(arg0: boolean): void;
+        _setCanvasBufferUpdatedCallback(callback: any): void;
+        _setPremultiply(premultiply: boolean): void;
     }
     class Device {
         protected constructor();

@@ -180,6 +180,14 @@ void writeValue(std::ostringstream& out, const ApiModel& model, const SurfaceEnt
     }
 }
 
+// The names of a bound member's arguments: given by hand, else its native operation's.
+std::vector<std::string> argumentNames(const std::string& path, const ApiCatalog::ClassEntry& table,
+                                       const std::string& member) {
+    std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
+    if (!names.empty()) return names;
+    return ApiDescriptions::namesIn(NativeArgumentNames::find(ApiModel::nativeClassName(table) + "." + member));
+}
+
 // The shapes of what the runtime hands over, and the names the game sets for it to call.
 void writeGameFacing(std::ostringstream& out, const std::string& path, int depth, bool top) {
     const std::string pad = indentOf(depth);
@@ -239,7 +247,7 @@ std::vector<std::string> DeclarationWriter::constructorForms(const ApiModel& mod
     std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
     if (!forms.empty()) return forms;
     if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
-        const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
+        const std::vector<std::string> names = argumentNames(path, *cls.table, "constructor");
         for (const ApiCatalog::Form& form : cls.table->constructorForms) forms.push_back(signatureOf(model, form, false, names));
     }
     if (forms.empty()) forms.push_back("(...args: any[])");
@@ -255,10 +263,8 @@ std::vector<std::string> DeclarationWriter::methodForms(const ApiModel& model, c
     const std::string path = cls.path + "." + member.name;
     std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
     if (!forms.empty()) return forms;
-    std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
-    if (names.empty() && cls.table != nullptr) {
-        names = ApiDescriptions::namesIn(NativeArgumentNames::find(ApiModel::nativeClassName(*cls.table) + "." + member.name));
-    }
+    const std::vector<std::string> names =
+        cls.table != nullptr ? argumentNames(path, *cls.table, member.name) : ApiDescriptions::argumentNamesOf(path);
     for (const ApiCatalog::Form& form : member.forms) {
         // Fewer names than arguments: the names belong to another operation than this form's.
         const bool fits = names.size() >= form.arguments.size();

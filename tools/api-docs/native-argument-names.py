@@ -104,26 +104,46 @@ RESERVED = {'break', 'case', 'catch', 'class', 'const', 'continue', 'debugger', 
             'enum', 'export', 'extends', 'false', 'finally', 'for', 'function', 'if', 'import', 'in', 'instanceof',
             'new', 'null', 'return', 'super', 'switch', 'this', 'throw', 'true', 'try', 'typeof', 'var', 'void',
             'while', 'with', 'arguments', 'eval'}
+# Names the binding sources give classes ("using Canvas = CanvasRenderingContext2D;").
+aliases = {}
+for t in sources.values():
+    for alias, real in re.findall(r'\busing\s+(\w+)\s*=\s*([\w:]+)\s*;', t):
+        aliases[alias] = real.split('::')[-1]
+
+# (class, script name, operation, how): "member" for a class's own or a parent's member,
+# "free" for a function taking the object first, "factory" for a constructor's maker.
 rows = []
 for f, t in sources.items():
     for m in re.finditer(r'(?:bindClass|membersOf)<\s*[\w:]+\s*,\s*([\w:]+)\s*(?:,\s*[\w:]+\s*)?>', t):
         cls = m.group(1).split('::')[-1]
+        cls = aliases.get(cls, cls)
         end = t.find(';', m.end())
         block = t[m.end():end]
+        made = re.match(r'\(\s*"\w+"\s*,\s*(?:kb::|bindings::)?(madeBy<&([\w:]+)>|constructor<[^>]+>)', block)
+        if made and made.group(2):
+            rows.append((cls, 'constructor', made.group(2).split('::')[-1], 'factory'))
+        elif made:
+            rows.append((cls, 'constructor', cls + '::' + cls, 'member'))
         for r in re.finditer(r'\b(method|staticFunction)\(\s*"(\w+)"\s*,\s*(?:"\w+"\s*,\s*)?&([\w:]+)', block):
-            rows.append((cls, r.group(2), r.group(3)))
+            rows.append((cls, r.group(2), r.group(3), ''))
 out = {}
-for cls, script, target in rows:
+for cls, script, target, how in rows:
     owner, fn = (target.rsplit('::', 1) + [''])[:2] if '::' in target else ('', target)
     owner = owner.split('::')[-1]
-    if owner == cls or (owner and class_bodies(owner) and owner[0].isupper()):
+    owner = aliases.get(owner, owner)
+    if how == 'factory':
+        ds = []
+        for st in sources.values():
+            ds += decls(st, fn)
+        drop_self = False
+    elif owner == cls or (owner and class_bodies(owner) and owner[0].isupper()):
         ds = []
         for b in class_bodies(owner):
-            ds += decls(b, fn)
+            ds += decls(b, fn if fn != cls or how != 'member' else owner)
         drop_self = False
     else:
         ds = []
-        for sf, st in sources.items():
+        for st in sources.values():
             ds += decls(st, fn)
         drop_self = True
     if not ds: continue
