@@ -74,8 +74,8 @@ module.exports = (function (): SampleCharacter.Exports {
 
             const walker = this.walker;
             walker.initWithUUID(UUID);
-            walker.setStartListener((entry: spine.TrackEntry) => this.noteEvent('start', entry));
-            walker.setCompleteListenerNative((entry: spine.TrackEntry) => this.noteEvent('complete', entry));
+            walker.setStartListener((entry) => this.noteEvent('start', entry));
+            walker.setCompleteListenerNative((entry) => this.noteEvent('complete', entry));
             walker.setAnimation(0, 'walk', true);
             walker.bindNodeProxy(this.realTimeNode.proxy);
             walker.setEffect(this.effect);
