@@ -1397,12 +1397,12 @@ declare namespace renderer {
         reset(): void;
         setUseModel(useModel: boolean): void;
         isDirty(flag: number): boolean;
-        setDirty(flags: any): void;
+        setDirty(flags: Uint32Array): void;
         ctor(): void;
     }
     class AssemblerSprite extends renderer.Assembler {
         constructor();
-        setLocalData(local: any): void;
+        setLocalData(local: Float32Array): void;
         ctor(): void;
     }
     class Base {
@@ -1554,18 +1554,18 @@ declare namespace renderer {
     class MemPool {
         constructor();
         removeCommonData(unitID: number): any;
-        updateCommonData(unitId: number, unitInfo: any, slotInfo: any): any;
+        updateCommonData(unitId: number, unitInfo: Uint16Array, slotInfo: Uint16Array): any;
     }
     class MeshAssembler extends renderer.CustomAssembler {
         constructor();
         setNode(node: renderer.NodeProxy | null): void;
-        updateIAData(arg0: number, arg1: gfx.VertexFormatNative | null, arg2: any, arg3: any): any;
+        updateIAData(arg0: number, arg1: gfx.VertexFormatNative | null, arg2: Float32Array, arg3: Uint16Array): any;
         ctor(): void;
     }
     class NodeMemPool extends renderer.MemPool {
         constructor();
         removeNodeData(unitId: number): any;
-        updateNodeData(unitId: number, dirty: any, trs: any, localMat: any, worldMat: any, parent: any, zOrder: any, cullingMask: any, opacity: any, is3D: any, nodePtr: any, skew: any): any;
+        updateNodeData(unitId: number, dirty: Uint32Array, trs: Float32Array, localMat: Float32Array, worldMat: Float32Array, parent: Uint32Array, zOrder: Int32Array, cullingMask: Int32Array | Uint32Array, opacity: Uint8Array | Uint8ClampedArray, is3D: Uint8Array | Uint8ClampedArray, nodePtr: Uint32Array | Float64Array, skew: Float32Array): any;
     }
     class NodeProxy {
         constructor(unitId: number, index: number, id: string, name: string);
@@ -1595,7 +1595,7 @@ declare namespace renderer {
     }
     class RenderDataList {
         constructor();
-        updateMesh(index: number, vertices: any, indices: any): void;
+        updateMesh(index: number, vertices: Float32Array, indices: Uint16Array): void;
         clear(): void;
     }
     class RenderFlow {
@@ -1662,7 +1662,7 @@ declare namespace spine {
         protected constructor();
         getTimelines(): any;
         hasTimeline(propertyId: number): boolean;
-        getName(): any;
+        getName(): string;
         getDuration(): number;
         setDuration(value: number): void;
     }
@@ -1670,7 +1670,7 @@ declare namespace spine {
         protected constructor();
         getData(): spine.AnimationStateData | null;
         addAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean, delay: number): any;
-        addAnimation(trackIndex: number, name: any, loop: boolean, delay: number): any;
+        addAnimation(trackIndex: number, name: string, loop: boolean, delay: number): any;
         setEmptyAnimations(mixDuration: number): void;
         getCurrent(trackIndex: number): spine.TrackEntry | null;
         enableQueue(): void;
@@ -1682,7 +1682,7 @@ declare namespace spine {
         getTracks(): any;
         clearTrack(trackIndex: number): void;
         setAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean): any;
-        setAnimation(trackIndex: number, name: any, loop: boolean): any;
+        setAnimation(trackIndex: number, name: string, loop: boolean): any;
         addEmptyAnimation(trackIndex: number, mixDuration: number, delay: number): spine.TrackEntry | null;
         getTimeScale(): number;
     }
@@ -1691,7 +1691,7 @@ declare namespace spine {
         getMix(from: spine.Animation | null, to: spine.Animation | null): number;
         getDefaultMix(): number;
         setMix(fromAnimation: spine.Animation | null, toAnimation: spine.Animation | null, duration: number): any;
-        setMix(fromAnimation: any, toAnimation: any, duration: number): void;
+        setMix(fromAnimation: string, toAnimation: string, duration: number): void;
         setDefaultMix(value: number): void;
         getSkeletonData(): spine.SkeletonData | null;
     }
@@ -1703,16 +1703,16 @@ declare namespace spine {
         protected constructor();
         getRefCount(): number;
         reference(): void;
-        getName(): any;
+        getName(): string;
         dereference(): void;
         copy(): spine.Attachment | null;
     }
     class AttachmentTimeline extends spine.Timeline {
         protected constructor();
-        getAttachmentNames(): any;
+        getAttachmentNames(): string[];
         setSlotIndex(value: number): void;
         getPropertyId(): number;
-        setFrame(arg0: number, arg1: number, arg2: any): any;
+        setFrame(arg0: number, arg1: number, arg2: string): any;
         getSlotIndex(): number;
         getFrameCount(): number;
         getFrames(): any;
@@ -1791,7 +1791,7 @@ declare namespace spine {
         getScaleY(): number;
         getScaleX(): number;
         getLength(): number;
-        getName(): any;
+        getName(): string;
         setLength(value: number): void;
         setRotation(value: number): void;
         setShearX(value: number): void;
@@ -1839,7 +1839,7 @@ declare namespace spine {
     class ConstraintData {
         protected constructor();
         setOrder(value: number): void;
-        getName(): any;
+        getName(): string;
         setSkinRequired(value: boolean): void;
         getOrder(): number;
         isSkinRequired(): boolean;
@@ -1873,7 +1873,7 @@ declare namespace spine {
         protected constructor();
         getFloatValue(): number;
         getIntValue(): number;
-        getStringValue(): any;
+        getStringValue(): string;
         getTime(): number;
         getBalance(): number;
         setFloatValue(value: number): void;
@@ -1881,24 +1881,24 @@ declare namespace spine {
         getVolume(): number;
         setBalance(value: number): void;
         getData(): any;
-        setStringValue(value: any): void;
+        setStringValue(value: string): void;
         setVolume(value: number): void;
     }
     class EventData {
         protected constructor();
-        getAudioPath(): any;
+        getAudioPath(): string;
         getIntValue(): number;
-        getStringValue(): any;
+        getStringValue(): string;
         getFloatValue(): number;
-        getName(): any;
+        getName(): string;
         setFloatValue(value: number): void;
         setIntValue(value: number): void;
         getVolume(): number;
         setBalance(value: number): void;
         setVolume(value: number): void;
-        setStringValue(value: any): void;
+        setStringValue(value: string): void;
         getBalance(): number;
-        setAudioPath(value: any): void;
+        setAudioPath(value: string): void;
     }
     class EventTimeline extends spine.Timeline {
         protected constructor();
@@ -1976,11 +1976,11 @@ declare namespace spine {
         getRegionHeight(): number;
         getRegionU2(): number;
         getHeight(): number;
-        getPath(): any;
+        getPath(): string;
         setRegionV2(value: number): void;
         setRegionWidth(value: number): void;
         setRegionV(value: number): void;
-        setPath(value: any): void;
+        setPath(value: string): void;
         setRegionU(value: number): void;
         setHullLength(value: number): void;
         getColor(): any;
@@ -2101,9 +2101,9 @@ declare namespace spine {
         getScaleY(): number;
         getScaleX(): number;
         getHeight(): number;
-        getPath(): any;
+        getPath(): string;
         setRotation(value: number): void;
-        setPath(value: any): void;
+        setPath(value: string): void;
         getRegionWidth(): number;
         setScaleY(value: number): void;
         setScaleX(value: number): void;
@@ -2142,13 +2142,13 @@ declare namespace spine {
         setToSetupPose(): void;
         getSkin(): spine.Skin | null;
         getX(): number;
-        findTransformConstraint(name: any): spine.TransformConstraint | null;
-        setAttachment(slotName: any, attachmentName: any): void;
-        findIkConstraint(name: any): spine.IkConstraint | null;
+        findTransformConstraint(name: string): spine.TransformConstraint | null;
+        setAttachment(slotName: string, attachmentName: string): void;
+        findIkConstraint(name: string): spine.IkConstraint | null;
         setBonesToSetupPose(): void;
         getScaleY(): number;
         getScaleX(): number;
-        findBoneIndex(name: any): number;
+        findBoneIndex(name: string): number;
         setSlotsToSetupPose(): void;
         getDrawOrder(): any;
         getTime(): number;
@@ -2162,24 +2162,24 @@ declare namespace spine {
         getSlots(): any;
         printUpdateCache(): void;
         update(deltaTime: number): void;
-        getAttachment(slotName: number, attachmentName: any): spine.Attachment | null;
-        getAttachment(slotName: any, attachmentName: any): spine.Attachment | null;
+        getAttachment(slotName: number, attachmentName: string): spine.Attachment | null;
+        getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
         setTime(value: number): void;
         setPosition(x: number, y: number): void;
         setX(value: number): void;
         setY(value: number): void;
-        findBone(boneName: any): spine.Bone | null;
+        findBone(boneName: string): spine.Bone | null;
         getY(): number;
         getBones(): any;
         getRootBone(): spine.Bone | null;
         updateCache(): void;
-        findSlotIndex(name: any): number;
+        findSlotIndex(name: string): number;
         getTransformConstraints(): any;
         setSkin(skinName: spine.Skin | null): void;
-        setSkin(skinName: any): void;
-        findSlot(slotName: any): spine.Slot | null;
+        setSkin(skinName: string): void;
+        findSlot(slotName: string): spine.Slot | null;
         updateWorldTransform(): void;
-        findPathConstraint(name: any): spine.PathConstraint | null;
+        findPathConstraint(name: string): spine.PathConstraint | null;
     }
     /** The base of `spine.SkeletonAnimation` in the prototype chain, with no script name: no path from the global object reaches its class (its constructor's name is "Skeleton"). A type only. @scriptName Skeleton */
     interface SkeletonRenderer {
@@ -2319,47 +2319,47 @@ declare namespace spine {
     }
     class SkeletonData {
         protected constructor();
-        findEvent(name: any): spine.EventData | null;
-        findAnimation(name: any): spine.Animation | null;
+        findEvent(name: string): spine.EventData | null;
+        findAnimation(name: string): spine.Animation | null;
         getX(): number;
-        findTransformConstraint(name: any): spine.TransformConstraintData | null;
+        findTransformConstraint(name: string): spine.TransformConstraintData | null;
         setFps(value: number): void;
-        findIkConstraint(name: any): spine.IkConstraintData | null;
+        findIkConstraint(name: string): spine.IkConstraintData | null;
         getFps(): number;
         getSkins(): any;
         setWidth(value: number): void;
-        setVersion(value: any): void;
-        setHash(value: any): void;
-        findBoneIndex(name: any): number;
+        setVersion(value: string): void;
+        setHash(value: string): void;
+        findBoneIndex(name: string): number;
         getDefaultSkin(): spine.Skin | null;
         getHeight(): number;
         setDefaultSkin(value: spine.Skin | null): void;
-        getHash(): any;
+        getHash(): string;
         getAnimations(): any;
-        setImagesPath(value: any): void;
+        setImagesPath(value: string): void;
         getIkConstraints(): any;
-        getImagesPath(): any;
+        getImagesPath(): string;
         getEvents(): any;
-        findBone(boneName: any): spine.BoneData | null;
-        setName(value: any): void;
+        findBone(boneName: string): spine.BoneData | null;
+        setName(value: string): void;
         getPathConstraints(): any;
-        getAudioPath(): any;
-        getVersion(): any;
+        getAudioPath(): string;
+        getVersion(): string;
         setX(value: number): void;
         setY(value: number): void;
         setHeight(value: number): void;
         getWidth(): number;
         getSlots(): any;
-        findSkin(name: any): spine.Skin | null;
+        findSkin(name: string): spine.Skin | null;
         getY(): number;
         getBones(): any;
-        findPathConstraintIndex(name: any): number;
-        findSlotIndex(name: any): number;
+        findPathConstraintIndex(name: string): number;
+        findSlotIndex(name: string): number;
         getTransformConstraints(): any;
-        findSlot(slotName: any): spine.SlotData | null;
-        setAudioPath(value: any): void;
-        findPathConstraint(name: any): spine.PathConstraintData | null;
-        getName(): any;
+        findSlot(slotName: string): spine.SlotData | null;
+        setAudioPath(value: string): void;
+        findPathConstraint(name: string): spine.PathConstraintData | null;
+        getName(): string;
     }
     class SkeletonDataMgr {
         constructor();
@@ -2368,14 +2368,14 @@ declare namespace spine {
     }
     class Skin {
         protected constructor();
-        findNamesForSlot(slotIndex: number, names: any): void;
+        findNamesForSlot(slotIndex: number, names: string[]): void;
         getConstraints(): any;
-        removeAttachment(slotIndex: number, name: any): void;
+        removeAttachment(slotIndex: number, name: string): void;
         getBones(): any;
-        getName(): any;
-        getAttachment(slotName: number, attachmentName: any): spine.Attachment | null;
+        getName(): string;
+        getAttachment(slotName: number, attachmentName: string): spine.Attachment | null;
         addSkin(other: spine.Skin | null): void;
-        setAttachment(arg0: number, arg1: any, arg2: spine.Attachment | null): void;
+        setAttachment(arg0: number, arg1: string, arg2: spine.Attachment | null): void;
         copySkin(other: spine.Skin | null): void;
         findAttachmentsForSlot(slotIndex: number, attachments: any): void;
     }
@@ -2398,14 +2398,14 @@ declare namespace spine {
         protected constructor();
         getIndex(): number;
         getDarkColor(): any;
-        getAttachmentName(): any;
+        getAttachmentName(): string;
         getColor(): any;
-        getName(): any;
+        getName(): string;
         setBlendMode(value: number): void;
         getBlendMode(): number;
         hasDarkColor(): boolean;
         setHasDarkColor(value: boolean): void;
-        setAttachmentName(value: any): void;
+        setAttachmentName(value: string): void;
         getBoneData(): any;
     }
     class SwirlVertexEffect extends spine.VertexEffect {
