@@ -12,9 +12,9 @@ root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 def files(exts, dirs):
     out = []
     for d in dirs:
-        for dp, dn, fn in os.walk(os.path.join(root, d)):
+        for dp, dn, fn in sorted(os.walk(os.path.join(root, d))):
             if '/build' in dp or '.deps' in dp or '/tests' in dp: continue
-            out += [os.path.join(dp, f) for f in fn if f.endswith(exts)]
+            out += [os.path.join(dp, f) for f in sorted(fn) if f.endswith(exts)]
     return out
 def strip_comments(t):
     t = re.sub(r'/\*.*?\*/', '', t, flags=re.S)
@@ -156,8 +156,10 @@ for cls, script, target, how in rows:
     if any(n in ('s', 'state') for n in longest): continue
     if any(n in RESERVED for n in longest): continue
     key = cls + '.' + script
-    prev = out.get(key)
-    if prev is not None and prev != longest: out[key] = None; continue
+    # Two rows of one name that disagree (overloads of different operations) name nothing.
+    if key in out and out[key] != longest:
+        out[key] = None
+        continue
     out[key] = longest
 entries = sorted((k, v) for k, v in out.items() if v)
 print(HEAD + ''.join('    {"%s", "%s"},\n' % (k, ', '.join(v)) for k, v in entries) + TAIL, end='')
