@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/AsyncTaskPool.h"
+#include "foundation/BackgroundThreads.h"
 #include "foundation/Configuration.h"
 #include "foundation/Scheduler.h"
 #include "host/app/HostApplication.h"
@@ -82,6 +83,9 @@ Application::Application(const std::string& name, int32_t width, int32_t height)
 }
 
 Application::~Application() {
+    // The process may end right after this (the script's close): no thread of the runtime
+    // may still run while the process's tables are torn down.
+    BackgroundThreads::stopAll();
     // The process may end right after this (the script's close), before the view goes away.
     if (_view) _view->reportLastFrame();
     EventDispatcher::destroy();
