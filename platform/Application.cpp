@@ -8,6 +8,7 @@
 #include "foundation/BackgroundThreads.h"
 #include "foundation/Configuration.h"
 #include "foundation/Scheduler.h"
+#include "foundation/image/ImageLimits.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
 #include "host/app/RunOutcome.h"
@@ -71,6 +72,10 @@ Application::Application(const std::string& name, int32_t width, int32_t height)
     Configuration::getInstance();
     // Basis textures are transcoded to what this GL takes, as soon as it is known.
     basis::ImageTranscoder::install();
+    // An image larger than this GL's textures is refused before it is decoded.
+    GLint maxTextureSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+    ImageLimits::setMaxTextureSide(maxTextureSide);
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     _mainFBO = framebuffer;
