@@ -144,6 +144,9 @@ void Application::restart() {
 }
 
 void Application::quit() {
+    // Before any part of the application goes: what the threads hand back on their stop
+    // may still call into script and the services it uses.
+    BackgroundThreads::stopAll();
     delete _instance;
     // 0 on the device; a host that tells how the run went decides.
     std::exit(host::RunOutcome::getShared().finish(0));
