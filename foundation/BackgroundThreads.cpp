@@ -9,10 +9,15 @@ namespace kite {
 
 namespace {
 
+struct Entry {
+    BackgroundThreads::Stop stop;
+    BackgroundThreads::StopAt when;
+};
+
 struct Roster {
     std::mutex mutex;
     uint64_t lastToken = 0;
-    std::map<uint64_t, BackgroundThreads::Stop> stops;
+    std::map<uint64_t, Entry> entries;
 };
 
 // Never destroyed: owners that are themselves static remove their entries during the
@@ -24,33 +29,34 @@ Roster& roster() {
 
 }  // namespace
 
-uint64_t BackgroundThreads::add(Stop stop) {
-    Roster& entries = roster();
-    std::lock_guard<std::mutex> lock(entries.mutex);
-    const uint64_t token = ++entries.lastToken;
-    entries.stops.emplace(token, std::move(stop));
+uint64_t BackgroundThreads::add(Stop stop, StopAt when) {
+    Roster& shared = roster();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    const uint64_t token = ++shared.lastToken;
+    shared.entries.emplace(token, Entry{std::move(stop), when});
     return token;
 }
 
 void BackgroundThreads::remove(uint64_t token) {
-    Roster& entries = roster();
-    std::lock_guard<std::mutex> lock(entries.mutex);
-    entries.stops.erase(token);
+    Roster& shared = roster();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.entries.erase(token);
 }
 
-void BackgroundThreads::stopAll() {
-    Roster& entries = roster();
+void BackgroundThreads::stopAll(Occasion occasion) {
+    Roster& shared = roster();
     uint64_t below = UINT64_MAX;
     for (;;) {
         // Copied out: a stop runs without the lock, since it may add or remove entries.
         Stop stop;
         {
-            std::lock_guard<std::mutex> lock(entries.mutex);
-            auto next = entries.stops.lower_bound(below);
-            if (next == entries.stops.begin()) break;
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            auto next = shared.entries.lower_bound(below);
+            if (next == shared.entries.begin()) break;
             --next;
             below = next->first;
-            stop = next->second;
+            if (occasion == Occasion::Restart && next->second.when == StopAt::EndOnly) continue;
+            stop = next->second.stop;
         }
         stop();
     }

@@ -102,7 +102,7 @@ void MainLoop::firstStart(const std::shared_ptr<KiteEAGLView>& view) {
     }
     // The threads of the old machine's work end first: what they would hand back is for
     // objects the cleanup destroys.
-    BackgroundThreads::stopAll();
+    BackgroundThreads::stopAll(BackgroundThreads::Occasion::Restart);
     _scheduler->removeAllPendingFunctions();
     _scheduler->unscheduleAll();
     se::ScriptEngine::getInstance()->cleanup();
