@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "scripting/jswrapper/Class.h"
@@ -20,6 +22,7 @@ v8::Isolate* Object::_isolate = nullptr;
 std::unordered_set<Object*>* Object::_liveObjects = nullptr;
 size_t Object::_recordCount = 0;
 std::vector<Object*> Object::_deferredDeletes;
+uint32_t Object::_cleanupOrderSeed = 0;
 
 namespace {
 
@@ -689,18 +692,35 @@ void Object::setup() {
 
 int Object::liveObjectCount() { return _liveObjects != nullptr ? static_cast<int>(_liveObjects->size()) : -1; }
 
-void Object::cleanup() {
-    // Copy first: finalizers may add or remove entries while they run.
-    NativePtrToSeObjectMap::Map bound = NativePtrToSeObjectMap::instance();
-    for (auto& entry : bound) {
-        Object* owner = entry.second;
-        finalizeNativePtr(entry.first, owner);
-        freeRecord(owner->_internalData);
-        owner->_internalData = nullptr;
-        owner->_privateData = nullptr;
-        owner->decRef();
+void Object::setCleanupOrderSeed(uint32_t seed) { _cleanupOrderSeed = seed; }
+
+// A finalizer may unpair, release or pair other objects (an animation hands its pooled
+// event objects back, and their script objects go with them): every pairing is taken
+// from the table as it is at that moment, and leaves it before its finalizer runs, so no
+// finalizer finds an object this loop has already let go, and none is let go twice.
+void Object::finalizeEveryPairing() {
+    std::minstd_rand order(_cleanupOrderSeed);
+    while (NativePtrToSeObjectMap::size() > 0) {
+        std::vector<void*> natives;
+        natives.reserve(NativePtrToSeObjectMap::size());
+        for (const auto& entry : NativePtrToSeObjectMap::instance()) natives.push_back(entry.first);
+        if (_cleanupOrderSeed != 0) std::shuffle(natives.begin(), natives.end(), order);
+        for (void* native : natives) {
+            auto found = NativePtrToSeObjectMap::find(native);
+            if (found == NativePtrToSeObjectMap::end()) continue;
+            Object* owner = found->second;
+            NativePtrToSeObjectMap::erase(found);
+            finalizeNativePtr(native, owner);
+            freeRecord(owner->_internalData);
+            owner->_internalData = nullptr;
+            owner->_privateData = nullptr;
+            owner->decRef();
+        }
     }
-    NativePtrToSeObjectMap::clear();
+}
+
+void Object::cleanup() {
+    finalizeEveryPairing();
     CtorCreatedNativePtrMap::clear();
 
     std::vector<Object*> unmappedOwners;

@@ -111,6 +111,9 @@ public:
     static v8::Isolate* getIsolate() { return _isolate; }
     static void setup();
     static void cleanup();
+    // The order cleanup finalizes the paired objects in: the table's own (0) or one
+    // shuffled by the seed, for tests that show no order matters.
+    static void setCleanupOrderSeed(uint32_t seed);
     // Number of live objects, or -1 outside a machine (for the engine's GC lines).
     static int liveObjectCount();
     // False while no hidden carrier exists: then only internal fields can hold pointers.
@@ -133,11 +136,13 @@ private:
     void attachNativePtr(void* data);
     void detachNativePtr();
     static void freeRecord(PrivateDataRecord* record);
+    static void finalizeEveryPairing();
 
     static v8::Isolate* _isolate;
     static std::unordered_set<Object*>* _liveObjects;
     static size_t _recordCount;
     static std::vector<Object*> _deferredDeletes;
+    static uint32_t _cleanupOrderSeed;
 
     Class* _cls;
     HandleHolder _holder;

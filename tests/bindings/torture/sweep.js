@@ -66,7 +66,10 @@ var Torture = (function () {
     }
     function pick(list) { return list[Math.floor(random() * list.length)]; }
 
-    var builtins = new Set(__tortureBuiltins.concat(['torture', 'Torture', '__tortureBuiltins']));
+    // The suite's own sweeps are no part of the surface: called with hostile counts they
+    // would not end.
+    var builtins = new Set(__tortureBuiltins.concat(['torture', 'Torture', '__tortureBuiltins', 'Teardown', 'Shapes',
+                                                     '__teardownKept']));
     var functionOwnNames = new Set(['length', 'name', 'prototype', 'arguments', 'caller']);
 
     // ---- the surface --------------------------------------------------------------------
