@@ -68,6 +68,16 @@ bool writeProperty(v8::Isolate* isolate, v8::Local<v8::Object> object, const cha
     return object->Set(context, key, jsval).FromMaybe(false);
 }
 
+// The object's own property names but its symbols, indices as numbers.
+bool ownPropertyNames(v8::Local<v8::Context> context, v8::Local<v8::Object> object, v8::PropertyFilter filter,
+                      v8::Local<v8::Array>* names) {
+    return object
+        ->GetPropertyNames(context, v8::KeyCollectionMode::kOwnOnly,
+                           static_cast<v8::PropertyFilter>(filter | v8::SKIP_SYMBOLS), v8::IndexFilter::kIncludeIndices,
+                           v8::KeyConversionMode::kKeepNumbers)
+        .ToLocal(names);
+}
+
 size_t elementSize(Object::TypedArrayType type) {
     switch (type) {
         case Object::TypedArrayType::INT16:
@@ -415,6 +425,40 @@ bool Object::getArrayBufferData(uint8_t** data, size_t* byteLength) const {
     return true;
 }
 
+bool Object::getOwnElementCount(uint32_t* count) const {
+    *count = 0;
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    if (object.IsEmpty()) return false;
+    v8::Local<v8::Context> context = currentContext(_isolate);
+    v8::Local<v8::Array> names;
+    // The engine lists the indices an array holds, not each one below its length.
+    if (!ownPropertyNames(context, object, v8::ALL_PROPERTIES, &names)) return false;
+    for (uint32_t i = 0; i < names->Length(); ++i) {
+        v8::Local<v8::Value> name;
+        if (!names->Get(context, i).ToLocal(&name)) return false;
+        if (name->IsNumber()) ++*count;
+    }
+    return true;
+}
+
+bool Object::isSameObject(const Object* other) const {
+    if (other == this) return true;
+    if (_isolate == nullptr || other == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    v8::Local<v8::Object> otherObject = other->_getJSObject();
+    return !object.IsEmpty() && !otherObject.IsEmpty() && object->StrictEquals(otherObject);
+}
+
+int Object::getIdentityHash() const {
+    if (_isolate == nullptr) return 0;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    return object.IsEmpty() ? 0 : object->GetIdentityHash();
+}
+
 bool Object::getAllKeys(std::vector<std::string>* keys) const {
     if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
@@ -422,13 +466,7 @@ bool Object::getAllKeys(std::vector<std::string>* keys) const {
     if (object.IsEmpty()) return false;
     v8::Local<v8::Context> context = currentContext(_isolate);
     v8::Local<v8::Array> names;
-    if (!object
-             ->GetPropertyNames(context, v8::KeyCollectionMode::kOwnOnly,
-                                static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
-                                v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
-             .ToLocal(&names)) {
-        return false;
-    }
+    if (!ownPropertyNames(context, object, v8::ONLY_ENUMERABLE, &names)) return false;
     for (uint32_t i = 0; i < names->Length(); ++i) {
         v8::Local<v8::Value> name;
         if (!names->Get(context, i).ToLocal(&name)) {

@@ -80,6 +80,13 @@ public:
     bool getTypedArrayData(uint8_t** data, size_t* byteLength) const;
     bool getArrayBufferData(uint8_t** data, size_t* byteLength) const;
     bool getAllKeys(std::vector<std::string>* keys) const;
+    // How many indexed properties the object has of its own (an array's elements without
+    // its holes), found at the cost of what it holds whatever its length.
+    bool getOwnElementCount(uint32_t* count) const;
+    // The same script object, which two wrappers may stand for; the identity hash is
+    // equal for the same object (and rarely for two others).
+    bool isSameObject(const Object* other) const;
+    int getIdentityHash() const;
     std::string toString() const;
 
     // thisObject and rval may be null; a null thisObject calls with an undefined receiver.

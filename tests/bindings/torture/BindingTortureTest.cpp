@@ -71,15 +71,7 @@ constexpr int kShards = 4;
 class BindingTortureSweep : public BindingTortureTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BindingTortureSweep, EveryMemberOnEveryReceiverWithEveryWrongArgument) {
-    sweepScript("Owners.fillPool();");
-    const std::string accepted =
-        sweepScript("var l = Torture.sweep(" + std::to_string(GetParam()) + ", " + std::to_string(kShards) +
-                    "); l.accepted.join('\\n')");
-    EXPECT_EQ(accepted, "") << "receivers without a native object of the class were accepted (seed " << tortureSeed()
-                            << ")";
-    const int calls = std::stoi(sweepScript("Torture.log.calls"));
-    printf("shard %d: %d calls\n", GetParam(), calls);
-    EXPECT_GT(calls, 1000);
+    expectSweptShard(GetParam(), kShards, "", "shard");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, BindingTortureSweep, ::testing::Range(0, kShards));

@@ -82,7 +82,7 @@ protected:
         kite::testing::setGlobalString("DRAGONBONES_TEX", fileText(bones + "bounding_box_tester_tex.json"));
         kite::testing::setGlobalString("KITE_SKE", fileText(KITE_SAMPLE_DRAGONBONES "/kite_ske.json"));
         kite::testing::setGlobalString("KITE_TEX", fileText(KITE_SAMPLE_DRAGONBONES "/kite_tex.json"));
-        const std::string code = sourceFile("sweep.js") + sourceFile("owners.js") +
+        const std::string code = sourceFile("sweep.js") + sourceFile("owners.js") + sourceFile("shapes.js") +
                                  sourceFile("teardown.js");
         ASSERT_TRUE(run(code)) << "the sweep's script did not load";
         kite::torture::beginErrorCapture();
@@ -91,6 +91,21 @@ protected:
     }
 
     kite::testing::SchedulerPump pump;
+
+    // One shard of the argument sweep, with the script values `values` names instead of
+    // the usual wrong kinds when it is not empty: no receiver without a native object of
+    // the class was accepted, and the shard made its calls.
+    void expectSweptShard(int shard, int shards, const std::string& values, const char* label) {
+        sweepScript("Owners.fillPool();");
+        const std::string accepted =
+            sweepScript("var l = Torture.sweep(" + std::to_string(shard) + ", " + std::to_string(shards) +
+                        (values.empty() ? "" : ", " + values) + "); l.accepted.join('\\n')");
+        EXPECT_EQ(accepted, "") << "receivers without a native object of the class were accepted (seed "
+                                << kite::torture::tortureSeed() << ")";
+        const int calls = std::stoi(sweepScript("Torture.log.calls"));
+        printf("%s %d: %d calls\n", label, shard, calls);
+        EXPECT_GT(calls, 1000);
+    }
 
     // The script's result as text; a failure names the seed that replays it.
     std::string sweepScript(const std::string& code) {
