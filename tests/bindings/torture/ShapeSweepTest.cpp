@@ -21,21 +21,29 @@ TEST_P(ShapeSweep, EveryMemberWithEveryValueThatNeverEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, ShapeSweep, ::testing::Range(0, kShapeShards));
 
-// What the engine says of such a value where a conversion reads it.
-TEST_F(BindingTortureTest, FileWritesRefuseValuesThatNeverEndWithTheReason) {
+// What the engine says of such a value where the file writes and an effect's defines read it.
+TEST_F(BindingTortureTest, WritesAndDefinesRefuseValuesThatNeverEndWithTheReason) {
     const std::string said = sweepScript(
-        "var v = Shapes.values(), f = jsb.FileUtils.getInstance(), said = [];"
-        "[[f.writeToFile, v[0]], [f.writeToFile, v[2]], [f.writeValueVectorToFile, v[1]],"
-        " [f.writeValueVectorToFile, v[3]], [f.writeValueVectorToFile, v[4]]].forEach(function (c) {"
-        "  torture.T.errors(); said.push(String(c[0].call(f, c[1], 'shape.plist')) + ' ' +"
-        "   (torture.T.errors().match(/failed: [^\\n]*/) || ['<nothing>'])[0]); });"
+        "var v = Shapes.values(), f = jsb.FileUtils.getInstance(), e = new renderer.EffectNative(), said = [];"
+        "function write(value) { return f.writeToFile(value, 'shape.plist'); }"
+        "function writeVector(value) { return f.writeValueVectorToFile(value, 'shape.plist'); }"
+        "function define(value) { return e.define('SHAPE', value); }"
+        "[[write, v[0]], [write, v[2]], [writeVector, v[1]], [writeVector, v[3]], [writeVector, v[4]],"
+        " [define, v[0]], [define, v[1]], [define, v[2]], [define, v[4]], [define, v[8]]].forEach(function (c) {"
+        "  torture.T.errors(); var result = c[0](c[1]);"
+        "  said.push(String(result) + ' ' + (torture.T.errors().match(/failed: [^\\n]*/) || ['<nothing>'])[0]); });"
         "said.join('\\n')");
     EXPECT_EQ(said,
               "undefined failed: the value contains itself\n"
               "undefined failed: nested deeper than 256 levels\n"
               "undefined failed: the value contains itself\n"
               "undefined failed: nested deeper than 256 levels\n"
-              "undefined failed: an array of length 4294967295 holds 1 elements (sparse)");
+              "undefined failed: an array of length 4294967295 holds 1 elements (sparse)\n"
+              "undefined failed: the value contains itself\n"
+              "undefined failed: the value contains itself\n"
+              "undefined failed: nested deeper than 256 levels\n"
+              "undefined failed: an array of length 4294967295 holds 1 elements (sparse)\n"
+              "undefined failed: nested deeper than 256 levels");
 }
 
 }  // namespace
