@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "host/app/RunLoop.h"
 #include "host/urlsession/SynchronousFetch.h"
+#include "media-views/MetaRefresh.h"
 #include "media-views/PercentEncoding.h"
 
 namespace kite {
@@ -181,12 +181,9 @@ void StandInPageEngine::commit(const std::string& url, const std::string& conten
 }
 
 void StandInPageEngine::followRefresh() {
-    static const std::regex kRefresh(
-        R"(<meta[^>]*http-equiv\s*=\s*["']?refresh["']?[^>]*content\s*=\s*["']\s*\d*\s*;\s*url\s*=\s*([^"'>\s]+))",
-        std::regex::icase);
-    std::smatch found;
-    if (!std::regex_search(_content, found, kRefresh)) return;
-    navigate(resolveReference(_url, found[1].str()), std::nullopt, HistoryStep::Push);
+    const std::optional<std::string> target = MetaRefresh::target(_content);
+    if (!target) return;
+    navigate(resolveReference(_url, *target), std::nullopt, HistoryStep::Push);
 }
 
 }  // namespace kite
