@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,9 @@ public:
         std::string body;
     };
 
-    // None on a transport error or time-out.
-    static std::optional<Answer> get(const std::string& url, double timeoutSeconds);
+    // None on a transport error, a time-out or a body past `maxBodyBytes` (0, or a bound
+    // above the transport settings' one, takes that).
+    static std::optional<Answer> get(const std::string& url, double timeoutSeconds, uint64_t maxBodyBytes = 0);
 };
 
 }  // namespace host

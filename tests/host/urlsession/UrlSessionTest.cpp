@@ -92,15 +92,31 @@ TEST_F(UrlSessionTest, ADataTaskDeliversResponseAndBodyOnTheMainThread) {
     EXPECT_TRUE(delegate->allOnMainThread);
 }
 
-// A data task's body is held in memory, so it is bounded like any answer kept there.
+// A data task's body is held in memory, so it is bounded like any answer kept there: by
+// the transport settings, or by the request where that is tighter.
 TEST_F(UrlSessionTest, ADataTaskPastTheResponseBoundFails) {
     constexpr uint64_t kBound = 256 * 1024;
-    TransportSettings::getShared().setMaxResponseBytes(kBound);
-    auto task = runDataTask(UrlRequest(server.url("/endless")));
-    const auto& record = delegate->of(task);
-    ASSERT_TRUE(record.error);
-    EXPECT_EQ(record.error->getCode(), UrlErrorCode::DataLengthExceedsMaximum);
-    EXPECT_LE(record.body.size(), kBound);
+    struct Case {
+        const char* name;
+        uint64_t settingsBound;
+        uint64_t requestBound;
+    };
+    const Case cases[] = {
+        {"the settings' bound", kBound, 0},
+        {"the request's bound", TransportSettings::kDefaultMaxResponseBytes, kBound},
+        {"the settings' tighter bound", kBound, 1024 * kBound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportSettings::getShared().setMaxResponseBytes(c.settingsBound);
+        UrlRequest request(server.url("/endless"));
+        request.maxDataBytes = c.requestBound;
+        auto task = runDataTask(request);
+        const auto& record = delegate->of(task);
+        ASSERT_TRUE(record.error);
+        EXPECT_EQ(record.error->getCode(), UrlErrorCode::DataLengthExceedsMaximum);
+        EXPECT_LE(record.body.size(), kBound);
+    }
 }
 
 TEST_F(UrlSessionTest, AnErrorStatusIsAnAnswerNotAFailure) {
