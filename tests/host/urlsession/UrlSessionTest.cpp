@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/urlsession/SynchronousFetch.h"
 #include "host/urlsession/TransportSettings.h"
 #include "host/urlsession/UrlSession.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
@@ -116,6 +117,30 @@ TEST_F(UrlSessionTest, ADataTaskPastTheResponseBoundFails) {
         ASSERT_TRUE(record.error);
         EXPECT_EQ(record.error->getCode(), UrlErrorCode::DataLengthExceedsMaximum);
         EXPECT_LE(record.body.size(), kBound);
+    }
+}
+
+// A fetch that a thread waits for holds its body in memory too: past the tighter of the two
+// bounds it fails, as a failed transfer, before the stream (16 MiB) ends.
+TEST_F(UrlSessionTest, ASynchronousFetchPastTheResponseBoundFails) {
+    constexpr uint64_t kBound = 256 * 1024;
+    struct Case {
+        const char* name;
+        uint64_t settingsBound;
+        uint64_t fetchBound;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"within both bounds", TransportSettings::kDefaultMaxResponseBytes, 0, true},
+        {"the settings' bound", kBound, 0, false},
+        {"the fetch's bound", TransportSettings::kDefaultMaxResponseBytes, kBound, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportSettings::getShared().setMaxResponseBytes(c.settingsBound);
+        const auto answer = SynchronousFetch::get(server.url("/endless"), 30.0, c.fetchBound);
+        EXPECT_EQ(answer.has_value(), c.answered);
+        if (answer) EXPECT_EQ(answer->body.size(), 16u * 1024 * 1024);
     }
 }
 
