@@ -209,7 +209,7 @@ TEST_F(QLNetTransporterTest, NoSecretReachesTheLog) {
     QLSdkConfig::instance().setDnsEnable(false);
 }
 
-// 200, no length, 64 KiB pieces for ever: the bytes keep the idle time-out away, so the
+// 200, no length, 64 KiB chunks for ever: the bytes keep the idle time-out away, so the
 // answer's bound must end it, soon after the small answers the SDK expects.
 TEST_F(QLNetTransporterTest, AnAnswerThatNeverEndsFailsAsTooLarge) {
     fixture->control("/sdk-script?path=/api/endless&endless=1");

@@ -342,9 +342,9 @@ TEST_F(LabelLayoutTest, TextsLongerThanTheLimitAreCut) {
         size_t quads;
         bool logged;
     };
-    const auto repeated = [](const std::string& piece, size_t count) {
+    const auto repeated = [](const std::string& unit, size_t count) {
         std::string text;
-        for (size_t i = 0; i < count; ++i) text += piece;
+        for (size_t i = 0; i < count; ++i) text += unit;
         return text;
     };
     const Case cases[] = {
