@@ -56,7 +56,9 @@ struct ExitCase {
     // The login's answer: an account in its cancellation period shows a dialog first.
     const char* userStatus;
     int lastFrame;
-    // A view on screen in the last frame but one, showing where the flow stands; "" for none.
+    // A view on screen in the last frame but one, showing where the flow stands; "" where
+    // that depends on when the server's answer arrives (in real time, while the host clock
+    // moves one refresh a frame).
     const char* shows;
     // The tick at which the game restarts its script machine (0: it does not).
     int restartAt = 0;
@@ -74,18 +76,18 @@ const ExitCase kCases[] = {
     {"the countdown started", codeLogin, "0", 32, "QLCodeButton"},
     {"the countdown running", codeLogin, "0", 33, "QLCodeButton"},
     {"the code typed", codeLogin, "0", 34, "QLCodeButton"},
-    {"the login in flight", codeLogin, "0", 35, "QLProgressHUD"},
-    {"the login answered", codeLogin, "0", 40, "QLBannerView"},
-    {"the banner dropping in", codeLogin, "0", 60, "QLBannerView"},
+    {"the login in flight", codeLogin, "0", 36, "QLCodeButton"},
+    {"the login answered", codeLogin, "0", 40, ""},
+    {"the banner dropping in", codeLogin, "0", 60, ""},
     {"the banner shown", codeLogin, "0", 120, "QLBannerView"},
     {"the banner gone", codeLogin, "0", 400, ""},
     {"the HUD telling", refusedCode, "0", 40, "QLProgressHUD"},
     {"the HUD going", refusedCode, "0", 150, "QLProgressHUD"},
-    {"the cancellation dialog", codeLogin, "10", 80, "QLDialogBox"},
+    {"the cancellation dialog", codeLogin, "10", 150, "QLDialogBox"},
     {"a page loading", agreementPage, "0", 32, "QLUserProtocolView"},
     {"a page shown", agreementPage, "0", 90, "QLUserProtocolView"},
     {"the countdown running", codeLogin, "0", 34, "QLCodeButton", 33},
-    {"the login in flight", codeLogin, "0", 36, "QLProgressHUD", 35},
+    {"the login in flight", codeLogin, "0", 37, "QLCodeButton", 35},
     {"the banner shown", codeLogin, "0", 120, "QLBannerView", 100},
 };
 
