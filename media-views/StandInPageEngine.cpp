@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "foundation/BackgroundThreads.h"
 #include "foundation/ThreadGroup.h"
 #include "host/app/RunLoop.h"
 #include "host/urlsession/SynchronousFetch.h"
+#include "media-views/MetaRefresh.h"
 #include "media-views/PercentEncoding.h"
 
 namespace kite {
@@ -166,7 +166,7 @@ void StandInPageEngine::fetch(uint64_t generation, const std::string& url, Histo
     PageFetches& fetches = pageFetches();
     const bool started = fetches.threads.start([this, alive, generation, url, step, &fetches] {
         std::optional<host::SynchronousFetch::Answer> answer =
-            host::SynchronousFetch::get(url, kFetchTimeoutSeconds, &fetches.stopping);
+            host::SynchronousFetch::get(url, kFetchTimeoutSeconds, 0, &fetches.stopping);
         host::RunLoop::getMain().post([this, alive, generation, url, step, answer] {
             if (alive.expired() || !isCurrent(generation)) return;
             if (answer) {
@@ -204,12 +204,9 @@ void StandInPageEngine::commit(const std::string& url, const std::string& conten
 }
 
 void StandInPageEngine::followRefresh() {
-    static const std::regex kRefresh(
-        R"(<meta[^>]*http-equiv\s*=\s*["']?refresh["']?[^>]*content\s*=\s*["']\s*\d*\s*;\s*url\s*=\s*([^"'>\s]+))",
-        std::regex::icase);
-    std::smatch found;
-    if (!std::regex_search(_content, found, kRefresh)) return;
-    navigate(resolveReference(_url, found[1].str()), std::nullopt, HistoryStep::Push);
+    const std::optional<std::string> target = MetaRefresh::target(_content);
+    if (!target) return;
+    navigate(resolveReference(_url, *target), std::nullopt, HistoryStep::Push);
 }
 
 }  // namespace kite

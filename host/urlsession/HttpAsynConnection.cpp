@@ -125,9 +125,7 @@ size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void*
 // The process-wide bound, or the request's own where it is tighter (a handshake that
 // needs only a little).
 uint64_t HttpAsynConnection::boundOfThisExchange() const {
-    const uint64_t setting = TransportSettings::getShared().getMaxResponseBytes();
-    if (_requestMaxBodyBytes == 0) return setting;
-    return setting == 0 ? _requestMaxBodyBytes : std::min(setting, _requestMaxBodyBytes);
+    return TransportSettings::tighterBound(TransportSettings::getShared().getMaxResponseBytes(), _requestMaxBodyBytes);
 }
 
 bool HttpAsynConnection::admitBody(size_t length) {
