@@ -57,12 +57,11 @@ protected:
         url.replace(url.find("127.0.0.1"), 9, kServerName);
         std::ofstream(scratch + "/work.json") << "{\"server\": \"" << url << "\", \"end\": \"" << row.end
                                               << "\", \"socketIo\": 300}";
-        // Leaks are not this table's subject: Socket.IO connections still opening when the
-        // game ends are not torn down (a known cycle), and would hide what it looks for.
-        return kite::player::testing::runPlayer(
-            "'" + fixture("background-work") + "' --fps 0 " + row.arguments + " --data-dir '" + scratch + "' --timeout 120 --host " +
-                kServerName + "=127.0.0.1",
-            "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" ");
+        // Under the address sanitizer leaks are looked for too: work that ends with the game
+        // lets go of everything it holds, Socket.IO connections still opening included.
+        return kite::player::testing::runPlayer("'" + fixture("background-work") + "' --fps 0 " + row.arguments +
+                                                " --data-dir '" + scratch + "' --timeout 120 --host " + kServerName +
+                                                "=127.0.0.1");
     }
 
     LoopbackHttpServer server;
