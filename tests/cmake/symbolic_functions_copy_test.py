@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the libnode copier on a small library: pointers to the library's own functions are
-bound in the copy and still hold the functions' addresses once loaded, everything else keeps
-its lookup, and no program of the build defines a function of libnode's that its copy bound.
+"""Checks the libnode copier on a small library: calls and pointers to the library's own
+functions are bound in the copy and still reach the functions once loaded, everything else
+keeps its lookup, the copy stays bound at once with its GOT read-only, a library bound lazily
+is copied unchanged, and no program of the build defines a function of libnode's that its
+copy bound.
 
-    lazy_bound_copy_test.py COPIER FIXTURE COPY BUILD_DIR
+    symbolic_functions_copy_test.py COPIER FIXTURE LAZY_FIXTURE COPY_PREFIX BUILD_DIR
 """
 import ctypes
 import os
@@ -11,7 +13,8 @@ import subprocess
 import sys
 import unittest
 
-COPIER, FIXTURE, COPY, BUILD = sys.argv[1:5]
+COPIER, FIXTURE, LAZY_FIXTURE, COPY_PREFIX, BUILD = sys.argv[1:6]
+COPY, LAZY_COPY = COPY_PREFIX + ".so", COPY_PREFIX + "_lazy.so"
 
 
 def symbolic_relocations(library):
@@ -23,6 +26,17 @@ def symbolic_relocations(library):
         if len(fields) >= 5 and fields[2].startswith("R_X86_64_"):
             found.append((fields[2], fields[4].split("@")[0]))
     return found
+
+
+def readelf(option, library):
+    return subprocess.run(["readelf", "-W", option, library], check=True, capture_output=True, text=True).stdout
+
+
+def binding_and_read_only_range(library):
+    """The dynamic section's flags and the read-only-after-relocation segment, as readelf lists them."""
+    flags = [line.split(None, 1)[1] for line in readelf("-d", library).splitlines() if "(FLAGS" in line]
+    relro = [line.split() for line in readelf("-l", library).splitlines() if "GNU_RELRO" in line]
+    return flags, relro
 
 
 def defined_functions(program, bindings):
@@ -39,23 +53,34 @@ def defined_functions(program, bindings):
 class CopierTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        subprocess.run([sys.executable, COPIER, FIXTURE, COPY], check=True)
+        for source, copy in ((FIXTURE, COPY), (LAZY_FIXTURE, LAZY_COPY)):
+            subprocess.run([sys.executable, COPIER, source, copy], check=True, stdout=subprocess.DEVNULL)
         cls.copied = symbolic_relocations(COPY)
 
     def test_the_fixture_names_its_own_functions(self):
         original = symbolic_relocations(FIXTURE)
         for reference in [("R_X86_64_64", "kite_fixture_answer"), ("R_X86_64_64", "kite_fixture_default"),
-                          ("R_X86_64_GLOB_DAT", "kite_fixture_answer")]:
+                          ("R_X86_64_GLOB_DAT", "kite_fixture_answer"), ("R_X86_64_JUMP_SLOT", "kite_fixture_default")]:
             self.assertIn(reference, original)
 
-    def test_pointers_to_own_functions_are_bound(self):
+    def test_calls_and_pointers_to_own_functions_are_bound(self):
         for kind, symbol in self.copied:
-            if kind in ("R_X86_64_64", "R_X86_64_GLOB_DAT"):
-                self.assertNotIn(symbol, ("kite_fixture_answer", "kite_fixture_default"), kind)
+            self.assertNotIn(symbol, ("kite_fixture_answer", "kite_fixture_default"), kind)
 
-    def test_data_and_calls_keep_their_lookups(self):
+    def test_data_and_other_libraries_functions_keep_their_lookups(self):
         self.assertIn(("R_X86_64_64", "kite_fixture_counter"), self.copied)
-        self.assertIn(("R_X86_64_JUMP_SLOT", "kite_fixture_default"), self.copied)
+        self.assertIn(("R_X86_64_JUMP_SLOT", "strtol"), self.copied)
+
+    def test_the_copy_stays_bound_at_once_with_its_got_read_only(self):
+        flags, relro = binding_and_read_only_range(COPY)
+        self.assertEqual((flags, relro), binding_and_read_only_range(FIXTURE))
+        self.assertIn("BIND_NOW", " ".join(flags))
+        self.assertEqual(len(relro), 1)
+
+    def test_a_library_bound_lazily_is_copied_unchanged(self):
+        # Its PLT slots are prepared for their first call, which takes no relative relocation.
+        with open(LAZY_FIXTURE, "rb") as source, open(LAZY_COPY, "rb") as copy:
+            self.assertEqual(source.read(), copy.read())
 
     def test_the_loaded_copy_points_where_the_symbols_are(self):
         library = ctypes.CDLL(COPY)
@@ -71,6 +96,8 @@ class CopierTest(unittest.TestCase):
                          ctypes.addressof(ctypes.c_int.in_dll(library, "kite_fixture_counter")))
         self.assertEqual(ctypes.CFUNCTYPE(ctypes.c_int)(table[0])(), 42)
         self.assertEqual(library.kite_fixture_twice(), 14)
+        library.kite_fixture_parse.restype = ctypes.c_long
+        self.assertEqual(library.kite_fixture_parse(b"12"), 12)
 
     def test_no_program_overrides_a_bound_function(self):
         # A program's strong definition of one of libnode's functions would be meant to replace
