@@ -24,7 +24,8 @@ long loaderCount(const std::string& err, const std::string& what) {
 // Every symbol the loader looks up before main() is start-up time (about half a
 // microsecond each here). Debian's libnode, bound at once, costs some 59,000 lookups; its
 // copy, still bound at once but with its calls and pointers to its own functions bound
-// already, about 17,000, most of them libnode's data and the C library.
+// already, about 18,000 with the player's own calls bound at once too, most of them
+// libnode's data and the C library.
 TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
     const PlayerRun run = runPlayer("--version", "LD_DEBUG=statistics ");
     ASSERT_EQ(run.status, 0) << run.err;
