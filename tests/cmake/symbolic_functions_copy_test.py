@@ -5,16 +5,20 @@ keeps its lookup, the copy stays bound at once with its GOT read-only, a library
 is copied unchanged, and no program of the build defines a function of libnode's that its
 copy bound.
 
-    symbolic_functions_copy_test.py COPIER FIXTURE LAZY_FIXTURE COPY_PREFIX BUILD_DIR
+    symbolic_functions_copy_test.py COPIER FIXTURE LAZY_FIXTURE BUILD_DIR
 """
 import ctypes
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
-COPIER, FIXTURE, LAZY_FIXTURE, COPY_PREFIX, BUILD = sys.argv[1:6]
-COPY, LAZY_COPY = COPY_PREFIX + ".so", COPY_PREFIX + "_lazy.so"
+COPIER, FIXTURE, LAZY_FIXTURE, BUILD = sys.argv[1:5]
+# Outside the build, whose every library the hardening check reads.
+FOLDER = tempfile.mkdtemp(prefix="kite-copier-")
+COPY, LAZY_COPY = os.path.join(FOLDER, "copy.so"), os.path.join(FOLDER, "copy_lazy.so")
 
 
 def symbolic_relocations(library):
@@ -112,4 +116,7 @@ class CopierTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    try:
+        unittest.main(argv=sys.argv[:1], verbosity=2)
+    finally:
+        shutil.rmtree(FOLDER)
