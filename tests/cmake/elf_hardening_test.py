@@ -4,14 +4,14 @@ checks they keep the hardening the build asks for: bound at once with the GOT in
 read-only-after-relocation range, no executable stack, programs position-independent, and
 for what is built from our sources the stack protector's and the fortified C library's calls.
 The programs and modules in bin/ are read further: fortified calls wherever the C library has
-them, each global function beginning with the mark
-an indirect branch must land on (IBT), and no code moves the stack pointer by more than a page
-at once, past the guard page the stack-clash protection probes. (Debian 12's C runtime start
-files carry no CET note, so no linked file says IBT itself.)
+them, each global function beginning with the mark an indirect branch must land on (IBT), and
+no code moving the stack pointer by more than a page at once, past the guard page the
+stack-clash protection probes. (Debian 12's C runtime start files carry no CET note, so no
+linked file says IBT itself.)
 
     elf_hardening_test.py BUILD_DIR [--unfortified] [--copied FILE]... [--foreign FILE]... [--unhardened FILE]...
 
---unfortified: the build leaves the fortified calls out (a sanitizer or an unoptimised build).
+--unfortified: the build leaves the fortified calls out (an unoptimised build).
 --copied: a library copied into the build from elsewhere, which must be there: its GOT and stack only.
 --foreign: a library built to stand for one from elsewhere: likewise, when it is built.
 --unhardened: a file linked lazily on purpose, left out.
@@ -90,14 +90,13 @@ def unmarked_functions(headers):
 
 
 class Headers:
-    """What readelf says of one file's ELF header, segments, sections, notes and dynamic part."""
+    """What readelf says of one file's ELF header, segments, sections and dynamic part."""
 
     def __init__(self, path):
         self.path = path
         text = subprocess.run(["readelf", "-W", "-h", "-l", "-S", "-d", "--dyn-syms", path], check=True,
                               capture_output=True, text=True).stdout
         self.type = re.search(r"^\s*Type:\s+(\S+)", text, re.M).group(1)
-        self.interpreter = "Requesting program interpreter" in text
         self.segments = {}
         for kind, vaddr, memsz, flags in re.findall(
                 r"^\s+(GNU_STACK|GNU_RELRO)\s+0x[0-9a-f]+\s+(0x[0-9a-f]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(0x[0-9a-f]+)"

@@ -43,6 +43,11 @@ def binding_and_read_only_range(library):
     return flags, relro
 
 
+def is_elf(path):
+    with open(path, "rb") as f:
+        return f.read(4) == b"\x7fELF"
+
+
 def defined_functions(program, bindings):
     """Names of the functions a file's dynamic symbol table defines with one of these bindings."""
     names = set()
@@ -105,14 +110,18 @@ class CopierTest(unittest.TestCase):
 
     def test_no_program_overrides_a_bound_function(self):
         # A program's strong definition of one of libnode's functions would be meant to replace
-        # it; the copy would keep libnode's own. Programs share only template and inline
-        # instantiations with it, which are the same code either way.
+        # it; the copy would keep libnode's own, for its calls as for its pointers. Programs
+        # share only template and inline instantiations with it, which are the same code either way.
         libnode = os.path.join(BUILD, "lib", "libnode.so.108")
-        player = os.path.join(BUILD, "bin", "kite-player")
-        if not os.path.exists(libnode) or not os.path.exists(player):
-            self.skipTest("no libnode copy or player in the build")
+        folders = [os.path.join(BUILD, name) for name in ("bin", "tests", "bench")]
+        programs = [path for folder in folders if os.path.isdir(folder)
+                    for path in (os.path.join(folder, name) for name in sorted(os.listdir(folder)))
+                    if os.path.isfile(path) and os.access(path, os.X_OK) and is_elf(path)]
+        if not os.path.exists(libnode) or not programs:
+            self.skipTest("no libnode copy or programs in the build")
         bound = defined_functions(libnode, ("GLOBAL", "WEAK"))
-        self.assertFalse(defined_functions(player, ("GLOBAL",)) & bound)
+        for program in programs:
+            self.assertFalse(defined_functions(program, ("GLOBAL",)) & bound, program)
 
 
 if __name__ == "__main__":
