@@ -47,6 +47,10 @@ arguments.add_argument("--unhardened", action="append", default=[])
 OPTIONS = arguments.parse_args(sys.argv[1:])
 
 
+def output(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
 def linked_files(build):
     """Programs and shared libraries under the build folder (object files are left out)."""
     for folder, subfolders, files in os.walk(build):
@@ -63,16 +67,14 @@ def linked_files(build):
 
 def largest_stack_allocation(path):
     """The largest constant a file's code subtracts from the stack pointer in one instruction."""
-    code = subprocess.run(["objdump", "-d", "--no-show-raw-insn", path], check=True, capture_output=True,
-                          text=True).stdout
+    code = output("objdump", "-d", "--no-show-raw-insn", path)
     sizes = [int(value, 16) for value in STACK_ALLOCATION.findall(code)]
     return max([size for size in sizes if size < 1 << 31], default=0)
 
 
 def unmarked_functions(headers):
     """Global functions in the file's code that do not begin with endbr64."""
-    text = subprocess.run(["readelf", "-W", "--syms", headers.path], check=True, capture_output=True,
-                          text=True).stdout
+    text = output("readelf", "-W", "--syms", headers.path)
     code = [section for name, section in headers.sections.items() if name.startswith(".text")]
     with open(headers.path, "rb") as f:
         image = f.read()
@@ -94,8 +96,7 @@ class Headers:
 
     def __init__(self, path):
         self.path = path
-        text = subprocess.run(["readelf", "-W", "-h", "-l", "-S", "-d", "--dyn-syms", path], check=True,
-                              capture_output=True, text=True).stdout
+        text = output("readelf", "-W", "-h", "-l", "-S", "-d", "--dyn-syms", path)
         self.type = re.search(r"^\s*Type:\s+(\S+)", text, re.M).group(1)
         self.segments = {}
         for kind, vaddr, memsz, flags in re.findall(
@@ -112,9 +113,8 @@ class Headers:
 
 def fortifiable_functions():
     """The C library's functions that have a checked twin (memcpy: __memcpy_chk)."""
-    libc = subprocess.run(["gcc", "-print-file-name=libc.so.6"], check=True, capture_output=True,
-                          text=True).stdout.strip()
-    text = subprocess.run(["readelf", "-W", "--dyn-syms", libc], check=True, capture_output=True, text=True).stdout
+    libc = output("gcc", "-print-file-name=libc.so.6").strip()
+    text = output("readelf", "-W", "--dyn-syms", libc)
     return set(re.findall(r"\s__(\w+)_chk(?:@\S*)?$", text, re.M)) - UNCHECKED_BUILTINS
 
 

@@ -21,19 +21,18 @@ FOLDER = tempfile.mkdtemp(prefix="kite-copier-")
 COPY, LAZY_COPY = os.path.join(FOLDER, "copy.so"), os.path.join(FOLDER, "copy_lazy.so")
 
 
+def readelf(option, library):
+    return subprocess.run(["readelf", "-W", option, library], check=True, capture_output=True, text=True).stdout
+
+
 def symbolic_relocations(library):
     """(type, symbol) of each relocation that names a symbol, from readelf."""
     found = []
-    for line in subprocess.run(["readelf", "-W", "-r", library], check=True, capture_output=True,
-                               text=True).stdout.splitlines():
+    for line in readelf("-r", library).splitlines():
         fields = line.split()
         if len(fields) >= 5 and fields[2].startswith("R_X86_64_"):
             found.append((fields[2], fields[4].split("@")[0]))
     return found
-
-
-def readelf(option, library):
-    return subprocess.run(["readelf", "-W", option, library], check=True, capture_output=True, text=True).stdout
 
 
 def binding_and_read_only_range(library):
@@ -51,8 +50,7 @@ def is_elf(path):
 def defined_functions(program, bindings):
     """Names of the functions a file's dynamic symbol table defines with one of these bindings."""
     names = set()
-    for line in subprocess.run(["readelf", "-W", "--dyn-syms", program], check=True, capture_output=True,
-                               text=True).stdout.splitlines():
+    for line in readelf("--dyn-syms", program).splitlines():
         fields = line.split()
         if len(fields) >= 8 and fields[3] == "FUNC" and fields[6] != "UND" and fields[4] in bindings:
             names.add(fields[7].split("@")[0])
