@@ -39,7 +39,8 @@ if ! command -v clang++ >/dev/null 2>&1 ||
   exit 0
 fi
 
-build="$here/build-fuzz"
+# KITE_FUZZ_BUILD_DIR: another build directory (to try a change without touching a run).
+build="${KITE_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
