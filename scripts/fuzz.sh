@@ -78,10 +78,11 @@ run_harness() {  # harness
   local log="$build/logs/$1.log" options=()
   mkdir -p "$findings" "$build/logs"
   [[ -f "tests/fuzz/dict/$name.dict" ]] && options+=("-dict=tests/fuzz/dict/$name.dict")
-  # Parsers log refusals to standard output: closed, so only the fuzzer's report remains.
+  # Parsers log refusals to standard output and error: both closed, so only the fuzzer's
+  # and the sanitizers' reports remain (libFuzzer keeps a copy of standard error for them).
   # An input still running after a minute is a hang even on a machine busy with other work
   # (inputs slower than 10 s are reported, and kept, as slow units).
-  options+=(-close_fd_mask=1 -timeout=60 -rss_limit_mb=2560 "-artifact_prefix=$findings/" -print_final_stats=1)
+  options+=(-close_fd_mask=3 -timeout=60 -rss_limit_mb=2560 "-artifact_prefix=$findings/" -print_final_stats=1)
   local status=0
   "$binary" "${options[@]}" -runs=0 "$corpus" >"$log" 2>&1 || status=$?
   if [[ $status -eq 0 ]]; then
