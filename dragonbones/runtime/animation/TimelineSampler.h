@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dragonbones/runtime/core/DragonBonesTypes.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 
@@ -18,30 +19,19 @@ public:
               float frameRate);
     bool isReady() const { return _data != nullptr; }
     unsigned int valueCount() const;
-    // The values at `time` seconds (valueCount floats into out).
-    void sample(double time, float* out) const;
+    // The values at `time` seconds: valueCount floats, as many of them as out holds.
+    template <unsigned int N>
+    void sample(double time, float (&out)[N]) const {
+        sampleInto(time, out, N);
+    }
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
     unsigned int keyFrameAt(double time, float& progress) const;
     // The values between a key frame and the next at the tweened progress keyFrameAt gave:
-    // sample() is keyFrameAt, then this.
-    void valuesAt(unsigned int keyFrame, float progress, float* out) const {
-        if (_keyFrames == 0) return;
-        const float* from = frameFloats() + _valueOffset + static_cast<std::size_t>(keyFrame) * _valueCount;
-        if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
-            if (progress == 0.0f) {
-                out[0] = from[0];
-                out[1] = from[1];
-            } else {
-                out[0] = from[0] + (from[2] - from[0]) * progress;
-                out[1] = from[1] + (from[3] - from[1]) * progress;
-            }
-            return;
-        }
-        if (progress == 0.0f) {
-            for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i];
-            return;
-        }
-        for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i] + (from[_valueCount + i] - from[i]) * progress;
+    // sample() is keyFrameAt, then this. The file decides the value count, the caller the
+    // buffer: no more than the buffer holds is written.
+    template <unsigned int N>
+    void valuesAt(unsigned int keyFrame, float progress, float (&out)[N]) const {
+        valuesInto(keyFrame, progress, out, N);
     }
     // Whether the other timeline's key frames lie at the same positions with the same tweens,
     // so that at any time both find the same key frame and progress. For tweened kinds, whose
@@ -64,7 +54,32 @@ public:
     static bool fitsArrays(const DragonBonesData& data, const AnimationData& animation, const TimelineData& timeline,
                            bool tweened);
 
+    // The value count each kind of timeline is sampled with; -1 for kinds whose field holds
+    // something else (deforms) or that are never sampled.
+    static int valueCountOf(TimelineType kind);
+
 private:
+    void sampleInto(double time, float* out, unsigned int capacity) const;
+    void valuesInto(unsigned int keyFrame, float progress, float* out, unsigned int capacity) const {
+        if (_keyFrames == 0) return;
+        const float* from = frameFloats() + _valueOffset + static_cast<std::size_t>(keyFrame) * _valueCount;
+        if (_valueCount == 2 && capacity >= 2) {  // bone timelines: the loop below, unrolled
+            if (progress == 0.0f) {
+                out[0] = from[0];
+                out[1] = from[1];
+            } else {
+                out[0] = from[0] + (from[2] - from[0]) * progress;
+                out[1] = from[1] + (from[3] - from[1]) * progress;
+            }
+            return;
+        }
+        const unsigned int count = _valueCount < capacity ? _valueCount : capacity;
+        if (progress == 0.0f) {
+            for (unsigned int i = 0; i < count; ++i) out[i] = from[i];
+            return;
+        }
+        for (unsigned int i = 0; i < count; ++i) out[i] = from[i] + (from[_valueCount + i] - from[i]) * progress;
+    }
     unsigned int header(unsigned int field) const;
     const float* frameFloats() const { return _data->frameFloatArray.data() + _animation->frameFloatOffset; }
     unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress) const;
