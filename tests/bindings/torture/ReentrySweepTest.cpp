@@ -26,6 +26,8 @@
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tests/bindings/core/StartupFixture.h"
 #include "tests/bindings/spine/SpineFixtures.h"
+#include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "host/urlsession/UrlSession.h"
 
 namespace {
 
@@ -74,11 +76,34 @@ void collect() {
     }
 }
 uint32_t paired() { return 0; }
+
+// The requests' server: a small answer, one that arrives in several reads (progress), and
+// 404 for any other path.
+kite::testing::LoopbackHttpServer& server() {
+    static auto* made = [] {
+        auto* s = new kite::testing::LoopbackHttpServer();
+        s->route("/hello", [](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "hello"); });
+        s->route("/big", [](kite::testing::LoopbackHttpServer::Exchange& e) {
+            e.respond(200, {}, std::string(256 * 1024, 'b'));
+        });
+        if (!s->start()) ADD_FAILURE() << "the loopback server did not start";
+        return s;
+    }();
+    return *made;
+}
+std::string url(const std::string& path) { return server().url(path); }
 void pump() {
     if (const auto& scheduler = kite::Application::getScheduler()) {
         for (int round = 0; round < 5; ++round) scheduler->update(0.05f);
     }
 }
+void pumpFor(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        pump();
+        usleep(2000);
+    }
+}
+
 // The main thread's work until the sound has ended and its callback came (or two seconds,
 // for a sound the callback's ending left playing).
 void untilFinished(int id) {
@@ -111,7 +136,8 @@ constexpr auto kTorture = kb::bindClass<TortureModule, Helpers>("T", kb::noConst
     .rows(kb::staticFunction("seed", &seed), kb::staticFunction("note", &note), kb::staticFunction("errors", &errors),
           kb::staticFunction("collect", &collect), kb::staticFunction("paired", &paired));
 constexpr auto kReentry = kb::bindClass<ReentryModule, Helpers>("R", kb::noConstructor, kb::noFinalizer)
-    .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished));
+    .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished),
+          kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url));
 
 // The application's scheduler carries the sounds' ends and their callbacks, and
 // `__restartVM` asks the application to restart (on the main loop's next turn).
@@ -150,6 +176,9 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(KITE_TORTURE_DIR);
         StartupFixture::TearDown();
+        // A downloader lets its session go once the main loop has seen its transfers end.
+        for (int round = 0; round < 2000 && kite::host::UrlSession::getLiveSessionCount() != 0; ++round) pumpFor(1);
+        EXPECT_EQ(kite::host::UrlSession::getLiveSessionCount(), 0u);
     }
     void beforeModules() override {
         kite::FileUtils::getInstance()->setWritablePath(root + "/");

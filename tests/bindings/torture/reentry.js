@@ -11,7 +11,7 @@ var Reentry = (function () {
     // Members that hand script a function to call back.
     var TAKES_CALLBACK = /^(set\w*(Listener|Callback)(Native)?|add(DB)?EventListener|on|setOn\w+|setDelegate|setVersionCompareHandle)$/;
     // Members that free, dispose, clear, re-initialise, destroy, stop or restart something.
-    var ENDS = /^(dispose\w*|destroy\w*|clear\w*|init\w*|reset\w*|stop\w*|remove\w*|close|abort|cancel\w*|end|uncache\w*|disconnect|purge\w*|set(SkeletonData|AnimationStateData))$/;
+    var ENDS = /^(dispose\w*|destroy\w*|clear\w*|init\w*|reset\w*|stop\w*|remove\w*|close|abort|open|cancel\w*|end|uncache\w*|disconnect|purge\w*|set(SkeletonData|AnimationStateData))$/;
 
     // Callback kinds found on the surface that no caller below drives, each with the reason.
     var NOT_DRIVEN = {
@@ -25,9 +25,6 @@ var Reentry = (function () {
         'jsb.WebView.prototype.setOnDidFailLoading': 'needs the web engine\'s page on the host\'s view layer',
         'jsb.WebView.prototype.setOnDidFinishLoading': 'needs the web engine\'s page on the host\'s view layer',
         'jsb.WebView.prototype.setOnShouldStartLoading': 'needs the web engine\'s page on the host\'s view layer',
-        'jsb.Downloader.prototype.setOnFileTaskSuccess': 'needs a loopback server',
-        'jsb.Downloader.prototype.setOnTaskError': 'needs a loopback server',
-        'jsb.Downloader.prototype.setOnTaskProgress': 'needs a loopback server',
         'jsb.AssetsManager.prototype.setEventCallback': 'needs a loopback server',
         'jsb.AssetsManager.prototype.setVerifyCallback': 'needs a loopback server',
         'jsb.AssetsManager.prototype.setVersionCompareHandle': 'needs a loopback server',
@@ -226,6 +223,44 @@ var Reentry = (function () {
         },
     };
 
+    // The main thread's work (transfers' reports come through it) until `done` holds, or a
+    // bounded number of turns.
+    function pumpUntil(done) {
+        for (var turn = 0; turn < 400 && !done(); ++turn) R.pumpFor(1);
+    }
+
+    // Requests report through properties script sets, not through a member.
+    var REQUEST_EVENTS = ['onloadstart', 'onprogress', 'onreadystatechange', 'onload', 'onloadend', 'onerror', 'onabort',
+                          'ontimeout'];
+    CALLERS['XMLHttpRequest'] = {
+        make: function () {
+            var x = new XMLHttpRequest();
+            x.open('GET', R.url(random() < 0.5 ? '/hello' : '/big'));
+            return {caller: x, owners: []};
+        },
+        properties: REQUEST_EVENTS,
+        listen: function (x, property, f) { x[property] = f; },
+        drive: function (x) {
+            if (x.readyState !== 1) x.open('GET', R.url('/hello'));
+            x.send();
+            pumpUntil(function () { return x.readyState === 4 || x.readyState === 0; });
+            x.open('GET', R.url('/missing'));
+            x.send();
+            pumpUntil(function () { return x.readyState === 4 || x.readyState === 0; });
+        },
+        args: {open: ['GET', 'http://127.0.0.1:9/reentry']},
+    };
+    CALLERS['jsb.Downloader'] = {
+        make: function () { return {caller: new jsb.Downloader(), owners: [], tasks: 0}; },
+        listen: function (d, member, f) { d[member](f); },
+        drive: function (d, made) {
+            var path = T.seed() + '-' + (made.tasks++) + '.bin';
+            d.createDownloadFileTask(R.url('/big'), path);
+            d.createDownloadFileTask(R.url('/missing'), path + '.missing');
+            R.pumpFor(60);
+        },
+    };
+
     // ---- the sweep ----------------------------------------------------------------------
 
     function membersOf(object) {
@@ -378,6 +413,9 @@ var Reentry = (function () {
 
     function sweep() {
         var found = callbackMembers();
+        Object.keys(CALLERS).forEach(function (name) {
+            if (CALLERS[name].properties) found.byCaller[name] = CALLERS[name].properties;
+        });
         Object.keys(found.byCaller).forEach(function (name) { sweepCaller(name, found.byCaller[name]); });
         T.note('the engine\'s cleanup after the re-entry sweep');
         T.errors();
