@@ -188,9 +188,27 @@ void SkeletonAnimation::prefetchForUpdate(int stage) const {
 
 void SkeletonAnimation::setAnimationStateData(AnimationStateData* stateData) {
     if (stateData == nullptr) return;
+    // Data a state made for itself (the current one, or one a listener let go of) moves
+    // to the new state: the old one would free it under the new one.
+    const bool owned = takeOwnedStateData(stateData);
     dropState();
-    _ownsStateData = false;
+    _ownsStateData = owned;
     adoptState(new AnimationState(stateData));
+}
+
+bool SkeletonAnimation::takeOwnedStateData(const AnimationStateData* stateData) {
+    bool owned = false;
+    if (_ownsStateData && _state != nullptr && _state->getData() == stateData) {
+        _ownsStateData = false;
+        owned = true;
+    }
+    for (RetiredState& r : _retiredStates) {
+        if (r.ownsData && r.state->getData() == stateData) {
+            r.ownsData = false;
+            owned = true;
+        }
+    }
+    return owned;
 }
 
 void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation, float duration) {

@@ -75,6 +75,9 @@ protected:
     void freeState(AnimationState* state, bool ownsData);
     // Frees the retired states whose dispatch has ended (all of them when `all`).
     void freeRetiredStates(bool all = false);
+    // True when `stateData` is data a state of this object made for itself; that state no
+    // longer frees it.
+    bool takeOwnedStateData(const AnimationStateData* stateData);
     // What a call on `called` handed back, or null when a listener let go of that state
     // during the call: the entry goes with its state.
     TrackEntry* entryOfCurrentState(const AnimationState* called, TrackEntry* entry);

@@ -207,7 +207,8 @@ const char* const kReentryPrelude =
     "function reinit(a) { a.initWithUUID('hero'); }"
     "function empty(a) { a.initWithJsonFile('missing.json', 'missing.atlas'); }"
     "function restart(a) { a.initialize(); }"
-    "function relisten(a, listen) { listen(function () {}); }";
+    "function relisten(a, listen) { listen(function () {}); }"
+    "function ownData(a) { a.setAnimationStateData(a.getState().getData()); }";
 
 const kite::testing::ScriptCase kReentry[] = {
     {"re-initialised from its start listener", "reenter('start', false, reinit)", "set replace,null,null", ""},
@@ -224,6 +225,9 @@ const kite::testing::ScriptCase kReentry[] = {
     {"emptied from its event listener", "reenter('event', false, empty)", "set,null,null", ""},
     {"restarted from its start listener", "reenter('start', false, restart)", "set replace,null,null", ""},
     {"restarted from its interrupt listener", "reenter('interrupt', false, restart)", "replace,entry,null", ""},
+    {"given its own state's data", "var own = hero(); ownData(own); own.setAnimation(0, 'walk', true); own.update(0.1);"
+     " own.getState().getData() !== null", "true", ""},
+    {"given its own state's data from its start listener", "reenter('start', false, ownData)", "set replace,null,null", ""},
     {"a start listener that sets another", "reenter('start', false, relisten)", "set replace,entry,entry", ""},
     {"an event listener that sets another", "reenter('event', false, relisten)", "set update,entry,entry", ""},
     {"an entry's end listener that sets another", "reenter('end', true, relisten)", "mix,entry,entry", ""},
