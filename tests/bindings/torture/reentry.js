@@ -33,7 +33,6 @@ var Reentry = (function () {
     // Members that end something but that no callback may reach here, each with the reason.
     var NOT_CALLED = {
         'close': 'ends the process',
-        'middleware.MiddlewareManager.destroyInstance': 'the suite\'s frames run through the manager it would delete',
     };
 
     // mulberry32, as the argument sweep seeds it.
@@ -47,12 +46,12 @@ var Reentry = (function () {
     }
 
     // Frames as the game's adapter runs them: the armatures' clock, then the middleware.
-    var M = middleware.MiddlewareManager.getInstance();
     function frames(n) {
         for (var i = 0; i < n; ++i) {
             if (dragonBones.KiteFactory.isInit()) dragonBones.KiteFactory.getInstance().update(0.05);
-            M.update(0.05);
-            M.render(0.05);
+            var manager = middleware.MiddlewareManager.getInstance();
+            manager.update(0.05);
+            manager.render(0.05);
         }
     }
 
@@ -85,7 +84,8 @@ var Reentry = (function () {
                 var a = new spine.SkeletonAnimation();
                 a.initWithUUID('hero');
                 a.setAnimation(0, 'walk', false);
-                return {caller: a, owners: [a.getState(), spine.SkeletonDataMgr.getInstance()], namespace: spine};
+                return {caller: a, owners: [a.getState(), spine.SkeletonDataMgr.getInstance(),
+                                            middleware.MiddlewareManager.getInstance()], namespace: spine};
             },
             // An entry's listener goes on every entry the drive sets.
             listen: function (a, member, f, made) {
@@ -108,6 +108,8 @@ var Reentry = (function () {
                 a.clearTracks();
             },
             args: {initWithUUID: ['hero'], initWithJsonFile: ['missing.json', 'missing.atlas'], setSkeletonData: [null],
+                   // The data of the state it replaces.
+                   setAnimationStateData: function (made) { return [made.caller.getState() && made.caller.getState().getData()]; },
                    disposeSkeletonData: ['hero'], clearTrack: [0], removeSkeletonCache: ['hero']},
         },
         'spine.SkeletonCacheAnimation': {
@@ -152,7 +154,8 @@ var Reentry = (function () {
                 loaded();
                 var d = dragonBones.KiteFactory.getInstance().buildArmatureDisplay('tester', 'tester', '', 'tester');
                 d.armature().setClock(dragonBones.KiteFactory.getClock());
-                return {caller: d, owners: [d.armature(), d.getAnimation(), dragonBones.KiteFactory.getInstance()],
+                return {caller: d, owners: [d.armature(), d.getAnimation(), dragonBones.KiteFactory.getInstance(),
+                                            middleware.MiddlewareManager.getInstance()],
                         namespace: dragonBones};
             },
             // The adapter hands the display one callback and names the kinds it listens to.
@@ -202,7 +205,7 @@ var Reentry = (function () {
                 p.updateUVs([0, 1, 1, 1, 0, 0, 1, 0]);
                 p.emissionRate = 40; p.totalParticles = 8; p.life = 0.1; p.duration = 0.3;
                 p.onEnable();
-                return {caller: p, owners: [M], namespace: middleware};
+                return {caller: p, owners: [middleware.MiddlewareManager.getInstance()], namespace: middleware};
             },
             listen: function (p, member, f) { p[member](f); },
             drive: function (p) {
@@ -360,6 +363,7 @@ var Reentry = (function () {
     function argsFor(spec, name, made) {
         var given = spec.args && spec.args[name];
         if (given === 'id') return [made.id];
+        if (typeof given === 'function') return given(made);
         return given || [];
     }
 
