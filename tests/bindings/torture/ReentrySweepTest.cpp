@@ -27,7 +27,10 @@
 #include "tests/bindings/core/StartupFixture.h"
 #include "tests/bindings/spine/SpineFixtures.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "host/app/RunLoop.h"
 #include "host/urlsession/UrlSession.h"
+#include "tests/network/support/SocketIOPeer.h"
+#include "tests/network/support/WebSocketPeer.h"
 
 namespace {
 
@@ -92,9 +95,32 @@ kite::testing::LoopbackHttpServer& server() {
     return *made;
 }
 std::string url(const std::string& path) { return server().url(path); }
+
+// The Node peers of the network suites (echo servers), started once.
+template <typename Peer>
+Peer* peer() {
+    static Peer* started = [] {
+        std::string why;
+        Peer* made = Peer::startForSuite(&why);
+        if (made == nullptr) ADD_FAILURE() << "the socket peer did not start: " << why;
+        return made;
+    }();
+    return started;
+}
+std::string wsUrl(const std::string& path) {
+    auto* ws = peer<kite::testing::WebSocketPeer>();
+    return ws != nullptr ? ws->wsUrl(path) : "ws://127.0.0.1:9/";
+}
+std::string socketIOUrl(const std::string& path) {
+    auto* sio = peer<kite::testing::SocketIOPeer>();
+    return sio != nullptr ? sio->url(kite::testing::SocketIOPeer::Server::V1, path, "http") : "http://127.0.0.1:9/";
+}
+// The sockets' reports come through the main run loop, the transfers' and the sounds'
+// through the application's scheduler.
 void pump() {
-    if (const auto& scheduler = kite::Application::getScheduler()) {
-        for (int round = 0; round < 5; ++round) scheduler->update(0.05f);
+    for (int round = 0; round < 5; ++round) {
+        kite::host::RunLoop::getMain().drainQueue();
+        if (const auto& scheduler = kite::Application::getScheduler()) scheduler->update(0.05f);
     }
 }
 void pumpFor(int rounds) {
@@ -137,7 +163,8 @@ constexpr auto kTorture = kb::bindClass<TortureModule, Helpers>("T", kb::noConst
           kb::staticFunction("collect", &collect), kb::staticFunction("paired", &paired));
 constexpr auto kReentry = kb::bindClass<ReentryModule, Helpers>("R", kb::noConstructor, kb::noFinalizer)
     .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished),
-          kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url));
+          kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url),
+          kb::staticFunction("wsUrl", &wsUrl), kb::staticFunction("socketIOUrl", &socketIOUrl));
 
 // The application's scheduler carries the sounds' ends and their callbacks, and
 // `__restartVM` asks the application to restart (on the main loop's next turn).

@@ -28,11 +28,11 @@ var Reentry = (function () {
         'jsb.AssetsManager.prototype.setEventCallback': 'needs a loopback server',
         'jsb.AssetsManager.prototype.setVerifyCallback': 'needs a loopback server',
         'jsb.AssetsManager.prototype.setVersionCompareHandle': 'needs a loopback server',
-        'SocketIO.prototype.on': 'needs a loopback server',
     };
     // Members that end something but that no callback may reach here, each with the reason.
     var NOT_CALLED = {
         'close': 'ends the process',
+        '__restartVM': 'restarts on the main loop\'s next turn, which this suite runs for the sockets (swept in the player run)',
     };
 
     // mulberry32, as the argument sweep seeds it.
@@ -71,6 +71,23 @@ var Reentry = (function () {
             factory.parseTextureAtlasData(DRAGONBONES_TEX, new middleware.Texture2D(), 'tester');
         }
         T.errors();
+    }
+
+    // A node with an assembler to draw into, from a pool of this sweep's own (made after
+    // the one the argument sweep's owners make, so it is the one nodes are looked up in).
+    var nodePool = null;
+    function drawnNode() {
+        loaded();
+        if (nodePool === null) {
+            nodePool = new renderer.NodeMemPool();
+            nodePool.updateCommonData(0, new Uint16Array([0, 1]), new Uint16Array(2).fill(1));
+            nodePool.updateNodeData(0, new Uint32Array(1), new Float32Array(10), new Float32Array(16), new Float32Array(16),
+                                    new Uint32Array(2), new Int32Array(1), new Int32Array(1).fill(1),
+                                    new Uint8Array(1).fill(255), new Uint8Array(1), new Float64Array(1), new Float32Array(2));
+        }
+        var node = new renderer.NodeProxy(0, 0, 'reentry', 'node');
+        node.setAssembler(new renderer.CustomAssembler());
+        return node;
     }
 
     function firstAnimation(display) { return display.getAnimation().getAnimationNames()[0]; }
@@ -201,6 +218,7 @@ var Reentry = (function () {
         'middleware.ParticleSimulator': {
             make: function () {
                 var p = new middleware.ParticleSimulator();
+                p.bindNodeProxy(drawnNode());
                 p.setEffect(new renderer.EffectVariant());
                 p.updateUVs([0, 1, 1, 1, 0, 0, 1, 0]);
                 p.emissionRate = 40; p.totalParticles = 8; p.life = 0.1; p.duration = 0.3;
@@ -264,6 +282,36 @@ var Reentry = (function () {
         },
     };
 
+    CALLERS['WebSocket'] = {
+        make: function () { return {caller: new WebSocket(R.wsUrl('/echo')), owners: []}; },
+        properties: ['onopen', 'onmessage', 'onerror', 'onclose'],
+        listen: function (ws, property, f) { ws[property] = f; },
+        drive: function (ws) {
+            pumpUntil(function () { return ws.readyState !== 0; });
+            if (ws.readyState === 1) {
+                ws.send('one');
+                ws.send(new Uint8Array(3));
+                R.pumpFor(20);
+                ws.close();
+            }
+            pumpUntil(function () { return ws.readyState === 3; });
+        },
+    };
+    CALLERS['SocketIO'] = {
+        make: function () { return {caller: SocketIO.connect(R.socketIOUrl('/')), owners: [SocketIO]}; },
+        listen: function (socket, member, f) {
+            ['connect', 'message', 'echo', 'disconnect', 'error'].forEach(function (event) { socket.on(event, f); });
+        },
+        drive: function (socket) {
+            R.pumpFor(60);
+            socket.emit('chat', 'one');
+            socket.send('two');
+            R.pumpFor(60);
+            socket.disconnect();
+            R.pumpFor(20);
+        },
+    };
+
     // ---- the sweep ----------------------------------------------------------------------
 
     function membersOf(object) {
@@ -293,9 +341,10 @@ var Reentry = (function () {
         if (typeof object === 'function') return nameOf(object);
         return nameOf(Object.getPrototypeOf(object).constructor) + '.prototype';
     }
+    // Keys are surface paths: "close" is the global function, not a socket's.
     function skippedEnd(path, name) {
-        return NOT_CALLED[name] !== undefined || NOT_CALLED[path + '.' + name] !== undefined ||
-            Torture.skipped[path + '.' + name] !== undefined || Torture.skipped[name] !== undefined;
+        var full = path === '' ? name : path + '.' + name;
+        return NOT_CALLED[full] !== undefined || Torture.skipped[full] !== undefined;
     }
 
     // Every member that takes a callback, by caller; those of no caller and not named above
@@ -345,9 +394,9 @@ var Reentry = (function () {
                 });
             }
         }
+        // A collection inside the callback frees what script let go of meanwhile.
+        list.push({label: 'a collection', target: T, name: 'collect'});
         add(made.caller, 'caller');
-        // The restart waits for the main loop's next turn, which the suite never runs.
-        list.push({label: '__restartVM', target: globalThis, name: '__restartVM'});
         made.owners.forEach(function (o, i) { add(o, 'owner ' + pathOf(o)); });
         if (made.namespace) {
             Object.getOwnPropertyNames(made.namespace).forEach(function (name) {
@@ -385,7 +434,7 @@ var Reentry = (function () {
                 var made = spec.make(), calls = 0;
                 var target = ending.target;
                 // The same ending on this run's own objects.
-                if (target !== made.namespace && typeof target !== 'function') {
+                if (target !== made.namespace && target !== T && typeof target !== 'function') {
                     var at = [made.caller].concat(made.owners).filter(function (o) {
                         return o && Object.getPrototypeOf(o) === Object.getPrototypeOf(target);
                     });
@@ -415,12 +464,15 @@ var Reentry = (function () {
         });
     }
 
-    function sweep() {
+    // All callers, or the one named (to replay a failure with less around it).
+    function sweep(only) {
         var found = callbackMembers();
         Object.keys(CALLERS).forEach(function (name) {
             if (CALLERS[name].properties) found.byCaller[name] = CALLERS[name].properties;
         });
-        Object.keys(found.byCaller).forEach(function (name) { sweepCaller(name, found.byCaller[name]); });
+        Object.keys(found.byCaller).forEach(function (name) {
+            if (only === undefined || only === name) sweepCaller(name, found.byCaller[name]);
+        });
         T.note('the engine\'s cleanup after the re-entry sweep');
         T.errors();
         return log;
