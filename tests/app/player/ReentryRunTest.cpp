@@ -1,7 +1,8 @@
 // Script that frees or replaces what is calling it, in the built player: skeletons
 // re-initialised from each of their six listeners while the middleware manager updates
 // them, the engine restarted from a start listener, and after the restart the game closed
-// from an event listener (fixture "reentry", over a copy of the sample game).
+// from an event listener (fixture "reentry", over a copy of the sample game); web views
+// destroyed or reloaded from inside their callbacks (fixture "media-reentry").
 #include <cstdlib>
 #include <string>
 
@@ -37,6 +38,22 @@ TEST(ReentryRunTest, ListenersReinitialiseRestartAndCloseWhatCallsThem) {
               std::string::npos)
         << result.out;
     std::system(("rm -rf '" + game + "' '" + data + "'").c_str());
+}
+
+TEST(ReentryRunTest, WebViewsDestroyedFromInsideTheirCallbacks) {
+    const std::string game = kite::testing::makeScratchFolder("kite-player-media-reentry");
+    ASSERT_FALSE(game.empty());
+    const std::string copy = "cp -r '" + fixture("video") + "/.' '" + game + "' && cp -r '" + fixture("media-reentry") +
+                             "/.' '" + game + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    const PlayerRun result =
+        kite::player::testing::runPlayer("'" + game + "' --frames 2000000 --fps 0 --fixed-step --audio null");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("JS: media-reentry: heard destroyed when asked, destroyed when called, destroyed when "
+                              "loaded, reloaded when loaded\n"),
+              std::string::npos)
+        << result.out;
+    std::system(("rm -rf '" + game + "'").c_str());
 }
 
 }  // namespace
