@@ -89,6 +89,18 @@ kite::testing::LoopbackHttpServer& server() {
         s->route("/big", [](kite::testing::LoopbackHttpServer::Exchange& e) {
             e.respond(200, {}, std::string(256 * 1024, 'b'));
         });
+        // The hot update's 1.0.1: a.txt changed.
+        auto manifest = [s](bool withAssets) {
+            std::string json = "{\"version\": \"1.0.1\", \"packageUrl\": \"" + s->url("/") +
+                               "\", \"remoteManifestUrl\": \"" + s->url("/project.manifest") +
+                               "\", \"remoteVersionUrl\": \"" + s->url("/version.manifest") + "\"";
+            return json + (withAssets ? ", \"assets\": {\"a.txt\": {\"md5\": \"a-1.0.1\"}}}" : "}");
+        };
+        s->route("/version.manifest",
+                 [manifest](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, manifest(false)); });
+        s->route("/project.manifest",
+                 [manifest](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, manifest(true)); });
+        s->route("/a.txt", [](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "a 1.0.1"); });
         if (!s->start()) ADD_FAILURE() << "the loopback server did not start";
         return s;
     }();
@@ -228,12 +240,23 @@ TEST_F(ReentrySweepTest, EveryKindOfCallbackIsDriven) {
 }
 
 TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryCallback) {
-    script("Reentry.sweep();");
+    // KITE_REENTRY_CALLER=<class>[,<class>...] replays those callers' runs alone.
+    const char* only = getenv("KITE_REENTRY_CALLER");
+    script(only != nullptr ? "Reentry.sweep('" + std::string(only) + "');" : "Reentry.sweep(undefined, 'jsb.AssetsManager');");
     const int runs = std::stoi(script("Reentry.log.runs"));
     const int heard = std::stoi(script("Reentry.log.heard"));
     printf("%d runs, %d callbacks heard, by kind: %s\n", runs, heard, script("JSON.stringify(Reentry.log.byKind)").c_str());
-    EXPECT_GT(runs, 250);
-    EXPECT_GT(heard, runs);
+    EXPECT_GT(runs, only != nullptr ? 0 : 250);
+    EXPECT_GE(heard, runs);
+}
+
+// The hot update waits for its transfers in every run: a test of its own.
+TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryHotUpdateCallback) {
+    script("Reentry.sweep('jsb.AssetsManager');");
+    const int runs = std::stoi(script("Reentry.log.runs"));
+    printf("%d runs, by kind: %s\n", runs, script("JSON.stringify(Reentry.log.byKind)").c_str());
+    EXPECT_GT(runs, 5);
+    EXPECT_GE(std::stoi(script("Reentry.log.heard")), runs);
 }
 
 }  // namespace

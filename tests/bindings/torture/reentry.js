@@ -11,7 +11,7 @@ var Reentry = (function () {
     // Members that hand script a function to call back.
     var TAKES_CALLBACK = /^(set\w*(Listener|Callback)(Native)?|add(DB)?EventListener|on|setOn\w+|setDelegate|setVersionCompareHandle)$/;
     // Members that free, dispose, clear, re-initialise, destroy, stop or restart something.
-    var ENDS = /^(dispose\w*|destroy\w*|clear\w*|init\w*|reset\w*|stop\w*|remove\w*|close|abort|open|cancel\w*|end|uncache\w*|disconnect|purge\w*|set(SkeletonData|AnimationStateData))$/;
+    var ENDS = /^(dispose\w*|destroy\w*|clear\w*|init\w*|reset\w*|stop\w*|remove\w*|close|abort|open|load(Local|Remote)Manifest|cancel\w*|end|uncache\w*|disconnect|purge\w*|set(SkeletonData|AnimationStateData))$/;
 
     // Callback kinds found on the surface that no caller below drives, each with the reason.
     var NOT_DRIVEN = {
@@ -25,9 +25,6 @@ var Reentry = (function () {
         'jsb.WebView.prototype.setOnDidFailLoading': 'needs the web engine\'s page on the host\'s view layer',
         'jsb.WebView.prototype.setOnDidFinishLoading': 'needs the web engine\'s page on the host\'s view layer',
         'jsb.WebView.prototype.setOnShouldStartLoading': 'needs the web engine\'s page on the host\'s view layer',
-        'jsb.AssetsManager.prototype.setEventCallback': 'needs a loopback server',
-        'jsb.AssetsManager.prototype.setVerifyCallback': 'needs a loopback server',
-        'jsb.AssetsManager.prototype.setVersionCompareHandle': 'needs a loopback server',
     };
     // Members that end something but that no callback may reach here, each with the reason.
     var NOT_CALLED = {
@@ -282,6 +279,43 @@ var Reentry = (function () {
         },
     };
 
+    // The hot update against the suite's server, which offers 1.0.1 (a.txt changed).
+    var updates = 0;
+    function localManifest() {
+        var base = R.url('');
+        return new jsb.Manifest(JSON.stringify({version: '1.0.0', packageUrl: base + '/',
+            remoteManifestUrl: base + '/project.manifest', remoteVersionUrl: base + '/version.manifest',
+            assets: {'a.txt': {md5: 'a-1.0.0'}}, searchPaths: []}), '');
+    }
+    CALLERS['jsb.AssetsManager'] = {
+        make: function () {
+            var storage = jsb.FileUtils.getInstance().getWritablePath() + 'update-' + (updates++) + '/';
+            var manager = new jsb.AssetsManager('', storage);
+            manager.loadLocalManifest(localManifest(), storage);
+            return {caller: manager, owners: [], storage: storage};
+        },
+        listen: function (manager, member, f) {
+            if (member === 'setEventCallback') {
+                manager.setEventCallback(function (event) {
+                    f.call(this, event);
+                    if (event.getEventCode() === 3) manager.update();
+                });
+            } else if (member === 'setVerifyCallback') {
+                manager.setVerifyCallback(function () { f.apply(this, arguments); return true; });
+            } else {
+                manager.setVersionCompareHandle(function (a, b) { f.apply(this, arguments); return a === b ? 0 : -1; });
+            }
+        },
+        drive: function (manager) {
+            manager.checkUpdate();
+            R.pumpFor(100);
+            manager.update();
+            R.pumpFor(100);
+        },
+        args: {loadLocalManifest: function (made) { return [localManifest(), made.storage]; },
+               loadRemoteManifest: function () { return [localManifest()]; }},
+    };
+
     CALLERS['WebSocket'] = {
         make: function () { return {caller: new WebSocket(R.wsUrl('/echo')), owners: []}; },
         properties: ['onopen', 'onmessage', 'onerror', 'onclose'],
@@ -464,14 +498,16 @@ var Reentry = (function () {
         });
     }
 
-    // All callers, or the one named (to replay a failure with less around it).
-    function sweep(only) {
+    // The callers named (a list split by commas, to replay a failure with less around it),
+    // or all of them but those named in `except`.
+    function sweep(only, except) {
         var found = callbackMembers();
         Object.keys(CALLERS).forEach(function (name) {
             if (CALLERS[name].properties) found.byCaller[name] = CALLERS[name].properties;
         });
         Object.keys(found.byCaller).forEach(function (name) {
-            if (only === undefined || only === name) sweepCaller(name, found.byCaller[name]);
+            var named = function (list) { return list !== undefined && list.split(',').indexOf(name) >= 0; };
+            if (only === undefined ? !named(except) : named(only)) sweepCaller(name, found.byCaller[name]);
         });
         T.note('the engine\'s cleanup after the re-entry sweep');
         T.errors();
