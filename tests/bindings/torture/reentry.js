@@ -272,7 +272,7 @@ var Reentry = (function () {
         make: function () { return {caller: new jsb.Downloader(), owners: [], tasks: 0}; },
         listen: function (d, member, f) { d[member](f); },
         drive: function (d, made) {
-            var path = T.seed() + '-' + (made.tasks++) + '.bin';
+            var path = jsb.FileUtils.getInstance().getWritablePath() + T.seed() + '-' + (made.tasks++) + '.bin';
             d.createDownloadFileTask(R.url('/big'), path);
             d.createDownloadFileTask(R.url('/missing'), path + '.missing');
             R.pumpFor(60);
