@@ -54,7 +54,27 @@ bool seval_to_Rect(const se::Value& v, kite::Rect* ret);
 bool seval_to_Color4B(const se::Value& v, kite::Color4B* ret);
 bool seval_to_Mat4(const se::Value& v, kite::Mat4* ret);
 
-// Script to native: variants and containers.
+namespace kite {
+namespace bindings {
+
+// The most levels of objects and arrays a script value converted to a native Value,
+// ValueMap or ValueVector may nest; one deeper, or one that contains itself, fails the
+// conversion with a message saying so.
+inline constexpr size_t kMaxValueDepth = 256;
+// The most holes (indices below the length that hold nothing) beyond its own element
+// count an array converted element by element may have.
+inline constexpr uint32_t kMaxArrayHoles = 1024;
+
+// The length of a script array that a conversion walks element by element: false, with
+// a message, for an array whose length passes twice its elements plus kMaxArrayHoles (a
+// sparse one, whose walk would cost its length, not what it holds). Found at the cost
+// of the elements the array holds.
+bool walkableArrayLength(se::Object* array, uint32_t* length);
+
+}  // namespace bindings
+}  // namespace kite
+
+// Script to native: variants and containers; a cycle or nesting past kMaxValueDepth fails.
 bool seval_to_kitevalue(const se::Value& v, kite::Value* ret);
 bool seval_to_kitevaluemap(const se::Value& v, kite::ValueMap* ret);
 bool seval_to_kitevaluevector(const se::Value& v, kite::ValueVector* ret);

@@ -13,12 +13,19 @@ size_t appendBody(char* bytes, size_t size, size_t count, void* body) {
     return size * count;
 }
 
+// Curl asks at least once a second, even while nothing arrives.
+int stopWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 struct EasyFree {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 }  // namespace
 
-std::optional<SynchronousFetch::Answer> SynchronousFetch::get(const std::string& url, double timeoutSeconds) {
+std::optional<SynchronousFetch::Answer> SynchronousFetch::get(const std::string& url, double timeoutSeconds,
+                                                             const std::atomic<bool>* cancelled) {
+    if (cancelled != nullptr && cancelled->load()) return std::nullopt;
     std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
     if (!handle) return std::nullopt;
     Answer answer;
@@ -30,6 +37,11 @@ std::optional<SynchronousFetch::Answer> SynchronousFetch::get(const std::string&
     curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer.body);
+    if (cancelled != nullptr) {
+        curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancelled));
+    }
     if (curl_easy_perform(handle.get()) != CURLE_OK) return std::nullopt;
     long status = 0;
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,10 @@ public:
         std::string body;
     };
 
-    // None on a transport error or time-out.
-    static std::optional<Answer> get(const std::string& url, double timeoutSeconds);
+    // None on a transport error or time-out, or once the flag (null for none) is set: the
+    // fetch then ends within about a second.
+    static std::optional<Answer> get(const std::string& url, double timeoutSeconds,
+                                     const std::atomic<bool>* cancelled = nullptr);
 };
 
 }  // namespace host
