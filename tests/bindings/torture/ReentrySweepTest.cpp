@@ -259,4 +259,21 @@ TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryHotUpdateCallback) {
     EXPECT_GE(std::stoi(script("Reentry.log.heard")), runs);
 }
 
+// What the sweep found of a listener that disposes the data its display plays, made
+// plain: a shared frame cache built over data that went back to the pool was handed to
+// the next display of its key, which read the freed skins.
+TEST_F(ReentrySweepTest, ASharedFrameCacheGoesWithItsData) {
+    EXPECT_EQ(script("Owners.prepare(); var f = dragonBones.KiteFactory.getInstance();"
+                     " var M = middleware.MiddlewareManager.getInstance();"
+                     " function frames(n) { for (var i = 0; i < n; ++i) { f.update(0.05); M.update(0.05); } }"
+                     " var a = new dragonBones.KiteArmatureCacheDisplay('tester', 'tester', 'tester', true);"
+                     " a.playAnimation('1', 1); frames(3); f.removeDragonBonesDataByUUID('tester'); a.dispose();"
+                     " f.parseDragonBonesData(DRAGONBONES_SKE, 'tester');"
+                     " f.parseTextureAtlasData(DRAGONBONES_TEX, new middleware.Texture2D(), 'tester'); frames(3);"
+                     " var b = new dragonBones.KiteArmatureCacheDisplay('tester', 'tester', 'tester', true);"
+                     " b.playAnimation('0', 1); frames(40); var named = b.getAnimation().getAnimationNames().join();"
+                     " b.dispose(); named"),
+              "1,0");
+}
+
 }  // namespace
