@@ -580,24 +580,26 @@ TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation
         _queue.drain();
     } else {
         last->_next = entry;
-        // A delay of zero or less counts back from the end of the entry before, less the mix.
-        if (delay <= 0) {
-            double duration = last->_animationEnd - last->_animationStart;
-            if (duration != 0) {
-                if (last->_loop) {
-                    // In double: a tiny duration makes the loop count far larger than an int.
-                    delay += (float)(duration * (1 + std::trunc(last->_trackTime / duration)));
-                } else {
-                    delay += (float)std::max(duration, last->_trackTime);
-                }
-                delay -= _data ? _data->getMix(last->_animation, animation) : 0;
-            } else {
-                delay = (float)last->_trackTime;
-            }
-        }
     }
-    entry->_delay = delay;
+    entry->_delay = queuedDelay(last, animation, delay);
     return entry;
+}
+
+// A delay of zero or less counts back from the end of the entry before, less the mix. In
+// double, as the track times it is compared with: a track time rounded to a float may lie
+// past the time itself, and the next entry would start a frame late.
+double AnimationState::queuedDelay(TrackEntry* last, Animation* animation, float delay) const {
+    if (!last || delay > 0) return delay;
+    double duration = last->_animationEnd - last->_animationStart;
+    if (duration == 0) return last->_trackTime;
+    double wait = delay;
+    if (last->_loop) {
+        // A tiny duration makes the loop count far larger than an int.
+        wait += duration * (1 + std::trunc(last->_trackTime / duration));
+    } else {
+        wait += std::max(duration, last->_trackTime);
+    }
+    return wait - (_data ? _data->getMix(last->_animation, animation) : 0);
 }
 
 TrackEntry* AnimationState::setEmptyAnimation(size_t trackIndex, float mixDuration) {

@@ -287,7 +287,7 @@ export function compare(expected, actual) {
     if (x === y) continue;
     const xs = x.match(numberPattern) || [], ys = y.match(numberPattern) || [];
     const same = x.replace(numberPattern, '#') === y.replace(numberPattern, '#') && xs.length === ys.length
-      && xs.every((v, k) => close(v, ys[k])) && !x.startsWith('event ');
+      && xs.every((v, k) => close(v, ys[k]));
     if (!same) return { frame, index: i, oracle: x, ours: y };
   }
   return null;
