@@ -82,6 +82,12 @@ public:
     AnimationData* getAnimationData() const { return _animationData; }
     // The blend weight this frame: own weight times fade progress.
     float effectiveWeight() const { return weight * _fadeProgress; }
+    // How far a fading-in state's colours move from the slot's colour toward its own this
+    // frame: the fourth power of its fade progress, each frame from where the last one left.
+    float colourFadeStep() const {
+        const float p = _fadeProgress;
+        return p * p * p * p;
+    }
 
     // One timeline of a state, sampled for its target (a bone, slot or IK constraint).
     template <class Target>
@@ -93,6 +99,9 @@ public:
         // Bone channels: the shared look-up of key frame and progress this one takes.
         unsigned int timing = 0;
         TimelineSampler sampler;
+        // Colour channels: the key frame last given to the slot (-1: none yet), so a colour
+        // that holds still is given once and a lower layer's moving colour then shows.
+        mutable int givenKeyFrame = -1;
         void setTarget(Target* value) { target = value; }
     };
     using BoneChannel = Channel<Bone>;
