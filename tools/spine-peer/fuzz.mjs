@@ -9,8 +9,9 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { spawnSync, spawn } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -29,27 +30,6 @@ export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoC
 // Mismatch classes kept on purpose, each with the published documentation's argument. A
 // shrunk case whose signature a test accepts is counted as known, not as a failure.
 export const knownDifferences = [];
-
-// ---- seeded randomness ----
-function mulberry32(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-class Random {
-  constructor(seed) { this.next = mulberry32(seed); }
-  float(lo, hi) { return lo + (hi - lo) * this.next(); }
-  int(lo, hi) { return lo + Math.floor(this.next() * (hi - lo + 1)); }
-  chance(p) { return this.next() < p; }
-  pick(items) { return items[Math.floor(this.next() * items.length)]; }
-  round(lo, hi, places = 2) { return Math.round(this.float(lo, hi) * 10 ** places) / 10 ** places; }
-}
-const caseSeed = (seed, index) => (Math.imul(seed ^ 0x9e3779b9, 0x85ebca6b) + Math.imul(index + 1, 0xc2b2ae35)) >>> 0;
 
 // ---- skeletons ----
 const hex = (r, n = 4) => Array.from({ length: n }, () => r.int(0, 255).toString(16).padStart(2, '0')).join('');
@@ -270,28 +250,6 @@ function ours(json, sequence, frames) {
   return { text: run.stdout };
 }
 
-// ---- comparison ----
-const numberPattern = /-?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?/gi;
-function close(a, b) {
-  if (a === b) return true;
-  const x = Number(a), y = Number(b);
-  return Math.abs(x - y) <= 2e-3 + 1e-4 * Math.max(Math.abs(x), Math.abs(y));
-}
-// The first line that differs: { frame, index, oracle, ours } or null.
-export function compare(expected, actual) {
-  const e = expected.split('\n'), a = actual.split('\n');
-  let frame = -1;
-  for (let i = 0; i < Math.max(e.length, a.length); i++) {
-    const x = e[i] ?? '', y = a[i] ?? '';
-    if (x.startsWith('frame ')) frame = parseInt(x.slice(6), 10);
-    if (x === y) continue;
-    const xs = x.match(numberPattern) || [], ys = y.match(numberPattern) || [];
-    const same = x.replace(numberPattern, '#') === y.replace(numberPattern, '#') && xs.length === ys.length
-      && xs.every((v, k) => close(v, ys[k]));
-    if (!same) return { frame, index: i, oracle: x, ours: y };
-  }
-  return null;
-}
 const lineKind = (m) => (m.oracle || m.ours).split(' ')[0];
 
 function mismatchOf(c) {
@@ -306,7 +264,6 @@ function mismatchOf(c) {
 
 // ---- shrinking: fewer frames, commands, words, animations, timelines and keys, while the
 // same kind of line still differs ----
-const clone = (v) => JSON.parse(JSON.stringify(v));
 function timelineSlots(json) {
   // Every removable timeline: [container, key] pairs of the animations' objects.
   const out = [];
@@ -431,65 +388,19 @@ function runRange(o) {
     const m = small.m || r.mismatch;
     const sig = signature(small.c, m);
     const known = knownDifferences.find((k) => k.test(sig, small.c, m));
-    results.mismatches.push({ index: i, known: known ? known.name : null, sig, frames: small.c.frames,
+    results.mismatches.push({ index: i, known: known ? known.name : null, sig,
+      key: `${sig.line} | ${sig.timelines.join(',')} | ${sig.words.join(',')}`, frames: small.c.frames,
       sequence: sequenceText(small.c.commands), json: small.c.json, oracle: m.oracle, ours: m.ours, frame: m.frame });
   }
   return results;
 }
 
-function report(o, results) {
-  const classes = new Map();
-  for (const m of results.mismatches) {
-    const key = m.known ? `known: ${m.known}` : `${m.sig.line} | ${m.sig.timelines.join(',')} | ${m.sig.words.join(',')}`;
-    if (!classes.has(key)) classes.set(key, []);
-    classes.get(key).push(m);
-  }
-  const unknown = results.mismatches.filter((m) => !m.known).length;
-  process.stdout.write(`spine fuzz: seed ${o.seed}, cases ${o.first}..${o.first + o.cases - 1}: ${results.cases} played, `
-    + `${results.skipped} refused by the reference runtime, ${results.mismatches.length} mismatched (${unknown} of no known class)\n`);
-  for (const [key, list] of classes) {
-    process.stdout.write(`  ${list.length}x ${key}\n`);
-    if (o.quiet) continue;
-    const m = list.reduce((a, b) => (JSON.stringify(a.json).length + a.sequence.length <= JSON.stringify(b.json).length + b.sequence.length ? a : b));
-    process.stdout.write(`     case ${m.index}: --seq "${m.sequence}" --frames ${m.frames}\n     frame ${m.frame}\n     oracle ${m.oracle}\n     ours   ${m.ours}\n`);
-  }
-  if (o.out) {
-    fs.mkdirSync(o.out, { recursive: true });
-    for (const m of results.mismatches) {
-      fs.writeFileSync(path.join(o.out, `case-${m.index}.json`), JSON.stringify(m.json, null, 1));
-      fs.writeFileSync(path.join(o.out, `case-${m.index}.txt`), `${m.sequence}\n${m.frames}\nframe ${m.frame}\noracle ${m.oracle}\nours   ${m.ours}\n`);
-    }
-    fs.writeFileSync(path.join(o.out, 'fuzz.atlas'), atlasText);
-  }
-  return unknown === 0 ? 0 : 1;
-}
-
 async function main() {
   const o = parseArgs(process.argv.slice(2));
-  if (!fs.existsSync(tool)) {
-    process.stderr.write(`fuzz: ${tool} is not built\n`);
-    return 2;
-  }
-  let results;
-  if (o.worker || o.jobs <= 1) {
-    results = runRange(o);
-    if (workDir) fs.rmSync(workDir, { recursive: true, force: true });
-    if (o.worker) { process.stdout.write(JSON.stringify(results)); return 0; }
-  } else {
-    const per = Math.ceil(o.cases / o.jobs);
-    const parts = await Promise.all(Array.from({ length: o.jobs }, (_, j) => new Promise((resolve, reject) => {
-      const first = o.first + j * per, cases = Math.max(0, Math.min(per, o.first + o.cases - first));
-      const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--worker', '--seed', String(o.seed), '--first', String(first),
-        '--cases', String(cases), '--kinds', o.kinds.join(','), '--tool', tool, '--shrink-budget', String(o.shrinkBudget)]);
-      let text = '';
-      child.stdout.on('data', (d) => { text += d; });
-      child.stderr.pipe(process.stderr);
-      child.on('close', (code) => (code === 0 ? resolve(JSON.parse(text)) : reject(new Error(`worker exit ${code}`))));
-    })));
-    results = { cases: 0, skipped: 0, mismatches: [] };
-    for (const p of parts) { results.cases += p.cases; results.skipped += p.skipped; results.mismatches.push(...p.mismatches); }
-  }
-  return report(o, results);
+  return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
+    cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
+    workerArgs: ['--kinds', o.kinds.join(','), '--tool', tool], reportOptions: { title: 'spine fuzz', oracleName: 'the reference runtime', skeletonSuffix: '.json',
+      extraFiles: { 'fuzz.atlas': atlasText } } });
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) process.exitCode = await main();

@@ -253,7 +253,7 @@ void Animation::blendSlots() {
         const float weight = state->effectiveWeight();
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
             float progress = 0.0f;
-            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress);
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress, state->wraps());
             const std::size_t index = channel.target->_index;
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
@@ -269,7 +269,7 @@ void Animation::blendSlots() {
             // While fading in, the colour is given every frame, and once more when the fade ends.
             channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
-            if (progress > 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(keyFrame + 1)), progress);
+            if (progress > 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
             ColorTransform& given = _colours[index];
             if (!_coloured[index]) given = channel.target->_colorTransform;
             given = state->isFadeIn() ? mixColours(given, colour, state->colourFadeStep()) : colour;
@@ -314,7 +314,7 @@ void Animation::blendDeforms() {
                 deform.verticesDirty = true;
             }
             if (deform.vertices.size() != count || share <= 0.0f) continue;
-            channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data());
+            channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data(), state->wraps());
         }
         // A slot the state draws to its set-up pose holds its mesh still with the state's
         // weight, which the layers below then lack.
@@ -342,7 +342,7 @@ void Animation::blendConstraints() {
                 const float share = std::min(left, state->effectiveWeight());
                 if (share <= 0.0f) continue;
                 float values[2] = {1.0f, 1.0f};
-                channel.sampler.sample(state->getSampleTime(), values);
+                channel.sampler.sample(state->getSampleTime(), values, state->wraps());
                 if (!touched) ik->_bendPositive = values[1] > 0.5f;
                 weight += values[0] * share;
                 left -= share;
@@ -370,7 +370,7 @@ void Animation::applyZOrder() {
     }
     if (!sampler) return;
     float progress = 0.0f;
-    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress);
+    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
     const int count = sampler->frameField(keyFrame, 1);
     const auto& slots = _armature->getSlots();
     const int slotCount = static_cast<int>(slots.size());

@@ -82,6 +82,9 @@ public:
     AnimationData* getAnimationData() const { return _animationData; }
     // The blend weight this frame: own weight times fade progress.
     float effectiveWeight() const { return weight * _fadeProgress; }
+    // Whether the play goes round again after this pass: only then does a last key frame
+    // that lasts tween on to the first.
+    bool wraps() const { return playTimes == 0 || _currentPlayTimes + 1 < playTimes; }
     // How far a fading-in state's colours move from the slot's colour toward its own this
     // frame: the fourth power of its fade progress, each frame from where the last one left.
     float colourFadeStep() const {
@@ -113,7 +116,7 @@ public:
     void sampleBoneChannel(const BoneChannel& channel, double time, float* out) const {
         Timing& timing = _timings[channel.timing];
         if (!timing.sampled || timing.time != time) {
-            timing.keyFrame = _boneChannels[timing.lead].sampler.keyFrameAt(time, timing.progress);
+            timing.keyFrame = _boneChannels[timing.lead].sampler.keyFrameAt(time, timing.progress, wraps());
             timing.time = time;
             timing.sampled = true;
         }

@@ -18,31 +18,31 @@ public:
               float frameRate);
     bool isReady() const { return _data != nullptr; }
     unsigned int valueCount() const;
-    // The values at `time` seconds (valueCount floats into out).
-    void sample(double time, float* out) const;
+    // The values at `time` seconds (valueCount floats into out). The last key frame, when it
+    // lasts, tweens on to the first only where the play goes round again (wraps).
+    void sample(double time, float* out, bool wraps = false) const;
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
-    unsigned int keyFrameAt(double time, float& progress) const;
+    unsigned int keyFrameAt(double time, float& progress, bool wraps = false) const;
     // The values between a key frame and the next at the tweened progress keyFrameAt gave:
     // sample() is keyFrameAt, then this.
     void valuesAt(unsigned int keyFrame, float progress, float* out) const {
         if (_keyFrames == 0) return;
-        const float* from = frameFloats() + _valueOffset + static_cast<std::size_t>(keyFrame) * _valueCount;
-        if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
-            if (progress == 0.0f) {
-                out[0] = from[0];
-                out[1] = from[1];
-            } else {
-                out[0] = from[0] + (from[2] - from[0]) * progress;
-                out[1] = from[1] + (from[3] - from[1]) * progress;
-            }
-            return;
-        }
+        const float* values = frameFloats() + _valueOffset;
+        const float* from = values + static_cast<std::size_t>(keyFrame) * _valueCount;
         if (progress == 0.0f) {
             for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i];
             return;
         }
-        for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i] + (from[_valueCount + i] - from[i]) * progress;
+        const float* to = values + static_cast<std::size_t>(nextKeyFrame(keyFrame)) * _valueCount;
+        if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
+            out[0] = from[0] + (to[0] - from[0]) * progress;
+            out[1] = from[1] + (to[1] - from[1]) * progress;
+            return;
+        }
+        for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i] + (to[i] - from[i]) * progress;
     }
+    // The key frame a key frame tweens to: the next, and from the last the first.
+    unsigned int nextKeyFrame(unsigned int keyFrame) const { return keyFrame + 1 < _keyFrames ? keyFrame + 1 : 0; }
     // Whether the other timeline's key frames lie at the same positions with the same tweens,
     // so that at any time both find the same key frame and progress. For tweened kinds, whose
     // tween fields the parser checked.
@@ -53,7 +53,7 @@ public:
     // `share` added to out (deformCount floats; key frames may hold a run of them).
     int deformMeshOffset() const { return deformField(0); }
     unsigned int deformCount() const;
-    void addDeform(double time, float share, float* out) const;
+    void addDeform(double time, float share, float* out, bool wraps = false) const;
     // Field of a key frame's record in the frame array (0 position, 1 value or tween type).
     int frameField(unsigned int keyFrame, unsigned int field) const;
     // Integer value of a key frame among the frame integers.
@@ -67,7 +67,7 @@ public:
 private:
     unsigned int header(unsigned int field) const;
     const float* frameFloats() const { return _data->frameFloatArray.data() + _animation->frameFloatOffset; }
-    unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress) const;
+    unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress, bool wraps) const;
     int deformField(unsigned int field) const;
 
     const DragonBonesData* _data = nullptr;
