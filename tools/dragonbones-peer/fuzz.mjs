@@ -61,7 +61,8 @@ function frames(r, duration, value) {
   const points = [0, ...[...cuts].sort((a, b) => a - b), duration];
   const list = [];
   for (let i = 0; i + 1 < points.length; i++) list.push(easing(r, { duration: points[i + 1] - points[i], ...value() }));
-  if (r.chance(0.5) || duration === 0) list.push({ duration: 0, ...value() });
+  // An animation of no duration has its one frame; a longer one may end on a frame of none.
+  if (duration > 0 && r.chance(0.5)) list.push({ duration: 0, ...value() });
   return list;
 }
 

@@ -230,6 +230,14 @@ ColorTransform mixColours(const ColorTransform& a, const ColorTransform& b, floa
 
 }  // namespace
 
+void Animation::giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour) {
+    const std::size_t index = slot._index;
+    ColorTransform& given = _colours[index];
+    if (!_coloured[index]) given = slot._colorTransform;
+    given = state.isFadeIn() ? mixColours(given, colour, state.colourFadeStep()) : colour;
+    _coloured[index] = 1;
+}
+
 // Colours are not weighted like bones: each state gives a slot its colour, lower layers after
 // higher ones, so the last given shows. A colour holding still is given once (its key frame
 // reached), a tweened one each frame. A state fading in moves the slot's colour toward its own
@@ -270,10 +278,7 @@ void Animation::blendSlots() {
             channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
             if (progress > 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
-            ColorTransform& given = _colours[index];
-            if (!_coloured[index]) given = channel.target->_colorTransform;
-            given = state->isFadeIn() ? mixColours(given, colour, state->colourFadeStep()) : colour;
-            _coloured[index] = 1;
+            giveColour(*state, *channel.target, colour);
             coloured = true;
         }
         for (Slot* slot : state->getPoseSlots()) {
@@ -281,6 +286,11 @@ void Animation::blendSlots() {
                 displayed[slot->_index] = 1;
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
+            // A state without a colour timeline for a slot gives it its set-up colour.
+            if (state->isFadeOut()) continue;
+            const SlotData* slotData = slot->getSlotData();
+            giveColour(*state, *slot, slotData && slotData->color ? *slotData->color : ColorTransform());
+            coloured = true;
         }
     }
     if (!coloured) return;

@@ -15,6 +15,7 @@ class CachedBonePoses;
 
 class AnimationData;
 class AnimationState;
+class Slot;
 class Armature;
 
 // Plays an armature's animations: starts, fades and stops animation states and blends
@@ -91,6 +92,8 @@ private:
     struct BoneBlend : LayerShare {
         float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
     };
+    // A state gives a slot a colour: its own, or on the way to it while the state fades in.
+    void giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour);
     // The colours the states give the slots this frame, and which slots were given one.
     std::vector<ColorTransform> _colours;
     std::vector<char> _coloured;

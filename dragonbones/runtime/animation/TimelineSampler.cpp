@@ -66,6 +66,15 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     _keyFrames = record[KeyFrameCount];
     _valueCount = record[ValueCount];
     _valueOffset = record[ValueOffset];
+    _rotates = timeline->type == TimelineType::BoneRotate;
+}
+
+float TimelineSampler::wrapTurn(float radians) {
+    const float turn = 2.0f * Transform::PI;
+    radians = std::fmod(radians, turn);
+    if (radians > Transform::PI) radians -= turn;
+    if (radians < -Transform::PI) radians += turn;
+    return radians;
 }
 
 unsigned int TimelineSampler::header(unsigned int field) const {

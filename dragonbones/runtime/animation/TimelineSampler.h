@@ -33,9 +33,13 @@ public:
             for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i];
             return;
         }
-        const float* to = values + static_cast<std::size_t>(nextKeyFrame(keyFrame)) * _valueCount;
+        const unsigned int next = nextKeyFrame(keyFrame);
+        const float* to = values + static_cast<std::size_t>(next) * _valueCount;
         if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
-            out[0] = from[0] + (to[0] - from[0]) * progress;
+            // Key rotations are kept each the shortest way from the one before; from the last
+            // to the first the tween takes the shortest way too.
+            const float turn = next == 0 && _rotates ? wrapTurn(to[0] - from[0]) : to[0] - from[0];
+            out[0] = from[0] + turn * progress;
             out[1] = from[1] + (to[1] - from[1]) * progress;
             return;
         }
@@ -81,6 +85,9 @@ private:
     // one sampler per timeline, and each frame walks them all.)
     uint16_t _keyFrames = 0;
     uint16_t _valueCount = 0;
+    bool _rotates = false;  // a bone rotate timeline: its first value is a rotation in radians
+    // An angle in radians brought within half a turn either way.
+    static float wrapTurn(float radians);
     uint16_t _valueOffset = 0;
 };
 
