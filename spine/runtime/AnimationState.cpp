@@ -59,6 +59,17 @@ void AnimationState::returnToPool(TrackEntry* entry) {
     _pool.add(entry);
 }
 
+namespace {
+
+// MathUtil::wrapDegrees in double, for the sums of nearly equal angles a mix must tell apart.
+double wrapDegreesExact(double degrees) {
+    if (std::fabs(degrees) < 180) return degrees;
+    if (std::fabs(degrees) >= 16384.0 * 360) return MathUtil::wrapDegrees((float)degrees);
+    return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
+}
+
+}  // namespace
+
 bool AnimationState::acceptsTrack(size_t trackIndex, const char* operation) {
     if (trackIndex <= MaxTrackIndex) return true;
     kite::log("spine: %s refused: track index %lld is out of range 0 to %zu", operation, (long long)trackIndex,
@@ -161,7 +172,8 @@ bool AnimationState::apply(Skeleton& skeleton) {
         } else if (current->_trackTime >= current->_trackEnd && !current->_next) {
             mix = 0;
         }
-        float animationLast = (float)current->_animationLast, animationTime = current->getAnimationTime();
+        double exactTime = current->getAnimationTimeExact();
+        float animationLast = MathUtil::floatBelow(current->_animationLast), animationTime = MathUtil::floatBelow(exactTime);
         Vector<Timeline*>& timelines = current->_animation->getTimelines();
         size_t timelineCount = timelines.size();
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
@@ -182,7 +194,7 @@ bool AnimationState::apply(Skeleton& skeleton) {
                 MixBlend timelineBlend =
                     ii < timelineMode.size() && timelineMode[ii] == Subsequent ? blend : MixBlend_Setup;
                 if (timeline->getStateRule() == Timeline::StateRule_Rotate) {
-                    applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, animationTime, mix, timelineBlend,
+                    applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, exactTime, mix, timelineBlend,
                                         timelinesRotation, ii << 1, firstFrame);
                 } else if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
                     applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
@@ -191,9 +203,9 @@ bool AnimationState::apply(Skeleton& skeleton) {
                 }
             }
         }
-        queueEvents(current, animationTime);
+        queueEvents(current, exactTime);
         _events.clear();
-        current->_nextAnimationLast = animationTime;
+        current->_nextAnimationLast = exactTime;
         current->_nextTrackLast = current->_trackTime;
     }
     // Slots whose attachment only an animation mixing out (or no key yet) touched go back
@@ -260,7 +272,8 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
     }
     Vector<Event*>* events = mix < from->_eventThreshold ? &_events : nullptr;
     bool attachments = mix < from->_attachmentThreshold, drawOrder = mix < from->_drawOrderThreshold;
-    float animationLast = (float)from->_animationLast, animationTime = from->getAnimationTime();
+    double exactTime = from->getAnimationTimeExact();
+    float animationLast = MathUtil::floatBelow(from->_animationLast), animationTime = MathUtil::floatBelow(exactTime);
     Vector<Timeline*>& timelines = from->_animation->getTimelines();
     size_t timelineCount = timelines.size();
     float alphaHold = (float)(from->_alpha * to->_interruptAlpha), alphaMix = alphaHold * (1 - mix);
@@ -308,7 +321,7 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
             }
             from->_totalAlpha += alpha;
             if (timeline->getStateRule() == Timeline::StateRule_Rotate) {
-                applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, animationTime, alpha, timelineBlend,
+                applyRotateTimeline(static_cast<RotateTimeline*>(timeline), skeleton, exactTime, alpha, timelineBlend,
                                     timelinesRotation, i << 1, firstFrame);
             } else if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
                 applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, timelineBlend,
@@ -320,9 +333,9 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
             }
         }
     }
-    if (to->_mixDuration > 0) queueEvents(from, animationTime);
+    if (to->_mixDuration > 0) queueEvents(from, exactTime);
     _events.clear();
-    from->_nextAnimationLast = animationTime;
+    from->_nextAnimationLast = exactTime;
     from->_nextTrackLast = from->_trackTime;
     return mix;
 }
@@ -353,10 +366,14 @@ void AnimationState::setAttachment(Skeleton& skeleton, Slot& slot, const String&
 }
 
 // Mixes rotations along the shortest way seen on the first frame and keeps that direction
-// (counting whole turns) until the mix ends, so a mix never flips half way.
-void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, float time, float alpha,
+// (counting whole turns) until the mix ends, so a mix never flips half way. Where the keyed
+// angle is exactly the one the mix starts from, the last frame's way is kept. The keyed angle
+// is sampled in double at the time in double: a time just past a key (a frame's sum of steps)
+// gives an angle just past the key's, not the key's own, and so a way of its own.
+void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, double exactTime, float alpha,
                                          MixBlend blend, Vector<float>& timelinesRotation, size_t i, bool firstFrame) {
     if (firstFrame) timelinesRotation[i] = 0;
+    float time = MathUtil::floatBelow(exactTime);
     if (alpha == 1) {
         timeline->apply(skeleton, 0, time, nullptr, 1, blend, MixDirection_In);
         return;
@@ -367,35 +384,41 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
     if (boneIndex < 0 || (size_t)boneIndex >= bones.size() || frames.size() == 0) return;
     Bone& bone = bones[boneIndex];
     if (!bone.isActive()) return;
-    float setup = bone.getData().getRotation();
-    float r1, r2;
+    double setup = bone.getData().getRotation();
+    // From the set-up pose the start is exact; from another track's pose it is a float whose
+    // last bits the float steps that posed it decided, so within those it is the keyed angle.
+    bool fromSetup = blend == MixBlend_Setup;
+    double r1, r2;
     if (time < frames[0]) {
-        if (blend == MixBlend_Setup) bone.setRotation(setup);
+        if (blend == MixBlend_Setup) bone.setRotation((float)setup);
         if (blend != MixBlend_First) return;
         r1 = bone.getRotation();
         r2 = setup;
     } else {
-        r1 = blend == MixBlend_Setup ? setup : bone.getRotation();
+        r1 = fromSetup ? setup : bone.getRotation();
         if (time >= frames[frames.size() - RotateTimeline::ENTRIES]) {
             r2 = setup + frames[frames.size() + RotateTimeline::PREV_ROTATION];
         } else {
             int frame = Animation::binarySearch(frames, time, RotateTimeline::ENTRIES);
-            float prevRotation = frames[frame + RotateTimeline::PREV_ROTATION];
-            float frameTime = frames[frame];
-            float percent = timeline->getCurvePercent(
-                (frame >> 1) - 1, 1 - (time - frameTime) / (frames[frame + RotateTimeline::PREV_TIME] - frameTime));
-            r2 = MathUtil::wrapDegrees(frames[frame + RotateTimeline::ROTATION] - prevRotation);
-            r2 = MathUtil::wrapDegrees(prevRotation + r2 * percent + setup);
+            double prevRotation = frames[frame + RotateTimeline::PREV_ROTATION];
+            double frameTime = frames[frame];
+            size_t curve = (frame >> 1) - 1;
+            double fraction = 1 - (exactTime - frameTime) / (frames[frame + RotateTimeline::PREV_TIME] - frameTime);
+            double percent = timeline->getCurveType(curve) == CurveTimeline::LINEAR
+                                 ? std::min(1.0, std::max(0.0, fraction))
+                                 : timeline->getCurvePercent(curve, (float)fraction);
+            r2 = wrapDegreesExact(frames[frame + RotateTimeline::ROTATION] - prevRotation);
+            r2 = wrapDegreesExact(prevRotation + r2 * percent + setup);
         }
     }
-    float total, diff = MathUtil::wrapDegrees(r2 - r1);
+    double diff = wrapDegreesExact(r2 - r1);
+    if (!fromSetup && std::fabs(diff) <= 8 * FLT_EPSILON * std::max(1.0, std::fabs(r1))) diff = 0;
+    double total;
+    auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
     if (diff == 0) {
-        // The keys give the rotation the mix starts from (a sample exactly at a key of the
-        // start's value): the bone stays there. Only the whole turns the mix has gone round
-        // are kept; the part of a turn kept before was the last frame's.
-        total = timelinesRotation[i] - MathUtil::fmod(timelinesRotation[i], 360);
+        total = timelinesRotation[i];
     } else {
-        float lastTotal, lastDiff;
+        double lastTotal, lastDiff;
         if (firstFrame) {
             lastTotal = 0;
             lastDiff = diff;
@@ -405,20 +428,20 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
         }
         bool current = diff > 0, dir = lastTotal >= 0;
         // Crossing zero (not 180) turns the direction; after a whole turn it is a loop.
-        if (MathUtil::sign(lastDiff) != MathUtil::sign(diff) && MathUtil::abs(lastDiff) <= 90) {
-            if (MathUtil::abs(lastTotal) > 180) lastTotal += 360 * MathUtil::sign(lastTotal);
+        if (sign(lastDiff) != sign(diff) && std::fabs(lastDiff) <= 90) {
+            if (std::fabs(lastTotal) > 180) lastTotal += 360 * sign(lastTotal);
             dir = current;
         }
-        total = diff + lastTotal - MathUtil::fmod(lastTotal, 360);
-        if (dir != current) total += 360 * MathUtil::sign(lastTotal);
-        timelinesRotation[i] = total;
+        total = diff + lastTotal - std::fmod(lastTotal, 360);
+        if (dir != current) total += 360 * sign(lastTotal);
+        timelinesRotation[i] = (float)total;
     }
-    timelinesRotation[i + 1] = diff;
+    timelinesRotation[i + 1] = (float)diff;
     r1 += total * alpha;
-    bone.setRotation(MathUtil::wrapDegrees(r1));
+    bone.setRotation((float)wrapDegreesExact(r1));
 }
 
-void AnimationState::queueEvents(TrackEntry* entry, float animationTime) {
+void AnimationState::queueEvents(TrackEntry* entry, double animationTime) {
     double animationStart = entry->_animationStart, animationEnd = entry->_animationEnd;
     double duration = animationEnd - animationStart;
     double trackLastWrapped = entry->_trackLast == entry->_wrappedTime && duration == entry->_wrappedDuration
@@ -557,24 +580,26 @@ TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation
         _queue.drain();
     } else {
         last->_next = entry;
-        // A delay of zero or less counts back from the end of the entry before, less the mix.
-        if (delay <= 0) {
-            double duration = last->_animationEnd - last->_animationStart;
-            if (duration != 0) {
-                if (last->_loop) {
-                    // In double: a tiny duration makes the loop count far larger than an int.
-                    delay += (float)(duration * (1 + std::trunc(last->_trackTime / duration)));
-                } else {
-                    delay += (float)std::max(duration, last->_trackTime);
-                }
-                delay -= _data ? _data->getMix(last->_animation, animation) : 0;
-            } else {
-                delay = (float)last->_trackTime;
-            }
-        }
     }
-    entry->_delay = delay;
+    entry->_delay = queuedDelay(last, animation, delay);
     return entry;
+}
+
+// A delay of zero or less counts back from the end of the entry before, less the mix. In
+// double, as the track times it is compared with: a track time rounded to a float may lie
+// past the time itself, and the next entry would start a frame late.
+double AnimationState::queuedDelay(TrackEntry* last, Animation* animation, float delay) const {
+    if (!last || delay > 0) return delay;
+    double duration = last->_animationEnd - last->_animationStart;
+    if (duration == 0) return last->_trackTime;
+    double wait = delay;
+    if (last->_loop) {
+        // A tiny duration makes the loop count far larger than an int.
+        wait += duration * (1 + std::trunc(last->_trackTime / duration));
+    } else {
+        wait += std::max(duration, last->_trackTime);
+    }
+    return wait - (_data ? _data->getMix(last->_animation, animation) : 0);
 }
 
 TrackEntry* AnimationState::setEmptyAnimation(size_t trackIndex, float mixDuration) {

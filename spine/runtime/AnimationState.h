@@ -82,9 +82,10 @@ private:
     template <int Fixed>
     void applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast, float animationTime,
                       float alpha, MixBlend blend);
-    void applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, float time, float alpha, MixBlend blend,
+    void applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, double exactTime, float alpha, MixBlend blend,
                              Vector<float>& timelinesRotation, size_t i, bool firstFrame);
-    void queueEvents(TrackEntry* entry, float animationTime);
+    void queueEvents(TrackEntry* entry, double animationTime);
+    double queuedDelay(TrackEntry* last, Animation* animation, float delay) const;
     void setCurrent(size_t index, TrackEntry* current, bool interrupt);
     TrackEntry* expandToIndex(size_t index);
     TrackEntry* newTrackEntry(size_t trackIndex, Animation* animation, bool loop, TrackEntry* last);

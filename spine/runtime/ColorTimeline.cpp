@@ -43,7 +43,8 @@ void ColorTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*
     float v[4];
     keyedValues(_frames, ENTRIES, time, v);
     if (alpha == 1) {
-        color.set(v[0], v[1], v[2], v[3]);
+        // A Bezier curve may overshoot its keys; a colour stays within 0 to 1.
+        color.set(v[0], v[1], v[2], v[3]).clamp();
         return;
     }
     if (blend == MixBlend_Setup) color.set(setup);

@@ -128,6 +128,11 @@ public:
     // fused is exact once n is the true quotient, which the rounded division overshoots by at most
     // one below 2^52; negative, non-finite and huge arguments go to the library.
     static double loopRemainder(double x, double y);
+    // The greatest float not above x: every comparison with a float (>=, <) it answers as x does.
+    static float floatBelow(double x) {
+        float f = (float)x;
+        return (double)f > x ? std::nextafter(f, -INFINITY) : f;
+    }
     static bool isNan(float v) { return std::isnan(v); }
     // Wraps an angle in degrees into [-180, 180); angles already there (the common case) are
     // returned as they are, which the general formula would also give. One test of the

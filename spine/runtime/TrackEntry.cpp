@@ -36,13 +36,15 @@ void TrackEntry::reset() {
     setRendererObject(nullptr);
 }
 
-float TrackEntry::getAnimationTime() {
+double TrackEntry::getAnimationTimeExact() const {
     if (_loop) {
         double duration = _animationEnd - _animationStart;
-        if (duration == 0) return (float)_animationStart;
-        return (float)(MathUtil::loopRemainder(_trackTime, duration) + _animationStart);
+        if (duration == 0) return _animationStart;
+        return MathUtil::loopRemainder(_trackTime, duration) + _animationStart;
     }
-    return (float)std::min(_trackTime + _animationStart, _animationEnd);
+    return std::min(_trackTime + _animationStart, _animationEnd);
 }
+
+float TrackEntry::getAnimationTime() { return MathUtil::floatBelow(getAnimationTimeExact()); }
 
 }  // namespace spine

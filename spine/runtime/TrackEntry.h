@@ -45,7 +45,10 @@ public:
         _animationLast = value;
         _nextAnimationLast = value;
     }
+    // The animation time in single precision, rounded down: a time before a key stays
+    // before it, as the time kept in double compares with the keys' floats.
     float getAnimationTime();
+    double getAnimationTimeExact() const;
     float getTimeScale() const { return (float)_timeScale; }
     void setTimeScale(float value) { _timeScale = value; }
     float getAlpha() const { return (float)_alpha; }

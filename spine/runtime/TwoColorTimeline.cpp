@@ -45,8 +45,9 @@ void TwoColorTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event
     float v[7];
     keyedValues(_frames, ENTRIES, time, v);
     if (alpha == 1) {
-        light.set(v[0], v[1], v[2], v[3]);
-        dark.set(v[4], v[5], v[6], 1);
+        // A Bezier curve may overshoot its keys; colours stay within 0 to 1.
+        light.set(v[0], v[1], v[2], v[3]).clamp();
+        dark.set(v[4], v[5], v[6], 1).clamp();
         return;
     }
     if (blend == MixBlend_Setup) {

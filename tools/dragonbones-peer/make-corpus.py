@@ -31,5 +31,5 @@ for path in sorted(glob.glob(os.path.join(fixtures, 'real', '*_ske.*'))):
             print(f"{name} {armature['name']} 60 | 0:play {animation} 0")
         if len(animations) >= 2:
             first, second = animations[0], animations[1]
-            print(f"{name} {armature['name']} 60 --fade | 0:play {first} 0;20:fadeIn {second} 0.25 0")
-            print(f"{name} {armature['name']} 60 --fade | 0:play {first} 0;0:fadeIn {second} 0 0 1 top 0;0:weight {second} 0.5")
+            print(f"{name} {armature['name']} 60 | 0:play {first} 0;20:fadeIn {second} 0.25 0")
+            print(f"{name} {armature['name']} 60 | 0:play {first} 0;0:fadeIn {second} 0 0 1 top 0;0:weight {second} 0.5")

@@ -4,9 +4,6 @@
 //
 // Where the runtime keeps its own behaviour against this oracle (its tests hold it, not the
 // oracle's output; plays.txt has no row of these):
-//   - slot colours during a fade: the runtime mixes the states' colours by their fade weights;
-//     the oracle eases them by a curve that depends on how many frames the fade takes (the
-//     same fade at half the frame rate gives other colours), whereas fades last seconds;
 //   - a zero-duration animation faded in: the runtime starts it when its fade completes, as
 //     any state fading in, and completes it then; the oracle reports neither (though it
 //     reports the start of one played without a fade).

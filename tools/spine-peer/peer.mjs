@@ -463,13 +463,27 @@ function configure(entry, words) {
   entry.mixDuration = option(words, 'mix', entry.mixDuration);
   entry.alpha = option(words, 'alpha', entry.alpha);
   entry.trackEnd = option(words, 'end', entry.trackEnd);
+  entry.timeScale = option(words, 'scale', entry.timeScale);
   if (words.includes('hold')) entry.holdPrevious = true;
   if (words.includes('additive')) entry.mixBlend = base.MixBlend.add;
 }
-function runCommand(state, stateData, words) {
+// The frame step, and the frame and time it last changed at, in single precision as ours.
+class Clock {
+  constructor() { this.delta = Math.fround(1 / 60); this.baseTime = 0; this.baseFrame = 0; }
+  now(frame) { return Math.fround(this.baseTime + Math.fround((frame - this.baseFrame) * this.delta)); }
+}
+function runCommand(state, stateData, words, clock, frame) {
   const verb = words[0];
   const track = words.length > 1 ? parseInt(words[1], 10) : 0;
-  if (verb === 'clear') { if (words.length > 1) state.clearTrack(track); else state.clearTracks(); }
+  if (verb === 'delta' && words.length === 2) {
+    clock.baseTime = clock.now(frame);
+    clock.baseFrame = frame;
+    clock.delta = Math.fround(parseFloat(words[1]));
+  } else if (verb === 'speed' && words.length === 2) state.timeScale = Math.fround(parseFloat(words[1]));
+  else if (verb === 'seek' && words.length === 3) {
+    const entry = state.tracks[track];
+    if (entry) entry.trackTime = Math.fround(parseFloat(words[2]));
+  } else if (verb === 'clear') { if (words.length > 1) state.clearTrack(track); else state.clearTracks(); }
   else if (verb === 'empty') state.setEmptyAnimation(track, option(words, 'mix', 0));
   else if (verb === 'add-empty') state.addEmptyAnimation(track, option(words, 'mix', 0), option(words, 'delay', 0));
   else if (verb === 'empties') state.setEmptyAnimations(option(words, 'mix', 0));
@@ -503,12 +517,13 @@ export function play(data, sequence, frames) {
   };
   state.addListener({ start: log(0), interrupt: log(1), end: log(2), complete: log(3), dispose: log(4), event: log(5) });
   const commands = parseSequence(sequence);
-  const delta = Math.fround(1 / 60);
+  const clock = new Clock();
   let next = 0;
   for (let frame = 0; frame < frames; frame++) {
-    const now = Math.fround(frame * delta);
-    while (next < commands.length && commands[next].time <= now + 1e-6) runCommand(state, stateData, commands[next++].words);
-    state.update(delta);
+    while (next < commands.length && commands[next].time <= clock.now(frame) + 1e-6) {
+      runCommand(state, stateData, commands[next++].words, clock, frame);
+    }
+    state.update(clock.delta);
     state.apply(skeleton);
     skeleton.updateWorldTransform();
     out.add('frame', int(frame));

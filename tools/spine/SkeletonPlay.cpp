@@ -94,15 +94,35 @@ void configure(TrackEntry* entry, const std::vector<std::string>& words) {
     entry->setMixDuration(option(words, "mix", entry->getMixDuration()));
     entry->setAlpha(option(words, "alpha", entry->getAlpha()));
     entry->setTrackEnd(option(words, "end", entry->getTrackEnd()));
+    entry->setTimeScale(option(words, "scale", entry->getTimeScale()));
     if (has(words, "hold")) entry->setHoldPrevious(true);
     if (has(words, "additive")) entry->setMixBlend(MixBlend_Add);
 }
 
-bool run(AnimationState& state, AnimationStateData& stateData, const Command& command, std::string& error) {
+// The frame step, and the frame and time it last changed at: a frame's time is that time
+// plus the frames since at the step, so a steady step gives every frame at frame * step.
+struct Clock {
+    float delta = 1.0f / 60;
+    float baseTime = 0;
+    int baseFrame = 0;
+    float now(int frame) const { return baseTime + (float)(frame - baseFrame) * delta; }
+};
+
+bool run(AnimationState& state, AnimationStateData& stateData, const Command& command, Clock& clock, int frame,
+         std::string& error) {
     const std::vector<std::string>& w = command.words;
     const std::string& verb = w[0];
     size_t track = w.size() > 1 ? (size_t)std::strtol(w[1].c_str(), nullptr, 10) : 0;
-    if (verb == "clear") {
+    if (verb == "delta" && w.size() == 2) {
+        clock.baseTime = clock.now(frame);
+        clock.baseFrame = frame;
+        clock.delta = std::strtof(w[1].c_str(), nullptr);
+    } else if (verb == "speed" && w.size() == 2) {
+        state.setTimeScale(std::strtof(w[1].c_str(), nullptr));
+    } else if (verb == "seek" && w.size() == 3) {
+        TrackEntry* entry = state.getCurrent(track);
+        if (entry) entry->setTrackTime(std::strtof(w[2].c_str(), nullptr));
+    } else if (verb == "clear") {
         if (w.size() > 1) {
             state.clearTrack(track);
         } else {
@@ -193,13 +213,13 @@ bool runPlay(SkeletonData& data, const std::string& sequence, int frames, std::s
     DumpWriter out;
     eventLog = &out;
     state.setListener(logEvent);
-    const float delta = 1.0f / 60;
+    Clock clock;
     size_t next = 0;
     bool ok = true;
     for (int frame = 0; frame < frames && ok; ++frame) {
-        float now = frame * delta;
-        while (ok && next < commands.size() && commands[next].time <= now + 1e-6f) ok = run(state, stateData, commands[next++], error);
-        state.update(delta);
+        while (ok && next < commands.size() && commands[next].time <= clock.now(frame) + 1e-6f)
+            ok = run(state, stateData, commands[next++], clock, frame, error);
+        state.update(clock.delta);
         state.apply(skeleton);
         skeleton.updateWorldTransform();
         dumpFrame(out, frame, skeleton);

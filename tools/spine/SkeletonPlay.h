@@ -13,10 +13,12 @@ namespace spinetool {
 // per frame, every bone's matrix, every slot's colours, attachment and deform, the draw
 // order and the events heard. The sequence is ';'-separated commands, each optionally
 // timed "+SECONDS" after the one before:
-//   TRACK:ANIMATION[:loop] [mix=S] [alpha=A] [hold] [additive] [end=S]   set an animation
+//   TRACK:ANIMATION[:loop] [mix=S] [alpha=A] [hold] [additive] [end=S] [scale=T]   set an animation
 //   add TRACK:ANIMATION[:loop] [delay=S] [mix=S] ...                    queue one
 //   empty TRACK [mix=S]     add-empty TRACK [mix=S] [delay=S]     empties [mix=S]
 //   clear [TRACK]           defaultMix=S          mix FROM TO S
+//   speed T (the state's time scale)    seek TRACK S (the current entry's track time)
+//   delta S (the frame step from this frame on)
 bool runPlay(spine::SkeletonData& data, const std::string& sequence, int frames, std::string& text, std::string& error);
 
 }  // namespace spinetool

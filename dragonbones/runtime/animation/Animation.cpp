@@ -212,8 +212,36 @@ ColorTransform colourAt(const DragonBonesData& data, int offset) {
     return colour;
 }
 
+// The colour `amount` of the way from a to b; offsets stay whole numbers.
+ColorTransform mixColours(const ColorTransform& a, const ColorTransform& b, float amount) {
+    auto mix = [amount](float x, float y) { return x + (y - x) * amount; };
+    auto mixOffset = [&mix](int x, int y) { return static_cast<int>(mix(static_cast<float>(x), static_cast<float>(y))); };
+    ColorTransform colour;
+    colour.alphaMultiplier = mix(a.alphaMultiplier, b.alphaMultiplier);
+    colour.redMultiplier = mix(a.redMultiplier, b.redMultiplier);
+    colour.greenMultiplier = mix(a.greenMultiplier, b.greenMultiplier);
+    colour.blueMultiplier = mix(a.blueMultiplier, b.blueMultiplier);
+    colour.alphaOffset = mixOffset(a.alphaOffset, b.alphaOffset);
+    colour.redOffset = mixOffset(a.redOffset, b.redOffset);
+    colour.greenOffset = mixOffset(a.greenOffset, b.greenOffset);
+    colour.blueOffset = mixOffset(a.blueOffset, b.blueOffset);
+    return colour;
+}
+
 }  // namespace
 
+void Animation::giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour) {
+    const std::size_t index = slot._index;
+    ColorTransform& given = _colours[index];
+    if (!_coloured[index]) given = slot._colorTransform;
+    given = state.isFadeIn() ? mixColours(given, colour, state.colourFadeStep()) : colour;
+    _coloured[index] = 1;
+}
+
+// Colours are not weighted like bones: each state gives a slot its colour, lower layers after
+// higher ones, so the last given shows. A colour holding still is given once (its key frame
+// reached), a tweened one each frame. A state fading in moves the slot's colour toward its own
+// by colourFadeStep each frame; a state fading out gives none.
 void Animation::blendSlots() {
     // Without slot timelines or slots drawn to their set-up pose no slot changes.
     const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
@@ -223,9 +251,9 @@ void Animation::blendSlots() {
     const auto& slots = _armature->getSlots();
     // Slots are numbered in the order they were added and never leave the list.
     const std::size_t slotCount = slots.size();
-    _colourBlends.assign(slotCount, ColourBlend());
+    _colours.resize(slotCount);
+    _coloured.assign(slotCount, 0);
     _displayed.assign(slotCount, 0);
-    auto& colours = _colourBlends;
     auto& displayed = _displayed;
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     bool coloured = false;
@@ -233,61 +261,41 @@ void Animation::blendSlots() {
         const float weight = state->effectiveWeight();
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
             float progress = 0.0f;
-            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress);
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress, state->wraps());
+            const std::size_t index = channel.target->_index;
             if (channel.type == TimelineType::SlotDisplay) {
                 // The first state in charge of displays that shows this slot picks its display.
-                if (state->controlsDisplays() && weight > 0.0f && !displayed[channel.target->_index]) {
-                    displayed[channel.target->_index] = 1;
+                if (state->controlsDisplays() && weight > 0.0f && !displayed[index]) {
+                    displayed[index] = 1;
                     channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 }
                 continue;
             }
-            ColourBlend& blend = colours[channel.target->_index];
-            const float share = std::min(weight, 1.0f - blend.weight);
-            if (share <= 0.0f) continue;
-            coloured = true;
+            if (state->isFadeOut()) continue;
+            const bool moving = progress > 0.0f || state->isFadeIn();
+            if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
+            // While fading in, the colour is given every frame, and once more when the fade ends.
+            channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
-            if (progress > 0.0f) {
-                const ColorTransform next = colourAt(*data, channel.sampler.frameInteger(keyFrame + 1));
-                auto mix = [progress](float a, float b) { return a + (b - a) * progress; };
-                colour.alphaMultiplier = mix(colour.alphaMultiplier, next.alphaMultiplier);
-                colour.redMultiplier = mix(colour.redMultiplier, next.redMultiplier);
-                colour.greenMultiplier = mix(colour.greenMultiplier, next.greenMultiplier);
-                colour.blueMultiplier = mix(colour.blueMultiplier, next.blueMultiplier);
-                colour.alphaOffset = static_cast<int>(mix(static_cast<float>(colour.alphaOffset), static_cast<float>(next.alphaOffset)));
-                colour.redOffset = static_cast<int>(mix(static_cast<float>(colour.redOffset), static_cast<float>(next.redOffset)));
-                colour.greenOffset = static_cast<int>(mix(static_cast<float>(colour.greenOffset), static_cast<float>(next.greenOffset)));
-                colour.blueOffset = static_cast<int>(mix(static_cast<float>(colour.blueOffset), static_cast<float>(next.blueOffset)));
-            }
-            blend.add(colour, share);
+            if (progress > 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
+            giveColour(*state, *channel.target, colour);
+            coloured = true;
         }
         for (Slot* slot : state->getPoseSlots()) {
             if (state->controlsDisplays() && weight > 0.0f && !displayed[slot->_index]) {
                 displayed[slot->_index] = 1;
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
+            // A state without a colour timeline for a slot gives it its set-up colour.
+            if (state->isFadeOut()) continue;
+            const SlotData* slotData = slot->getSlotData();
+            giveColour(*state, *slot, slotData && slotData->color ? *slotData->color : ColorTransform());
+            coloured = true;
         }
     }
-    // Without a colour timeline no slot's colour moves: the slots need not be visited.
     if (!coloured) return;
     for (Slot* slot : slots) {
-        ColourBlend& blend = colours[slot->_index];
-        if (blend.weight <= 0.0f) continue;
-        if (blend.weight < 1.0f) {
-            // What the states leave over keeps the slot's own colour.
-            const SlotData* slotData = slot->getSlotData();
-            blend.add(slotData && slotData->color ? *slotData->color : ColorTransform(), 1.0f - blend.weight);
-        }
-        ColorTransform result;
-        result.alphaMultiplier = blend.values[0];
-        result.redMultiplier = blend.values[1];
-        result.greenMultiplier = blend.values[2];
-        result.blueMultiplier = blend.values[3];
-        result.alphaOffset = static_cast<int>(std::lround(blend.values[4]));
-        result.redOffset = static_cast<int>(std::lround(blend.values[5]));
-        result.greenOffset = static_cast<int>(std::lround(blend.values[6]));
-        result.blueOffset = static_cast<int>(std::lround(blend.values[7]));
-        slot->_setColor(result);
+        if (_coloured[slot->_index]) slot->_setColor(_colours[slot->_index]);
     }
 }
 
@@ -316,7 +324,7 @@ void Animation::blendDeforms() {
                 deform.verticesDirty = true;
             }
             if (deform.vertices.size() != count || share <= 0.0f) continue;
-            channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data());
+            channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data(), state->wraps());
         }
         // A slot the state draws to its set-up pose holds its mesh still with the state's
         // weight, which the layers below then lack.
@@ -344,7 +352,7 @@ void Animation::blendConstraints() {
                 const float share = std::min(left, state->effectiveWeight());
                 if (share <= 0.0f) continue;
                 float values[2] = {1.0f, 1.0f};
-                channel.sampler.sample(state->getSampleTime(), values);
+                channel.sampler.sample(state->getSampleTime(), values, state->wraps());
                 if (!touched) ik->_bendPositive = values[1] > 0.5f;
                 weight += values[0] * share;
                 left -= share;
@@ -372,7 +380,7 @@ void Animation::applyZOrder() {
     }
     if (!sampler) return;
     float progress = 0.0f;
-    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress);
+    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
     const int count = sampler->frameField(keyFrame, 1);
     const auto& slots = _armature->getSlots();
     const int slotCount = static_cast<int>(slots.size());

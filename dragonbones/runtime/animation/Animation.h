@@ -15,6 +15,7 @@ class CachedBonePoses;
 
 class AnimationData;
 class AnimationState;
+class Slot;
 class Armature;
 
 // Plays an armature's animations: starts, fades and stops animation states and blends
@@ -91,20 +92,11 @@ private:
     struct BoneBlend : LayerShare {
         float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
     };
-    // One slot's colour blend over all states of a frame.
-    struct ColourBlend {
-        float values[8] = {};
-        float weight = 0.0f;
-        void add(const ColorTransform& c, float share) {
-            const float parts[8] = {c.alphaMultiplier, c.redMultiplier, c.greenMultiplier, c.blueMultiplier,
-                                    static_cast<float>(c.alphaOffset), static_cast<float>(c.redOffset),
-                                    static_cast<float>(c.greenOffset), static_cast<float>(c.blueOffset)};
-            for (int i = 0; i < 8; ++i) values[i] += parts[i] * share;
-            weight += share;
-        }
-    };
-
-    std::vector<ColourBlend> _colourBlends;
+    // A state gives a slot a colour: its own, or on the way to it while the state fades in.
+    void giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour);
+    // The colours the states give the slots this frame, and which slots were given one.
+    std::vector<ColorTransform> _colours;
+    std::vector<char> _coloured;
     std::vector<char> _displayed;
     std::vector<LayerShare> _deformShares;
     CachedBonePoses* _cachedPoses = nullptr;

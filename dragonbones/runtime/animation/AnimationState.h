@@ -82,6 +82,15 @@ public:
     AnimationData* getAnimationData() const { return _animationData; }
     // The blend weight this frame: own weight times fade progress.
     float effectiveWeight() const { return weight * _fadeProgress; }
+    // Whether the play goes round again after this pass: only then does a last key frame
+    // that lasts tween on to the first.
+    bool wraps() const { return playTimes == 0 || _currentPlayTimes + 1 < playTimes; }
+    // How far a fading-in state's colours move from the slot's colour toward its own this
+    // frame: the fourth power of its fade progress, each frame from where the last one left.
+    float colourFadeStep() const {
+        const float p = _fadeProgress;
+        return p * p * p * p;
+    }
 
     // One timeline of a state, sampled for its target (a bone, slot or IK constraint).
     template <class Target>
@@ -93,6 +102,9 @@ public:
         // Bone channels: the shared look-up of key frame and progress this one takes.
         unsigned int timing = 0;
         TimelineSampler sampler;
+        // Colour channels: the key frame last given to the slot (-1: none yet), so a colour
+        // that holds still is given once and a lower layer's moving colour then shows.
+        mutable int givenKeyFrame = -1;
         void setTarget(Target* value) { target = value; }
     };
     using BoneChannel = Channel<Bone>;
@@ -104,7 +116,7 @@ public:
     void sampleBoneChannel(const BoneChannel& channel, double time, float (&out)[2]) const {
         Timing& timing = _timings[channel.timing];
         if (!timing.sampled || timing.time != time) {
-            timing.keyFrame = _boneChannels[timing.lead].sampler.keyFrameAt(time, timing.progress);
+            timing.keyFrame = _boneChannels[timing.lead].sampler.keyFrameAt(time, timing.progress, wraps());
             timing.time = time;
             timing.sampled = true;
         }

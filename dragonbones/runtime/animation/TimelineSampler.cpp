@@ -66,6 +66,15 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     _keyFrames = record[KeyFrameCount];
     _valueCount = record[ValueCount];
     _valueOffset = record[ValueOffset];
+    _rotates = timeline->type == TimelineType::BoneRotate;
+}
+
+float TimelineSampler::wrapTurn(float radians) {
+    const float turn = 2.0f * Transform::PI;
+    radians = std::fmod(radians, turn);
+    if (radians > Transform::PI) radians -= turn;
+    if (radians < -Transform::PI) radians += turn;
+    return radians;
 }
 
 unsigned int TimelineSampler::header(unsigned int field) const {
@@ -76,14 +85,14 @@ unsigned int TimelineSampler::valueCount() const {
     return header(ValueCount);
 }
 
-unsigned int TimelineSampler::keyFrameAt(double time, float& progress) const {
+unsigned int TimelineSampler::keyFrameAt(double time, float& progress, bool wraps) const {
     const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
-    return locate(record, record[KeyFrameCount], time, progress);
+    return locate(record, record[KeyFrameCount], time, progress, wraps);
 }
 
 // The last key frame at or before the time, of a timeline record with key frames.
 inline unsigned int TimelineSampler::locate(const uint16_t* record, unsigned int keyFrames, double time,
-                                            float& progress) const {
+                                            float& progress, bool wraps) const {
     const int16_t* frames = _data->frameArray.data() + _animation->frameOffset;
     const uint16_t* frameOffsets = record + FrameOffsets;
     progress = 0.0f;
@@ -105,9 +114,10 @@ inline unsigned int TimelineSampler::locate(const uint16_t* record, unsigned int
         }
     }
     _lastKeyFrame = low;
-    if (low + 1 < keyFrames) {
+    if (low + 1 < keyFrames || (wraps && keyFrames > 1)) {
+        // The last key frame, when it lasts, tweens to the first at the timeline's end.
         const double start = positionOf(low);
-        const double length = positionOf(low + 1) - start;
+        const double length = (low + 1 < keyFrames ? positionOf(low + 1) : static_cast<double>(_animation->frameCount)) - start;
         if (length > 0.0) {
             progress = tweenProgress(frames + frameOffsets[low],
                                      static_cast<float>(std::min(1.0, std::max(0.0, (position - start) / length))));
@@ -146,28 +156,28 @@ unsigned int TimelineSampler::deformCount() const {
     return end <= _data->frameFloatArray.size() ? static_cast<unsigned int>(count) : 0;
 }
 
-void TimelineSampler::addDeform(double time, float share, float* out) const {
+void TimelineSampler::addDeform(double time, float share, float* out, bool wraps) const {
     if (deformCount() == 0 || keyFrameCount() == 0) return;
     const auto perFrame = static_cast<unsigned int>(deformField(2));
     float progress = 0.0f;
-    const unsigned int keyFrame = keyFrameAt(time, progress);
+    const unsigned int keyFrame = keyFrameAt(time, progress, wraps);
     const float* values = &_data->frameFloatArray[_animation->frameFloatOffset + static_cast<std::size_t>(deformField(4))];
     const float* from = values + static_cast<std::size_t>(keyFrame) * perFrame;
-    const float* to = progress == 0.0f ? from : from + perFrame;
+    const float* to = progress == 0.0f ? from : values + static_cast<std::size_t>(nextKeyFrame(keyFrame)) * perFrame;
     float* target = out + deformField(3);
     for (unsigned int i = 0; i < perFrame; ++i) {
         target[i] += (from[i] + (to[i] - from[i]) * progress) * share;
     }
 }
 
-void TimelineSampler::sampleInto(double time, float* out, unsigned int capacity) const {
+void TimelineSampler::sampleInto(double time, float* out, unsigned int capacity, bool wraps) const {
     const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
     const unsigned int keyFrames = record[KeyFrameCount];
     if (keyFrames == 0) {
         return;
     }
     float progress = 0.0f;
-    const unsigned int keyFrame = locate(record, keyFrames, time, progress);
+    const unsigned int keyFrame = locate(record, keyFrames, time, progress, wraps);
     valuesInto(keyFrame, progress, out, capacity);
 }
 

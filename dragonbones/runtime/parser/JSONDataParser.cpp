@@ -1014,7 +1014,8 @@ void Reader::writeTweenFrame(const Value& frame, bool isLast, int position) {
     frameArray.push_back(static_cast<int16_t>(position));
     const Value* curve = fields.array(frame, "curve");
     const bool hasEasing = frame.IsObject() && frame.HasMember("tweenEasing") && !frame["tweenEasing"].IsNull();
-    if (isLast || (!curve && !hasEasing)) {
+    // A last frame that lasts tweens on to the first, where the timeline begins again.
+    if ((isLast && duration <= 0) || (!curve && !hasEasing)) {
         frameArray.push_back(static_cast<int16_t>(TweenType::None));
         return;
     }

@@ -2,9 +2,8 @@
 // every armature, a cross-fade and a layer at weight 0.5) compared at frames 0, 1, 10, 29 and
 // 59 with the oracle's compressed output, which tools/dragonbones-peer/write-expected.sh
 // writes. Events are left out (the oracle reports no loop or completion for some states
-// started at their end), and so are slot colours in the fading rows (the runtime mixes them
-// by fade weight; the oracle eases them by the number of frames a fade takes). Prints per
-// export whether it loads, how many rows match and the largest difference.
+// started at their end). Prints per export whether it loads, how many rows match and the
+// largest difference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,19 +29,14 @@ bool isSampledFrame(int frame) {
     return frame == 0 || frame == 1 || frame == 10 || frame == 29 || frame == 59;
 }
 
-// The sampled frames of a play's text without events; without slot colours when asked.
-std::string sampled(const std::string& text, bool withoutColours) {
+// The sampled frames of a play's text without events.
+std::string sampled(const std::string& text) {
     std::istringstream lines(text);
     std::string kept;
     bool keep = false;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("frame ", 0) == 0) keep = isSampledFrame(std::atoi(line.c_str() + 6));
         if (!keep || line.rfind("event ", 0) == 0) continue;
-        const auto colour = line.find(" color ");
-        if (withoutColours && line.rfind("slot ", 0) == 0 && colour != std::string::npos) {
-            const auto matrix = line.find(" matrix ", colour);
-            line.erase(colour, matrix == std::string::npos ? std::string::npos : matrix - colour);
-        }
         kept += line + "\n";
     }
     return kept;
@@ -117,11 +111,9 @@ TEST(CorpusTest, EveryExportPlaysAsTheOracleAtSampledFrames) {
         const auto bar = line.find('|');
         ASSERT_NE(bar, std::string::npos);
         std::istringstream head(line.substr(0, bar));
-        std::string skeleton, armatureName, flag;
+        std::string skeleton, armatureName;
         int frames = 0;
         head >> skeleton >> armatureName >> frames;
-        bool fading = false;
-        while (head >> flag) fading = fading || flag == "--fade";
         const std::string exportName = skeleton.substr(skeleton.rfind('/') + 1);
         ExportReport& report = reports[exportName];
         if (!oracle.count(exportName)) oracle[exportName] = oracleRows(exportName);
@@ -138,8 +130,8 @@ TEST(CorpusTest, EveryExportPlaysAsTheOracleAtSampledFrames) {
         PoseWriter::dropPendingActions(*armature, true);
         const PlayScript script(line.substr(bar + 2));
         ASSERT_TRUE(script.isValid());
-        const std::string ours = sampled(script.run(factory, *armature, frames), fading);
-        const std::string expected = sampled(oracle[exportName][lineNumber], fading);
+        const std::string ours = sampled(script.run(factory, *armature, frames));
+        const std::string expected = sampled(oracle[exportName][lineNumber]);
         ASSERT_FALSE(expected.empty());
         std::string difference;
         if (sameText(ours, expected, 1e-3, report.largest, difference)) ++report.matching;

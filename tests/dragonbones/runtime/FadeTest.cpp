@@ -1,7 +1,7 @@
 // Fades on the demo's loading armature: its "hide" animation lasts no time at all and every
 // animation fades in over 0.2 s by its data. Where the oracle differs (no events for a
-// zero-duration state faded in; slot colours eased by the number of frames in the fade),
-// these hold the runtime's own behaviour.
+// zero-duration state faded in), these hold the runtime's own behaviour; slot colours during
+// fades are held to the oracle by the corpus and plays.txt.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,6 @@
 #include "dragonbones/runtime/armature/DragonBones.h"
 #include "dragonbones/runtime/armature/EventObject.h"
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
-#include "dragonbones/runtime/armature/Slot.h"
 #include "dragonbones/runtime/armature/WorldClock.h"
 #include "tests/dragonbones/runtime/FixturePaths.h"
 #include "tools/dragonbones/HeadlessFactory.h"
@@ -55,27 +54,6 @@ TEST_F(FadeTest, AZeroDurationAnimationFadedInStartsAtTheFadesEndAndCompletesAft
     advance(14);
     const std::vector<std::string> expected = {"fadeInComplete hide @22", "start hide @22", "complete hide @22"};
     EXPECT_EQ(heard, expected);
-}
-
-// During a fade a slot's colour is the states' colours mixed by their weights, the same at
-// any frame rate: the fade's length is in seconds.
-TEST_F(FadeTest, ASlotsColourDuringAFadeMovesWithTheFadeWeightAtAnyFrameRate) {
-    struct Case {
-        float timeScale;
-        int framesPerFade;
-    };
-    for (const Case& c : {Case{1.0f, 12}, Case{0.5f, 24}, Case{0.25f, 48}}) {
-        SCOPED_TRACE(c.timeScale);
-        armature->getAnimation()->timeScale = c.timeScale;
-        armature->getAnimation()->play("hide", 0);  // slot 1 keyed to alpha 0
-        advance(2);
-        armature->getAnimation()->fadeIn("idle", 0.2f, 0);  // slot 1 keyed to alpha 0.5 at its start
-        for (int step = 1; step < c.framesPerFade; ++step) {
-            advance(1);
-            const float weight = static_cast<float>(step) / static_cast<float>(c.framesPerFade);
-            EXPECT_NEAR(armature->getSlot("1")->_colorTransform.alphaMultiplier, 0.5f * weight, 1e-4f) << step;
-        }
-    }
 }
 
 }  // namespace

@@ -1,0 +1,251 @@
+// Differential fuzzer of the DragonBones animation: seeded random armatures (bone translate,
+// rotate and scale frames, slot colour and display frames; no tween, linear, eased and curved)
+// and random play scripts (layers, groups, weights, fades of every length, fade-outs, time
+// scales, seeks, stops), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
+// box), compared bone by bone, slot by slot and event by event each frame. A mismatch is
+// shrunk to its smallest script and armature and written out.
+//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--tool build/bin/kite-dragonbones]
+//                 [--out DIR] [--jobs J] [--quiet]
+// Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
+// 77 when the oracle is not installed (npm ci here).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+if (!fs.existsSync(path.join(here, 'node_modules/@eva/plugin-renderer-dragonbone'))) {
+  process.stderr.write(`fuzz: the oracle is not installed (npm ci in ${here})\n`);
+  process.exit(77);
+}
+
+// Mismatch classes kept on purpose, each with its argument. A shrunk case a test accepts is
+// counted as known, not as a failure.
+export const knownDifferences = [
+  {
+    name: 'colour offsets between keys',
+    // Not a mismatch the comparison reports: the format keys colour offsets as whole numbers
+    // (-255 to 255) and ours keeps them whole between keys, the oracle keeps the tween's
+    // fraction; offsetsWhole() compares the whole parts.
+    test: () => false,
+  },
+  {
+    name: 'start of a zero-duration animation faded in',
+    // Kept as peer.mjs argues: a state fading in starts when its fade completes, whatever its
+    // length; the oracle reports no start for one that lasts no time (though it reports the
+    // start of one played without a fade).
+    test: (m, c) => /^event (start|complete) /.test(m.ours) || /^event (start|complete) /.test(m.oracle)
+      ? c.json.armature[0].animation.some((a) => a.duration === 0 && (m.ours + m.oracle).includes(` ${a.name} `))
+      : false,
+  },
+];
+
+// ---- armatures ----
+const easing = (r, frame) => {
+  const k = r.int(0, 3);
+  if (k === 1) frame.tweenEasing = 0;
+  // Easings within the format's range, -1 (in) to 2 (in and out); outside it the oracle
+  // extrapolates its ease where ours holds the ends of the range.
+  else if (k === 2) frame.tweenEasing = r.pick([-1, 0.5, 1, 2, r.round(-1, 2)]);
+  else if (k === 3) { frame.tweenEasing = 0; frame.curve = [r.round(0, 1), r.round(-0.5, 1.5), r.round(0, 1), r.round(-0.5, 1.5)]; }
+  return frame;
+};
+// Frames whose durations add up to the animation's (a last frame of no duration ends them).
+function frames(r, duration, value) {
+  const count = duration === 0 ? 1 : r.int(1, Math.min(4, duration));
+  const cuts = new Set();
+  while (cuts.size < count - 1) cuts.add(r.int(1, duration - 1));
+  const points = [0, ...[...cuts].sort((a, b) => a - b), duration];
+  const list = [];
+  for (let i = 0; i + 1 < points.length; i++) list.push(easing(r, { duration: points[i + 1] - points[i], ...value() }));
+  // An animation of no duration has its one frame; a longer one may end on a frame of none.
+  if (duration > 0 && r.chance(0.5)) list.push({ duration: 0, ...value() });
+  return list;
+}
+
+export function generateArmature(r) {
+  const bones = [{ name: 'root' }];
+  for (let i = 0, n = r.int(2, 4); i < n; i++) {
+    bones.push({ name: `b${i}`, parent: r.pick(bones).name, length: r.int(5, 30),
+      transform: { x: r.round(-20, 20), y: r.round(-20, 20), skX: r.round(-90, 90), skY: r.round(-90, 90) } });
+  }
+  const slots = [], skinSlots = [];
+  for (let i = 0, n = r.int(1, 3); i < n; i++) {
+    const slot = { name: `s${i}`, parent: r.pick(bones).name };
+    if (r.chance(0.4)) slot.color = { aM: r.int(0, 100), rM: r.int(0, 100) };
+    slots.push(slot);
+    skinSlots.push({ name: slot.name, display: [{ name: 'a', type: 'image' }, { name: 'b', type: 'image' }] });
+  }
+  const colour = () => (r.chance(0.2) ? {} : { value: { aM: r.int(0, 100), rM: r.int(0, 100), gM: r.int(0, 100), bO: r.int(-50, 50) } });
+  const animations = [];
+  for (let i = 0, n = r.int(2, 3); i < n; i++) {
+    const duration = r.chance(0.15) ? 0 : r.int(1, 30);
+    const a = { name: `a${i}`, duration, playTimes: r.pick([0, 0, 1, 2]) };
+    if (r.chance(0.3)) a.fadeInTime = r.pick([0, 0.1, 0.3]);
+    a.bone = bones.filter(() => r.chance(0.5)).map((b) => {
+      const t = { name: b.name };
+      if (r.chance(0.6)) t.translateFrame = frames(r, duration, () => ({ x: r.round(-30, 30), y: r.round(-30, 30) }));
+      if (r.chance(0.6)) t.rotateFrame = frames(r, duration, () => ({ rotate: r.round(-400, 400) }));
+      if (r.chance(0.4)) t.scaleFrame = frames(r, duration, () => ({ x: r.round(-2, 2), y: r.round(-2, 2) }));
+      return t;
+    });
+    a.slot = slots.filter(() => r.chance(0.6)).map((s) => {
+      const t = { name: s.name };
+      if (r.chance(0.7)) t.colorFrame = frames(r, duration, colour);
+      if (r.chance(0.4)) t.displayFrame = frames(r, duration, () => ({ value: r.pick([0, 1, -1]) })).map(({ duration: d, value }) => ({ duration: d, value }));
+      return t;
+    });
+    animations.push(a);
+  }
+  return { version: '5.5', name: 'fuzz', frameRate: 24,
+    armature: [{ name: 'arm', frameRate: 24, bone: bones, slot: slots, skin: [{ name: '', slot: skinSlots }], animation: animations }] };
+}
+
+// ---- play scripts: "FRAME:COMMAND ARGS" before that frame's advance ----
+export function generateScript(r, animations) {
+  const commands = [];
+  const anim = () => r.pick(animations);
+  const fade = () => r.pick([0, 0, 0.1, 0.25, 0.5, 1 / 60, r.round(0, 0.6)]);
+  let frame = 0;
+  for (let i = 0, n = r.int(1, 7); i < n; i++) {
+    const choice = r.next();
+    let words;
+    if (i === 0 || choice < 0.25) words = ['play', anim(), String(r.pick([-1, 0, 1, 2]))];
+    else if (choice < 0.55) {
+      words = ['fadeIn', anim(), String(fade()), String(r.pick([-1, 0, 1, 2])), String(r.int(0, 2)),
+        r.pick(['-', 'g', 'h']), String(r.pick([0, 1, 2, 3, 4, 5]))];
+      if (words[5] === '-') words.splice(5, 2);
+    } else if (choice < 0.65) words = ['weight', anim(), String(r.pick([0, 0.5, 1, r.round(0, 1)]))];
+    else if (choice < 0.72) words = ['fadeOut', anim(), String(fade())];
+    else if (choice < 0.78) words = ['timeScale', String(r.pick([0, 0.5, 2, 1, -1]))];
+    else if (choice < 0.84) words = ['stateTimeScale', anim(), String(r.pick([0, 0.5, 2, -1]))];
+    else if (choice < 0.9) words = ['gotoAndPlayByTime', anim(), String(r.round(0, 2)), String(r.pick([-1, 0, 1]))];
+    else if (choice < 0.95) words = ['gotoAndStopByTime', anim(), String(r.round(0, 2))];
+    else words = ['stop'];
+    commands.push({ frame, words });
+    frame += r.chance(0.3) ? 0 : r.int(1, 30);
+  }
+  return { commands, frames: r.int(30, 90) };
+}
+export const sequenceText = (commands) => commands.map((c) => `${c.frame}:${c.words.join(' ')}`).join(';');
+
+// ---- playing both ----
+let tool = path.join(root, 'build/bin/kite-dragonbones');
+let workDir = null;
+function writeCase(json) {
+  workDir ||= fs.mkdtempSync(path.join(os.tmpdir(), 'kite-dragonbones-fuzz-'));
+  const file = path.join(workDir, 'case_ske.json');
+  fs.writeFileSync(file, JSON.stringify(json));
+  return file;
+}
+function run(command, args) {
+  const r = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
+  return r.status === 0 ? { text: r.stdout } : { error: `exit ${r.status} ${r.signal || ''} ${(r.stderr || '').trim().slice(0, 200)}` };
+}
+function mismatchOf(c) {
+  const file = writeCase(c.json);
+  const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames)];
+  const o = run(process.execPath, [path.join(here, 'peer.mjs'), ...args]);
+  if (o.error) return { skipped: o.error };
+  const k = run(tool, args);
+  if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
+  const m = compare(offsetsWhole(o.text), offsetsWhole(k.text));
+  return m ? { mismatch: { ...m, kind: (m.oracle || m.ours).split(' ')[0] } } : {};
+}
+
+// A slot line's colour offsets (its last four numbers) as whole numbers, toward zero.
+const offsetsWhole = (text) => text.replace(/^(slot .* color(?: \S+){4})((?: \S+){4})$/gm,
+  (_, head, offsets) => head + offsets.split(' ').slice(1).map((v) => ` ${Math.trunc(Number(v)) || 0}`).join(''));
+
+// ---- shrinking: fewer frames, commands, animations' timelines and frames ----
+function timelines(json) {
+  const out = [];
+  for (const a of json.armature[0].animation) {
+    for (const group of ['bone', 'slot']) {
+      for (const t of a[group] || []) for (const k of Object.keys(t)) if (k !== 'name') out.push([t, k]);
+    }
+  }
+  return out;
+}
+export function shrink(c, kind, budget) {
+  let best = clone(c), tries = 0;
+  const still = (candidate) => {
+    if (tries++ > budget) return null;
+    const r = mismatchOf(candidate);
+    return r.mismatch && r.mismatch.kind === kind ? r.mismatch : null;
+  };
+  let m = still(best);
+  if (!m) return { c: best, m: null };
+  const attempt = (make) => {
+    const candidate = make(clone(best));
+    const found = candidate && still(candidate);
+    if (found) { best = candidate; m = found; }
+    return !!found;
+  };
+  let progress = true;
+  while (progress && tries <= budget) {
+    progress = false;
+    if (m.frame >= 0 && m.frame + 1 < best.frames) progress = attempt((x) => { x.frames = m.frame + 1; return x; }) || progress;
+    for (let i = best.commands.length - 1; i >= 0; i--) {
+      progress = attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; }) || progress;
+    }
+    for (let i = timelines(best.json).length - 1; i >= 0; i--) {
+      progress = attempt((x) => { const [t, k] = timelines(x.json)[i] || []; if (!t) return null; delete t[k]; return x; }) || progress;
+    }
+  }
+  return { c: best, m };
+}
+
+// ---- driving ----
+function parseArgs(argv) {
+  const o = { cases: 200, seed: 1, first: 0, out: null, jobs: 1, quiet: false, shrinkBudget: 150 };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--cases') o.cases = parseInt(argv[++i], 10);
+    else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
+    else if (a === '--first') o.first = parseInt(argv[++i], 10);
+    else if (a === '--tool') tool = path.resolve(argv[++i]);
+    else if (a === '--out') o.out = path.resolve(argv[++i]);
+    else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
+    else if (a === '--quiet') o.quiet = true;
+    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
+    else if (a === '--worker') o.worker = true;
+    else throw new Error('unknown option ' + a);
+  }
+  return o;
+}
+export function makeCase(seed, index) {
+  const r = new Random(caseSeed(seed, index));
+  const json = generateArmature(r);
+  const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name));
+  return { json, commands, frames: count };
+}
+function runRange(o) {
+  const results = { cases: 0, skipped: 0, mismatches: [] };
+  for (let i = o.first; i < o.first + o.cases; i++) {
+    const c = makeCase(o.seed, i);
+    const r = mismatchOf(c);
+    results.cases++;
+    if (r.skipped) { results.skipped++; continue; }
+    if (!r.mismatch) continue;
+    const small = shrink(c, r.mismatch.kind, o.shrinkBudget);
+    const m = small.m || r.mismatch;
+    const known = knownDifferences.find((k) => k.test(m, small.c));
+    const kinds = [...new Set(timelines(small.c.json).map(([, k]) => k))].sort();
+    const words = [...new Set(small.c.commands.map((x) => x.words[0]))].sort();
+    results.mismatches.push({ index: i, known: known ? known.name : null, key: `${m.kind} | ${kinds.join(',')} | ${words.join(',')}`,
+      frames: small.c.frames, sequence: sequenceText(small.c.commands), json: small.c.json, oracle: m.oracle, ours: m.ours, frame: m.frame });
+  }
+  return results;
+}
+async function main() {
+  const o = parseArgs(process.argv.slice(2));
+  return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
+    cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
+    workerArgs: ['--tool', tool], reportOptions: { title: 'dragonbones fuzz', oracleName: 'the oracle', skeletonSuffix: '_ske.json' } });
+}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) process.exitCode = await main();

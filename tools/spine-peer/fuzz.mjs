@@ -1,0 +1,406 @@
+// Differential fuzzer of the Spine animation state: seeded random skeletons (every timeline
+// kind and curve) and random playback scripts, played by `kite-spine play` and by the
+// reference runtime (peer.mjs, a black box), compared bone by bone, slot by slot and event by
+// event each frame. A mismatch is shrunk to its smallest script and skeleton and written out.
+//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...]
+//                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet]
+// Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
+// 77 when the reference runtime is not installed (npm ci here).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+
+let peer;
+try {
+  peer = await import('./peer.mjs');
+} catch (e) {
+  process.stderr.write(`fuzz: the reference runtime is not installed (npm ci in ${here}): ${e.message}\n`);
+  process.exit(77);
+}
+
+export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoColor', 'attachment', 'deform',
+  'drawOrder', 'event', 'ik', 'transform', 'path'];
+
+// Mismatch classes kept on purpose, each with the published documentation's argument. A
+// shrunk case whose signature a test accepts is counted as known, not as a failure.
+export const knownDifferences = [];
+
+// ---- skeletons ----
+const hex = (r, n = 4) => Array.from({ length: n }, () => r.int(0, 255).toString(16).padStart(2, '0')).join('');
+const transformModes = ['normal', 'onlyTranslation', 'noRotationOrReflection', 'noScale', 'noScaleOrReflection'];
+
+// Key times: on sampled frames (multiples of 1/60 s, where stepping and a sample meet) or anywhere.
+function keyTimes(r) {
+  const count = r.int(1, 4);
+  const times = new Set(r.chance(0.7) ? [0] : []);
+  while (times.size < count) times.add(r.chance(0.5) ? r.int(1, 36) / 60 : r.round(0.01, 0.8, 3));
+  return [...times].map((t) => Math.round(t * 1e4) / 1e4).sort((a, b) => a - b);
+}
+function curve(r, key) {
+  const c = r.int(0, 2);
+  if (c === 1) key.curve = 'stepped';
+  else if (c === 2) {
+    key.curve = r.round(0, 1);
+    key.c2 = r.round(-0.5, 1.5);
+    key.c3 = r.round(0, 1);
+    key.c4 = r.round(-0.5, 1.5);
+  }
+  return key;
+}
+function keys(r, fields) {
+  return keyTimes(r).map((time) => curve(r, { time, ...fields() }));
+}
+
+export function generateSkeleton(r, kinds) {
+  const on = (k) => kinds.includes(k);
+  const bone = (name, parent) => {
+    const b = { name, parent, length: r.int(5, 30), x: r.round(-20, 20), y: r.round(-20, 20), rotation: r.round(-180, 180) };
+    if (r.chance(0.3)) { b.scaleX = r.round(0.5, 1.5); b.scaleY = r.round(-1.5, 1.5); }
+    if (r.chance(0.2)) { b.shearX = r.round(-20, 20); b.shearY = r.round(-20, 20); }
+    if (r.chance(0.15)) b.transform = r.pick(transformModes);
+    return b;
+  };
+  const bones = [{ name: 'root' }, bone('a', 'root'), bone('b', 'a'), bone('c', 'b'), bone('t', 'root'),
+    bone('p', 'root'), bone('q', 'p')];
+  for (let i = 0, n = r.int(0, 2); i < n; i++) bones.push(bone(`x${i}`, r.pick(bones).name));
+  const slots = [], attachments = {}, regionSlots = [], darkSlots = [];
+  for (let i = 0, n = r.int(2, 4); i < n; i++) {
+    const s = { name: `s${i}`, bone: r.pick(bones.slice(1)).name, color: hex(r), attachment: `r${i % 3}` };
+    if (on('twoColor') && r.chance(0.5)) { s.dark = hex(r, 3); darkSlots.push(s.name); }
+    if (r.chance(0.2)) s.attachment = undefined;
+    slots.push(s);
+    regionSlots.push(s.name);
+    attachments[s.name] = {};
+    for (const name of [`r${i % 3}`, `r${(i + 1) % 3}`]) {
+      attachments[s.name][name] = { x: r.round(-5, 5), y: r.round(-5, 5), rotation: r.round(-90, 90), width: 16, height: 16 };
+    }
+  }
+  if (on('deform')) {
+    slots.push({ name: 'mesh', bone: 'c', attachment: 'm' });
+    attachments.mesh = { m: { type: 'mesh', path: 'r0', uvs: [0, 0, 1, 0, 1, 1, 0, 1], triangles: [0, 1, 2, 2, 3, 0],
+      vertices: [-8, -8, 8, -8, 8, 8, -8, 8], hull: 4, width: 16, height: 16 } };
+  }
+  const json = { skeleton: { hash: 'fuzz', spine: '3.8.99', width: 100, height: 100 }, bones, slots, skins: [] };
+  if (on('ik')) {
+    const two = r.chance(0.6);
+    json.ik = [{ name: 'ik', order: 0, bones: two ? ['b', 'c'] : ['c'], target: 't', mix: r.round(0, 1),
+      softness: r.chance(0.3) ? r.round(0, 10) : 0, bendPositive: r.chance(0.5), compress: r.chance(0.3),
+      stretch: r.chance(0.3), uniform: r.chance(0.3) }];
+  }
+  if (on('transform')) {
+    json.transform = [{ name: 'tc', order: 1, bones: ['q'], target: 'a', rotation: r.round(-90, 90), x: r.round(-10, 10),
+      y: r.round(-10, 10), scaleX: r.round(-0.5, 0.5), scaleY: r.round(-0.5, 0.5), shearY: r.round(-20, 20),
+      rotateMix: r.round(0, 1), translateMix: r.round(0, 1), scaleMix: r.round(0, 1), shearMix: r.round(0, 1),
+      local: r.chance(0.3), relative: r.chance(0.3) }];
+  }
+  if (on('path')) {
+    slots.push({ name: 'track', bone: 'root', attachment: 'line' });
+    attachments.track = { line: { type: 'path', closed: false, constantSpeed: r.chance(0.7), lengths: [60, 120],
+      vertexCount: 6, vertices: [-40, 0, -20, 20, 0, 20, 20, 20, 40, 0, 60, -20].map((v) => v + r.round(-5, 5)) } };
+    json.path = [{ name: 'pc', order: 2, bones: ['p'], target: 'track', positionMode: r.pick(['fixed', 'percent']),
+      spacingMode: r.pick(['length', 'fixed', 'percent']), rotateMode: 'tangent', rotation: r.round(-45, 45),
+      position: r.round(0, 1), spacing: r.round(0, 10), rotateMix: r.round(0, 1), translateMix: r.round(0, 1) }];
+  }
+  json.skins = [{ name: 'default', attachments }];
+  if (on('event')) json.events = { hit: { int: 3, float: 0.5, string: 'x' }, step: {} };
+  json.animations = {};
+  const animationCount = r.int(2, 4);
+  for (let i = 0; i < animationCount; i++) {
+    const a = {};
+    const boneTimelines = {}, slotTimelines = {};
+    const picked = kinds.filter(() => r.chance(0.45));
+    if (!picked.length) picked.push(r.pick(kinds));
+    for (const kind of picked) {
+      if (['rotate', 'translate', 'scale', 'shear'].includes(kind)) {
+        for (const b of bones.filter(() => r.chance(0.4))) {
+          const fields = { rotate: () => ({ angle: r.round(-400, 400) }), translate: () => ({ x: r.round(-50, 50), y: r.round(-50, 50) }),
+            scale: () => ({ x: r.round(-2, 2), y: r.round(-2, 2) }), shear: () => ({ x: r.round(-30, 30), y: r.round(-30, 30) }) }[kind];
+          (boneTimelines[b.name] ||= {})[kind] = keys(r, fields);
+        }
+      } else if (kind === 'color') {
+        for (const s of regionSlots.filter(() => r.chance(0.5))) (slotTimelines[s] ||= {}).color = keys(r, () => ({ color: hex(r) }));
+      } else if (kind === 'twoColor') {
+        for (const s of darkSlots.filter(() => r.chance(0.7))) {
+          (slotTimelines[s] ||= {}).twoColor = keys(r, () => ({ light: hex(r), dark: hex(r, 3) }));
+        }
+      } else if (kind === 'attachment') {
+        for (const s of regionSlots.filter(() => r.chance(0.5))) {
+          const names = [...Object.keys(attachments[s]), null];
+          (slotTimelines[s] ||= {}).attachment = keyTimes(r).map((time) => ({ time, name: r.pick(names) }));
+        }
+      } else if (kind === 'deform' && attachments.mesh) {
+        a.deform = { default: { mesh: { m: keys(r, () => ({ offset: 0, vertices: Array.from({ length: 8 }, () => r.round(-6, 6)) })) } } };
+      } else if (kind === 'drawOrder') {
+        a.drawOrder = keyTimes(r).map((time) => {
+          if (r.chance(0.25)) return { time };
+          const order = slots.map((_, k) => k).sort(() => r.next() - 0.5);
+          const offsets = [];
+          order.forEach((from, to) => { if (from !== to) offsets.push({ from, to }); });
+          offsets.sort((x, y) => x.from - y.from);
+          return { time, offsets: offsets.map((o) => ({ slot: slots[o.from].name, offset: o.to - o.from })) };
+        });
+      } else if (kind === 'event') {
+        a.events = keyTimes(r).map((time) => (r.chance(0.5) ? { time, name: 'hit', int: r.int(0, 9), float: r.round(0, 1), string: 'y' } : { time, name: 'step' }));
+      } else if (kind === 'ik' && json.ik) {
+        a.ik = { ik: keys(r, () => ({ mix: r.round(0, 1), softness: r.round(0, 5), bendPositive: r.chance(0.5), compress: r.chance(0.5), stretch: r.chance(0.5) })) };
+      } else if (kind === 'transform' && json.transform) {
+        a.transform = { tc: keys(r, () => ({ rotateMix: r.round(0, 1), translateMix: r.round(0, 1), scaleMix: r.round(0, 1), shearMix: r.round(0, 1) })) };
+      } else if (kind === 'path' && json.path) {
+        const p = {};
+        if (r.chance(0.6)) p.position = keys(r, () => ({ position: r.round(0, 1) }));
+        if (r.chance(0.4)) p.spacing = keys(r, () => ({ spacing: r.round(0, 10) }));
+        if (r.chance(0.5) || (!p.position && !p.spacing)) p.mix = keys(r, () => ({ rotateMix: r.round(0, 1), translateMix: r.round(0, 1) }));
+        a.path = { pc: p };
+      }
+    }
+    if (Object.keys(boneTimelines).length) a.bones = boneTimelines;
+    if (Object.keys(slotTimelines).length) a.slots = slotTimelines;
+    json.animations[`a${i}`] = a;
+  }
+  return json;
+}
+
+export const atlasText = 'fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n'
+  + ['r0', 'r1', 'r2'].map((name, i) => `${name}\n  rotate: false\n  xy: ${i * 16}, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n`).join('');
+
+// ---- playback scripts: commands at absolute times, written with the "+SECONDS" steps ----
+const durations = () => [0, 0, 0.1, 0.25, 0.5, 1 / 60];
+export function generateScript(r, animations) {
+  const commands = [];
+  let time = 0;
+  const anim = () => r.pick(animations);
+  const mix = () => (r.chance(0.7) ? r.pick(durations()) : r.round(0, 0.8));
+  const options = (words) => {
+    if (r.chance(0.4)) words.push(`mix=${mix()}`);
+    if (r.chance(0.3)) words.push(`alpha=${r.pick([0.5, 0, 1, r.round(0, 1)])}`);
+    if (r.chance(0.1)) words.push('hold');
+    if (r.chance(0.08)) words.push('additive');
+    if (r.chance(0.1)) words.push(`end=${r.round(0, 1.5)}`);
+    if (r.chance(0.15)) words.push(`scale=${r.pick([0, 0.5, 2, r.round(0.1, 3)])}`);
+    return words;
+  };
+  const count = r.int(1, 8);
+  for (let i = 0; i < count; i++) {
+    const track = r.chance(0.5) ? 0 : r.int(1, 3);
+    const target = () => `${track}:${anim()}${r.chance(0.6) ? ':loop' : ''}`;
+    const choice = r.next();
+    let words;
+    if (i === 0 || choice < 0.35) words = options([target()]);
+    else if (choice < 0.5) words = options(['add', target(), `delay=${r.pick([0, 0, 0.2, -0.1, r.round(0, 0.6)])}`]);
+    else if (choice < 0.58) words = ['empty', String(track), `mix=${mix()}`];
+    else if (choice < 0.64) words = ['add-empty', String(track), `mix=${mix()}`, `delay=${r.pick([0, 0.3, r.round(0, 0.6)])}`];
+    else if (choice < 0.67) words = ['empties', `mix=${mix()}`];
+    else if (choice < 0.71) words = r.chance(0.5) ? ['clear', String(track)] : ['clear'];
+    else if (choice < 0.75) words = [`defaultMix=${mix()}`];
+    else if (choice < 0.79) words = ['mix', anim(), anim(), String(mix())];
+    else if (choice < 0.85) words = ['speed', String(r.pick([0, 0.5, 2, 1]))];
+    else if (choice < 0.92) words = ['seek', String(track), String(r.round(0, 1.2))];
+    else words = ['delta', String(r.pick([1 / 30, 0.05, 0, 0.001, 1 / 60, r.round(0.002, 0.1, 3)]))];
+    commands.push({ time: Math.round(time * 1e4) / 1e4, words });
+    time += r.chance(0.3) ? r.int(1, 30) / 60 : r.chance(0.5) ? 0 : r.round(0.01, 0.6, 3);
+  }
+  return { commands, frames: r.int(40, 120) };
+}
+
+export function sequenceText(commands) {
+  let last = 0;
+  return commands.map((c) => {
+    const step = Math.round((c.time - last) * 1e4) / 1e4;
+    last = c.time;
+    return (step > 0 ? `+${step} ` : '') + c.words.join(' ');
+  }).join('; ');
+}
+
+// ---- playing both ----
+let tool = path.join(root, 'build/bin/kite-spine');
+let workDir = null;
+function writeCase(json) {
+  if (!workDir) {
+    workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kite-spine-fuzz-'));
+    fs.writeFileSync(path.join(workDir, 'fuzz.atlas'), atlasText);
+  }
+  const file = path.join(workDir, 'case.json');
+  fs.writeFileSync(file, JSON.stringify(json));
+  return file;
+}
+let cachedAtlas = null;
+function oracle(json, sequence, frames) {
+  if (!cachedAtlas) {
+    writeCase(json);
+    cachedAtlas = peer.loadAtlas(path.join(workDir, 'fuzz.atlas'));
+  }
+  try {
+    const data = peer.loadSkeleton(writeCase(json), cachedAtlas);
+    return { text: peer.play(data, sequence, frames) };
+  } catch (e) {
+    return { error: String(e && e.message) };
+  }
+}
+function ours(json, sequence, frames) {
+  const file = writeCase(json);
+  const run = spawnSync(tool, ['play', file, path.join(workDir, 'fuzz.atlas'), '--seq', sequence, '--frames', String(frames)],
+    { encoding: 'utf8', maxBuffer: 256 << 20 });
+  if (run.status !== 0) return { error: `exit ${run.status} ${run.signal || ''} ${(run.stderr || '').trim()}` };
+  return { text: run.stdout };
+}
+
+const lineKind = (m) => (m.oracle || m.ours).split(' ')[0];
+
+function mismatchOf(c) {
+  const sequence = sequenceText(c.commands);
+  const o = oracle(c.json, sequence, c.frames);
+  if (o.error) return { skipped: o.error };
+  const k = ours(c.json, sequence, c.frames);
+  if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
+  const m = compare(o.text, k.text);
+  return m ? { mismatch: { ...m, kind: lineKind(m) } } : {};
+}
+
+// ---- shrinking: fewer frames, commands, words, animations, timelines and keys, while the
+// same kind of line still differs ----
+function timelineSlots(json) {
+  // Every removable timeline: [container, key] pairs of the animations' objects.
+  const out = [];
+  for (const a of Object.values(json.animations)) {
+    for (const group of ['bones', 'slots']) {
+      for (const target of Object.values(a[group] || {})) for (const k of Object.keys(target)) out.push([target, k]);
+    }
+    for (const k of ['deform', 'drawOrder', 'events', 'ik', 'transform', 'path']) if (a[k]) out.push([a, k]);
+  }
+  return out;
+}
+function keyLists(json) {
+  const lists = [];
+  const visit = (v) => {
+    if (Array.isArray(v)) { if (v.length && typeof v[0] === 'object' && v[0] && 'time' in v[0]) lists.push(v); else v.forEach(visit); }
+    else if (v && typeof v === 'object') Object.values(v).forEach(visit);
+  };
+  visit(json.animations);
+  return lists;
+}
+export function shrink(c, kind, budget = 400) {
+  let best = clone(c);
+  let tries = 0;
+  const still = (candidate) => {
+    if (tries++ > budget) return false;
+    const r = mismatchOf(candidate);
+    return r.mismatch && r.mismatch.kind === kind ? r.mismatch : null;
+  };
+  let m = still(best);
+  if (!m) return { c: best, m: null };
+  const attempt = (make) => {
+    const candidate = make(clone(best));
+    if (!candidate) return false;
+    const found = still(candidate);
+    if (found) { best = candidate; m = found; return true; }
+    return false;
+  };
+  if (m.frame >= 0) attempt((x) => { x.frames = m.frame + 1; return x; });
+  let progress = true;
+  while (progress && tries <= budget) {
+    progress = false;
+    for (let i = best.commands.length - 1; i >= 0; i--) {
+      if (attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; })) progress = true;
+    }
+    for (let i = 0; i < best.commands.length; i++) {
+      for (let w = best.commands[i].words.length - 1; w >= 1; w--) {
+        if (!best.commands[i].words[w].includes('=') && best.commands[i].words[w] !== 'hold' && best.commands[i].words[w] !== 'additive') continue;
+        if (attempt((x) => { x.commands[i].words.splice(w, 1); return x; })) progress = true;
+      }
+    }
+    for (const name of Object.keys(best.json.animations)) {
+      if (attempt((x) => { x.json.animations[name] = {}; return x; })) progress = true;
+    }
+    for (let i = timelineSlots(best.json).length - 1; i >= 0; i--) {
+      if (attempt((x) => { const [o, k] = timelineSlots(x.json)[i] || []; if (!o) return null; delete o[k]; return x; })) progress = true;
+    }
+    const lists = keyLists(best.json);
+    for (let l = 0; l < lists.length; l++) {
+      for (let k = lists[l].length - 1; k >= 0 && lists[l].length > 1; k--) {
+        if (attempt((x) => { const list = keyLists(x.json)[l]; if (!list || list.length < 2) return null; list.splice(k, 1); return x; })) progress = true;
+      }
+    }
+    if (m.frame >= 0 && m.frame + 1 < best.frames) { attempt((x) => { x.frames = m.frame + 1; return x; }); }
+  }
+  return { c: best, m };
+}
+
+// What a shrunk case is made of: the timeline kinds left, the commands and options used.
+export function signature(c, m) {
+  const kinds = new Set();
+  for (const a of Object.values(c.json.animations)) {
+    for (const group of ['bones', 'slots']) for (const t of Object.values(a[group] || {})) Object.keys(t).forEach((k) => kinds.add(k));
+    for (const k of ['deform', 'drawOrder', 'events', 'ik', 'transform', 'path']) if (a[k]) kinds.add(k);
+  }
+  const words = new Set();
+  for (const command of c.commands) {
+    for (const w of command.words) {
+      if (/^\d+:/.test(w)) words.add('set');
+      else if (/=/.test(w)) words.add(w.split('=')[0]);
+      else if (!/^[-\d.]+$/.test(w) && !/^a\d$/.test(w)) words.add(w);
+    }
+  }
+  return { line: m.kind, timelines: [...kinds].sort(), words: [...words].sort() };
+}
+
+// ---- driving ----
+function parseArgs(argv) {
+  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, out: null, jobs: 1, quiet: false, shrinkBudget: 400 };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--cases') o.cases = parseInt(argv[++i], 10);
+    else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
+    else if (a === '--first') o.first = parseInt(argv[++i], 10);
+    else if (a === '--kinds') o.kinds = argv[++i].split(',');
+    else if (a === '--tool') tool = path.resolve(argv[++i]);
+    else if (a === '--out') o.out = path.resolve(argv[++i]);
+    else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
+    else if (a === '--quiet') o.quiet = true;
+    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
+    else if (a === '--worker') o.worker = true;
+    else throw new Error('unknown option ' + a);
+  }
+  return o;
+}
+
+export function makeCase(seed, index, kinds) {
+  const r = new Random(caseSeed(seed, index));
+  const json = generateSkeleton(r, kinds);
+  const { commands, frames } = generateScript(r, Object.keys(json.animations));
+  return { json, commands, frames };
+}
+
+function runRange(o) {
+  const results = { cases: 0, skipped: 0, mismatches: [] };
+  for (let i = o.first; i < o.first + o.cases; i++) {
+    const c = makeCase(o.seed, i, o.kinds);
+    const r = mismatchOf(c);
+    results.cases++;
+    if (r.skipped) { results.skipped++; continue; }
+    if (!r.mismatch) continue;
+    const small = shrink(c, r.mismatch.kind, o.shrinkBudget);
+    const m = small.m || r.mismatch;
+    const sig = signature(small.c, m);
+    const known = knownDifferences.find((k) => k.test(sig, small.c, m));
+    results.mismatches.push({ index: i, known: known ? known.name : null, sig,
+      key: `${sig.line} | ${sig.timelines.join(',')} | ${sig.words.join(',')}`, frames: small.c.frames,
+      sequence: sequenceText(small.c.commands), json: small.c.json, oracle: m.oracle, ours: m.ours, frame: m.frame });
+  }
+  return results;
+}
+
+async function main() {
+  const o = parseArgs(process.argv.slice(2));
+  return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
+    cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
+    workerArgs: ['--kinds', o.kinds.join(','), '--tool', tool], reportOptions: { title: 'spine fuzz', oracleName: 'the reference runtime', skeletonSuffix: '.json',
+      extraFiles: { 'fuzz.atlas': atlasText } } });
+}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) process.exitCode = await main();
