@@ -218,14 +218,25 @@ bool seval_to_Mat4(const se::Value& v, kite::Mat4* ret) {
 namespace {
 
 // A walk through a script value converted to native values: the objects it is inside,
-// outermost first. Script makes such values without bound (an object that holds itself,
-// one nested a hundred thousand deep): the walk refuses them before the native stack
-// runs out.
+// outermost first, and how many values it has visited. Script makes such values without
+// bound (an object that holds itself, one nested a hundred thousand deep, forty arrays
+// each holding the next twice, which reach 2^40 values): the walk refuses them before the
+// native stack runs out or the frame stalls in a loop the watchdog cannot stop.
 class ValueWalk {
 public:
-    // False, with the reason printed, when the object is one the walk is inside or the
-    // walk would go deeper than kMaxValueDepth.
+    // False, with the reason printed, once the walk has visited kMaxValueVisits values.
+    bool visit(const char* what) {
+        if (_visited >= kite::bindings::kMaxValueVisits) {
+            SE_PRECONDITION2(false, false, "Convert parameter to %s failed: more than %zu values\n", what,
+                             kite::bindings::kMaxValueVisits);
+        }
+        ++_visited;
+        return true;
+    }
+    // False, with the reason printed, when the object is one the walk is inside, the walk
+    // would go deeper than kMaxValueDepth or it has visited all the values it may.
     bool enter(const char* what, se::Object* object) {
+        if (!visit(what)) return false;
         if (_path.size() >= kite::bindings::kMaxValueDepth) {
             SE_PRECONDITION2(false, false, "Convert parameter to %s failed: nested deeper than %zu levels\n", what,
                              kite::bindings::kMaxValueDepth);
@@ -247,6 +258,7 @@ private:
         se::Object* object;  // held by the value the caller is converting
     };
     std::vector<Step> _path;
+    size_t _visited = 0;
 };
 
 bool valueOf(const se::Value& v, kite::Value* ret, ValueWalk* walk);
@@ -289,6 +301,11 @@ bool vectorOf(const se::Value& v, kite::ValueVector* ret, ValueWalk* walk) {
 }
 
 bool valueOf(const se::Value& v, kite::Value* ret, ValueWalk* walk) {
+    // An object counts where the walk enters it.
+    if (!v.isObject() && !walk->visit("Value")) {
+        *ret = kite::Value::Null;
+        return false;
+    }
     switch (v.getType()) {
         case se::Value::Type::Number: *ret = kite::Value(v.toNumber()); return true;
         case se::Value::Type::Boolean: *ret = kite::Value(v.toBoolean()); return true;

@@ -214,6 +214,12 @@ const ShapeCase kShapes[] = {
      " getOwnPropertyDescriptor: function () { return {value: 1, enumerable: true, configurable: true}; } };"
      " return new Proxy({}, h); })()",
      false, "nested deeper than 256 levels"},
+    {"forty arrays each holding the next twice (2^40 values)",
+     "(function () { var a = []; for (var i = 0; i < 40; ++i) a = [a, a]; return a; })()", false,
+     "failed: more than 1000000 values"},
+    {"forty objects each holding the next twice (2^40 values)",
+     "(function () { var o = {}; for (var i = 0; i < 40; ++i) o = {l: o, r: o}; return o; })()", false,
+     "failed: more than 1000000 values"},
     {"an array of length 2^32-1 holding one element", "(function () { var a = []; a[0xFFFFFFFE] = 'x'; return [a]; })()",
      false, "an array of length 4294967295 holds 1 elements (sparse)"},
     {"an array of 1024 holes", "new Array(1024)", true, ""},
