@@ -2,19 +2,49 @@
 // for forty frames and still alive when the engine is cleaned up, at a restart and at the
 // end: the cleanup finalizes them, their event objects and their parts in the table's own
 // order and in orders shuffled by the seed, and no finalizer may be handed a script object
-// the cleanup already let go (teardown.js).
+// the cleanup already let go (teardown.js). Video players and web views whose script
+// object was collected play on until then, and none of them outlives its machine.
 #include <cstdint>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "media-views/VideoPlayer.h"
+#include "media-views/WebView.h"
 #include "scripting/jswrapper/Object.h"
 #include "tests/bindings/torture/TortureFixture.h"
 
 namespace {
 
 using kite::torture::tortureSeed;
+
+// The live video players and web views, and how many of them no script object holds.
+struct LiveViews {
+    int alive = 0;
+    int withoutScriptObject = 0;
+};
+
+template <typename View>
+void countLive(LiveViews* views, bool machineRuns) {
+    View::forEachLive([views, machineRuns](View* view) {
+        ++views->alive;
+        if (!machineRuns) return;
+        se::Object* bound = se::Object::getObjectWithPtr(view);
+        if (bound == nullptr) {
+            ++views->withoutScriptObject;
+        } else {
+            bound->decRef();
+        }
+    });
+}
+
+LiveViews liveViews(bool machineRuns) {
+    LiveViews views;
+    countLive<kite::VideoPlayer>(&views, machineRuns);
+    countLive<kite::WebView>(&views, machineRuns);
+    return views;
+}
 
 TEST_F(BindingTortureTest, EveryListeningClassIsLeftToTheCleanup) {
     EXPECT_EQ(sweepScript("Teardown.uncovered().join('\\n')"), "")
@@ -30,6 +60,7 @@ protected:
         // The cleanup at the end runs in the fixture's TearDown, in the order under test.
         BindingTortureTest::TearDown();
         se::Object::setCleanupOrderSeed(0);
+        EXPECT_EQ(liveViews(false).alive, 0) << "video players or web views outlived the machine's end";
     }
     uint32_t order() const { return GetParam() == 0 ? 0 : tortureSeed() * 31 + GetParam(); }
     // Eight of each, forty frames; the filler objects made first lay the table out anew.
@@ -42,6 +73,10 @@ protected:
             << counts;
         EXPECT_TRUE(std::regex_search(counts, std::regex("\"calledBack\":([1-9][0-9]{2,}|[5-9][0-9])")))
             << counts;
+        // The cleanup meets players and views both with and without their script object.
+        const LiveViews views = liveViews(true);
+        EXPECT_GT(views.withoutScriptObject, 0);
+        EXPECT_GT(views.alive, views.withoutScriptObject);
     }
 };
 
@@ -53,6 +88,7 @@ TEST_P(TeardownSweep, ListeningObjectsAliveAtARestartAndAtTheEnd) {
         kite::torture::endErrorCapture();
         restartEngine();
         ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(liveViews(false).alive, 0) << "video players or web views outlived their machine";
         loadSweep();
     }
     expectListening(makeListening());

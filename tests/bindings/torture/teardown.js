@@ -93,12 +93,20 @@ var Teardown = (function () {
             var s = SocketIO.connect(LOOPBACK);
             return {object: s, types: ['connect', 'error', 'disconnect']};
         },
+        // Collecting a player or a view leaves it playing or showing: every other one is
+        // dropped, so the cleanup meets some with their script object and some without.
+        'jsb.VideoPlayer': function () {
+            var p = new jsb.VideoPlayer();
+            return {object: p, start: function () { p.setURL('teardown.mp4'); p.setVisible(true); p.play(); },
+                    types: ['playing', 'stopped', 'completed'], dropEveryOther: true};
+        },
+        'jsb.WebView': function () {
+            var w = new jsb.WebView();
+            return {object: w, start: function () { w.setVisible(true); w.loadURL(LOOPBACK); }, dropEveryOther: true};
+        },
     };
     // Classes with listening members that are not left alive to the cleanup, and why.
-    var NOT_LEFT = {
-        'jsb.VideoPlayer': 'has no finalizer: script ends every player itself (destroy)',
-        'jsb.WebView': 'has no finalizer: script ends every view itself (destroy)',
-    };
+    var NOT_LEFT = {};
     // Listeners script sets as properties, which the native side reads when it calls back
     // (a request is not sent: one in flight at the end is the network layer's to end).
     var PROPERTY_LISTENERS = [
@@ -168,6 +176,7 @@ var Teardown = (function () {
                 if (record.start) {
                     try { record.start(); } catch (e) {}
                 }
+                if (record.dropEveryOther && k % 2 === 1) continue;
                 made.push(record);
             }
         });
@@ -180,6 +189,8 @@ var Teardown = (function () {
             }
         });
         frames(frameCount, made);
+        // What was dropped is collected before the cleanup.
+        T.collect();
         T.errors();
         globalThis.__teardownKept = made.concat(keep);
         return {made: made.length, calledBack: calledBack};
