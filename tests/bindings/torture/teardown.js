@@ -107,16 +107,17 @@ var Teardown = (function () {
     };
     // Classes with listening members that are not left alive to the cleanup, and why.
     var NOT_LEFT = {};
-    // Listeners script sets as properties, which the native side reads when it calls back
-    // (a request is not sent: one in flight at the end is the network layer's to end).
+    // Listeners script sets as properties, which the native side reads when it calls back.
+    // The requests are sent to a server that never answers them (HELD_URL), so they are
+    // in flight when the machine ends.
     var PROPERTY_LISTENERS = [
         ['WebSocket', function () { return new WebSocket('ws://127.0.0.1:9/kite-teardown'); },
          ['onopen', 'onmessage', 'onerror', 'onclose']],
         ['XMLHttpRequest', function () {
             var x = new XMLHttpRequest();
-            x.open('GET', LOOPBACK);
+            x.open('GET', HELD_URL);
             return x;
-        }, ['onreadystatechange', 'onload', 'onerror', 'onloadend', 'onabort', 'ontimeout']],
+        }, ['onreadystatechange', 'onload', 'onerror', 'onloadend', 'onabort', 'ontimeout'], function (x) { x.send(); }],
     ];
 
     // Every class of the surface with a listening member, with those members.
@@ -185,6 +186,7 @@ var Teardown = (function () {
                 T.note('teardown: making a ' + p[0]);
                 var o = p[1]();
                 p[2].forEach(function (name) { o[name] = listener(p[0] + '.' + name); });
+                if (p[3]) p[3](o);
                 made.push({object: o});
             }
         });
