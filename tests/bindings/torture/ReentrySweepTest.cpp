@@ -6,26 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#endif
-
 #include "audio/AudioEngine.h"
 #include "bindings/core/ClassBinding.h"
-#include "foundation/AutoreleasePool.h"
-#include "foundation/AutoreleasePoolStack.h"
 #include "platform/Application.h"
 #include "foundation/Scheduler.h"
 #include "tests/audio/AudioTestFiles.h"
 #include "tests/bindings/core/ScriptCaseTable.h"
 #include "tests/bindings/core/StartupFixture.h"
 #include "tests/bindings/spine/SpineFixtures.h"
+#include "tests/bindings/torture/TortureFixture.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "host/app/RunLoop.h"
 #include "host/urlsession/UrlSession.h"
@@ -36,49 +29,9 @@ namespace {
 
 namespace kb = kite::bindings;
 
-uint32_t sweepSeed() {
-    const char* text = getenv("KITE_TORTURE_SEED");
-    return text != nullptr ? uint32_t(strtoul(text, nullptr, 10)) : 20261225;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-char runNote[1000] = "start-up";
-
-// Async-signal-safe: writes only with write(2).
-void reportDeath() {
-    char line[1200];
-    const int length = snprintf(line, sizeof(line), "\n== re-entry sweep died (replay with KITE_TORTURE_SEED=%u) in: %s\n",
-                                sweepSeed(), runNote);
-    if (length > 0 && write(STDERR_FILENO, line, size_t(length)) < 0) return;
-}
-
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" void __asan_on_error() { reportDeath(); }
-#endif
-
-namespace {
-
-// What the sweeps call of the suite: torture.T as the argument sweep has it, and the
-// main thread's posted work for the callbacks that come through it.
+// What the re-entry sweep calls of the suite beyond the torture helpers: the main thread's
+// posted work for the callbacks that come through it, and the peers it talks to.
 struct Helpers {};
-uint32_t seed() { return sweepSeed(); }
-void note(const std::string& what) { snprintf(runNote, sizeof(runNote), "%s", what.c_str()); }
-std::string errors() { return ""; }
-void collect() {
-    for (int i = 0; i < 2; ++i) {
-        se::ScriptEngine::getInstance()->garbageCollect();
-        kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-    }
-}
-uint32_t paired() { return 0; }
 
 // The requests' server: a small answer, one that arrives in several reads (progress), and
 // 404 for any other path.
@@ -155,13 +108,6 @@ void untilFinished(int id) {
 
 constexpr kb::SourceFile kSource = kb::sourceFile("tests/bindings/torture/ReentrySweepTest.cpp");
 
-struct TortureModule {
-    static constexpr const char* name = "torture";
-    static constexpr const char* prefix = "js_torture_";
-    static constexpr const kb::SourceFile* source = &kSource;
-    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
-    static constexpr kb::Pairing pairing = kb::Pairing::Root;
-};
 struct ReentryModule {
     static constexpr const char* name = "reentry";
     static constexpr const char* prefix = "js_reentry_";
@@ -170,9 +116,6 @@ struct ReentryModule {
     static constexpr kb::Pairing pairing = kb::Pairing::Root;
 };
 
-constexpr auto kTorture = kb::bindClass<TortureModule, Helpers>("T", kb::noConstructor, kb::noFinalizer)
-    .rows(kb::staticFunction("seed", &seed), kb::staticFunction("note", &note), kb::staticFunction("errors", &errors),
-          kb::staticFunction("collect", &collect), kb::staticFunction("paired", &paired));
 constexpr auto kReentry = kb::bindClass<ReentryModule, Helpers>("R", kb::noConstructor, kb::noFinalizer)
     .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished),
           kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url),
@@ -196,21 +139,20 @@ public:
 class ReentrySweepTest : public StartupFixture {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __sanitizer_set_death_callback(&reportDeath);
-#endif
+        kite::torture::installDeathReport();
         StartupFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         std::filesystem::current_path(root);
         kite::test::writeWav(root + "/tone.wav", 1, 8000, kite::test::toneSamples(8000, 1, 800, 440, 8000));
+        using kite::torture::fileText;
+        using kite::torture::sourceFile;
         const std::string spine = KITE_SPINE_FIXTURES "/", bones = KITE_DRAGONBONES_FIXTURES "/";
         kite::testing::setGlobalString("SHOWCASE_JSON", fileText(spine + "showcase.json"));
         kite::testing::setGlobalString("SHOWCASE_ATLAS", fileText(spine + "showcase.atlas"));
         kite::testing::setGlobalString("DRAGONBONES_SKE", fileText(bones + "bounding_box_tester_ske.json"));
         kite::testing::setGlobalString("DRAGONBONES_TEX", fileText(bones + "bounding_box_tester_tex.json"));
-        const std::string dir = KITE_TORTURE_DIR "/";
-        ASSERT_TRUE(run(fileText(dir + "sweep.js") + fileText(dir + "owners.js") + fileText(dir + "reentry.js")));
-        printf("re-entry sweep seed %u (KITE_TORTURE_SEED replays another)\n", sweepSeed());
+        ASSERT_TRUE(run(sourceFile("sweep.js") + sourceFile("owners.js") + sourceFile("reentry.js")));
+        printf("re-entry sweep seed %u (%s replays another)\n", kite::torture::tortureSeed(), kite::torture::kSeedVariable);
     }
     void TearDown() override {
         std::filesystem::current_path(KITE_TORTURE_DIR);
@@ -222,13 +164,13 @@ protected:
     void beforeModules() override {
         kite::FileUtils::getInstance()->setWritablePath(root + "/");
         run("var __tortureBuiltins = Object.getOwnPropertyNames(globalThis);");
-        kb::registerModule<TortureModule, kTorture>(global());
+        kite::torture::registerHelpers(global());
         kb::registerModule<ReentryModule, kReentry>(global());
     }
     std::string script(const std::string& code) {
         se::Value out;
         const bool ran = run(code, &out);
-        EXPECT_TRUE(ran) << "seed " << sweepSeed() << ": " << code;
+        EXPECT_TRUE(ran) << "seed " << kite::torture::tortureSeed() << ": " << code;
         return ran ? out.toStringForce() : "<exception>";
     }
 };
