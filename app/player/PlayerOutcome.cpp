@@ -3,7 +3,10 @@
 #include "app/player/RunTimeout.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "foundation/ThreadCensus.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
 
@@ -15,6 +18,12 @@ using Failure = host::RunOutcome::Failure;
 namespace {
 
 std::string neverStartedMessage() { return "the game ended before its scripts started"; }
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
 
 }  // namespace
 
@@ -42,6 +51,7 @@ int PlayerOutcome::statusOf(const host::RunOutcome& outcome) {
     if (!outcome.haveScriptsStarted()) return kScriptsDidNotStart;
     if (outcome.count(Failure::UncaughtException) > 0) return kUncaughtExceptions;
     if (outcome.count(Failure::OutputNotWritten) > 0) return kOutputNotWritten;
+    if (!ThreadCensus::running().empty()) return kThreadsLeftRunning;
     return kSuccess;
 }
 
@@ -63,6 +73,8 @@ std::string PlayerOutcome::summaryOf(const host::RunOutcome& outcome) {
     if (outcome.count(Failure::OutputNotWritten) > 0) {
         add("an output could not be written (" + outcome.firstMessage(Failure::OutputNotWritten) + ")");
     }
+    const std::vector<std::string> left = ThreadCensus::running();
+    if (!left.empty()) add("runtime threads still running at the end: " + joined(left));
     return summary;
 }
 
