@@ -19,9 +19,16 @@ namespace {
 
 std::string neverStartedMessage() { return "the game ended before its scripts started"; }
 
-std::string joined(const std::vector<std::string>& names) {
+// Each kind once, with its count when there are several: "HTTP client (8), task pool".
+std::string joined(const std::vector<std::string>& sortedNames) {
     std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    for (size_t first = 0; first < sortedNames.size();) {
+        size_t next = first;
+        while (next < sortedNames.size() && sortedNames[next] == sortedNames[first]) ++next;
+        text += (text.empty() ? "" : ", ") + sortedNames[first];
+        if (next - first > 1) text += " (" + std::to_string(next - first) + ")";
+        first = next;
+    }
     return text;
 }
 
