@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "foundation/Scheduler.h"
+#include "foundation/ThreadCensus.h"
 
 namespace kite {
 
 AsyncTaskPool::ThreadTasks::ThreadTasks(AsyncTaskPool* owner) : _owner(owner) {
     // Started last, once the queues it reads exist.
-    _thread = std::thread(&ThreadTasks::run, this);
+    _thread = std::thread([this, counted = ThreadCensus::Member("task pool")] { run(); });
 }
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks() { stop(); }
@@ -34,7 +35,7 @@ void AsyncTaskPool::ThreadTasks::enqueue(const TaskCallback& callback, void* cal
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         if (_stop) return;
-        if (!_thread.joinable()) _thread = std::thread(&ThreadTasks::run, this);
+        if (!_thread.joinable()) _thread = std::thread([this, counted = ThreadCensus::Member("task pool")] { run(); });
         _tasks.push(std::move(task));
         _callbacks.push(CallbackRecord{callback, callbackParam});
     }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "foundation/ThreadCensus.h"
+
 namespace kite {
 
 namespace {
@@ -44,6 +46,18 @@ void BackgroundThreads::remove(uint64_t token) {
 }
 
 void BackgroundThreads::stopAll(Occasion occasion) {
+    // What one owner's stop hands back (a response's callback, a cancel) may start another
+    // owner's thread that stopped before it: at the end the stops run again while a
+    // counted thread still runs. One that runs after every pass was not stopped by any
+    // and is left for the end to report.
+    const int passes = occasion == Occasion::End ? kMostEndPasses : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        runStops(occasion);
+        if (ThreadCensus::running().empty()) break;
+    }
+}
+
+void BackgroundThreads::runStops(Occasion occasion) {
     Roster& shared = roster();
     uint64_t below = UINT64_MAX;
     for (;;) {

@@ -27,7 +27,8 @@ public:
     // Any thread. The token removes the entry again.
     static uint64_t add(Stop stop, StopAt when = StopAt::EndAndRestart);
     static void remove(uint64_t token);
-    // Main thread. Runs the stops the occasion calls for, the latest added first.
+    // Main thread. Runs the stops the occasion calls for, the latest added first; at the
+    // end again, a few times at most, while a thread of the census still runs.
     static void stopAll(Occasion occasion = Occasion::End);
 
     // An owner's entry for as long as the owner lives.
@@ -41,6 +42,10 @@ public:
     private:
         uint64_t _token;
     };
+
+private:
+    static constexpr int kMostEndPasses = 3;
+    static void runStops(Occasion occasion);
 };
 
 }  // namespace kite

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/ThreadCensus.h"
+
 namespace kite {
 
 ThreadGroup::~ThreadGroup() { joinAll(); }
@@ -15,7 +17,7 @@ bool ThreadGroup::start(std::function<void()> body) {
     try {
         // The flag is set under the group's lock, so a thread marked finished only has its
         // own return left and joins at once.
-        std::thread thread([this, body = std::move(body), finished] {
+        std::thread thread([this, body = std::move(body), finished, counted = ThreadCensus::Member(_name)] {
             body();
             std::lock_guard<std::mutex> done(_mutex);
             *finished = true;

@@ -10,10 +10,12 @@ namespace kite {
 
 // Threads started for one piece of work each, kept joinable so that their owner can wait
 // for them all before what they read goes away. A thread that has finished is joined on
-// the next start, so a long run does not pile them up. Any thread.
+// the next start, so a long run does not pile them up. Its threads are counted in the
+// thread census under the group's name while they run. Any thread.
 class ThreadGroup {
 public:
-    ThreadGroup() = default;
+    // `name` outlives the group (a literal).
+    explicit ThreadGroup(const char* name) : _name(name) {}
     // Joins whatever still runs.
     ~ThreadGroup();
     ThreadGroup(const ThreadGroup&) = delete;
@@ -34,6 +36,7 @@ private:
     };
     void joinFinished();
 
+    const char* const _name;
     std::mutex _mutex;
     std::list<Member> _members;
 };

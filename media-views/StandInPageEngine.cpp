@@ -22,7 +22,7 @@ constexpr double kFetchTimeoutSeconds = 15.0;
 // Every view's fetches: a view that goes does not wait for its own, but the end of the
 // runtime cancels them all and waits, so none posts to a run loop being torn down.
 struct PageFetches {
-    ThreadGroup threads;
+    ThreadGroup threads{"web page stand-in"};
     std::atomic<bool> stopping{false};
     BackgroundThreads::Listing listing{[this] {
         stopping = true;

@@ -114,7 +114,7 @@ private:
     std::mutex _sslCaFileMutex;
 
     ThreadStarter _threadStarter;
-    ThreadGroup _threads;
+    ThreadGroup _threads{"HTTP client"};
     // Set while stop() waits: the threads take no further request and end.
     std::atomic<bool> _stopping{false};
     // Last: removed from the list before the threads it stops go.

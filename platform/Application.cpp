@@ -148,6 +148,9 @@ void Application::quit() {
     // may still call into script and the services it uses.
     BackgroundThreads::stopAll();
     delete _instance;
+    // What the teardown started (a finalizer's last request) ends too, before the process's
+    // tables go.
+    BackgroundThreads::stopAll();
     // 0 on the device; a host that tells how the run went decides.
     std::exit(host::RunOutcome::getShared().finish(0));
 }

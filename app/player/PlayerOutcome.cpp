@@ -3,7 +3,10 @@
 #include "app/player/RunTimeout.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "foundation/ThreadCensus.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
 
@@ -15,6 +18,19 @@ using Failure = host::RunOutcome::Failure;
 namespace {
 
 std::string neverStartedMessage() { return "the game ended before its scripts started"; }
+
+// Each kind once, with its count when there are several: "HTTP client (8), task pool".
+std::string joined(const std::vector<std::string>& sortedNames) {
+    std::string text;
+    for (size_t first = 0; first < sortedNames.size();) {
+        size_t next = first;
+        while (next < sortedNames.size() && sortedNames[next] == sortedNames[first]) ++next;
+        text += (text.empty() ? "" : ", ") + sortedNames[first];
+        if (next - first > 1) text += " (" + std::to_string(next - first) + ")";
+        first = next;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -42,6 +58,7 @@ int PlayerOutcome::statusOf(const host::RunOutcome& outcome) {
     if (!outcome.haveScriptsStarted()) return kScriptsDidNotStart;
     if (outcome.count(Failure::UncaughtException) > 0) return kUncaughtExceptions;
     if (outcome.count(Failure::OutputNotWritten) > 0) return kOutputNotWritten;
+    if (!ThreadCensus::running().empty()) return kThreadsLeftRunning;
     return kSuccess;
 }
 
@@ -63,6 +80,8 @@ std::string PlayerOutcome::summaryOf(const host::RunOutcome& outcome) {
     if (outcome.count(Failure::OutputNotWritten) > 0) {
         add("an output could not be written (" + outcome.firstMessage(Failure::OutputNotWritten) + ")");
     }
+    const std::vector<std::string> left = ThreadCensus::running();
+    if (!left.empty()) add("runtime threads still running at the end: " + joined(left));
     return summary;
 }
 

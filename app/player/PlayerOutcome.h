@@ -15,6 +15,7 @@ namespace player {
 //   5  uncaught script exceptions happened
 //   6  an output (the screenshot) could not be written
 //   7  the run outlived --timeout and its script was stopped
+//   8  a thread of the runtime still ran after the end had stopped and joined them all
 // When several things failed, the lowest of these statuses wins, except 7: what fails
 // after script was stopped follows from the stop. The summary line names them all.
 class PlayerOutcome {
@@ -27,6 +28,7 @@ public:
     static constexpr int kUncaughtExceptions = 5;
     static constexpr int kOutputNotWritten = 6;
     static constexpr int kTimedOut = 7;
+    static constexpr int kThreadsLeftRunning = 8;
 
     // Listens to the host's reports: a failure that keeps the game from starting ends the
     // run at once; the others wait for the end of the run.

@@ -37,7 +37,7 @@ private:
     Status _status = Status::NotDetermined;
     std::string _identifier = kZeroIdentifier;
     // The answers, joined before the manager goes and when the runtime ends.
-    ThreadGroup _answers;
+    ThreadGroup _answers{"tracking answers"};
     BackgroundThreads::Listing _listing{[this] { _answers.joinAll(); }};
 };
 

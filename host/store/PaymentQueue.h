@@ -93,7 +93,7 @@ private:
     std::vector<std::weak_ptr<PaymentTransactionObserver>> _observers;
     std::shared_ptr<Window> _sheet;
     // The products' answers, joined before the queue goes and when the runtime ends.
-    ThreadGroup _answers;
+    ThreadGroup _answers{"store answers"};
     BackgroundThreads::Listing _listing{[this] { _answers.joinAll(); }};
 };
 

@@ -1,6 +1,9 @@
 #include "host/urlsession/TransferEngine.h"
 
+#include <system_error>
 #include <utility>
+
+#include "foundation/ThreadCensus.h"
 
 namespace kite {
 namespace host {
@@ -36,20 +39,71 @@ uint64_t TransferEngine::nextTransferId() {
 TransferEngine::TransferEngine() {
     initialiseCurlOnce();
     _multi = curl_multi_init();
-    _thread = std::thread([this] { run(); });
 }
 
 TransferEngine::~TransferEngine() {
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _stopping = true;
+        thread = std::move(_thread);
     }
     curl_multi_wakeup(_multi);
-    _thread.join();
+    if (thread.joinable()) thread.join();
+    // The last session has gone: nobody is left to hear of these.
     for (auto& entry : _transfers) curl_multi_remove_handle(_multi, entry.second->getHandle());
     _transfers.clear();
     _commands.clear();
     curl_multi_cleanup(_multi);
+}
+
+bool TransferEngine::ensureThread() {
+    if (_thread.joinable() || _stopping) return true;
+    // Thread creation reports its failure by throwing; it stops here as a false.
+    try {
+        _thread = std::thread([this, counted = ThreadCensus::Member("URL session transfers")] { run(); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void TransferEngine::stop() {
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+        thread = std::move(_thread);
+    }
+    curl_multi_wakeup(_multi);
+    if (thread.joinable()) thread.join();
+    std::vector<Command> untaken;
+    {
+        // Commands posted while the thread was being joined are among these; those posted
+        // from here on start the thread again.
+        std::lock_guard<std::mutex> lock(_mutex);
+        untaken.swap(_commands);
+        _stopping = false;
+    }
+    cancelEverything(std::move(untaken));
+}
+
+bool TransferEngine::isRunning() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _thread.joinable();
+}
+
+void TransferEngine::cancelEverything(std::vector<Command> untaken) {
+    // Every session hears of its transfers' end, as it would of a cancel: one that outlives
+    // a restart does not wait for them for ever.
+    for (auto& entry : _transfers) {
+        curl_multi_remove_handle(_multi, entry.second->getHandle());
+        entry.second->cancel(false);
+    }
+    _transfers.clear();
+    for (Command& command : untaken) {
+        if (command.transfer) command.transfer->cancel(false);
+    }
 }
 
 void TransferEngine::start(std::unique_ptr<CurlTransfer> transfer) {
@@ -66,11 +120,21 @@ void TransferEngine::cancel(uint64_t transferId, bool produceResumeData) {
 }
 
 void TransferEngine::post(Command command) {
+    bool queued = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _commands.push_back(std::move(command));
+        // A stopped thread owns no transfer, so a cancel then has nothing to do; starting
+        // the thread for it would start it in the middle of the application's end.
+        if (!command.transfer && !_thread.joinable()) return;
+        queued = ensureThread();
+        if (queued) _commands.push_back(std::move(command));
     }
-    curl_multi_wakeup(_multi);
+    if (queued) {
+        curl_multi_wakeup(_multi);
+    } else if (command.transfer) {
+        // No thread to run it: the start fails as a transfer that could not begin would.
+        command.transfer->finishWithError(UrlError(UrlErrorCode::Unknown));
+    }
 }
 
 void TransferEngine::run() {

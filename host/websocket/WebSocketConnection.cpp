@@ -179,6 +179,12 @@ void WebSocketConnection::abandon() {
     WebSocketNetworkThread::getShared().wake();
 }
 
+void WebSocketConnection::endUnserved() {
+    std::lock_guard<std::mutex> io(_ioMutex);
+    if (_stage == Stage::Finished) return;
+    failWith(WebSocketError::kConnectionLost, "The network connection was lost");
+}
+
 void WebSocketConnection::begin() {
     std::lock_guard<std::mutex> io(_ioMutex);
     const WebSocketSettings& settings = WebSocketSettings::getShared();

@@ -55,6 +55,9 @@ public:
     void requestClose();
     // The client is gone: end the connection without telling anyone.
     void abandon();
+    // The network thread has stopped and no longer serves it: the connection fails as
+    // one whose network went away. Any thread, once the network thread has returned.
+    void endUnserved();
 
     // Network thread.
     void begin();

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <system_error>
+#include <utility>
 
+#include "foundation/ThreadCensus.h"
 #include "host/app/RunLoop.h"
 #include "host/websocket/WebSocketConnection.h"
 
@@ -54,27 +57,66 @@ WebSocketNetworkThread& WebSocketNetworkThread::getShared() {
     return thread;
 }
 
-WebSocketNetworkThread::WebSocketNetworkThread() {
-    _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    _thread = std::thread([this] { run(); });
-}
+WebSocketNetworkThread::WebSocketNetworkThread() { _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 WebSocketNetworkThread::~WebSocketNetworkThread() {
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _stopping = true;
-    }
-    wake();
-    if (_thread.joinable()) _thread.join();
+    stop();
     if (_wakeFd >= 0) ::close(_wakeFd);
 }
 
-void WebSocketNetworkThread::add(std::shared_ptr<WebSocketConnection> connection) {
+bool WebSocketNetworkThread::ensureThread() {
+    if (_thread.joinable() || _stopping) return true;
+    // Thread creation reports its failure by throwing; it stops here as a false.
+    try {
+        _thread = std::thread([this, counted = ThreadCensus::Member("WebSocket network")] { run(); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void WebSocketNetworkThread::stop() {
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _incoming.push_back(std::move(connection));
+        _stopping = true;
+        thread = std::move(_thread);
     }
     wake();
+    if (thread.joinable()) thread.join();
+    std::vector<std::shared_ptr<WebSocketConnection>> unserved;
+    {
+        // Connections added while the thread was being joined are among these; those
+        // added from here on start the thread again.
+        std::lock_guard<std::mutex> lock(_mutex);
+        unserved.swap(_connections);
+        unserved.insert(unserved.end(), _incoming.begin(), _incoming.end());
+        _incoming.clear();
+        _served = 0;
+        _stopping = false;
+    }
+    // Their clients hear of the end, as of a lost network: one that outlives a restart
+    // does not wait for ever.
+    for (const auto& connection : unserved) connection->endUnserved();
+}
+
+bool WebSocketNetworkThread::isRunning() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _thread.joinable();
+}
+
+void WebSocketNetworkThread::add(std::shared_ptr<WebSocketConnection> connection) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        queued = ensureThread();
+        if (queued) _incoming.push_back(connection);
+    }
+    if (queued) {
+        wake();
+    } else {
+        connection->endUnserved();
+    }
 }
 
 void WebSocketNetworkThread::wake() {
@@ -129,7 +171,7 @@ void WebSocketNetworkThread::run() {
     sigaddset(&blocked, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-    std::vector<std::shared_ptr<WebSocketConnection>> connections;
+    std::vector<std::shared_ptr<WebSocketConnection>>& connections = _connections;
     std::vector<pollfd> requests;
     for (;;) {
         {

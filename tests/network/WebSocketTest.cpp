@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/BackgroundThreads.h"
 #include "host/app/RunLoop.h"
 #include "host/urlsession/TransportSettings.h"
+#include "host/websocket/WebSocketNetworkThread.h"
 #include "host/websocket/WebSocketSettings.h"
 #include "network/WebSocket.h"
 #include "tests/network/support/WebSocketPeer.h"
@@ -140,6 +142,35 @@ TEST_F(WebSocketTest, TextThatIsNotUtf8IsDroppedAndTheConnectionStays) {
     ws->closeAsync();
     EXPECT_TRUE(pumpMainQueueUntil([&] { return recorder.closed(); }));
     ws->release();
+}
+
+// The application's end and a restart of the script machine stop the network thread and
+// join it, so it never runs on into the process's teardown: the connection it served fails
+// as lost, and the next connection starts the thread again.
+TEST_F(WebSocketTest, AStopOfTheRuntimesThreadsEndsTheConnectionAndTheNextOneStartsItAgain) {
+    host::WebSocketNetworkThread& thread = host::WebSocketNetworkThread::getShared();
+    Recorder stopped;
+    WebSocket* ws = new WebSocket();
+    ASSERT_TRUE(ws->init(stopped, peer->wsUrl("/echo-before-the-stop")));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return stopped.has("open"); })) << stopped.joined();
+    EXPECT_TRUE(thread.isRunning());
+    BackgroundThreads::stopAll(BackgroundThreads::Occasion::Restart);
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_EQ(thread.getConnectionCount(), 0u);
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return stopped.closed(); })) << stopped.joined();
+    EXPECT_EQ(stopped.joined(), "open,error:2,close");
+    ws->release();
+
+    Recorder after;
+    ws = new WebSocket();
+    ASSERT_TRUE(ws->init(after, peer->wsUrl("/echo-after-the-stop")));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return after.has("open"); })) << after.joined();
+    ws->send("again");
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return after.has("text:again"); })) << after.joined();
+    ws->closeAsync();
+    EXPECT_TRUE(pumpMainQueueUntil([&] { return after.closed(); }));
+    ws->release();
+    EXPECT_EQ(after.joined(), "open,text:again,close");
 }
 
 // What one turn of the game sends goes out together, after the first message; the close

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -26,7 +27,11 @@ struct EndCase {
     const char* name;
     const char* end;        // what the game does: "close", "restart" or "none"
     const char* arguments;  // of the player besides the game and its folder
+    int restartEvery = 2;   // frames, for "restart"
 };
+
+// Names the row in gtest's messages.
+void PrintTo(const EndCase& row, std::ostream* out) { *out << row.name; }
 
 class BackgroundWorkExitTest : public ::testing::TestWithParam<EndCase> {
 protected:
@@ -56,7 +61,8 @@ protected:
         std::string url = server.url("");
         url.replace(url.find("127.0.0.1"), 9, kServerName);
         std::ofstream(scratch + "/work.json") << "{\"server\": \"" << url << "\", \"end\": \"" << row.end
-                                              << "\", \"socketIo\": 300}";
+                                              << "\", \"restartEvery\": " << row.restartEvery
+                                              << ", \"socketIo\": 300}";
         // Under the address sanitizer leaks are looked for too: work that ends with the game
         // lets go of everything it holds, Socket.IO connections still opening included.
         return kite::player::testing::runPlayer("'" + fixture("background-work") + "' --fps 0 " + row.arguments +
@@ -68,9 +74,12 @@ protected:
     std::string scratch;
 };
 
+// A thread of the runtime left running after the end (detached, or stopped by nobody) is
+// told by the player's status too, whether or not it touches freed memory in this run.
 TEST_P(BackgroundWorkExitTest, EndsCleanlyWithWorkInFlight) {
     const PlayerRun run = play(GetParam());
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("runtime threads still running at the end"), std::string::npos) << run.err;
     for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer"}) {
         EXPECT_EQ(run.err.find(report), std::string::npos) << report << "\n" << run.err;
     }
@@ -79,7 +88,8 @@ TEST_P(BackgroundWorkExitTest, EndsCleanlyWithWorkInFlight) {
 INSTANTIATE_TEST_SUITE_P(Ends, BackgroundWorkExitTest,
                          ::testing::Values(EndCase{"CloseAtFrame3", "close", ""},
                                            EndCase{"FramesRunOut", "none", "--frames 3"},
-                                           EndCase{"RestartsThenFramesRunOut", "restart", "--frames 9"}),
+                                           EndCase{"RestartsEvery2FramesThenFramesRunOut", "restart", "--frames 9"},
+                                           EndCase{"RestartsEvery7FramesThenFramesRunOut", "restart", "--frames 24", 7}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

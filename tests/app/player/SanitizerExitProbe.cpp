@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     delete[] freed;
     // Never destroyed, as the runtime's long-lived owners are not: nothing joins it at
     // the end but the runtime's stop.
-    auto* threads = new kite::ThreadGroup();
+    auto* threads = new kite::ThreadGroup("probe");
     if (listed) {
         static kite::BackgroundThreads::Listing listing{[threads] { threads->joinAll(); }};
         threads->start(readFreedOnceEnding);

@@ -5,10 +5,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/BackgroundThreads.h"
+#include "foundation/ThreadCensus.h"
 #include "host/urlsession/SynchronousFetch.h"
+#include "host/urlsession/TransferEngine.h"
 #include "host/urlsession/TransportSettings.h"
 #include "host/urlsession/UrlSession.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
@@ -242,6 +247,32 @@ TEST_F(UrlSessionTest, InvalidationCancelsEveryTaskThenLetsTheDelegateGo) {
     EXPECT_EQ(delegate->of(running).error->getCode(), UrlErrorCode::Cancelled);
     EXPECT_EQ(delegate->of(waiting).error->getCode(), UrlErrorCode::Cancelled);
     EXPECT_EQ(delegate.use_count(), 1);
+}
+
+// The application's end and a restart of the script machine stop the transfer thread and
+// join it, so it never runs on into the process's teardown: the task under way completes
+// as cancelled, and the next task starts the thread again.
+TEST_F(UrlSessionTest, AStopOfTheRuntimesThreadsCancelsTheTaskUnderWayAndTheNextStartsItAgain) {
+    const std::shared_ptr<TransferEngine> engine = TransferEngine::shared();
+    auto running = session->dataTask(UrlRequest(server.url("/stall")));
+    running->resume();
+    ASSERT_TRUE(server.awaitWaiting("stall", 1));
+    EXPECT_TRUE(engine->isRunning());
+    const auto counted = [] {
+        const std::vector<std::string> names = ThreadCensus::running();
+        return std::count(names.begin(), names.end(), "URL session transfers");
+    };
+    EXPECT_EQ(counted(), 1);
+    BackgroundThreads::stopAll(BackgroundThreads::Occasion::Restart);
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(counted(), 0);
+    ASSERT_TRUE(pump.until([&] { return delegate->completed(running); }));
+    EXPECT_EQ(delegate->of(running).error->getCode(), UrlErrorCode::Cancelled);
+    server.openGate("stall");
+
+    const auto& record = delegate->of(runDataTask(UrlRequest(server.url("/hello"))));
+    EXPECT_EQ(record.body, "hello, world");
+    EXPECT_FALSE(record.error);
 }
 
 TEST_F(UrlSessionTest, ADestroyedSessionReportsNothingMore) {

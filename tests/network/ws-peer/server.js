@@ -117,9 +117,11 @@ const kFloodBytes = 2 * 1024 * 1024 * 1024;
 const kFloodSeconds = 30;
 
 // Writes frames from next() as fast as the socket takes them, until next() gives null,
-// the bounds are reached or the socket ends; then done().
-function pour(socket, next, done = () => {}) {
-  const deadline = Date.now() + kFloodSeconds * 1000;
+// the bounds are reached or the socket ends; then done(). A flood without end is bounded
+// in seconds too; one that next() ends by itself passes Infinity, so that how much it
+// sends does not depend on how fast a loaded machine lets the client read.
+function pour(socket, next, done = () => {}, seconds = kFloodSeconds) {
+  const deadline = Date.now() + seconds * 1000;
   let sent = 0;
   let ended = false;
   socket.on('close', () => { ended = true; });
@@ -171,9 +173,10 @@ const streamCases = {
   'text-flood': (socket) => pour(socket, () => kFloodMessage),
   // Upgrades and then reads nothing, whatever the client sends.
   'never-reads': (socket) => socket.pause(),
-  // Pings as fast as the socket takes them while reading nothing; then reads again, and
-  // once the answer to the last ping is in, tells the client in a text message how many
-  // pongs came and which ping the last one answered.
+  // Pings as fast as the socket takes them while reading nothing, all of them however
+  // long the client takes to read them (26 MB); then reads again, and once the answer to
+  // the last ping is in, tells the client in a text message how many pongs came and which
+  // ping the last one answered.
   'ping-flood': (socket) => {
     socket.pause();
     let count = 0;
@@ -187,7 +190,7 @@ const streamCases = {
         if (last === 'last') socket.write(textFrame(`pongs=${pongs} sent=${count}`));
       });
       socket.resume();
-    });
+    }, Infinity);
   },
 };
 

@@ -1,0 +1,3 @@
+#include <thread>
+
+void fetchInTheBackground() { std::thread([] {}).detach(); }
