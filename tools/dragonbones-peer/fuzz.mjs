@@ -4,7 +4,7 @@
 // scales, seeks, stops), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
 // box), compared bone by bone, slot by slot and event by event each frame. A mismatch is
 // shrunk to its smallest script and armature and written out.
-//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--tool build/bin/kite-dragonbones]
+//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--without fadeOut,stop,...] [--tool build/bin/kite-dragonbones]
 //                 [--out DIR] [--jobs J] [--quiet]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the oracle is not installed (npm ci here).
@@ -19,7 +19,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 if (!fs.existsSync(path.join(here, 'node_modules/@eva/plugin-renderer-dragonbone'))) {
   process.stderr.write(`fuzz: the oracle is not installed (npm ci in ${here})\n`);
-  process.exit(77);
+  process.exit(process.env.CI ? 1 : 77);
 }
 
 // Mismatch classes kept on purpose, each with its argument. A shrunk case a test accepts is
@@ -29,7 +29,7 @@ export const knownDifferences = [
     name: 'colour offsets between keys',
     // Not a mismatch the comparison reports: the format keys colour offsets as whole numbers
     // (-255 to 255) and ours keeps them whole between keys, the oracle keeps the tween's
-    // fraction; offsetsWhole() compares the whole parts.
+    // fraction; offsetMismatch() holds them within one unit.
     test: () => false,
   },
   {
@@ -105,7 +105,8 @@ export function generateArmature(r) {
 }
 
 // ---- play scripts: "FRAME:COMMAND ARGS" before that frame's advance ----
-export function generateScript(r, animations) {
+// without: commands left out.
+export function generateScript(r, animations, without = []) {
   const commands = [];
   const anim = () => r.pick(animations);
   const fade = () => r.pick([0, 0, 0.1, 0.25, 0.5, 1 / 60, r.round(0, 0.6)]);
@@ -125,7 +126,7 @@ export function generateScript(r, animations) {
     else if (choice < 0.9) words = ['gotoAndPlayByTime', anim(), String(r.round(0, 2)), String(r.pick([-1, 0, 1]))];
     else if (choice < 0.95) words = ['gotoAndStopByTime', anim(), String(r.round(0, 2))];
     else words = ['stop'];
-    commands.push({ frame, words });
+    if (!without.includes(words[0])) commands.push({ frame, words });
     frame += r.chance(0.3) ? 0 : r.int(1, 30);
   }
   return { commands, frames: r.int(30, 90) };
@@ -152,13 +153,22 @@ function mismatchOf(c) {
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
   if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
-  const m = compare(offsetsWhole(o.text), offsetsWhole(k.text));
+  const m = compare(withoutOffsets(o.text), withoutOffsets(k.text)) || offsetMismatch(o.text, k.text);
   return m ? { mismatch: { ...m, kind: (m.oracle || m.ours).split(' ')[0] } } : {};
 }
 
-// A slot line's colour offsets (its last four numbers) as whole numbers, toward zero.
-const offsetsWhole = (text) => text.replace(/^(slot .* color(?: \S+){4})((?: \S+){4})$/gm,
-  (_, head, offsets) => head + offsets.split(' ').slice(1).map((v) => ` ${Math.trunc(Number(v)) || 0}`).join(''));
+// The slot lines' colour offsets (their last four numbers) compared apart, within one unit:
+// the format keys them as whole numbers and ours keeps them whole between keys.
+const offsetPattern = /^(slot .* color(?: \S+){4})((?: \S+){4})$/gm;
+const withoutOffsets = (text) => text.replace(offsetPattern, '$1');
+function offsetMismatch(expected, actual) {
+  const e = [...expected.matchAll(offsetPattern)], a = [...actual.matchAll(offsetPattern)];
+  for (let i = 0; i < Math.min(e.length, a.length); i++) {
+    const x = e[i][2].trim().split(' ').map(Number), y = a[i][2].trim().split(' ').map(Number);
+    if (x.some((v, k) => !(Math.abs(v - y[k]) < 1))) return { frame: -1, oracle: e[i][0], ours: a[i][0] };
+  }
+  return null;
+}
 
 // ---- shrinking: fewer frames, commands, animations' timelines and frames ----
 function timelines(json) {
@@ -201,13 +211,14 @@ export function shrink(c, kind, budget) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, out: null, jobs: 1, quiet: false, shrinkBudget: 150 };
+  const o = { cases: 200, seed: 1, first: 0, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 150 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--cases') o.cases = parseInt(argv[++i], 10);
     else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
     else if (a === '--first') o.first = parseInt(argv[++i], 10);
     else if (a === '--tool') tool = path.resolve(argv[++i]);
+    else if (a === '--without') o.without = argv[++i].split(',');
     else if (a === '--out') o.out = path.resolve(argv[++i]);
     else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
     else if (a === '--quiet') o.quiet = true;
@@ -217,16 +228,16 @@ function parseArgs(argv) {
   }
   return o;
 }
-export function makeCase(seed, index) {
+export function makeCase(seed, index, without) {
   const r = new Random(caseSeed(seed, index));
   const json = generateArmature(r);
-  const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name));
+  const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name), without);
   return { json, commands, frames: count };
 }
 function runRange(o) {
   const results = { cases: 0, skipped: 0, mismatches: [] };
   for (let i = o.first; i < o.first + o.cases; i++) {
-    const c = makeCase(o.seed, i);
+    const c = makeCase(o.seed, i, o.without);
     const r = mismatchOf(c);
     results.cases++;
     if (r.skipped) { results.skipped++; continue; }
@@ -245,7 +256,7 @@ async function main() {
   const o = parseArgs(process.argv.slice(2));
   return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
     cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
-    workerArgs: ['--tool', tool], reportOptions: { title: 'dragonbones fuzz', oracleName: 'the oracle', skeletonSuffix: '_ske.json' } });
+    workerArgs: ['--without', o.without.join(','), '--tool', tool], reportOptions: { title: 'dragonbones fuzz', oracleName: 'the oracle', skeletonSuffix: '_ske.json' } });
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) process.exitCode = await main();

@@ -2,7 +2,7 @@
 // kind and curve) and random playback scripts, played by `kite-spine play` and by the
 // reference runtime (peer.mjs, a black box), compared bone by bone, slot by slot and event by
 // event each frame. A mismatch is shrunk to its smallest script and skeleton and written out.
-//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...]
+//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...] [--without additive,seek,...]
 //                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the reference runtime is not installed (npm ci here).
@@ -21,7 +21,7 @@ try {
   peer = await import('./peer.mjs');
 } catch (e) {
   process.stderr.write(`fuzz: the reference runtime is not installed (npm ci in ${here}): ${e.message}\n`);
-  process.exit(77);
+  process.exit(process.env.CI ? 1 : 77);
 }
 
 export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoColor', 'attachment', 'deform',
@@ -171,7 +171,8 @@ export const atlasText = 'fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linea
 
 // ---- playback scripts: commands at absolute times, written with the "+SECONDS" steps ----
 const durations = () => [0, 0, 0.1, 0.25, 0.5, 1 / 60];
-export function generateScript(r, animations) {
+// without: script words left out (options such as "additive", commands such as "seek").
+export function generateScript(r, animations, without = []) {
   const commands = [];
   let time = 0;
   const anim = () => r.pick(animations);
@@ -202,7 +203,10 @@ export function generateScript(r, animations) {
     else if (choice < 0.85) words = ['speed', String(r.pick([0, 0.5, 2, 1]))];
     else if (choice < 0.92) words = ['seek', String(track), String(r.round(0, 1.2))];
     else words = ['delta', String(r.pick([1 / 30, 0.05, 0, 0.001, 1 / 60, r.round(0.002, 0.1, 3)]))];
-    commands.push({ time: Math.round(time * 1e4) / 1e4, words });
+    words = words.filter((w) => !without.includes(w.split('=')[0]));
+    if (!without.includes(words[0].split('=')[0]) && !(words[0] === 'add' && words.length < 2)) {
+      commands.push({ time: Math.round(time * 1e4) / 1e4, words });
+    }
     time += r.chance(0.3) ? r.int(1, 30) / 60 : r.chance(0.5) ? 0 : r.round(0.01, 0.6, 3);
   }
   return { commands, frames: r.int(40, 120) };
@@ -351,13 +355,14 @@ export function signature(c, m) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, out: null, jobs: 1, quiet: false, shrinkBudget: 400 };
+  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 400 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--cases') o.cases = parseInt(argv[++i], 10);
     else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
     else if (a === '--first') o.first = parseInt(argv[++i], 10);
     else if (a === '--kinds') o.kinds = argv[++i].split(',');
+    else if (a === '--without') o.without = argv[++i].split(',');
     else if (a === '--tool') tool = path.resolve(argv[++i]);
     else if (a === '--out') o.out = path.resolve(argv[++i]);
     else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
@@ -369,17 +374,17 @@ function parseArgs(argv) {
   return o;
 }
 
-export function makeCase(seed, index, kinds) {
+export function makeCase(seed, index, kinds, without) {
   const r = new Random(caseSeed(seed, index));
   const json = generateSkeleton(r, kinds);
-  const { commands, frames } = generateScript(r, Object.keys(json.animations));
+  const { commands, frames } = generateScript(r, Object.keys(json.animations), without);
   return { json, commands, frames };
 }
 
 function runRange(o) {
   const results = { cases: 0, skipped: 0, mismatches: [] };
   for (let i = o.first; i < o.first + o.cases; i++) {
-    const c = makeCase(o.seed, i, o.kinds);
+    const c = makeCase(o.seed, i, o.kinds, o.without);
     const r = mismatchOf(c);
     results.cases++;
     if (r.skipped) { results.skipped++; continue; }
@@ -399,7 +404,7 @@ async function main() {
   const o = parseArgs(process.argv.slice(2));
   return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
     cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
-    workerArgs: ['--kinds', o.kinds.join(','), '--tool', tool], reportOptions: { title: 'spine fuzz', oracleName: 'the reference runtime', skeletonSuffix: '.json',
+    workerArgs: ['--kinds', o.kinds.join(','), '--without', o.without.join(','), '--tool', tool], reportOptions: { title: 'spine fuzz', oracleName: 'the reference runtime', skeletonSuffix: '.json',
       extraFiles: { 'fuzz.atlas': atlasText } } });
 }
 

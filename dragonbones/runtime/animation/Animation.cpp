@@ -212,10 +212,10 @@ ColorTransform colourAt(const DragonBonesData& data, int offset) {
     return colour;
 }
 
-// The colour `amount` of the way from a to b; offsets stay whole numbers.
+// The colour `amount` of the way from a to b; offsets stay whole numbers, the nearest.
 ColorTransform mixColours(const ColorTransform& a, const ColorTransform& b, float amount) {
     auto mix = [amount](float x, float y) { return x + (y - x) * amount; };
-    auto mixOffset = [&mix](int x, int y) { return static_cast<int>(mix(static_cast<float>(x), static_cast<float>(y))); };
+    auto mixOffset = [&mix](int x, int y) { return static_cast<int>(std::lround(mix(static_cast<float>(x), static_cast<float>(y)))); };
     ColorTransform colour;
     colour.alphaMultiplier = mix(a.alphaMultiplier, b.alphaMultiplier);
     colour.redMultiplier = mix(a.redMultiplier, b.redMultiplier);
@@ -272,12 +272,12 @@ void Animation::blendSlots() {
                 continue;
             }
             if (state->isFadeOut()) continue;
-            const bool moving = progress > 0.0f || state->isFadeIn();
+            const bool moving = progress != 0.0f || state->isFadeIn();
             if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
             // While fading in, the colour is given every frame, and once more when the fade ends.
             channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
-            if (progress > 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
+            if (progress != 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
             giveColour(*state, *channel.target, colour);
             coloured = true;
         }
