@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/BackgroundThreads.h"
 #include "host/app/HostApplication.h"
 #include "host/device/HostDevice.h"
 #include "host/device/Screen.h"
@@ -97,6 +98,9 @@ void AppController::applicationWillEnterForeground(HostApplication& application)
 
 void AppController::applicationWillTerminate(HostApplication& application) {
     SDKWrapper::getInstance()->applicationWillTerminate(HostApplication::getSharedValue());
+    // Before any part of the application goes: what the threads hand back on their stop
+    // may still call into script and the services it uses.
+    kite::BackgroundThreads::stopAll();
     if (app != nullptr) {
         delete app;
         app = nullptr;

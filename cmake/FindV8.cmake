@@ -10,12 +10,12 @@ find_library(V8_LIBRARY NAMES node libnode.so.108
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(V8 REQUIRED_VARS V8_INCLUDE_DIR V8_LIBRARY)
 
-# Programs link and load a copy of libnode whose function calls are bound on their first
-# call and whose pointers to its own functions are bound already (cmake/lazy_bound_copy.py):
-# with Debian's file the loader resolved some 30,000 PLT slots and 24,000 vtable slots and
-# function pointers before main(), most of them never used. Made again whenever the
-# library or the script changes; without Python the programs load Debian's file.
-set(_kite_v8_copier "${CMAKE_CURRENT_LIST_DIR}/lazy_bound_copy.py")
+# Programs link and load a copy of libnode whose calls and pointers to its own functions are
+# bound already (cmake/symbolic_functions_copy.py): with Debian's file the loader looked up
+# some 28,000 PLT slots and 24,000 vtable slots and function pointers of libnode's own before
+# main(). The copy stays bound at once with full RELRO, as Debian links it. Made again
+# whenever the library or the script changes; without Python the programs load Debian's file.
+set(_kite_v8_copier "${CMAKE_CURRENT_LIST_DIR}/symbolic_functions_copy.py")
 set(V8_LINKED_LIBRARY "${V8_LIBRARY}")
 find_package(Python3 COMPONENTS Interpreter QUIET)
 if(V8_FOUND AND Python3_Interpreter_FOUND)

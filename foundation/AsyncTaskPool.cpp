@@ -12,15 +12,21 @@ AsyncTaskPool::ThreadTasks::ThreadTasks(AsyncTaskPool* owner) : _owner(owner) {
     _thread = std::thread(&ThreadTasks::run, this);
 }
 
-AsyncTaskPool::ThreadTasks::~ThreadTasks() {
+AsyncTaskPool::ThreadTasks::~ThreadTasks() { stop(); }
+
+void AsyncTaskPool::ThreadTasks::stop() {
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _stop = true;
         _tasks = {};
         _callbacks = {};
+        thread = std::move(_thread);
     }
     _condition.notify_all();
-    if (_thread.joinable()) _thread.join();
+    if (thread.joinable()) thread.join();
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    _stop = false;
 }
 
 void AsyncTaskPool::ThreadTasks::enqueue(const TaskCallback& callback, void* callbackParam,
@@ -28,6 +34,7 @@ void AsyncTaskPool::ThreadTasks::enqueue(const TaskCallback& callback, void* cal
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         if (_stop) return;
+        if (!_thread.joinable()) _thread = std::thread(&ThreadTasks::run, this);
         _tasks.push(std::move(task));
         _callbacks.push(CallbackRecord{callback, callbackParam});
     }
@@ -68,6 +75,10 @@ AsyncTaskPool* AsyncTaskPool::getInstance() {
 
 AsyncTaskPool::AsyncTaskPool() {
     for (auto& threadTasks : _threadTasks) threadTasks.reset(new ThreadTasks(this));
+}
+
+void AsyncTaskPool::stop() {
+    for (auto& threadTasks : _threadTasks) threadTasks->stop();
 }
 
 void AsyncTaskPool::setScheduler(const std::shared_ptr<Scheduler>& scheduler) {

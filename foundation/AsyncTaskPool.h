@@ -7,13 +7,17 @@
 #include <queue>
 #include <thread>
 
+#include "foundation/BackgroundThreads.h"
+
 namespace kite {
 
 class Scheduler;
 
 // One worker thread per task type; each task's callback runs afterwards on the main
 // thread through the scheduler. Tasks of one type run strictly in order, tasks of
-// different types in parallel. The threads are stopped and joined when the process exits.
+// different types in parallel. The threads are stopped and joined at the application's end
+// (tasks still queued are dropped, the one under way finishes), before the process tears
+// down what they read; a task enqueued later starts its thread again.
 class AsyncTaskPool {
 public:
     enum class TaskType { TASK_IO = 0, TASK_NETWORK = 1, TASK_OTHER = 2, TASK_MAX_TYPE = 3 };
@@ -25,10 +29,12 @@ public:
         explicit ThreadTasks(AsyncTaskPool* owner);
         // Discards what is still queued, then joins the thread after its current task.
         ~ThreadTasks();
+        // As the destructor, but a later task starts the thread again.
+        void stop();
         ThreadTasks(const ThreadTasks&) = delete;
         ThreadTasks& operator=(const ThreadTasks&) = delete;
 
-        // Dropped silently, task and callback, once the queue is stopping.
+        // Dropped silently, task and callback, while the queue is stopping.
         void enqueue(const TaskCallback& callback, void* callbackParam, std::function<void()> task);
 
     private:
@@ -63,10 +69,13 @@ private:
     friend struct AsyncTaskPoolHolder;
 
     void postToMainThread(std::function<void()> function);
+    void stop();
 
     std::mutex _schedulerMutex;
     std::weak_ptr<Scheduler> _scheduler;
     std::unique_ptr<ThreadTasks> _threadTasks[static_cast<int>(TaskType::TASK_MAX_TYPE)];
+    // Host work that outlives a script machine: stopped at the end only.
+    BackgroundThreads::Listing _listing{[this] { stop(); }, BackgroundThreads::StopAt::EndOnly};
 };
 
 }  // namespace kite

@@ -67,4 +67,17 @@ bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+size_t skipWhile(const std::string& text, size_t at, bool (*inClass)(char)) {
+    while (at < text.size() && inClass(text[at])) ++at;
+    return at;
+}
+
 }  // namespace kite

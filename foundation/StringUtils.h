@@ -22,4 +22,12 @@ bool utf8ToUtf32(const std::string& text, std::u32string& out);
 // Whether `text` ends with `suffix`.
 bool endsWith(const std::string& text, const std::string& suffix);
 
+// The "C" locale's white space and decimal digits, whatever the process's locale, for
+// reading texts that have always been read with them.
+bool isAsciiSpace(char c);
+bool isAsciiDigit(char c);
+
+// The first position from `at` on whose character is not in the class, or the text's size.
+size_t skipWhile(const std::string& text, size_t at, bool (*inClass)(char));
+
 }  // namespace kite

@@ -1,14 +1,16 @@
 #include "media-views/StandInPageEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
-#include <thread>
 
+#include "foundation/BackgroundThreads.h"
+#include "foundation/ThreadGroup.h"
 #include "host/app/RunLoop.h"
 #include "host/urlsession/SynchronousFetch.h"
+#include "media-views/MetaRefresh.h"
 #include "media-views/PercentEncoding.h"
 
 namespace kite {
@@ -16,6 +18,24 @@ namespace kite {
 namespace {
 
 constexpr double kFetchTimeoutSeconds = 15.0;
+
+// Every view's fetches: a view that goes does not wait for its own, but the end of the
+// runtime cancels them all and waits, so none posts to a run loop being torn down.
+struct PageFetches {
+    ThreadGroup threads;
+    std::atomic<bool> stopping{false};
+    BackgroundThreads::Listing listing{[this] {
+        stopping = true;
+        threads.joinAll();
+        stopping = false;
+    }};
+};
+
+// Never destroyed: its listing must outlive every view.
+PageFetches& pageFetches() {
+    static PageFetches* fetches = new PageFetches();
+    return *fetches;
+}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -143,8 +163,10 @@ void StandInPageEngine::fetch(uint64_t generation, const std::string& url, Histo
     // The fetch holds nothing of the view: a view that goes, or a navigation that replaces
     // this one, leaves it to finish on its own and drops its answer on the main thread.
     std::weak_ptr<bool> alive = _alive;
-    std::thread([this, alive, generation, url, step] {
-        std::optional<host::SynchronousFetch::Answer> answer = host::SynchronousFetch::get(url, kFetchTimeoutSeconds);
+    PageFetches& fetches = pageFetches();
+    const bool started = fetches.threads.start([this, alive, generation, url, step, &fetches] {
+        std::optional<host::SynchronousFetch::Answer> answer =
+            host::SynchronousFetch::get(url, kFetchTimeoutSeconds, 0, &fetches.stopping);
         host::RunLoop::getMain().post([this, alive, generation, url, step, answer] {
             if (alive.expired() || !isCurrent(generation)) return;
             if (answer) {
@@ -153,7 +175,8 @@ void StandInPageEngine::fetch(uint64_t generation, const std::string& url, Histo
                 failProvisional(generation, url);
             }
         });
-    }).detach();
+    });
+    if (!started) failProvisional(generation, url);
 }
 
 void StandInPageEngine::failProvisional(uint64_t generation, const std::string& url) {
@@ -181,12 +204,9 @@ void StandInPageEngine::commit(const std::string& url, const std::string& conten
 }
 
 void StandInPageEngine::followRefresh() {
-    static const std::regex kRefresh(
-        R"(<meta[^>]*http-equiv\s*=\s*["']?refresh["']?[^>]*content\s*=\s*["']\s*\d*\s*;\s*url\s*=\s*([^"'>\s]+))",
-        std::regex::icase);
-    std::smatch found;
-    if (!std::regex_search(_content, found, kRefresh)) return;
-    navigate(resolveReference(_url, found[1].str()), std::nullopt, HistoryStep::Push);
+    const std::optional<std::string> target = MetaRefresh::target(_content);
+    if (!target) return;
+    navigate(resolveReference(_url, *target), std::nullopt, HistoryStep::Push);
 }
 
 }  // namespace kite

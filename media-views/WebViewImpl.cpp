@@ -6,26 +6,44 @@
 
 namespace kite {
 
+namespace {
+// A listener may destroy its web view, and the page engine goes on with the view once the
+// listener returns (it is inside the engine's own signal): the view stays until the
+// frame's autorelease pool drains.
+class HeldWhileListening {
+public:
+    explicit HeldWhileListening(WebView* webView) : _webView(webView) { _webView->retain(); }
+    ~HeldWhileListening() { _webView->autorelease(); }
+    HeldWhileListening(const HeldWhileListening&) = delete;
+    HeldWhileListening& operator=(const HeldWhileListening&) = delete;
+
+private:
+    WebView* _webView;
+};
+
+void callUrlListener(WebView* webView, const WebView::UrlListener& listener, const std::string& url) {
+    if (!listener) return;
+    HeldWhileListening held(webView);
+    listener(webView, url);
+}
+}  // namespace
+
 WebViewImpl::WebViewImpl(WebView* webView) : _uiWebViewWrapper(UIWebViewWrapper::webViewWrapper()), _webView(webView) {
     UIWebViewWrapper& wrapper = *_uiWebViewWrapper;
     wrapper.shouldStartLoading = [this](const std::string& url) {
         const WebView::ShouldStartLoading& listener = _webView->getOnShouldStartLoadingRef();
         if (!listener) return true;
-        WebView::ShouldStartLoading held = listener;
-        return held(_webView, url);
+        WebView::ShouldStartLoading running = listener;
+        HeldWhileListening held(_webView);
+        return running(_webView, url);
     };
     wrapper.didFinishLoading = [this](const std::string& url) {
-        WebView::UrlListener held = _webView->getOnDidFinishLoading();
-        if (held) held(_webView, url);
+        callUrlListener(_webView, _webView->getOnDidFinishLoading(), url);
     };
     wrapper.didFailLoading = [this](const std::string& url) {
-        WebView::UrlListener held = _webView->getOnDidFailLoading();
-        if (held) held(_webView, url);
+        callUrlListener(_webView, _webView->getOnDidFailLoading(), url);
     };
-    wrapper.onJsCallback = [this](const std::string& url) {
-        WebView::UrlListener held = _webView->getOnJSCallback();
-        if (held) held(_webView, url);
-    };
+    wrapper.onJsCallback = [this](const std::string& url) { callUrlListener(_webView, _webView->getOnJSCallback(), url); };
 }
 
 WebViewImpl::~WebViewImpl() = default;

@@ -29,8 +29,23 @@ MiddlewareManager* MiddlewareManager::getInstance() {
 
 void MiddlewareManager::destroyInstance() {
     renderer::RenderFlow::setMiddlewareStage({});
-    delete instance;
+    MiddlewareManager* going = instance;
     instance = nullptr;
+    if (going == nullptr) return;
+    // Destroyed from a callback of one of its own phases, which goes on reading it.
+    if (going->inPhase()) {
+        going->_destroyAfterPhase = true;
+        return;
+    }
+    delete going;
+}
+
+bool MiddlewareManager::endPhase() {
+    if (inPhase()) return true;
+    clearRemoveList();
+    if (!_destroyAfterPhase) return true;
+    delete this;
+    return false;
 }
 
 uint32_t MiddlewareManager::generateModuleID() {
@@ -52,20 +67,20 @@ void MiddlewareManager::prefetchAhead(size_t i, size_t count, void (IMiddleware:
 }
 
 void MiddlewareManager::update(float dt) {
-    _isUpdating = true;
+    ++_updating;
     const size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         IMiddleware* object = _updateList[i];
         prefetchAhead(i, count, &IMiddleware::prefetchForUpdate);
         if (!isPendingRemoval(object)) object->update(dt);
     }
-    _isUpdating = false;
-    clearRemoveList();
+    --_updating;
+    endPhase();
 }
 
 void MiddlewareManager::render(float dt) {
     for (auto& entry : _mbMap) entry.second->reset();
-    _isRendering = true;
+    ++_rendering;
     uint32_t maxOrder = 0;
     bool needSort = false;
     const size_t count = _updateList.size();
@@ -80,13 +95,13 @@ void MiddlewareManager::render(float dt) {
         if (order < maxOrder) needSort = true;
         maxOrder = std::max(maxOrder, order);
     }
-    _isRendering = false;
+    --_rendering;
     for (auto& entry : _mbMap) {
         entry.second->uploadIB();
         entry.second->uploadVB();
     }
-    clearRemoveList();
-    if (needSort) {
+    if (!endPhase()) return;
+    if (needSort && !inPhase()) {
         std::sort(_updateList.begin(), _updateList.end(), [](const IMiddleware* a, const IMiddleware* b) {
             return a->getRenderOrder() < b->getRenderOrder();
         });
@@ -99,7 +114,7 @@ void MiddlewareManager::addMiddleware(IMiddleware* object) {
 }
 
 void MiddlewareManager::removeMiddleware(IMiddleware* object) {
-    if (_isUpdating || _isRendering) {
+    if (inPhase()) {
         if (!isPendingRemoval(object)) _removeList.push_back(object);
         return;
     }

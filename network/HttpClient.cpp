@@ -3,8 +3,6 @@
 #include <strings.h>
 
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "foundation/Scheduler.h"
@@ -81,7 +79,8 @@ void appendTo(std::vector<char>* target, const std::string& text) { target->inse
 }  // namespace
 
 HttpClient* HttpClient::getInstance() {
-    // Never destroyed: workers may still hold it when the process ends.
+    // Never destroyed: its threads are stopped with the runtime's background threads, and
+    // a request made while the process ends still finds it.
     static HttpClient* instance = new HttpClient(Application::getScheduler());
     return instance;
 }
@@ -89,22 +88,64 @@ HttpClient* HttpClient::getInstance() {
 HttpClient::HttpClient(std::weak_ptr<Scheduler> scheduler, ThreadStarter threadStarter)
     : _scheduler(std::move(scheduler)), _threadStarter(std::move(threadStarter)) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() { stop(); }
 
-bool HttpClient::startDetachedThread(std::function<void()> body) {
-    // Thread creation reports its failure by throwing; it stops here as a false.
-    try {
-        std::thread(std::move(body)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
+bool HttpClient::startInGroup(ThreadGroup& group, std::function<void()> body) { return group.start(std::move(body)); }
 
 bool HttpClient::ensureQueueThread() {
     if (_isInited) return true;
-    _isInited = _threadStarter([this] { networkThread(); });
+    _isInited = _threadStarter(_threads, [this] { networkThread(); });
     return _isInited;
+}
+
+void HttpClient::stop() {
+    _stopping = true;
+    {
+        // Under each lock, so that a thread about to wait sees the flag or the signal.
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        _sleepCondition.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_immediateMutex);
+        _immediateSignal.notify_all();
+    }
+    _threads.joinAll();
+    std::deque<HttpResponse*> untaken;
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        untaken.swap(_requestQueue);
+    }
+    {
+        std::lock_guard<std::mutex> lock(_immediateMutex);
+        untaken.insert(untaken.end(), _immediateQueue.begin(), _immediateQueue.end());
+        _immediateQueue.clear();
+        _idleWorkers = 0;
+    }
+    for (HttpResponse* response : untaken) {
+        failResponse(response, host::UrlErrorCode::Cancelled);
+        queueForDelivery(response);
+    }
+    // Every answer comes, as its callers rely on: what the threads finished and what they
+    // never took is delivered now, while the application still stands. Requests the
+    // callbacks send wait in the queue for the next thread.
+    while (deliverQueuedResponse()) {
+    }
+    _isInited = false;
+    _stopping = false;
+}
+
+void HttpClient::failResponse(HttpResponse* response, host::UrlErrorCode code) {
+    response->setResponseCode(-1);
+    response->setSucceed(false);
+    response->setErrorBuffer(fitErrorBuffer(host::UrlError::describe(code)));
+}
+
+void HttpClient::queueForDelivery(HttpResponse* response) {
+    {
+        std::lock_guard<std::mutex> lock(_responseQueueMutex);
+        _responseQueue.push_back(response);
+    }
+    postToMainThread([this] { deliverQueuedResponse(); });
 }
 
 void HttpClient::send(HttpRequest* request) {
@@ -125,6 +166,11 @@ void HttpClient::send(HttpRequest* request) {
 
 void HttpClient::sendImmediate(HttpRequest* request) {
     if (request == nullptr) return;
+    if (_stopping) {
+        // Sent from a callback that stop() delivers: it waits for the next thread.
+        send(request);
+        return;
+    }
     request->retain();
     auto* response = new HttpResponse(request);
     {
@@ -136,7 +182,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
             return;
         }
     }
-    if (!_threadStarter([this, response] { immediateWorker(response); })) deliverUnstarted(response);
+    if (!_threadStarter(_threads, [this, response] { immediateWorker(response); })) deliverUnstarted(response);
 }
 
 void HttpClient::setSslCaFile(const std::string& fileName) {
@@ -161,24 +207,22 @@ void HttpClient::networkThread() {
         HttpResponse* response = nullptr;
         {
             std::unique_lock<std::mutex> lock(_requestQueueMutex);
-            _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
+            _sleepCondition.wait(lock, [this] { return _stopping || !_requestQueue.empty(); });
+            if (_stopping) break;
             response = _requestQueue.front();
             _requestQueue.pop_front();
         }
         processTask(response);
-        {
-            std::lock_guard<std::mutex> lock(_responseQueueMutex);
-            _responseQueue.push_back(response);
-        }
-        postToMainThread([this] { deliverQueuedResponse(); });
+        queueForDelivery(response);
     }
+    changeThreadCount(-1);
 }
 
 void HttpClient::immediateWorker(HttpResponse* first) {
     changeThreadCount(1);
     for (HttpResponse* response = first; response != nullptr; response = nextImmediateRequest()) {
         processTask(response);
-        postToMainThread([this, response] { deliver(response); });
+        queueForDelivery(response);
     }
     changeThreadCount(-1);
 }
@@ -192,9 +236,10 @@ HttpResponse* HttpClient::nextImmediateRequest() {
     // A game's bursts of requests reuse their threads; past a few idle ones, the rest end.
     constexpr int kMostIdleWorkers = 4;
     std::unique_lock<std::mutex> lock(_immediateMutex);
-    if (_idleWorkers >= kMostIdleWorkers) return nullptr;
+    if (_stopping || _idleWorkers >= kMostIdleWorkers) return nullptr;
     ++_idleWorkers;
-    _immediateSignal.wait(lock, [this] { return !_immediateQueue.empty(); });
+    _immediateSignal.wait(lock, [this] { return _stopping || !_immediateQueue.empty(); });
+    if (_stopping) return nullptr;
     HttpResponse* response = _immediateQueue.front();
     _immediateQueue.pop_front();
     return response;
@@ -208,6 +253,7 @@ void HttpClient::processTask(HttpResponse* response) {
     connection.setSslFile(pinnedBaseName());
     connection.setResponseBuffer(response->getResponseData());
     connection.setMaxBodyBytes(request.getMaxResponseBytes());
+    connection.setCancelFlag(&_stopping);
     connection.startRequest(platform);
     if (const auto& error = connection.getConnError()) {
         response->setResponseCode(-1);
@@ -225,15 +271,16 @@ void HttpClient::postToMainThread(std::function<void()> step) {
     if (std::shared_ptr<Scheduler> scheduler = _scheduler.lock()) scheduler->performInMainThread(std::move(step));
 }
 
-void HttpClient::deliverQueuedResponse() {
+bool HttpClient::deliverQueuedResponse() {
     HttpResponse* response = nullptr;
     {
         std::lock_guard<std::mutex> lock(_responseQueueMutex);
-        if (_responseQueue.empty()) return;
+        if (_responseQueue.empty()) return false;
         response = _responseQueue.front();
         _responseQueue.pop_front();
     }
     deliver(response);
+    return true;
 }
 
 void HttpClient::deliver(HttpResponse* response) {
@@ -246,10 +293,8 @@ void HttpClient::deliver(HttpResponse* response) {
 }
 
 void HttpClient::deliverUnstarted(HttpResponse* response) {
-    response->setResponseCode(-1);
-    response->setSucceed(false);
-    response->setErrorBuffer(fitErrorBuffer(host::UrlError::describe(host::UrlErrorCode::Unknown)));
-    postToMainThread([this, response] { deliver(response); });
+    failResponse(response, host::UrlErrorCode::Unknown);
+    queueForDelivery(response);
 }
 
 }  // namespace network

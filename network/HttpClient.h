@@ -1,11 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "foundation/BackgroundThreads.h"
+#include "foundation/ThreadGroup.h"
+#include "host/urlsession/UrlError.h"
 
 namespace kite {
 
@@ -24,10 +30,14 @@ class HttpResponse;
 // Every reference-count change of a request and its response happens on the main
 // thread: the response is made before the hand-off and both are released by the
 // delivery step, so workers only read and fill them.
+//
+// Its threads are joinable and listed with the runtime's background threads: stopping
+// them ends the exchanges under way as cancelled and waits for every thread, so none
+// still reads the transport settings while the process tears them down.
 class HttpClient {
 public:
-    // Starts a detached thread running the body; false when none could be started.
-    using ThreadStarter = std::function<bool(std::function<void()> body)>;
+    // Starts a thread of the group running the body; false when none could be started.
+    using ThreadStarter = std::function<bool(ThreadGroup& group, std::function<void()> body)>;
 
     // Error texts are cut to the size of the client's error buffer.
     static constexpr size_t kErrorBufferSize = 256;
@@ -35,7 +45,7 @@ public:
     // The single client, made on first use with the application's scheduler.
     static HttpClient* getInstance();
 
-    explicit HttpClient(std::weak_ptr<Scheduler> scheduler, ThreadStarter threadStarter = startDetachedThread);
+    explicit HttpClient(std::weak_ptr<Scheduler> scheduler, ThreadStarter threadStarter = startInGroup);
     virtual ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -47,7 +57,12 @@ public:
     // Pins every later exchange to "<name without extension>.der" of the game folder; "" for none.
     void setSslCaFile(const std::string& fileName);
 
-    static bool startDetachedThread(std::function<void()> body);
+    static bool startInGroup(ThreadGroup& group, std::function<void()> body);
+
+    // Main thread. Cancels the exchanges under way, waits for every thread of the client
+    // and delivers at once what they finished and, as cancelled, what they never took;
+    // later requests start new threads.
+    void stop();
 
     // Workers waiting for an immediate request (for tests of thread reuse).
     int getIdleWorkerCount();
@@ -59,7 +74,10 @@ private:
     // The next request for an idle worker; null when enough workers wait already.
     HttpResponse* nextImmediateRequest();
     void processTask(HttpResponse* response);
-    void deliverQueuedResponse();
+    // Delivers the oldest finished response; false when none waits (main thread).
+    bool deliverQueuedResponse();
+    // Hands a finished response to the main thread, in the one delivery queue.
+    void queueForDelivery(HttpResponse* response);
     // Runs the response's callback and lets the request and the response go (main thread).
     void deliver(HttpResponse* response);
     // Posts the step to the main thread unless the scheduler is gone.
@@ -69,6 +87,7 @@ private:
     bool ensureQueueThread();
     std::string pinnedBaseName();
     void changeThreadCount(int delta);
+    static void failResponse(HttpResponse* response, host::UrlErrorCode code);
 
     bool _isInited = false;
     int _threadCount = 1;
@@ -95,6 +114,11 @@ private:
     std::mutex _sslCaFileMutex;
 
     ThreadStarter _threadStarter;
+    ThreadGroup _threads;
+    // Set while stop() waits: the threads take no further request and end.
+    std::atomic<bool> _stopping{false};
+    // Last: removed from the list before the threads it stops go.
+    BackgroundThreads::Listing _listing{[this] { stop(); }};
 };
 
 }  // namespace network

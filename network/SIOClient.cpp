@@ -38,6 +38,14 @@ void SIOClient::disconnect() {
     _connection->disconnectFromEndpoint(_path);
 }
 
+bool SIOClient::leave() {
+    if (_connected) {
+        disconnect();
+        return false;
+    }
+    return _connection != nullptr && _connection->leaveBeforeOpen(this);
+}
+
 void SIOClient::fireEvent(const std::string& eventName, const std::string& data) {
     _delegate->fireEventToScript(this, eventName, data);
 }

@@ -22,6 +22,9 @@ public:
     void send(const std::string& text);
     void emit(const std::string& eventName, const std::string& data);
     void disconnect();
+    // The owner lets go of the endpoint: a connected one disconnects; one whose connection
+    // is still opening leaves it at once. True when the delegate hears no close for it.
+    bool leave();
 
     void fireEvent(const std::string& eventName, const std::string& data);
 
@@ -31,13 +34,18 @@ public:
     bool isConnected() const { return _connected; }
     void setConnected(bool connected) { _connected = connected; }
     SocketIO::SIODelegate* getDelegate() const { return _delegate; }
+    // The connection lets go of this client.
+    void forgetConnection() {
+        _connected = false;
+        _connection = nullptr;
+    }
 
 private:
     std::string _path;
     std::string _tag;
     bool _connected = false;
-    // Not held: reached only while connected, and every connection clears that flag of
-    // its clients before it goes.
+    // Not held: every connection forgets its clients before it lets them go, so it is
+    // alive while set.
     SIOClientImpl* _connection;
     SocketIO::SIODelegate* _delegate;
 };

@@ -56,7 +56,10 @@ SIOClientImpl::SIOClientImpl(const Uri& uri, const std::string& caFilePath)
 SIOClientImpl::~SIOClientImpl() {
     if (_scheduler) _scheduler->unscheduleTarget(this);
     if (_ws != nullptr) _ws->release();
-    for (auto& entry : _clients) entry.second->release();
+    for (auto& entry : _clients) {
+        entry.second->forgetConnection();
+        entry.second->release();
+    }
 }
 
 void SIOClientImpl::connect() {
@@ -80,6 +83,7 @@ void SIOClientImpl::connect() {
 }
 
 void SIOClientImpl::handshakeResponse(HttpClient*, HttpResponse* response) {
+    if (_ended) return;
     if (!response->isSucceed() || response->getResponseCode() >= kFirstHttpErrorStatus) {
         failHandshake(response->isSucceed() ? std::string() : response->getErrorBuffer());
         return;
@@ -249,7 +253,7 @@ void SIOClientImpl::closeClients() {
     // its handler gets a connection of its own, and no client can reach this one.
     std::unordered_map<std::string, SIOClient*> clients;
     clients.swap(_clients);
-    for (auto& entry : clients) entry.second->setConnected(false);
+    for (auto& entry : clients) entry.second->forgetConnection();
     _connected = false;
     if (Application::getInstance() != nullptr && _scheduler) _scheduler->unscheduleTarget(this);
     unregister();
@@ -262,12 +266,19 @@ void SIOClientImpl::closeClients() {
     }
 }
 
+void SIOClientImpl::letGo(SIOClient* client) {
+    client->forgetConnection();
+    client->release();
+    client->release();
+}
+
 void SIOClientImpl::addClient(const std::string& path, SIOClient* client) {
     client->retain();
     auto found = _clients.find(path);
     if (found != _clients.end()) {
         SIOClient* earlier = found->second;
         found->second = client;
+        earlier->forgetConnection();
         earlier->release();
         return;
     }
@@ -298,10 +309,37 @@ void SIOClientImpl::disconnectFromEndpoint(const std::string& path) {
     _clients.erase(found);
     // The endpoint is closed as the whole connection would close it: its owner hears of
     // it, and this connection lets go of it for good (creation and map references).
-    client->setConnected(false);
+    client->forgetConnection();
     client->getDelegate()->onClose(client);
     client->release();
     client->release();
+}
+
+bool SIOClientImpl::leaveBeforeOpen(SIOClient* client) {
+    if (_connected) {
+        disconnectFromEndpoint(client->getPath());
+        return false;
+    }
+    auto found = _clients.find(client->getPath());
+    if (found == _clients.end() || found->second != client) return false;
+    _clients.erase(found);
+    letGo(client);
+    if (_clients.empty()) endUnheard();
+    return true;
+}
+
+void SIOClientImpl::endUnheard() {
+    // The transport's close would be the end, but it comes through the main queue, which
+    // may never turn again (the game is ending); until then the connection and its transport
+    // would hold each other for good. Dropped, the transport tells nobody anything more.
+    _ended = true;
+    if (_scheduler) _scheduler->unscheduleTarget(this);
+    unregister();
+    if (_ws != nullptr) {
+        _ws->release();
+        _ws = nullptr;
+    }
+    release();
 }
 
 void SIOClientImpl::disconnect() {

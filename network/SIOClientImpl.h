@@ -46,6 +46,10 @@ public:
     void connectToEndpoint(const std::string& path);
     // The last endpoint, or "/", takes the whole connection with it.
     void disconnectFromEndpoint(const std::string& path);
+    // The client's owner has let it go: while the connection is still opening it lets go
+    // of the client without a word (true), and the last one to leave ends the connection at
+    // once. An open connection disconnects the endpoint instead (false: its close follows).
+    bool leaveBeforeOpen(SIOClient* client);
 
     // Dropped without a word while not connected.
     void send(const SocketIOPacket& packet);
@@ -67,6 +71,10 @@ private:
     void sendText(const std::string& text);
     void failHandshake(const std::string& error);
     void closeClients();
+    // Forgets the client and gives back its creation and map references.
+    static void letGo(SIOClient* client);
+    // Nobody is left to hear of the connection: it drops its transport and itself.
+    void endUnheard();
     void unregister();
     void dispatchV09x(const SocketIOFrame& frame);
     void dispatchV10x(const SocketIOFrame& frame);
@@ -78,6 +86,8 @@ private:
     Uri _uri;
     std::string _caFilePath;
     bool _connected = false;
+    // Ended by its last client's leaving: a handshake answer after that opens nothing.
+    bool _ended = false;
     SocketIOPacket::SocketIOVersion _version = SocketIOPacket::SocketIOVersion::V10x;
     WebSocket* _ws = nullptr;
     std::unordered_map<std::string, SIOClient*> _clients;

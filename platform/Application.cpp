@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "foundation/AsyncTaskPool.h"
+#include "foundation/BackgroundThreads.h"
 #include "foundation/Configuration.h"
 #include "foundation/Scheduler.h"
+#include "foundation/image/ImageLimits.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
 #include "host/app/RunOutcome.h"
@@ -70,6 +72,10 @@ Application::Application(const std::string& name, int32_t width, int32_t height)
     Configuration::getInstance();
     // Basis textures are transcoded to what this GL takes, as soon as it is known.
     basis::ImageTranscoder::install();
+    // An image larger than this GL's textures is refused before it is decoded.
+    GLint maxTextureSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+    ImageLimits::setMaxTextureSide(maxTextureSide);
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     _mainFBO = framebuffer;
@@ -82,6 +88,9 @@ Application::Application(const std::string& name, int32_t width, int32_t height)
 }
 
 Application::~Application() {
+    // The process may end right after this (the script's close): no thread of the runtime
+    // may still run while the process's tables are torn down.
+    BackgroundThreads::stopAll();
     // The process may end right after this (the script's close), before the view goes away.
     if (_view) _view->reportLastFrame();
     EventDispatcher::destroy();
@@ -135,6 +144,9 @@ void Application::restart() {
 }
 
 void Application::quit() {
+    // Before any part of the application goes: what the threads hand back on their stop
+    // may still call into script and the services it uses.
+    BackgroundThreads::stopAll();
     delete _instance;
     // 0 on the device; a host that tells how the run went decides.
     std::exit(host::RunOutcome::getShared().finish(0));

@@ -8,6 +8,7 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/AutoreleasePoolStack.h"
+#include "foundation/BackgroundThreads.h"
 #include "foundation/Scheduler.h"
 #include "host/app/DisplayLink.h"
 #include "host/app/HostApplication.h"
@@ -99,6 +100,9 @@ void MainLoop::firstStart(const std::shared_ptr<KiteEAGLView>& view) {
         postFirstStart(view);
         return;
     }
+    // The threads of the old machine's work end first: what they would hand back is for
+    // objects the cleanup destroys.
+    BackgroundThreads::stopAll(BackgroundThreads::Occasion::Restart);
     _scheduler->removeAllPendingFunctions();
     _scheduler->unscheduleAll();
     se::ScriptEngine::getInstance()->cleanup();

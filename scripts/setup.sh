@@ -30,6 +30,8 @@ packages=(
   chromium
   # the test CA of the WebSocket TLS tests
   openssl
+  # the fuzz harnesses (scripts/fuzz.sh): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
   # runtime libraries of the unpacked libnode108
   libuv1 libicu72 libc-ares2 libnghttp2-14 libbrotli1
 )

@@ -46,6 +46,12 @@ ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp"
   ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore
 if [[ -n "${CI:-}" ]]; then rm -rf build-asan; fi
 
+# Each parser of outside input, fuzzed over its corpus and then for a few seconds with a
+# fixed seed (scripts/fuzz.sh; clang builds them in build-fuzz).
+echo "== fuzz harnesses"
+"$here/scripts/fuzz.sh" --seconds 5 --parallel 4
+if [[ -n "${CI:-}" ]]; then rm -rf build-fuzz; fi
+
 echo "== ThreadSanitizer"
 configure_and_build build-tsan thread kite_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan.supp" \

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/image/BasisReader.h"
+#include "foundation/image/ImageLimits.h"
 #include "transcoder/Transcoder.h"
 
 namespace kite::basis {
@@ -33,6 +34,8 @@ bool transcodeInto(Transcoder& transcoder, const ImageLevelInfo& info, Transcode
                                     : size_t{info.originalWidth} * info.originalHeight * traits.bytesPerUnit;
     if (target == TranscoderTarget::Pvrtc1Rgb || target == TranscoderTarget::Pvrtc1Rgba)
         size = Transcoder::pvrtcSize(info.originalWidth, info.originalHeight);
+    // The slice descriptions declare the size: it is judged before anything is transcoded.
+    if (!ImageLimits::admit("Basis Universal image", info.originalWidth, info.originalHeight, size)) return false;
     pixels.assign(size, 0);
     return transcoder.transcodeImageLevel(0, 0, target, pixels.data(), pixels.size(), flags);
 }

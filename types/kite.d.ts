@@ -2,7 +2,7 @@
 // and the names a started engine defines. Do not edit; regenerate (see README).
 
 /** The class of the objects that carry native pointers for objects without their own. */
-declare function __PrivateData(...args: any[]): any;
+declare function __PrivateData(): void;
 /** Nothing; kept for the adapters that call it. */
 declare function __cleanScript(): void;
 /** The name of the current language ("en", "zh", ...). */
@@ -18,7 +18,7 @@ declare function __getPlatform(): number;
 /** Nothing; kept for the adapters that call it. */
 declare function __getVersion(): void;
 /** Whether the object still has its native object. */
-declare function __isObjectValid(object: any): boolean;
+declare function __isObjectValid(object: unknown): boolean;
 /** The engine's own collection, which forceGC calls. */
 declare function __jsb_gc__(): void;
 /** Restarts the script machine after this frame: both start scripts run again. */
@@ -32,69 +32,87 @@ declare var innerHeight: number;
 /** The width of the screen in points (also `window.innerWidth`). */
 declare var innerWidth: number;
 /** Writes the values to the log, after "JS: ". */
-declare function log(...values: any[]): void;
-/** Runs a script module once and gives its `module.exports`. */
+declare function log(...values: unknown[]): void;
+/** Runs the script file, again at every call, and gives its completion value: the value of its last expression statement, so a file that ends with `module.exports = ...` gives its exports. Typed as `KiteModules` names the path. */
+declare function require<P extends keyof KiteModules>(path: P): KiteModules[P];
 declare function require(path: string): any;
-/** The same as `require`. */
+/** Runs a module once, in a function scope with its own `exports` and its folder as `currentScriptDir`, and gives its `module.exports`, kept by full path for later calls. Typed as `KiteModules` names the path. */
+declare function requireModule<P extends keyof KiteModules>(path: P): KiteModules[P];
 declare function requireModule(path: string): any;
 /** The script engine underneath: "V8". */
 declare var scriptEngineType: string;
 /** The global object itself; the adapter adds the browser-style names to it. */
 declare var window: typeof globalThis;
+/** The exports of the modules `require` runs, by path: a module's declaration file adds its own (`interface KiteModules { 'src/scene.js': SceneLayer.Exports }`). */
+interface KiteModules {}
+/** Set by the game (`window.gameTick = ...`): called every frame with the milliseconds since the script machine started. */
+declare var gameTick: ((milliseconds: number) => void) | undefined;
+/** Where a module's script puts its exports (`module.exports = ...`). `requireModule` makes it; a game whose modules `require` runs sets it first (`window.module = { exports: undefined }`). */
+declare var module: { exports: unknown };
 /** Calls native class methods by name (the bridge to the game's shell). */
 declare class JavaScriptObjCBridge {
-    constructor(...args: any[]);
-    callStaticMethod: any;
+    constructor();
+    /** Calls the class method of the shell by name with the arguments; gives its result. */
+    callStaticMethod(className: string, methodName: string, ...args: (string | number | boolean)[]): unknown;
 }
 /** Socket.IO connections. */
 declare class SocketIO {
-    constructor(...args: any[]);
-    static connect(...args: any[]): any;
+    constructor();
+    /** Connects to a Socket.IO server; a string second argument is the certificate file. */
+    static connect(url: string, options?: object | string, caFilePath?: string): SocketIO;
     static close(): void;
-    send(arg0: any): void;
-    emit(arg0: any, arg1?: any): void;
+    /** Sends a message. */
+    send(data: string): void;
+    /** Sends an event, with its data as text. */
+    emit(eventName: string, data?: string): void;
     disconnect(): void;
-    on(arg0: any, arg1: any): void;
+    /** Calls back on the event with its data (null without any); a second `on` replaces the first. */
+    on(eventName: string, callback: (data: string | null) => void): void;
     tag: string;
 }
 declare class UnzipExtend {
     constructor();
-    unzipBuffer(...args: any[]): any;
-    getNextZipFile(...args: any[]): any;
+    /** Opens a zip archive in memory; gives its entry count. */
+    unzipBuffer(zip: ArrayBufferView): number;
+    /** The next entry of the archive. */
+    getNextZipFile(): { fileName: string | null; fileContent: string | null };
     unzipClose(): void;
 }
 declare class WebGLActiveInfo {
-    constructor(...args: any[]);
+    constructor();
 }
-declare class WebGLBuffer {
-    constructor(...args: any[]);
+declare class WebGLBuffer extends WebGLObject {
+    constructor();
 }
-declare class WebGLFramebuffer {
-    constructor(...args: any[]);
+declare class WebGLFramebuffer extends WebGLObject {
+    constructor();
 }
 declare class WebGLObject {
-    constructor(...args: any[]);
+    constructor();
 }
-declare class WebGLProgram {
-    constructor(...args: any[]);
+declare class WebGLProgram extends WebGLObject {
+    constructor();
 }
-declare class WebGLRenderbuffer {
-    constructor(...args: any[]);
+declare class WebGLRenderbuffer extends WebGLObject {
+    constructor();
 }
 declare class WebGLRenderingContext {
-    constructor(...args: any[]);
+    constructor();
 }
-declare class WebGLShader {
-    constructor(...args: any[]);
+declare class WebGLShader extends WebGLObject {
+    constructor();
 }
-declare class WebGLTexture {
-    constructor(...args: any[]);
+declare class WebGLTexture extends WebGLObject {
+    constructor();
 }
 /** WebSocket connections (ws and wss), as in browsers. */
 declare class WebSocket {
-    constructor(...args: any[]);
-    send(arg0: any): void;
-    close(...args: any[]): any;
+    constructor(url: string, protocols?: string | string[], caFilePath?: string);
+    /** Sends a text message, or a binary one of the bytes. */
+    send(data: string | ArrayBuffer | ArrayBufferView): void;
+    /** Closes the connection (with a code, a reason, or both). */
+    close(code?: number, reason?: string): void;
+    close(reason: string): void;
     readonly readyState: number;
     readonly bufferedAmount: number;
     readonly extensions: string;
@@ -107,33 +125,42 @@ declare class WebSocket {
     static readonly CLOSED: number;
     readonly CLOSED: number;
     /** The connection is open. */
-    onopen: ((event: any) => void) | null;
+    onopen: ((event: { type: "open"; target: WebSocket }) => void) | null;
     /** A message arrived: text, or binary as an ArrayBuffer. */
-    onmessage: ((event: { data: string | ArrayBuffer }) => void) | null;
+    onmessage: ((event: { type: "message"; target: WebSocket; data: string | ArrayBuffer }) => void) | null;
     /** The connection failed. */
-    onerror: ((event: any) => void) | null;
+    onerror: ((event: { type: "error"; target: WebSocket }) => void) | null;
     /** The connection closed. */
-    onclose: ((event: any) => void) | null;
+    onclose: ((event: { type: "close"; target: WebSocket }) => void) | null;
 }
 /** HTTP(S) requests, as in browsers. */
 declare class XMLHttpRequest {
-    constructor(...args: any[]);
-    open(...args: any[]): any;
+    constructor();
+    /** Starts a request of the method to the URL; arguments past the URL (async, user, password) are ignored. */
+    open(method: string, url: string, ...ignored: unknown[]): boolean;
     abort(): void;
-    send(...args: any[]): any;
-    setRequestHeader(...args: any[]): any;
+    /** Sends the request with the body, if any. */
+    send(body?: string | ArrayBuffer | ArrayBufferView | null): void;
+    /** Adds a header to the request. */
+    setRequestHeader(name: string, value: string): void;
     getAllResponseHeaders(): string;
-    getResponseHeader(...args: any[]): any;
-    overrideMimeType(...args: any[]): any;
+    /** The value of the response header ("" without one). */
+    getResponseHeader(name: string): string;
+    /** The MIME type to read the response as. */
+    overrideMimeType(mimeType: string): void;
     readonly readyState: number;
     readonly status: number;
     readonly statusText: string;
     readonly responseText: string;
-    readonly responseXML: any;
-    readonly response: any;
+    /** Always null: no documents. */
+    readonly responseXML: null;
+    /** The body by `responseType`: a string, an ArrayBuffer, or the parsed JSON value (null before the end or when it does not parse). */
+    readonly response: unknown;
     timeout: number;
-    responseType: any;
-    readonly withCredentials: any;
+    /** How `response` reads the body; after "document" it reads as undefined. */
+    responseType: "text" | "arraybuffer" | "json" | "document" | undefined;
+    /** Not implemented: reading it prints a line and gives undefined. */
+    readonly withCredentials: undefined;
     readonly __mimeType: string;
     /** The request started. */
     onloadstart: (() => void) | null;
@@ -152,194 +179,196 @@ declare class XMLHttpRequest {
 }
 /** The WebGL 1 context over OpenGL ES; the adapter names it `gl`. */
 declare namespace __gl {
-    function _flushCommands(...args: any[]): any;
-    function activeTexture(...args: any[]): any;
-    function attachShader(...args: any[]): any;
-    function bindAttribLocation(...args: any[]): any;
-    function bindBuffer(...args: any[]): any;
-    function bindFramebuffer(...args: any[]): any;
-    function bindRenderbuffer(...args: any[]): any;
-    function bindTexture(...args: any[]): any;
-    function blendColor(...args: any[]): any;
-    function blendEquation(...args: any[]): any;
-    function blendEquationSeparate(...args: any[]): any;
-    function blendFunc(...args: any[]): any;
-    function blendFuncSeparate(...args: any[]): any;
-    function bufferData(...args: any[]): any;
-    function bufferSubData(...args: any[]): any;
-    function checkFramebufferStatus(...args: any[]): any;
-    function clear(...args: any[]): any;
-    function clearColor(...args: any[]): any;
-    function clearDepth(...args: any[]): any;
-    function clearStencil(...args: any[]): any;
-    function colorMask(...args: any[]): any;
-    function compileShader(...args: any[]): any;
-    function compressedTexImage2D(...args: any[]): any;
-    function compressedTexSubImage2D(...args: any[]): any;
-    function copyTexImage2D(...args: any[]): any;
-    function copyTexSubImage2D(...args: any[]): any;
-    function createBuffer(...args: any[]): any;
-    function createFramebuffer(...args: any[]): any;
-    function createProgram(...args: any[]): any;
-    function createRenderbuffer(...args: any[]): any;
-    function createShader(...args: any[]): any;
-    function createTexture(...args: any[]): any;
-    function cullFace(...args: any[]): any;
-    function deleteBuffer(...args: any[]): any;
-    function deleteFramebuffer(...args: any[]): any;
-    function deleteProgram(...args: any[]): any;
-    function deleteRenderbuffer(...args: any[]): any;
-    function deleteShader(...args: any[]): any;
-    function deleteTexture(...args: any[]): any;
-    function depthFunc(...args: any[]): any;
-    function depthMask(...args: any[]): any;
-    function depthRange(...args: any[]): any;
-    function detachShader(...args: any[]): any;
-    function disable(...args: any[]): any;
-    function disableVertexAttribArray(...args: any[]): any;
-    function drawArrays(...args: any[]): any;
-    function drawElements(...args: any[]): any;
-    function enable(...args: any[]): any;
-    function enableVertexAttribArray(...args: any[]): any;
-    function finish(...args: any[]): any;
-    function flush(...args: any[]): any;
-    function framebufferRenderbuffer(...args: any[]): any;
-    function framebufferTexture2D(...args: any[]): any;
-    function frontFace(...args: any[]): any;
-    function generateMipmap(...args: any[]): any;
-    function getActiveAttrib(...args: any[]): any;
-    function getActiveUniform(...args: any[]): any;
-    function getAttachedShaders(...args: any[]): any;
-    function getAttribLocation(...args: any[]): any;
-    function getBufferParameter(...args: any[]): any;
-    function getError(...args: any[]): any;
-    function getFramebufferAttachmentParameter(...args: any[]): any;
-    function getParameter(...args: any[]): any;
-    function getProgramInfoLog(...args: any[]): any;
-    function getProgramParameter(...args: any[]): any;
-    function getRenderbufferParameter(...args: any[]): any;
-    function getShaderInfoLog(...args: any[]): any;
-    function getShaderParameter(...args: any[]): any;
-    function getShaderPrecisionFormat(...args: any[]): any;
-    function getShaderSource(...args: any[]): any;
-    function getSupportedExtensions(...args: any[]): any;
-    function getTexParameter(...args: any[]): any;
-    function getUniform(...args: any[]): any;
-    function getUniformLocation(...args: any[]): any;
-    function getVertexAttrib(...args: any[]): any;
-    function getVertexAttribOffset(...args: any[]): any;
-    function hint(...args: any[]): any;
-    function isBuffer(...args: any[]): any;
-    function isEnabled(...args: any[]): any;
-    function isFramebuffer(...args: any[]): any;
-    function isProgram(...args: any[]): any;
-    function isRenderbuffer(...args: any[]): any;
-    function isShader(...args: any[]): any;
-    function isTexture(...args: any[]): any;
-    function lineWidth(...args: any[]): any;
-    function linkProgram(...args: any[]): any;
-    function pixelStorei(...args: any[]): any;
-    function polygonOffset(...args: any[]): any;
-    function readPixels(...args: any[]): any;
-    function releaseShaderCompiler(...args: any[]): any;
-    function renderbufferStorage(...args: any[]): any;
-    function sampleCoverage(...args: any[]): any;
-    function scissor(...args: any[]): any;
-    function shaderSource(...args: any[]): any;
-    function stencilFunc(...args: any[]): any;
-    function stencilFuncSeparate(...args: any[]): any;
-    function stencilMask(...args: any[]): any;
-    function stencilMaskSeparate(...args: any[]): any;
-    function stencilOp(...args: any[]): any;
-    function stencilOpSeparate(...args: any[]): any;
-    function texImage2D(...args: any[]): any;
-    function texParameterf(...args: any[]): any;
-    function texParameteri(...args: any[]): any;
-    function texSubImage2D(...args: any[]): any;
-    function uniform1f(...args: any[]): any;
-    function uniform1fv(...args: any[]): any;
-    function uniform1i(...args: any[]): any;
-    function uniform1iv(...args: any[]): any;
-    function uniform2f(...args: any[]): any;
-    function uniform2fv(...args: any[]): any;
-    function uniform2i(...args: any[]): any;
-    function uniform2iv(...args: any[]): any;
-    function uniform3f(...args: any[]): any;
-    function uniform3fv(...args: any[]): any;
-    function uniform3i(...args: any[]): any;
-    function uniform3iv(...args: any[]): any;
-    function uniform4f(...args: any[]): any;
-    function uniform4fv(...args: any[]): any;
-    function uniform4i(...args: any[]): any;
-    function uniform4iv(...args: any[]): any;
-    function uniformMatrix2fv(...args: any[]): any;
-    function uniformMatrix3fv(...args: any[]): any;
-    function uniformMatrix4fv(...args: any[]): any;
-    function useProgram(...args: any[]): any;
-    function validateProgram(...args: any[]): any;
-    function vertexAttrib1f(...args: any[]): any;
-    function vertexAttrib1fv(...args: any[]): any;
-    function vertexAttrib2f(...args: any[]): any;
-    function vertexAttrib2fv(...args: any[]): any;
-    function vertexAttrib3f(...args: any[]): any;
-    function vertexAttrib3fv(...args: any[]): any;
-    function vertexAttrib4f(...args: any[]): any;
-    function vertexAttrib4fv(...args: any[]): any;
-    function vertexAttribPointer(...args: any[]): any;
-    function viewport(...args: any[]): any;
+    /** Runs `count` GL commands recorded in the array (the batched command stream). */
+    function _flushCommands(count: number, commands: Float32Array, unused: number): void;
+    function activeTexture(unit: number): void;
+    function attachShader(program: WebGLProgram | null, shader: WebGLShader | null): void;
+    function bindAttribLocation(program: WebGLProgram | null, index: number, name: string): void;
+    function bindBuffer(target: number, buffer: WebGLBuffer | null): void;
+    function bindFramebuffer(target: number, framebuffer: WebGLFramebuffer | null): void;
+    function bindRenderbuffer(target: number, renderbuffer: WebGLRenderbuffer | null): void;
+    function bindTexture(target: number, texture: WebGLTexture | null): void;
+    function blendColor(red: number, green: number, blue: number, alpha: number): void;
+    function blendEquation(mode: number): void;
+    function blendEquationSeparate(modeRGB: number, modeAlpha: number): void;
+    function blendFunc(sfactor: number, dfactor: number): void;
+    function blendFuncSeparate(srcRGB: number, dstRGB: number, srcAlpha: number, dstAlpha: number): void;
+    function bufferData(target: number, source: number | ArrayBufferView | ArrayBuffer, usage: number): void;
+    function bufferSubData(target: number, offset: number, data: ArrayBufferView | ArrayBuffer | null): void;
+    function checkFramebufferStatus(target: number): number;
+    function clear(mask: number): void;
+    function clearColor(red: number, green: number, blue: number, alpha: number): void;
+    function clearDepth(depth: number): void;
+    function clearStencil(s: number): void;
+    function colorMask(red: boolean, green: boolean, blue: boolean, alpha: boolean): void;
+    function compileShader(shader: WebGLShader | null): void;
+    function compressedTexImage2D(target: number, level: number, internalFormat: number, width: number, height: number, border: number, data: ArrayBufferView | ArrayBuffer | null): void;
+    function compressedTexSubImage2D(target: number, level: number, xOffset: number, yOffset: number, width: number, height: number, format: number, imageSize: number, data: ArrayBufferView | ArrayBuffer | null): void;
+    function copyTexImage2D(target: number, level: number, internalFormat: number, x: number, y: number, width: number, height: number, border: number): void;
+    function copyTexSubImage2D(target: number, level: number, xOffset: number, yOffset: number, x: number, y: number, width: number, height: number): void;
+    function createBuffer(): WebGLBuffer | null;
+    function createFramebuffer(): WebGLFramebuffer | null;
+    function createProgram(): WebGLProgram | null;
+    function createRenderbuffer(): WebGLRenderbuffer | null;
+    function createShader(type: number): WebGLShader | null;
+    function createTexture(): WebGLTexture | null;
+    function cullFace(mode: number): void;
+    function deleteBuffer(buffer: WebGLBuffer | null): void;
+    function deleteFramebuffer(framebuffer: WebGLFramebuffer | null): void;
+    function deleteProgram(program: WebGLProgram | null): void;
+    function deleteRenderbuffer(renderbuffer: WebGLRenderbuffer | null): void;
+    function deleteShader(shader: WebGLShader | null): void;
+    function deleteTexture(texture: WebGLTexture | null): void;
+    function depthFunc(func: number): void;
+    function depthMask(flag: boolean): void;
+    function depthRange(zNear: number, zFar: number): void;
+    function detachShader(program: WebGLProgram | null, shader: WebGLShader | null): void;
+    function disable(cap: number): void;
+    function disableVertexAttribArray(index: number): void;
+    function drawArrays(mode: number, first: number, count: number): void;
+    function drawElements(mode: number, count: number, type: number, offset: number): void;
+    function enable(cap: number): void;
+    function enableVertexAttribArray(index: number): void;
+    function finish(): void;
+    function flush(): void;
+    function framebufferRenderbuffer(target: number, attachment: number, renderbufferTarget: number, renderbuffer: WebGLRenderbuffer | null): void;
+    function framebufferTexture2D(target: number, attachment: number, textureTarget: number, texture: WebGLTexture | null, level: number): void;
+    function frontFace(mode: number): void;
+    function generateMipmap(target: number): void;
+    function getActiveAttrib(program: WebGLProgram | null, index: number): WebGLActiveInfo | null;
+    function getActiveUniform(program: WebGLProgram | null, index: number): WebGLActiveInfo | null;
+    function getAttachedShaders(program: WebGLProgram | null): WebGLShader[] | null;
+    function getAttribLocation(program: WebGLProgram | null, name: string): number;
+    function getBufferParameter(target: number, pname: number): any;
+    function getError(): number;
+    function getFramebufferAttachmentParameter(target: number, attachment: number, pname: number): any;
+    /** The value of the GL state `pname`: its type follows the name. */
+    function getParameter(pname: number): any;
+    function getProgramInfoLog(program: WebGLProgram | null): string;
+    function getProgramParameter(program: WebGLProgram, pname: number): any;
+    function getRenderbufferParameter(target: number, pname: number): any;
+    function getShaderInfoLog(shader: WebGLShader | null): string;
+    function getShaderParameter(shader: WebGLShader, pname: number): any;
+    function getShaderPrecisionFormat(shaderType: number, precisionType: number): { rangeMin: number; rangeMax: number; precision: number } | undefined;
+    function getShaderSource(shader: WebGLShader | null): string;
+    function getSupportedExtensions(): string[];
+    function getTexParameter(target: number, pname: number): number | undefined;
+    function getUniform(program: WebGLProgram, location: number): any;
+    function getUniformLocation(program: WebGLProgram | null, name: string): number | null;
+    function getVertexAttrib(index: number, pname: number): any;
+    function getVertexAttribOffset(index: number, pname: number): number;
+    function hint(target: number, mode: number): void;
+    function isBuffer(object: WebGLObject | null): boolean;
+    function isEnabled(cap: number): boolean;
+    function isFramebuffer(object: WebGLObject | null): boolean;
+    function isProgram(object: WebGLObject | null): boolean;
+    function isRenderbuffer(object: WebGLObject | null): boolean;
+    function isShader(object: WebGLObject | null): boolean;
+    function isTexture(object: WebGLObject | null): boolean;
+    function lineWidth(width: number): void;
+    function linkProgram(program: WebGLProgram | null): void;
+    function pixelStorei(pname: number, param: number): void;
+    function polygonOffset(factor: number, units: number): void;
+    function readPixels(x: number, y: number, width: number, height: number, format: number, type: number, pixels: ArrayBufferView | ArrayBuffer | null): void;
+    function releaseShaderCompiler(): void;
+    function renderbufferStorage(target: number, internalFormat: number, width: number, height: number): void;
+    function sampleCoverage(value: number, invert: boolean): void;
+    function scissor(x: number, y: number, width: number, height: number): void;
+    function shaderSource(shader: WebGLShader | null, source: string): void;
+    function stencilFunc(func: number, ref: number, mask: number): void;
+    function stencilFuncSeparate(face: number, func: number, ref: number, mask: number): void;
+    function stencilMask(mask: number): void;
+    function stencilMaskSeparate(face: number, mask: number): void;
+    function stencilOp(fail: number, zfail: number, zpass: number): void;
+    function stencilOpSeparate(face: number, fail: number, zfail: number, zpass: number): void;
+    function texImage2D(target: number, level: number, internalFormat: number, width: number, height: number, border: number, format: number, type: number, pixels: ArrayBufferView | ArrayBuffer | null, alignment: number): void;
+    function texParameterf(target: number, pname: number, param: number): void;
+    function texParameteri(target: number, pname: number, param: number): void;
+    function texSubImage2D(target: number, level: number, xOffset: number, yOffset: number, width: number, height: number, format: number, type: number, pixels: ArrayBufferView | ArrayBuffer | null, alignment: number): void;
+    function uniform1f(location: number, x: number): void;
+    function uniform1fv(location: number, values: Float32Array | number[]): void;
+    function uniform1i(location: number, x: number): void;
+    function uniform1iv(location: number, values: Int32Array | number[]): void;
+    function uniform2f(location: number, x: number, y: number): void;
+    function uniform2fv(location: number, values: Float32Array | number[]): void;
+    function uniform2i(location: number, x: number, y: number): void;
+    function uniform2iv(location: number, values: Int32Array | number[]): void;
+    function uniform3f(location: number, x: number, y: number, z: number): void;
+    function uniform3fv(location: number, values: Float32Array | number[]): void;
+    function uniform3i(location: number, x: number, y: number, z: number): void;
+    function uniform3iv(location: number, values: Int32Array | number[]): void;
+    function uniform4f(location: number, x: number, y: number, z: number, w: number): void;
+    function uniform4fv(location: number, values: Float32Array | number[]): void;
+    function uniform4i(location: number, x: number, y: number, z: number, w: number): void;
+    function uniform4iv(location: number, values: Int32Array | number[]): void;
+    function uniformMatrix2fv(location: number, transpose: boolean, values: Float32Array | number[]): void;
+    function uniformMatrix3fv(location: number, transpose: boolean, values: Float32Array | number[]): void;
+    function uniformMatrix4fv(location: number, transpose: boolean, values: Float32Array | number[]): void;
+    function useProgram(program: WebGLProgram | null): void;
+    function validateProgram(program: WebGLProgram | null): void;
+    function vertexAttrib1f(index: number, x: number): void;
+    function vertexAttrib1fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttrib2f(index: number, x: number, y: number): void;
+    function vertexAttrib2fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttrib3f(index: number, x: number, y: number, z: number): void;
+    function vertexAttrib3fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttrib4f(index: number, x: number, y: number, z: number, w: number): void;
+    function vertexAttrib4fv(index: number, values: Float32Array | number[]): void;
+    function vertexAttribPointer(index: number, size: number, type: number, normalized: boolean, stride: number, offset: number): void;
+    function viewport(x: number, y: number, width: number, height: number): void;
 }
 /** The script engine's console; its methods that print write "JS: " lines to standard output. */
 declare namespace console {
-    function assert(...args: any[]): any;
-    function clear(...args: any[]): any;
-    function context(...args: any[]): any;
-    function count(...args: any[]): any;
-    function countReset(...args: any[]): any;
-    function debug(...args: any[]): any;
-    function dir(...args: any[]): any;
-    function dirxml(...args: any[]): any;
-    function error(...args: any[]): any;
-    function group(...args: any[]): any;
-    function groupCollapsed(...args: any[]): any;
-    function groupEnd(...args: any[]): any;
-    function info(...args: any[]): any;
-    function log(...args: any[]): any;
-    function profile(...args: any[]): any;
-    function profileEnd(...args: any[]): any;
-    function table(...args: any[]): any;
-    function time(...args: any[]): any;
-    function timeEnd(...args: any[]): any;
-    function timeLog(...args: any[]): any;
-    function timeStamp(...args: any[]): any;
-    function trace(...args: any[]): any;
-    function warn(...args: any[]): any;
+    function assert(condition?: boolean, ...data: unknown[]): void;
+    function clear(): void;
+    function context(name?: string): typeof console;
+    function count(label?: string): void;
+    function countReset(label?: string): void;
+    function debug(...data: unknown[]): void;
+    function dir(item?: unknown, options?: object): void;
+    function dirxml(...data: unknown[]): void;
+    function error(...data: unknown[]): void;
+    function group(...data: unknown[]): void;
+    function groupCollapsed(...data: unknown[]): void;
+    function groupEnd(): void;
+    function info(...data: unknown[]): void;
+    function log(...data: unknown[]): void;
+    function profile(label?: string): void;
+    function profileEnd(label?: string): void;
+    function table(data: unknown, properties?: string[]): void;
+    function time(label?: string): void;
+    function timeEnd(label?: string): void;
+    function timeLog(label?: string, ...data: unknown[]): void;
+    function timeStamp(label?: string): void;
+    function trace(...data: unknown[]): void;
+    function warn(...data: unknown[]): void;
 }
 /** DragonBones armatures: factories, animation and their rendering. */
 declare namespace dragonBones {
     class Animation extends dragonBones.BaseObject {
         protected constructor();
         timeScale: number;
-        init(arg0: dragonBones.Armature | null): void;
-        gotoAndPlayByTime(arg0: string, arg1?: number, arg2?: number): dragonBones.AnimationState | null;
-        fadeIn(arg0: string, arg1?: number, arg2?: number, arg3?: number, arg4?: string, arg5?: number): dragonBones.AnimationState | null;
-        playConfig(arg0: any): dragonBones.AnimationState | null;
+        init(armature: dragonBones.Armature | null): void;
+        gotoAndPlayByTime(name: string, time?: number, playTimes?: number): dragonBones.AnimationState | null;
+        fadeIn(name: string, fadeInTime?: number, playTimes?: number, layer?: number, group?: string, fadeOutMode?: number): dragonBones.AnimationState | null;
+        playConfig(animationConfig: any): dragonBones.AnimationState | null;
         isCompleted(): boolean;
-        play(arg0?: string, arg1?: number): dragonBones.AnimationState | null;
-        getState(arg0: string): dragonBones.AnimationState | null;
-        stop(arg0: string): void;
+        play(animationName?: string, playTimes?: number): dragonBones.AnimationState | null;
+        getState(name: string): dragonBones.AnimationState | null;
+        stop(name: string): void;
         getLastAnimationName(): string;
         getLastAnimationState(): dragonBones.AnimationState | null;
         getAnimationNames(): string[];
-        advanceTime(arg0: number): void;
+        advanceTime(passedTime: number): void;
         isPlaying(): boolean;
-        gotoAndPlayByProgress(arg0: string, arg1?: number, arg2?: number): dragonBones.AnimationState | null;
+        gotoAndPlayByProgress(name: string, progress?: number, playTimes?: number): dragonBones.AnimationState | null;
         getAnimationConfig(): any;
         reset(): void;
-        hasAnimation(arg0: string): boolean;
-        gotoAndStopByTime(arg0: string, arg1?: number): dragonBones.AnimationState | null;
-        gotoAndStopByProgress(arg0: string, arg1?: number): dragonBones.AnimationState | null;
-        gotoAndPlayByFrame(arg0: string, arg1?: number, arg2?: number): dragonBones.AnimationState | null;
-        gotoAndStopByFrame(arg0: string, arg1?: number): dragonBones.AnimationState | null;
+        hasAnimation(name: string): boolean;
+        gotoAndStopByTime(name: string, time?: number): dragonBones.AnimationState | null;
+        gotoAndStopByProgress(name: string, progress?: number): dragonBones.AnimationState | null;
+        gotoAndPlayByFrame(name: string, frame?: number, playTimes?: number): dragonBones.AnimationState | null;
+        gotoAndStopByFrame(name: string, frame?: number): dragonBones.AnimationState | null;
         readonly animations: any;
     }
     class AnimationData {
@@ -350,13 +379,13 @@ declare namespace dragonBones {
         fadeInTime: number;
         name: string;
         getActionTimeline(): any;
-        setParent(arg0: dragonBones.ArmatureData | null): void;
-        setActionTimeline(arg0: any): void;
-        getSlotCachedFrameIndices(arg0: string): any;
-        addConstraintTimeline(arg0: any, arg1: any): void;
-        getBoneCachedFrameIndices(arg0: string): any;
+        setParent(value: dragonBones.ArmatureData | null): void;
+        setActionTimeline(value: any): void;
+        getSlotCachedFrameIndices(name: string): any;
+        addConstraintTimeline(constraint: any, value: any): void;
+        getBoneCachedFrameIndices(name: string): any;
         getZOrderTimeline(): any;
-        setZOrderTimeline(arg0: any): void;
+        setZOrderTimeline(value: any): void;
         getParent(): dragonBones.ArmatureData | null;
     }
     class AnimationState extends dragonBones.BaseObject {
@@ -371,66 +400,66 @@ declare namespace dragonBones {
         name: string;
         isCompleted(): boolean;
         play(): void;
-        fadeOut(arg0: number, arg1?: boolean): void;
+        fadeOut(fadeOutTime: number, pausePlayhead?: boolean): void;
         getName(): string;
         stop(): void;
-        setCurrentTime(arg0: number): void;
+        setCurrentTime(value: number): void;
         getCurrentTime(): number;
         getTotalTime(): number;
-        init(arg0: dragonBones.Armature | null, arg1: dragonBones.AnimationData | null, arg2: any): void;
+        init(armature: dragonBones.Armature | null, animationData: dragonBones.AnimationData | null, config: any): void;
         isFadeIn(): boolean;
-        addBoneMask(arg0: string, arg1?: boolean): void;
-        containsBoneMask(arg0: string): boolean;
+        addBoneMask(name: string, recursive?: boolean): void;
+        containsBoneMask(name: string): boolean;
         removeAllBoneMask(): void;
         getAnimationData(): dragonBones.AnimationData | null;
         isFadeComplete(): boolean;
-        advanceTime(arg0: number, arg1: number): void;
+        advanceTime(passedTime: number, cacheFrameRate: number): void;
         isPlaying(): boolean;
-        removeBoneMask(arg0: string, arg1?: boolean): void;
+        removeBoneMask(name: string, recursive?: boolean): void;
         getCurrentPlayTimes(): number;
         isFadeOut(): boolean;
     }
     class Armature extends dragonBones.BaseObject {
         protected constructor();
-        getBone(arg0: string): dragonBones.Bone | null;
+        getBone(name: string): dragonBones.Bone | null;
         getClock(): dragonBones.WorldClock | null;
         render(): void;
-        getSlot(arg0: string): dragonBones.Slot | null;
-        setClock(arg0: dragonBones.WorldClock | null): void;
-        _bufferAction(arg0: dragonBones.EventObject | null, arg1: boolean): void;
-        _addBone(arg0: dragonBones.Bone | null): void;
+        getSlot(name: string): dragonBones.Slot | null;
+        setClock(clock: dragonBones.WorldClock | null): void;
+        _bufferAction(action: dragonBones.EventObject | null, append: boolean): void;
+        _addBone(value: dragonBones.Bone | null): void;
         getAnimatable(): any;
         getName(): string;
         dispose(): void;
-        invalidUpdate(arg0?: string, arg1?: boolean): void;
+        invalidUpdate(boneName?: string, updateSlot?: boolean): void;
         getCacheFrameRate(): number;
         getFlipY(): boolean;
         getFlipX(): boolean;
-        intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4?: any, arg5?: any, arg6?: any): dragonBones.Slot | null;
+        intersectsSegment(xA: number, yA: number, xB: number, yB: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): dragonBones.Slot | null;
         setCacheFrameRate(arg0: number): void;
-        _addConstraint(arg0: any): void;
-        setFlipY(arg0: boolean): void;
-        setFlipX(arg0: boolean): void;
-        _addSlot(arg0: dragonBones.Slot | null): void;
-        advanceTime(arg0: number): void;
+        _addConstraint(value: any): void;
+        setFlipY(value: boolean): void;
+        setFlipX(value: boolean): void;
+        _addSlot(value: dragonBones.Slot | null): void;
+        advanceTime(passedTime: number): void;
         getAnimation(): dragonBones.Animation | null;
         getParent(): dragonBones.Slot | null;
         getArmatureData(): dragonBones.ArmatureData | null;
         getEventDispatcher(): any;
-        containsPoint(arg0: number, arg1: number): dragonBones.Slot | null;
+        containsPoint(x: number, y: number): dragonBones.Slot | null;
         getProxy(): any;
         getSlots(): any;
         getBones(): any;
-        getBoneByDisplay(arg0: any): dragonBones.Bone | null;
-        getSlotByDisplay(arg0: any): dragonBones.Slot | null;
+        getBoneByDisplay(display: any): dragonBones.Bone | null;
+        getSlotByDisplay(display: any): dragonBones.Slot | null;
         getDisplay(): dragonBones.KiteArmatureDisplay | null;
-        setReplacedTexture(arg0: middleware.Texture2D | null): void;
+        setReplacedTexture(texture: middleware.Texture2D | null): void;
         getReplacedTexture(): middleware.Texture2D | null;
     }
     class ArmatureCacheMgr {
         protected constructor();
-        removeArmatureCache(arg0: string): void;
-        buildArmatureCache(arg0: string, arg1: string, arg2: string): void;
+        removeArmatureCache(armatureKey: string): void;
+        buildArmatureCache(armatureName: string, armatureKey: string, atlasName: string): void;
         static destroyInstance(): void;
         static getInstance(): dragonBones.ArmatureCacheMgr | null;
     }
@@ -438,26 +467,26 @@ declare namespace dragonBones {
         protected constructor();
         frameRate: number;
         name: string;
-        getBone(arg0: string): dragonBones.BoneData | null;
-        addAction(arg0: any, arg1: boolean): void;
-        setUserData(arg0: dragonBones.UserData | null): void;
-        getSlot(arg0: string): dragonBones.SlotData | null;
-        getSkin(arg0: string): dragonBones.SkinData | null;
-        setDefaultAnimation(arg0: dragonBones.AnimationData | null): void;
-        setType(arg0: number): void;
-        setParent(arg0: dragonBones.DragonBonesData | null): void;
+        getBone(name: string): dragonBones.BoneData | null;
+        addAction(value: any, isDefault: boolean): void;
+        setUserData(value: dragonBones.UserData | null): void;
+        getSlot(name: string): dragonBones.SlotData | null;
+        getSkin(name: string): dragonBones.SkinData | null;
+        setDefaultAnimation(value: dragonBones.AnimationData | null): void;
+        setType(value: number): void;
+        setParent(value: dragonBones.DragonBonesData | null): void;
         getDefaultSkin(): dragonBones.SkinData | null;
-        getMesh(arg0: string, arg1: string, arg2: string): any;
-        setDefaultSkin(arg0: dragonBones.SkinData | null): void;
+        getMesh(skinName: string, slotName: string, meshName: string): any;
+        setDefaultSkin(value: dragonBones.SkinData | null): void;
         getAnimationNames(): string[];
         getType(): number;
-        addConstraint(arg0: any): void;
+        addConstraint(value: any): void;
         getUserData(): dragonBones.UserData | null;
         getAABB(): any;
         getParent(): dragonBones.DragonBonesData | null;
         getDefaultAnimation(): dragonBones.AnimationData | null;
-        getAnimation(arg0: string): dragonBones.AnimationData | null;
-        getConstraint(arg0: string): any;
+        getAnimation(name: string): dragonBones.AnimationData | null;
+        getConstraint(name: string): any;
         sortBones(): void;
         readonly animations: any;
         readonly bones: any;
@@ -466,25 +495,25 @@ declare namespace dragonBones {
     }
     class AttachUtilBase {
         protected constructor();
-        associateAttachedNode(arg0: dragonBones.Armature | null, arg1: renderer.NodeProxy | null): void;
+        associateAttachedNode(armature: dragonBones.Armature | null, proxy: renderer.NodeProxy | null): void;
     }
     class BaseFactory {
         protected constructor();
-        replaceSkin(arg0: dragonBones.Armature | null, arg1: dragonBones.SkinData | null, arg2: boolean, arg3: string[]): boolean;
-        replaceAnimation(arg0: dragonBones.Armature | null, arg1: dragonBones.ArmatureData | null, arg2?: boolean): boolean;
+        replaceSkin(armature: dragonBones.Armature | null, skin: dragonBones.SkinData | null, isOverride: boolean, exclude: string[]): boolean;
+        replaceAnimation(armature: dragonBones.Armature | null, data: dragonBones.ArmatureData | null, isOverride?: boolean): boolean;
         getClock(): dragonBones.WorldClock | null;
-        removeDragonBonesData(arg0: string, arg1?: boolean): void;
-        removeTextureAtlasData(arg0: string, arg1?: boolean): void;
-        parseDragonBonesData(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
-        clear(arg0?: boolean): void;
-        addDragonBonesData(arg0: dragonBones.DragonBonesData | null, arg1?: string): void;
-        buildArmature(arg0: string, arg1?: string, arg2?: string, arg3?: string): dragonBones.Armature | null;
-        addTextureAtlasData(arg0: dragonBones.TextureAtlasData | null, arg1?: string): void;
-        getArmatureData(arg0: string, arg1?: string): dragonBones.ArmatureData | null;
-        replaceSlotDisplay(arg0: string, arg1: string, arg2: string, arg3: string, arg4: dragonBones.Slot | null, arg5?: number): boolean;
-        changeSkin(arg0: dragonBones.Armature | null, arg1: dragonBones.SkinData | null, arg2: string[]): boolean;
-        replaceDisplay(arg0: dragonBones.Slot | null, arg1: any, arg2: number): void;
-        getDragonBonesData(arg0: string): dragonBones.DragonBonesData | null;
+        removeDragonBonesData(name: string, disposeData?: boolean): void;
+        removeTextureAtlasData(name: string, disposeData?: boolean): void;
+        parseDragonBonesData(rawData: string, name?: string, scale?: number): dragonBones.DragonBonesData | null;
+        clear(disposeData?: boolean): void;
+        addDragonBonesData(data: dragonBones.DragonBonesData | null, name?: string): void;
+        buildArmature(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.Armature | null;
+        addTextureAtlasData(data: dragonBones.TextureAtlasData | null, name?: string): void;
+        getArmatureData(name: string, dragonBonesName?: string): dragonBones.ArmatureData | null;
+        replaceSlotDisplay(dragonBonesName: string, armatureName: string, slotName: string, displayName: string, slot: dragonBones.Slot | null, displayIndex?: number): boolean;
+        changeSkin(armature: dragonBones.Armature | null, skin: dragonBones.SkinData | null, exclude: string[]): boolean;
+        replaceDisplay(slot: dragonBones.Slot | null, displayData: any, displayIndex: number): void;
+        getDragonBonesData(name: string): dragonBones.DragonBonesData | null;
         parseTextureAtlasData(arg0: string, arg1: middleware.Texture2D | null, arg2?: string, arg3?: number): dragonBones.TextureAtlasData | null;
     }
     class BaseObject {
@@ -498,23 +527,23 @@ declare namespace dragonBones {
         getOffsetMode(): number;
         getParent(): dragonBones.Bone | null;
         getName(): string;
-        contains(arg0: dragonBones.Bone | null): boolean;
-        update(arg0: number): void;
+        contains(value: dragonBones.Bone | null): boolean;
+        update(cacheFrameIndex: number): void;
         updateByConstraint(): void;
         getVisible(): boolean;
-        init(arg0: dragonBones.BoneData | null, arg1: dragonBones.Armature | null): void;
+        init(data: dragonBones.BoneData | null, armature: dragonBones.Armature | null): void;
         invalidUpdate(): void;
-        setOffsetMode(arg0: number): void;
-        setVisible(arg0: boolean): void;
+        setOffsetMode(value: number): void;
+        setVisible(value: boolean): void;
         getBoneData(): dragonBones.BoneData | null;
     }
     class BoneData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
         parent: dragonBones.BoneData | null;
-        setParent(arg0: dragonBones.BoneData | null): void;
+        setParent(value: dragonBones.BoneData | null): void;
         getTransfrom(): any;
-        setUserData(arg0: dragonBones.UserData | null): void;
+        setUserData(value: dragonBones.UserData | null): void;
         getUserData(): dragonBones.UserData | null;
         getParent(): dragonBones.BoneData | null;
     }
@@ -523,10 +552,10 @@ declare namespace dragonBones {
         color: number;
         width: number;
         height: number;
-        intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4?: any, arg5?: any, arg6?: any): number;
-        containsPoint(arg0: number, arg1: number): boolean;
+        intersectsSegment(xA: number, yA: number, xB: number, yB: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
+        containsPoint(pX: number, pY: number): boolean;
         getType(): number;
-        setType(arg0: number): void;
+        setType(value: number): void;
     }
     class CacheModeAttachUtil extends dragonBones.AttachUtilBase {
         constructor();
@@ -534,18 +563,18 @@ declare namespace dragonBones {
     class DragonBonesData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
-        setUserData(arg0: dragonBones.UserData | null): void;
+        setUserData(value: dragonBones.UserData | null): void;
         getUserData(): dragonBones.UserData | null;
         getFrameIndices(): any;
-        getArmature(arg0: string): dragonBones.ArmatureData | null;
+        getArmature(name: string): dragonBones.ArmatureData | null;
         getArmatureNames(): string[];
-        addArmature(arg0: dragonBones.ArmatureData | null): void;
+        addArmature(value: dragonBones.ArmatureData | null): void;
         readonly armatureNames: string[];
     }
     class EllipseBoundingBoxData extends dragonBones.BoundingBoxData {
         constructor();
         static getTypeIndex(): number;
-        static ellipseIntersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8?: any, arg9?: any, arg10?: any): number;
+        static ellipseIntersectsSegment(xA: number, yA: number, xB: number, yB: number, xC: number, yC: number, widthH: number, heightH: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
     }
     class EventObject extends dragonBones.BaseObject {
         protected constructor();
@@ -563,73 +592,73 @@ declare namespace dragonBones {
         static actionDataToInstance(arg0: any, arg1: dragonBones.EventObject | null, arg2: dragonBones.Armature | null): void;
     }
     class KiteArmatureCacheDisplay {
-        constructor(...args: any[]);
-        setTimeScale(arg0: number): void;
-        render(arg0: number): void;
-        addDBEventListener(arg0: string): void;
-        setAttachUtil(arg0: dragonBones.AttachUtilBase | null): void;
-        removeDBEventListener(arg0: string): void;
+        constructor(armatureName: string, armatureKey: string, atlasName: string, isShare: boolean);
+        setTimeScale(scale: number): void;
+        render(dt: number): void;
+        addDBEventListener(type: string): void;
+        setAttachUtil(attachUtil: dragonBones.AttachUtilBase | null): void;
+        removeDBEventListener(type: string): void;
         onEnable(): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
         dispose(): void;
-        setOpacityModifyRGB(arg0: boolean): void;
-        dispatchDBEvent(arg0: string, arg1: dragonBones.EventObject | null): void;
+        setOpacityModifyRGB(value: boolean): void;
+        dispatchDBEvent(type: string, event: dragonBones.EventObject | null): void;
         beginSchedule(): void;
         updateAllAnimationCache(): void;
-        update(arg0: number): void;
-        playAnimation(arg0: string, arg1: number): void;
-        setDBEventCallback(arg0: any): void;
-        updateAnimationCache(arg0: string): void;
+        update(dt: number): void;
+        playAnimation(animationName: string, playTimes: number): void;
+        setDBEventCallback(callback: any): void;
+        updateAnimationCache(name: string): void;
         getTimeScale(): number;
         getAnimation(): dragonBones.Animation | null;
         onDisable(): void;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
         armature(): dragonBones.Armature | null;
         stopSchedule(): void;
     }
     class KiteArmatureDisplay {
         constructor();
-        dbInit(arg0: dragonBones.Armature | null): void;
-        addDBEventListener(arg0: string, arg1: any): void;
+        dbInit(armature: dragonBones.Armature | null): void;
+        addDBEventListener(type: string, listener: any): void;
         getRootDisplay(): dragonBones.KiteArmatureDisplay | null;
-        setAttachUtil(arg0: dragonBones.AttachUtilBase | null): void;
-        removeDBEventListener(arg0: string, arg1: any): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
-        dispose(arg0?: boolean): void;
-        setOpacityModifyRGB(arg0: boolean): void;
+        setAttachUtil(attachUtil: dragonBones.AttachUtilBase | null): void;
+        removeDBEventListener(type: string, listener: any): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
+        dispose(disposeProxy?: boolean): void;
+        setOpacityModifyRGB(value: boolean): void;
         dbClear(): void;
-        dispatchDBEvent(arg0: string, arg1: dragonBones.EventObject | null): void;
+        dispatchDBEvent(type: string, event: dragonBones.EventObject | null): void;
         getDebugData(): any;
-        hasDBEventListener(arg0: string): boolean;
+        hasDBEventListener(type: string): boolean;
         dbUpdate(): void;
-        setDBEventCallback(arg0: any): void;
-        setDebugBonesEnabled(arg0: boolean): void;
+        setDBEventCallback(callback: any): void;
+        setDebugBonesEnabled(enabled: boolean): void;
         getAnimation(): dragonBones.Animation | null;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
         dbRender(): void;
         armature(): dragonBones.Armature | null;
-        convertToRootSpace(arg0: any): any;
+        convertToRootSpace(point: any): any;
         static create(): dragonBones.KiteArmatureDisplay | null;
     }
     class KiteFactory extends dragonBones.BaseFactory {
         constructor();
-        setTimeScale(arg0: number): void;
+        setTimeScale(scale: number): void;
         getSoundEventManager(): dragonBones.KiteArmatureDisplay | null;
-        render(arg0: number): void;
-        removeDragonBonesDataByUUID(arg0: string, arg1?: boolean): void;
-        update(arg0: number): void;
-        remove(arg0: dragonBones.Armature | null): void;
-        getTextureAtlasDataByIndex(arg0: string, arg1: number): dragonBones.TextureAtlasData | null;
+        render(dt: number): void;
+        removeDragonBonesDataByUUID(uuid: string, disposeData?: boolean): void;
+        update(dt: number): void;
+        remove(armature: dragonBones.Armature | null): void;
+        getTextureAtlasDataByIndex(name: string, index: number): dragonBones.TextureAtlasData | null;
         getDragonBones(): void;
         parseDragonBonesDataByPath(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
-        add(arg0: dragonBones.Armature | null): void;
-        buildArmatureDisplay(arg0: string, arg1?: string, arg2?: string, arg3?: string): dragonBones.KiteArmatureDisplay | null;
+        add(armature: dragonBones.Armature | null): void;
+        buildArmatureDisplay(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.KiteArmatureDisplay | null;
         stopSchedule(): void;
-        removeTextureAtlasDataByIndex(arg0: string, arg1: number): void;
+        removeTextureAtlasDataByIndex(name: string, index: number): void;
         getTimeScale(): number;
         static isInit(): boolean;
         static destroyFactory(): void;
@@ -643,7 +672,7 @@ declare namespace dragonBones {
     }
     class KiteTextureAtlasData extends dragonBones.TextureAtlasData {
         protected constructor();
-        setRenderTexture(arg0: middleware.Texture2D | null): void;
+        setRenderTexture(texture: middleware.Texture2D | null): void;
         getRenderTexture(): middleware.Texture2D | null;
     }
     class KiteTextureData extends dragonBones.TextureData {
@@ -664,59 +693,59 @@ declare namespace dragonBones {
         y: number;
         getVertices(): any;
         static getTypeIndex(): number;
-        static polygonIntersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number[], arg5?: any, arg6?: any, arg7?: any): number;
+        static polygonIntersectsSegment(xA: number, yA: number, xB: number, yB: number, vertices: number[], intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
     }
     class RealTimeAttachUtil extends dragonBones.AttachUtilBase {
         constructor();
     }
     class RectangleBoundingBoxData extends dragonBones.BoundingBoxData {
         constructor();
-        static rectangleIntersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8?: any, arg9?: any, arg10?: any): number;
+        static rectangleIntersectsSegment(xA: number, yA: number, xB: number, yB: number, xMin: number, yMin: number, xMax: number, yMax: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
         static getTypeIndex(): number;
     }
     class SkinData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
-        addDisplay(arg0: string, arg1: any): void;
-        getDisplay(arg0: string, arg1: string): any;
+        addDisplay(slot: string, value: any): void;
+        getDisplay(slot: string, display: string): any;
     }
     class Slot extends dragonBones.TransformObject {
         protected constructor();
         displayController: string;
         _zOrder: number;
         _updateColor(): void;
-        setRawDisplayDatas(arg0: any): void;
+        setRawDisplayDatas(value: any): void;
         getVisible(): boolean;
         getSlotData(): dragonBones.SlotData | null;
         getName(): string;
-        _setZorder(arg0: number): boolean;
+        _setZorder(value: number): boolean;
         invalidUpdate(): void;
         getChildArmature(): dragonBones.Armature | null;
-        intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number, arg4?: any, arg5?: any, arg6?: any): number;
-        update(arg0: number): void;
+        intersectsSegment(xA: number, yA: number, xB: number, yB: number, intersectionPointA?: any, intersectionPointB?: any, normalRadians?: any): number;
+        update(cacheFrameIndex: number): void;
         updateTransformAndMatrix(): void;
         getParent(): dragonBones.Bone | null;
         getBoundingBoxData(): dragonBones.BoundingBoxData | null;
-        setChildArmature(arg0: dragonBones.Armature | null): void;
-        replaceDisplayData(arg0: any, arg1: number): void;
-        containsPoint(arg0: number, arg1: number): boolean;
-        setVisible(arg0: boolean): void;
+        setChildArmature(value: dragonBones.Armature | null): void;
+        replaceDisplayData(value: any, index: number): void;
+        containsPoint(x: number, y: number): boolean;
+        setVisible(value: boolean): void;
         readonly globalTransformMatrix: any;
         displayIndex: number;
         getDisplay(...args: any[]): any;
-        setDisplay(arg0: dragonBones.KiteArmatureDisplay | null, arg1: number): void;
+        setDisplay(display: dragonBones.KiteArmatureDisplay | null, type: number): void;
     }
     class SlotData extends dragonBones.BaseObject {
         protected constructor();
         name: string;
         parent: dragonBones.BoneData | null;
-        setUserData(arg0: dragonBones.UserData | null): void;
-        setColor(arg0: any): void;
+        setUserData(value: dragonBones.UserData | null): void;
+        setColor(color: any): void;
         getUserData(): dragonBones.UserData | null;
         getColor(): any;
-        setBlendMode(arg0: number): void;
+        setBlendMode(value: number): void;
         getBlendMode(): number;
-        setParent(arg0: dragonBones.BoneData | null): void;
+        setParent(value: dragonBones.BoneData | null): void;
         getParent(): dragonBones.BoneData | null;
         static createColor(): any;
         static getDefaultColor(): any;
@@ -725,16 +754,16 @@ declare namespace dragonBones {
         protected constructor();
         name: string;
         createTexture(): dragonBones.TextureData | null;
-        getTexture(arg0: string): dragonBones.TextureData | null;
-        addTexture(arg0: dragonBones.TextureData | null): void;
+        getTexture(name: string): dragonBones.TextureData | null;
+        addTexture(value: dragonBones.TextureData | null): void;
     }
     class TextureData extends dragonBones.BaseObject {
         protected constructor();
         getParent(): dragonBones.TextureAtlasData | null;
-        setFrame(arg0: any): void;
+        setFrame(value: any): void;
         getRegion(): any;
         getFrame(): any;
-        setParent(arg0: dragonBones.TextureAtlasData | null): void;
+        setParent(value: dragonBones.TextureAtlasData | null): void;
         static createRectangle(): any;
     }
     class Transform {
@@ -758,24 +787,24 @@ declare namespace dragonBones {
     }
     class UserData extends dragonBones.BaseObject {
         protected constructor();
-        getFloat(arg0: number): number;
+        getFloat(index: number): number;
         getFloats(): any;
-        getString(arg0: number): string;
+        getString(index: number): string;
         getInts(): any;
-        getInt(arg0: number): number;
-        addInt(arg0: number): void;
+        getInt(index: number): number;
+        addInt(value: number): void;
         getStrings(): string[];
-        addFloat(arg0: number): void;
-        addString(arg0: string): void;
+        addFloat(value: number): void;
+        addString(value: string): void;
     }
     class WorldClock {
         protected constructor();
         render(): void;
         clear(): void;
-        contains(arg0: any): boolean;
+        contains(value: any): boolean;
         getClock(): dragonBones.WorldClock | null;
-        advanceTime(arg0: number): void;
-        setClock(arg0: dragonBones.WorldClock | null): void;
+        advanceTime(passedTime: number): void;
+        setClock(value: dragonBones.WorldClock | null): void;
         static getStaticClock(): dragonBones.WorldClock | null;
     }
 }
@@ -783,46 +812,46 @@ declare namespace dragonBones {
 declare namespace gfx {
     class Device {
         protected constructor();
-        setBlendFuncSep(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setBlendFuncSep(src: number, dst: number, srcAlpha: number, dstAlpha: number): void;
         enableBlend(): void;
-        setPrimitiveType(arg0: number): void;
-        setBlendEqSep(arg0: number, arg1: number): void;
-        setIndexBuffer(arg0: gfx.IndexBuffer | null): void;
-        setProgram(arg0: gfx.Program | null): void;
-        setFrameBuffer(arg0: gfx.FrameBuffer | null): void;
-        setStencilFunc(arg0: number, arg1: number, arg2: number): void;
+        setPrimitiveType(type: number): void;
+        setBlendEqSep(eq: number, alphaEq: number): void;
+        setIndexBuffer(buffer: gfx.IndexBuffer | null): void;
+        setProgram(program: gfx.Program | null): void;
+        setFrameBuffer(frameBuffer: gfx.FrameBuffer | null): void;
+        setStencilFunc(func: number, ref: number, mask: number): void;
         setBlendColor(arg0: number): void;
         setBlendColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setScissor(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setVertexBuffer(arg0: number, arg1: gfx.VertexBuffer | null, arg2?: number): void;
+        setScissor(x: number, y: number, width: number, height: number): void;
+        setVertexBuffer(stream: number, buffer: gfx.VertexBuffer | null, start?: number): void;
         enableDepthWrite(): void;
         getCapacity(): void;
-        setStencilOpBack(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setViewport(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        draw(arg0: number, arg1: number): void;
-        setDepthFunc(arg0: number): void;
+        setStencilOpBack(failOp: number, zFailOp: number, zPassOp: number, writeMask: number): void;
+        setViewport(x: number, y: number, width: number, height: number): void;
+        draw(base: number, count: number): void;
+        setDepthFunc(func: number): void;
         enableDepthTest(): void;
         resetDrawCalls(): void;
         getDrawCalls(): number;
-        setBlendEquation(arg0: number): void;
-        setStencilFuncFront(arg0: number, arg1: number, arg2: number): void;
-        setStencilOpFront(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setStencilFuncBack(arg0: number, arg1: number, arg2: number): void;
-        setBlendFunc(arg0: number, arg1: number): void;
-        setCullMode(arg0: number): void;
-        setStencilOp(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setBlendEquation(eq: number): void;
+        setStencilFuncFront(func: number, ref: number, mask: number): void;
+        setStencilOpFront(failOp: number, zFailOp: number, zPassOp: number, writeMask: number): void;
+        setStencilFuncBack(func: number, ref: number, mask: number): void;
+        setBlendFunc(src: number, dst: number): void;
+        setCullMode(mode: number): void;
+        setStencilOp(failOp: number, zFailOp: number, zPassOp: number, writeMask: number): void;
         enableStencilTest(): void;
         static destroy(): void;
         static getInstance(): gfx.Device | null;
-        clear(arg0: any): void;
-        setUniform(arg0: string, arg1: any): void;
+        clear(options: any): void;
+        setUniform(name: string, value: any): void;
     }
     class FrameBuffer extends gfx.GraphicsHandle {
         constructor();
         getHeight(): number;
         getWidth(): number;
         destroy(): void;
-        init(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: any): boolean;
+        init(device: gfx.Device | null, width: number, height: number, attachments: any): boolean;
     }
     class GraphicsHandle {
         constructor();
@@ -831,33 +860,34 @@ declare namespace gfx {
     class IndexBuffer extends gfx.GraphicsHandle {
         constructor();
         getUsage(): number;
-        setFormat(arg0: number): void;
-        setCount(arg0: number): void;
+        setFormat(format: number): void;
+        setCount(count: number): void;
         destroy(): void;
-        setUsage(arg0: number): void;
+        setUsage(usage: number): void;
         getCount(): number;
-        setBytesPerIndex(arg0: number): void;
+        setBytesPerIndex(bytes: number): void;
         getBytes(): number;
-        init(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: any, arg4: number): any;
-        update(arg0: number, arg1: any): void;
+        init(device: gfx.Device | null, format: number, usage: number, data: any, count: number): any;
+        update(byteOffset: number, data: any): void;
         _format: number;
         _usage: number;
         _bytesPerIndex: number;
         readonly _bytes: number;
         _numIndices: number;
-        self(...args: any[]): number;
+        /** A number that is the same for the same native buffer. */
+        self(...ignored: unknown[]): number;
     }
     class Program extends gfx.GraphicsHandle {
         constructor();
         getID(): number;
-        init(arg0: gfx.Device | null, arg1: string, arg2: string): boolean;
+        init(device: gfx.Device | null, vertSource: string, fragSource: string): boolean;
         link(): void;
     }
     class RenderBuffer extends gfx.RenderTarget {
         constructor();
-        init(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: number): boolean;
-        update(arg0: number, arg1: number): boolean;
-        static create(arg0: gfx.Device | null, arg1: number, arg2: number, arg3: number): gfx.RenderBuffer | null;
+        init(device: gfx.Device | null, format: number, width: number, height: number): boolean;
+        update(width: number, height: number): boolean;
+        static create(device: gfx.Device | null, format: number, width: number, height: number): gfx.RenderBuffer | null;
     }
     class RenderTarget extends gfx.GraphicsHandle {
         protected constructor();
@@ -865,69 +895,96 @@ declare namespace gfx {
     class Texture extends gfx.RenderTarget {
         protected constructor();
         getWidth(): number;
-        setAlphaAtlas(arg0: boolean): void;
+        setAlphaAtlas(value: boolean): void;
         getHeight(): number;
         isAlphaAtlas(): boolean;
         getTarget(): number;
     }
     class Texture2D extends gfx.Texture {
         constructor();
-        updateImage(arg0: any): void;
-        init(arg0: gfx.Device | null, arg1: any): boolean;
-        updateSubImageNative(arg0: any): void;
-        updateNative(arg0: any): void;
+        updateImage(option: any): void;
+        init(device: gfx.Device | null, options: any): boolean;
+        updateSubImageNative(option: any): void;
+        updateNative(options: any): void;
     }
     class VertexBuffer extends gfx.GraphicsHandle {
         constructor();
         getUsage(): number;
-        setCount(arg0: number): void;
+        setCount(count: number): void;
         destroy(): void;
-        setUsage(arg0: number): void;
+        setUsage(usage: number): void;
         getCount(): number;
         getBytes(): number;
-        init(arg0: gfx.Device | null, arg1: gfx.VertexFormatNative | null, arg2: number, arg3: any, arg4: number): any;
-        update(arg0: number, arg1: any): void;
+        init(device: gfx.Device | null, format: gfx.VertexFormatNative | null, usage: number, data: any, count: number): any;
+        update(byteOffset: number, data: any): void;
         _format: gfx.VertexFormatNative | null;
         _usage: number;
         readonly _bytes: number;
         _numVertices: number;
-        self(...args: any[]): number;
+        /** A number that is the same for the same native buffer. */
+        self(...ignored: unknown[]): number;
     }
     class VertexFormatNative {
-        constructor(arg0: any[]);
+        constructor(elements: any[]);
     }
 }
 /** The runtime's own services: images, input box, audio, files, networking, the device. */
 declare namespace jsb {
-    let __isLittleEndian__: boolean;
+    /** Whether the device stores numbers little end first. */
+    const __isLittleEndian__: boolean;
     /** Puts the text on the pasteboard. */
     function copyTextToClipboard(text: string): void;
-    function disableBatchGLCommandsToNative(...args: any[]): any;
-    function dumpNativePtrToSeObjectMap(...args: any[]): any;
+    function disableBatchGLCommandsToNative(): void;
+    function dumpNativePtrToSeObjectMap(): void;
     /** Collects garbage now. */
     function garbageCollect(): void;
     /** Hides the text input box. */
     function hideInputBox(): void;
-    function loadFont(...args: any[]): any;
-    /** Decodes an image file off the main thread and calls back with its pixels and size (or null). */
-    function loadImage(path: string, callback: (info: any) => void): void;
+    /** Registers the font file named in `source` ("url('fonts/x.ttf')") under the family; gives the family name to use, or null. */
+    function loadFont(family: string, source?: string): string | null;
+    /** Decodes an image (a file of the game, a base64 data URL or an HTTP(S) address) off the main thread and calls back once on the main thread with its texture and size; a file that does not decode calls back with no argument, a failed download with `errorMsg`. A file that does not exist is refused at once: an error line and no callback. */
+    function loadImage(path: string, callback: (image?: jsb.DecodedImage | jsb.ImageError) => void): void;
     /** The game's handler of uncaught exceptions. */
     function onError(handler: (location: string, message: string, stack: string) => void): void;
-    function openDebugView(...args: any[]): any;
+    function openDebugView(): void;
     /** Has the system open the URL. */
     function openURL(url: string): void;
     /** Writes RGBA pixels to a PNG or JPEG file. */
     function saveImageData(data: Uint8Array, width: number, height: number, path: string): boolean;
-    function setDebugViewText(...args: any[]): any;
+    function setDebugViewText(index: number, text: string): void;
     /** The frame rate the game asks for. */
     function setPreferredFramesPerSecond(fps: number): void;
-    /** Shows the text input box with the keyboard. */
-    function showInputBox(options: any): void;
-    /** Moves the text input box. */
-    function updateInputBoxRect(rect: any): void;
+    /** Shows the text input box with the keyboard; `jsb.onTextInput` hears what is typed. */
+    function showInputBox(options: { defaultValue: string; maxLength: number; multiple: boolean; confirmHold?: boolean; confirmType?: string; inputType?: string; originX?: number; originY?: number; width?: number; height?: number }): void;
+    /** Moves the text input box (the box stays above the keyboard on this platform). */
+    function updateInputBoxRect(x: number, y: number, width: number, height: number): void;
+    /** A touch: its index among the touches of the event and where it is, in points from the top left (y downwards); `pageX` and `pageY` are `clientX` and `clientY`. */
+    interface Touch { identifier: number; clientX: number; clientY: number; pageX: number; pageY: number }
+    /** What `loadImage` calls back with when the image decoded: its texture and size in pixels. */
+    interface DecodedImage { texture: gfx.Texture2D | null; width: number; height: number; errorMsg?: undefined }
+    /** What `loadImage` calls back with when a download failed or GL refused the pixels. */
+    interface ImageError { errorMsg: string; texture?: undefined; width?: undefined; height?: undefined }
+    /** Called with the touches that began (at most 10 at a time). */
+    let onTouchStart: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called with the touches that moved. */
+    let onTouchMove: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called with the touches that ended. */
+    let onTouchEnd: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called with the touches the system cancelled. */
+    let onTouchCancel: ((touches: jsb.Touch[]) => void) | undefined;
+    /** Called when the view changes size, with its new width and height. */
+    let onResize: ((size: { width: number; height: number }) => void) | undefined;
+    /** Called when the device turns. */
+    let onOrientationChanged: ((event: { rotation: number }) => void) | undefined;
+    /** Called when the application goes to the background. */
+    let onPause: (() => void) | undefined;
+    /** Called when the application comes back. */
+    let onResume: (() => void) | undefined;
+    /** Called by the text input box: the text changed ("input"), the confirm button was tapped ("confirm") or entry finished ("complete"), with the box's current text. */
+    let onTextInput: ((type: "input" | "confirm" | "complete", text: string) => void) | undefined;
     class AssetsManager {
-        constructor(...args: any[]);
-        static create(arg0: string, arg1: string): jsb.AssetsManager | null;
+        constructor(manifestUrl: string, storagePath: string, versionCompareHandle?: (versionA: string, versionB: string) => number);
+        static create(manifestUrl: string, storagePath: string): jsb.AssetsManager | null;
         checkUpdate(): void;
         update(): void;
         prepareUpdate(): void;
@@ -935,12 +992,12 @@ declare namespace jsb {
         cancelUpdate(): void;
         loadLocalManifest(arg0: string): boolean;
         loadLocalManifest(arg0: jsb.Manifest | null, arg1: string): boolean;
-        loadRemoteManifest(arg0: jsb.Manifest | null): boolean;
+        loadRemoteManifest(remoteManifest: jsb.Manifest | null): boolean;
         getLocalManifest(): jsb.Manifest | null;
         getRemoteManifest(): jsb.Manifest | null;
         getState(): number;
         getStoragePath(): string;
-        setMaxConcurrentTask(arg0: number): void;
+        setMaxConcurrentTask(max: number): void;
         getMaxConcurrentTask(): number;
         isResuming(): boolean;
         getTotalBytes(): number;
@@ -955,34 +1012,40 @@ declare namespace jsb {
     class AudioEngine {
         protected constructor();
         static lazyInit(): boolean;
-        static setCurrentTime(arg0: number, arg1: number): boolean;
-        static getVolume(arg0: number): number;
-        static uncache(arg0: string): void;
+        static setCurrentTime(audioId: number, seconds: number): boolean;
+        static getVolume(audioId: number): number;
+        static uncache(filePath: string): void;
         static resumeAll(): void;
         static stopAll(): void;
-        static pause(arg0: number): void;
+        /** Pauses the sound of the id. */
+        static pause(audioId: number): void;
         static end(): void;
         static getMaxAudioInstance(): number;
         static isEnabled(): boolean;
-        static getDurationFromFile(arg0: string): number;
-        static getCurrentTime(arg0: number): number;
-        static setMaxAudioInstance(arg0: number): boolean;
-        static isLoop(arg0: number): boolean;
+        static getDurationFromFile(filePath: string): number;
+        static getCurrentTime(audioId: number): number;
+        static setMaxAudioInstance(maxInstances: number): boolean;
+        static isLoop(audioId: number): boolean;
         static pauseAll(): void;
         static uncacheAll(): void;
-        static setVolume(arg0: number, arg1: number): void;
-        static preload(arg0: string): void;
-        static preload(arg0: string, arg1: any): void;
-        static setEnabled(arg0: boolean): void;
-        static play2d(arg0: string, arg1?: boolean, arg2?: number, arg3?: jsb.AudioProfile | null): number;
-        static getState(arg0: number): number;
-        static resume(arg0: number): void;
-        static stop(arg0: number): void;
-        static getDuration(arg0: number): number;
-        static setLoop(arg0: number, arg1: boolean): void;
+        /** The volume of the sound of the id, 0 to 1. */
+        static setVolume(audioId: number, volume: number): void;
+        /** Decodes a file ahead, calling back when it is ready. */
+        static preload(filePath: string): void;
+        static preload(filePath: string, callback: any): void;
+        static setEnabled(enabled: boolean): void;
+        /** Plays the sound file from the start, looping or once, at a volume of 0 to 1 (clamped) and counted against an optional profile; gives the id that names the playing sound in the other calls, or -1 when the file does not exist, the engine is disabled or an instance limit refuses it. */
+        static play2d(filePath: string, loop?: boolean, volume?: number, profile?: jsb.AudioProfile | null): number;
+        static getState(audioId: number): number;
+        /** Resumes the sound of the id. */
+        static resume(audioId: number): void;
+        /** Stops the sound of the id. */
+        static stop(audioId: number): void;
+        static getDuration(audioId: number): number;
+        static setLoop(audioId: number, loop: boolean): void;
         static getDefaultProfile(): jsb.AudioProfile | null;
-        static setFinishCallback(arg0: number, arg1: any): void;
-        static getProfile(arg0: string): jsb.AudioProfile | null;
+        static setFinishCallback(audioId: number, callback: any): void;
+        static getProfile(audioIdOrName: string): jsb.AudioProfile | null;
         static getPlayingAudioCount(): number;
     }
     class AudioProfile {
@@ -993,31 +1056,31 @@ declare namespace jsb {
     }
     class CanvasGradient {
         constructor();
-        addColorStop(arg0: number, arg1: string): void;
+        addColorStop(offset: number, color: string): void;
     }
     class CanvasRenderingContext2D {
-        constructor(arg0: number, arg1: number);
+        constructor(width: number, height: number);
         restore(): void;
-        moveTo(arg0: number, arg1: number): void;
-        lineTo(arg0: number, arg1: number): void;
-        setPremultiply(arg0: boolean): void;
-        setTransform(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): void;
+        moveTo(x: number, y: number): void;
+        lineTo(x: number, y: number): void;
+        setPremultiply(premultiply: boolean): void;
+        setTransform(a: number, b: number, c: number, d: number, e: number, f: number): void;
         stroke(): void;
-        measureText(arg0: string): any;
+        measureText(text: string): any;
         fill(): void;
-        _fillImageData(arg0: any, arg1: number, arg2: number, arg3: number, arg4: number): void;
-        scale(arg0: number, arg1: number): void;
-        clearRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        transform(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): void;
-        fillText(arg0: string, arg1: number, arg2: number, arg3?: number): void;
-        strokeText(arg0: string, arg1: number, arg2: number, arg3?: number): void;
+        _fillImageData(imageData: any, imageWidth: number, imageHeight: number, offsetX: number, offsetY: number): void;
+        scale(x: number, y: number): void;
+        clearRect(x: number, y: number, width: number, height: number): void;
+        transform(a: number, b: number, c: number, d: number, e: number, f: number): void;
+        fillText(text: string, x: number, y: number, maxWidth?: number): void;
+        strokeText(text: string, x: number, y: number, maxWidth?: number): void;
         save(): void;
-        fillRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        rotate(arg0: number): void;
+        fillRect(x: number, y: number, width: number, height: number): void;
+        rotate(angle: number): void;
         beginPath(): void;
-        rect(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        translate(arg0: number, arg1: number): void;
-        createLinearGradient(arg0: number, arg1: number, arg2: number, arg3: number): jsb.CanvasGradient | null;
+        rect(x: number, y: number, width: number, height: number): void;
+        translate(x: number, y: number): void;
+        createLinearGradient(x0: number, y0: number, x1: number, y1: number): jsb.CanvasGradient | null;
         closePath(): void;
         _width: number;
         _height: number;
@@ -1030,33 +1093,35 @@ declare namespace jsb {
         fillStyle: string;
         strokeStyle: string;
         globalCompositeOperation: string;
-        _setCanvasBufferUpdatedCallback(arg0: any): void;
-        _setPremultiply(arg0: boolean): void;
+        _setCanvasBufferUpdatedCallback(callback: any): void;
+        _setPremultiply(premultiply: boolean): void;
     }
     class Device {
         protected constructor();
         static getDevicePixelRatio(): number;
-        static setAccelerometerEnabled(arg0: boolean): void;
-        static setAccelerometerInterval(arg0: number): void;
-        static vibrate(arg0: number): void;
-        static setKeepScreenOn(arg0: boolean): void;
+        static setAccelerometerEnabled(enabled: boolean): void;
+        static setAccelerometerInterval(seconds: number): void;
+        static vibrate(duration: number): void;
+        static setKeepScreenOn(keepScreenOn: boolean): void;
         static getNetworkType(): number;
         static getBatteryLevel(): number;
         static getDeviceRotation(): number;
         static getDPI(): number;
         static getSafeAreaEdge(): any;
         static getDeviceModel(): string;
-        static getDeviceMotionValue: any;
+        /** The last motion sample: acceleration x, y, z, with gravity x, y, z, rotation rate alpha, beta, gamma. */
+        static getDeviceMotionValue(): number[];
     }
     class Downloader {
-        constructor(...args: any[]);
+        constructor(hints?: { countOfMaxProcessingTasks: number; timeoutInSeconds: number; tempFileNameSuffix: string });
         setOnTaskProgress(arg0: any): void;
-        createDownloadFileTask(...args: any[]): any;
+        /** Downloads the URL into the file; the task, or null when it could not start. */
+        createDownloadFileTask(url: string, storagePath: string, identifier?: string): { identifier: string; requestURL: string; storagePath: string } | null;
         setOnTaskError(arg0: any): void;
         setOnFileTaskSuccess(arg0: any): void;
     }
     class EventAssetsManager {
-        constructor(...args: any[]);
+        constructor(eventName: string, manager: jsb.AssetsManager, code: number);
         getEventCode(): number;
         getAssetsManagerEx(): jsb.AssetsManager | null;
         getAssetId(): string;
@@ -1074,71 +1139,75 @@ declare namespace jsb {
     /** The file system of the bundle and the writable folder. */
     class FileUtils {
         protected constructor();
-        writeDataToFile(arg0: any, arg1: string): boolean;
-        fullPathForFilename(arg0: string): string;
-        getStringFromFile(arg0: string): string;
-        removeFile(arg0: string): boolean;
-        getDataFromFile(arg0: string): any;
-        isAbsolutePath(arg0: string): boolean;
-        renameFile(arg0: string, arg1: string, arg2: string): boolean;
-        renameFile(arg0: string, arg1: string): boolean;
-        normalizePath(arg0: string): string;
+        writeDataToFile(data: any, fullPath: string): boolean;
+        fullPathForFilename(filename: string): string;
+        getStringFromFile(filename: string): string;
+        removeFile(filePath: string): boolean;
+        getDataFromFile(filename: string): any;
+        isAbsolutePath(path: string): boolean;
+        renameFile(path: string, oldName: string, newName: string): boolean;
+        renameFile(path: string, oldName: string): boolean;
+        normalizePath(path: string): string;
         getDefaultResourceRootPath(): string;
-        loadFilenameLookup(arg0: string): void;
+        loadFilenameLookup(filename: string): void;
         isPopupNotify(): boolean;
-        getValueVectorFromFile(arg0: string): any[];
+        getValueVectorFromFile(filename: string): any[];
         getSearchPaths(): string[];
-        getFileDir(arg0: string): string;
-        writeToFile(arg0: any, arg1: string): boolean;
+        getFileDir(path: string): string;
+        writeToFile(map: any, fullPath: string): boolean;
         getOriginalSearchPaths(): string[];
-        listFiles(arg0: string): string[];
-        getValueMapFromFile(arg0: string): any;
-        getFileSize(arg0: string): number;
-        getValueMapFromData(arg0: string, arg1: number): any;
-        removeDirectory(arg0: string): boolean;
-        setSearchPaths(arg0: string[]): void;
-        writeStringToFile(arg0: string, arg1: string): boolean;
-        setSearchResolutionsOrder(arg0: string[]): void;
-        addSearchResolutionsOrder(arg0: string, arg1?: boolean): void;
-        addSearchPath(arg0: string, arg1?: boolean): void;
-        writeValueVectorToFile(arg0: any[], arg1: string): boolean;
-        isFileExist(arg0: string): boolean;
+        listFiles(dirPath: string): string[];
+        getValueMapFromFile(filename: string): any;
+        getFileSize(filePath: string): number;
+        getValueMapFromData(text: string, count: number): any;
+        removeDirectory(dirPath: string): boolean;
+        setSearchPaths(searchPaths: string[]): void;
+        writeStringToFile(text: string, fullPath: string): boolean;
+        setSearchResolutionsOrder(resolutions: string[]): void;
+        addSearchResolutionsOrder(order: string, front?: boolean): void;
+        addSearchPath(path: string, front?: boolean): void;
+        writeValueVectorToFile(vector: any[], fullPath: string): boolean;
+        isFileExist(filename: string): boolean;
         purgeCachedEntries(): void;
-        fullPathFromRelativeFile(arg0: string, arg1: string): string;
-        getSuitableFOpen(arg0: string): string;
-        writeValueMapToFile(arg0: any, arg1: string): boolean;
-        getFileExtension(arg0: string): string;
-        setWritablePath(arg0: string): void;
-        setPopupNotify(arg0: boolean): void;
-        isDirectoryExist(arg0: string): boolean;
-        setDefaultResourceRootPath(arg0: string): void;
+        fullPathFromRelativeFile(filename: string, relativeFile: string): string;
+        getSuitableFOpen(path: string): string;
+        writeValueMapToFile(map: any, fullPath: string): boolean;
+        getFileExtension(path: string): string;
+        setWritablePath(path: string): void;
+        setPopupNotify(notify: boolean): void;
+        isDirectoryExist(dirPath: string): boolean;
+        setDefaultResourceRootPath(path: string): void;
         getSearchResolutionsOrder(): string[];
-        createDirectory(arg0: string): boolean;
+        createDirectory(dirPath: string): boolean;
         getWritablePath(): string;
         static setDelegate(arg0: jsb.FileUtils | null): void;
         static getInstance(): jsb.FileUtils | null;
-        listFilesRecursively: any;
+        /** Appends the path of every file under the folder to the array. */
+        listFilesRecursively(directory: string, files: string[]): void;
     }
     class LabelRenderer {
         constructor();
-        setEffect(arg0: renderer.EffectVariant | null): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
         render(): void;
-        setJsComponent(arg0: object): void;
+        setJsComponent(component: object): void;
         getJsComponent(): object;
-        ctor(...args: any[]): void;
-        init(arg0: any): any;
-        static _cfgFields: any;
-        static _layoutFields: any;
+        ctor(): void;
+        init(component: any): any;
+        /** Where each field of the shared `_cfg` record lies. */
+        static _cfgFields: { [field: string]: { type: string; offset: number; size: number } };
+        /** Where each field of the shared `_layout` record lies. */
+        static _layoutFields: { [field: string]: { type: string; offset: number; size: number } };
     }
     class Manifest {
-        constructor(...args: any[]);
-        parseFile(arg0: string): void;
-        parseJSONString(arg0: string, arg1: string): void;
+        constructor(manifestUrl?: string);
+        constructor(content: string, manifestRoot: string);
+        parseFile(manifestUrl: string): void;
+        parseJSONString(content: string, manifestRoot: string): void;
         isVersionLoaded(): boolean;
         isLoaded(): boolean;
         isUpdating(): boolean;
-        setUpdating(arg0: boolean): void;
+        setUpdating(updating: boolean): void;
         getVersion(): string;
         getPackageUrl(): string;
         getManifestFileUrl(): string;
@@ -1148,73 +1217,76 @@ declare namespace jsb {
     }
     class PlistParser {
         protected constructor();
-        init(arg0: string): boolean;
-        static getInstance: any;
-        parse: any;
+        init(encoding: string): boolean;
+        static getInstance(): jsb.PlistParser;
+        /** The property list of the text, as script values. */
+        parse(text: string): unknown;
     }
     class VideoPlayer {
         constructor();
-        setFullScreenEnabled(arg0: boolean): void;
+        setFullScreenEnabled(enabled: boolean): void;
         getFrameWidth(): number;
         duration(): number;
         pause(): void;
         getFrame(): void;
-        setShowRawFrame(arg0: boolean): void;
-        onPlayEvent(arg0: number): void;
-        addEventListener(arg0: string, arg1: any): void;
-        seekTo(arg0: number): void;
+        setShowRawFrame(show: boolean): void;
+        onPlayEvent(event: number): void;
+        addEventListener(name: string, listener: any): void;
+        seekTo(seconds: number): void;
         play(): void;
         getFrameHeight(): number;
         stop(): void;
-        setURL(arg0: string): void;
+        setURL(url: string): void;
         update(): void;
-        pushFrameDataToTexture2D(arg0: gfx.Texture2D | null): void;
+        pushFrameDataToTexture2D(texture: gfx.Texture2D | null): void;
         isKeepAspectRatioEnabled(): boolean;
         getFrameChannel(): number;
         getVideoTexDataSize(): number;
-        setKeepAspectRatioEnabled(arg0: boolean): void;
+        setKeepAspectRatioEnabled(enabled: boolean): void;
         currentTime(): number;
-        setFrame(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setVisible(arg0: boolean): void;
-        destroy(...args: any[]): void;
+        setFrame(x: number, y: number, width: number, height: number): void;
+        setVisible(visible: boolean): void;
+        /** Removes the player and its view. */
+        destroy(...ignored: unknown[]): void;
     }
     class WebView {
         constructor();
         setOnShouldStartLoading(arg0: any): void;
         setOnDidFailLoading(arg0: any): void;
         canGoBack(): boolean;
-        loadHTMLString(arg0: string, arg1?: string): void;
+        loadHTMLString(html: string, baseUrl?: string): void;
         goForward(): void;
         goBack(): void;
-        setScalesPageToFit(arg0: boolean): void;
+        setScalesPageToFit(scalesPageToFit: boolean): void;
         getOnDidFailLoading(): void;
-        loadFile(arg0: string): void;
-        loadURL(arg0: string): void;
-        setBounces(arg0: boolean): void;
-        evaluateJS(arg0: string): void;
+        loadFile(fileName: string): void;
+        loadURL(url: string): void;
+        setBounces(bounces: boolean): void;
+        evaluateJS(script: string): void;
         setOnJSCallback(arg0: any): void;
-        setBackgroundTransparent(arg0: boolean): void;
+        setBackgroundTransparent(transparent: boolean): void;
         getOnJSCallback(): void;
         canGoForward(): boolean;
         getOnShouldStartLoading(): void;
         stopLoading(): void;
-        setFrame(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        setVisible(arg0: boolean): void;
+        setFrame(x: number, y: number, width: number, height: number): void;
+        setVisible(visible: boolean): void;
         reload(): void;
-        loadData(arg0: any, arg1: string, arg2: string, arg3: string): void;
-        setJavascriptInterfaceScheme(arg0: string): void;
+        loadData(data: any, mimeType: string, encoding: string, baseUrl: string): void;
+        setJavascriptInterfaceScheme(scheme: string): void;
         setOnDidFinishLoading(arg0: any): void;
         getOnDidFinishLoading(): void;
         static create(): jsb.WebView | null;
-        destroy(...args: any[]): void;
+        /** Removes the web view. */
+        destroy(...ignored: unknown[]): void;
     }
 }
 /** The shared vertex buffers and textures of Spine and DragonBones. */
 declare namespace middleware {
     class MiddlewareManager {
         constructor();
-        render(arg0: number): void;
-        update(arg0: number): void;
+        render(dt: number): void;
+        update(dt: number): void;
         static destroyInstance(): void;
         static generateModuleID(): number;
         static getInstance(): middleware.MiddlewareManager | null;
@@ -1252,41 +1324,41 @@ declare namespace middleware {
         rotatePerS: number;
         rotatePerSVar: number;
         aspectRatio: number;
-        setGravity(arg0: number, arg1: number, arg2: number): void;
-        render(arg0: number): void;
-        setSourcePos(arg0: number, arg1: number, arg2: number): void;
+        setGravity(x: number, y: number, z: number): void;
+        render(dt: number): void;
+        setSourcePos(x: number, y: number, z: number): void;
         onEnable(): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
-        setPosVar(arg0: number, arg1: number, arg2: number): void;
-        setEndColorVar(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
+        setPosVar(x: number, y: number, z: number): void;
+        setEndColorVar(r: number, g: number, b: number, a: number): void;
         getParticleCount(): number;
-        setStartColorVar(arg0: number, arg1: number, arg2: number, arg3: number): void;
-        emitParticle(arg0: any): void;
+        setStartColorVar(r: number, g: number, b: number, a: number): void;
+        emitParticle(pos: any): void;
         stop(): void;
-        update(arg0: number): void;
+        update(dt: number): void;
         active(): boolean;
-        updateUVs(arg0: number[]): void;
-        setStartColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        updateUVs(uvs: number[]): void;
+        setStartColor(r: number, g: number, b: number, a: number): void;
         reset(): void;
         onDisable(): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setEndColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        bindNodeProxy(node: renderer.NodeProxy | null): void;
+        setEndColor(r: number, g: number, b: number, a: number): void;
         setFinishedCallback(arg0: any): void;
         setStopCallback(arg0: any): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class Texture2D {
         constructor();
         getRealTextureIndex(): number;
         setTexParamCallback(arg0: any): void;
-        setPixelsHigh(arg0: number): void;
+        setPixelsHigh(height: number): void;
         getNativeTexture(): gfx.Texture2D | null;
-        setPixelsWide(arg0: number): void;
+        setPixelsWide(width: number): void;
         getPixelsHigh(): number;
         getPixelsWide(): number;
-        setRealTextureIndex(arg0: number): void;
-        setNativeTexture(arg0: gfx.Texture2D | null): void;
-        setTexParameters(arg0: any): void;
+        setRealTextureIndex(index: number): void;
+        setNativeTexture(texture: gfx.Texture2D | null): void;
+        setTexParameters(params: any): void;
     }
 }
 /** The clock of the script machine. */
@@ -1296,35 +1368,42 @@ declare namespace performance {
 }
 /** The batched 2D renderer: nodes, effects, the render flow. */
 declare namespace renderer {
-    function addStage(...args: any[]): any;
-    function stageID(...args: any[]): any;
-    function stageIDs(...args: any[]): any;
+    /** Adds a render stage of that name. */
+    function addStage(name: string): void;
+    /** The bit of the stage. */
+    function stageID(name: string): number;
+    /** The bits of the stages, together. */
+    function stageIDs(names: string[]): number;
+    /** A pass of an effect technique: its program, stage, uniform properties (a type number and a value each), defines, and render states (`_blend`, `_blendSrc`, `_cullMode`, `_depthTest`, `_stencilFuncFront`, ...). */
+    interface EffectPass { _programName: string; _stage?: string; _properties?: { [name: string]: { type: number; value: unknown } }; _defines?: { [name: string]: unknown }; [state: string]: unknown }
+    /** A technique of an effect, as `EffectNative.init` takes it. */
+    interface EffectTechnique { _passes: renderer.EffectPass[]; _name?: string; [field: string]: unknown }
     class Assembler extends renderer.AssemblerBase {
         constructor();
-        setVertexFormat(arg0: gfx.VertexFormatNative | null): void;
+        setVertexFormat(format: gfx.VertexFormatNative | null): void;
         isIgnoreOpacityFlag(): boolean;
         ignoreWorldMatrix(): void;
-        updateVerticesRange(arg0: number, arg1: number, arg2: number): void;
-        setRenderDataList(arg0: renderer.RenderDataList | null): void;
-        updateMeshIndex(arg0: number, arg1: number): void;
-        updateEffect(arg0: number, arg1: renderer.EffectBase | null): void;
-        updateIndicesRange(arg0: number, arg1: number, arg2: number): void;
+        updateVerticesRange(index: number, start: number, count: number): void;
+        setRenderDataList(list: renderer.RenderDataList | null): void;
+        updateMeshIndex(index: number, meshIndex: number): void;
+        updateEffect(index: number, effect: renderer.EffectBase | null): void;
+        updateIndicesRange(index: number, start: number, count: number): void;
         ignoreOpacityFlag(): void;
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class AssemblerBase {
         constructor();
-        disableDirty(arg0: number): void;
+        disableDirty(flag: number): void;
         reset(): void;
-        setUseModel(arg0: boolean): void;
-        isDirty(arg0: number): boolean;
-        setDirty(arg0: any): void;
-        ctor(...args: any[]): void;
+        setUseModel(useModel: boolean): void;
+        isDirty(flag: number): boolean;
+        setDirty(flags: Uint32Array): void;
+        ctor(): void;
     }
     class AssemblerSprite extends renderer.Assembler {
         constructor();
-        setLocalData(arg0: any): void;
-        ctor(...args: any[]): void;
+        setLocalData(local: Float32Array): void;
+        ctor(): void;
     }
     class Base {
         constructor();
@@ -1335,114 +1414,121 @@ declare namespace renderer {
     class Camera {
         constructor();
         getType(): number;
-        setType(arg0: number): void;
-        setColor(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setType(type: number): void;
+        setColor(r: number, g: number, b: number, a: number): void;
         getDepth(): number;
-        setDepth(arg0: number): void;
+        setDepth(depth: number): void;
         getStencil(): number;
-        setStencil(arg0: number): void;
+        setStencil(stencil: number): void;
         getCullingMask(): number;
-        setCullingMask(arg0: number): void;
+        setCullingMask(mask: number): void;
         getClearFlags(): number;
-        setClearFlags(arg0: number): void;
+        setClearFlags(flags: number): void;
         getStages(): string[];
-        setStages(arg0: string[]): void;
+        setStages(stages: string[]): void;
         getFrameBuffer(): gfx.FrameBuffer | null;
-        setFrameBuffer(arg0: gfx.FrameBuffer | null): void;
+        setFrameBuffer(frameBuffer: gfx.FrameBuffer | null): void;
         getNear(): number;
-        setNear(arg0: number): void;
+        setNear(near: number): void;
         getFar(): number;
-        setFar(arg0: number): void;
+        setFar(far: number): void;
         getFov(): number;
-        setFov(arg0: number): void;
-        setRect(arg0: number, arg1: number, arg2: number, arg3: number): void;
+        setFov(value: number): void;
+        setRect(x: number, y: number, width: number, height: number): void;
         getOrthoHeight(): number;
-        setOrthoHeight(arg0: number): void;
+        setOrthoHeight(height: number): void;
         getPriority(): number;
-        setPriority(arg0: number): void;
-        setWorldMatrix(arg0: any): void;
-        getNode: any;
-        screenToWorld: any;
-        setNode: any;
-        worldToScreen: any;
+        setPriority(priority: number): void;
+        setWorldMatrix(matrix: any): void;
+        /** The script node whose proxy the camera follows. */
+        getNode(): object | null;
+        /** Writes the world point of the screen point into `out` and gives it back. */
+        screenToWorld<T extends object>(out: T, point: { x: number; y: number; z: number }, width: number, height: number): T & { x: number; y: number; z: number };
+        setNode(node: { _proxy: renderer.NodeProxy | null }): void;
+        /** Writes the screen point of the world point into `out` and gives it back. */
+        worldToScreen<T extends object>(out: T, point: { x: number; y: number; z: number }, width: number, height: number): T & { x: number; y: number; z: number };
     }
     class Config {
-        constructor(...args: any[]);
-        static addStage: any;
+        constructor();
+        /** Adds a render stage of that name. */
+        static addStage(name: string): void;
     }
     class CustomAssembler extends renderer.AssemblerBase {
         constructor();
         clearEffect(): void;
-        updateEffect(arg0: number, arg1: renderer.EffectBase | null): any;
-        updateIABuffer(arg0: number, arg1: gfx.VertexBuffer | null, arg2: gfx.IndexBuffer | null): void;
-        ctor(...args: any[]): void;
+        updateEffect(index: number, effect: renderer.EffectBase | null): any;
+        updateIABuffer(index: number, vertexBuffer: gfx.VertexBuffer | null, indexBuffer: gfx.IndexBuffer | null): void;
+        ctor(): void;
     }
     class EffectBase {
         protected constructor();
-        getProperty(arg0: string, arg1?: number): any;
-        setStencilTest(arg0: number, arg1?: number): void;
-        getDefine(arg0: string, arg1?: number): any;
-        setCullMode(arg0: number, arg1?: number): void;
-        setBlend(arg0?: boolean, arg1?: number, arg2?: number, arg3?: number, arg4?: number, arg5?: number, arg6?: number, arg7?: number, arg8?: number): void;
-        setStencil(arg0?: number, arg1?: number, arg2?: number, arg3?: number, arg4?: number, arg5?: number, arg6?: number, arg7?: number): void;
+        getProperty(name: string, passIdx?: number): any;
+        setStencilTest(value: number, passIdx?: number): void;
+        getDefine(name: string, passIdx?: number): any;
+        setCullMode(mode: number, passIdx?: number): void;
+        setBlend(enabled?: boolean, eq?: number, src?: number, dst?: number, eqAlpha?: number, srcAlpha?: number, dstAlpha?: number, color?: number, passIdx?: number): void;
+        setStencil(func?: number, ref?: number, mask?: number, failOp?: number, zFailOp?: number, zPassOp?: number, writeMask?: number, passIdx?: number): void;
         getPasses(): any;
-        setDepth(arg0?: boolean, arg1?: boolean, arg2?: number, arg3?: number): void;
-        define(arg0: string, arg1: any, arg2?: number): void;
-        setProperty: any;
+        setDepth(test?: boolean, write?: boolean, func?: number, passIdx?: number): void;
+        define(name: string, value: any, passIdx?: number): void;
+        /** Sets a property of the passes (of one pass when `passIndex` is not -1). */
+        setProperty(name: string, value: unknown, passIndex: number, directly: boolean): void;
     }
     class EffectNative extends renderer.EffectBase {
         constructor();
         clear(): void;
-        switchTechnique(arg0: number): void;
-        copy(arg0: renderer.EffectNative | null): void;
-        init: any;
-        self: any;
+        switchTechnique(index: number): void;
+        copy(other: renderer.EffectNative | null): void;
+        /** Replaces the effect's techniques; a description that does not convert leaves the effect as it was. */
+        init(techniques: renderer.EffectTechnique[]): void;
+        /** A number that is the same for the same native effect. */
+        self(): number;
     }
     class EffectVariant extends renderer.EffectBase {
-        constructor(...args: any[]);
-        setEffect(arg0: renderer.EffectNative | null): void;
-        updateHash(arg0: number): void;
-        copy(arg0: renderer.EffectVariant | null): void;
+        constructor(effect?: renderer.EffectNative | null);
+        setEffect(effect: renderer.EffectNative | null): void;
+        updateHash(hash: number): void;
+        copy(other: renderer.EffectVariant | null): void;
         getEffect(): renderer.EffectNative | null;
     }
     class ForwardRenderer extends renderer.Base {
         constructor();
-        init(arg0: gfx.Device | null, arg1: any[], arg2: gfx.Texture2D | null, arg3: number, arg4: number): boolean;
+        init(device: gfx.Device | null, programs: any[], defaultTexture: gfx.Texture2D | null, width: number, height: number): boolean;
         init(...args: any[]): any;
-        render(arg0: renderer.Scene | null, arg1?: number): void;
-        renderCamera(arg0: renderer.Camera | null, arg1: renderer.Scene | null): void;
+        render(scene: renderer.Scene | null, deltaTime?: number): void;
+        renderCamera(camera: renderer.Camera | null, scene: renderer.Scene | null): void;
     }
     class Light {
         constructor();
         getType(): number;
-        setType(arg0: number): void;
+        setType(type: number): void;
         getColor(): any;
-        setColor(arg0: number, arg1: number, arg2: number): void;
+        setColor(r: number, g: number, b: number): void;
         getIntensity(): number;
-        setIntensity(arg0: number): void;
+        setIntensity(intensity: number): void;
         getRange(): number;
-        setRange(arg0: number): void;
+        setRange(range: number): void;
         getSpotAngle(): number;
-        setSpotAngle(arg0: number): void;
+        setSpotAngle(angle: number): void;
         getSpotExp(): number;
-        setSpotExp(arg0: number): void;
+        setSpotExp(exponent: number): void;
         getShadowType(): number;
-        setShadowType(arg0: number): void;
+        setShadowType(type: number): void;
         getShadowResolution(): number;
-        setShadowResolution(arg0: number): void;
+        setShadowResolution(resolution: number): void;
         getShadowBias(): number;
-        setShadowBias(arg0: number): void;
+        setShadowBias(bias: number): void;
         getShadowDarkness(): number;
-        setShadowDarkness(arg0: number): void;
+        setShadowDarkness(darkness: number): void;
         getShadowMinDepth(): number;
-        setShadowMinDepth(arg0: number): void;
+        setShadowMinDepth(depth: number): void;
         getShadowMaxDepth(): number;
-        setShadowMaxDepth(arg0: number): void;
+        setShadowMaxDepth(depth: number): void;
         getShadowDepthScale(): number;
-        setShadowDepthScale(arg0: number): void;
+        setShadowDepthScale(scale: number): void;
         getFrustumEdgeFalloff(): number;
-        setFrustumEdgeFalloff(arg0: number): void;
-        setShadowFrustumSize(arg0: number): void;
+        setFrustumEdgeFalloff(falloff: number): void;
+        setShadowFrustumSize(size: number): void;
         getPositionUniform(): any;
         getDirectionUniform(): any;
         getColorUniform(): any;
@@ -1451,189 +1537,192 @@ declare namespace renderer {
         getViewPorjMatrix(): any;
         getWorldMatrix(): any;
         getShadowMap(): gfx.Texture2D | null;
-        setWorldMatrix(arg0: any): void;
-        update(arg0: gfx.Device | null): void;
-        extractView: any;
-        setNode: any;
+        setWorldMatrix(world: any): void;
+        update(device: gfx.Device | null): void;
+        extractView(view: renderer.View, stages: string[]): void;
+        setNode(node: { _proxy: renderer.NodeProxy | null }): void;
     }
     class MaskAssembler extends renderer.SimpleSprite2D {
         constructor();
-        setMaskInverted(arg0: boolean): void;
-        setImageStencil(arg0: boolean): void;
-        setClearSubHandle(arg0: renderer.Assembler | null): void;
+        setMaskInverted(inverted: boolean): void;
+        setImageStencil(useImage: boolean): void;
+        setClearSubHandle(clearHandle: renderer.Assembler | null): void;
         getMaskInverted(): boolean;
-        setRenderSubHandle(arg0: renderer.Assembler | null): void;
-        ctor(...args: any[]): void;
+        setRenderSubHandle(assembler: renderer.Assembler | null): void;
+        ctor(): void;
     }
     class MemPool {
         constructor();
-        removeCommonData(arg0: number): any;
-        updateCommonData(arg0: number, arg1: any, arg2: any): any;
+        removeCommonData(unitID: number): any;
+        updateCommonData(unitId: number, unitInfo: Uint16Array, slotInfo: Uint16Array): any;
     }
     class MeshAssembler extends renderer.CustomAssembler {
         constructor();
-        setNode(arg0: renderer.NodeProxy | null): void;
-        updateIAData(arg0: number, arg1: gfx.VertexFormatNative | null, arg2: any, arg3: any): any;
-        ctor(...args: any[]): void;
+        setNode(node: renderer.NodeProxy | null): void;
+        updateIAData(arg0: number, arg1: gfx.VertexFormatNative | null, arg2: Float32Array, arg3: Uint16Array): any;
+        ctor(): void;
     }
     class NodeMemPool extends renderer.MemPool {
         constructor();
-        removeNodeData(arg0: number): any;
-        updateNodeData(arg0: number, arg1: any, arg2: any, arg3: any, arg4: any, arg5: any, arg6: any, arg7: any, arg8: any, arg9: any, arg10: any, arg11: any): any;
+        removeNodeData(unitId: number): any;
+        updateNodeData(unitId: number, dirty: Uint32Array, trs: Float32Array, localMat: Float32Array, worldMat: Float32Array, parent: Uint32Array, zOrder: Int32Array, cullingMask: Int32Array | Uint32Array, opacity: Uint8Array | Uint8ClampedArray, is3D: Uint8Array | Uint8ClampedArray, nodePtr: Uint32Array | Float64Array, skew: Float32Array): any;
     }
     class NodeProxy {
-        constructor(...args: any[]);
+        constructor(unitId: number, index: number, id: string, name: string);
         disableVisit(): void;
         switchTraverseToRender(): void;
         notifyUpdateParent(): void;
         destroyImmediately(): void;
         isValid(): boolean;
-        enableVisit(arg0: boolean): void;
+        enableVisit(flag: boolean): void;
         getLocalMatrix(): any;
-        setName(arg0: string): void;
+        setName(name: string): void;
         clearAssembler(): void;
         switchTraverseToVisit(): void;
-        setAssembler(arg0: renderer.AssemblerBase | null): void;
+        setAssembler(assembler: renderer.AssemblerBase | null): void;
     }
     class Particle3DAssembler extends renderer.Assembler {
         constructor();
-        setTrailSpace(arg0: number): void;
-        setTrailVertexFormat(arg0: gfx.VertexFormatNative | null): void;
-        setParticleSpace(arg0: number): void;
-        setTrailModuleEnable(arg0: boolean): void;
-        ctor(...args: any[]): void;
+        setTrailSpace(space: number): void;
+        setTrailVertexFormat(format: gfx.VertexFormatNative | null): void;
+        setParticleSpace(space: number): void;
+        setTrailModuleEnable(enable: boolean): void;
+        ctor(): void;
     }
     class ProgramLib {
-        constructor(...args: any[]);
-        define(arg0: string, arg1: string, arg2: string, arg3: any[]): void;
+        constructor(device: gfx.Device | null, templates: { name: string; vert: string; frag: string }[]);
+        define(name: string, vert: string, frag: string, defines: any[]): void;
     }
     class RenderDataList {
         constructor();
-        updateMesh(arg0: number, arg1: any, arg2: any): void;
+        updateMesh(index: number, vertices: Float32Array, indices: Uint16Array): void;
         clear(): void;
     }
     class RenderFlow {
-        constructor(...args: any[]);
-        render(arg0: renderer.NodeProxy | null, arg1: number, arg2?: renderer.Camera | null): any;
+        constructor(device: gfx.Device | null, scene: renderer.Scene, forward: renderer.ForwardRenderer);
+        render(rootProxy: renderer.NodeProxy | null, deltaTime: number, camera?: renderer.Camera | null): any;
     }
     class Scene {
         constructor();
-        addCamera(arg0: renderer.Camera | null): void;
-        removeCamera(arg0: renderer.Camera | null): void;
+        addCamera(camera: renderer.Camera | null): void;
+        removeCamera(camera: renderer.Camera | null): void;
         getCameraCount(): number;
-        getCamera(arg0: number): renderer.Camera | null;
+        getCamera(index: number): renderer.Camera | null;
         getCameras(): any;
         sortCameras(): void;
-        setDebugCamera(arg0: renderer.Camera | null): void;
-        addLight(arg0: renderer.Light | null): void;
-        removeLight(arg0: renderer.Light | null): void;
+        setDebugCamera(camera: renderer.Camera | null): void;
+        addLight(light: renderer.Light | null): void;
+        removeLight(light: renderer.Light | null): void;
         getLightCount(): number;
-        getLight(arg0: number): renderer.Light | null;
+        getLight(index: number): renderer.Light | null;
         getLights(): any;
-        addView(arg0: renderer.View | null): void;
-        removeView(arg0: renderer.View | null): void;
+        addView(view: renderer.View | null): void;
+        removeView(view: renderer.View | null): void;
         reset(): void;
     }
     class SimpleSprite2D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class SimpleSprite3D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class SlicedSprite2D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class SlicedSprite3D extends renderer.AssemblerSprite {
         constructor();
-        ctor(...args: any[]): void;
+        ctor(): void;
     }
     class TiledMapAssembler extends renderer.Assembler {
         constructor();
-        updateNodes(arg0: number, arg1: string[]): void;
-        clearNodes(arg0: number): void;
-        ctor(...args: any[]): void;
+        updateNodes(index: number, ids: string[]): void;
+        clearNodes(index: number): void;
+        ctor(): void;
     }
     class View {
         constructor();
-        getForward: any;
-        getPosition: any;
+        getForward<T extends object>(out: T): T & { x: number; y: number; z: number };
+        getPosition<T extends object>(out: T): T & { x: number; y: number; z: number };
     }
 }
 /** Spine skeletons: data, animation and their rendering. */
 declare namespace spine {
-    function disposeSkeletonData(...args: any[]): any;
-    function initSkeletonData(...args: any[]): any;
-    function initSkeletonRenderer(...args: any[]): any;
-    function retainSkeletonData(...args: any[]): any;
+    /** Counts the data under the uuid once less. */
+    function disposeSkeletonData(uuid: string): void;
+    /** Loads skeleton data (JSON text, or the path of a binary .skel file) with its atlas and page textures, and keeps it under the uuid; the data kept under the uuid already when there is one, undefined when none loaded. */
+    function initSkeletonData(uuid: string, skeleton: string, atlasText: string, textures: { [page: string]: middleware.Texture2D }, scale: number): spine.SkeletonData | undefined;
+    /** Gives the renderer the data kept under the uuid. */
+    function initSkeletonRenderer(renderer: spine.SkeletonRenderer, uuid: string): void;
+    /** The data kept under the uuid, counted once more. */
+    function retainSkeletonData(uuid: string): spine.SkeletonData | undefined;
     class Animation {
         protected constructor();
         getTimelines(): any;
-        hasTimeline(arg0: number): boolean;
-        getName(): any;
+        hasTimeline(propertyId: number): boolean;
+        getName(): string;
         getDuration(): number;
-        setDuration(arg0: number): void;
+        setDuration(value: number): void;
     }
     class AnimationState {
         protected constructor();
         getData(): spine.AnimationStateData | null;
-        addAnimation(arg0: number, arg1: spine.Animation | null, arg2: boolean, arg3: number): any;
-        addAnimation(arg0: number, arg1: any, arg2: boolean, arg3: number): any;
-        setEmptyAnimations(arg0: number): void;
-        getCurrent(arg0: number): spine.TrackEntry | null;
+        addAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean, delay: number): any;
+        addAnimation(trackIndex: number, name: string, loop: boolean, delay: number): any;
+        setEmptyAnimations(mixDuration: number): void;
+        getCurrent(trackIndex: number): spine.TrackEntry | null;
         enableQueue(): void;
         clearTracks(): void;
-        update(arg0: number): void;
+        update(deltaTime: number): void;
         disableQueue(): void;
-        setEmptyAnimation(arg0: number, arg1: number): spine.TrackEntry | null;
-        setTimeScale(arg0: number): void;
+        setEmptyAnimation(trackIndex: number, mixDuration: number): spine.TrackEntry | null;
+        setTimeScale(scale: number): void;
         getTracks(): any;
-        clearTrack(arg0: number): void;
-        setAnimation(arg0: number, arg1: spine.Animation | null, arg2: boolean): any;
-        setAnimation(arg0: number, arg1: any, arg2: boolean): any;
-        addEmptyAnimation(arg0: number, arg1: number, arg2: number): spine.TrackEntry | null;
+        clearTrack(trackIndex: number): void;
+        setAnimation(trackIndex: number, name: spine.Animation | null, loop: boolean): any;
+        setAnimation(trackIndex: number, name: string, loop: boolean): any;
+        addEmptyAnimation(trackIndex: number, mixDuration: number, delay: number): spine.TrackEntry | null;
         getTimeScale(): number;
     }
     class AnimationStateData {
         protected constructor();
-        getMix(arg0: spine.Animation | null, arg1: spine.Animation | null): number;
+        getMix(from: spine.Animation | null, to: spine.Animation | null): number;
         getDefaultMix(): number;
-        setMix(arg0: spine.Animation | null, arg1: spine.Animation | null, arg2: number): any;
-        setMix(arg0: any, arg1: any, arg2: number): void;
-        setDefaultMix(arg0: number): void;
+        setMix(fromAnimation: spine.Animation | null, toAnimation: spine.Animation | null, duration: number): any;
+        setMix(fromAnimation: string, toAnimation: string, duration: number): void;
+        setDefaultMix(value: number): void;
         getSkeletonData(): spine.SkeletonData | null;
     }
     class AttachUtilBase {
         protected constructor();
-        associateAttachedNode(arg0: spine.Skeleton | null, arg1: renderer.NodeProxy | null): void;
+        associateAttachedNode(skeleton: spine.Skeleton | null, proxy: renderer.NodeProxy | null): void;
     }
     class Attachment {
         protected constructor();
         getRefCount(): number;
         reference(): void;
-        getName(): any;
+        getName(): string;
         dereference(): void;
         copy(): spine.Attachment | null;
     }
     class AttachmentTimeline extends spine.Timeline {
         protected constructor();
-        getAttachmentNames(): any;
-        setSlotIndex(arg0: number): void;
+        getAttachmentNames(): string[];
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
-        setFrame(arg0: number, arg1: number, arg2: any): any;
+        setFrame(arg0: number, arg1: number, arg2: string): any;
         getSlotIndex(): number;
         getFrameCount(): number;
         getFrames(): any;
     }
     class Bone {
         protected constructor();
-        setD(arg0: number): void;
-        setAppliedRotation(arg0: number): void;
-        setAScaleY(arg0: number): void;
-        setAScaleX(arg0: number): void;
+        setD(v: number): void;
+        setAppliedRotation(v: number): void;
+        setAScaleY(v: number): void;
+        setAScaleX(v: number): void;
         getB(): number;
         getC(): number;
         getD(): number;
@@ -1641,8 +1730,8 @@ declare namespace spine {
         getX(): number;
         getY(): number;
         getChildren(): any;
-        setWorldX(arg0: number): void;
-        setAppliedValid(arg0: boolean): void;
+        setWorldX(v: number): void;
+        setAppliedValid(v: boolean): void;
         getRotation(): number;
         getAShearX(): number;
         getAShearY(): number;
@@ -1655,33 +1744,33 @@ declare namespace spine {
         getWorldToLocalRotationY(): number;
         getAScaleX(): number;
         getA(): number;
-        setRotation(arg0: number): void;
+        setRotation(v: number): void;
         getAX(): number;
         getData(): any;
-        setShearX(arg0: number): void;
-        setShearY(arg0: number): void;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
-        setA(arg0: number): void;
-        setB(arg0: number): void;
+        setShearX(v: number): void;
+        setShearY(v: number): void;
+        setScaleY(v: number): void;
+        setScaleX(v: number): void;
+        setA(v: number): void;
+        setB(v: number): void;
         getAScaleY(): number;
         getWorldScaleX(): number;
         getWorldRotationX(): number;
         getShearX(): number;
         update(): void;
         getShearY(): number;
-        setAShearX(arg0: number): void;
-        setAShearY(arg0: number): void;
-        setActive(arg0: boolean): void;
-        setC(arg0: number): void;
-        setWorldY(arg0: number): void;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setAX(arg0: number): void;
-        setAY(arg0: number): void;
+        setAShearX(v: number): void;
+        setAShearY(v: number): void;
+        setActive(value: boolean): void;
+        setC(v: number): void;
+        setWorldY(v: number): void;
+        setX(v: number): void;
+        setY(v: number): void;
+        setAX(v: number): void;
+        setAY(v: number): void;
         isActive(): boolean;
         getAY(): number;
-        rotateWorld(arg0: number): void;
+        rotateWorld(degrees: number): void;
         getParent(): spine.Bone | null;
         getAppliedRotation(): number;
         updateWorldTransform(): void;
@@ -1690,7 +1779,7 @@ declare namespace spine {
         getWorldX(): number;
         getSkeleton(): any;
         static isYDown(): boolean;
-        static setYDown(arg0: boolean): void;
+        static setYDown(value: boolean): void;
     }
     class BoneData {
         protected constructor();
@@ -1702,35 +1791,33 @@ declare namespace spine {
         getScaleY(): number;
         getScaleX(): number;
         getLength(): number;
-        getName(): any;
-        setLength(arg0: number): void;
-        setRotation(arg0: number): void;
-        setShearX(arg0: number): void;
-        setShearY(arg0: number): void;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
+        getName(): string;
+        setLength(value: number): void;
+        setRotation(value: number): void;
+        setShearX(value: number): void;
+        setShearY(value: number): void;
+        setScaleY(value: number): void;
+        setScaleX(value: number): void;
         getShearX(): number;
         getShearY(): number;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setSkinRequired(arg0: boolean): void;
+        setX(value: number): void;
+        setY(value: number): void;
+        setSkinRequired(value: boolean): void;
         getParent(): spine.BoneData | null;
         getTransformMode(): number;
-        setTransformMode(arg0: number): void;
+        setTransformMode(value: number): void;
     }
     class BoundingBoxAttachment extends spine.VertexAttachment {
         protected constructor();
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
     }
     class CacheModeAttachUtil extends spine.AttachUtilBase {
         constructor();
     }
     class ClippingAttachment extends spine.VertexAttachment {
         protected constructor();
-        setEndSlot(arg0: spine.SlotData | null): void;
+        setEndSlot(value: spine.SlotData | null): void;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
         getEndSlot(): spine.SlotData | null;
     }
     class Color {
@@ -1743,18 +1830,17 @@ declare namespace spine {
     }
     class ColorTimeline extends spine.CurveTimeline {
         protected constructor();
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): any;
         getSlotIndex(): number;
         getFrames(): any;
     }
     class ConstraintData {
         protected constructor();
-        setOrder(arg0: number): void;
-        getName(): any;
-        setSkinRequired(arg0: boolean): void;
+        setOrder(value: number): void;
+        getName(): string;
+        setSkinRequired(value: boolean): void;
         getOrder(): number;
         isSkinRequired(): boolean;
     }
@@ -1762,7 +1848,6 @@ declare namespace spine {
         protected constructor();
         setCurve(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number): any;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setLinear(arg0: number): any;
         getFrameCount(): number;
         setStepped(arg0: number): any;
@@ -1771,18 +1856,16 @@ declare namespace spine {
     }
     class DeformTimeline extends spine.CurveTimeline {
         protected constructor();
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         getSlotIndex(): number;
         getAttachment(): spine.VertexAttachment | null;
-        setAttachment(arg0: spine.VertexAttachment | null): void;
+        setAttachment(slotName: spine.VertexAttachment | null): void;
         getFrames(): any;
     }
     class DrawOrderTimeline extends spine.Timeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         getFrameCount(): number;
         getFrames(): any;
     }
@@ -1790,38 +1873,37 @@ declare namespace spine {
         protected constructor();
         getFloatValue(): number;
         getIntValue(): number;
-        getStringValue(): any;
+        getStringValue(): string;
         getTime(): number;
         getBalance(): number;
-        setFloatValue(arg0: number): void;
-        setIntValue(arg0: number): void;
+        setFloatValue(value: number): void;
+        setIntValue(value: number): void;
         getVolume(): number;
-        setBalance(arg0: number): void;
+        setBalance(value: number): void;
         getData(): any;
-        setStringValue(arg0: any): void;
-        setVolume(arg0: number): void;
+        setStringValue(value: string): void;
+        setVolume(value: number): void;
     }
     class EventData {
         protected constructor();
-        getAudioPath(): any;
+        getAudioPath(): string;
         getIntValue(): number;
-        getStringValue(): any;
+        getStringValue(): string;
         getFloatValue(): number;
-        getName(): any;
-        setFloatValue(arg0: number): void;
-        setIntValue(arg0: number): void;
+        getName(): string;
+        setFloatValue(value: number): void;
+        setIntValue(value: number): void;
         getVolume(): number;
-        setBalance(arg0: number): void;
-        setVolume(arg0: number): void;
-        setStringValue(arg0: any): void;
+        setBalance(value: number): void;
+        setVolume(value: number): void;
+        setStringValue(value: string): void;
         getBalance(): number;
-        setAudioPath(arg0: any): void;
+        setAudioPath(value: string): void;
     }
     class EventTimeline extends spine.Timeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
-        setFrame(arg0: number, arg1: spine.Event | null): any;
+        setFrame(frameIndex: number, event: spine.Event | null): any;
         getFrameCount(): number;
         getFrames(): any;
         getEvents(): any;
@@ -1831,91 +1913,89 @@ declare namespace spine {
         getMix(): number;
         getStretch(): boolean;
         getCompress(): boolean;
-        setStretch(arg0: boolean): void;
-        setActive(arg0: boolean): void;
+        setStretch(value: boolean): void;
+        setActive(value: boolean): void;
         getBones(): any;
-        setTarget(arg0: spine.Bone | null): void;
-        setBendDirection(arg0: number): void;
+        setTarget(value: spine.Bone | null): void;
+        setBendDirection(value: number): void;
         update(): void;
         getTarget(): spine.Bone | null;
-        setCompress(arg0: boolean): void;
+        setCompress(value: boolean): void;
         getBendDirection(): number;
         getOrder(): number;
         getSoftness(): number;
-        setMix(arg0: number): void;
+        setMix(fromAnimation: number): void;
         getData(): any;
-        setSoftness(arg0: number): void;
+        setSoftness(value: number): void;
         isActive(): boolean;
     }
     class IkConstraintData extends spine.ConstraintData {
         protected constructor();
         getMix(): number;
-        setUniform(arg0: boolean): void;
-        setStretch(arg0: boolean): void;
+        setUniform(value: boolean): void;
+        setStretch(value: boolean): void;
         getUniform(): boolean;
         getBones(): any;
-        setTarget(arg0: spine.BoneData | null): void;
+        setTarget(value: spine.BoneData | null): void;
         getTarget(): spine.BoneData | null;
-        setCompress(arg0: boolean): void;
+        setCompress(value: boolean): void;
         getBendDirection(): number;
-        setBendDirection(arg0: number): void;
+        setBendDirection(value: number): void;
         getSoftness(): number;
         getStretch(): boolean;
-        setMix(arg0: number): void;
+        setMix(fromAnimation: number): void;
         getCompress(): boolean;
-        setSoftness(arg0: number): void;
+        setSoftness(value: number): void;
     }
     class IkConstraintTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: boolean, arg6: boolean): any;
     }
     class JitterVertexEffect extends spine.VertexEffect {
         protected constructor();
-        setJitterX(arg0: number): void;
-        setJitterY(arg0: number): void;
+        setJitterX(value: number): void;
+        setJitterY(value: number): void;
         getJitterX(): number;
         getJitterY(): number;
     }
     class MeshAttachment extends spine.VertexAttachment {
         protected constructor();
-        setRegionOriginalHeight(arg0: number): void;
-        setRegionOffsetY(arg0: number): void;
-        setRegionOffsetX(arg0: number): void;
+        setRegionOriginalHeight(value: number): void;
+        setRegionOffsetY(value: number): void;
+        setRegionOffsetX(value: number): void;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
         getRegionOriginalWidth(): number;
         getWidth(): number;
-        setParentMesh(arg0: spine.MeshAttachment | null): void;
-        setWidth(arg0: number): void;
-        setRegionRotate(arg0: boolean): void;
-        setRegionDegrees(arg0: number): void;
+        setParentMesh(parent: spine.MeshAttachment | null): void;
+        setWidth(value: number): void;
+        setRegionRotate(value: boolean): void;
+        setRegionDegrees(value: number): void;
         getUVs(): any;
         getRegionDegrees(): number;
         getRegionHeight(): number;
         getRegionU2(): number;
         getHeight(): number;
-        getPath(): any;
-        setRegionV2(arg0: number): void;
-        setRegionWidth(arg0: number): void;
-        setRegionV(arg0: number): void;
-        setPath(arg0: any): void;
-        setRegionU(arg0: number): void;
-        setHullLength(arg0: number): void;
+        getPath(): string;
+        setRegionV2(value: number): void;
+        setRegionWidth(value: number): void;
+        setRegionV(value: number): void;
+        setPath(value: string): void;
+        setRegionU(value: number): void;
+        setHullLength(value: number): void;
         getColor(): any;
         getRegionOriginalHeight(): number;
         getEdges(): any;
         getRegionUVs(): any;
         getRegionV2(): number;
         getRegionWidth(): number;
-        setHeight(arg0: number): void;
-        setRegionOriginalWidth(arg0: number): void;
+        setHeight(value: number): void;
+        setRegionOriginalWidth(value: number): void;
         newLinkedMesh(): spine.MeshAttachment | null;
         updateUVs(): void;
-        setRegionU2(arg0: number): void;
+        setRegionU2(value: number): void;
         getHullLength(): number;
-        setRegionHeight(arg0: number): void;
+        setRegionHeight(value: number): void;
         getTriangles(): any;
         getRegionOffsetY(): number;
         getRegionOffsetX(): number;
@@ -1928,20 +2008,19 @@ declare namespace spine {
         protected constructor();
         isConstantSpeed(): boolean;
         isClosed(): boolean;
-        setConstantSpeed(arg0: boolean): void;
-        setClosed(arg0: boolean): void;
+        setConstantSpeed(value: boolean): void;
+        setClosed(value: boolean): void;
         getLengths(): any;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
     }
     class PathConstraint {
         protected constructor();
-        setSpacing(arg0: number): void;
-        setRotateMix(arg0: number): void;
+        setSpacing(value: number): void;
+        setRotateMix(value: number): void;
         getRotateMix(): number;
-        setActive(arg0: boolean): void;
+        setActive(value: boolean): void;
         getBones(): any;
-        setTarget(arg0: spine.Slot | null): void;
+        setTarget(value: spine.Slot | null): void;
         getTranslateMix(): number;
         update(): void;
         getTarget(): spine.Slot | null;
@@ -1949,59 +2028,55 @@ declare namespace spine {
         getOrder(): number;
         isActive(): boolean;
         apply(): void;
-        setPosition(arg0: number): void;
+        setPosition(value: number): void;
         getData(): any;
         getPosition(): number;
-        setTranslateMix(arg0: number): void;
+        setTranslateMix(value: number): void;
     }
     class PathConstraintData extends spine.ConstraintData {
         protected constructor();
-        setOffsetRotation(arg0: number): void;
-        setSpacing(arg0: number): void;
+        setOffsetRotation(value: number): void;
+        setSpacing(value: number): void;
         getOffsetRotation(): number;
-        setSpacingMode(arg0: number): void;
+        setSpacingMode(value: number): void;
         getRotateMix(): number;
         getPositionMode(): number;
         getBones(): any;
-        setTarget(arg0: spine.SlotData | null): void;
+        setTarget(value: spine.SlotData | null): void;
         getTranslateMix(): number;
         getSpacing(): number;
         getTarget(): spine.SlotData | null;
         getRotateMode(): number;
-        setRotateMode(arg0: number): void;
+        setRotateMode(value: number): void;
         getSpacingMode(): number;
-        setRotateMix(arg0: number): void;
-        setPosition(arg0: number): void;
-        setPositionMode(arg0: number): void;
+        setRotateMix(value: number): void;
+        setPosition(value: number): void;
+        setPositionMode(value: number): void;
         getPosition(): number;
-        setTranslateMix(arg0: number): void;
+        setTranslateMix(value: number): void;
     }
     class PathConstraintMixTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class PathConstraintPositionTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number): any;
     }
     class PathConstraintSpacingTimeline extends spine.PathConstraintPositionTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class PointAttachment extends spine.Attachment {
         protected constructor();
         getX(): number;
         getY(): number;
         getRotation(): number;
-        setRotation(arg0: number): void;
+        setRotation(value: number): void;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
     }
     class Polygon {
         protected constructor();
@@ -2011,37 +2086,36 @@ declare namespace spine {
     }
     class RegionAttachment extends spine.Attachment {
         protected constructor();
-        setRegionOriginalHeight(arg0: number): void;
-        setRegionOffsetY(arg0: number): void;
-        setRegionOffsetX(arg0: number): void;
+        setRegionOriginalHeight(value: number): void;
+        setRegionOffsetY(value: number): void;
+        setRegionOffsetX(value: number): void;
         getRegionOriginalWidth(): number;
         setUVs(arg0: number, arg1: number, arg2: number, arg3: number, arg4: boolean): void;
         getWidth(): number;
         getY(): number;
         getRotation(): number;
-        setWidth(arg0: number): void;
-        setRegionWidth(arg0: number): void;
+        setWidth(value: number): void;
+        setRegionWidth(value: number): void;
         getUVs(): any;
         getRegionHeight(): number;
         getScaleY(): number;
         getScaleX(): number;
         getHeight(): number;
-        getPath(): any;
-        setRotation(arg0: number): void;
-        setPath(arg0: any): void;
+        getPath(): string;
+        setRotation(value: number): void;
+        setPath(value: string): void;
         getRegionWidth(): number;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
-        setRegionOriginalWidth(arg0: number): void;
+        setScaleY(value: number): void;
+        setScaleX(value: number): void;
+        setRegionOriginalWidth(value: number): void;
         getColor(): any;
         copy(): spine.Attachment | null;
-        copy(...args: any[]): any;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setHeight(arg0: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
+        setHeight(value: number): void;
         getX(): number;
         getOffset(): any;
-        setRegionHeight(arg0: number): void;
+        setRegionHeight(value: number): void;
         updateOffset(): void;
         getRegionOriginalHeight(): number;
         getRegionOffsetY(): number;
@@ -2050,34 +2124,31 @@ declare namespace spine {
     class RotateTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number): any;
         getFrames(): any;
-        setBoneIndex(arg0: number): void;
+        setBoneIndex(value: number): void;
         getBoneIndex(): number;
     }
     class ScaleTimeline extends spine.TranslateTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class ShearTimeline extends spine.TranslateTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
     }
     class Skeleton {
         protected constructor();
         setToSetupPose(): void;
         getSkin(): spine.Skin | null;
         getX(): number;
-        findTransformConstraint(arg0: any): spine.TransformConstraint | null;
-        setAttachment(arg0: any, arg1: any): void;
-        findIkConstraint(arg0: any): spine.IkConstraint | null;
+        findTransformConstraint(name: string): spine.TransformConstraint | null;
+        setAttachment(slotName: string, attachmentName: string): void;
+        findIkConstraint(name: string): spine.IkConstraint | null;
         setBonesToSetupPose(): void;
         getScaleY(): number;
         getScaleX(): number;
-        findBoneIndex(arg0: any): number;
+        findBoneIndex(name: string): number;
         setSlotsToSetupPose(): void;
         getDrawOrder(): any;
         getTime(): number;
@@ -2085,163 +2156,210 @@ declare namespace spine {
         getIkConstraints(): any;
         getData(): spine.SkeletonData | null;
         getUpdateCacheList(): any;
-        setScaleY(arg0: number): void;
-        setScaleX(arg0: number): void;
+        setScaleY(value: number): void;
+        setScaleX(value: number): void;
         getPathConstraints(): any;
         getSlots(): any;
         printUpdateCache(): void;
-        update(arg0: number): void;
-        getAttachment(arg0: number, arg1: any): spine.Attachment | null;
-        getAttachment(arg0: any, arg1: any): spine.Attachment | null;
-        setTime(arg0: number): void;
-        setPosition(arg0: number, arg1: number): void;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        findBone(arg0: any): spine.Bone | null;
+        update(deltaTime: number): void;
+        getAttachment(slotName: number, attachmentName: string): spine.Attachment | null;
+        getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
+        setTime(value: number): void;
+        setPosition(x: number, y: number): void;
+        setX(value: number): void;
+        setY(value: number): void;
+        findBone(boneName: string): spine.Bone | null;
         getY(): number;
         getBones(): any;
         getRootBone(): spine.Bone | null;
         updateCache(): void;
-        findSlotIndex(arg0: any): number;
+        findSlotIndex(name: string): number;
         getTransformConstraints(): any;
-        setSkin(arg0: spine.Skin | null): void;
-        setSkin(arg0: any): void;
-        findSlot(arg0: any): spine.Slot | null;
+        setSkin(skinName: spine.Skin | null): void;
+        setSkin(skinName: string): void;
+        findSlot(slotName: string): spine.Slot | null;
         updateWorldTransform(): void;
-        findPathConstraint(arg0: any): spine.PathConstraint | null;
+        findPathConstraint(name: string): spine.PathConstraint | null;
     }
+    /** The base of `spine.SkeletonAnimation` in the prototype chain, with no script name: no path from the global object reaches its class (its constructor's name is "Skeleton"). A type only. @scriptName Skeleton */
+    interface SkeletonRenderer {
+        setUseTint(enabled: boolean): void;
+        setTimeScale(scale: number): void;
+        render(deltaTime: number): void;
+        initWithUUID(uuid: string): void;
+        setAttachUtil(attachUtil: spine.AttachUtilBase | null): void;
+        setOpacityModifyRGB(value: boolean): void;
+        paused(value: boolean): void;
+        setAttachment(slotName: string, attachmentName: string): boolean;
+        setBonesToSetupPose(): void;
+        onEnable(): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
+        stopSchedule(): void;
+        isOpacityModifyRGB(): boolean;
+        setDebugSlotsEnabled(enabled: boolean): void;
+        initWithJsonFile(skeletonFile: string, atlasFile: string): void;
+        initWithJsonFile(skeletonFile: string, atlasFile: string, scale: number): void;
+        setToSetupPose(): void;
+        setSlotsToSetupPose(): void;
+        initWithBinaryFile(skeletonFile: string, atlasFile: string): void;
+        initWithBinaryFile(skeletonFile: string, atlasFile: string, scale: number): void;
+        initWithSkeleton(skeleton: spine.Skeleton | null, ownsSkeleton?: boolean, ownsSkeletonData?: boolean, ownsAtlas?: boolean): void;
+        getBoundingBox(): any;
+        getDebugData(): object;
+        findBone(boneName: string): spine.Bone | null;
+        update(deltaTime: number): void;
+        getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
+        setDebugMeshEnabled(enabled: boolean): void;
+        beginSchedule(): void;
+        initialize(): void;
+        setDebugBonesEnabled(enabled: boolean): void;
+        getTimeScale(): number;
+        setSlotsRange(startSlotIndex: number, endSlotIndex: number): void;
+        onDisable(): void;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
+        setSkin(skinName: string): void;
+        findSlot(slotName: string): spine.Slot | null;
+        updateWorldTransform(): void;
+        getSkeleton(): spine.Skeleton | null;
+        setVertexEffectDelegate(effectDelegate: spine.VertexEffectDelegate | null): void;
+        updateRegion(attachmentName: string, texture: middleware.Texture2D | null, rect: any, untrimmed: any, offset: any, degrees: number): any;
+    }
+    interface SkeletonAnimation extends spine.SkeletonRenderer {}
     class SkeletonAnimation {
         constructor();
-        setAnimation(arg0: number, arg1: string, arg2: boolean): spine.TrackEntry | null;
-        findAnimation(arg0: string): spine.Animation | null;
-        setTrackEventListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        setMix(arg0: string, arg1: string, arg2: number): void;
-        setTrackStartListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        addEmptyAnimation(arg0: number, arg1: number, arg2?: number): spine.TrackEntry | null;
-        setDisposeListener(arg0: any): void;
-        setTrackInterruptListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        setTrackCompleteListenerNative(arg0: spine.TrackEntry | null, arg1: any): void;
-        setAnimationStateData(arg0: spine.AnimationStateData | null): void;
-        setEndListener(arg0: any): void;
+        setAnimation(trackIndex: number, name: string, loop: boolean): spine.TrackEntry | null;
+        findAnimation(name: string): spine.Animation | null;
+        /** Calls back on the events of the entry; a null entry sets nothing. */
+        setTrackEventListener(entry: spine.TrackEntry | null, listener: (entry: spine.TrackEntry, event: spine.Event) => void): void;
+        setMix(fromAnimation: string, toAnimation: string, duration: number): void;
+        setTrackStartListener(entry: spine.TrackEntry | null, listener: (entry: spine.TrackEntry) => void): void;
+        addEmptyAnimation(trackIndex: number, mixDuration: number, delay?: number): spine.TrackEntry | null;
+        setDisposeListener(listener: (entry: spine.TrackEntry) => void): void;
+        setTrackInterruptListener(entry: spine.TrackEntry | null, listener: (entry: spine.TrackEntry) => void): void;
+        setTrackCompleteListenerNative(entry: spine.TrackEntry | null, listener: (entry: spine.TrackEntry) => void): void;
+        setAnimationStateData(stateData: spine.AnimationStateData | null): void;
+        setEndListener(listener: (entry: spine.TrackEntry) => void): void;
         getState(): spine.AnimationState | null;
-        setCompleteListenerNative(arg0: any): void;
-        setTrackDisposeListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        getCurrent(arg0?: number): spine.TrackEntry | null;
-        setEventListener(arg0: any): void;
-        setEmptyAnimation(arg0: number, arg1: number): spine.TrackEntry | null;
-        clearTrack(arg0?: number): void;
-        setInterruptListener(arg0: any): void;
-        addAnimation(arg0: number, arg1: string, arg2: boolean, arg3?: number): spine.TrackEntry | null;
-        setEmptyAnimations(arg0: number): void;
+        setCompleteListenerNative(listener: (entry: spine.TrackEntry) => void): void;
+        setTrackDisposeListener(entry: spine.TrackEntry | null, listener: (entry: spine.TrackEntry) => void): void;
+        getCurrent(trackIndex?: number): spine.TrackEntry | null;
+        setEventListener(listener: (entry: spine.TrackEntry, event: spine.Event) => void): void;
+        setEmptyAnimation(trackIndex: number, mixDuration: number): spine.TrackEntry | null;
+        clearTrack(trackIndex?: number): void;
+        setInterruptListener(listener: (entry: spine.TrackEntry) => void): void;
+        addAnimation(trackIndex: number, name: string, loop: boolean, delay?: number): spine.TrackEntry | null;
+        setEmptyAnimations(mixDuration: number): void;
         clearTracks(): void;
-        setTrackEndListener(arg0: spine.TrackEntry | null, arg1: any): void;
-        setStartListener(arg0: any): void;
-        ctor(...args: any[]): void;
-        static createWithBinaryFile(arg0: string, arg1: string): spine.SkeletonAnimation | null;
-        static createWithBinaryFile(arg0: string, arg1: string, arg2: number): spine.SkeletonAnimation | null;
+        setTrackEndListener(entry: spine.TrackEntry | null, listener: (entry: spine.TrackEntry) => void): void;
+        setStartListener(listener: (entry: spine.TrackEntry) => void): void;
+        ctor(): void;
+        static createWithBinaryFile(skeletonFile: string, atlasFile: string): spine.SkeletonAnimation | null;
+        static createWithBinaryFile(skeletonFile: string, atlasFile: string, scale: number): spine.SkeletonAnimation | null;
         static create(): spine.SkeletonAnimation | null;
-        static createWithJsonFile(arg0: string, arg1: string): spine.SkeletonAnimation | null;
-        static createWithJsonFile(arg0: string, arg1: string, arg2: number): spine.SkeletonAnimation | null;
-        static setGlobalTimeScale(arg0: number): void;
+        static createWithJsonFile(skeletonFile: string, atlasFile: string): spine.SkeletonAnimation | null;
+        static createWithJsonFile(skeletonFile: string, atlasFile: string, scale: number): spine.SkeletonAnimation | null;
+        static setGlobalTimeScale(scale: number): void;
     }
     class SkeletonBounds {
         protected constructor();
         getHeight(): number;
-        aabbintersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number): boolean;
+        aabbintersectsSegment(x1: number, y1: number, x2: number, y2: number): boolean;
         getWidth(): number;
-        aabbcontainsPoint(arg0: number, arg1: number): boolean;
+        aabbcontainsPoint(x: number, y: number): boolean;
         intersectsSegment(arg0: spine.Polygon | null, arg1: number, arg2: number, arg3: number, arg4: number): any;
         intersectsSegment(arg0: number, arg1: number, arg2: number, arg3: number): spine.BoundingBoxAttachment | null;
         containsPoint(arg0: spine.Polygon | null, arg1: number, arg2: number): any;
         containsPoint(arg0: number, arg1: number): spine.BoundingBoxAttachment | null;
-        getPolygon(arg0: spine.BoundingBoxAttachment | null): spine.Polygon | null;
+        getPolygon(attachment: spine.BoundingBoxAttachment | null): spine.Polygon | null;
     }
     class SkeletonCacheAnimation {
-        constructor(...args: any[]);
-        setUseTint(arg0: boolean): void;
-        setTimeScale(arg0: number): void;
-        findAnimation(arg0: string): spine.Animation | null;
-        setAttachUtil(arg0: spine.CacheModeAttachUtil | null): void;
-        paused(arg0: boolean): void;
-        setAttachment(arg0: string, arg1: string): boolean;
-        setAnimation(arg0: string, arg1: boolean): void;
+        constructor(uuid: string, isShare: boolean);
+        setUseTint(enabled: boolean): void;
+        setTimeScale(scale: number): void;
+        findAnimation(name: string): spine.Animation | null;
+        setAttachUtil(attachUtil: spine.CacheModeAttachUtil | null): void;
+        paused(value: boolean): void;
+        setAttachment(slotName: string, attachmentName: string): boolean;
+        setAnimation(trackIndex: string, name: boolean): void;
         setBonesToSetupPose(): void;
         onEnable(): void;
         setStartListener(arg0: any): void;
-        setEffect(arg0: renderer.EffectVariant | null): void;
+        setEffect(effect: renderer.EffectVariant | null): void;
         isOpacityModifyRGB(): boolean;
         setToSetupPose(): void;
-        setOpacityModifyRGB(arg0: boolean): void;
+        setOpacityModifyRGB(value: boolean): void;
         setSlotsToSetupPose(): void;
         setEndListener(arg0: any): void;
         beginSchedule(): void;
         updateAllAnimationCache(): void;
-        addAnimation(arg0: string, arg1: boolean, arg2?: number): void;
-        update(arg0: number): void;
-        getAttachment(arg0: string, arg1: string): spine.Attachment | null;
+        addAnimation(trackIndex: string, name: boolean, loop?: number): void;
+        update(deltaTime: number): void;
+        getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
         setCompleteListener(arg0: any): void;
-        updateAnimationCache(arg0: string): void;
+        updateAnimationCache(animationName: string): void;
         getTimeScale(): number;
-        findBone(arg0: string): spine.Bone | null;
+        findBone(boneName: string): spine.Bone | null;
         onDisable(): void;
-        setColor(arg0: any): void;
-        bindNodeProxy(arg0: renderer.NodeProxy | null): void;
-        setBatchEnabled(arg0: boolean): void;
-        setSkin(arg0: string): void;
-        findSlot(arg0: string): spine.Slot | null;
+        setColor(color: any): void;
+        bindNodeProxy(proxy: renderer.NodeProxy | null): void;
+        setBatchEnabled(enabled: boolean): void;
+        setSkin(skinName: string): void;
+        findSlot(slotName: string): spine.Slot | null;
         getSkeleton(): spine.Skeleton | null;
         stopSchedule(): void;
     }
     class SkeletonCacheMgr {
         protected constructor();
-        removeSkeletonCache(arg0: string): void;
-        buildSkeletonCache(arg0: string): any;
+        removeSkeletonCache(uuid: string): void;
+        buildSkeletonCache(uuid: string): any;
         static destroyInstance(): void;
         static getInstance(): spine.SkeletonCacheMgr | null;
     }
     class SkeletonData {
         protected constructor();
-        findEvent(arg0: any): spine.EventData | null;
-        findAnimation(arg0: any): spine.Animation | null;
+        findEvent(name: string): spine.EventData | null;
+        findAnimation(name: string): spine.Animation | null;
         getX(): number;
-        findTransformConstraint(arg0: any): spine.TransformConstraintData | null;
-        setFps(arg0: number): void;
-        findIkConstraint(arg0: any): spine.IkConstraintData | null;
+        findTransformConstraint(name: string): spine.TransformConstraintData | null;
+        setFps(value: number): void;
+        findIkConstraint(name: string): spine.IkConstraintData | null;
         getFps(): number;
         getSkins(): any;
-        setWidth(arg0: number): void;
-        setVersion(arg0: any): void;
-        setHash(arg0: any): void;
-        findBoneIndex(arg0: any): number;
+        setWidth(value: number): void;
+        setVersion(value: string): void;
+        setHash(value: string): void;
+        findBoneIndex(name: string): number;
         getDefaultSkin(): spine.Skin | null;
         getHeight(): number;
-        setDefaultSkin(arg0: spine.Skin | null): void;
-        getHash(): any;
+        setDefaultSkin(value: spine.Skin | null): void;
+        getHash(): string;
         getAnimations(): any;
-        setImagesPath(arg0: any): void;
+        setImagesPath(value: string): void;
         getIkConstraints(): any;
-        getImagesPath(): any;
+        getImagesPath(): string;
         getEvents(): any;
-        findBone(arg0: any): spine.BoneData | null;
-        setName(arg0: any): void;
+        findBone(boneName: string): spine.BoneData | null;
+        setName(value: string): void;
         getPathConstraints(): any;
-        getAudioPath(): any;
-        getVersion(): any;
-        setX(arg0: number): void;
-        setY(arg0: number): void;
-        setHeight(arg0: number): void;
+        getAudioPath(): string;
+        getVersion(): string;
+        setX(value: number): void;
+        setY(value: number): void;
+        setHeight(value: number): void;
         getWidth(): number;
         getSlots(): any;
-        findSkin(arg0: any): spine.Skin | null;
+        findSkin(name: string): spine.Skin | null;
         getY(): number;
         getBones(): any;
-        findPathConstraintIndex(arg0: any): number;
-        findSlotIndex(arg0: any): number;
+        findPathConstraintIndex(name: string): number;
+        findSlotIndex(name: string): number;
         getTransformConstraints(): any;
-        findSlot(arg0: any): spine.SlotData | null;
-        setAudioPath(arg0: any): void;
-        findPathConstraint(arg0: any): spine.PathConstraintData | null;
-        getName(): any;
+        findSlot(slotName: string): spine.SlotData | null;
+        setAudioPath(value: string): void;
+        findPathConstraint(name: string): spine.PathConstraintData | null;
+        getName(): string;
     }
     class SkeletonDataMgr {
         constructor();
@@ -2250,27 +2368,27 @@ declare namespace spine {
     }
     class Skin {
         protected constructor();
-        findNamesForSlot(arg0: number, arg1: any): void;
+        findNamesForSlot(slotIndex: number, names: string[]): void;
         getConstraints(): any;
-        removeAttachment(arg0: number, arg1: any): void;
+        removeAttachment(slotIndex: number, name: string): void;
         getBones(): any;
-        getName(): any;
-        getAttachment(arg0: number, arg1: any): spine.Attachment | null;
-        addSkin(arg0: spine.Skin | null): void;
-        setAttachment(arg0: number, arg1: any, arg2: spine.Attachment | null): void;
-        copySkin(arg0: spine.Skin | null): void;
-        findAttachmentsForSlot(arg0: number, arg1: any): void;
+        getName(): string;
+        getAttachment(slotName: number, attachmentName: string): spine.Attachment | null;
+        addSkin(other: spine.Skin | null): void;
+        setAttachment(arg0: number, arg1: string, arg2: spine.Attachment | null): void;
+        copySkin(other: spine.Skin | null): void;
+        findAttachmentsForSlot(slotIndex: number, attachments: any): void;
     }
     class Slot {
         protected constructor();
         getBone(): any;
-        setAttachmentTime(arg0: number): void;
+        setAttachmentTime(time: number): void;
         getDarkColor(): any;
         getColor(): any;
         setToSetupPose(): void;
         getAttachment(): spine.Attachment | null;
         getAttachmentTime(): number;
-        setAttachment(arg0: spine.Attachment | null): void;
+        setAttachment(slotName: spine.Attachment | null): void;
         hasDarkColor(): boolean;
         getDeform(): any;
         getSkeleton(): any;
@@ -2280,29 +2398,29 @@ declare namespace spine {
         protected constructor();
         getIndex(): number;
         getDarkColor(): any;
-        getAttachmentName(): any;
+        getAttachmentName(): string;
         getColor(): any;
-        getName(): any;
-        setBlendMode(arg0: number): void;
+        getName(): string;
+        setBlendMode(value: number): void;
         getBlendMode(): number;
         hasDarkColor(): boolean;
-        setHasDarkColor(arg0: boolean): void;
-        setAttachmentName(arg0: any): void;
+        setHasDarkColor(value: boolean): void;
+        setAttachmentName(value: string): void;
         getBoneData(): any;
     }
     class SwirlVertexEffect extends spine.VertexEffect {
         protected constructor();
-        setRadius(arg0: number): void;
+        setRadius(value: number): void;
         getAngle(): number;
         getCenterY(): number;
         getCenterX(): number;
-        setAngle(arg0: number): void;
-        setWorldX(arg0: number): void;
-        setWorldY(arg0: number): void;
+        setAngle(degrees: number): void;
+        setWorldX(value: number): void;
+        setWorldY(value: number): void;
         getWorldY(): number;
         getWorldX(): number;
-        setCenterY(arg0: number): void;
-        setCenterX(arg0: number): void;
+        setCenterY(value: number): void;
+        setCenterX(value: number): void;
         getRadius(): number;
     }
     class Timeline {
@@ -2313,33 +2431,33 @@ declare namespace spine {
         protected constructor();
         getNext(): spine.TrackEntry | null;
         getAttachmentThreshold(): number;
-        setTimeScale(arg0: number): void;
+        setTimeScale(scale: number): void;
         getMixDuration(): number;
-        setAnimationEnd(arg0: number): void;
-        setEventThreshold(arg0: number): void;
+        setAnimationEnd(value: number): void;
+        setEventThreshold(value: number): void;
         getMixingTo(): spine.TrackEntry | null;
-        setTrackEnd(arg0: number): void;
+        setTrackEnd(value: number): void;
         getMixBlend(): number;
         getTrackEnd(): number;
-        setDelay(arg0: number): void;
+        setDelay(value: number): void;
         getAnimationEnd(): number;
-        setAttachmentThreshold(arg0: number): void;
-        setMixTime(arg0: number): void;
+        setAttachmentThreshold(value: number): void;
+        setMixTime(value: number): void;
         isComplete(): boolean;
         getMixingFrom(): spine.TrackEntry | null;
-        setAlpha(arg0: number): void;
+        setAlpha(value: number): void;
         getDrawOrderThreshold(): number;
         getMixTime(): number;
-        setTrackTime(arg0: number): void;
-        setMixDuration(arg0: number): void;
+        setTrackTime(value: number): void;
+        setMixDuration(value: number): void;
         resetRotationDirections(): void;
-        setHoldPrevious(arg0: boolean): void;
+        setHoldPrevious(value: boolean): void;
         getLoop(): boolean;
         getTrackTime(): number;
         getAnimationStart(): number;
         getAnimationLast(): number;
-        setAnimationStart(arg0: number): void;
-        setLoop(arg0: boolean): void;
+        setAnimationStart(value: number): void;
+        setLoop(value: boolean): void;
         getTrackIndex(): number;
         getTimeScale(): number;
         getDelay(): number;
@@ -2347,30 +2465,30 @@ declare namespace spine {
         getHoldPrevious(): boolean;
         getAnimationTime(): number;
         getEventThreshold(): number;
-        setDrawOrderThreshold(arg0: number): void;
-        setAnimationLast(arg0: number): void;
+        setDrawOrderThreshold(value: number): void;
+        setAnimationLast(value: number): void;
         getAlpha(): number;
-        setMixBlend(arg0: number): void;
+        setMixBlend(value: number): void;
     }
     class TransformConstraint {
         protected constructor();
-        setActive(arg0: boolean): void;
+        setActive(value: boolean): void;
         getScaleMix(): number;
-        setRotateMix(arg0: number): void;
+        setRotateMix(value: number): void;
         getRotateMix(): number;
         getBones(): any;
-        setTarget(arg0: spine.Bone | null): void;
+        setTarget(value: spine.Bone | null): void;
         getTranslateMix(): number;
-        setShearMix(arg0: number): void;
+        setShearMix(value: number): void;
         update(): void;
         getTarget(): spine.Bone | null;
-        setScaleMix(arg0: number): void;
+        setScaleMix(value: number): void;
         getOrder(): number;
         getShearMix(): number;
         apply(): void;
         getData(): any;
         isActive(): boolean;
-        setTranslateMix(arg0: number): void;
+        setTranslateMix(value: number): void;
     }
     class TransformConstraintData extends spine.ConstraintData {
         protected constructor();
@@ -2392,20 +2510,17 @@ declare namespace spine {
     class TransformConstraintTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number): any;
     }
     class TranslateTimeline extends spine.CurveTimeline {
         protected constructor();
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number): any;
     }
     class TwoColorTimeline extends spine.CurveTimeline {
         protected constructor();
-        setSlotIndex(arg0: number): void;
+        setSlotIndex(value: number): void;
         getPropertyId(): number;
-        getPropertyId(...args: any[]): any;
         setFrame(arg0: number, arg1: number, arg2: number, arg3: number, arg4: number, arg5: number, arg6: number, arg7: number, arg8: number): any;
         getSlotIndex(): number;
     }
@@ -2415,9 +2530,9 @@ declare namespace spine {
         getDeformAttachment(): spine.VertexAttachment | null;
         getId(): number;
         copyTo(arg0: spine.VertexAttachment | null): void;
-        setDeformAttachment(arg0: spine.VertexAttachment | null): void;
+        setDeformAttachment(value: spine.VertexAttachment | null): void;
         getWorldVerticesLength(): number;
-        setWorldVerticesLength(arg0: number): void;
+        setWorldVerticesLength(value: number): void;
     }
     class VertexEffect {
         protected constructor();
@@ -2425,9 +2540,9 @@ declare namespace spine {
     class VertexEffectDelegate {
         constructor();
         getEffectType(): string;
-        initSwirlWithPowOut(arg0: number, arg1: number): spine.SwirlVertexEffect | null;
-        initSwirlWithPow(arg0: number, arg1: number): spine.SwirlVertexEffect | null;
-        initJitter(arg0: number, arg1: number): spine.JitterVertexEffect | null;
+        initSwirlWithPowOut(radius: number, power: number): spine.SwirlVertexEffect | null;
+        initSwirlWithPow(radius: number, power: number): spine.SwirlVertexEffect | null;
+        initJitter(jitterX: number, jitterY: number): spine.JitterVertexEffect | null;
         getSwirlVertexEffect(): spine.SwirlVertexEffect | null;
         getVertexEffect(): spine.VertexEffect | null;
         getJitterVertexEffect(): spine.JitterVertexEffect | null;
@@ -2445,7 +2560,7 @@ declare namespace sys {
         /** The key at the index, in the order they were first saved ("" past the last). */
         function key(index: number): string;
         /** How many keys are saved. */
-        let length: number;
+        const length: number;
         /** Forgets the key. */
         function removeItem(key: string): void;
         /** Saves the text under the key. */

@@ -11,6 +11,7 @@
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FileUtilsLinux.h"
 #include "foundation/RuntimeVersion.h"
+#include "foundation/image/ImageLimits.h"
 #include "host/app/Bundle.h"
 #include "host/app/GameFolderSettings.h"
 #include "host/app/HostApplication.h"
@@ -119,6 +120,7 @@ bool Player::configureHost(std::string& error, int& status) {
     transport.setExtraTrustAnchorsFile(_options.caFile);
     if (_options.maxResponseMib > 0) transport.setMaxResponseBytes(static_cast<uint64_t>(_options.maxResponseMib) << 20);
     for (const std::string& mapping : _options.hosts) transport.addHostMapping(mapping);
+    if (_options.maxImageMib > 0) ImageLimits::setMaxDecodedBytes(static_cast<uint64_t>(_options.maxImageMib) << 20);
     if (!_options.language.empty()) {
         host::UserDefaults::getStandard().setStringArray(host::UserDefaults::kLanguagesKey, {_options.language});
     }

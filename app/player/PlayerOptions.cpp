@@ -69,6 +69,7 @@ const OptionRow kOptionRows[] = {
     {"--ca-file", "FILE", "PEM certificates trusted for HTTPS and WSS besides the system's"},
     {"--host", "NAME=ADDRESS", "a host table entry (repeatable); with one, other names are not looked up"},
     {"--max-response-mib", "N", "the most an HTTP answer kept in memory may hold, 256 MiB by default"},
+    {"--max-image-mib", "N", "the most an image may decode to, 64 MiB by default"},
     {"--script-key", "KEY", "the key of the game's enciphered (.jsc) scripts"},
     {"--audio", "null|wave:FILE|system", "where the sound goes"},
     {"--fixed-step", "", "video clocks advance one refresh per frame instead of in real time"},
@@ -174,6 +175,10 @@ bool PlayerOptions::parse(int argc, char** argv, PlayerOptions& options, std::st
             if (!AudioOutput::isValidChoice(options.audio)) error = "--audio takes null, wave:FILE or system";
         } else if (argument == "--ca-file") {
             options.caFile = value();
+        } else if (argument == "--max-image-mib") {
+            if (!parseCount(value(), options.maxImageMib) || options.maxImageMib == 0) {
+                error = "--max-image-mib takes a whole number of MiB from 1";
+            }
         } else if (argument == "--max-response-mib") {
             if (!parseCount(value(), options.maxResponseMib) || options.maxResponseMib == 0) {
                 error = "--max-response-mib takes a whole number of MiB from 1";

@@ -10,7 +10,7 @@ namespace player {
 //   kite-player [GAME_DIR] [--frames N] [--fps N] [--screen WxH@S] [--window]
 //               [--events FILE] [--screenshot FILE] [--data-dir DIR] [--lang CODE]
 //               [--network none|wwan|wifi] [--ca-file FILE] [--host NAME=ADDRESS]...
-//               [--max-response-mib N]
+//               [--max-response-mib N] [--max-image-mib N]
 //               [--script-key KEY] [--audio null|wave:FILE|system] [--fixed-step]
 //               [--dump-views FILE] [--virtual-time] [--epoch SECONDS] [--timeout SECONDS]
 struct PlayerOptions {
@@ -31,6 +31,7 @@ struct PlayerOptions {
     std::string caFile;
     // The most an HTTP answer held in memory may decode to, in MiB; 0 for the default.
     int maxResponseMib = 0;
+    int maxImageMib = 0;
     // NAME=ADDRESS entries of the host table.
     std::vector<std::string> hosts;
     // The key of the game's enciphered scripts, as the app would be built with it.

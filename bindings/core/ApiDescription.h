@@ -17,6 +17,7 @@
 
 #include "bindings/core/ApiCatalog.h"
 #include "bindings/core/BindingRows.h"
+#include "bindings/core/ScriptTypeOf.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/Value.h"
 
@@ -71,6 +72,8 @@ ApiCatalog::Value scriptValueOf() {
     } else if constexpr (std::is_same<T, std::string>::value || std::is_same<T, const char*>::value ||
                          std::is_same<T, char*>::value) {
         value.scriptType = "string";
+    } else if constexpr (HasScriptTypeOf<T>::value) {
+        value.scriptType = ScriptTypeOf<T>::name;
     } else if constexpr (std::is_same<T, se::Object*>::value) {
         value.scriptType = "object";
     } else if constexpr (std::is_pointer<T>::value && std::is_class<std::remove_pointer_t<T>>::value) {
@@ -89,6 +92,10 @@ template <typename Conv, typename P>
 ApiCatalog::Value convertedValueOf() {
     ApiCatalog::Value value = scriptValueOf<P>();
     using T = std::remove_cv_t<std::remove_reference_t<P>>;
+    if constexpr (HasConversionScriptType<Conv>::value) {
+        value.scriptType = Conv::scriptType;
+        value.boundType.clear();
+    }
     if constexpr (!std::is_void<T>::value) {
         value.conversion = std::is_same<Conv, Std>::value ? readableName<T>() : readableName<Conv>();
     }

@@ -215,7 +215,97 @@ bool seval_to_Mat4(const se::Value& v, kite::Mat4* ret) {
     return true;
 }
 
-bool seval_to_kitevalue(const se::Value& v, kite::Value* ret) {
+namespace {
+
+// A walk through a script value converted to native values: the objects it is inside,
+// outermost first, and how many values it has visited. Script makes such values without
+// bound (an object that holds itself, one nested a hundred thousand deep, forty arrays
+// each holding the next twice, which reach 2^40 values): the walk refuses them before the
+// native stack runs out or the frame stalls in a loop the watchdog cannot stop.
+class ValueWalk {
+public:
+    // False, with the reason printed, once the walk has visited kMaxValueVisits values.
+    bool visit(const char* what) {
+        if (_visited >= kite::bindings::kMaxValueVisits) {
+            SE_PRECONDITION2(false, false, "Convert parameter to %s failed: more than %zu values\n", what,
+                             kite::bindings::kMaxValueVisits);
+        }
+        ++_visited;
+        return true;
+    }
+    // False, with the reason printed, when the object is one the walk is inside, the walk
+    // would go deeper than kMaxValueDepth or it has visited all the values it may.
+    bool enter(const char* what, se::Object* object) {
+        if (!visit(what)) return false;
+        if (_path.size() >= kite::bindings::kMaxValueDepth) {
+            SE_PRECONDITION2(false, false, "Convert parameter to %s failed: nested deeper than %zu levels\n", what,
+                             kite::bindings::kMaxValueDepth);
+        }
+        const int hash = object->getIdentityHash();
+        for (const Step& step : _path) {
+            if (step.hash == hash && step.object->isSameObject(object)) {
+                SE_PRECONDITION2(false, false, "Convert parameter to %s failed: the value contains itself\n", what);
+            }
+        }
+        _path.push_back({hash, object});
+        return true;
+    }
+    void leave() { _path.pop_back(); }
+
+private:
+    struct Step {
+        int hash;
+        se::Object* object;  // held by the value the caller is converting
+    };
+    std::vector<Step> _path;
+    size_t _visited = 0;
+};
+
+bool valueOf(const se::Value& v, kite::Value* ret, ValueWalk* walk);
+
+bool mapOf(const se::Value& v, kite::ValueMap* ret, ValueWalk* walk) {
+    ret->clear();
+    if (v.isNullOrUndefined()) return true;
+    if (!v.isObject()) return false;
+    se::Object* object = v.toObject();
+    std::vector<std::string> keys;
+    if (!walk->enter("ValueMap", object)) return false;
+    bool ok = object->getAllKeys(&keys);
+    se::Value property;
+    for (size_t i = 0; ok && i < keys.size(); ++i) {
+        kite::Value converted;
+        ok = object->getProperty(keys[i].c_str(), &property) && valueOf(property, &converted, walk);
+        if (ok) ret->emplace(keys[i], std::move(converted));
+    }
+    walk->leave();
+    if (!ok) ret->clear();
+    return ok;
+}
+
+bool vectorOf(const se::Value& v, kite::ValueVector* ret, ValueWalk* walk) {
+    ret->clear();
+    uint32_t length = 0;
+    if (!isArrayObject(v) || !kite::bindings::walkableArrayLength(v.toObject(), &length)) return false;
+    if (!walk->enter("ValueVector", v.toObject())) return false;
+    bool ok = true;
+    se::Value element;
+    for (uint32_t i = 0; ok && i < length; ++i) {
+        if (!v.toObject()->getArrayElement(i, &element)) continue;
+        kite::Value converted;
+        ok = valueOf(element, &converted, walk);
+        if (ok) ret->push_back(std::move(converted));
+    }
+    walk->leave();
+    if (!ok) ret->clear();
+    return ok;
+}
+
+bool valueOf(const se::Value& v, kite::Value* ret, ValueWalk* walk) {
+    // An object counts where the walk enters it.
+    if (!v.isObject() && !walk->visit("Value")) {
+        *ret = kite::Value::Null;
+        return false;
+    }
     switch (v.getType()) {
         case se::Value::Type::Number: *ret = kite::Value(v.toNumber()); return true;
         case se::Value::Type::Boolean: *ret = kite::Value(v.toBoolean()); return true;
@@ -226,11 +316,11 @@ bool seval_to_kitevalue(const se::Value& v, kite::Value* ret) {
             bool ok;
             if (v.toObject()->isArray()) {
                 kite::ValueVector vector;
-                ok = seval_to_kitevaluevector(v, &vector);
+                ok = vectorOf(v, &vector, walk);
                 if (ok) *ret = kite::Value(std::move(vector));
             } else {
                 kite::ValueMap map;
-                ok = seval_to_kitevaluemap(v, &map);
+                ok = mapOf(v, &map, walk);
                 if (ok) *ret = kite::Value(std::move(map));
             }
             if (!ok) *ret = kite::Value::Null;
@@ -241,40 +331,43 @@ bool seval_to_kitevalue(const se::Value& v, kite::Value* ret) {
     return false;
 }
 
-bool seval_to_kitevaluemap(const se::Value& v, kite::ValueMap* ret) {
-    ret->clear();
-    if (v.isNullOrUndefined()) return true;
-    if (!v.isObject()) return false;
-    se::Object* object = v.toObject();
-    std::vector<std::string> keys;
-    if (!object->getAllKeys(&keys)) return false;
-    se::Value property;
-    for (const std::string& key : keys) {
-        kite::Value converted;
-        if (!object->getProperty(key.c_str(), &property) || !seval_to_kitevalue(property, &converted)) {
-            ret->clear();
-            return false;
-        }
-        ret->emplace(key, std::move(converted));
+}  // namespace
+
+namespace kite {
+namespace bindings {
+
+bool walkableArrayLength(se::Object* array, uint32_t* length) {
+    uint32_t held = 0;
+    if (!array->getArrayLength(length) || !array->getOwnElementCount(&held)) {
+        *length = 0;
+        return false;
+    }
+    const uint64_t bound = 2 * uint64_t(held) + kMaxArrayHoles;
+    if (*length > bound) {
+        const uint32_t refused = *length;
+        *length = 0;
+        SE_PRECONDITION2(false, false, "Convert parameter failed: an array of length %u holds %u elements (sparse)\n",
+                         refused, held);
     }
     return true;
 }
 
+}  // namespace bindings
+}  // namespace kite
+
+bool seval_to_kitevalue(const se::Value& v, kite::Value* ret) {
+    ValueWalk walk;
+    return valueOf(v, ret, &walk);
+}
+
+bool seval_to_kitevaluemap(const se::Value& v, kite::ValueMap* ret) {
+    ValueWalk walk;
+    return mapOf(v, ret, &walk);
+}
+
 bool seval_to_kitevaluevector(const se::Value& v, kite::ValueVector* ret) {
-    ret->clear();
-    uint32_t length = 0;
-    if (!isArrayObject(v) || !v.toObject()->getArrayLength(&length)) return false;
-    se::Value element;
-    for (uint32_t i = 0; i < length; ++i) {
-        if (!v.toObject()->getArrayElement(i, &element)) continue;
-        kite::Value converted;
-        if (!seval_to_kitevalue(element, &converted)) {
-            ret->clear();
-            return false;
-        }
-        ret->push_back(std::move(converted));
-    }
-    return true;
+    ValueWalk walk;
+    return vectorOf(v, ret, &walk);
 }
 
 namespace {
@@ -284,7 +377,7 @@ namespace {
 template <typename T, typename Accept>
 bool homogeneousVector(const se::Value& v, std::vector<T>* ret, Accept accept) {
     uint32_t length = 0;
-    if (!v.toObject()->getArrayLength(&length)) return true;
+    if (!kite::bindings::walkableArrayLength(v.toObject(), &length)) return false;
     se::Value element;
     for (uint32_t i = 0; i < length; ++i) {
         T converted;

@@ -23,7 +23,19 @@ using kite::renderer::Texture2D;
 using Parameter = kite::renderer::Technique::Parameter;
 using ParameterType = kite::renderer::Technique::Parameter::Type;
 
+using kite::bindings::walkableArrayLength;
+
 namespace {
+
+// The elements a list of descriptions has to walk; an object without a length has none.
+bool elementsToWalk(se::Object* list, uint32_t* length) {
+    uint32_t raw = 0;
+    if (!list->getArrayLength(&raw)) {
+        *length = 0;
+        return true;
+    }
+    return walkableArrayLength(list, length);
+}
 
 // A field the description may leave out: absent or undefined keeps the output as it is;
 // a present value the converter refuses fails the whole conversion.
@@ -86,7 +98,7 @@ void readImages(se::Object* object, Texture::Options* ret) {
     se::Value images;
     uint32_t length = 0;
     if (!object->getProperty("images", &images) || !images.isObject() || !images.toObject()->isArray() ||
-        !images.toObject()->getArrayLength(&length)) {
+        !walkableArrayLength(images.toObject(), &length)) {
         return;
     }
     se::Value element;
@@ -182,7 +194,7 @@ Texture2D* textureOf(const se::Value& v) {
 
 bool textureList(se::Object* array, std::vector<Texture2D*>* textures) {
     uint32_t length = 0;
-    if (!array->getArrayLength(&length)) return false;
+    if (!walkableArrayLength(array, &length)) return false;
     se::Value element;
     for (uint32_t i = 0; i < length; ++i) {
         array->getArrayElement(i, &element);
@@ -292,7 +304,7 @@ bool seval_to_std_vector_ProgramLib_Template(const se::Value& v, std::vector<Pro
     SE_PRECONDITION2(v.isObject(), false, "Convert parameter to vector of ProgramLib Template failed!");
     se::Object* array = v.toObject();
     uint32_t length = 0;
-    array->getArrayLength(&length);
+    if (!elementsToWalk(array, &length)) return false;
     ret->reserve(length);
     se::Value element;
     for (uint32_t i = 0; i < length; ++i) {
@@ -403,7 +415,7 @@ bool seval_to_EffectPasses(const se::Value& v, kite::Vector<Pass>* ret) {
     SE_PRECONDITION2(v.isObject(), false, "Convert Effect Passes failed!");
     se::Object* array = v.toObject();
     uint32_t length = 0;
-    array->getArrayLength(&length);
+    if (!elementsToWalk(array, &length)) return false;
     se::Value element;
     for (uint32_t i = 0; i < length; ++i) {
         if (!array->getArrayElement(i, &element) || !element.isObject()) continue;
@@ -448,7 +460,7 @@ bool seval_to_EffectAsset(const se::Value& v, kite::Vector<Technique>* ret) {
     SE_PRECONDITION2(v.isObject() && v.toObject()->isArray(), false, "Convert Effect Asset Failed!");
     se::Object* array = v.toObject();
     uint32_t length = 0;
-    array->getArrayLength(&length);
+    if (!elementsToWalk(array, &length)) return false;
     se::Value element;
     for (uint32_t i = 0; i < length; ++i) {
         if (!array->getArrayElement(i, &element) || !element.isObject()) continue;
@@ -495,7 +507,7 @@ bool propertyValue(const std::string& name, ParameterType type, const se::Value&
         uint32_t length = 0;
         if (v.isObject() && v.toObject()->isArray() && v.toObject()->getArrayLength(&length) && length != 1) {
             std::vector<Texture2D*> textures;
-            textureList(v.toObject(), &textures);
+            if (!textureList(v.toObject(), &textures)) return false;
             SE_PRECONDITION2(textures.size() <= Parameter::kMaxCount, false,
                              "Convert parameter %s: %zu textures exceed 255!", name.c_str(), textures.size());
             *out = Parameter(name, type, textures);

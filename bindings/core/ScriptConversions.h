@@ -54,7 +54,33 @@ bool seval_to_Rect(const se::Value& v, kite::Rect* ret);
 bool seval_to_Color4B(const se::Value& v, kite::Color4B* ret);
 bool seval_to_Mat4(const se::Value& v, kite::Mat4* ret);
 
-// Script to native: variants and containers.
+namespace kite {
+namespace bindings {
+
+// The most levels of objects and arrays a script value converted to a native Value,
+// ValueMap or ValueVector may nest; one deeper, or one that contains itself, fails the
+// conversion with a message saying so.
+inline constexpr size_t kMaxValueDepth = 256;
+// The most values (objects, arrays and what they hold, each time it is reached) one
+// conversion to a native Value, ValueMap or ValueVector visits; one more fails it with a
+// message saying so. A value that reuses its objects (forty arrays each holding the next
+// twice) reaches exponentially many without nesting deep or containing itself.
+inline constexpr size_t kMaxValueVisits = 1000000;
+// The most holes (indices below the length that hold nothing) beyond its own element
+// count an array converted element by element may have.
+inline constexpr uint32_t kMaxArrayHoles = 1024;
+
+// The length of a script array that a conversion walks element by element: false, with
+// a message, for an array whose length passes twice its elements plus kMaxArrayHoles (a
+// sparse one, whose walk would cost its length, not what it holds). Found at the cost
+// of the elements the array holds.
+bool walkableArrayLength(se::Object* array, uint32_t* length);
+
+}  // namespace bindings
+}  // namespace kite
+
+// Script to native: variants and containers; a cycle, nesting past kMaxValueDepth or more
+// than kMaxValueVisits values fails.
 bool seval_to_kitevalue(const se::Value& v, kite::Value* ret);
 bool seval_to_kitevaluemap(const se::Value& v, kite::ValueMap* ret);
 bool seval_to_kitevaluevector(const se::Value& v, kite::ValueVector* ret);

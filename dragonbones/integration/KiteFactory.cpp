@@ -1,5 +1,6 @@
 #include "dragonbones/integration/KiteFactory.h"
 
+#include "dragonbones/integration/ArmatureCacheMgr.h"
 #include "dragonbones/integration/KiteArmatureDisplay.h"
 #include "dragonbones/integration/KiteSlot.h"
 #include "dragonbones/integration/KiteTextureAtlasData.h"
@@ -214,6 +215,9 @@ KiteArmatureDisplay* KiteFactory::getSoundEventManager() const {
 }
 
 void KiteFactory::removeDragonBonesDataByUUID(const std::string& uuid, bool disposeData) {
+    // The shared frame caches are keyed by the data's name and play an armature built over
+    // it: they go with the data they would otherwise read once it is back in the pool.
+    if (disposeData) ArmatureCacheMgr::getInstance()->removeArmatureCache(uuid);
     for (auto it = _dragonBonesDataMap.begin(); it != _dragonBonesDataMap.end();) {
         if (it->first.find(uuid) == std::string::npos) {
             ++it;

@@ -9,6 +9,7 @@
 #include "foundation/image/BasisReader.h"
 #include "foundation/image/DdsReader.h"
 #include "foundation/image/ImageFormatDetector.h"
+#include "foundation/image/ImageLimits.h"
 #include "foundation/image/ImageWriter.h"
 #include "foundation/image/JpegDecoder.h"
 #include "foundation/image/PkmReader.h"
@@ -66,6 +67,11 @@ bool Image::decodeUnwrapped(unsigned char* data, size_t length) {
     _fileType = ImageFormatDetector::detect(data, length);
     ImageContent content;
     if (!decodeAs(_fileType, data, length, content)) return false;
+    // Compressed textures are kept as stored, so their declared size is judged once read;
+    // raster formats were judged before their pixels were decoded.
+    if (!ImageLimits::admit("Image", content.width, content.height, static_cast<uint64_t>(content.dataLength()))) {
+        return false;
+    }
     _content = std::move(content);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/Log.h"
+#include "foundation/image/ImageLimits.h"
 
 namespace kite {
 
@@ -16,6 +17,7 @@ bool ImageContent::allocateRaster(const char* what, int64_t rasterWidth, int64_t
     }
     const size_t size = static_cast<size_t>(rasterWidth) * static_cast<size_t>(rasterHeight) *
                         static_cast<size_t>(bytesPerPixel);
+    if (!ImageLimits::admit(what, rasterWidth, rasterHeight, size)) return false;
     auto* bytes = static_cast<unsigned char*>(calloc(size, 1));
     if (bytes == nullptr) {
         kite::log("%s: out of memory for %zu bytes of pixels", what, size);

@@ -1,5 +1,6 @@
 #include "foundation/image/JpegDecoder.h"
 
+#include "foundation/image/ImageLimits.h"
 #include "foundation/image/JpegErrorTrap.h"
 
 namespace kite {
@@ -26,6 +27,14 @@ bool readImage(jpeg_decompress_struct& cinfo, JpegErrorTrap& errors, const unsig
     jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
     chooseOutput(cinfo);
+    // Starting the decompression already reads a progressive file's every scan into
+    // memory: the declared size is judged before it.
+    jpeg_calc_output_dimensions(&cinfo);
+    const int declaredComponents = cinfo.out_color_space == JCS_CMYK ? 3 : cinfo.output_components;
+    if (!ImageLimits::admit("JPEG image", cinfo.output_width, cinfo.output_height,
+                            uint64_t{cinfo.output_width} * cinfo.output_height * uint64_t(declaredComponents))) {
+        return false;
+    }
     jpeg_start_decompress(&cinfo);
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
     const int components = cmyk ? 3 : cinfo.output_components;

@@ -1,5 +1,6 @@
 #include "host/app/ApplicationMain.h"
 
+#include "foundation/BackgroundThreads.h"
 #include "foundation/Log.h"
 #include "host/app/HostApplication.h"
 #include "host/app/RunLoop.h"
@@ -20,6 +21,8 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
     HostApplication& application = HostApplication::getShared();
     application.launch(*delegate);
     if (!application.isTerminated()) RunLoop::getMain().run();
+    // What the termination's handlers started ends before the process's tables go.
+    BackgroundThreads::stopAll();
     return RunOutcome::getShared().finish(0);
 }
 

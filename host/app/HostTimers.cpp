@@ -9,8 +9,10 @@ namespace kite {
 namespace host {
 
 HostTimers& HostTimers::getMain() {
-    static HostTimers timers;
-    return timers;
+    // Never destroyed, like the run loop: views and other objects of the application that
+    // static destructors or std::exit tear down still use it.
+    static HostTimers* timers = new HostTimers();
+    return *timers;
 }
 
 HostTimers::TimerId HostTimers::schedule(double delaySeconds, Block block, double intervalSeconds) {

@@ -6,8 +6,10 @@ namespace kite {
 namespace host {
 
 NotificationCenter& NotificationCenter::getDefault() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed, like the run loop: views and other objects of the application that
+    // static destructors or std::exit tear down still use it.
+    static NotificationCenter* center = new NotificationCenter();
+    return *center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, Observer observer) {

@@ -1,7 +1,5 @@
 #include "host/device/TrackingManager.h"
 
-#include <thread>
-
 namespace kite {
 namespace host {
 
@@ -23,7 +21,7 @@ TrackingManager::Status TrackingManager::getAuthorizationStatus() const {
 }
 
 void TrackingManager::requestTrackingAuthorization(std::function<void(Status)> handler) {
-    std::thread([this, handler = std::move(handler)] {
+    _answers.start([this, handler = std::move(handler)] {
         Status answer;
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -31,7 +29,7 @@ void TrackingManager::requestTrackingAuthorization(std::function<void(Status)> h
             answer = _status;
         }
         if (handler) handler(answer);
-    }).detach();
+    });
 }
 
 std::string TrackingManager::getAdvertisingIdentifier() const {

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/BackgroundThreads.h"
+#include "foundation/ThreadGroup.h"
+
 namespace kite {
 namespace host {
 
@@ -33,6 +36,9 @@ private:
     Status _answer = Status::Denied;
     Status _status = Status::NotDetermined;
     std::string _identifier = kZeroIdentifier;
+    // The answers, joined before the manager goes and when the runtime ends.
+    ThreadGroup _answers;
+    BackgroundThreads::Listing _listing{[this] { _answers.joinAll(); }};
 };
 
 }  // namespace host

@@ -8,8 +8,10 @@ namespace kite {
 namespace host {
 
 UserDefaults& UserDefaults::getStandard() {
-    static UserDefaults defaults;
-    return defaults;
+    // Never destroyed, like the run loop: views and other objects of the application that
+    // static destructors or std::exit tear down still use it.
+    static UserDefaults* defaults = new UserDefaults();
+    return *defaults;
 }
 
 UserDefaults::UserDefaults() {

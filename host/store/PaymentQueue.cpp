@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -135,7 +134,7 @@ void PaymentQueue::requestProducts(const std::vector<std::string>& identifiers, 
             }
         }
     }
-    std::thread([known, answer] { answer(known, false); }).detach();
+    if (!_answers.start([known, answer] { answer(known, false); })) answer({}, true);
 }
 
 void PaymentQueue::load() {

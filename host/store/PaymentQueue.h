@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BackgroundThreads.h"
+#include "foundation/ThreadGroup.h"
+
 namespace kite {
 namespace host {
 
@@ -89,6 +92,9 @@ private:
     std::vector<PaymentTransaction> _transactions;
     std::vector<std::weak_ptr<PaymentTransactionObserver>> _observers;
     std::shared_ptr<Window> _sheet;
+    // The products' answers, joined before the queue goes and when the runtime ends.
+    ThreadGroup _answers;
+    BackgroundThreads::Listing _listing{[this] { _answers.joinAll(); }};
 };
 
 }  // namespace host

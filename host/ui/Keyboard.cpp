@@ -7,8 +7,10 @@ namespace kite {
 namespace host {
 
 Keyboard& Keyboard::getShared() {
-    static Keyboard keyboard;
-    return keyboard;
+    // Never destroyed, like the run loop: views and other objects of the application that
+    // static destructors or std::exit tear down still use it.
+    static Keyboard* keyboard = new Keyboard();
+    return *keyboard;
 }
 
 void Keyboard::show() {

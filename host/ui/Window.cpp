@@ -8,9 +8,11 @@ namespace host {
 namespace {
 // The windows made key, the latest last: a key window that is hidden or goes away hands
 // the key back to the one that was key before it, so what is shown next is seen.
+// Both lists are never destroyed: a window that static destructors let go of at exit
+// still takes itself off them.
 std::vector<Window*>& keyWindows() {
-    static std::vector<Window*> windows;
-    return windows;
+    static auto* windows = new std::vector<Window*>();
+    return *windows;
 }
 
 void forgetKeyWindow(Window* window) {
@@ -19,8 +21,8 @@ void forgetKeyWindow(Window* window) {
 }
 
 std::vector<Window*>& allWindows() {
-    static std::vector<Window*> windows;
-    return windows;
+    static auto* windows = new std::vector<Window*>();
+    return *windows;
 }
 }  // namespace
 

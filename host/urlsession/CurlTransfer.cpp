@@ -34,7 +34,9 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 }  // namespace
 
 CurlTransfer::CurlTransfer(Setup setup)
-    : _setup(std::move(setup)), _maxDataBytes(TransportSettings::getShared().getMaxResponseBytes()) {}
+    : _setup(std::move(setup)),
+      _maxDataBytes(TransportSettings::tighterBound(TransportSettings::getShared().getMaxResponseBytes(),
+                                                    _setup.request.maxDataBytes)) {}
 
 CurlTransfer::~CurlTransfer() {
     if (_handle) curl_easy_cleanup(_handle);

@@ -50,6 +50,10 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     _responseError.reset();
     _connError.reset();
 
+    if (isCancelled()) {
+        didFail(UrlError(UrlErrorCode::Cancelled));
+        return;
+    }
     std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
     if (!handle) {
         didFail(UrlError(UrlErrorCode::Unknown));
@@ -67,7 +71,16 @@ void HttpAsynConnection::startRequest(const UrlRequest& request) {
     curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, this);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onBody);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
+    if (_cancelled != nullptr) {
+        curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, this);
+    }
     const CURLcode result = curl_easy_perform(handle.get());
+    if (result != CURLE_OK && isCancelled()) {
+        didFail(UrlError(UrlErrorCode::Cancelled));
+        return;
+    }
     if (result != CURLE_OK) {
         CertificateFailure::logIfRefused(handle.get(), result, setup.getErrorText(), request.url);
         didFail(UrlError(_bodyTooLarge ? UrlErrorCode::DataLengthExceedsMaximum
@@ -89,6 +102,11 @@ size_t HttpAsynConnection::onHeader(char* buffer, size_t size, size_t count, voi
     return size * count;
 }
 
+// Curl asks at least once a second, even while nothing arrives.
+int HttpAsynConnection::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<HttpAsynConnection*>(self)->isCancelled() ? 1 : 0;
+}
+
 size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void* self) {
     auto* connection = static_cast<HttpAsynConnection*>(self);
     // curl hands the body over as it inflates it, so a small compressed body that decodes
@@ -107,9 +125,7 @@ size_t HttpAsynConnection::onBody(char* buffer, size_t size, size_t count, void*
 // The process-wide bound, or the request's own where it is tighter (a handshake that
 // needs only a little).
 uint64_t HttpAsynConnection::boundOfThisExchange() const {
-    const uint64_t setting = TransportSettings::getShared().getMaxResponseBytes();
-    if (_requestMaxBodyBytes == 0) return setting;
-    return setting == 0 ? _requestMaxBodyBytes : std::min(setting, _requestMaxBodyBytes);
+    return TransportSettings::tighterBound(TransportSettings::getShared().getMaxResponseBytes(), _requestMaxBodyBytes);
 }
 
 bool HttpAsynConnection::admitBody(size_t length) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ public:
     // kept. 0: the process-wide bound alone.
     void setMaxBodyBytes(uint64_t bytes) { _requestMaxBodyBytes = bytes; }
 
+    // While the flag (which must outlive the exchange) is set, the exchange does not start,
+    // and one under way ends as cancelled within about a second; null for none.
+    void setCancelFlag(const std::atomic<bool>* cancelled) { _cancelled = cancelled; }
     // Resets the results and runs the exchange to its end; finished afterwards.
     void startRequest(const UrlRequest& request);
 
@@ -63,6 +67,8 @@ public:
 private:
     static size_t onHeader(char* buffer, size_t size, size_t count, void* self);
     static size_t onBody(char* buffer, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    bool isCancelled() const { return _cancelled != nullptr && _cancelled->load(); }
     // False once the body, as announced or as decoded so far, would pass the most a
     // response may hold; the transfer then ends before the bytes are kept.
     bool admitBody(size_t length);
@@ -72,6 +78,7 @@ private:
     void didFail(UrlError error);
     std::string pinnedCertificatePath() const;
 
+    const std::atomic<bool>* _cancelled = nullptr;
     std::string _srcURL;
     std::string _sslFile;
     bool _finish = false;

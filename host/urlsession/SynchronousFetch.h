@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,8 +18,11 @@ public:
         std::string body;
     };
 
-    // None on a transport error or time-out.
-    static std::optional<Answer> get(const std::string& url, double timeoutSeconds);
+    // None on a transport error, a time-out or a body past `maxBodyBytes` (0, or a bound
+    // above the transport settings' one, takes that), or once the flag (null for none) is set:
+    // the fetch then ends within about a second.
+    static std::optional<Answer> get(const std::string& url, double timeoutSeconds, uint64_t maxBodyBytes = 0,
+                                     const std::atomic<bool>* cancelled = nullptr);
 };
 
 }  // namespace host

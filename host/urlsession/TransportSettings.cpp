@@ -35,6 +35,11 @@ void TransportSettings::setMaxResponseBytes(uint64_t bytes) {
     _maxResponseBytes = bytes;
 }
 
+uint64_t TransportSettings::tighterBound(uint64_t bound, uint64_t other) {
+    if (bound == 0) return other;
+    return other == 0 ? bound : std::min(bound, other);
+}
+
 uint64_t TransportSettings::getMaxResponseBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _maxResponseBytes;

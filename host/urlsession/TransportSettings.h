@@ -39,6 +39,9 @@ public:
 
     static bool isNumericAddress(const std::string& host);
 
+    // The tighter of two byte bounds, where 0 is no bound.
+    static uint64_t tighterBound(uint64_t bound, uint64_t other);
+
 private:
     TransportSettings() = default;
 

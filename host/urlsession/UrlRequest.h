@@ -33,6 +33,9 @@ struct UrlRequest {
     // Bytes a download's file may reach, counting a resumed part; past it the transfer stops
     // and fails as too large. 0: no bound. Data tasks use the transport settings' bound.
     uint64_t maxDownloadBytes = 0;
+    // Bytes a data task's body may reach, for a caller whose answers are small; past it the
+    // task fails as too large. 0, or a bound above the transport settings' one, takes that.
+    uint64_t maxDataBytes = 0;
     // Marks that URL-protocol handlers set on the requests they take; never sent.
     std::map<std::string, std::string> protocolProperties;
 

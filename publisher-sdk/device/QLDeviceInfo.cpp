@@ -144,7 +144,8 @@ void QLDeviceInfo::startListenNet() {
 std::string QLDeviceInfo::WANIPAdress() {
     const std::string& host = QLSdkBuildSettings::getShared().wanIpHost;
     if (host.empty()) return "";
-    auto answer = host::SynchronousFetch::get("http://" + host + "/cityjson?ie=utf-8", kWanIpTimeoutSeconds);
+    auto answer = host::SynchronousFetch::get("http://" + host + "/cityjson?ie=utf-8", kWanIpTimeoutSeconds,
+                                               kMaxWanIpAnswerBytes);
     return answer ? parseWanIpAnswer(answer->body) : std::string();
 }
 

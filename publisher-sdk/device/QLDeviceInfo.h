@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ public:
     // Bounds of the two calls that wait: consent off the main thread, the WAN-IP lookup.
     static constexpr double kConsentWaitSeconds = 5.0;
     static constexpr double kWanIpTimeoutSeconds = 2.0;
+    // The address service answers one short line of JSON.
+    static constexpr uint64_t kMaxWanIpAnswerBytes = 64 * 1024;
 
     static std::string uuid();
     // Never waits on the main thread; elsewhere at most kConsentWaitSeconds for the answer.

@@ -96,7 +96,7 @@ std::string QLDnsServer::query(const std::string& host) {
     if (!enciphered) return "";
     const std::string url = "http://" + resolverAddress() + "/d?dn=" + *enciphered +
                             "&id=" + std::to_string(getClientId()) + "&alg=des&type=addrs";
-    std::optional<host::SynchronousFetch::Answer> answer = host::SynchronousFetch::get(url, kQueryTimeoutSeconds);
+    std::optional<host::SynchronousFetch::Answer> answer = host::SynchronousFetch::get(url, kQueryTimeoutSeconds, kMaxAnswerBytes);
     if (!answer || answer->body.empty()) return "";
     std::optional<std::string> plain = QLStringUtils::decryptUseDesWithKey(answer->body, key);
     if (!plain) return "";

@@ -23,6 +23,8 @@ public:
 
     static constexpr double kEntryLifetimeSeconds = 120.0;
     static constexpr double kQueryTimeoutSeconds = 5.0;
+    // An answer is a few enciphered addresses; anything longer fails as a failed query.
+    static constexpr uint64_t kMaxAnswerBytes = 64 * 1024;
 
     static QLDnsServer& shareIns();
 

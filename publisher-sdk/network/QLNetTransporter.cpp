@@ -198,6 +198,7 @@ void QLNetTransporter::userCenterPostByUrl(const std::string& url, const std::op
     host::UrlRequest request(url + "?sign=" + userCenterSignatureOf(body, key));
     request.httpMethod = "POST";
     request.timeoutInterval = kTimeoutSeconds;
+    request.maxDataBytes = kMaxAnswerBytes;
     request.body.assign(body.begin(), body.end());
     // The server expects this type although the body is JSON.
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
@@ -210,6 +211,7 @@ host::UrlRequest QLNetTransporter::makeRequest(const std::string& url, const Val
     host::UrlRequest request(url);
     request.httpMethod = "POST";
     request.timeoutInterval = kTimeoutSeconds;
+    request.maxDataBytes = kMaxAnswerBytes;
     request.headers = {
         {"Authorization", "bearer " + user.getToken().value_or("")},
         {"W-SDK-APP", config.appID},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ public:
     static constexpr const char* kQueueLabel = "QLNetTransporterQueue";
     static constexpr double kTimeoutSeconds = 15.0;
     static constexpr int kMaximumRedirects = 16;
+    // The servers answer with small JSON; a longer answer fails as a failed transfer (too
+    // large) rather than growing without end while the bytes keep the time-out away.
+    static constexpr uint64_t kMaxAnswerBytes = 1024 * 1024;
 
     static void postWithUrl(const std::string& url, const ValueMap& parameters, const std::optional<std::string>& signType,
                             Success success, Failure failure);

@@ -68,7 +68,12 @@ Value QLStringUtils::toJsonDic(const std::string& text) {
 }
 
 bool QLStringUtils::verifyParameter(const std::string& text, const std::string& expression, uint64_t minLength) {
-    if (utf16Length(text) < minLength) return false;
+    const uint64_t length = utf16Length(text);
+    if (length < minLength) return false;
+    // The regular expression engine recurses once per character, so a long text typed or
+    // pasted into a field would exhaust the stack. Nothing these validators accept is
+    // that long (an e-mail address, the longest, has at most 254 characters).
+    if (length > kLongestVerifiedText) return false;
     return std::regex_match(text, std::regex(expression, std::regex::ECMAScript));
 }
 

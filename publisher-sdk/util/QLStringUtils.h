@@ -23,7 +23,11 @@ public:
     // The text parsed as JSON; an empty dictionary when it is not JSON.
     static Value toJsonDic(const std::string& text);
 
-    // Valid when at least minLength UTF-16 units long and wholly matched by the expression.
+    // Texts longer than this many UTF-16 units are never valid.
+    static constexpr uint64_t kLongestVerifiedText = 256;
+
+    // Valid when at least minLength UTF-16 units long, at most kLongestVerifiedText, and
+    // wholly matched by the expression.
     static bool verifyParameter(const std::string& text, const std::string& expression, uint64_t minLength);
     static bool isRegularPhoneNO(const std::string& text);
     static bool isRegularUserName(const std::string& text);

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "scripting/jswrapper/Class.h"
@@ -20,6 +22,7 @@ v8::Isolate* Object::_isolate = nullptr;
 std::unordered_set<Object*>* Object::_liveObjects = nullptr;
 size_t Object::_recordCount = 0;
 std::vector<Object*> Object::_deferredDeletes;
+uint32_t Object::_cleanupOrderSeed = 0;
 
 namespace {
 
@@ -63,6 +66,16 @@ bool writeProperty(v8::Isolate* isolate, v8::Local<v8::Object> object, const cha
         return object->SetPrivate(context, v8::Private::ForApi(isolate, key), jsval).FromMaybe(false);
     }
     return object->Set(context, key, jsval).FromMaybe(false);
+}
+
+// The object's own property names but its symbols, indices as numbers.
+bool ownPropertyNames(v8::Local<v8::Context> context, v8::Local<v8::Object> object, v8::PropertyFilter filter,
+                      v8::Local<v8::Array>* names) {
+    return object
+        ->GetPropertyNames(context, v8::KeyCollectionMode::kOwnOnly,
+                           static_cast<v8::PropertyFilter>(filter | v8::SKIP_SYMBOLS), v8::IndexFilter::kIncludeIndices,
+                           v8::KeyConversionMode::kKeepNumbers)
+        .ToLocal(names);
 }
 
 size_t elementSize(Object::TypedArrayType type) {
@@ -412,6 +425,40 @@ bool Object::getArrayBufferData(uint8_t** data, size_t* byteLength) const {
     return true;
 }
 
+bool Object::getOwnElementCount(uint32_t* count) const {
+    *count = 0;
+    if (_isolate == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    if (object.IsEmpty()) return false;
+    v8::Local<v8::Context> context = currentContext(_isolate);
+    v8::Local<v8::Array> names;
+    // The engine lists the indices an array holds, not each one below its length.
+    if (!ownPropertyNames(context, object, v8::ALL_PROPERTIES, &names)) return false;
+    for (uint32_t i = 0; i < names->Length(); ++i) {
+        v8::Local<v8::Value> name;
+        if (!names->Get(context, i).ToLocal(&name)) return false;
+        if (name->IsNumber()) ++*count;
+    }
+    return true;
+}
+
+bool Object::isSameObject(const Object* other) const {
+    if (other == this) return true;
+    if (_isolate == nullptr || other == nullptr) return false;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    v8::Local<v8::Object> otherObject = other->_getJSObject();
+    return !object.IsEmpty() && !otherObject.IsEmpty() && object->StrictEquals(otherObject);
+}
+
+int Object::getIdentityHash() const {
+    if (_isolate == nullptr) return 0;  // no machine: nothing to touch
+    v8::HandleScope scope(_isolate);
+    v8::Local<v8::Object> object = _getJSObject();
+    return object.IsEmpty() ? 0 : object->GetIdentityHash();
+}
+
 bool Object::getAllKeys(std::vector<std::string>* keys) const {
     if (_isolate == nullptr) return false;  // no machine: nothing to touch
     v8::HandleScope scope(_isolate);
@@ -419,13 +466,7 @@ bool Object::getAllKeys(std::vector<std::string>* keys) const {
     if (object.IsEmpty()) return false;
     v8::Local<v8::Context> context = currentContext(_isolate);
     v8::Local<v8::Array> names;
-    if (!object
-             ->GetPropertyNames(context, v8::KeyCollectionMode::kOwnOnly,
-                                static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
-                                v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
-             .ToLocal(&names)) {
-        return false;
-    }
+    if (!ownPropertyNames(context, object, v8::ONLY_ENUMERABLE, &names)) return false;
     for (uint32_t i = 0; i < names->Length(); ++i) {
         v8::Local<v8::Value> name;
         if (!names->Get(context, i).ToLocal(&name)) {
@@ -689,18 +730,35 @@ void Object::setup() {
 
 int Object::liveObjectCount() { return _liveObjects != nullptr ? static_cast<int>(_liveObjects->size()) : -1; }
 
-void Object::cleanup() {
-    // Copy first: finalizers may add or remove entries while they run.
-    NativePtrToSeObjectMap::Map bound = NativePtrToSeObjectMap::instance();
-    for (auto& entry : bound) {
-        Object* owner = entry.second;
-        finalizeNativePtr(entry.first, owner);
-        freeRecord(owner->_internalData);
-        owner->_internalData = nullptr;
-        owner->_privateData = nullptr;
-        owner->decRef();
+void Object::setCleanupOrderSeed(uint32_t seed) { _cleanupOrderSeed = seed; }
+
+// A finalizer may unpair, release or pair other objects (an animation hands its pooled
+// event objects back, and their script objects go with them): every pairing is taken
+// from the table as it is at that moment, and leaves it before its finalizer runs, so no
+// finalizer finds an object this loop has already let go, and none is let go twice.
+void Object::finalizeEveryPairing() {
+    std::minstd_rand order(_cleanupOrderSeed);
+    while (NativePtrToSeObjectMap::size() > 0) {
+        std::vector<void*> natives;
+        natives.reserve(NativePtrToSeObjectMap::size());
+        for (const auto& entry : NativePtrToSeObjectMap::instance()) natives.push_back(entry.first);
+        if (_cleanupOrderSeed != 0) std::shuffle(natives.begin(), natives.end(), order);
+        for (void* native : natives) {
+            auto found = NativePtrToSeObjectMap::find(native);
+            if (found == NativePtrToSeObjectMap::end()) continue;
+            Object* owner = found->second;
+            NativePtrToSeObjectMap::erase(found);
+            finalizeNativePtr(native, owner);
+            freeRecord(owner->_internalData);
+            owner->_internalData = nullptr;
+            owner->_privateData = nullptr;
+            owner->decRef();
+        }
     }
-    NativePtrToSeObjectMap::clear();
+}
+
+void Object::cleanup() {
+    finalizeEveryPairing();
     CtorCreatedNativePtrMap::clear();
 
     std::vector<Object*> unmappedOwners;

@@ -80,6 +80,13 @@ public:
     bool getTypedArrayData(uint8_t** data, size_t* byteLength) const;
     bool getArrayBufferData(uint8_t** data, size_t* byteLength) const;
     bool getAllKeys(std::vector<std::string>* keys) const;
+    // How many indexed properties the object has of its own (an array's elements without
+    // its holes), found at the cost of what it holds whatever its length.
+    bool getOwnElementCount(uint32_t* count) const;
+    // The same script object, which two wrappers may stand for; the identity hash is
+    // equal for the same object (and rarely for two others).
+    bool isSameObject(const Object* other) const;
+    int getIdentityHash() const;
     std::string toString() const;
 
     // thisObject and rval may be null; a null thisObject calls with an undefined receiver.
@@ -111,6 +118,9 @@ public:
     static v8::Isolate* getIsolate() { return _isolate; }
     static void setup();
     static void cleanup();
+    // The order cleanup finalizes the paired objects in: the table's own (0) or one
+    // shuffled by the seed, for tests that show no order matters.
+    static void setCleanupOrderSeed(uint32_t seed);
     // Number of live objects, or -1 outside a machine (for the engine's GC lines).
     static int liveObjectCount();
     // False while no hidden carrier exists: then only internal fields can hold pointers.
@@ -133,11 +143,13 @@ private:
     void attachNativePtr(void* data);
     void detachNativePtr();
     static void freeRecord(PrivateDataRecord* record);
+    static void finalizeEveryPairing();
 
     static v8::Isolate* _isolate;
     static std::unordered_set<Object*>* _liveObjects;
     static size_t _recordCount;
     static std::vector<Object*> _deferredDeletes;
+    static uint32_t _cleanupOrderSeed;
 
     Class* _cls;
     HandleHolder _holder;

@@ -86,18 +86,52 @@ float SkeletonAnimation::getGlobalTimeScale() { return globalTimeScale; }
 SkeletonAnimation::~SkeletonAnimation() {
     _listeners = TrackEntryListenerSet();
     dropState();
+    freeRetiredStates(true);
 }
 
 void SkeletonAnimation::dropState() {
     if (_state == nullptr) return;
-    _silenced = true;
-    _state->clearTracks();
-    _silenced = false;
-    AnimationStateData* data = _ownsStateData ? _state->getData() : nullptr;
-    delete _state;
-    delete data;
+    AnimationState* state = _state;
+    const bool ownsData = _ownsStateData;
     _state = nullptr;
     _ownsStateData = false;
+    // Detached first: what the state still reports (its cleared entries, the rest of a
+    // queue being dispatched) reaches no listener of this renderer.
+    state->setRendererObject(nullptr);
+    if (state->isDispatching()) {
+        // Its entries end and dispose through the queue being dispatched.
+        state->clearTracks();
+        _retiredStates.push_back({state, ownsData});
+        return;
+    }
+    freeState(state, ownsData);
+}
+
+void SkeletonAnimation::freeState(AnimationState* state, bool ownsData) {
+    _silenced = true;
+    state->clearTracks();
+    _silenced = false;
+    AnimationStateData* data = ownsData ? state->getData() : nullptr;
+    delete state;
+    delete data;
+}
+
+void SkeletonAnimation::freeRetiredStates(bool all) {
+    std::vector<RetiredState> retired;
+    retired.swap(_retiredStates);
+    for (const RetiredState& r : retired) {
+        if (all || !r.state->isDispatching()) {
+            freeState(r.state, r.ownsData);
+        } else {
+            _retiredStates.push_back(r);
+        }
+    }
+}
+
+TrackEntry* SkeletonAnimation::entryOfCurrentState(const AnimationState* called, TrackEntry* entry) {
+    if (called == _state) return entry;
+    freeRetiredStates();
+    return nullptr;
 }
 
 void SkeletonAnimation::dropSkeleton() {
@@ -121,12 +155,16 @@ void SkeletonAnimation::initialize() {
 }
 
 void SkeletonAnimation::update(float dt) {
+    freeRetiredStates();
     if (_skeleton == nullptr || _paused || _state == nullptr) return;
     const float scaled = _timeScale * globalTimeScale * dt;
     if (_ownsSkeleton) _skeleton->update(scaled);
     _state->update(scaled);
-    _state->apply(*_skeleton);
-    _skeleton->updateWorldTransform();
+    // Each step reads the members anew: a listener may have replaced or dropped the state
+    // and the skeleton.
+    if (_state != nullptr && _skeleton != nullptr) _state->apply(*_skeleton);
+    if (_skeleton != nullptr) _skeleton->updateWorldTransform();
+    freeRetiredStates();
 }
 
 void SkeletonAnimation::prefetchForUpdate(int stage) const {
@@ -150,9 +188,27 @@ void SkeletonAnimation::prefetchForUpdate(int stage) const {
 
 void SkeletonAnimation::setAnimationStateData(AnimationStateData* stateData) {
     if (stateData == nullptr) return;
+    // Data a state made for itself (the current one, or one a listener let go of) moves
+    // to the new state: the old one would free it under the new one.
+    const bool owned = takeOwnedStateData(stateData);
     dropState();
-    _ownsStateData = false;
+    _ownsStateData = owned;
     adoptState(new AnimationState(stateData));
+}
+
+bool SkeletonAnimation::takeOwnedStateData(const AnimationStateData* stateData) {
+    bool owned = false;
+    if (_ownsStateData && _state != nullptr && _state->getData() == stateData) {
+        _ownsStateData = false;
+        owned = true;
+    }
+    for (RetiredState& r : _retiredStates) {
+        if (r.ownsData && r.state->getData() == stateData) {
+            r.ownsData = false;
+            owned = true;
+        }
+    }
+    return owned;
 }
 
 void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation, float duration) {
@@ -174,10 +230,11 @@ TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& n
         return nullptr;
     }
     if (_state == nullptr) return nullptr;
-    TrackEntry* entry = _state->setAnimation(static_cast<size_t>(trackIndex), animation, loop);
-    // The new pose shows before the next update.
-    _state->apply(*_skeleton);
-    return entry;
+    AnimationState* state = _state;
+    TrackEntry* entry = state->setAnimation(static_cast<size_t>(trackIndex), animation, loop);
+    // The new pose shows before the next update (unless a listener let go of the state).
+    if (state == _state) _state->apply(*_skeleton);
+    return entryOfCurrentState(state, entry);
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
@@ -188,20 +245,26 @@ TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& n
         return nullptr;
     }
     if (_state == nullptr) return nullptr;
-    return _state->addAnimation(static_cast<size_t>(trackIndex), animation, loop, delay);
+    AnimationState* state = _state;
+    return entryOfCurrentState(state, state->addAnimation(static_cast<size_t>(trackIndex), animation, loop, delay));
 }
 
 TrackEntry* SkeletonAnimation::setEmptyAnimation(int trackIndex, float mixDuration) {
-    return _state != nullptr ? _state->setEmptyAnimation(static_cast<size_t>(trackIndex), mixDuration) : nullptr;
+    if (_state == nullptr) return nullptr;
+    AnimationState* state = _state;
+    return entryOfCurrentState(state, state->setEmptyAnimation(static_cast<size_t>(trackIndex), mixDuration));
 }
 
 void SkeletonAnimation::setEmptyAnimations(float mixDuration) {
     if (_state != nullptr) _state->setEmptyAnimations(mixDuration);
+    freeRetiredStates();
 }
 
 TrackEntry* SkeletonAnimation::addEmptyAnimation(int trackIndex, float mixDuration, float delay) {
-    return _state != nullptr ? _state->addEmptyAnimation(static_cast<size_t>(trackIndex), mixDuration, delay)
-                             : nullptr;
+    if (_state == nullptr) return nullptr;
+    AnimationState* state = _state;
+    return entryOfCurrentState(state,
+                               state->addEmptyAnimation(static_cast<size_t>(trackIndex), mixDuration, delay));
 }
 
 TrackEntry* SkeletonAnimation::getCurrent(int trackIndex) {
@@ -211,10 +274,12 @@ TrackEntry* SkeletonAnimation::getCurrent(int trackIndex) {
 
 void SkeletonAnimation::clearTracks() {
     if (_state != nullptr) _state->clearTracks();
+    freeRetiredStates();
 }
 
 void SkeletonAnimation::clearTrack(int trackIndex) {
     if (_state != nullptr && trackIndex >= 0) _state->clearTrack(static_cast<size_t>(trackIndex));
+    freeRetiredStates();
 }
 
 void SkeletonAnimation::handleStateEvent(TrackEntry* entry, int kind, Event* event) {

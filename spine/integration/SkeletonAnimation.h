@@ -3,6 +3,8 @@
 #include "spine/integration/SkeletonRenderer.h"
 #include "spine/integration/TrackEntryListenerSet.h"
 
+#include <vector>
+
 namespace spine {
 
 class Animation;
@@ -64,16 +66,32 @@ public:
 
 protected:
     void dropSkeleton() override;
-    // Deletes the state (and the data made for it) without reporting anything.
+    // Lets go of the state (and the data made for it) without reporting anything. A state
+    // whose listener is running is only retired: the call that dispatched reads it again
+    // once the listener returns, so it is freed when that call has ended.
     void dropState();
     // Hangs the renderer and its listener trampoline on a new state.
     void adoptState(AnimationState* state);
+    void freeState(AnimationState* state, bool ownsData);
+    // Frees the retired states whose dispatch has ended (all of them when `all`).
+    void freeRetiredStates(bool all = false);
+    // True when `stateData` is data a state of this object made for itself; that state no
+    // longer frees it.
+    bool takeOwnedStateData(const AnimationStateData* stateData);
+    // What a call on `called` handed back, or null when a listener let go of that state
+    // during the call: the entry goes with its state.
+    TrackEntry* entryOfCurrentState(const AnimationState* called, TrackEntry* entry);
 
     AnimationState* _state = nullptr;
     bool _ownsStateData = false;
-    // While the state is torn down (destruction runs inside garbage-collection
+    // While a state is torn down (destruction runs inside garbage-collection
     // finalizers), entries are disposed without any listener being called.
     bool _silenced = false;
+    struct RetiredState {
+        AnimationState* state;
+        bool ownsData;
+    };
+    std::vector<RetiredState> _retiredStates;
     // The listeners called for every entry.
     TrackEntryListenerSet _listeners;
 };

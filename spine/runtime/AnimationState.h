@@ -56,6 +56,9 @@ public:
     AnimationStateListener getListener() { return _listener; }
     void disableQueue() { _queue.setDrainDisabled(true); }
     void enableQueue() { _queue.setDrainDisabled(false); }
+    // True while its reports are handed to listeners: a call on this state is under way
+    // further up the stack and goes on reading it once the listener returns.
+    bool isDispatching() const { return _queue.isDraining(); }
 
     static Animation* getEmptyAnimation();
 

@@ -31,6 +31,7 @@ public:
     // back to the pool, each once.
     void collectRetiring(Vector<TrackEntry*>& out) const;
     bool isDrainDisabled() const { return _drainDisabled; }
+    bool isDraining() const { return _draining; }
     void setDrainDisabled(bool value) { _drainDisabled = value; }
 
 private:

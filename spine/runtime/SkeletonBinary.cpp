@@ -452,7 +452,10 @@ bool BinarySkeletonReader::attachment(Skin& skin, size_t slotIndex, const String
                 triangles.add(index);
             }
             if (!vertices(*mesh, vertexCount)) return false;
-            mesh->setHullLength((int)_in.varint() * 2);
+            // The hull's length is kept doubled in an int: a hull past the vertices would overflow it.
+            unsigned int hull = _in.varint();
+            if (!_in.failed() && hull > vertexCount) return fail("Hull of mesh outside its vertices", name);
+            mesh->setHullLength((int)hull * 2);
             if (_nonessential) {
                 size_t edgeCount = _in.count(2);
                 for (size_t i = 0; i < edgeCount; ++i) mesh->getEdges().add(_in.shortValue());

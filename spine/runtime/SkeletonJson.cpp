@@ -645,7 +645,9 @@ bool JsonSkeletonReader::readAttachment(const Json& map, Skin& skin, size_t slot
         if (ok && !triangles) ok = fail("Mesh without triangles", name);
         ok = ok && shorts(*triangles, "triangles", uvs->Size() / 2, mesh->getTriangles()) &&
              (triangles->Size() % 3 == 0 || fail("Triangle index count of mesh is not a multiple of 3", name)) &&
-             integer(map, "hull", 0, hull);
+             integer(map, "hull", 0, hull) &&
+             // The hull's length is kept doubled in an int: a hull past the vertices would overflow it.
+             ((hull >= 0 && (size_t)hull <= uvs->Size() / 2) || fail("Hull of mesh outside its vertices", name));
         const Json* edges = ok ? member(map, "edges", &Json::IsArray, "an array", ok) : nullptr;
         if (ok && edges) ok = shorts(*edges, "edges", uvs->Size(), mesh->getEdges());
         if (!ok) {

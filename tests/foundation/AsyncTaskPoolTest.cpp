@@ -1,4 +1,5 @@
 #include "foundation/AsyncTaskPool.h"
+#include "foundation/BackgroundThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using kite::AsyncTaskPool;
+using kite::BackgroundThreads;
 
 class AsyncTaskPoolTest : public ::testing::Test {
 protected:
@@ -56,6 +58,29 @@ TEST_F(AsyncTaskPoolTest, TasksOfOneTypeRunInOrderOnOneThreadWithCallbacksOnTheM
     EXPECT_FALSE(callbackOffMain);
     EXPECT_EQ(taskThreads[0], taskThreads[1]);
     EXPECT_NE(taskThreads[0], mainThread);
+}
+
+// The application's end stops the threads before the process tears down what the tasks
+// read: no task runs once it has returned (those still queued are dropped), and a task
+// enqueued later starts its thread again.
+TEST_F(AsyncTaskPoolTest, NoTaskRunsAfterTheEndAndALaterOneStartsTheThreadAgain) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 200; ++i) {
+        AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr, [&ran] {
+            for (int spin = 0; spin < 1000; ++spin) std::this_thread::yield();
+            ++ran;
+        });
+    }
+    BackgroundThreads::stopAll(BackgroundThreads::Occasion::End);
+    const int atTheEnd = ran;
+    for (int spin = 0; spin < 100000; ++spin) std::this_thread::yield();
+    EXPECT_EQ(ran, atTheEnd);
+    EXPECT_LT(atTheEnd, 200);
+
+    bool called = false;
+    AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, [&called](void*) { called = true; },
+                                          nullptr, [] {});
+    EXPECT_TRUE(runFramesUntil([&] { return called; }));
 }
 
 TEST_F(AsyncTaskPoolTest, TasksOfDifferentTypesRunInParallel) {

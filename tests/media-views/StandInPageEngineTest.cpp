@@ -87,4 +87,40 @@ TEST(StandInPageEngineTest, FollowsRefreshesAndWalksItsHistory) {
     EXPECT_TRUE(engine.canGoForward());
 }
 
+std::string repeated(const std::string& text, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// The page is outside input: long tags and pages full of tag openings are read without
+// exhausting the stack, and the refresh still found where it is.
+TEST(StandInPageEngineTest, ReadsTheRefreshOfAnyPage) {
+    struct Case {
+        const char* name;
+        std::string page;
+        std::vector<std::string> reports;
+    };
+    const std::string refresh = "http-equiv=refresh content='0; url=data:text/html,next'>";
+    const std::vector<std::string> followed{"ask about:blank", "finish", "ask data:text/html,next", "finish"};
+    const std::vector<std::string> stayed{"ask about:blank", "finish"};
+    const Case cases[] = {
+        {"a 1 MB tag", "<META " + std::string(1 << 20, ' ') + refresh, followed},
+        {"a 1 MB attribute before it", "<meta a='" + std::string(1 << 20, 'a') + "' " + refresh, followed},
+        {"the last content of the tag",
+         "<meta http-equiv=refresh content='1;url=first' content='0; url=data:text/html,next'>", followed},
+        {"an unclosed 1 MB tag", "<meta " + std::string(1 << 20, 'a'), stayed},
+        {"100,000 unclosed tags", repeated("<meta http-equiv=refresh content='", 100000), stayed},
+        {"the content before the http-equiv", "<meta content='0; url=data:text/html,next' http-equiv=refresh>", stayed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingClient client;
+        kite::StandInPageEngine engine(client);
+        engine.loadHTMLString(c.page, "about:blank");
+        kite::host::RunLoop::getMain().drainQueue();
+        EXPECT_EQ(client.reports, c.reports);
+    }
+}
+
 }  // namespace

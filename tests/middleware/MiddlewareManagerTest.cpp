@@ -125,6 +125,42 @@ TEST_F(MiddlewareManagerTest, RemovalOutsideAPhaseIsImmediateAndAddingTwiceKeeps
     EXPECT_TRUE(manager->getUpdateList().empty());
 }
 
+// What an object's callback may do to the manager in the middle of a phase: run a phase
+// of its own (removing an object there), or destroy the single manager.
+TEST_F(MiddlewareManagerTest, APhaseRunFromInsideAPhaseKeepsTheListUntilTheOuterOneEnds) {
+    Recorder a("a", &log), b("b", &log), c("c", &log);
+    bool nested = false;
+    a.onUpdate = [&] {
+        if (nested) return;
+        nested = true;
+        manager->removeMiddleware(&b);
+        manager->render(0.016f);
+        manager->update(0.016f);
+    };
+    manager->addMiddleware(&a);
+    manager->addMiddleware(&b);
+    manager->addMiddleware(&c);
+    manager->update(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"update a", "render a", "render c", "update a", "update c", "update c"}));
+    EXPECT_EQ(manager->getUpdateList(), (std::vector<IMiddleware*>{&a, &c}));
+}
+
+TEST_F(MiddlewareManagerTest, TheManagerDestroyedInsideItsPhaseGoesWhenThePhaseEnds) {
+    Recorder a("a", &log), b("b", &log);
+    MiddlewareManager* replacement = nullptr;
+    a.onUpdate = [&] {
+        MiddlewareManager::destroyInstance();
+        replacement = MiddlewareManager::getInstance();
+    };
+    manager->addMiddleware(&a);
+    manager->addMiddleware(&b);
+    manager->update(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"update a", "update b"}));
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(MiddlewareManager::getInstance(), replacement);
+    EXPECT_TRUE(replacement->getUpdateList().empty());
+}
+
 TEST(MiddlewareModuleID, IdsDoNotRepeatPastTheFirst256) {
     std::set<uint32_t> seen;
     for (int i = 0; i < 1000; ++i) EXPECT_TRUE(seen.insert(MiddlewareManager::generateModuleID()).second);

@@ -202,7 +202,7 @@ TEST_F(HttpClientTest, QueuedRequestsArriveInOrderOnePerStep) {
 
 TEST_F(HttpClientTest, RequestNoWorkerTakesIsDeliveredFailed) {
     HttpClient* refusing =
-        keptForTheProcess(new HttpClient(pump.scheduler(), [](std::function<void()>) { return false; }));
+        keptForTheProcess(new HttpClient(pump.scheduler(), [](ThreadGroup&, std::function<void()>) { return false; }));
     for (bool queued : {false, true}) {
         HttpRequest* made = request(server.url("/hello"));
         const size_t before = deliveries.size();
@@ -223,9 +223,9 @@ TEST_F(HttpClientTest, RequestNoWorkerTakesIsDeliveredFailed) {
 // is done waits for the next one instead of a new thread being started for it.
 TEST_F(HttpClientTest, ImmediateRequestsShareIdleWorkersButNeverWaitForABusyOne) {
     auto started = std::make_shared<int>(0);
-    client = keptForTheProcess(new HttpClient(pump.scheduler(), [started](std::function<void()> body) {
+    client = keptForTheProcess(new HttpClient(pump.scheduler(), [started](ThreadGroup& group, std::function<void()> body) {
         ++*started;
-        return HttpClient::startDetachedThread(std::move(body));
+        return HttpClient::startInGroup(group, std::move(body));
     }));
 
     HttpRequest* slow = request(server.url("/slow"));
@@ -242,6 +242,38 @@ TEST_F(HttpClientTest, ImmediateRequestsShareIdleWorkersButNeverWaitForABusyOne)
     server.openGate("slow");
     ASSERT_TRUE(pump.until([&] { return deliveries.size() == 3; }));
     EXPECT_EQ(deliveries.back().body, "late");
+}
+
+// Stopping, as the end of the application does, cancels what is under way, waits for the
+// threads and delivers every request at once: one a worker holds, one queued behind it and
+// one an idle worker was handed. Requests sent afterwards run on new threads.
+TEST_F(HttpClientTest, StopDeliversEveryRequestAndLeavesNoThread) {
+    ASSERT_EQ(exchange(request(server.url("/hello"))).body, "hello");
+    ASSERT_TRUE(pump.until([&] { return client->getIdleWorkerCount() == 1; }));
+    for (const char* path : {"/slow", "/missing"}) {
+        HttpRequest* made = request(server.url(path));
+        client->send(made);
+        made->release();
+    }
+    HttpRequest* immediate = request(server.url("/slow"));
+    client->sendImmediate(immediate);
+    immediate->release();
+    ASSERT_TRUE(server.awaitWaiting("slow", 2));
+    const size_t before = deliveries.size();
+    client->stop();
+    ASSERT_EQ(deliveries.size(), before + 3);
+    for (size_t i = before; i < deliveries.size(); ++i) {
+        EXPECT_FALSE(deliveries[i].succeed) << deliveries[i].url;
+        EXPECT_EQ(deliveries[i].code, -1);
+    }
+    EXPECT_EQ(client->getIdleWorkerCount(), 0);
+    server.openGate("slow");
+    EXPECT_EQ(exchange(request(server.url("/hello"))).body, "hello");
+    HttpRequest* queued = request(server.url("/missing"));
+    client->send(queued);
+    queued->release();
+    ASSERT_TRUE(pump.until([&] { return deliveries.size() == before + 5; }));
+    EXPECT_EQ(deliveries.back().code, 404);
 }
 
 // Answers larger than a response may hold, against a bound of 1 MiB: each server stops by

@@ -119,6 +119,18 @@ TEST_F(QLDnsServerTest, FailedQueriesGiveNoAddressAndCacheNothing) {
     EXPECT_EQ(resolve(""), "");
 }
 
+// An answer that never ends fails as a failed query once past the few bytes an answer
+// takes, not after the time-out has let it fill the memory.
+TEST_F(QLDnsServerTest, AnAnswerThatNeverEndsIsAFailedQuery) {
+    fixture.control("/script?host=" + std::string(kHost) + "&endless=1");
+    EXPECT_EQ(resolve(kHost), "");
+    EXPECT_TRUE(QLDnsServer::shareIns().getCacheDns().empty());
+    const Value sent = fixture.controlJson("/endless-sent");
+    ASSERT_EQ(sent.getType(), Value::Type::VECTOR);
+    ASSERT_EQ(sent.getVector().size(), 1u);
+    EXPECT_LT(sent.getVector()[0].toDouble(), 16.0 * 1024 * 1024);
+}
+
 TEST_F(QLDnsServerTest, TheMainThreadIsAnsweredAtOnceWithoutAQuery) {
     script(kHost, "10.0.0.1-0");
     EXPECT_EQ(QLDnsServer::shareIns().getIpFormDnsServerWith(kHost), "");

@@ -209,6 +209,21 @@ TEST_F(QLNetTransporterTest, NoSecretReachesTheLog) {
     QLSdkConfig::instance().setDnsEnable(false);
 }
 
+// 200, no length, 64 KiB chunks for ever: the bytes keep the idle time-out away, so the
+// answer's bound must end it, soon after the small answers the SDK expects.
+TEST_F(QLNetTransporterTest, AnAnswerThatNeverEndsFailsAsTooLarge) {
+    fixture->control("/sdk-script?path=/api/endless&endless=1");
+    Outcome outcome = post(sdkUrl("/api/endless"), {});
+    ASSERT_TRUE(outcome.errorCode);
+    EXPECT_EQ(*outcome.errorCode, static_cast<int>(host::UrlErrorCode::DataLengthExceedsMaximum));
+    const Value sent = fixture->controlJson("/endless-sent");
+    ASSERT_EQ(sent.getType(), Value::Type::VECTOR);
+    ASSERT_EQ(sent.getVector().size(), 1u);
+    // What the sockets hold on the way comes on top of the bound itself.
+    EXPECT_LT(sent.getVector()[0].toDouble(), 32.0 * 1024 * 1024);
+    QLSdkConfig::instance().setDnsEnable(false);
+}
+
 TEST_F(QLNetTransporterTest, NamesOutsideTheHostTableAreNotLookedUp) {
     Outcome outcome = post("https://elsewhere.kite.test/api", {});
     ASSERT_TRUE(outcome.errorCode);

@@ -37,7 +37,7 @@ TEST(QLStringUtilsTest, FormEncodingKeepsOnlyUnreservedCharacters) {
 TEST(QLStringUtilsTest, ValidatorsAcceptOnlyWellFormedInput) {
     struct Case {
         bool (*validator)(const std::string&);
-        const char* text;
+        std::string text;
         bool valid;
     };
     const Case cases[] = {
@@ -65,8 +65,14 @@ TEST(QLStringUtilsTest, ValidatorsAcceptOnlyWellFormedInput) {
         {QLStringUtils::isRegularEmail, "kite.player(1)@mail.example.com", true},
         {QLStringUtils::isRegularEmail, "player@localhost", false},
         {QLStringUtils::isRegularEmail, "pl ayer@mail.com", false},
+        {QLStringUtils::isRegularEmail, std::string(240, 'a') + "@mail.example.com", false},
+        {QLStringUtils::isRegularEmail, std::string(230, 'a') + "@mail.example.com", true},
+        // Texts a field can hold but no validator accepts are refused without running out
+        // of stack.
+        {QLStringUtils::isRegularEmail, std::string(100000, 'a') + "@mail.example.com", false},
+        {QLStringUtils::isRegularPassword, std::string(100000, '1'), false},
     };
-    for (const Case& entry : cases) EXPECT_EQ(entry.validator(entry.text), entry.valid) << entry.text;
+    for (const Case& entry : cases) EXPECT_EQ(entry.validator(entry.text), entry.valid) << entry.text.substr(0, 40);
 }
 
 TEST(QLStringUtilsTest, MinimumLengthCountsUtf16Units) {

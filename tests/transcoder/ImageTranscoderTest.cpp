@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/image/BasisReader.h"
 #include "foundation/image/Image.h"
+#include "foundation/image/ImageLimits.h"
 #include "tests/transcoder/BasisFixture.h"
 #include "transcoder/ImageTranscoder.h"
 
@@ -88,6 +89,27 @@ TEST_F(ImageTranscoderTest, TheSameBytesDecodeTwice) {
         EXPECT_TRUE(image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()))) << "attempt " << attempt;
         EXPECT_EQ(bytes, original);
     }
+}
+
+// The size the file declares is judged before anything is transcoded: past the GL
+// maximum texture size, or past the decoded-bytes budget (32 x 32 RGB565 is 2,048 bytes).
+TEST_F(ImageTranscoderTest, AFileDeclaringMoreThanTheBoundsIsRefusedBeforeTranscoding) {
+    struct Bounds {
+        int32_t side;
+        uint64_t budget;
+    };
+    for (const Bounds bounds : {Bounds{16, ImageLimits::kDefaultMaxDecodedBytes}, Bounds{0, 2047}}) {
+        ImageLimits::setMaxTextureSide(bounds.side);
+        ImageLimits::setMaxDecodedBytes(bounds.budget);
+        std::vector<uint8_t> bytes = BasisFixture::load("etc1s_opaque").scrambled;
+        Image image;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()))) << bounds.side;
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Basis Universal image: image size 32x32"), std::string::npos) << log;
+    }
+    ImageLimits::setMaxTextureSide(0);
+    ImageLimits::setMaxDecodedBytes(ImageLimits::kDefaultMaxDecodedBytes);
 }
 
 TEST_F(ImageTranscoderTest, AFileScrambledWithAnotherKeyIsRefused) {

@@ -1,6 +1,7 @@
 #include "text-and-canvas/canvas/CanvasRenderingContext2D.h"
 
 #include "foundation/StringUtils.h"
+#include "text-and-canvas/canvas/CanvasFontShorthand.h"
 #include "text-and-canvas/canvas/CanvasGradient.h"
 #include "text-and-canvas/canvas/CanvasKeyword.h"
 #include "text-and-canvas/canvas/CanvasRenderingContext2DImpl.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <regex>
 
 namespace kite {
 
@@ -176,17 +176,8 @@ void CanvasRenderingContext2D::setFont(const std::string& font) {
         return;
     }
     _font = font;
-    static const std::regex kFontPattern(R"((bold)?\s*((\d+)([\.]\d+)?)px\s+([\w-]+|"[\w -]+"$))");
-    std::string family = "Arial";
-    std::string size = "30";
-    bool bold = false;
-    std::smatch match;
-    if (std::regex_search(font, match, kFontPattern)) {
-        bold = match[1].length() > 0;
-        size = match[2].str();
-        family = match[5].str();
-    }
-    _impl->updateFont(family, std::atof(size.c_str()), bold);
+    const CanvasFontShorthand::Font parsed = CanvasFontShorthand::parse(font);
+    _impl->updateFont(parsed.family, std::atof(parsed.size.c_str()), parsed.bold);
 }
 
 void CanvasRenderingContext2D::setFillStyle(const std::string& fillStyle) {

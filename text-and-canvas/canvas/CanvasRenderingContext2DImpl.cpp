@@ -48,6 +48,12 @@ void CanvasRenderingContext2DImpl::recreateBuffer(int width, int height) {
     releaseContext();
     _width = width < 2 ? 1 : width;
     _height = height < 2 ? 1 : height;
+    // A script asking for a huge canvas by mistake must not take gigabytes in one call.
+    if (static_cast<int64_t>(_width) * _height > kLargestArea) {
+        kite::log("CanvasRenderingContext2D: a %d x %d bitmap is larger than the limit of %lld pixels", _width,
+                  _height, static_cast<long long>(kLargestArea));
+        return;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         kite::log("CanvasRenderingContext2D: cannot create a %d x %d bitmap: %s", _width, _height,

@@ -29,8 +29,12 @@ public:
     CanvasRenderingContext2DImpl(const CanvasRenderingContext2DImpl&) = delete;
     CanvasRenderingContext2DImpl& operator=(const CanvasRenderingContext2DImpl&) = delete;
 
-    // A new, fully transparent bitmap; sizes below 2 become 1. Without a bitmap (cairo
-    // refused the size) drawing has no effect.
+    // The largest bitmap, in pixels, as the device's own canvases allow (64 MiB of RGBA).
+    static constexpr int64_t kLargestArea = 16777216;
+
+    // A new, fully transparent bitmap; sizes below 2 become 1. Without a bitmap (an area
+    // above kLargestArea, or cairo refused the size) drawing has no effect and nothing is
+    // delivered.
     void recreateBuffer(int width, int height);
     int width() const { return _width; }
     int height() const { return _height; }

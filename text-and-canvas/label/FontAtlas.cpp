@@ -13,6 +13,7 @@ FontAtlas::FontAtlas(GlyphPixelMode pixelMode, int32_t pageWidth, int32_t pageHe
 bool FontAtlas::init() {
     _currentFrame.init(_pixelMode, _pageWidth, _pageHeight);
     _letters.clear();
+    _refused.clear();
     return true;
 }
 
@@ -20,8 +21,7 @@ bool FontAtlas::prepareLetters(const std::u32string& text, const FontFreeType* f
     bool allAdded = true;
     for (char32_t code : text) {
         if (_letters.count(code) != 0) continue;
-        std::shared_ptr<GlyphBitmap> glyph = font != nullptr ? font->getGlyphBitmap(code, _distanceField) : nullptr;
-        allAdded = glyph != nullptr && addLetter(code, glyph) && allAdded;
+        allAdded = loadLetter(code, font) && allAdded;
     }
     return allAdded;
 }
@@ -29,10 +29,19 @@ bool FontAtlas::prepareLetters(const std::u32string& text, const FontFreeType* f
 const AtlasLetter* FontAtlas::getOrLoadLetter(char32_t code, const FontFreeType* font) {
     auto found = _letters.find(code);
     if (found != _letters.end()) return &found->second;
-    if (font == nullptr) return nullptr;
-    std::shared_ptr<GlyphBitmap> glyph = font->getGlyphBitmap(code, _distanceField);
-    if (glyph == nullptr || !addLetter(code, glyph)) return nullptr;
+    if (!loadLetter(code, font)) return nullptr;
     return &_letters[code];
+}
+
+bool FontAtlas::loadLetter(char32_t code, const FontFreeType* font) {
+    if (font == nullptr || _refused.count(code) != 0) return false;
+    // A glyph as large as a page takes FreeType a good part of a second: one that will
+    // never be placed must not be rendered again at each occurrence and each new text.
+    if (!addLetter(code, font->getGlyphBitmap(code, _distanceField))) {
+        _refused.insert(code);
+        return false;
+    }
+    return true;
 }
 
 bool FontAtlas::addLetter(char32_t code, const std::shared_ptr<GlyphBitmap>& glyph) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kite {
@@ -21,7 +22,8 @@ public:
     virtual ~FontAtlas() = default;
 
     bool init();
-    // True only when every character not seen before was added.
+    // True only when every character not seen before was added. A character refused once
+    // is refused again without asking the font.
     bool prepareLetters(const std::u32string& text, const FontFreeType* font);
     // Null when the character is unknown and cannot be rendered (or font is null).
     const AtlasLetter* getOrLoadLetter(char32_t code, const FontFreeType* font);
@@ -34,10 +36,15 @@ public:
     size_t getLetterCount() const { return _letters.size(); }
 
 private:
+    // Renders a character not seen before and adds it; remembers a refusal.
+    bool loadLetter(char32_t code, const FontFreeType* font);
     bool placeGlyph(const GlyphBitmap& glyph, const std::vector<uint8_t>& pixels, Rect& placed);
     void startNewPage();
 
     std::unordered_map<char32_t, AtlasLetter> _letters;
+    // Characters this atlas can never hold (no glyph, a format its pages cannot show, or
+    // larger than an empty page): asked for again, they are not rendered again.
+    std::unordered_set<char32_t> _refused;
     FontAtlasFrame _currentFrame;
     std::vector<FontAtlasFrame> _frames;
     int32_t _currentPageIndex = 0;

@@ -36,8 +36,9 @@ public:
     // Entry k is the kerning to apply before character k; null when the face has none.
     std::unique_ptr<std::vector<int>> getHorizontalKerning(const std::u32string& text) const;
 
-    // Null when the face cannot load or render the character.
-    std::shared_ptr<GlyphBitmap> getGlyphBitmap(char32_t code, bool distanceField) const;
+    // Null when the face cannot load or render the character. Virtual so that a test can
+    // count what the atlas asks for.
+    virtual std::shared_ptr<GlyphBitmap> getGlyphBitmap(char32_t code, bool distanceField) const;
 
 private:
     // The bytes under the path: shared when already read, else read now (not kept yet).

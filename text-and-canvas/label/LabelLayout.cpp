@@ -1,5 +1,6 @@
 #include "text-and-canvas/label/LabelLayout.h"
 
+#include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "foundation/math/Color4F.h"
 #include "renderer/core/EffectVariant.h"
@@ -62,8 +63,21 @@ void LabelLayout::setText(const std::string& text) {
     // Malformed bytes are dropped rather than losing the whole text.
     std::string valid;
     appendValidUtf8(text, valid);
+    cutToLongestText(valid);
     _text32.clear();
     utf8ToUtf32(valid, _text32);
+}
+
+void LabelLayout::cutToLongestText(std::string& validUtf8) {
+    size_t characters = 0;
+    size_t cut = std::string::npos;
+    for (size_t at = 0; at < validUtf8.size(); ++at) {
+        const bool startsCharacter = (static_cast<unsigned char>(validUtf8[at]) & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == kLongestText) cut = at;
+    }
+    if (cut == std::string::npos) return;
+    log("Label: a text of %zu characters is cut to its first %zu", characters, kLongestText);
+    validUtf8.resize(cut);
 }
 
 void LabelLayout::setString(const std::string& text, bool forceLayout) {

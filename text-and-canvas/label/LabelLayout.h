@@ -26,6 +26,11 @@ public:
     // Told (width, height) after each layout of an auto-sized label (overflow 0 and 3).
     using ContentSizeReporter = std::function<void(float width, float height)>;
 
+    // The most characters a label lays out; a longer text is cut, with a log line. Each
+    // character costs about 150 bytes and a little time in every layout, and a text this
+    // long is already no label anyone reads.
+    static constexpr size_t kLongestText = 65536;
+
     LabelLayout() = default;
     virtual ~LabelLayout() = default;
 
@@ -57,6 +62,7 @@ private:
     struct Pass;
 
     void setText(const std::string& text);
+    static void cutToLongestText(std::string& validUtf8);
     void breakLines(Pass& pass);
     void placeCharacter(Pass& pass, size_t index, const AtlasLetter& letter);
     void finishLine(Pass& pass);

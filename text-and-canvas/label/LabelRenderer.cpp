@@ -86,6 +86,9 @@ std::string LabelRenderer::stringProperty(const char* name) const {
 
 void LabelRenderer::render() {
     if (_effect == nullptr || _config == nullptr) return;
+    // Laid out and nothing changed since: the script's text is not read (a copy of all of
+    // it, each frame) only to find that nothing is to be done.
+    if (_layout != nullptr && _config->updateFlags == 0) return;
     if (stringProperty("string").empty() || stringProperty("fontPath").empty()) return;
     if (_layout == nullptr) {
         createLayout();

@@ -12,11 +12,21 @@ class ApiDescriptions {
 public:
     struct Description {
         const char* path;
-        const char* signature;  // "(path: string): any", or null: from the tables or any arguments
+        // "(path: string): any", overloads one a line; null: from the tables or any arguments.
+        const char* signature;
         const char* meaning;
     };
     // Null when the path has none.
     static const Description* find(const std::string& path);
+    // The declared overloads of the path, one a line of its signature; empty without one.
+    static std::vector<std::string> signaturesOf(const std::string& path);
+
+    // The names of a bound member's arguments, in order ("filePath, loop, volume"), by its
+    // path or, for a name many classes of a namespace bind alike, "spine.*.setAnimation".
+    // Empty when none are given: the arguments are then argN.
+    static std::vector<std::string> argumentNamesOf(const std::string& path);
+    // "filePath, loop" as a list of names.
+    static std::vector<std::string> namesIn(const char* list);
 
     // A handler property the runtime calls on an object of a class ("onload"): the bindings
     // look these up by name when something happens, so no table row describes them.
@@ -28,6 +38,26 @@ public:
     };
     // The events of the class at this path, in the order of the table.
     static std::vector<const Event*> eventsOf(const std::string& classPath);
+
+    // A name the game sets and the runtime calls or reads (the frame's `gameTick`, the touch
+    // callbacks of `jsb`): nothing defines it before the game does, so no started engine has it.
+    struct Hook {
+        const char* namespacePath;  // "" for the global object
+        const char* name;
+        const char* type;  // "((milliseconds: number) => void) | undefined"
+        const char* meaning;
+    };
+    static std::vector<const Hook*> hooksOf(const std::string& namespacePath);
+
+    // The shape of a plain object the runtime hands to script (a touch, an image's result),
+    // declared as an interface of the namespace.
+    struct Shape {
+        const char* namespacePath;
+        const char* name;
+        const char* body;  // "{ identifier: number; clientX: number }"
+        const char* meaning;
+    };
+    static std::vector<const Shape*> shapesOf(const std::string& namespacePath);
 };
 
 }  // namespace apidocs

@@ -1,5 +1,9 @@
 #include "tools/api-docs/ApiModel.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <set>
 
 namespace kite {
@@ -28,11 +32,28 @@ const ApiCatalog::ClassEntry* tableNamed(const std::string& namespaceName, const
     return count == 1 ? only : nullptr;
 }
 
+// The table that registered a native type under a script name.
+const ApiCatalog::ClassEntry* tableOfNative(const std::string& nativeType) {
+    for (const ApiCatalog::ClassEntry& entry : ApiCatalog::classes()) {
+        if (!entry.name.empty() && entry.nativeType == nativeType) return &entry;
+    }
+    return nullptr;
+}
+
+// "SkeletonRenderer" of the mangled name of spine::SkeletonRenderer.
+std::string unqualifiedNativeName(const std::string& mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
+                                                     std::free);
+    const std::string name = status == 0 && demangled ? demangled.get() : "";
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
 }  // namespace
 
 ApiModel::ApiModel(std::vector<SurfaceEntry> surface) : _surface(std::move(surface)) {
     _global = collect("", _surface);
-    resolveParents(_global);
     index(_global);
     // A table shadowed by a later one of the same name in the same namespace is not missing.
     std::set<std::string> placed;
@@ -51,6 +72,7 @@ ApiClass ApiModel::classAt(const std::string& path, const std::string& namespace
     cls.path = join(path, entry.name);
     cls.name = entry.name;
     cls.surface = &entry;
+    cls.parentPath = entry.parentPath;
     cls.table = tableNamed(namespaceName, entry.name);
     if (cls.table != nullptr) {
         _pathOfNative.emplace(cls.table->nativeType, cls.path);
@@ -67,7 +89,9 @@ ApiNamespace ApiModel::collect(const std::string& path, const std::vector<Surfac
     const std::string namespaceName = path.substr(path.rfind('.') == std::string::npos ? 0 : path.rfind('.') + 1);
     for (const SurfaceEntry& entry : entries) {
         if (entry.kind == "class") {
-            space.classes.push_back(classAt(path, namespaceName, entry));
+            ApiClass cls = classAt(path, namespaceName, entry);
+            if (!entry.hiddenParent.empty()) addHiddenBases(space, cls, entry);
+            space.classes.push_back(std::move(cls));
         } else if (entry.kind == "object" && !entry.members.empty()) {
             space.children.push_back(collect(join(path, entry.name), entry.members));
         } else {
@@ -77,13 +101,35 @@ ApiNamespace ApiModel::collect(const std::string& path, const std::vector<Surfac
     return space;
 }
 
-void ApiModel::resolveParents(ApiNamespace& space) {
-    for (ApiClass& cls : space.classes) {
-        if (cls.table == nullptr || cls.table->parentNativeType.empty()) continue;
-        const auto found = _pathOfNative.find(cls.table->parentNativeType);
-        if (found != _pathOfNative.end()) cls.parentPath = found->second;
+void ApiModel::addHiddenBases(ApiNamespace& space, ApiClass& cls, const SurfaceEntry& entry) {
+    const SurfaceEntry& base = entry.hiddenParent.front();
+    // The table of the base is the one the class's own table names as its parent.
+    const ApiCatalog::ClassEntry* table =
+        cls.table != nullptr && !cls.table->parentNativeType.empty() ? tableOfNative(cls.table->parentNativeType) : nullptr;
+    if (table != nullptr && table->name != base.name) table = nullptr;
+    std::string name = table != nullptr ? unqualifiedNativeName(table->nativeType) : "";
+    if (name.empty() || name == base.name) name = base.name + "Base";
+    ApiClass hidden;
+    hidden.path = join(space.path, name);
+    hidden.name = name;
+    hidden.surface = &base;
+    hidden.table = table;
+    hidden.parentPath = base.parentPath;
+    hidden.hidden = true;
+    hidden.scriptName = base.name;
+    hidden.firstChild = cls.path;
+    cls.parentPath = hidden.path;
+    if (table != nullptr) {
+        _pathOfNative.emplace(table->nativeType, hidden.path);
+        for (const ApiCatalog::ClassEntry& added : ApiCatalog::classes()) {
+            if (added.name.empty() && added.nativeType == table->nativeType) hidden.addedRows.push_back(&added);
+        }
     }
-    for (ApiNamespace& child : space.children) resolveParents(child);
+    if (!base.hiddenParent.empty()) addHiddenBases(space, hidden, base);
+    for (const ApiClass& each : space.classes) {
+        if (each.path == hidden.path) return;  // a base two classes share is declared once
+    }
+    space.classes.push_back(hidden);
 }
 
 void ApiModel::index(const ApiNamespace& space) {
@@ -91,22 +137,29 @@ void ApiModel::index(const ApiNamespace& space) {
     for (const ApiNamespace& child : space.children) index(child);
 }
 
+std::string ApiModel::nativeClassName(const ApiCatalog::ClassEntry& table) {
+    return unqualifiedNativeName(table.nativeType);
+}
+
 const ApiClass* ApiModel::findClass(const std::string& path) const {
     const auto found = _classAtPath.find(path);
     return found != _classAtPath.end() ? found->second : nullptr;
 }
 
-bool ApiModel::ancestorHas(const ApiClass& cls, const std::string& member) const {
+const ApiCatalog::Member* ApiModel::ancestorMember(const ApiClass& cls, const std::string& member,
+                                                  const ApiClass** owner) const {
     for (const ApiClass* parent = findClass(cls.parentPath); parent != nullptr; parent = findClass(parent->parentPath)) {
         std::vector<const ApiCatalog::ClassEntry*> tables = parent->addedRows;
         if (parent->table != nullptr) tables.push_back(parent->table);
         for (const ApiCatalog::ClassEntry* table : tables) {
             for (const ApiCatalog::Member& each : table->members) {
-                if (each.name == member) return true;
+                if (each.name != member) continue;
+                *owner = parent;
+                return &each;
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 std::string ApiModel::classPathNamed(const std::string& name) const {

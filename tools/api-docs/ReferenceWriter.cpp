@@ -14,7 +14,7 @@ namespace {
 
 std::string meaningOf(const std::string& path) {
     const ApiDescriptions::Description* description = ApiDescriptions::find(path);
-    return description != nullptr ? description->meaning : "";
+    return description != nullptr && description->meaning != nullptr ? description->meaning : "";
 }
 
 // The conversions of a form: "std::string, bool, float → int".
@@ -52,14 +52,17 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
         case ApiCatalog::MemberKind::Method:
         case ApiCatalog::MemberKind::Static: {
             const std::string prefix = member.kind == ApiCatalog::MemberKind::Static ? "static " : "";
-            for (const ApiCatalog::Form& form : member.forms) {
-                writeRow(out, prefix + member.name + DeclarationWriter::signatureOf(model, form, true), countsOf(form),
-                         conversionsOf(form), meaning);
+            const std::vector<std::string> forms = DeclarationWriter::methodForms(model, cls, member);
+            // Described signatures stand for the count forms of a row that reads the call itself.
+            const bool ownForms = forms.size() == member.forms.size();
+            for (size_t i = 0; i < forms.size(); ++i) {
+                const ApiCatalog::Form& form = member.forms[ownForms ? i : 0];
+                writeRow(out, prefix + member.name + forms[i], countsOf(form), conversionsOf(form), meaning);
             }
             break;
         }
         case ApiCatalog::MemberKind::Property:
-            writeRow(out, member.name + ": " + model.typeOf(member.type),
+            writeRow(out, member.name + ": " + DeclarationWriter::propertyType(model, cls, member),
                      member.writable ? (member.readable ? "read, write" : "write") : "read", member.type.conversion,
                      meaning);
             break;
@@ -67,9 +70,23 @@ void writeMember(std::ostringstream& out, const ApiModel& model, const ApiClass&
             writeRow(out, member.name + " = " + std::to_string(member.value), "constant", "number", meaning);
             break;
         case ApiCatalog::MemberKind::ScriptCtor:
-            writeRow(out, "ctor(...args)", "any", "script subclasses (`extend`)",
-                     "Makes the native object of a script subclass's instance.");
+            for (const std::string& form : DeclarationWriter::constructorForms(model, cls)) {
+                writeRow(out, "ctor" + form + ": void", "as the constructor", "script subclasses (`extend`)",
+                         "Makes the native object of a script subclass's instance, from the constructor's arguments.");
+            }
             break;
+    }
+}
+
+// A member a hand-written registration put on the class, with its described signatures.
+void writeHandWritten(std::ostringstream& out, const std::string& prefix, const std::string& classPath,
+                      const std::string& name) {
+    const std::string path = classPath + "." + name;
+    const std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
+    if (forms.empty()) writeRow(out, prefix + name, "-", "hand-written", meaningOf(path));
+    for (const std::string& form : forms) {
+        const std::string member = DeclarationWriter::isCallSignature(form) ? form : ": " + form;
+        writeRow(out, prefix + name + member, "-", "hand-written", meaningOf(path));
     }
 }
 
@@ -77,15 +94,28 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     out << "\n### " << cls.path << "\n\n";
     const std::string meaning = meaningOf(cls.path);
     if (!meaning.empty()) out << meaning << "\n\n";
+    if (cls.hidden) {
+        out << "The base of `" << cls.firstChild << "` in the prototype chain, with no script name: no path from the "
+            << "global object reaches its class (its constructor's name is \"" << cls.scriptName
+            << "\"). Declared as a type only.\n\n";
+    }
     if (!cls.parentPath.empty()) out << "Extends `" << cls.parentPath << "`.\n\n";
     out << "| member | arguments | conversions | meaning |\n|---|---|---|---|\n";
-    if (cls.table == nullptr) {
+    const std::vector<std::string> constructors = ApiDescriptions::signaturesOf(cls.path + ".constructor");
+    if (cls.hidden) {
+        // No constructor to call: the classes that extend it make its objects.
+    } else if (!constructors.empty()) {
+        for (const std::string& form : constructors) {
+            writeRow(out, "new " + cls.name + form, "-", cls.table == nullptr ? "hand-written" : "reads the call", "");
+        }
+    } else if (cls.table == nullptr) {
         writeRow(out, "new " + cls.name + "(...args)", "any", "hand-written", "");
     } else if (cls.table->constructorKind == ApiCatalog::ConstructorKind::None) {
         writeRow(out, "new " + cls.name, "-", "-", "Not made by script; the runtime hands its objects over.");
     } else {
+        const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(cls.path + ".constructor");
         for (const ApiCatalog::Form& form : cls.table->constructorForms) {
-            writeRow(out, "new " + cls.name + DeclarationWriter::signatureOf(model, form, false), countsOf(form),
+            writeRow(out, "new " + cls.name + DeclarationWriter::signatureOf(model, form, false, names), countsOf(form),
                      conversionsOf(form), "");
         }
     }
@@ -109,10 +139,10 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
         return name == "constructor";
     };
     for (const SurfaceEntry& member : cls.surface->members) {
-        if (!isDescribed(member.name)) writeRow(out, "static " + member.name, "-", "hand-written", meaningOf(cls.path + "." + member.name));
+        if (!isDescribed(member.name)) writeHandWritten(out, "static ", cls.path, member.name);
     }
     for (const std::string& name : cls.surface->prototypeNames) {
-        if (!isDescribed(name)) writeRow(out, name, "-", "hand-written", meaningOf(cls.path + "." + name));
+        if (!isDescribed(name)) writeHandWritten(out, "", cls.path, name);
     }
 }
 
@@ -122,12 +152,34 @@ void writeValues(std::ostringstream& out, const ApiNamespace& space) {
     const std::string prefix = space.path.empty() ? "" : space.path + ".";
     for (const SurfaceEntry* value : space.values) {
         const ApiDescriptions::Description* description = ApiDescriptions::find(prefix + value->name);
-        std::string name = value->name;
-        if (value->kind == "function") {
-            name += description != nullptr && description->signature != nullptr ? description->signature : "(...args)";
+        const std::string meaning = meaningOf(prefix + value->name);
+        if (value->kind != "function") {
+            out << "| `" << cell(value->name) << "` | " << value->kind << " | " << cell(meaning) << " |\n";
+            continue;
         }
-        out << "| `" << cell(name) << "` | " << value->kind << " | "
-            << cell(description != nullptr ? description->meaning : "") << " |\n";
+        std::istringstream overloads(description != nullptr && description->signature != nullptr
+                                         ? description->signature
+                                         : "(...args)");
+        for (std::string signature; std::getline(overloads, signature);) {
+            out << "| `" << cell(value->name + signature) << "` | function | " << cell(meaning) << " |\n";
+        }
+    }
+}
+
+void writeGameFacing(std::ostringstream& out, const std::string& path) {
+    const std::vector<const ApiDescriptions::Shape*> shapes = ApiDescriptions::shapesOf(path);
+    if (!shapes.empty()) {
+        out << "\nWhat the runtime hands over:\n\n| shape | fields | meaning |\n|---|---|---|\n";
+        for (const ApiDescriptions::Shape* shape : shapes) {
+            out << "| `" << shape->name << "` | `" << cell(shape->body) << "` | " << cell(shape->meaning) << " |\n";
+        }
+    }
+    const std::vector<const ApiDescriptions::Hook*> hooks = ApiDescriptions::hooksOf(path);
+    if (!hooks.empty()) {
+        out << "\nSet by the game, called or read by the runtime:\n\n| name | type | meaning |\n|---|---|---|\n";
+        for (const ApiDescriptions::Hook* hook : hooks) {
+            out << "| `" << hook->name << "` | `" << cell(hook->type) << "` | " << cell(hook->meaning) << " |\n";
+        }
     }
 }
 
@@ -136,6 +188,7 @@ void writeNamespace(std::ostringstream& out, const ApiModel& model, const ApiNam
     const std::string meaning = meaningOf(space.path);
     if (!meaning.empty()) out << meaning << "\n";
     writeValues(out, space);
+    writeGameFacing(out, space.path);
     for (const ApiClass& cls : space.classes) writeClass(out, model, cls);
     for (const ApiNamespace& child : space.children) writeNamespace(out, model, child, 2);
 }
@@ -152,12 +205,16 @@ std::map<std::string, std::string> ReferenceWriter::write(const ApiModel& model)
     index << kHeader << "\n# Script API\n\n"
           << "What the runtime defines for the game's scripts, generated from the binding tables that register it "
              "(every class, constructor, method with its argument counts and conversions, property and constant); "
-             "`types/kite.d.ts` declares the same for TypeScript. The game itself defines `gameTick(milliseconds)`, "
-             "which the runtime calls every frame.\n\n"
+             "`types/kite.d.ts` declares the same for TypeScript. The game itself sets what the runtime calls: "
+             "`gameTick(milliseconds)` every frame ([the global object](globals.md)), and the touch and life-cycle "
+             "callbacks of [jsb](jsb.md) (`onTouchStart`, `onResize`, `onPause`, ...). What the starter adapter "
+             "adds (`setTimeout`, `localStorage`, `jsb.addEventListener`, ...) is declared beside it, in "
+             "`games/sample/jsb-adapter/jsb-builtin.d.ts`.\n\n"
           << "- [The global object](globals.md)\n";
     std::ostringstream globals;
     globals << kHeader << "\n# The global object\n";
     writeValues(globals, model.global());
+    writeGameFacing(globals, "");
     for (const ApiClass& cls : model.global().classes) writeClass(globals, model, cls);
     pages["globals.md"] = globals.str();
     for (const ApiNamespace& space : model.global().children) {

@@ -16,6 +16,20 @@ namespace {
 // Reads descriptors only, so no getter of a native object runs.
 constexpr const char* kWalkScript = R"JS(
 (function () {
+    var DEPTH = 2;
+    // Where each class is reachable from the global object, to name the bases of the others.
+    var pathOf = new Map();
+    function placeClasses(object, prefix, depth) {
+        Object.getOwnPropertyNames(object).sort().forEach(function (name) {
+            var descriptor = Object.getOwnPropertyDescriptor(object, name);
+            var value = descriptor ? descriptor.value : undefined;
+            if (typeof value === 'function' && !pathOf.has(value)) pathOf.set(value, prefix + name);
+            else if (value && typeof value === 'object' && value !== globalThis && depth > 0) {
+                placeClasses(value, prefix + name + '.', depth - 1);
+            }
+        });
+    }
+    placeClasses(globalThis, '', DEPTH);
     function kindOf(value, descriptor) {
         if (descriptor && descriptor.get) return 'accessor';
         if (value === globalThis) return 'global';
@@ -29,18 +43,36 @@ constexpr const char* kWalkScript = R"JS(
         if (typeof value === 'number' || typeof value === 'string' || typeof value === 'boolean') return typeof value;
         return 'other';
     }
+    function newEntry(name, kind) {
+        return { name: name, kind: kind, length: 0, members: [], prototypeNames: [], className: '', parentPath: '',
+                 hiddenParent: [] };
+    }
+    function describeClass(entry, value) {
+        entry.members = describe(value, 0).filter(function (m) {
+            return ['length', 'name', 'prototype', 'arguments', 'caller'].indexOf(m.name) < 0;
+        });
+        entry.prototypeNames = value.prototype ? Object.getOwnPropertyNames(value.prototype).sort() : [];
+        // The base as the prototype chain has it: by its path, or described when no path reaches it.
+        var base = value.prototype ? Object.getPrototypeOf(value.prototype) : null;
+        var made = base && base !== Object.prototype ? base.constructor : null;
+        if (typeof made !== 'function' || made.prototype !== base) return;
+        if (pathOf.has(made)) {
+            entry.parentPath = pathOf.get(made);
+        } else {
+            var hidden = newEntry(made.name || '', 'class');
+            hidden.length = made.length;
+            describeClass(hidden, made);
+            entry.hiddenParent = [hidden];
+        }
+    }
     function describe(object, depth) {
         return Object.getOwnPropertyNames(object).sort().map(function (name) {
             var descriptor = Object.getOwnPropertyDescriptor(object, name);
             var value = descriptor ? descriptor.value : undefined;
-            var entry = { name: name, kind: kindOf(value, descriptor), length: 0, members: [], prototypeNames: [],
-                          className: '' };
+            var entry = newEntry(name, kindOf(value, descriptor));
             if (entry.kind === 'function' || entry.kind === 'class') entry.length = value.length;
             if (entry.kind === 'class') {
-                entry.members = describe(value, 0).filter(function (m) {
-                    return ['length', 'name', 'prototype', 'arguments', 'caller'].indexOf(m.name) < 0;
-                });
-                entry.prototypeNames = value.prototype ? Object.getOwnPropertyNames(value.prototype).sort() : [];
+                describeClass(entry, value);
             } else if (entry.kind === 'object') {
                 if (depth > 0) entry.members = describe(value, depth - 1);
                 var proto = Object.getPrototypeOf(value);
@@ -50,7 +82,7 @@ constexpr const char* kWalkScript = R"JS(
             return entry;
         });
     }
-    return JSON.stringify(describe(globalThis, 2));
+    return JSON.stringify(describe(globalThis, DEPTH));
 })()
 )JS";
 
@@ -62,6 +94,8 @@ SurfaceEntry entryFrom(const rapidjson::Value& json) {
     for (const auto& member : json["members"].GetArray()) entry.members.push_back(entryFrom(member));
     for (const auto& name : json["prototypeNames"].GetArray()) entry.prototypeNames.push_back(name.GetString());
     entry.className = json["className"].GetString();
+    entry.parentPath = json["parentPath"].GetString();
+    for (const auto& hidden : json["hiddenParent"].GetArray()) entry.hiddenParent.push_back(entryFrom(hidden));
     return entry;
 }
 

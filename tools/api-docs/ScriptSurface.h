@@ -17,6 +17,10 @@ struct SurfaceEntry {
     std::vector<SurfaceEntry> members;  // objects: their own names; classes: statics
     std::vector<std::string> prototypeNames;  // classes
     std::string className;  // objects made by a class: its name
+    // Classes: the base their prototype chain has, by the path that reaches it from the global
+    // object ("gfx.Texture"), or, when no path does, described here (at most one entry).
+    std::string parentPath;
+    std::vector<SurfaceEntry> hiddenParent;
 };
 
 class ScriptSurface {

@@ -14,9 +14,11 @@ namespace bindings {
 
 namespace {
 
+// Also during the engine's cleanup: it takes every pairing out of the map before it
+// finalizes it, so one a finalizer unpairs here is no longer the cleanup's to give back.
 void releaseScriptObject(se::Object* object) {
     se::ScriptEngine* engine = se::ScriptEngine::getInstance();
-    if (!engine->isValid() || engine->isInCleanup()) return;
+    if (!engine->isValid()) return;
     se::AutoHandleScope scope;
     engine->clearException();
     object->clearPrivateData(false);
@@ -43,7 +45,10 @@ void RecycleHook::unpairScriptObjectOf(void* native) {
     // The engine is collecting this very script object: its finalization unpairs it.
     if (object->isHandleReleased()) return;
     se::NativePtrToSeObjectMap::erase(found);
-    if (se::ScriptEngine::getInstance()->isGarbageCollecting()) {
+    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    // A collection's finalizer may not touch script objects; the engine's cleanup, which
+    // runs the finalizers itself, may.
+    if (engine->isGarbageCollecting() && !engine->isInCleanup()) {
         se::CleanupTask::deferToPoolClear([object] { releaseScriptObject(object); });
         return;
     }

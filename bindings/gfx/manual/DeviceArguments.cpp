@@ -18,7 +18,7 @@ using renderer::RenderTarget;
 // The elements of an array value; false for what is no array object.
 bool arrayLengthOf(const se::Value& v, uint32_t* length) {
     *length = 0;
-    return v.isObject() && v.toObject()->isArray() && v.toObject()->getArrayLength(length);
+    return v.isObject() && v.toObject()->isArray() && walkableArrayLength(v.toObject(), length);
 }
 
 void readClearColor(const se::Value& color, float* out) {

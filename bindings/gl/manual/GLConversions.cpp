@@ -29,7 +29,7 @@ bool numberArrayOf(const se::Value& v, NumberArrayArg<E>* out, Convert convert) 
     se::Object* object = v.toObject();
     if (object->isArray()) {
         uint32_t length = 0;
-        if (!object->getArrayLength(&length) || length == 0) {
+        if (!kite::bindings::walkableArrayLength(object, &length) || length == 0) {
             fputs("Failed to get array data", stderr);
             fflush(stderr);
             return false;

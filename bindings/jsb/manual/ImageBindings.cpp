@@ -6,6 +6,7 @@
 #include "bindings/jsb/manual/ImageBindings.h"
 #include "bindings/jsb/manual/ImageLoading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -127,24 +128,15 @@ kite::renderer::Texture::Options textureOptions(const ImageInfo& info) {
     return options;
 }
 
-// A new script texture of the decoded pixels; the script object owns the texture, and
-// its creation reference belongs to the native binding, given back when it is finalized.
-// Null also when GL refused the pixels (`refused` set): the load fails there, not with
-// an error GL reports frames later.
-se::Object* createScriptTexture(const ImageInfo& info, bool* refused) {
-    *refused = false;
-    auto* texture = new (std::nothrow) kite::renderer::Texture2D();
-    if (texture == nullptr) return nullptr;
+// The script object of a texture: it owns the texture, and the creation reference
+// belongs to the native binding, given back when it is finalized. Null (the texture
+// released) when there is no texture class.
+se::Object* wrapTexture(kite::renderer::Texture2D* texture) {
     // The `gfx` class of 2D textures, registered with the engine's modules.
     se::Class* textureClass = se::ClassRegistry::exists()
                                   ? se::ClassRegistry::find(typeid(kite::renderer::Texture2D).name())
                                   : nullptr;
     if (textureClass == nullptr) {
-        texture->release();
-        return nullptr;
-    }
-    if (!texture->init(kite::renderer::DeviceGraphics::getInstance(), textureOptions(info))) {
-        *refused = true;
         texture->release();
         return nullptr;
     }
@@ -157,17 +149,29 @@ se::Object* createScriptTexture(const ImageInfo& info, bool* refused) {
     return object;
 }
 
-// False when GL refused the texture; nothing is appended then.
-bool appendTextureResult(const ImageInfo& info, se::ValueArray* args) {
-    bool refused = false;
-    se::Object* texture = createScriptTexture(info, &refused);
-    if (refused) return false;
+// A new texture of the image's size holding its pixels, or, with `withPixels` false, with
+// its level allocated and its contents still to come. Null when GL refused it: the load
+// fails there, not with an error GL reports frames later.
+kite::renderer::Texture2D* makeTexture(const ImageInfo& info, bool withPixels) {
+    auto* texture = new (std::nothrow) kite::renderer::Texture2D();
+    if (texture == nullptr) return nullptr;
+    kite::renderer::Texture::Options options = textureOptions(info);
+    if (!withPixels) options.images.clear();
+    if (!texture->init(kite::renderer::DeviceGraphics::getInstance(), options)) {
+        texture->release();
+        return nullptr;
+    }
+    return texture;
+}
+
+// The callback's result of a made texture (owned by the result from here on).
+void appendResult(kite::renderer::Texture2D* made, const ImageInfo& info, se::ValueArray* args) {
+    se::Object* texture = wrapTexture(made);
     se::RootedObject result(se::Object::createPlainObject());
     result->setProperty("texture", texture != nullptr ? se::Value(texture) : se::Value::Null);
     result->setProperty("width", se::Value(info.width));
     result->setProperty("height", se::Value(info.height));
     args->push_back(se::Value(result, true));
-    return true;
 }
 
 void appendErrorResult(const std::string& errorText, se::ValueArray* args) {
@@ -180,20 +184,124 @@ void callBack(const se::Value& callback, const se::ValueArray& args) {
     if (callback.isObject() && callback.toObject()->isFunction()) callback.toObject()->call(args, nullptr);
 }
 
-void completeLoad(const LoadJob& job, DecodedImage decoded, const std::string& errorText) {
-    if (!isCurrentMachine(job.vmId)) return;
+// Calls the load's callback with the texture made of its pixels (null: GL refused it).
+void finishLoad(const LoadJob& job, const DecodedImage& decoded, kite::renderer::Texture2D* texture,
+                const std::string& errorText) {
     se::AutoHandleScope scope;
     se::ValueArray args;
     if (decoded.info) {
-        if (!appendTextureResult(*decoded.info, &args)) {
+        if (texture != nullptr) {
+            appendResult(texture, *decoded.info, &args);
+        } else {
             appendErrorResult("Failed to upload the texture of " + job.requestedPath, &args);
         }
-        decoded.info.reset();
     } else {
         SE_REPORT_ERROR("initWithImageFile: %s failed!", job.requestedPath.c_str());
     }
     if (!errorText.empty()) appendErrorResult(errorText, &args);
     callBack(*job.callback, args);
+}
+
+// Handing a large image's pixels back to the system touches every page of them: done on
+// the image pool, it costs the frame nothing (a 256 MiB image took some 50 ms).
+void releaseOffTheMainThread(DecodedImage decoded) {
+    if (imageThreadPool == nullptr || !decoded.image) return;
+    auto held = std::make_shared<DecodedImage>(std::move(decoded));
+    imageThreadPool->pushTask([held](int) {
+        held->info.reset();
+        held->image.reset();
+    });
+}
+
+// ---- uploads over several frames ----
+
+// Pixels larger than this go up in bands of rows, one band a frame: an upload of a large
+// image no longer holds up a frame for as long as the whole image takes (a 4096 x 4096
+// RGBA picture would take some 50 ms of one frame at once, an 8192 x 8192 one 175 ms).
+constexpr size_t kUploadBandBytes = 8u << 20;
+
+// A texture whose pixels are going up band by band; the image holds the pixels meanwhile.
+struct BandedUpload {
+    LoadJob job;
+    DecodedImage decoded;
+    std::string errorText;
+    kite::renderer::Texture2D* texture = nullptr;
+    uint32_t nextRow = 0;
+
+    ~BandedUpload() {
+        if (texture != nullptr) texture->release();
+    }
+};
+
+// Never destroyed: the uploads of a machine go with it, before the script engine's
+// cleanup, while GL still stands; what is under way when the process ends stays.
+std::vector<std::shared_ptr<BandedUpload>>& uploadsUnderWay() {
+    static auto* uploads = new std::vector<std::shared_ptr<BandedUpload>>();
+    return *uploads;
+}
+
+void forgetUpload(const std::shared_ptr<BandedUpload>& upload) {
+    std::vector<std::shared_ptr<BandedUpload>>& uploads = uploadsUnderWay();
+    uploads.erase(std::remove(uploads.begin(), uploads.end(), upload), uploads.end());
+}
+
+bool goesUpInBands(const ImageInfo& info) {
+    return !info.compressed && info.numberOfMipmaps <= 1 && info.height > 1 && info.length > kUploadBandBytes &&
+           info.length % info.height == 0;
+}
+
+void uploadNextBand(const std::weak_ptr<BandedUpload>& weak) {
+    std::shared_ptr<BandedUpload> upload = weak.lock();
+    if (!upload) return;
+    const ImageInfo& info = *upload->decoded.info;
+    const uint32_t rowBytes = info.length / info.height;
+    const uint32_t rows = std::min<uint32_t>(std::max<uint32_t>(1, kUploadBandBytes / rowBytes), info.height - upload->nextRow);
+    kite::renderer::Texture::SubImageOption band;
+    band.y = static_cast<int16_t>(upload->nextRow);
+    band.width = static_cast<uint16_t>(info.width);
+    band.height = static_cast<uint16_t>(rows);
+    band.imageData = info.data + size_t{upload->nextRow} * rowBytes;
+    band.imageDataLength = rows * rowBytes;
+    upload->texture->updateSubImage(band);
+    upload->nextRow += rows;
+    const bool accepted = upload->texture->isLastUploadAccepted();
+    if (accepted && upload->nextRow < info.height && upload->job.scheduler) {
+        upload->job.scheduler->performInMainThread([weak] { uploadNextBand(weak); });
+        return;
+    }
+    forgetUpload(upload);
+    kite::renderer::Texture2D* texture = accepted ? upload->texture : nullptr;
+    if (!accepted) upload->texture->release();
+    upload->texture = nullptr;
+    finishLoad(upload->job, upload->decoded, texture, upload->errorText);
+    releaseOffTheMainThread(std::move(upload->decoded));
+}
+
+void startBandedUpload(const LoadJob& job, DecodedImage decoded, const std::string& errorText) {
+    auto upload = std::make_shared<BandedUpload>();
+    upload->texture = makeTexture(*decoded.info, false);
+    upload->job = job;
+    // The decode's hand-off took the job's own.
+    upload->job.scheduler = kite::Application::getScheduler();
+    upload->decoded = std::move(decoded);
+    upload->errorText = errorText;
+    if (upload->texture == nullptr) {
+        finishLoad(upload->job, upload->decoded, nullptr, errorText);
+        return;
+    }
+    uploadsUnderWay().push_back(upload);
+    uploadNextBand(upload);
+}
+
+void completeLoad(const LoadJob& job, DecodedImage decoded, const std::string& errorText) {
+    if (!isCurrentMachine(job.vmId)) return;
+    if (decoded.info && goesUpInBands(*decoded.info)) {
+        startBandedUpload(job, std::move(decoded), errorText);
+        return;
+    }
+    kite::renderer::Texture2D* texture = decoded.info ? makeTexture(*decoded.info, true) : nullptr;
+    finishLoad(job, decoded, texture, errorText);
+    releaseOffTheMainThread(std::move(decoded));
 }
 
 // ---- the load pipeline ----
@@ -276,10 +384,12 @@ void startDownload(const std::string& url, DecodeRequest request) {
     if (task) localDownloaderHandlers.emplace(task->identifier, std::move(request));
 }
 
-// Pending downloads call back into the machine that asked for them; when it goes, they go.
-void dropPendingDownloads() {
+// Pending downloads and uploads call back into the machine that asked for them; when it
+// goes, they go.
+void dropPendingLoads() {
     if (localDownloader) localDownloader->cancelAllTasks();
     localDownloaderHandlers.clear();
+    uploadsUnderWay().clear();
 }
 
 // ---- data URLs and files ----
@@ -401,6 +511,6 @@ bool jsb_global_load_image(const std::string& path, const se::Value& callbackVal
 bool jsb_register_image_functions(se::Object* jsb) {
     jsb->defineFunction("loadImage", _SE(js_loadImage));
     jsb->defineFunction("saveImageData", _SE(js_saveImageData));
-    se::ScriptEngine::getInstance()->addBeforeCleanupHook(dropPendingDownloads);
+    se::ScriptEngine::getInstance()->addBeforeCleanupHook(dropPendingLoads);
     return true;
 }

@@ -1,12 +1,12 @@
 #include "bindings/jsb/manual/PlatformBindings.h"
 
 #include <cstdio>
-#include <regex>
 
 #include "foundation/Data.h"
 #include "foundation/files/FileUtils.h"
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/jsb/manual/FontLoader.h"
+#include "bindings/jsb/manual/FontSourceUrl.h"
 #include "bindings/core/GlobalFunctions.h"
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/jsb/manual/EngineModule.h"
@@ -25,13 +25,6 @@ std::unordered_map<std::string, std::string>& familyNameMap() {
 std::string mappedFamily(const std::string& name) {
     auto found = familyNameMap().find(name);
     return found != familyNameMap().end() ? found->second : std::string();
-}
-
-// The single-quoted path of the first url( '...' ) form, spaces around it skipped.
-std::string fontPathOfSource(const std::string& source) {
-    static const std::regex urlForm("url\\(\\s*'\\s*(.*?)\\s*'\\s*\\)", std::regex::ECMAScript);
-    std::smatch match;
-    return std::regex_search(source, match, urlForm) ? match[1].str() : std::string();
 }
 
 // The family the font file at `path` registered under; empty after a failure, which
@@ -71,7 +64,7 @@ bool JSB_loadFont(se::State& s) {
     // Without a source there is no url form, so no file is named.
     std::string source;
     if (args.size() > 1) seval_to_std_string(args[1], &source);
-    const std::string family = registerFontFile(fontPathOfSource(source), source);
+    const std::string family = registerFontFile(kite::FontSourceUrl::path(source), source);
     if (family.empty()) return true;
     familyNameMap().emplace(name, family);
     s.rval().setString(family);

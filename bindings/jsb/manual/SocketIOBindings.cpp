@@ -43,8 +43,11 @@ std::string textOf(const se::Value& value) {
 
 bool finalizeSocketIO(se::State& state) {
     auto* client = static_cast<SIOClient*>(state.nativeThisObject());
-    client->disconnect();
-    static_cast<JSB_SocketIODelegate*>(client->getDelegate())->releaseOnce();
+    auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate());
+    // An endpoint left while its connection still opens hears no close: the reference
+    // the close would give back goes here.
+    if (client->leave()) delegate->release();
+    delegate->releaseOnce();
     client->release();
     return true;
 }

@@ -31,7 +31,7 @@ bool protocolsFrom(const se::Value& value, std::vector<std::string>* protocols, 
     if (value.isObject() && value.toObject()->isArray()) {
         se::Object* array = value.toObject();
         uint32_t length = 0;
-        if (!array->getArrayLength(&length)) {
+        if (!walkableArrayLength(array, &length)) {
             site.reportPrecondition("getArrayLength failed!");
             return false;
         }

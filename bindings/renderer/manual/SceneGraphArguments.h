@@ -44,6 +44,8 @@ constexpr uint32_t elementBit(se::Object::TypedArrayType type) { return 1u << st
 // anything else is refused with Kind::refusal.
 template <typename Kind>
 struct SharedArrayArg {
+    // What the generated declarations say script passes.
+    static constexpr const char* scriptType = Kind::scriptType;
     static bool from(const se::Value& v, renderer::SharedArray::Source* out, const char** refusal) {
         *out = renderer::SharedArray::Source{};
         if (v.isNullOrUndefined()) return true;
@@ -56,24 +58,25 @@ struct SharedArrayArg {
     }
 };
 
-#define KITE_SHARED_ARRAY_KIND(Name, bits, text) \
-    struct Name {                                \
-        static constexpr uint32_t mask = bits;   \
+#define KITE_SHARED_ARRAY_KIND(Name, bits, text, type) \
+    struct Name {                                      \
+        static constexpr uint32_t mask = bits;         \
         static constexpr const char* refusal = text "\n"; \
+        static constexpr const char* scriptType = type; \
     }
 
 using ArrayType = se::Object::TypedArrayType;
-KITE_SHARED_ARRAY_KIND(Uint16Elements, elementBit(ArrayType::UINT16), "expects a Uint16Array");
-KITE_SHARED_ARRAY_KIND(Uint32Elements, elementBit(ArrayType::UINT32), "expects a Uint32Array");
-KITE_SHARED_ARRAY_KIND(Int32Elements, elementBit(ArrayType::INT32), "expects an Int32Array");
+KITE_SHARED_ARRAY_KIND(Uint16Elements, elementBit(ArrayType::UINT16), "expects a Uint16Array", "Uint16Array");
+KITE_SHARED_ARRAY_KIND(Uint32Elements, elementBit(ArrayType::UINT32), "expects a Uint32Array", "Uint32Array");
+KITE_SHARED_ARRAY_KIND(Int32Elements, elementBit(ArrayType::INT32), "expects an Int32Array", "Int32Array");
 KITE_SHARED_ARRAY_KIND(MaskElements, elementBit(ArrayType::INT32) | elementBit(ArrayType::UINT32),
-                       "expects an Int32Array or a Uint32Array");
-KITE_SHARED_ARRAY_KIND(Float32Elements, elementBit(ArrayType::FLOAT32), "expects a Float32Array");
+                       "expects an Int32Array or a Uint32Array", "Int32Array | Uint32Array");
+KITE_SHARED_ARRAY_KIND(Float32Elements, elementBit(ArrayType::FLOAT32), "expects a Float32Array", "Float32Array");
 KITE_SHARED_ARRAY_KIND(ByteElements, elementBit(ArrayType::UINT8) | elementBit(ArrayType::UINT8_CLAMPED),
-                       "expects a Uint8Array");
+                       "expects a Uint8Array", "Uint8Array | Uint8ClampedArray");
 // Eight opaque bytes per node, however script views them.
 KITE_SHARED_ARRAY_KIND(NodeRefElements, elementBit(ArrayType::UINT32) | elementBit(ArrayType::FLOAT64),
-                       "expects a Uint32Array or a Float64Array");
+                       "expects a Uint32Array or a Float64Array", "Uint32Array | Float64Array");
 #undef KITE_SHARED_ARRAY_KIND
 
 using Uint16Array = SharedArrayArg<Uint16Elements>;

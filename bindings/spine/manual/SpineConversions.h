@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "bindings/core/ScriptTypeOf.h"
 #include "bindings/core/StandardConversions.h"
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/Value.h"
@@ -105,6 +106,15 @@ bool scriptArrayToSpineVector(const se::Value& v, spine::Vector<T*>* out) {
     }
     return true;
 }
+
+template <>
+struct ScriptTypeOf<spine::String> {
+    static constexpr const char* name = "string";
+};
+template <>
+struct ScriptTypeOf<spine::Vector<spine::String>> {
+    static constexpr const char* name = "string[]";
+};
 
 template <>
 struct StdArg<spine::String> {

@@ -113,7 +113,7 @@ public:
     const std::vector<BoneChannel>& getBoneChannels() const { return _boneChannels; }
     // A bone channel's values at `time`, as its sampler gives them. Bone timelines whose key
     // frames lie alike (most of an exported animation's) look the key frame and progress up once per time.
-    void sampleBoneChannel(const BoneChannel& channel, double time, float* out) const {
+    void sampleBoneChannel(const BoneChannel& channel, double time, float (&out)[2]) const {
         Timing& timing = _timings[channel.timing];
         if (!timing.sampled || timing.time != time) {
             timing.keyFrame = _boneChannels[timing.lead].sampler.keyFrameAt(time, timing.progress, wraps());

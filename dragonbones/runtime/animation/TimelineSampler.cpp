@@ -172,7 +172,7 @@ void TimelineSampler::addDeform(double time, float share, float* out, bool wraps
     }
 }
 
-void TimelineSampler::sample(double time, float* out, bool wraps) const {
+void TimelineSampler::sampleInto(double time, float* out, unsigned int capacity, bool wraps) const {
     const uint16_t* record = _data->timelineArray.data() + _timeline->offset;
     const unsigned int keyFrames = record[KeyFrameCount];
     if (keyFrames == 0) {
@@ -180,7 +180,21 @@ void TimelineSampler::sample(double time, float* out, bool wraps) const {
     }
     float progress = 0.0f;
     const unsigned int keyFrame = locate(record, keyFrames, time, progress, wraps);
-    valuesAt(keyFrame, progress, out);
+    valuesInto(keyFrame, progress, out, capacity);
+}
+
+int TimelineSampler::valueCountOf(TimelineType kind) {
+    switch (kind) {
+        case TimelineType::BoneTranslate:
+        case TimelineType::BoneRotate:
+        case TimelineType::BoneScale:
+        case TimelineType::IKConstraint: return 2;  // x and y, rotation and skew; weight and bend
+        case TimelineType::SlotColor: return 1;      // the colour record's place among the frame integers
+        case TimelineType::Action:
+        case TimelineType::ZOrder:
+        case TimelineType::SlotDisplay: return 0;  // their key frames hold what they change
+        default: return -1;
+    }
 }
 
 bool TimelineSampler::sameTiming(const TimelineSampler& other) const {

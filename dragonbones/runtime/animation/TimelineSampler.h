@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dragonbones/runtime/core/DragonBonesTypes.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
 
@@ -18,32 +19,20 @@ public:
               float frameRate);
     bool isReady() const { return _data != nullptr; }
     unsigned int valueCount() const;
-    // The values at `time` seconds (valueCount floats into out). The last key frame, when it
-    // lasts, tweens on to the first only where the play goes round again (wraps).
-    void sample(double time, float* out, bool wraps = false) const;
+    // The values at `time` seconds: valueCount floats, as many of them as out holds. The last
+    // key frame, when it lasts, tweens on to the first only where the play goes round again (wraps).
+    template <unsigned int N>
+    void sample(double time, float (&out)[N], bool wraps = false) const {
+        sampleInto(time, out, N, wraps);
+    }
     // The key frame at `time` and, for tweened integer values, the progress towards the next.
     unsigned int keyFrameAt(double time, float& progress, bool wraps = false) const;
     // The values between a key frame and the next at the tweened progress keyFrameAt gave:
-    // sample() is keyFrameAt, then this.
-    void valuesAt(unsigned int keyFrame, float progress, float* out) const {
-        if (_keyFrames == 0) return;
-        const float* values = frameFloats() + _valueOffset;
-        const float* from = values + static_cast<std::size_t>(keyFrame) * _valueCount;
-        if (progress == 0.0f) {
-            for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i];
-            return;
-        }
-        const unsigned int next = nextKeyFrame(keyFrame);
-        const float* to = values + static_cast<std::size_t>(next) * _valueCount;
-        if (_valueCount == 2) {  // bone timelines: the loop below, unrolled
-            // Key rotations are kept each the shortest way from the one before; from the last
-            // to the first the tween takes the shortest way too.
-            const float turn = next == 0 && _rotates ? wrapTurn(to[0] - from[0]) : to[0] - from[0];
-            out[0] = from[0] + turn * progress;
-            out[1] = from[1] + (to[1] - from[1]) * progress;
-            return;
-        }
-        for (unsigned int i = 0; i < _valueCount; ++i) out[i] = from[i] + (to[i] - from[i]) * progress;
+    // sample() is keyFrameAt, then this. The file decides the value count, the caller the
+    // buffer: no more than the buffer holds is written.
+    template <unsigned int N>
+    void valuesAt(unsigned int keyFrame, float progress, float (&out)[N]) const {
+        valuesInto(keyFrame, progress, out, N);
     }
     // The key frame a key frame tweens to: the next, and from the last the first.
     unsigned int nextKeyFrame(unsigned int keyFrame) const { return keyFrame + 1 < _keyFrames ? keyFrame + 1 : 0; }
@@ -68,7 +57,33 @@ public:
     static bool fitsArrays(const DragonBonesData& data, const AnimationData& animation, const TimelineData& timeline,
                            bool tweened);
 
+    // The value count each kind of timeline is sampled with; -1 for kinds whose field holds
+    // something else (deforms) or that are never sampled.
+    static int valueCountOf(TimelineType kind);
+
 private:
+    void sampleInto(double time, float* out, unsigned int capacity, bool wraps) const;
+    void valuesInto(unsigned int keyFrame, float progress, float* out, unsigned int capacity) const {
+        if (_keyFrames == 0) return;
+        const float* values = frameFloats() + _valueOffset;
+        const float* from = values + static_cast<std::size_t>(keyFrame) * _valueCount;
+        const unsigned int count = _valueCount < capacity ? _valueCount : capacity;
+        if (progress == 0.0f) {
+            for (unsigned int i = 0; i < count; ++i) out[i] = from[i];
+            return;
+        }
+        const unsigned int next = nextKeyFrame(keyFrame);
+        const float* to = values + static_cast<std::size_t>(next) * _valueCount;
+        if (_valueCount == 2 && capacity >= 2) {  // bone timelines: the loop below, unrolled
+            // Key rotations are kept each the shortest way from the one before; from the last
+            // to the first the tween takes the shortest way too.
+            const float turn = next == 0 && _rotates ? wrapTurn(to[0] - from[0]) : to[0] - from[0];
+            out[0] = from[0] + turn * progress;
+            out[1] = from[1] + (to[1] - from[1]) * progress;
+            return;
+        }
+        for (unsigned int i = 0; i < count; ++i) out[i] = from[i] + (to[i] - from[i]) * progress;
+    }
     unsigned int header(unsigned int field) const;
     const float* frameFloats() const { return _data->frameFloatArray.data() + _animation->frameFloatOffset; }
     unsigned int locate(const uint16_t* record, unsigned int keyFrames, double time, float& progress, bool wraps) const;

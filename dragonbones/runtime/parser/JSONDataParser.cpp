@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -1347,6 +1348,14 @@ TimelineData* Reader::timelineAt(int type, int offset, const AnimationData& anim
     if (fields.failed() || offset < 0 || static_cast<std::size_t>(offset) + 5 > timelines.size() ||
         static_cast<std::size_t>(offset) + 5 + timelines[static_cast<std::size_t>(offset) + 2] > timelines.size()) {
         fields.fail("animation \"" + animationName + "\" has a timeline outside the timeline block");
+        return nullptr;
+    }
+    // Samplers write a kind's values into buffers of that size: a file must not choose more.
+    const int valueCount = TimelineSampler::valueCountOf(static_cast<TimelineType>(type));
+    if (valueCount >= 0 && timelines[static_cast<std::size_t>(offset) + 3] != valueCount) {
+        fields.fail("animation \"" + animationName + "\" has a timeline of type " + std::to_string(type) + " with " +
+                    std::to_string(timelines[static_cast<std::size_t>(offset) + 3]) + " values per key frame, not " +
+                    std::to_string(valueCount));
         return nullptr;
     }
     TimelineData* timeline = BaseObject::borrowObject<TimelineData>();

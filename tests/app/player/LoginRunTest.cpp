@@ -13,9 +13,8 @@
 
 #include "foundation/Value.h"
 #include "tests/app/player/support/PlayerProcess.h"
+#include "tests/app/player/support/SdkLoginGame.h"
 #include "tests/publisher-sdk/support/FixtureServer.h"
-#include "tests/publisher-sdk/support/TestCertificates.h"
-#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -23,20 +22,12 @@ using kite::player::testing::PlayerRun;
 using kite::player::testing::slurp;
 using kite::testing::FixtureServer;
 
-constexpr const char* kAppKey = "app-key-5ecret";
 constexpr const char* kPhone = "13800138000";
 // Where the view dumps that may catch the welcome banner are taken, 1/4 s apart: the
 // fixture's answer arrives in real time while the host clock moves one refresh a frame.
 constexpr int kFirstBannerFrame = 50;
 constexpr int kBannerFrameStep = 15;
 constexpr int kBannerDumps = 20;
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
 
 // The first view of the tree for which the test holds, depth first.
 const rapidjson::Value* findView(const rapidjson::Value& view,
@@ -69,86 +60,43 @@ std::string textMember(const rapidjson::Value* view, const char* member) {
 class LoginRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch = kite::testing::makeScratchFolder("kite-login-run");
-        ASSERT_FALSE(scratch.empty());
-        std::filesystem::create_directories(scratch + "/tls");
-        ASSERT_TRUE(kite::testing::TestCertificates::make(scratch + "/tls"));
-        fixture = std::make_unique<FixtureServer>(std::vector<std::string>{
-            "--des-key", "k1teDes8", "--tls-dir", scratch + "/tls", "--app-key", kAppKey, "--uc-key",
-            "0123456789abcdef0123456789abcdef"});
-        ASSERT_TRUE(fixture->isRunning());
+        ASSERT_TRUE(game.isReady());
+        scratch = game.scratch();
         artefacts = KITE_LOGIN_RUN_ARTEFACTS;
         std::filesystem::remove_all(artefacts);
         std::filesystem::create_directories(artefacts);
-    }
-    void TearDown() override {
-        fixture.reset();
-        std::filesystem::remove_all(scratch);
-    }
-
-    // The game folder with the fixture's addresses filled in.
-    std::string makeGame() {
-        const std::string game = scratch + "/game";
-        std::filesystem::copy(kite::player::testing::fixture("sdk-login"), game,
-                              std::filesystem::copy_options::recursive);
-        const std::string sdkUrl = "https://sdk.kite.test:" + std::to_string(fixture->port("sdk")) + "/";
-        const std::string script = slurp(game + "/main.js");
-        std::ofstream(game + "/main.js", std::ios::trunc)
-            << replaced(replaced(script, "@SDK_URL@", sdkUrl), "@APP_KEY@", kAppKey);
-        std::ofstream(game + "/publisher-sdk.json")
-            << "{\"dnsServer\": \"127.0.0.1:" << fixture->port("resolver")
-            << "\", \"dnsDesKey\": \"k1teDes8\", \"userCenterUrl\": \"https://uc.kite.test:" << fixture->port("uc")
-            << "/\", \"userCenterKey\": \"0123456789abcdef0123456789abcdef\"}";
-        return game;
     }
 
     std::string dumpPath(const std::string& name) const { return scratch + "/" + name + ".json"; }
     std::string artefact(const std::string& name) const { return artefacts + "/" + name + ".png"; }
 
     std::string events() const {
-        auto ui = [](int frame, const std::string& action, const std::string& target, const std::string& rest = "") {
-            std::string line = "{\"frame\": " + std::to_string(frame) + ", \"type\": \"ui\", \"action\": \"" + action +
-                               "\"";
-            if (!target.empty()) line += ", \"target\": \"" + replaced(target, "\"", "\\\"") + "\"";
-            return line + rest + "}\n";
-        };
-        auto file = [](const std::string& path) { return ", \"file\": \"" + path + "\""; };
-        auto text = [](const std::string& typed) { return ", \"text\": \"" + typed + "\""; };
+        using Game = kite::player::testing::SdkLoginGame;
         std::string lines;
-        lines += ui(29, "dump", "", file(dumpPath("shown")));
-        lines += ui(30, "tap", "QLLoginView QLProtocolView UIButton");
-        lines += ui(31, "type", "QLLoginView UITextField[placeholder=\"请输入手机号\"]", text(kPhone));
-        lines += ui(32, "tap", "QLLoginView QLCodeButton");
-        lines += ui(32, "dump", "", file(dumpPath("code-at-once")));
+        lines += Game::ui(29, "dump", "", Game::file(dumpPath("shown")));
+        lines += Game::ui(30, "tap", "QLLoginView QLProtocolView UIButton");
+        lines += Game::ui(31, "type", "QLLoginView UITextField[placeholder=\"请输入手机号\"]", Game::text(kPhone));
+        lines += Game::ui(32, "tap", "QLLoginView QLCodeButton");
+        lines += Game::ui(32, "dump", "", Game::file(dumpPath("code-at-once")));
         lines += "{\"frame\": 33, \"type\": \"advance\", \"seconds\": 20}\n";
-        lines += ui(33, "dump", "", file(dumpPath("code-later")));
-        lines += ui(34, "type", "QLLoginView UITextField[placeholder=\"请输入验证码\"]", text("123456"));
-        lines += ui(34, "snapshot", "", file(artefact("login-card")));
-        lines += ui(35, "tap", "QLLoginView UIButton[title=\"登录\"]");
+        lines += Game::ui(33, "dump", "", Game::file(dumpPath("code-later")));
+        lines += Game::ui(34, "type", "QLLoginView UITextField[placeholder=\"请输入验证码\"]", Game::text("123456"));
+        lines += Game::ui(34, "snapshot", "", Game::file(artefact("login-card")));
+        lines += Game::ui(35, "tap", "QLLoginView UIButton[title=\"登录\"]");
         for (int i = 0; i < kBannerDumps; ++i) {
             const int frame = kFirstBannerFrame + i * kBannerFrameStep;
-            lines += ui(frame, "dump", "", file(dumpPath("banner-" + std::to_string(i))));
-            lines += ui(frame, "snapshot", "", file(scratch + "/banner-" + std::to_string(i) + ".png"));
+            lines += Game::ui(frame, "dump", "", Game::file(dumpPath("banner-" + std::to_string(i))));
+            lines += Game::ui(frame, "snapshot", "", Game::file(scratch + "/banner-" + std::to_string(i) + ".png"));
         }
         return lines;
     }
 
-    PlayerRun play() {
-        const std::string game = makeGame();
-        const std::string eventsFile = scratch + "/events.jsonl";
-        std::ofstream(eventsFile) << events();
-        const int frames = kFirstBannerFrame + kBannerDumps * kBannerFrameStep + 10;
-        return kite::player::testing::runPlayer(
-            "'" + game + "' --frames " + std::to_string(frames) +
-            " --fps 60 --virtual-time --network wifi --audio null --data-dir '" + scratch + "/data' --ca-file '" +
-            scratch + "/tls/ca.pem' --host sdk.kite.test=127.0.0.1 --host uc.kite.test=127.0.0.1 --events '" +
-            eventsFile + "'");
-    }
+    PlayerRun play() { return game.play(events(), kFirstBannerFrame + kBannerDumps * kBannerFrameStep + 10); }
 
     // The SDK server's requests of a path, oldest first.
     std::vector<kite::ValueMap> requestsOf(const std::string& path) const {
         std::vector<kite::ValueMap> found;
-        const kite::Value recorded = fixture->controlJson("/sdk-requests");
+        const kite::Value recorded = game.fixture().controlJson("/sdk-requests");
         if (recorded.getType() != kite::Value::Type::VECTOR) return found;
         for (const kite::Value& request : recorded.getVector()) {
             if (request.getMap().at("path").toString() == path) found.push_back(request.getMap().at("params").getMap());
@@ -156,9 +104,9 @@ protected:
         return found;
     }
 
+    kite::player::testing::SdkLoginGame game;
     std::string scratch;
     std::string artefacts;
-    std::unique_ptr<FixtureServer> fixture;
 };
 
 TEST_F(LoginRunTest, APhoneNumberLoginFromTheCardToTheGame) {
@@ -166,7 +114,7 @@ TEST_F(LoginRunTest, APhoneNumberLoginFromTheCardToTheGame) {
     const std::string answer = std::string("{\"ret\":0,\"msg\":\"ok\",\"token\":\"server-issued\",\"userID\":\"u1\",") +
                                "\"wrenID\":\"w1\",\"id\":\"r1\",\"accountType\":1,\"user_status\":0,\"phoneNumber\":\"" +
                                kPhone + "\",\"idCardAuth\":1}";
-    fixture->control("/sdk-script?path=" + FixtureServer::encode("/login/100") + "&status=200&body=" +
+    game.fixture().control("/sdk-script?path=" + FixtureServer::encode("/login/100") + "&status=200&body=" +
                      FixtureServer::encode(answer) + "&type=application/json");
     const PlayerRun result = play();
     ASSERT_EQ(result.status, 0) << result.out << result.err;

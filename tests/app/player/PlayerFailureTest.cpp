@@ -111,6 +111,18 @@ std::string caseName(const ::testing::TestParamInfo<FailureCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PlayerFailureTest, ::testing::ValuesIn(kCases), caseName);
 
+// A few bytes of JPEG declaring half a gigabyte of pixels: refused by its declared size, the
+// load calls back without a texture and the game ends as it meant to, in little memory.
+TEST(PlayerImageBombTest, DeclaredSizePastTheBudgetIsAFailedLoad) {
+    const PlayerRun result = testing::runPlayer("'" + fixture("image-bomb") + "' --fps 0", "timeout 120 ");
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(result.status, 0) << output;
+    EXPECT_NE(output.find("image size 14893x11173"), std::string::npos) << output;
+    EXPECT_NE(output.find("JS: loaded nothing"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+    EXPECT_LT(result.peakResidentBytes, 600ull << 20);
+}
+
 }  // namespace
 }  // namespace player
 }  // namespace kite

@@ -40,12 +40,13 @@ TEST(PlayerOptionsTest, ReadsTheNetworkOptions) {
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--network", "wwan", "--ca-file", "ca.pem", "--host", "sdk.kite.test=127.0.0.1", "--host",
-                       "uc.kite.test=::1", "--max-response-mib", "16"},
+                       "uc.kite.test=::1", "--max-response-mib", "16", "--max-image-mib", "32"},
                       options, error))
         << error;
     EXPECT_EQ(options.network, "wwan");
     EXPECT_EQ(options.caFile, "ca.pem");
     EXPECT_EQ(options.maxResponseMib, 16);
+    EXPECT_EQ(options.maxImageMib, 32);
     EXPECT_EQ(options.hosts, (std::vector<std::string>{"sdk.kite.test=127.0.0.1", "uc.kite.test=::1"}));
 }
 
@@ -81,6 +82,7 @@ TEST(PlayerOptionsTest, RefusesMalformedCommandLines) {
         {"--screen", "2.5x10@1"}, {"--screen", "10x2.5@1"}, {"--screen", "10x10@1.5"},
         {"--timeout", "0"},     {"--timeout", "nan"},    {"--timeout", "-1"},      {"--timeout", "2s"},
         {"--timeout"},          {"--max-response-mib", "0"}, {"--max-response-mib", "many"},
+        {"--max-image-mib", "0"}, {"--max-image-mib", "many"},
     };
     for (const auto& words : cases) {
         PlayerOptions options;

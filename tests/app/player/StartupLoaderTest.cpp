@@ -22,9 +22,10 @@ long loaderCount(const std::string& err, const std::string& what) {
 }
 
 // Every symbol the loader looks up before main() is start-up time (about half a
-// microsecond each here). libnode bound at once costs some 64,000 lookups; with its
-// function calls bound on first use about 30,000 are left, and with its pointers to its own
-// functions bound in its copy about 16,000, most of them libnode's data and the C library.
+// microsecond each here). Debian's libnode, bound at once, costs some 59,000 lookups; its
+// copy, still bound at once but with its calls and pointers to its own functions bound
+// already, about 18,000 with the player's own calls bound at once too, most of them
+// libnode's data and the C library.
 TEST(PlayerStartupLoader, LooksUpFewSymbolsBeforeMain) {
     const PlayerRun run = runPlayer("--version", "LD_DEBUG=statistics ");
     ASSERT_EQ(run.status, 0) << run.err;

@@ -183,6 +183,104 @@ TEST_F(Conversions, VariantsRoundTrip) {
               std::string::npos);
 }
 
+// Values script makes without end: each fails its conversion with the reason, at once and
+// without running the native stack out; the shapes that end convert as before.
+struct ShapeCase {
+    const char* name;
+    const char* expression;
+    bool ok;
+    const char* stderrText;  // "" when the conversion writes nothing
+};
+
+constexpr const char* kNest =
+    "(function (depth, make) { var top = make(), at = top; for (var i = 1; i < depth; ++i) {"
+    " var next = make(); if (Array.isArray(at)) at.push(next); else at.n = next; at = next; } return top; })";
+
+const ShapeCase kShapes[] = {
+    {"an object that holds itself", "(function () { var o = {a: 1}; o.self = o; return o; })()", false,
+     "the value contains itself"},
+    {"an array that holds itself", "(function () { var v = [1]; v.push(v); return v; })()", false,
+     "the value contains itself"},
+    {"a cycle through two objects", "(function () { var a = {}, b = {a: a}; a.b = [b]; return a; })()", false,
+     "the value contains itself"},
+    {"one object reached twice", "(function () { var s = {x: [1]}; return {a: s, b: [s, s]}; })()", true, ""},
+    {"objects 100000 deep", "NEST(100000, function () { return {}; })", false, "nested deeper than 256 levels"},
+    {"arrays 100000 deep", "NEST(100000, function () { return []; })", false, "nested deeper than 256 levels"},
+    {"objects 256 deep", "NEST(256, function () { return {}; })", true, ""},
+    {"objects 257 deep", "NEST(257, function () { return {}; })", false, "nested deeper than 256 levels"},
+    {"a proxy that is deeper at every read",
+     "(function () { var h = {get: function () { return new Proxy({}, h); }, has: function () { return true; },"
+     " ownKeys: function () { return ['k']; },"
+     " getOwnPropertyDescriptor: function () { return {value: 1, enumerable: true, configurable: true}; } };"
+     " return new Proxy({}, h); })()",
+     false, "nested deeper than 256 levels"},
+    {"forty arrays each holding the next twice (2^40 values)",
+     "(function () { var a = []; for (var i = 0; i < 40; ++i) a = [a, a]; return a; })()", false,
+     "failed: more than 1000000 values"},
+    {"forty objects each holding the next twice (2^40 values)",
+     "(function () { var o = {}; for (var i = 0; i < 40; ++i) o = {l: o, r: o}; return o; })()", false,
+     "failed: more than 1000000 values"},
+    {"an array of length 2^32-1 holding one element", "(function () { var a = []; a[0xFFFFFFFE] = 'x'; return [a]; })()",
+     false, "an array of length 4294967295 holds 1 elements (sparse)"},
+    {"an array of 1024 holes", "new Array(1024)", true, ""},
+    {"an array of 1025 holes", "new Array(1025)", false, "an array of length 1025 holds 0 elements (sparse)"},
+    {"an array with a few holes", "[1, , 3, , , 6]", true, ""},
+    {"an array that grows while it is read",
+     "(function () { var a = [0, 1]; Object.defineProperty(a, 0, {get: function () {"
+     " for (var i = 0; i < 1000; ++i) a.push(a.length); return 'g'; }, enumerable: true}); return a; })()",
+     true, ""},
+    {"an array that empties while it is read",
+     "(function () { var a = [0, 1, 2, 3]; Object.defineProperty(a, 0, {get: function () { a.length = 1; return 'g'; },"
+     " enumerable: true}); return a; })()",
+     true, ""},
+    {"an array whose element holds the array through a getter",
+     "(function () { var a = [0]; Object.defineProperty(a, 0, {get: function () { return {up: a}; }, enumerable: true});"
+     " return a; })()",
+     false, "the value contains itself"},
+};
+
+TEST_F(Conversions, ValuesThatNeverEndFailWithTheReason) {
+    run(std::string("var NEST = ") + kNest + ";");
+    for (const ShapeCase& c : kShapes) {
+        SCOPED_TRACE(c.name);
+        const se::Value shape = value(c.expression);
+        kite::Value converted;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(seval_to_kitevalue(shape, &converted), c.ok);
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        if (*c.stderrText == '\0') {
+            EXPECT_EQ(written, "");
+        } else {
+            EXPECT_NE(written.find(c.stderrText), std::string::npos) << written;
+        }
+        if (!c.ok) EXPECT_TRUE(converted.isNull());
+    }
+}
+
+// The containers' own conversions walk the same way; the arrays of one type refuse a
+// sparse array before reading it.
+TEST_F(Conversions, ContainersRefuseTheSameShapes) {
+    run(std::string("var NEST = ") + kNest + ";");
+    kite::ValueMap map;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(seval_to_kitevaluemap(value("(function () { var o = {}; o.o = {o: o}; return o; })()"), &map));
+    EXPECT_FALSE(seval_to_kitevaluemap(value("NEST(300, function () { return {}; })"), &map));
+    EXPECT_TRUE(map.empty());
+    kite::ValueVector vector;
+    EXPECT_FALSE(seval_to_kitevaluevector(value("(function () { var v = []; v.push([v]); return v; })()"), &vector));
+    EXPECT_FALSE(seval_to_kitevaluevector(value("(function () { var a = []; a[0xFFFFFFFE] = 1; return a; })()"), &vector));
+    EXPECT_TRUE(vector.empty());
+    std::vector<std::string> strings;
+    EXPECT_FALSE(seval_to_std_vector_string(value("(function () { var a = ['s']; a[0xFFFFFFFE] = 's'; return a; })()"), &strings));
+    std::vector<float> floats;
+    EXPECT_FALSE(seval_to_std_vector_float(value("(function () { var a = [1]; a[0xFFFFFFFE] = 1; return a; })()"), &floats));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Convert parameter to ValueMap failed: the value contains itself"), std::string::npos);
+    EXPECT_NE(written.find("Convert parameter to ValueMap failed: nested deeper than 256 levels"), std::string::npos);
+    EXPECT_NE(written.find("Convert parameter to ValueVector failed: the value contains itself"), std::string::npos);
+    EXPECT_NE(written.find("holds 2 elements (sparse)"), std::string::npos) << written;
+}
+
 TEST_F(Conversions, Vectors) {
     std::vector<std::string> strings{"stale"};
     EXPECT_FALSE(seval_to_std_vector_string(value("['a', 1]"), &strings));

@@ -184,6 +184,62 @@ TEST_F(SpineEngineBindingsTest, SkeletonAnimationTracksAndListeners) {
     kite::testing::expectCases(kAnimation, "animation.js");
 }
 
+// A listener that re-initialises, empties or restarts its own skeleton animation lets go
+// of the state whose queue is calling it: that state lives until the call that dispatched
+// has returned, and what the call would hand back of it is null. A listener that sets
+// another in its place frees the one running. The steps each listener was heard in, and
+// whether the two entries set were handed back.
+const char* const kReentryPrelude =
+    "function reenter(kind, entryWide, act) {"
+    "  var a = hero(), step = '', heard = [], first = null;"
+    "  var setter = 'set' + (entryWide ? 'Track' : '') + kind.charAt(0).toUpperCase() + kind.slice(1) + 'Listener'"
+    "    + (kind === 'complete' ? 'Native' : '');"
+    "  function listen(f) { if (entryWide) { if (first) a[setter](first, f); } else a[setter](f); }"
+    "  var listener = function () { heard.push(step); if (heard.length <= 3) act(a, listen); };"
+    "  listen(listener);"
+    "  step = 'set'; first = a.setAnimation(0, 'walk', false); listen(listener);"
+    "  step = 'update'; for (var i = 0; i < 30; ++i) a.update(0.05);"
+    "  step = 'replace'; var second = a.setAnimation(0, 'idle', false);"
+    "  step = 'mix'; for (var i = 0; i < 30; ++i) a.update(0.05);"
+    "  step = 'clear'; a.clearTracks();"
+    "  return [heard.join(' '), first === null ? 'null' : 'entry', second === null ? 'null' : 'entry'].join();"
+    "}"
+    "function reinit(a) { a.initWithUUID('hero'); }"
+    "function empty(a) { a.initWithJsonFile('missing.json', 'missing.atlas'); }"
+    "function restart(a) { a.initialize(); }"
+    "function relisten(a, listen) { listen(function () {}); }"
+    "function ownData(a) { a.setAnimationStateData(a.getState().getData()); }";
+
+const kite::testing::ScriptCase kReentry[] = {
+    {"re-initialised from its start listener", "reenter('start', false, reinit)", "set replace,null,null", ""},
+    {"re-initialised from its event listener", "reenter('event', false, reinit)", "set,null,entry", ""},
+    {"re-initialised from its complete listener", "reenter('complete', false, reinit)", "update,entry,entry", ""},
+    {"re-initialised from its end listener", "reenter('end', false, reinit)", "mix,entry,entry", ""},
+    {"re-initialised from its interrupt listener", "reenter('interrupt', false, reinit)", "replace,entry,null", ""},
+    {"re-initialised from its dispose listener", "reenter('dispose', false, reinit)", "mix,entry,entry", ""},
+    {"re-initialised from an entry's event listener", "reenter('event', true, reinit)", "update,entry,entry", ""},
+    {"re-initialised from an entry's complete listener", "reenter('complete', true, reinit)", "update,entry,entry", ""},
+    {"re-initialised from an entry's end listener", "reenter('end', true, reinit)", "mix,entry,entry", ""},
+    {"re-initialised from an entry's dispose listener", "reenter('dispose', true, reinit)", "mix,entry,entry", ""},
+    {"emptied from its start listener", "reenter('start', false, empty)", "set,null,null", ""},
+    {"emptied from its event listener", "reenter('event', false, empty)", "set,null,null", ""},
+    {"restarted from its start listener", "reenter('start', false, restart)", "set replace,null,null", ""},
+    {"restarted from its interrupt listener", "reenter('interrupt', false, restart)", "replace,entry,null", ""},
+    {"given its own state's data", "var own = hero(); ownData(own); own.setAnimation(0, 'walk', true); own.update(0.1);"
+     " own.getState().getData() !== null", "true", ""},
+    {"given its own state's data from its start listener", "reenter('start', false, ownData)", "set replace,null,null", ""},
+    {"a start listener that sets another", "reenter('start', false, relisten)", "set replace,entry,entry", ""},
+    {"an event listener that sets another", "reenter('event', false, relisten)", "set update,entry,entry", ""},
+    {"an entry's end listener that sets another", "reenter('end', true, relisten)", "mix,entry,entry", ""},
+};
+
+TEST_F(SpineEngineBindingsTest, ListenersThatReinitialiseTheirSkeletonAnimation) {
+    std::string errors;
+    ASSERT_EQ(kite::testing::evalCapturing(kReentryPrelude, "reentry.js", &errors), "undefined") << errors;
+    kite::testing::expectCases(kReentry, "reentry.js");
+    collect();
+}
+
 const kite::testing::ScriptCase kCache[] = {
     {"a cache animation answers only its own members",
      "var k = new spine.SkeletonCacheAnimation('hero', true); [typeof k.initWithUUID, typeof k.setAnimation, Object.getPrototypeOf(spine.SkeletonCacheAnimation.prototype) === Object.prototype].join()",

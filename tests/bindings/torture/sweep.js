@@ -50,7 +50,9 @@ var Torture = (function () {
 
     // Values a careless script puts where an argument belongs.
     var LOOPBACK = 'http://127.0.0.1:9/kite-torture';
+    var argumentValues = null;  // the values of the sweep under way, when it brings its own
     function hostileValues(other) {
+        if (argumentValues !== null) return argumentValues.concat([other]);
         return [undefined, null, NaN, 1e300, -4294967297, LOOPBACK, {x: 1, length: 2}, new Int8Array(3),
                 new Float64Array(1), other];
     }
@@ -66,7 +68,10 @@ var Torture = (function () {
     }
     function pick(list) { return list[Math.floor(random() * list.length)]; }
 
-    var builtins = new Set(__tortureBuiltins.concat(['torture', 'Torture', '__tortureBuiltins']));
+    // The suite's own script is no part of the surface: called with hostile counts its
+    // loops would not end.
+    var builtins = new Set(__tortureBuiltins.concat(['torture', 'Torture', '__tortureBuiltins', 'Owners', 'Teardown',
+                                                     'Shapes', '__teardownKept']));
     var functionOwnNames = new Set(['length', 'name', 'prototype', 'arguments', 'caller']);
 
     // ---- the surface --------------------------------------------------------------------
@@ -198,19 +203,35 @@ var Torture = (function () {
         }
         return {result: result, threw: threw, errors: T.errors()};
     }
-    function argumentSets(count, other) {
+    // A bound function's length is 0 whatever it takes: then three places are tried; a
+    // sweep of its own values tries the count the binding expects, which `probe` (the call
+    // without arguments) makes it say, or each of one to four when it names none.
+    function argumentSets(count, other, probe) {
         var values = hostileValues(other);
         var sets = [[]];
-        // A bound function's length is 0 whatever it takes: then three places are tried.
-        var width = count > 0 ? Math.min(count, 4) : 3;
-        for (var position = 0; position < width; ++position) {
-            values.forEach(function (v) {
-                var args = [];
-                for (var i = 0; i < width; ++i) args.push(i === position ? v : pick(values));
-                sets.push(args);
-            });
+        var widths = [count > 0 ? Math.min(count, 4) : 3];
+        if (argumentValues !== null && count === 0 && probe) {
+            var expecting = /was expecting (\d+)/.exec(probe().errors);
+            widths = expecting ? [Math.min(Number(expecting[1]), 4)] : [1, 2, 3, 4];
+            sets = [];
         }
+        widths.forEach(function (width) {
+            for (var position = 0; position < width; ++position) {
+                values.forEach(function (v) {
+                    var args = [];
+                    for (var i = 0; i < width; ++i) args.push(i === position ? v : pick(values));
+                    sets.push(args);
+                });
+            }
+        });
         return sets;
+    }
+    function probeOf(call, receiver, keep) {
+        return function () {
+            var outcome = invoke(call.what + ' without arguments', call.fn, receiver, []);
+            if (keep) keep(outcome.result);
+            return outcome;
+        };
     }
     function callsOf(path, desc) {
         var calls = [];
@@ -265,14 +286,19 @@ var Torture = (function () {
         return {};
     }
 
-    function sweepStatics(record) {
+    // What a static made of a class without a finalizer is ended with the class's sweep.
+    function sweepStatics(record, ended) {
+        function keep(result) {
+            remember(result);
+            if (ENDED_BY_SCRIPT[record.path] && result instanceof record.ctor) ended.push(result);
+        }
         record.statics.forEach(function (m) {
             var path = record.path + '.' + m.name;
             if (skipped(path)) return;
             callsOf(path, m.desc).forEach(function (call) {
-                argumentSets(call.arity, otherThan(record)).forEach(function (args) {
+                argumentSets(call.arity, otherThan(record), probeOf(call, record.ctor, keep)).forEach(function (args) {
                     if (LOOPBACK_ONLY[path]) args = [LOOPBACK].concat(args.slice(1));
-                    remember(invoke(call.what, call.fn, record.ctor, args).result);
+                    keep(invoke(call.what, call.fn, record.ctor, args).result);
                 });
             });
         });
@@ -310,7 +336,7 @@ var Torture = (function () {
             callsOf(path, m.desc).forEach(function (call) {
                 // Real receivers first, so the refusals go through the warm receiver check too.
                 receivers.forEach(function (receiver) {
-                    argumentSets(call.arity, otherThan(record)).forEach(function (args) {
+                    argumentSets(call.arity, otherThan(record), probeOf(call, receiver)).forEach(function (args) {
                         remember(invoke(call.what + ' on a made instance', call.fn, receiver, args).result);
                     });
                 });
@@ -335,7 +361,7 @@ var Torture = (function () {
             if (skipped(f.path)) return;
             var calls = f.accessor ? callsOf(f.path, f.accessor) : [{fn: f.fn, arity: f.fn.length, what: f.path}];
             calls.forEach(function (call) {
-                argumentSets(call.arity, pick(pool.concat([{}]))).forEach(function (args) {
+                argumentSets(call.arity, pick(pool.concat([{}])), probeOf(call, f.owner)).forEach(function (args) {
                     invoke(call.what, call.fn, f.owner, args);
                 });
             });
@@ -343,14 +369,27 @@ var Torture = (function () {
     }
 
     // The classes of one shard (their place in the walk modulo the shard count); the
-    // global functions go with the first shard.
-    function sweep(shard, shards) {
+    // global functions go with the first shard. `values`, when given, are the arguments
+    // tried instead of the usual wrong kinds.
+    function sweep(shard, shards, values) {
+        argumentValues = values || null;
+        try {
+            return sweepShard(shard, shards);
+        } finally {
+            argumentValues = null;
+        }
+    }
+    function sweepShard(shard, shards) {
         var surface = discover();
         var chosen = surface.classes.filter(function (c, i) { return i % shards === shard; });
         surface.instances.forEach(function (found) { remember(found.object); });
-        chosen.forEach(function (record) { sweepStatics(record); });
+        var endedByClass = new Map();
         chosen.forEach(function (record) {
-            var ended = [];
+            endedByClass.set(record, []);
+            sweepStatics(record, endedByClass.get(record));
+        });
+        chosen.forEach(function (record) {
+            var ended = endedByClass.get(record);
             // Objects of the game's own making first: they warm the receiver checks that
             // what `new` made then goes through.
             var receivers = [];

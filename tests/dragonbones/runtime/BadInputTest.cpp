@@ -2,9 +2,14 @@
 // no crash (this suite also runs under ASan/UBSan).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <rapidjson/document.h>
 
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/armature/Armature.h"
@@ -319,6 +324,77 @@ TEST(BadInputTest, SeededBinaryMutationsFailCleanly) {
             testing::internal::GetCapturedStdout();
         }
     }
+}
+
+// Where the first timeline of each kind keeps its value count in a binary file: byte
+// positions of the field, by the kind's type number.
+std::map<int, std::size_t> valueCountFields(const std::string& bytes) {
+    std::map<int, std::size_t> fields;
+    uint32_t headerLength = 0;
+    std::memcpy(&headerLength, bytes.data() + 8, 4);
+    rapidjson::Document header;
+    header.Parse(bytes.data() + 12, headerLength);
+    const std::size_t timelines = 12 + headerLength + header["offset"][10].GetUint();
+    auto note = [&](int type, unsigned int offset) { fields.emplace(type, timelines + 2 * (offset + 3)); };
+    for (const auto& armature : header["armature"].GetArray()) {
+        if (!armature.HasMember("animation")) continue;
+        for (const auto& animation : armature["animation"].GetArray()) {
+            for (const char* target : {"bone", "slot", "constraint"}) {
+                if (!animation.HasMember(target)) continue;
+                for (const auto& member : animation[target].GetObject()) {
+                    const auto& list = member.value.GetArray();
+                    for (rapidjson::SizeType i = 0; i + 1 < list.Size(); i += 2) note(list[i].GetInt(), list[i + 1].GetUint());
+                }
+            }
+            if (animation.HasMember("action")) note(0, animation["action"].GetUint());
+            if (animation.HasMember("zOrder")) note(1, animation["zOrder"].GetUint());
+        }
+    }
+    return fields;
+}
+
+// Samplers write a kind's values into buffers of that size, so a binary file that gives a
+// timeline another value count is refused rather than played.
+TEST(BadInputTest, ValueCountsOtherThanTheKindsAreRefused) {
+    const std::string original = readFixture("fixtures/dbbin/generated_ske.dbbin");
+    ASSERT_GT(original.size(), 100u);
+    const std::map<int, std::size_t> fields = valueCountFields(original);
+    // Action, z-order, bone translate, rotate and scale, slot display and colour, IK.
+    for (const int kind : {0, 1, 11, 12, 13, 20, 21, 30}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(fields.count(kind), 1u);
+        for (const uint16_t count : {uint16_t{3}, uint16_t{8}, uint16_t{65535}}) {
+            std::string bytes = original;
+            std::memcpy(&bytes[fields.at(kind)], &count, 2);
+            HeadlessFactory factory;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(factory.parseDragonBonesData(bytes.data(), bytes.size(), "m"), nullptr) << count;
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(countLines(output), 1) << output;
+            EXPECT_NE(output.find("values per key frame"), std::string::npos) << output;
+        }
+    }
+}
+
+// A small file damaged so: its bone timeline holds four values per key frame where a
+// translation has two. Played, it wrote past the sampler's two-value buffer.
+TEST(BadInputTest, ABoneTimelineWithTooManyValuesIsRefused) {
+    const std::string bytes = readFixture("fixtures/damaged/translate_values_ske.dbbin");
+    ASSERT_GT(bytes.size(), 100u);
+    HeadlessFactory factory;
+    testing::internal::CaptureStdout();
+    DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "m");
+    if (data) {
+        Armature* armature = factory.buildArmature("a", "m");
+        ASSERT_NE(armature, nullptr);
+        armature->getAnimation()->play("m");
+        for (int frame = 0; frame < 8; ++frame) armature->advanceTime(0.05f);
+        armature->returnToPool();
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(output, "DragonBones: data refused: animation \"m\" has a timeline of type 11 with 4 values per key "
+                      "frame, not 2\n");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // same file holds them, so one reader serves both forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/animation/AnimationState.h"
+#include "dragonbones/runtime/animation/TimelineSampler.h"
 #include "dragonbones/runtime/armature/Armature.h"
 #include "dragonbones/runtime/model/AnimationData.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
@@ -119,6 +122,38 @@ TEST(TimelineLayoutTest, SharedLookUpsSampleAsEachTimelineAlone) {
         }
         EXPECT_GT(compared, 100);
     }
+}
+
+// A record whose value count is not its kind's (the reader refuses those) still cannot make
+// the sampler write past the buffer it is given.
+TEST(TimelineLayoutTest, SamplingWritesNoMoreThanTheBufferHolds) {
+    DragonBonesData* data = BaseObject::borrowObject<DragonBonesData>();
+    AnimationData* animation = BaseObject::borrowObject<AnimationData>();
+    TimelineData* timeline = BaseObject::borrowObject<TimelineData>();
+    timeline->type = TimelineType::BoneTranslate;
+    // Two key frames of eight values each, a line tween between them.
+    data->timelineArray = {100, 0, 2, 8, 0, 0, 2};
+    data->frameArray = {0, 1, 10, 0};
+    for (int i = 0; i < 16; ++i) data->frameFloatArray.push_back(static_cast<float>(i));
+    TimelineSampler sampler;
+    sampler.init(data, animation, timeline, 24.0f);
+    for (const double time : {0.0, 5.0 / 24.0}) {
+        SCOPED_TRACE(time);
+        struct {
+            float values[2];
+            float after[6];
+        } buffer;
+        std::fill(std::begin(buffer.after), std::end(buffer.after), -1.0f);
+        sampler.sample(time, buffer.values);
+        float progress = 0.0f;
+        const unsigned int keyFrame = sampler.keyFrameAt(time, progress);
+        sampler.valuesAt(keyFrame, progress, buffer.values);
+        EXPECT_EQ(buffer.values[0], time == 0.0 ? 0.0f : 4.0f);
+        for (const float untouched : buffer.after) EXPECT_EQ(untouched, -1.0f);
+    }
+    timeline->returnToPool();
+    animation->returnToPool();
+    data->returnToPool();
 }
 
 }  // namespace

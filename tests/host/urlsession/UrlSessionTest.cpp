@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/urlsession/SynchronousFetch.h"
 #include "host/urlsession/TransportSettings.h"
 #include "host/urlsession/UrlSession.h"
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
@@ -92,15 +93,39 @@ TEST_F(UrlSessionTest, ADataTaskDeliversResponseAndBodyOnTheMainThread) {
     EXPECT_TRUE(delegate->allOnMainThread);
 }
 
-// A data task's body is held in memory, so it is bounded like any answer kept there.
-TEST_F(UrlSessionTest, ADataTaskPastTheResponseBoundFails) {
+// A data task's body is held in memory, and so is a fetch's that a thread waits for: both
+// are bounded like any answer kept there, by the transport settings or by the request where
+// that is tighter, and past the bound fail as a failed transfer before the stream (16 MiB)
+// ends.
+TEST_F(UrlSessionTest, ADataTaskOrFetchPastTheResponseBoundFails) {
     constexpr uint64_t kBound = 256 * 1024;
-    TransportSettings::getShared().setMaxResponseBytes(kBound);
-    auto task = runDataTask(UrlRequest(server.url("/endless")));
-    const auto& record = delegate->of(task);
-    ASSERT_TRUE(record.error);
-    EXPECT_EQ(record.error->getCode(), UrlErrorCode::DataLengthExceedsMaximum);
-    EXPECT_LE(record.body.size(), kBound);
+    constexpr size_t kStream = 16u * 1024 * 1024;
+    struct Case {
+        const char* name;
+        uint64_t settingsBound;
+        uint64_t requestBound;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"within both bounds", TransportSettings::kDefaultMaxResponseBytes, 0, true},
+        {"the settings' bound", kBound, 0, false},
+        {"the request's bound", TransportSettings::kDefaultMaxResponseBytes, kBound, false},
+        {"the settings' tighter bound", kBound, 1024 * kBound, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportSettings::getShared().setMaxResponseBytes(c.settingsBound);
+        UrlRequest request(server.url("/endless"));
+        request.maxDataBytes = c.requestBound;
+        const auto& record = delegate->of(runDataTask(request));
+        EXPECT_EQ(record.error.has_value(), !c.answered);
+        if (record.error) EXPECT_EQ(record.error->getCode(), UrlErrorCode::DataLengthExceedsMaximum);
+        if (c.answered) EXPECT_EQ(record.body.size(), kStream);
+        if (!c.answered) EXPECT_LE(record.body.size(), kBound);
+        const auto answer = SynchronousFetch::get(server.url("/endless"), 30.0, c.requestBound);
+        EXPECT_EQ(answer.has_value(), c.answered);
+        if (answer) EXPECT_EQ(answer->body.size(), kStream);
+    }
 }
 
 TEST_F(UrlSessionTest, AnErrorStatusIsAnAnswerNotAFailure) {

@@ -236,6 +236,63 @@ TEST(SkeletonBinary, ALaterEntryOfTheSameNameReplacesALinkedMesh) {
     }
 }
 
+// A mesh's hull counts its outline's vertices, so it lies between none and all of them; the
+// readers keep it doubled in an int, which a larger one overflowed. Both readers alike.
+TEST(SkeletonBinary, AHullOutsideTheMeshIsRefusedByBothReaders) {
+    const char* atlasText = "p.png\nsize: 32,32\nr\nxy: 0,0\nsize: 16,16\n";
+    // A triangle mesh "r" of three vertices with the given hull, in each form.
+    auto json = [](long long hull) {
+        return "{\"skeleton\":{\"spine\":\"3.8.99\"},\"bones\":[{\"name\":\"b\"}],\"slots\":[{\"name\":\"s\","
+               "\"bone\":\"b\"}],\"skins\":[{\"name\":\"default\",\"attachments\":{\"s\":{\"r\":{\"type\":\"mesh\","
+               "\"uvs\":[0,0,1,0,1,1],\"triangles\":[0,1,2],\"vertices\":[0,0,1,0,1,1],\"hull\":" +
+               std::to_string(hull) + "}}}}]}";
+    };
+    auto binary = [](unsigned long long hull) {
+        std::vector<unsigned char> mesh = {1, 0, meshType, 1, 0xff, 0xff, 0xff, 0xff, 3};
+        mesh.insert(mesh.end(), 6 * 4, 0);           // uvs
+        mesh.insert(mesh.end(), {3, 0, 0, 0, 1, 0, 2});  // triangles
+        mesh.push_back(0);                           // not weighted
+        mesh.insert(mesh.end(), 6 * 4, 0);           // vertices
+        do {                                         // the hull as a varint
+            mesh.push_back((unsigned char)((hull & 0x7f) | (hull > 0x7f ? 0x80 : 0)));
+            hull >>= 7;
+        } while (hull);
+        return SkeletonBytes().withEntries({mesh});
+    };
+    const struct {
+        long long hull;
+        bool read;
+    } cases[] = {{0, true},           {3, true},           {4, false},          {-1, false},
+                 {1LL << 30, false},  {2000000000, false}, {(1LL << 31) - 1, false}, {(1LL << 32) - 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hull);
+        kite::test::CountingExtension counting;
+        {
+            spine::Atlas atlas(atlasText, (int)std::strlen(atlasText), "", nullptr);
+            spine::SkeletonJson jsonReader(&atlas);
+            spine::SkeletonBinary binaryReader(&atlas);
+            const std::string text = json(c.hull);
+            spine::SkeletonData* fromJson = c.hull < (1LL << 31) ? jsonReader.readSkeletonData(text.c_str()) : nullptr;
+            std::vector<unsigned char> bytes = binary((unsigned long long)c.hull & 0xffffffffULL);
+            spine::SkeletonData* fromBinary = binaryReader.readSkeletonData(bytes.data(), (int)bytes.size());
+            for (spine::SkeletonData* data : {fromJson, fromBinary}) {
+                if (data == fromJson && c.hull >= (1LL << 31)) continue;  // no int in JSON
+                const char* error = data == fromJson ? jsonReader.getError().buffer() : binaryReader.getError().buffer();
+                EXPECT_EQ(c.read, data != nullptr) << error;
+                if (data) {
+                    auto* mesh = static_cast<spine::MeshAttachment*>(data->getDefaultSkin()->getAttachment(0, "r"));
+                    EXPECT_EQ(2 * c.hull, mesh->getHullLength());
+                } else {
+                    EXPECT_NE(nullptr, std::strstr(error, "Hull of mesh outside its vertices")) << error;
+                }
+            }
+            delete fromJson;
+            delete fromBinary;
+        }
+        EXPECT_EQ(0u, counting.liveBlocks());
+    }
+}
+
 TEST(SkeletonBinary, OtherVersionsAreRefusedByName) {
     spine::Atlas atlas(spine::String("fixtures/showcase.atlas"), nullptr);
     spine::SkeletonBinary binary(&atlas);

@@ -209,14 +209,44 @@ TEST_F(CanvasBitmap, DrawingCallsWithNonFiniteCoordinatesAreSkipped) {
     EXPECT_EQ(alpha(20, 2), 0);
 }
 
+// Above 16,777,216 pixels (or what cairo takes) there is no bitmap: nothing is drawn or
+// delivered, a line says why, and a later usable size works again.
 TEST_F(CanvasBitmap, OversizedCanvasDrawsNothingAndDeliversNothing) {
-    canvas.setWidth(1e9f);
-    canvas.fillRect(0, 0, 5, 5);
-    canvas.flush();
-    EXPECT_TRUE(delivered.empty());
-    canvas.setWidth(8.0f);
-    canvas.fillRect(0, 0, 5, 5);
-    EXPECT_EQ(alpha(2, 2), 255);
+    struct Case {
+        float width;
+        float height;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {1e9f, 40.0f, "a 1000000000 x 40 bitmap is larger than the limit of 16777216 pixels"},
+        {32768.0f, 1.0f, "cannot create a 32768 x 1 bitmap"},
+        {32767.0f, 32767.0f, "a 32767 x 32767 bitmap is larger than the limit of 16777216 pixels"},
+        {4097.0f, 4096.0f, "a 4097 x 4096 bitmap is larger than the limit of 16777216 pixels"},
+        {20000.0f, 1000.0f, "a 20000 x 1000 bitmap is larger than the limit of 16777216 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        testing::internal::CaptureStdout();
+        canvas.setWidth(c.width);
+        canvas.setHeight(c.height);
+        canvas.fillRect(0, 0, 5, 5);
+        canvas.flush();
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        EXPECT_TRUE(delivered.empty());
+        canvas.setWidth(8.0f);
+        canvas.setHeight(8.0f);
+        canvas.fillRect(0, 0, 5, 5);
+        EXPECT_EQ(alpha(2, 2), 255);
+    }
+}
+
+TEST_F(CanvasBitmap, ACanvasOfTheLargestAreaIsDrawn) {
+    canvas.setWidth(4096.0f);
+    canvas.setHeight(4096.0f);
+    canvas.fillRect(4090, 4090, 5, 5);
+    EXPECT_EQ(alpha(4092, 4092), 255);
+    EXPECT_EQ(delivered.size(), size_t(4096) * 4096 * 4);
 }
 
 }  // namespace

@@ -20,14 +20,19 @@ std::string dejaVu(const char* file) {
 }
 
 struct FontCase {
-    const char* font;
-    const char* family;
+    std::string font;
+    std::string family;
     double size;
     bool bold;
 };
 
 std::ostream& operator<<(std::ostream& os, const FontCase& c) {
-    return os << '"' << c.font << '"';
+    return os << '"' << c.font.substr(0, 60) << (c.font.size() > 60 ? "..." : "") << "\" (" << c.font.size()
+              << " bytes)";
+}
+
+std::string repeated(char c, size_t count, const std::string& after = std::string()) {
+    return std::string(count, c) + after;
 }
 
 class CanvasFontString : public testing::TestWithParam<FontCase> {};
@@ -48,7 +53,19 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CanvasFontString, testing::Values(
     FontCase{"24 px Arial", "Arial", 30.0, false},
     FontCase{"bolder 16px Arial", "Arial", 16.0, false},
     FontCase{"18px \"DejaVu Serif\"", "\"DejaVu Serif\"", 18.0, false},
-    FontCase{"", "Arial", 30.0, false}));
+    FontCase{"", "Arial", 30.0, false},
+    FontCase{"12px \"DejaVu Serif\" ", "Arial", 30.0, false},
+    FontCase{"12px \"\"", "Arial", 30.0, false},
+    FontCase{"x12px 9px Arial", "9px", 12.0, false},
+    FontCase{"boldbold 7.px 8px Mono", "Mono", 8.0, false},
+    // Script text of any length is read without exhausting the stack.
+    FontCase{repeated('1', 50000, "px Arial"), "Arial", HUGE_VAL, false},
+    FontCase{"bold" + repeated(' ', 50000, "12px Arial"), "Arial", 12.0, true},
+    FontCase{repeated(' ', 50000, "12px"), "Arial", 30.0, false},
+    FontCase{"12px" + repeated(' ', 50000, "Arial"), "Arial", 12.0, false},
+    FontCase{"12px " + repeated('A', 1 << 20), repeated('A', 1 << 20), 12.0, false},
+    FontCase{"12px \"" + repeated('a', 1 << 20, "\""), "\"" + repeated('a', 1 << 20, "\""), 12.0, false},
+    FontCase{"12px \"" + repeated('a', 1 << 20), "Arial", 30.0, false}));
 
 struct FileCase {
     const char* font;

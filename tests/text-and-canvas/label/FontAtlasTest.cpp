@@ -3,12 +3,15 @@
 
 #include "foundation/files/FileUtils.h"
 #include "text-and-canvas/label/FontAtlas.h"
+#include "text-and-canvas/label/FontFreeType.h"
 #include "text-and-canvas/label/TTFLabelAtlasCache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 namespace kite {
 namespace {
@@ -138,14 +141,49 @@ TEST_F(FontAtlasTest, GlyphsThePageCannotShowAreSkipped) {
     EXPECT_TRUE(a.addLetter(' ', blank));
 }
 
-TEST_F(FontAtlasTest, PrepareLettersRendersEachNewCharacterOnce) {
-    FontFreeType font(test::kSansPath, 20);
-    ASSERT_TRUE(font.loadFace());
-    FontAtlas& a = atlasOf(1024);
-    EXPECT_TRUE(a.prepareLetters(U"hello", &font));
-    EXPECT_EQ(a.getLetterCount(), 4u);
-    EXPECT_FALSE(a.prepareLetters(U"h\U00004E2Di", &font));  // no glyph for the CJK character
-    EXPECT_EQ(a.getLetterCount(), 5u);
+// Counts the glyphs the atlas asks FreeType for.
+class CountingFont : public FontFreeType {
+public:
+    using FontFreeType::FontFreeType;
+    std::shared_ptr<GlyphBitmap> getGlyphBitmap(char32_t code, bool distanceField) const override {
+        ++renders[code];
+        return FontFreeType::getGlyphBitmap(code, distanceField);
+    }
+    mutable std::map<char32_t, int> renders;
+};
+
+// A text is prepared, then each of its characters looked up, as a label lays it out; then
+// the label gets the same text again. Every character is rendered once in all, whether it
+// was placed, has no glyph, or is larger than an empty page.
+TEST_F(FontAtlasTest, EachCharacterIsRenderedOnceWhetherPlacedOrNot) {
+    struct Case {
+        const char* name;
+        float size;
+        std::u32string text;
+        std::map<char32_t, int> renders;
+        size_t letters;
+        size_t refusals;  // log lines
+    };
+    const Case cases[] = {
+        {"placed", 20, U"hello", {{'h', 1}, {'e', 1}, {'l', 1}, {'o', 1}}, 4, 0},
+        {"no glyph", 20, U"h\U00004E2Dh\U00004E2D", {{'h', 1}, {0x4E2D, 1}}, 1, 0},
+        {"larger than a page", 4096, std::u32string(200, 'W'), {{'W', 1}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingFont font(test::kSansPath, c.size);
+        ASSERT_TRUE(font.loadFace());
+        FontAtlas& a = atlasOf(1024);
+        renderer::test::CapturedLog log;
+        for (int text = 0; text < 2; ++text) {
+            a.prepareLetters(c.text, &font);
+            for (char32_t code : c.text) a.getOrLoadLetter(code, &font);
+        }
+        EXPECT_EQ(font.renders, c.renders);
+        EXPECT_EQ(a.getLetterCount(), c.letters);
+        const std::string logged = log.text();
+        EXPECT_EQ(static_cast<size_t>(std::count(logged.begin(), logged.end(), '\n')), c.refusals) << logged;
+    }
 }
 
 class TTFLabelAtlasCacheTest : public renderer::test::GfxTest {

@@ -334,6 +334,37 @@ TEST_F(LabelLayoutTest, ClampHidesLinesOutsideTheBox) {
     EXPECT_TRUE(lines()[2].hidden);
 }
 
+// A script's accidental huge string is cut at 65,536 characters, whole ones, with a line.
+TEST_F(LabelLayoutTest, TextsLongerThanTheLimitAreCut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t quads;
+        bool logged;
+    };
+    const auto repeated = [](const std::string& unit, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += unit;
+        return text;
+    };
+    const Case cases[] = {
+        {"at the limit", std::string(LabelLayout::kLongestText, 'a'), LabelLayout::kLongestText, false},
+        {"one more", std::string(LabelLayout::kLongestText + 1, 'a'), LabelLayout::kLongestText, true},
+        {"two-byte characters", repeated("\xc3\xa9", 100000), LabelLayout::kLongestText, true},
+        {"malformed bytes do not count", std::string(100, '\xff') + std::string(LabelLayout::kLongestText, 'a'),
+         LabelLayout::kLongestText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer::test::CapturedLog log;
+        layOut(c.text);
+        size_t quads = 0;
+        for (const TextLine& line : lines()) quads += line.letters.size();
+        EXPECT_EQ(quads, c.quads);
+        EXPECT_EQ(log.text().find("Label: a text of") != std::string::npos, c.logged) << log.text();
+    }
+}
+
 TEST_F(LabelLayoutTest, RecordWithGarbageIsReadSafely) {
     info.width = NAN;
     info.height = INFINITY;

@@ -111,6 +111,20 @@ TEST_F(LabelRendererTest, FirstRenderLaysOutAndSubmitsOnce) {
     EXPECT_FALSE(submitted());
 }
 
+// A label's text may be long: a frame that changes nothing does not copy it out of script.
+TEST_F(LabelRendererTest, AnUnchangedLabelDoesNotReadItsTextAgain) {
+    run("var reads = 0; Object.defineProperty(label, 'string', { get() { reads += 1; return 'Hello'; } });");
+    label->setEffect(effect);
+    label->render();
+    ASSERT_NE(label->getLayout(), nullptr);
+    run("reads = 0;");
+    for (int frame = 0; frame < 10; ++frame) label->render();
+    EXPECT_EQ(number("reads"), 0);
+    run("cfg.setInt32(0, 1, true);");
+    label->render();
+    EXPECT_GT(number("reads"), 0);
+}
+
 TEST_F(LabelRendererTest, StringChangeReusesTheLayoutAndAtlas) {
     label->setEffect(effect);
     label->render();

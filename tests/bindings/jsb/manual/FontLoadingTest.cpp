@@ -121,6 +121,39 @@ TEST_F(FontLoadingTest, AFileThatIsNoFontFailsAndRegistersNothing) {
     EXPECT_TRUE(getFontFamilyNameMap().empty());
 }
 
+struct SourceCase {
+    const char* name;
+    const char* source;  // a script expression
+    const char* path;    // the file the source names, "" for none
+};
+
+std::ostream& operator<<(std::ostream& os, const SourceCase& c) {
+    return os << c.name;
+}
+
+// The source is script text: long ones, closed or not, are read without exhausting the
+// stack, and the ordinary forms still name the files they did.
+class FontSourceTest : public PlatformModuleFixture, public testing::WithParamInterface<SourceCase> {};
+
+TEST_P(FontSourceTest, NamesTheFileOfTheFirstUrlForm) {
+    const std::string output = stderrOf(std::string("var r = jsb.loadFont('GameFont', ") + GetParam().source + ");");
+    EXPECT_EQ(output, std::string("Font (") + GetParam().path + ") doesn't exist!");
+    EXPECT_EQ(eval("r"), "null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, FontSourceTest, testing::Values(
+    SourceCase{"plain", "\"url('a.ttf')\"", "a.ttf"},
+    SourceCase{"spaced", "\"url(  '  a b.ttf \t' ) \"", "a b.ttf"},
+    SourceCase{"second form after a local one", "\"local(x), url('b.ttf') format('truetype')\"", "b.ttf"},
+    SourceCase{"first of two forms", "\"url('a.ttf'), url('b.ttf')\"", "a.ttf"},
+    SourceCase{"quote inside the path", "\"url('it's.ttf')\"", "it's.ttf"},
+    SourceCase{"path across a line break", "\"url('a\\nb.ttf')\"", ""},
+    SourceCase{"no quote", "\"url(a.ttf)\"", ""},
+    SourceCase{"100,000 spaces before the path", "\"url('\" + ' '.repeat(100000) + \"a')\"", "a"},
+    SourceCase{"100,000 spaces after the path", "\"url('a\" + ' '.repeat(100000) + \"' )\"", "a"},
+    SourceCase{"unclosed 100,000 characters", "\"url('\" + 'a'.repeat(100000)", ""},
+    SourceCase{"unclosed, 20,000 forms", "\"url('\".repeat(20000)", ""}));
+
 TEST_F(FontLoadingTest, NoArgumentsIsAnError) {
     const std::string output = stderrOf("var r = jsb.loadFont();");
     EXPECT_NE(output.find("wrong number of arguments: 0, was expecting 1"), std::string::npos) << output;

@@ -158,6 +158,37 @@ TEST_F(LoadImageTest, ALoadPendingAcrossARestartIsNotDeliveredToTheNewMachine) {
     EXPECT_EQ(eval("stale"), "false");
 }
 
+// An image past the size that goes up in one frame reaches its texture band by band:
+// 1,536 x 1,536 RGBA is 9 MiB, more than one band, and every row keeps its own colour.
+class LargeImageLoadTest : public LoadImageTest {
+protected:
+    static constexpr int kSide = 1536;
+
+    void SetUp() override {
+        LoadImageTest::SetUp();
+        pixels.resize(size_t{kSide} * kSide * 4);
+        for (size_t row = 0; row < kSide; ++row) {
+            for (size_t column = 0; column < kSide; ++column) {
+                uint8_t* pixel = &pixels[(row * kSide + column) * 4];
+                pixel[0] = static_cast<uint8_t>(row);
+                pixel[1] = static_cast<uint8_t>(row >> 8);
+                pixel[2] = static_cast<uint8_t>(column);
+                pixel[3] = 255;
+            }
+        }
+        writeFile("large.png", TestImages::png(kSide, kSide, 4, pixels));
+    }
+
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(LargeImageLoadTest, EveryBandReachesItsRows) {
+    loadAndWait("large.png");
+    ASSERT_EQ(eval("loads[0].args.length"), "1");
+    EXPECT_EQ(eval("loads[0].args[0].width + 'x' + loads[0].args[0].height"), "1536x1536");
+    EXPECT_TRUE(texturePixels("loads[0].args[0].texture", kSide, kSide) == pixels);
+}
+
 // Pixel layouts that are not RGBA8888 reach script as RGBA8888 textures.
 struct LayoutCase {
     const char* name;

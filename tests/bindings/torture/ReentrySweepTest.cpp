@@ -1,0 +1,279 @@
+// Every bound object that calls back into script, made to free, clear, re-initialise, stop
+// or restart what is calling from inside each kind of its callbacks (reentry.js, over the
+// surface that sweep.js finds). A crash or sanitizer report names the seed and the run.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include "audio/AudioEngine.h"
+#include "bindings/core/ClassBinding.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/AutoreleasePoolStack.h"
+#include "platform/Application.h"
+#include "foundation/Scheduler.h"
+#include "tests/audio/AudioTestFiles.h"
+#include "tests/bindings/core/ScriptCaseTable.h"
+#include "tests/bindings/core/StartupFixture.h"
+#include "tests/bindings/spine/SpineFixtures.h"
+#include "tests/host/urlsession/support/LoopbackHttpServer.h"
+#include "host/app/RunLoop.h"
+#include "host/urlsession/UrlSession.h"
+#include "tests/network/support/SocketIOPeer.h"
+#include "tests/network/support/WebSocketPeer.h"
+
+namespace {
+
+namespace kb = kite::bindings;
+
+uint32_t sweepSeed() {
+    const char* text = getenv("KITE_TORTURE_SEED");
+    return text != nullptr ? uint32_t(strtoul(text, nullptr, 10)) : 20261225;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+char runNote[1000] = "start-up";
+
+// Async-signal-safe: writes only with write(2).
+void reportDeath() {
+    char line[1200];
+    const int length = snprintf(line, sizeof(line), "\n== re-entry sweep died (replay with KITE_TORTURE_SEED=%u) in: %s\n",
+                                sweepSeed(), runNote);
+    if (length > 0 && write(STDERR_FILENO, line, size_t(length)) < 0) return;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_on_error() { reportDeath(); }
+#endif
+
+namespace {
+
+// What the sweeps call of the suite: torture.T as the argument sweep has it, and the
+// main thread's posted work for the callbacks that come through it.
+struct Helpers {};
+uint32_t seed() { return sweepSeed(); }
+void note(const std::string& what) { snprintf(runNote, sizeof(runNote), "%s", what.c_str()); }
+std::string errors() { return ""; }
+void collect() {
+    for (int i = 0; i < 2; ++i) {
+        se::ScriptEngine::getInstance()->garbageCollect();
+        kite::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+uint32_t paired() { return 0; }
+
+// The requests' server: a small answer, one that arrives in several reads (progress), and
+// 404 for any other path.
+kite::testing::LoopbackHttpServer& server() {
+    static auto* made = [] {
+        auto* s = new kite::testing::LoopbackHttpServer();
+        s->route("/hello", [](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "hello"); });
+        s->route("/big", [](kite::testing::LoopbackHttpServer::Exchange& e) {
+            e.respond(200, {}, std::string(256 * 1024, 'b'));
+        });
+        // The hot update's 1.0.1: a.txt changed.
+        auto manifest = [s](bool withAssets) {
+            std::string json = "{\"version\": \"1.0.1\", \"packageUrl\": \"" + s->url("/") +
+                               "\", \"remoteManifestUrl\": \"" + s->url("/project.manifest") +
+                               "\", \"remoteVersionUrl\": \"" + s->url("/version.manifest") + "\"";
+            return json + (withAssets ? ", \"assets\": {\"a.txt\": {\"md5\": \"a-1.0.1\"}}}" : "}");
+        };
+        s->route("/version.manifest",
+                 [manifest](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, manifest(false)); });
+        s->route("/project.manifest",
+                 [manifest](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, manifest(true)); });
+        s->route("/a.txt", [](kite::testing::LoopbackHttpServer::Exchange& e) { e.respond(200, {}, "a 1.0.1"); });
+        if (!s->start()) ADD_FAILURE() << "the loopback server did not start";
+        return s;
+    }();
+    return *made;
+}
+std::string url(const std::string& path) { return server().url(path); }
+
+// The Node peers of the network suites (echo servers), started once.
+template <typename Peer>
+Peer* peer() {
+    static Peer* started = [] {
+        std::string why;
+        Peer* made = Peer::startForSuite(&why);
+        if (made == nullptr) ADD_FAILURE() << "the socket peer did not start: " << why;
+        return made;
+    }();
+    return started;
+}
+std::string wsUrl(const std::string& path) {
+    auto* ws = peer<kite::testing::WebSocketPeer>();
+    return ws != nullptr ? ws->wsUrl(path) : "ws://127.0.0.1:9/";
+}
+std::string socketIOUrl(const std::string& path) {
+    auto* sio = peer<kite::testing::SocketIOPeer>();
+    return sio != nullptr ? sio->url(kite::testing::SocketIOPeer::Server::V1, path, "http") : "http://127.0.0.1:9/";
+}
+// The sockets' reports come through the main run loop, the transfers' and the sounds'
+// through the application's scheduler.
+void pump() {
+    for (int round = 0; round < 5; ++round) {
+        kite::host::RunLoop::getMain().drainQueue();
+        if (const auto& scheduler = kite::Application::getScheduler()) scheduler->update(0.05f);
+    }
+}
+void pumpFor(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        pump();
+        usleep(2000);
+    }
+}
+
+// The main thread's work until the sound has ended and its callback came (or two seconds,
+// for a sound the callback's ending left playing).
+void untilFinished(int id) {
+    for (int round = 0; round < 400 && kite::AudioEngine::getState(id) != int(kite::AudioEngine::AudioState::ERROR);
+         ++round) {
+        pump();
+        usleep(5000);
+    }
+    pump();
+}
+
+constexpr kb::SourceFile kSource = kb::sourceFile("tests/bindings/torture/ReentrySweepTest.cpp");
+
+struct TortureModule {
+    static constexpr const char* name = "torture";
+    static constexpr const char* prefix = "js_torture_";
+    static constexpr const kb::SourceFile* source = &kSource;
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Root;
+};
+struct ReentryModule {
+    static constexpr const char* name = "reentry";
+    static constexpr const char* prefix = "js_reentry_";
+    static constexpr const kb::SourceFile* source = &kSource;
+    static constexpr const kb::BindingStyle* style = &kb::kStandardStyle;
+    static constexpr kb::Pairing pairing = kb::Pairing::Root;
+};
+
+constexpr auto kTorture = kb::bindClass<TortureModule, Helpers>("T", kb::noConstructor, kb::noFinalizer)
+    .rows(kb::staticFunction("seed", &seed), kb::staticFunction("note", &note), kb::staticFunction("errors", &errors),
+          kb::staticFunction("collect", &collect), kb::staticFunction("paired", &paired));
+constexpr auto kReentry = kb::bindClass<ReentryModule, Helpers>("R", kb::noConstructor, kb::noFinalizer)
+    .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished),
+          kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url),
+          kb::staticFunction("wsUrl", &wsUrl), kb::staticFunction("socketIOUrl", &socketIOUrl));
+
+// The application's scheduler carries the sounds' ends and their callbacks, and
+// `__restartVM` asks the application to restart (on the main loop's next turn).
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        ASSERT_TRUE(kite::testing::headlessSurface().makeCurrent());
+        static kite::Application* application = new kite::Application("re-entry sweep", 16, 16);
+        (void)application;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment());
+
+class ReentrySweepTest : public StartupFixture {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __sanitizer_set_death_callback(&reportDeath);
+#endif
+        StartupFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        std::filesystem::current_path(root);
+        kite::test::writeWav(root + "/tone.wav", 1, 8000, kite::test::toneSamples(8000, 1, 800, 440, 8000));
+        const std::string spine = KITE_SPINE_FIXTURES "/", bones = KITE_DRAGONBONES_FIXTURES "/";
+        kite::testing::setGlobalString("SHOWCASE_JSON", fileText(spine + "showcase.json"));
+        kite::testing::setGlobalString("SHOWCASE_ATLAS", fileText(spine + "showcase.atlas"));
+        kite::testing::setGlobalString("DRAGONBONES_SKE", fileText(bones + "bounding_box_tester_ske.json"));
+        kite::testing::setGlobalString("DRAGONBONES_TEX", fileText(bones + "bounding_box_tester_tex.json"));
+        const std::string dir = KITE_TORTURE_DIR "/";
+        ASSERT_TRUE(run(fileText(dir + "sweep.js") + fileText(dir + "owners.js") + fileText(dir + "reentry.js")));
+        printf("re-entry sweep seed %u (KITE_TORTURE_SEED replays another)\n", sweepSeed());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(KITE_TORTURE_DIR);
+        StartupFixture::TearDown();
+        // A downloader lets its session go once the main loop has seen its transfers end.
+        for (int round = 0; round < 2000 && kite::host::UrlSession::getLiveSessionCount() != 0; ++round) pumpFor(1);
+        EXPECT_EQ(kite::host::UrlSession::getLiveSessionCount(), 0u);
+    }
+    void beforeModules() override {
+        kite::FileUtils::getInstance()->setWritablePath(root + "/");
+        run("var __tortureBuiltins = Object.getOwnPropertyNames(globalThis);");
+        kb::registerModule<TortureModule, kTorture>(global());
+        kb::registerModule<ReentryModule, kReentry>(global());
+    }
+    std::string script(const std::string& code) {
+        se::Value out;
+        const bool ran = run(code, &out);
+        EXPECT_TRUE(ran) << "seed " << sweepSeed() << ": " << code;
+        return ran ? out.toStringForce() : "<exception>";
+    }
+};
+
+// A member that takes a callback, found on the surface, that no caller of reentry.js drives
+// and that it does not name with a reason: the sweep would miss it.
+TEST_F(ReentrySweepTest, EveryKindOfCallbackIsDriven) {
+    EXPECT_EQ(script("Reentry.undriven().join('\\n')"), "");
+}
+
+TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryCallback) {
+    // KITE_REENTRY_CALLER=<class>[,<class>...] replays those callers' runs alone.
+    const char* only = getenv("KITE_REENTRY_CALLER");
+    script(only != nullptr ? "Reentry.sweep('" + std::string(only) + "');" : "Reentry.sweep(undefined, 'jsb.AssetsManager');");
+    const int runs = std::stoi(script("Reentry.log.runs"));
+    const int heard = std::stoi(script("Reentry.log.heard"));
+    printf("%d runs, %d callbacks heard, by kind: %s\n", runs, heard, script("JSON.stringify(Reentry.log.byKind)").c_str());
+    EXPECT_GT(runs, only != nullptr ? 0 : 250);
+    EXPECT_GE(heard, runs);
+}
+
+// The hot update waits for its transfers in every run: a test of its own.
+TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryHotUpdateCallback) {
+    script("Reentry.sweep('jsb.AssetsManager');");
+    const int runs = std::stoi(script("Reentry.log.runs"));
+    printf("%d runs, by kind: %s\n", runs, script("JSON.stringify(Reentry.log.byKind)").c_str());
+    EXPECT_GT(runs, 5);
+    EXPECT_GE(std::stoi(script("Reentry.log.heard")), runs);
+}
+
+// What the sweep found of a listener that disposes the data its display plays, made
+// plain: a shared frame cache built over data that went back to the pool was handed to
+// the next display of its key, which read the freed skins.
+TEST_F(ReentrySweepTest, ASharedFrameCacheGoesWithItsData) {
+    EXPECT_EQ(script("Owners.prepare(); var f = dragonBones.KiteFactory.getInstance();"
+                     " var M = middleware.MiddlewareManager.getInstance();"
+                     " function frames(n) { for (var i = 0; i < n; ++i) { f.update(0.05); M.update(0.05); } }"
+                     " var a = new dragonBones.KiteArmatureCacheDisplay('tester', 'tester', 'tester', true);"
+                     " a.playAnimation('1', 1); frames(3); f.removeDragonBonesDataByUUID('tester'); a.dispose();"
+                     " f.parseDragonBonesData(DRAGONBONES_SKE, 'tester');"
+                     " f.parseTextureAtlasData(DRAGONBONES_TEX, new middleware.Texture2D(), 'tester'); frames(3);"
+                     " var b = new dragonBones.KiteArmatureCacheDisplay('tester', 'tester', 'tester', true);"
+                     " b.playAnimation('0', 1); frames(40); var named = b.getAnimation().getAnimationNames().join();"
+                     " b.dispose(); named"),
+              "1,0");
+}
+
+}  // namespace
