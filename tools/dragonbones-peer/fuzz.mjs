@@ -1,11 +1,12 @@
 // Differential fuzzer of the DragonBones animation: seeded random armatures (bone translate,
-// rotate and scale frames, slot colour and display frames; no tween, linear, eased and curved)
+// rotate and scale frames, slot colour, display and deform frames, z-order and action frames;
+// no tween, linear, eased and curved)
 // and random play scripts (layers, groups, weights, fades of every length, fade-outs, time
 // scales, seeks, stops), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
 // box), compared bone by bone, slot by slot and event by event each frame. A mismatch is
 // shrunk to its smallest script and armature and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--without fadeOut,stop,...] [--tool build/bin/kite-dragonbones]
-//                 [--out DIR] [--jobs J] [--quiet]
+//                 [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the oracle is not installed (npm ci here).
 import fs from 'node:fs';
@@ -21,6 +22,9 @@ if (!fs.existsSync(path.join(here, 'node_modules/@eva/plugin-renderer-dragonbone
   process.stderr.write(`fuzz: the oracle is not installed (npm ci in ${here})\n`);
   process.exit(process.env.CI ? 1 : 77);
 }
+// The oracle plays in this process: a process of its own for each play would cost more than
+// the play.
+const peer = await import('./peer.mjs');
 
 // Mismatch classes kept on purpose, each with its argument. A shrunk case a test accepts is
 // counted as known, not as a failure.
@@ -79,6 +83,15 @@ export function generateArmature(r) {
     slots.push(slot);
     skinSlots.push({ name: slot.name, display: [{ name: 'a', type: 'image' }, { name: 'b', type: 'image' }] });
   }
+  // A mesh slot, for deform (FFD) frames.
+  const meshes = [];
+  if (r.chance(0.5)) {
+    const slot = { name: 'm', parent: r.pick(bones).name };
+    slots.push(slot);
+    skinSlots.push({ name: slot.name, display: [{ type: 'mesh', name: 'quad', path: 'quad',
+      vertices: [-20, -20, 20, -20, 20, 20, -20, 20], uvs: [0, 0, 1, 0, 1, 1, 0, 1], triangles: [0, 1, 2, 0, 2, 3] }] });
+    meshes.push({ slot: slot.name, name: 'quad', count: 8 });
+  }
   const colour = () => (r.chance(0.2) ? {} : { value: { aM: r.int(0, 100), rM: r.int(0, 100), gM: r.int(0, 100), bO: r.int(-50, 50) } });
   const animations = [];
   for (let i = 0, n = r.int(2, 3); i < n; i++) {
@@ -95,9 +108,28 @@ export function generateArmature(r) {
     a.slot = slots.filter(() => r.chance(0.6)).map((s) => {
       const t = { name: s.name };
       if (r.chance(0.7)) t.colorFrame = frames(r, duration, colour);
-      if (r.chance(0.4)) t.displayFrame = frames(r, duration, () => ({ value: r.pick([0, 1, -1]) })).map(({ duration: d, value }) => ({ duration: d, value }));
+      if (r.chance(0.4) && s.name !== 'm') t.displayFrame = frames(r, duration, () => ({ value: r.pick([0, 1, -1]) })).map(({ duration: d, value }) => ({ duration: d, value }));
       return t;
     });
+    const ffd = meshes.filter(() => r.chance(0.6)).map((m) => ({ name: m.name, slot: m.slot, frame: frames(r, duration, () => {
+      if (r.chance(0.2)) return {};
+      const offset = r.int(0, m.count - 1);
+      return { offset, vertices: Array.from({ length: r.int(1, m.count - offset) }, () => r.round(-8, 8)) };
+    }) }));
+    if (ffd.length) a.ffd = ffd;
+    if (slots.length > 1 && r.chance(0.3)) {
+      // Each z-order frame moves some slots by offsets within the list, or leaves the set-up order.
+      a.zOrder = { frame: frames(r, duration, () => {
+        if (r.chance(0.3)) return {};
+        const index = r.int(0, slots.length - 2);
+        return { zOrder: [index, r.int(1, slots.length - 1 - index)] };
+      }).map(({ duration: d, zOrder }) => (zOrder ? { duration: d, zOrder } : { duration: d })) };
+    }
+    if (duration > 0 && r.chance(0.3)) {
+      // Action frames: events, each at the start of a frame.
+      a.frame = frames(r, duration, () => (r.chance(0.3) ? {} : { events: [{ name: r.pick(['hit', 'step']), bone: r.pick(bones).name }] }))
+        .map(({ duration: d, events }) => (events ? { duration: d, events } : { duration: d }));
+    }
     animations.push(a);
   }
   return { version: '5.5', name: 'fuzz', frameRate: 24,
@@ -146,10 +178,17 @@ function run(command, args) {
   const r = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
   return r.status === 0 ? { text: r.stdout } : { error: `exit ${r.status} ${r.signal || ''} ${(r.stderr || '').trim().slice(0, 200)}` };
 }
+function oracle(file, c) {
+  try {
+    return { text: peer.playText(file, 'arm', sequenceText(c.commands), c.frames) };
+  } catch (e) {
+    return { error: String(e && e.message) };
+  }
+}
 function mismatchOf(c) {
   const file = writeCase(c.json);
   const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames)];
-  const o = run(process.execPath, [path.join(here, 'peer.mjs'), ...args]);
+  const o = oracle(file, c);
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
   if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
@@ -177,6 +216,7 @@ function timelines(json) {
     for (const group of ['bone', 'slot']) {
       for (const t of a[group] || []) for (const k of Object.keys(t)) if (k !== 'name') out.push([t, k]);
     }
+    for (const k of ['ffd', 'zOrder', 'frame']) if (a[k]) out.push([a, k]);
   }
   return out;
 }
@@ -211,7 +251,7 @@ export function shrink(c, kind, budget) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 150 };
+  const o = { cases: 200, seed: 1, first: 0, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 150, shrinkLimit: 20 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--cases') o.cases = parseInt(argv[++i], 10);
@@ -223,6 +263,7 @@ function parseArgs(argv) {
     else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
+    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
     else if (a === '--worker') o.worker = true;
     else throw new Error('unknown option ' + a);
   }
@@ -242,7 +283,8 @@ function runRange(o) {
     results.cases++;
     if (r.skipped) { results.skipped++; continue; }
     if (!r.mismatch) continue;
-    const small = shrink(c, r.mismatch.kind, o.shrinkBudget);
+    // Shrinking costs hundreds of plays: past the first few mismatches a case stays whole.
+    const small = shrink(c, r.mismatch.kind, results.mismatches.length < o.shrinkLimit ? o.shrinkBudget : 0);
     const m = small.m || r.mismatch;
     const known = knownDifferences.find((k) => k.test(m, small.c));
     const kinds = [...new Set(timelines(small.c.json).map(([, k]) => k))].sort();

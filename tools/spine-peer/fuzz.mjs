@@ -3,7 +3,7 @@
 // reference runtime (peer.mjs, a black box), compared bone by bone, slot by slot and event by
 // event each frame. A mismatch is shrunk to its smallest script and skeleton and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...] [--without additive,seek,...]
-//                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet]
+//                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the reference runtime is not installed (npm ci here).
 import fs from 'node:fs';
@@ -355,7 +355,7 @@ export function signature(c, m) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 400 };
+  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 400, shrinkLimit: 20 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--cases') o.cases = parseInt(argv[++i], 10);
@@ -368,6 +368,7 @@ function parseArgs(argv) {
     else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
+    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
     else if (a === '--worker') o.worker = true;
     else throw new Error('unknown option ' + a);
   }
@@ -389,7 +390,8 @@ function runRange(o) {
     results.cases++;
     if (r.skipped) { results.skipped++; continue; }
     if (!r.mismatch) continue;
-    const small = shrink(c, r.mismatch.kind, o.shrinkBudget);
+    // Shrinking costs hundreds of plays: past the first few mismatches a case stays whole.
+    const small = shrink(c, r.mismatch.kind, results.mismatches.length < o.shrinkLimit ? o.shrinkBudget : 0);
     const m = small.m || r.mismatch;
     const sig = signature(small.c, m);
     const known = knownDifferences.find((k) => k.test(sig, small.c, m));
