@@ -29,7 +29,32 @@ export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoC
 
 // Mismatch classes kept on purpose, each with the published documentation's argument. A
 // shrunk case whose signature a test accepts is counted as known, not as a failure.
-export const knownDifferences = [];
+export const knownDifferences = [
+  {
+    name: 'shear a local transform constraint gave kept from frame to frame',
+    // A bone posed by a local, absolute transform constraint that the update order poses
+    // again after a later constraint (its order past the transform constraint's) moved its
+    // parent: the reference runtime keeps part of the constrained shear in the bone from one
+    // frame to the next, so the bone's pose creeps while nothing animates. The runtimes guide
+    // ("Runtime Skeletons", World transforms) has the world transforms computed from the
+    // local transforms, root first, each time: a pose of the local transforms (the set-up
+    // pose, the animations applied) and the constraints, nothing carried from the frame
+    // before; ours poses it so. Told apart by playing the case again with the local
+    // constraints' shear mix at 0: the case then matches.
+    test: (sig, c, m) => m.kind === 'b' && (c.json.transform || []).some((t) => t.local && !t.relative && t.shearMix)
+      && !mismatchOf(withoutLocalShear(c)).mismatch,
+  },
+];
+// The case with no shear from its local, absolute transform constraints (keyed mixes too).
+function withoutLocalShear(c) {
+  const x = clone(c);
+  const names = new Set();
+  for (const t of x.json.transform || []) if (t.local && !t.relative) { t.shearMix = 0; names.add(t.name); }
+  for (const a of Object.values(x.json.animations)) {
+    for (const [name, keys] of Object.entries(a.transform || {})) if (names.has(name)) for (const k of keys) k.shearMix = 0;
+  }
+  return x;
+}
 
 // ---- skeletons ----
 const hex = (r, n = 4) => Array.from({ length: n }, () => r.int(0, 255).toString(16).padStart(2, '0')).join('');
