@@ -145,6 +145,10 @@ void Animation::blendBones() {
     const auto& bones = _armature->getBones();
     blends.assign(bones.size(), BoneBlend());
     for (const AnimationState* state : _animationStates) {
+        // A state given no weight blends nothing: the bones only it poses stay where they
+        // are, as the DragonBones runtime leaves them (one fading to nothing still draws
+        // its bones toward the set-up pose).
+        if (state->weight == 0.0f) continue;
         const float weight = state->effectiveWeight();
         const double time = state->getSampleTime();
         // A state playing alone at full weight gives every bone its whole share: the layer
