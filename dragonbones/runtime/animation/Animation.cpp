@@ -382,7 +382,11 @@ void Animation::applyZOrder() {
             break;
         }
     }
-    if (!sampler) return;
+    if (!sampler) {
+        restoreSetUpZOrder();
+        return;
+    }
+    _zOrderAnimated = true;
     float progress = 0.0f;
     const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
     const int count = sampler->frameField(keyFrame, 1);
@@ -414,6 +418,22 @@ void Animation::applyZOrder() {
                 slot->_setZorder(place);
                 changed = true;
             }
+        }
+    }
+    if (changed) _armature->_zOrderDirty = true;
+}
+
+// Once no state orders the slots, they go back to their set-up order, as the DragonBones
+// runtime puts them back when the state that ordered them goes.
+void Animation::restoreSetUpZOrder() {
+    if (!_zOrderAnimated) return;
+    _zOrderAnimated = false;
+    bool changed = false;
+    for (Slot* slot : _armature->getSlots()) {
+        const int setUp = slot->getSlotData()->zOrder;
+        if (slot->_zOrder != setUp) {
+            slot->_setZorder(setUp);
+            changed = true;
         }
     }
     if (changed) _armature->_zOrderDirty = true;
