@@ -268,8 +268,9 @@ void Animation::blendSlots() {
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress, state->wraps());
             const std::size_t index = channel.target->_index;
             if (channel.type == TimelineType::SlotDisplay) {
-                // The first state in charge of displays that shows this slot picks its display.
-                if (state->controlsDisplays() && weight > 0.0f && !displayed[index]) {
+                // The first state in charge of displays that shows this slot picks its display;
+                // a stopped one leaves the displays as they are, as the DragonBones runtime does.
+                if (state->controlsDisplays() && weight > 0.0f && !displayed[index] && !state->isStopped()) {
                     displayed[index] = 1;
                     channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 }

@@ -57,6 +57,7 @@ public:
     // its fade-in completed never picks any.
     bool controlsDisplays() const { return displayControl && _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
+    bool isStopped() const { return !_playing; }
     bool isCompleted() const;
     unsigned int getCurrentPlayTimes() const { return _currentPlayTimes; }
     float getTotalTime() const { return _duration; }
