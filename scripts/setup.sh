@@ -84,9 +84,13 @@ if command -v npm >/dev/null 2>&1; then
   # The Socket.IO peers (socket.io 1.7.4 and 0.9.19 under npm aliases); install scripts
   # stay off: 0.9's optional native WebSocket build is not needed, its JavaScript path serves.
   npm_install_pinned "$here/tests/network/sio-peer" "the Socket.IO test peers" --ignore-scripts
-  # The DragonBones oracle the runtime and display benchmarks time next to ours (tests
-  # read its committed outputs and never need it).
+  # The DragonBones oracle the runtime and display benchmarks time next to ours and the
+  # differential fuzzer plays beside ours (ctest's dragonbones_peer_fuzz; the other tests read
+  # its committed outputs).
   npm_install_pinned "$here/tools/dragonbones-peer" "the DragonBones oracle" --ignore-scripts
+  # The Spine 3.8 reference runtime the differential fuzzer plays beside ours (ctest's
+  # spine_peer_fuzz; the Spine tests read its committed outputs).
+  npm_install_pinned "$here/tools/spine-peer" "the Spine reference runtime" --ignore-scripts
   # The TypeScript compiler that checks the generated declarations (test tooling only).
   npm_install_pinned "$here/tests/types" "the TypeScript compiler of the declaration tests" --ignore-scripts
 else

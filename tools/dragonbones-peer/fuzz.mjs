@@ -1,11 +1,12 @@
 // Differential fuzzer of the DragonBones animation: seeded random armatures (bone translate,
-// rotate and scale frames, slot colour and display frames; no tween, linear, eased and curved)
+// rotate and scale frames, slot colour, display and deform frames, z-order and action frames;
+// no tween, linear, eased and curved)
 // and random play scripts (layers, groups, weights, fades of every length, fade-outs, time
 // scales, seeks, stops), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
 // box), compared bone by bone, slot by slot and event by event each frame. A mismatch is
 // shrunk to its smallest script and armature and written out.
-//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--tool build/bin/kite-dragonbones]
-//                 [--out DIR] [--jobs J] [--quiet]
+//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--without fadeOut,stop,...] [--tool build/bin/kite-dragonbones]
+//                 [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the oracle is not installed (npm ci here).
 import fs from 'node:fs';
@@ -19,8 +20,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 if (!fs.existsSync(path.join(here, 'node_modules/@eva/plugin-renderer-dragonbone'))) {
   process.stderr.write(`fuzz: the oracle is not installed (npm ci in ${here})\n`);
-  process.exit(77);
+  process.exit(process.env.CI ? 1 : 77);
 }
+// The oracle plays in this process: a process of its own for each play would cost more than
+// the play.
+const peer = await import('./peer.mjs');
 
 // Mismatch classes kept on purpose, each with its argument. A shrunk case a test accepts is
 // counted as known, not as a failure.
@@ -29,7 +33,7 @@ export const knownDifferences = [
     name: 'colour offsets between keys',
     // Not a mismatch the comparison reports: the format keys colour offsets as whole numbers
     // (-255 to 255) and ours keeps them whole between keys, the oracle keeps the tween's
-    // fraction; offsetsWhole() compares the whole parts.
+    // fraction; offsetMismatch() holds them within one unit.
     test: () => false,
   },
   {
@@ -79,6 +83,15 @@ export function generateArmature(r) {
     slots.push(slot);
     skinSlots.push({ name: slot.name, display: [{ name: 'a', type: 'image' }, { name: 'b', type: 'image' }] });
   }
+  // A mesh slot, for deform (FFD) frames.
+  const meshes = [];
+  if (r.chance(0.5)) {
+    const slot = { name: 'm', parent: r.pick(bones).name };
+    slots.push(slot);
+    skinSlots.push({ name: slot.name, display: [{ type: 'mesh', name: 'quad', path: 'quad',
+      vertices: [-20, -20, 20, -20, 20, 20, -20, 20], uvs: [0, 0, 1, 0, 1, 1, 0, 1], triangles: [0, 1, 2, 0, 2, 3] }] });
+    meshes.push({ slot: slot.name, name: 'quad', count: 8 });
+  }
   const colour = () => (r.chance(0.2) ? {} : { value: { aM: r.int(0, 100), rM: r.int(0, 100), gM: r.int(0, 100), bO: r.int(-50, 50) } });
   const animations = [];
   for (let i = 0, n = r.int(2, 3); i < n; i++) {
@@ -95,9 +108,28 @@ export function generateArmature(r) {
     a.slot = slots.filter(() => r.chance(0.6)).map((s) => {
       const t = { name: s.name };
       if (r.chance(0.7)) t.colorFrame = frames(r, duration, colour);
-      if (r.chance(0.4)) t.displayFrame = frames(r, duration, () => ({ value: r.pick([0, 1, -1]) })).map(({ duration: d, value }) => ({ duration: d, value }));
+      if (r.chance(0.4) && s.name !== 'm') t.displayFrame = frames(r, duration, () => ({ value: r.pick([0, 1, -1]) })).map(({ duration: d, value }) => ({ duration: d, value }));
       return t;
     });
+    const ffd = meshes.filter(() => r.chance(0.6)).map((m) => ({ name: m.name, slot: m.slot, frame: frames(r, duration, () => {
+      if (r.chance(0.2)) return {};
+      const offset = r.int(0, m.count - 1);
+      return { offset, vertices: Array.from({ length: r.int(1, m.count - offset) }, () => r.round(-8, 8)) };
+    }) }));
+    if (ffd.length) a.ffd = ffd;
+    if (slots.length > 1 && r.chance(0.3)) {
+      // Each z-order frame moves some slots by offsets within the list, or leaves the set-up order.
+      a.zOrder = { frame: frames(r, duration, () => {
+        if (r.chance(0.3)) return {};
+        const index = r.int(0, slots.length - 2);
+        return { zOrder: [index, r.int(1, slots.length - 1 - index)] };
+      }).map(({ duration: d, zOrder }) => (zOrder ? { duration: d, zOrder } : { duration: d })) };
+    }
+    if (duration > 0 && r.chance(0.3)) {
+      // Action frames: events, each at the start of a frame.
+      a.frame = frames(r, duration, () => (r.chance(0.3) ? {} : { events: [{ name: r.pick(['hit', 'step']), bone: r.pick(bones).name }] }))
+        .map(({ duration: d, events }) => (events ? { duration: d, events } : { duration: d }));
+    }
     animations.push(a);
   }
   return { version: '5.5', name: 'fuzz', frameRate: 24,
@@ -105,7 +137,8 @@ export function generateArmature(r) {
 }
 
 // ---- play scripts: "FRAME:COMMAND ARGS" before that frame's advance ----
-export function generateScript(r, animations) {
+// without: commands left out.
+export function generateScript(r, animations, without = []) {
   const commands = [];
   const anim = () => r.pick(animations);
   const fade = () => r.pick([0, 0, 0.1, 0.25, 0.5, 1 / 60, r.round(0, 0.6)]);
@@ -125,7 +158,7 @@ export function generateScript(r, animations) {
     else if (choice < 0.9) words = ['gotoAndPlayByTime', anim(), String(r.round(0, 2)), String(r.pick([-1, 0, 1]))];
     else if (choice < 0.95) words = ['gotoAndStopByTime', anim(), String(r.round(0, 2))];
     else words = ['stop'];
-    commands.push({ frame, words });
+    if (!without.includes(words[0])) commands.push({ frame, words });
     frame += r.chance(0.3) ? 0 : r.int(1, 30);
   }
   return { commands, frames: r.int(30, 90) };
@@ -145,20 +178,36 @@ function run(command, args) {
   const r = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
   return r.status === 0 ? { text: r.stdout } : { error: `exit ${r.status} ${r.signal || ''} ${(r.stderr || '').trim().slice(0, 200)}` };
 }
+function oracle(file, c) {
+  try {
+    return { text: peer.playText(file, 'arm', sequenceText(c.commands), c.frames) };
+  } catch (e) {
+    return { error: String(e && e.message) };
+  }
+}
 function mismatchOf(c) {
   const file = writeCase(c.json);
   const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames)];
-  const o = run(process.execPath, [path.join(here, 'peer.mjs'), ...args]);
+  const o = oracle(file, c);
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
   if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
-  const m = compare(offsetsWhole(o.text), offsetsWhole(k.text));
+  const m = compare(withoutOffsets(o.text), withoutOffsets(k.text)) || offsetMismatch(o.text, k.text);
   return m ? { mismatch: { ...m, kind: (m.oracle || m.ours).split(' ')[0] } } : {};
 }
 
-// A slot line's colour offsets (its last four numbers) as whole numbers, toward zero.
-const offsetsWhole = (text) => text.replace(/^(slot .* color(?: \S+){4})((?: \S+){4})$/gm,
-  (_, head, offsets) => head + offsets.split(' ').slice(1).map((v) => ` ${Math.trunc(Number(v)) || 0}`).join(''));
+// The slot lines' colour offsets (their last four numbers) compared apart, within one unit:
+// the format keys them as whole numbers and ours keeps them whole between keys.
+const offsetPattern = /^(slot .* color(?: \S+){4})((?: \S+){4})$/gm;
+const withoutOffsets = (text) => text.replace(offsetPattern, '$1');
+function offsetMismatch(expected, actual) {
+  const e = [...expected.matchAll(offsetPattern)], a = [...actual.matchAll(offsetPattern)];
+  for (let i = 0; i < Math.min(e.length, a.length); i++) {
+    const x = e[i][2].trim().split(' ').map(Number), y = a[i][2].trim().split(' ').map(Number);
+    if (x.some((v, k) => !(Math.abs(v - y[k]) < 1))) return { frame: -1, oracle: e[i][0], ours: a[i][0] };
+  }
+  return null;
+}
 
 // ---- shrinking: fewer frames, commands, animations' timelines and frames ----
 function timelines(json) {
@@ -167,6 +216,7 @@ function timelines(json) {
     for (const group of ['bone', 'slot']) {
       for (const t of a[group] || []) for (const k of Object.keys(t)) if (k !== 'name') out.push([t, k]);
     }
+    for (const k of ['ffd', 'zOrder', 'frame']) if (a[k]) out.push([a, k]);
   }
   return out;
 }
@@ -201,37 +251,40 @@ export function shrink(c, kind, budget) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, out: null, jobs: 1, quiet: false, shrinkBudget: 150 };
+  const o = { cases: 200, seed: 1, first: 0, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 150, shrinkLimit: 20 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--cases') o.cases = parseInt(argv[++i], 10);
     else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
     else if (a === '--first') o.first = parseInt(argv[++i], 10);
     else if (a === '--tool') tool = path.resolve(argv[++i]);
+    else if (a === '--without') o.without = argv[++i].split(',');
     else if (a === '--out') o.out = path.resolve(argv[++i]);
     else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
+    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
     else if (a === '--worker') o.worker = true;
     else throw new Error('unknown option ' + a);
   }
   return o;
 }
-export function makeCase(seed, index) {
+export function makeCase(seed, index, without) {
   const r = new Random(caseSeed(seed, index));
   const json = generateArmature(r);
-  const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name));
+  const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name), without);
   return { json, commands, frames: count };
 }
 function runRange(o) {
   const results = { cases: 0, skipped: 0, mismatches: [] };
   for (let i = o.first; i < o.first + o.cases; i++) {
-    const c = makeCase(o.seed, i);
+    const c = makeCase(o.seed, i, o.without);
     const r = mismatchOf(c);
     results.cases++;
     if (r.skipped) { results.skipped++; continue; }
     if (!r.mismatch) continue;
-    const small = shrink(c, r.mismatch.kind, o.shrinkBudget);
+    // Shrinking costs hundreds of plays: past the first few mismatches a case stays whole.
+    const small = shrink(c, r.mismatch.kind, results.mismatches.length < o.shrinkLimit ? o.shrinkBudget : 0);
     const m = small.m || r.mismatch;
     const known = knownDifferences.find((k) => k.test(m, small.c));
     const kinds = [...new Set(timelines(small.c.json).map(([, k]) => k))].sort();
@@ -245,7 +298,7 @@ async function main() {
   const o = parseArgs(process.argv.slice(2));
   return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
     cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
-    workerArgs: ['--tool', tool], reportOptions: { title: 'dragonbones fuzz', oracleName: 'the oracle', skeletonSuffix: '_ske.json' } });
+    workerArgs: ['--without', o.without.join(','), '--tool', tool], reportOptions: { title: 'dragonbones fuzz', oracleName: 'the oracle', skeletonSuffix: '_ske.json' } });
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) process.exitCode = await main();

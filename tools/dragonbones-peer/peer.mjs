@@ -13,7 +13,9 @@
 //   node peer.mjs pose SKE ARMATURE [TEX]   set-up pose after the first advanceTime(0)
 //   node peer.mjs dump SKE [TEX]            the parsed data
 import fs from 'node:fs';
+import path from 'node:path';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(import.meta.url);
 const { loadDragonBones } = require('./loadPeer.cjs');
@@ -316,15 +318,33 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
   const steps = parseSequence(sequence);
   const clock = factory.clock;
   clock.add(armature);
-  for (let frame = 0; frame < frames; ++frame) {
-    for (const words of steps.get(frame) || []) runCommand(armature, words);
-    // The engine hands frame times over as single-precision floats.
-    factory.dragonBones.advanceTime(Math.fround(1 / 60));
-    print(`frame ${frame}`);
-    printPlayPose(armature, '');
-    for (const line of events) print(line);
-    events.length = 0;
+  try {
+    for (let frame = 0; frame < frames; ++frame) {
+      for (const words of steps.get(frame) || []) runCommand(armature, words);
+      // The engine hands frame times over as single-precision floats.
+      factory.dragonBones.advanceTime(Math.fround(1 / 60));
+      print(`frame ${frame}`);
+      printPlayPose(armature, '');
+      for (const line of events) print(line);
+      events.length = 0;
+    }
+  } finally {
+    // The factory and its clock are the runtime's own and outlive the play: what it added
+    // goes, so the next play in this process starts as a fresh one.
+    clock.remove(armature);
+    armature.dispose();
+    factory.removeDragonBonesData('data', true);
   }
+}
+
+// A play's text, for a caller in this process (the differential fuzzer).
+export function playText(skePath, armatureName, sequence, frames) {
+  out.length = 0;
+  printChildren = false;
+  play(skePath, armatureName, sequence, frames, false);
+  const text = out.join('\n') + '\n';
+  out.length = 0;
+  return text;
 }
 
 // Microseconds per armature per advanceTime: COUNT armatures playing ANIMATION, FRAMES steps,
@@ -347,8 +367,11 @@ function bench(skePath, armatureName, animationName, count, frames, cacheRate) {
   print((elapsed / (frames * count)).toFixed(3));
 }
 
-const [command, ...args] = process.argv.slice(2);
-if (command === 'pose') pose(args[0], args[1], args[2]);
+const isMain = process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1]);
+const [command, ...args] = isMain ? process.argv.slice(2) : ['library'];
+if (command === 'library') {
+  // imported: the caller plays through playText
+} else if (command === 'pose') pose(args[0], args[1], args[2]);
 else if (command === 'dump') dump(args[0], args[1]);
 else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600), Number(args[5] || 0));
 else if (command === 'play' && (printChildren = args.includes('--children'), true)) play(args[0], args[1], args[3] || '', Number(args[5] || 60), args.includes('--keep-actions'));
@@ -356,4 +379,4 @@ else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');
   process.exit(2);
 }
-process.stdout.write(out.join('\n') + '\n');
+if (isMain) process.stdout.write(out.join('\n') + '\n');

@@ -58,7 +58,7 @@ export async function runInWorkers(script, o, args) {
   const parts = await Promise.all(Array.from({ length: o.jobs }, (_, j) => new Promise((resolve, reject) => {
     const first = o.first + j * per, cases = Math.max(0, Math.min(per, o.first + o.cases - first));
     const child = spawn(process.execPath, [script, '--worker', '--seed', String(o.seed), '--first', String(first),
-      '--cases', String(cases), '--shrink-budget', String(o.shrinkBudget), ...args]);
+      '--cases', String(cases), '--shrink-budget', String(o.shrinkBudget), '--shrink-limit', String(o.shrinkLimit), ...args]);
     let text = '';
     child.stdout.on('data', (d) => { text += d; });
     child.stderr.pipe(process.stderr);

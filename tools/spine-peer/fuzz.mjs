@@ -2,8 +2,8 @@
 // kind and curve) and random playback scripts, played by `kite-spine play` and by the
 // reference runtime (peer.mjs, a black box), compared bone by bone, slot by slot and event by
 // event each frame. A mismatch is shrunk to its smallest script and skeleton and written out.
-//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...]
-//                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet]
+//   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...] [--without additive,seek,...]
+//                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the reference runtime is not installed (npm ci here).
 import fs from 'node:fs';
@@ -21,7 +21,7 @@ try {
   peer = await import('./peer.mjs');
 } catch (e) {
   process.stderr.write(`fuzz: the reference runtime is not installed (npm ci in ${here}): ${e.message}\n`);
-  process.exit(77);
+  process.exit(process.env.CI ? 1 : 77);
 }
 
 export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoColor', 'attachment', 'deform',
@@ -29,7 +29,32 @@ export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoC
 
 // Mismatch classes kept on purpose, each with the published documentation's argument. A
 // shrunk case whose signature a test accepts is counted as known, not as a failure.
-export const knownDifferences = [];
+export const knownDifferences = [
+  {
+    name: 'shear a local transform constraint gave kept from frame to frame',
+    // A bone posed by a local, absolute transform constraint that the update order poses
+    // again after a later constraint (its order past the transform constraint's) moved its
+    // parent: the reference runtime keeps part of the constrained shear in the bone from one
+    // frame to the next, so the bone's pose creeps while nothing animates. The runtimes guide
+    // ("Runtime Skeletons", World transforms) has the world transforms computed from the
+    // local transforms, root first, each time: a pose of the local transforms (the set-up
+    // pose, the animations applied) and the constraints, nothing carried from the frame
+    // before; ours poses it so. Told apart by playing the case again with the local
+    // constraints' shear mix at 0: the case then matches.
+    test: (sig, c, m) => m.kind === 'b' && (c.json.transform || []).some((t) => t.local && !t.relative && t.shearMix)
+      && !mismatchOf(withoutLocalShear(c)).mismatch,
+  },
+];
+// The case with no shear from its local, absolute transform constraints (keyed mixes too).
+function withoutLocalShear(c) {
+  const x = clone(c);
+  const names = new Set();
+  for (const t of x.json.transform || []) if (t.local && !t.relative) { t.shearMix = 0; names.add(t.name); }
+  for (const a of Object.values(x.json.animations)) {
+    for (const [name, keys] of Object.entries(a.transform || {})) if (names.has(name)) for (const k of keys) k.shearMix = 0;
+  }
+  return x;
+}
 
 // ---- skeletons ----
 const hex = (r, n = 4) => Array.from({ length: n }, () => r.int(0, 255).toString(16).padStart(2, '0')).join('');
@@ -171,7 +196,8 @@ export const atlasText = 'fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linea
 
 // ---- playback scripts: commands at absolute times, written with the "+SECONDS" steps ----
 const durations = () => [0, 0, 0.1, 0.25, 0.5, 1 / 60];
-export function generateScript(r, animations) {
+// without: script words left out (options such as "additive", commands such as "seek").
+export function generateScript(r, animations, without = []) {
   const commands = [];
   let time = 0;
   const anim = () => r.pick(animations);
@@ -202,7 +228,10 @@ export function generateScript(r, animations) {
     else if (choice < 0.85) words = ['speed', String(r.pick([0, 0.5, 2, 1]))];
     else if (choice < 0.92) words = ['seek', String(track), String(r.round(0, 1.2))];
     else words = ['delta', String(r.pick([1 / 30, 0.05, 0, 0.001, 1 / 60, r.round(0.002, 0.1, 3)]))];
-    commands.push({ time: Math.round(time * 1e4) / 1e4, words });
+    words = words.filter((w) => !without.includes(w.split('=')[0]));
+    if (!without.includes(words[0].split('=')[0]) && !(words[0] === 'add' && words.length < 2)) {
+      commands.push({ time: Math.round(time * 1e4) / 1e4, words });
+    }
     time += r.chance(0.3) ? r.int(1, 30) / 60 : r.chance(0.5) ? 0 : r.round(0.01, 0.6, 3);
   }
   return { commands, frames: r.int(40, 120) };
@@ -351,40 +380,43 @@ export function signature(c, m) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, out: null, jobs: 1, quiet: false, shrinkBudget: 400 };
+  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 400, shrinkLimit: 20 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--cases') o.cases = parseInt(argv[++i], 10);
     else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
     else if (a === '--first') o.first = parseInt(argv[++i], 10);
     else if (a === '--kinds') o.kinds = argv[++i].split(',');
+    else if (a === '--without') o.without = argv[++i].split(',');
     else if (a === '--tool') tool = path.resolve(argv[++i]);
     else if (a === '--out') o.out = path.resolve(argv[++i]);
     else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
+    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
     else if (a === '--worker') o.worker = true;
     else throw new Error('unknown option ' + a);
   }
   return o;
 }
 
-export function makeCase(seed, index, kinds) {
+export function makeCase(seed, index, kinds, without) {
   const r = new Random(caseSeed(seed, index));
   const json = generateSkeleton(r, kinds);
-  const { commands, frames } = generateScript(r, Object.keys(json.animations));
+  const { commands, frames } = generateScript(r, Object.keys(json.animations), without);
   return { json, commands, frames };
 }
 
 function runRange(o) {
   const results = { cases: 0, skipped: 0, mismatches: [] };
   for (let i = o.first; i < o.first + o.cases; i++) {
-    const c = makeCase(o.seed, i, o.kinds);
+    const c = makeCase(o.seed, i, o.kinds, o.without);
     const r = mismatchOf(c);
     results.cases++;
     if (r.skipped) { results.skipped++; continue; }
     if (!r.mismatch) continue;
-    const small = shrink(c, r.mismatch.kind, o.shrinkBudget);
+    // Shrinking costs hundreds of plays: past the first few mismatches a case stays whole.
+    const small = shrink(c, r.mismatch.kind, results.mismatches.length < o.shrinkLimit ? o.shrinkBudget : 0);
     const m = small.m || r.mismatch;
     const sig = signature(small.c, m);
     const known = knownDifferences.find((k) => k.test(sig, small.c, m));
@@ -399,7 +431,7 @@ async function main() {
   const o = parseArgs(process.argv.slice(2));
   return drive(o, { script: fileURLToPath(import.meta.url), tool, runRange,
     cleanup: () => { if (workDir) fs.rmSync(workDir, { recursive: true, force: true }); },
-    workerArgs: ['--kinds', o.kinds.join(','), '--tool', tool], reportOptions: { title: 'spine fuzz', oracleName: 'the reference runtime', skeletonSuffix: '.json',
+    workerArgs: ['--kinds', o.kinds.join(','), '--without', o.without.join(','), '--tool', tool], reportOptions: { title: 'spine fuzz', oracleName: 'the reference runtime', skeletonSuffix: '.json',
       extraFiles: { 'fuzz.atlas': atlasText } } });
 }
 

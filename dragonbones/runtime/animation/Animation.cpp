@@ -145,6 +145,10 @@ void Animation::blendBones() {
     const auto& bones = _armature->getBones();
     blends.assign(bones.size(), BoneBlend());
     for (const AnimationState* state : _animationStates) {
+        // A state given no weight blends nothing: the bones only it poses stay where they
+        // are, as the DragonBones runtime leaves them (one fading to nothing still draws
+        // its bones toward the set-up pose).
+        if (state->weight == 0.0f) continue;
         const float weight = state->effectiveWeight();
         const double time = state->getSampleTime();
         // A state playing alone at full weight gives every bone its whole share: the layer
@@ -212,10 +216,10 @@ ColorTransform colourAt(const DragonBonesData& data, int offset) {
     return colour;
 }
 
-// The colour `amount` of the way from a to b; offsets stay whole numbers.
+// The colour `amount` of the way from a to b; offsets stay whole numbers, the nearest.
 ColorTransform mixColours(const ColorTransform& a, const ColorTransform& b, float amount) {
     auto mix = [amount](float x, float y) { return x + (y - x) * amount; };
-    auto mixOffset = [&mix](int x, int y) { return static_cast<int>(mix(static_cast<float>(x), static_cast<float>(y))); };
+    auto mixOffset = [&mix](int x, int y) { return static_cast<int>(std::lround(mix(static_cast<float>(x), static_cast<float>(y)))); };
     ColorTransform colour;
     colour.alphaMultiplier = mix(a.alphaMultiplier, b.alphaMultiplier);
     colour.redMultiplier = mix(a.redMultiplier, b.redMultiplier);
@@ -264,20 +268,21 @@ void Animation::blendSlots() {
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress, state->wraps());
             const std::size_t index = channel.target->_index;
             if (channel.type == TimelineType::SlotDisplay) {
-                // The first state in charge of displays that shows this slot picks its display.
-                if (state->controlsDisplays() && weight > 0.0f && !displayed[index]) {
+                // The first state in charge of displays that shows this slot picks its display;
+                // a stopped one leaves the displays as they are, as the DragonBones runtime does.
+                if (state->controlsDisplays() && weight > 0.0f && !displayed[index] && !state->isStopped()) {
                     displayed[index] = 1;
                     channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 }
                 continue;
             }
             if (state->isFadeOut()) continue;
-            const bool moving = progress > 0.0f || state->isFadeIn();
+            const bool moving = progress != 0.0f || state->isFadeIn();
             if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
             // While fading in, the colour is given every frame, and once more when the fade ends.
             channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
-            if (progress > 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
+            if (progress != 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
             giveColour(*state, *channel.target, colour);
             coloured = true;
         }
@@ -378,7 +383,11 @@ void Animation::applyZOrder() {
             break;
         }
     }
-    if (!sampler) return;
+    if (!sampler) {
+        restoreSetUpZOrder();
+        return;
+    }
+    _zOrderAnimated = true;
     float progress = 0.0f;
     const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
     const int count = sampler->frameField(keyFrame, 1);
@@ -410,6 +419,22 @@ void Animation::applyZOrder() {
                 slot->_setZorder(place);
                 changed = true;
             }
+        }
+    }
+    if (changed) _armature->_zOrderDirty = true;
+}
+
+// Once no state orders the slots, they go back to their set-up order, as the DragonBones
+// runtime puts them back when the state that ordered them goes.
+void Animation::restoreSetUpZOrder() {
+    if (!_zOrderAnimated) return;
+    _zOrderAnimated = false;
+    bool changed = false;
+    for (Slot* slot : _armature->getSlots()) {
+        const int setUp = slot->getSlotData()->zOrder;
+        if (slot->_zOrder != setUp) {
+            slot->_setZorder(setUp);
+            changed = true;
         }
     }
     if (changed) _armature->_zOrderDirty = true;

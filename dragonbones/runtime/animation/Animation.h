@@ -78,6 +78,7 @@ private:
     void blendDeforms();
     void blendConstraints();
     void applyZOrder();
+    void restoreSetUpZOrder();
 
     // The weight layers leave to one target: a lower layer gets what the layers above left over.
     struct LayerShare {
@@ -103,6 +104,7 @@ private:
     unsigned int _cacheFrame = 0;
     std::vector<int> _zOrderScratch;
     std::vector<int> _zUnchanged;
+    bool _zOrderAnimated = false;  // a state's z-order timeline has ordered the slots
     Armature* _armature = nullptr;
     AnimationConfig* _animationConfig = nullptr;
     AnimationState* _lastAnimationState = nullptr;

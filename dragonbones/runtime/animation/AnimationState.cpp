@@ -37,7 +37,8 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
     timeScale = config->timeScale == -100.0f ? animationData->scale : config->timeScale;
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
-    _position = std::max(0.0f, std::min(config->position, _duration));
+    // A start past the end is kept: a looping state goes on from where the loops put it.
+    _position = std::max(0.0f, config->position);
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     _pauseFadeInPlayhead = config->pauseFadeIn;
@@ -192,7 +193,9 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (playheadMoves) {
         _time += passedTime;
     }
-    const unsigned int previousPlayTimes = _currentPlayTimes;
+    const bool firstUpdate = !_updated;
+    _updated = true;
+    unsigned int previousPlayTimes = _currentPlayTimes;
     const double time = std::max(0.0, _time + _position);
     const double duration = _duration;
     if (duration <= 0.0) {
@@ -204,6 +207,13 @@ void AnimationState::advanceTime(float passedTime, float) {
     } else {
         _currentPlayTimes = static_cast<unsigned int>(time / duration);
         _currentTime = std::fmod(time, duration);
+    }
+    if (firstUpdate) {
+        // A state played from a time reports no loop it starts past, nor a completion it
+        // starts at, as the DragonBones runtime plays it: it never played through them. (A
+        // state of no duration completes as argued below.)
+        previousPlayTimes = _currentPlayTimes;
+        _completeSent = _duration > 0.0f && isCompleted();
     }
     if (!_started && playheadMoves) {
         _started = true;
@@ -413,6 +423,7 @@ void AnimationState::clearObject() {
     _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;
     _started = false;
+    _updated = false;
     _completeSent = false;
     _lastActionTime = -1.0;
 }

@@ -57,6 +57,7 @@ public:
     // its fade-in completed never picks any.
     bool controlsDisplays() const { return displayControl && _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
+    bool isStopped() const { return !_playing; }
     bool isCompleted() const;
     unsigned int getCurrentPlayTimes() const { return _currentPlayTimes; }
     float getTotalTime() const { return _duration; }
@@ -185,6 +186,7 @@ private:
     float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;
     bool _started = false;
+    bool _updated = false;  // advanced once: the play count it started at is known
     bool _completeSent = false;
     double _lastActionTime = -1.0;  // play time the action timeline has run up to
 };

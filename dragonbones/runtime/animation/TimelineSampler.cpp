@@ -100,7 +100,10 @@ inline unsigned int TimelineSampler::locate(const uint16_t* record, unsigned int
         return 0;
     }
     auto positionOf = [&](unsigned int keyFrame) { return frames[frameOffsets[keyFrame]]; };
-    const double position = time * _frameRate;
+    // At the animation's end the position is its last frame's: the duration is kept in single
+    // precision and times its frame rate may fall just short of the frame count.
+    const bool atEnd = _animation->duration > 0.0f && time >= _animation->duration;
+    const double position = atEnd ? static_cast<double>(_animation->frameCount) : time * _frameRate;
     // The last key frame at or before the position. Playing mostly stays on the key frame
     // of the sample before or moves past it, so that one is tried first.
     unsigned int low = _lastKeyFrame < keyFrames ? _lastKeyFrame : 0;

@@ -1,7 +1,9 @@
 // Every play sequence of fixtures/plays.txt gives the oracle's per-frame poses and events.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 #include <sstream>
 
 #include "dragonbones/runtime/armature/Armature.h"
@@ -13,6 +15,28 @@
 
 namespace dragonBones {
 namespace {
+
+// The oracle's slot colour offsets (the last four numbers of a slot line) rounded to whole
+// numbers, for rows whose offsets tween: the format keys them whole and ours keeps them whole,
+// the nearest, between keys.
+std::string offsetsRounded(const std::string& text) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("slot ", 0) == 0) {
+            std::istringstream words(line);
+            std::vector<std::string> all;
+            for (std::string word; words >> word;) all.push_back(word);
+            for (std::size_t i = all.size() >= 4 ? all.size() - 4 : all.size(); i < all.size(); ++i) {
+                all[i] = std::to_string(std::lround(std::strtod(all[i].c_str(), nullptr)));
+            }
+            line.clear();
+            for (const std::string& word : all) line += (line.empty() ? "" : " ") + word;
+        }
+        kept += line + "\n";
+    }
+    return kept;
+}
 
 // The text without its event lines, for rows that compare poses only.
 std::string withoutEvents(const std::string& text) {
@@ -40,9 +64,11 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         head >> skeleton >> armatureName >> frames;
         bool children = false;
         bool posesOnly = false;
+        bool wholeOffsets = false;
         for (std::string flag; head >> flag;) {
             children = children || flag == "--children";
             posesOnly = posesOnly || flag == "--poses";
+            wholeOffsets = wholeOffsets || flag == "--whole-offsets";
         }
         HeadlessFactory factory;
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + skeleton), "data"));
@@ -51,8 +77,12 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         PoseWriter::dropPendingActions(*armature, true);
         const PlayScript script(line.substr(bar + 2), children);
         ASSERT_TRUE(script.isValid());
-        const std::string played = script.run(factory, *armature, frames);
-        const std::string expected = readFixture("expected/play-" + std::to_string(lineNumber) + ".txt");
+        std::string played = script.run(factory, *armature, frames);
+        std::string expected = readFixture("expected/play-" + std::to_string(lineNumber) + ".txt");
+        if (wholeOffsets) {
+            expected = offsetsRounded(expected);
+            played = offsetsRounded(played);
+        }
         if (posesOnly) expectSameText(withoutEvents(played), withoutEvents(expected), 1e-4);
         else expectSameText(played, expected, 1e-4);
         armature->returnToPool();
