@@ -196,6 +196,8 @@ TEST_F(VideoBindingsTest, ARestartDropsTheListenersOfLivePlayers) {
     kite::VideoPlayer* kept = nullptr;
     kite::VideoPlayer::forEachLive([&kept](kite::VideoPlayer* player) { kept = player; });
     ASSERT_NE(kept, nullptr);
+    // The machine's end gives back the script's reference: the test keeps one of its own.
+    kept->retain();
     EXPECT_TRUE(kept->hasEventListener("click"));
     se::ScriptEngine::getInstance()->cleanup();
     EXPECT_FALSE(kept->hasEventListener("click"));

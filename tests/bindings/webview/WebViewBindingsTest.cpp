@@ -357,6 +357,8 @@ TEST_F(WebViewBindingsTest, ARestartDropsTheListenersOfLiveViews) {
     kite::WebView* kept = nullptr;
     kite::WebView::forEachLive([&kept](kite::WebView* view) { kept = view; });
     ASSERT_NE(kept, nullptr);
+    // The machine's end gives back the script's reference: the test keeps one of its own.
+    kept->retain();
     se::ScriptEngine::getInstance()->cleanup();
     ASSERT_TRUE(kite::testing::startEngineWith(registerWebViewModule));
     EXPECT_FALSE(kept->getOnDidFinishLoading());
