@@ -413,6 +413,21 @@ TEST(BadInputTest, ABoneTimelineWithTooManyValuesIsRefused) {
                       "frame, not 2\n");
 }
 
+// A fixture with three bytes changed: an action key frame claims some 11,000 actions, read
+// from the frame records after it and, past the block, as action 0. Played, each advance
+// faded an animation in for each of them, over a minute for a 2 kB file.
+TEST(BadInputTest, AnActionFrameListingMoreThanItHoldsIsRefused) {
+    const std::string bytes = readFixture("fixtures/damaged/action_count_ske.dbbin");
+    ASSERT_GT(bytes.size(), 100u);
+    HeadlessFactory factory;
+    testing::internal::CaptureStdout();
+    const DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "m");
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(output, "DragonBones: data refused: animation \"sway\" has an action frame listing actions it does not "
+                      "hold\n");
+}
+
 // The shared mecha's binary export with one bone timeline of its attack damaged, played as
 // `kite-dragonbones play FILE mecha_1502b --seq "0:play attack_01 0"` plays it: the
 // damaged value count once made the bone blend's sampler write past its two floats. Each
