@@ -139,6 +139,7 @@ private:
     bool readVerticesRecord(const Value& json, ArmatureData& armature, VerticesData& vertices, bool isMesh);
     void readTimelineOffsets(const Value* json, ArmatureData& armature, AnimationData& animation, int target);
     TimelineData* timelineAt(int type, int offset, const AnimationData& animation);
+    bool actionFramesFit(const TimelineData& timeline, const AnimationData& animation, const ArmatureData& armature) const;
 
     DragonBonesData& _data;
     float _scale;
@@ -1267,6 +1268,9 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
         readTimelineOffsets(fields.object(json, "constraint"), armature, *animation, 2);
         if (fields.has(json, "action")) {
             animation->actionTimeline = timelineAt(0, fields.integer(json, "action", 0), *animation);
+            if (animation->actionTimeline && !actionFramesFit(*animation->actionTimeline, *animation, armature)) {
+                fields.fail("animation \"" + animation->name + "\" has an action frame listing actions it does not hold");
+            }
         }
         if (fields.has(json, "zOrder")) {
             animation->zOrderTimeline = timelineAt(1, fields.integer(json, "zOrder", 0), *animation);
@@ -1373,6 +1377,28 @@ TimelineData* Reader::timelineAt(int type, int offset, const AnimationData& anim
         return nullptr;
     }
     return timeline;
+}
+
+// An action key frame holds its position, its action count and that many action indices.
+// The list must lie inside the frame block and name the armature's actions: a damaged count
+// would otherwise run whatever follows the frame (or action 0, past the block's end) as
+// thousands of actions at every frame.
+bool Reader::actionFramesFit(const TimelineData& timeline, const AnimationData& animation,
+                             const ArmatureData& armature) const {
+    const auto& timelines = _data.timelineArray;
+    const auto& frames = _data.frameArray;
+    const unsigned int keyFrames = timelines[timeline.offset + 2];
+    for (unsigned int k = 0; k < keyFrames; ++k) {
+        // timelineAt has checked that the frame's position and count lie inside the block.
+        const std::size_t frame = static_cast<std::size_t>(animation.frameOffset) + timelines[timeline.offset + 5 + k];
+        const int count = frames[frame + 1];
+        if (count < 0 || frame + 2 + static_cast<std::size_t>(count) > frames.size()) return false;
+        for (int i = 0; i < count; ++i) {
+            const int index = frames[frame + 2 + static_cast<std::size_t>(i)];
+            if (index < 0 || static_cast<std::size_t>(index) >= armature.actions.size()) return false;
+        }
+    }
+    return true;
 }
 
 // target: 0 bones, 1 slots, 2 constraints; each lists [type, offset, type, offset, ...].

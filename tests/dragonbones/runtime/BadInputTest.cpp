@@ -17,6 +17,8 @@
 #include "dragonbones/runtime/model/DragonBonesData.h"
 #include "tests/dragonbones/runtime/FixturePaths.h"
 #include "tools/dragonbones/HeadlessFactory.h"
+#include "tools/dragonbones/PlayScript.h"
+#include "tools/dragonbones/PoseWriter.h"
 
 namespace dragonBones {
 namespace {
@@ -326,19 +328,26 @@ TEST(BadInputTest, SeededBinaryMutationsFailCleanly) {
     }
 }
 
-// Where the first timeline of each kind keeps its value count in a binary file: byte
-// positions of the field, by the kind's type number.
-std::map<int, std::size_t> valueCountFields(const std::string& bytes) {
-    std::map<int, std::size_t> fields;
+// Where a binary file keeps the value count of each of its timelines: the byte position of
+// the field, with the timeline's kind (type number) and animation.
+struct ValueCountField {
+    std::string animation;
+    int kind;
+    std::size_t at;
+};
+
+std::vector<ValueCountField> valueCountFields(const std::string& bytes) {
+    std::vector<ValueCountField> fields;
     uint32_t headerLength = 0;
     std::memcpy(&headerLength, bytes.data() + 8, 4);
     rapidjson::Document header;
     header.Parse(bytes.data() + 12, headerLength);
     const std::size_t timelines = 12 + headerLength + header["offset"][10].GetUint();
-    auto note = [&](int type, unsigned int offset) { fields.emplace(type, timelines + 2 * (offset + 3)); };
     for (const auto& armature : header["armature"].GetArray()) {
         if (!armature.HasMember("animation")) continue;
         for (const auto& animation : armature["animation"].GetArray()) {
+            const std::string name = animation["name"].GetString();
+            auto note = [&](int kind, unsigned int offset) { fields.push_back({name, kind, timelines + 2 * (offset + 3)}); };
             for (const char* target : {"bone", "slot", "constraint"}) {
                 if (!animation.HasMember(target)) continue;
                 for (const auto& member : animation[target].GetObject()) {
@@ -353,12 +362,19 @@ std::map<int, std::size_t> valueCountFields(const std::string& bytes) {
     return fields;
 }
 
+// The field of the first timeline of each kind, by the kind's type number.
+std::map<int, std::size_t> firstValueCountFields(const std::string& bytes) {
+    std::map<int, std::size_t> fields;
+    for (const ValueCountField& field : valueCountFields(bytes)) fields.emplace(field.kind, field.at);
+    return fields;
+}
+
 // Samplers write a kind's values into buffers of that size, so a binary file that gives a
 // timeline another value count is refused rather than played.
 TEST(BadInputTest, ValueCountsOtherThanTheKindsAreRefused) {
     const std::string original = readFixture("fixtures/dbbin/generated_ske.dbbin");
     ASSERT_GT(original.size(), 100u);
-    const std::map<int, std::size_t> fields = valueCountFields(original);
+    const std::map<int, std::size_t> fields = firstValueCountFields(original);
     // Action, z-order, bone translate, rotate and scale, slot display and colour, IK.
     for (const int kind : {0, 1, 11, 12, 13, 20, 21, 30}) {
         SCOPED_TRACE(kind);
@@ -395,6 +411,54 @@ TEST(BadInputTest, ABoneTimelineWithTooManyValuesIsRefused) {
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(output, "DragonBones: data refused: animation \"m\" has a timeline of type 11 with 4 values per key "
                       "frame, not 2\n");
+}
+
+// A fixture with three bytes changed: an action key frame claims some 11,000 actions, read
+// from the frame records after it and, past the block, as action 0. Played, each advance
+// faded an animation in for each of them, over a minute for a 2 kB file.
+TEST(BadInputTest, AnActionFrameListingMoreThanItHoldsIsRefused) {
+    const std::string bytes = readFixture("fixtures/damaged/action_count_ske.dbbin");
+    ASSERT_GT(bytes.size(), 100u);
+    HeadlessFactory factory;
+    testing::internal::CaptureStdout();
+    const DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "m");
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(output, "DragonBones: data refused: animation \"sway\" has an action frame listing actions it does not "
+                      "hold\n");
+}
+
+// The shared mecha's binary export with one bone timeline of its attack damaged, played as
+// `kite-dragonbones play FILE mecha_1502b --seq "0:play attack_01 0"` plays it: the
+// damaged value count once made the bone blend's sampler write past its two floats. Each
+// such file is refused; one that loaded anyway would be played, for ASan to see.
+TEST(BadInputTest, TheMechaWithADamagedAttackTimelineIsRefusedBeforeItPlays) {
+    const std::string original = readFixture("fixtures/dbbin/mecha_1502b_ske.dbbin");
+    ASSERT_GT(original.size(), 1000u);
+    int damaged = 0;
+    for (const ValueCountField& field : valueCountFields(original)) {
+        if (field.animation != "attack_01" || field.kind < 10 || field.kind > 19) continue;
+        for (const uint16_t count : {uint16_t{1}, uint16_t{4}, uint16_t{9}}) {
+            SCOPED_TRACE(testing::Message() << "kind " << field.kind << " at " << field.at << ", " << count << " values");
+            std::string bytes = original;
+            std::memcpy(&bytes[field.at], &count, 2);
+            HeadlessFactory factory;
+            testing::internal::CaptureStdout();
+            const DragonBonesData* data = factory.parseDragonBonesData(bytes.data(), bytes.size(), "data");
+            if (data) {
+                Armature* armature = factory.buildArmature("mecha_1502b", "data");
+                ASSERT_NE(armature, nullptr);
+                PoseWriter::dropPendingActions(*armature, true);
+                PlayScript("0:play attack_01 0").run(factory, *armature, 60);
+                armature->returnToPool();
+            }
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(data, nullptr);
+            EXPECT_NE(output.find("values per key frame"), std::string::npos) << output;
+            ++damaged;
+        }
+    }
+    EXPECT_EQ(damaged, 17 * 3 * 3);  // every bone's translate, rotate and scale timeline
 }
 
 }  // namespace
