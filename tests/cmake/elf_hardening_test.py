@@ -16,9 +16,10 @@ happens to show the difference (a frame larger than a page, say).
         [--unhardened FILE]...
 
 --unfortified: the build leaves the fortified calls out (an unoptimised build).
---sanitized: a build with ASan linked into each program (the fuzz build): no fortified calls,
-  and the control-flow marks and stack-clash probes are not read, as the sanitizer and fuzzer
-  runtimes linked into each program carry neither.
+--sanitized: a build with ASan and UBSan linked into each program (the fuzz build): no
+  fortified calls, and the control-flow marks and stack-clash probes are not read: the
+  sanitizer and fuzzer runtimes linked into each program carry neither, and clang's UBSan
+  function-type check puts its prologue ahead of each function's endbr64.
 --copied: a library copied into the build from elsewhere, which must be there: its GOT and stack only.
 --foreign: a library built to stand for one from elsewhere: likewise, when it is built.
 --unhardened: a file linked lazily on purpose, left out.
@@ -207,7 +208,7 @@ class HardeningTest(unittest.TestCase):
 
     def test_our_programs_mark_where_indirect_branches_land(self):
         if OPTIONS.sanitized:
-            self.skipTest("the sanitizer runtimes in each program have no marks")
+            self.skipTest("UBSan's function prologues come before the marks; its runtime has none")
         self.assertEvery(self.programs, lambda h: not unmarked_functions(h), "functions without endbr64")
 
     def test_our_programs_probe_each_page_of_a_large_frame(self):
