@@ -1,11 +1,12 @@
 // `jsb.VideoPlayer`: one script object per video view. Collecting the script object
-// leaves the player and its view alive; only `destroy` ends them.
+// leaves the player and its view alive; `destroy` ends them, or else the machine's end.
 #include <memory>
 #include <string>
 
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ModuleCallbacks.h"
 #include "bindings/core/NativeObjects.h"
+#include "bindings/core/OutlivedNatives.h"
 #include "bindings/jsb/manual/ScriptListener.h"
 #include "media-views/VideoPlayer.h"
 #include "renderer/gfx/Texture2D.h"
@@ -78,18 +79,25 @@ constexpr auto kVideoPlayer = kb::bindClass<VideoModule, VideoPlayer>("VideoPlay
 constexpr auto kVideoPlayerDestroy = kb::membersOf<VideoDestroyModule, VideoPlayer>().rows(
     kb::method("destroy", "destroy", &destroyFromScript).anyCount());
 
-// The listeners' functions belong to the machine that ends: live players drop them, so
-// no event of a player that outlives its machine reaches script of the old one.
-void dropListenersWithTheMachine() {
-    se::ScriptEngine::getInstance()->addBeforeCleanupHook(
-        [] { VideoPlayer::forEachLive([](VideoPlayer* player) { player->clearEventListeners(); }); });
+// The listeners' functions belong to the machine that ends: every live player drops them
+// first, so nothing a player does as it goes, or after it if something else still holds
+// it, reaches script of the old machine. Then the players whose script object was
+// collected go; the cleanup's finalizers end the others.
+void endWithTheMachine() {
+    se::ScriptEngine::getInstance()->addBeforeCleanupHook([] {
+        VideoPlayer::forEachLive([](VideoPlayer* player) { player->clearEventListeners(); });
+        kb::OutlivedNatives<VideoPlayer>::releaseKept();
+    });
 }
 
 }  // namespace
 
 bool registerVideoModule(se::Object* global) {
-    dropListenersWithTheMachine();
+    endWithTheMachine();
     if (!kb::registerModule<VideoModule, kVideoPlayer>(global)) return false;
+    if (se::Class* cls = kb::KeptClass<VideoPlayer>::cls) {
+        cls->defineFinalizeFunction(&kb::OutlivedNatives<VideoPlayer>::finalize);
+    }
     kb::addMembers<kVideoPlayerDestroy>();
     return true;
 }

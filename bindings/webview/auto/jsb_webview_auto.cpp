@@ -1,11 +1,12 @@
 // `jsb.WebView`: one script object per web page view. Collecting the script object
-// leaves the web view and its page alive; only `destroy` ends them.
+// leaves the web view and its page alive; `destroy` ends them, or else the machine's end.
 #include <memory>
 #include <string>
 
 #include "bindings/core/ClassBinding.h"
 #include "bindings/core/ModuleCallbacks.h"
 #include "bindings/core/NativeObjects.h"
+#include "bindings/core/OutlivedNatives.h"
 #include "bindings/core/ScriptConversions.h"
 #include "bindings/jsb/manual/ScriptListener.h"
 #include "foundation/Data.h"
@@ -142,18 +143,25 @@ constexpr auto kWebView = kb::bindClass<WebViewModule, WebView>("WebView", kb::c
 constexpr auto kWebViewDestroy = kb::membersOf<WebViewDestroyModule, WebView>().rows(
     kb::method("destroy", "destroy", &destroyFromScript).anyCount());
 
-// The listeners' functions belong to the machine that ends: live web views drop them, so
-// no page event after a restart reaches script of the old machine.
-void dropListenersWithTheMachine() {
-    se::ScriptEngine::getInstance()->addBeforeCleanupHook(
-        [] { WebView::forEachLive([](WebView* webView) { webView->clearListeners(); }); });
+// The listeners' functions belong to the machine that ends: every live web view drops
+// them first, so no page event after a restart reaches script of the old machine. Then
+// the web views whose script object was collected go; the cleanup's finalizers end the
+// others.
+void endWithTheMachine() {
+    se::ScriptEngine::getInstance()->addBeforeCleanupHook([] {
+        WebView::forEachLive([](WebView* webView) { webView->clearListeners(); });
+        kb::OutlivedNatives<WebView>::releaseKept();
+    });
 }
 
 }  // namespace
 
 bool registerWebViewModule(se::Object* global) {
-    dropListenersWithTheMachine();
+    endWithTheMachine();
     if (!kb::registerModule<WebViewModule, kWebView>(global)) return false;
+    if (se::Class* cls = kb::KeptClass<WebView>::cls) {
+        cls->defineFinalizeFunction(&kb::OutlivedNatives<WebView>::finalize);
+    }
     kb::addMembers<kWebViewDestroy>();
     return true;
 }

@@ -93,22 +93,31 @@ var Teardown = (function () {
             var s = SocketIO.connect(LOOPBACK);
             return {object: s, types: ['connect', 'error', 'disconnect']};
         },
+        // Collecting a player or a view leaves it playing or showing: every other one is
+        // dropped, so the cleanup meets some with their script object and some without.
+        'jsb.VideoPlayer': function () {
+            var p = new jsb.VideoPlayer();
+            return {object: p, start: function () { p.setURL('teardown.mp4'); p.setVisible(true); p.play(); },
+                    types: ['playing', 'stopped', 'completed'], dropEveryOther: true};
+        },
+        'jsb.WebView': function () {
+            var w = new jsb.WebView();
+            return {object: w, start: function () { w.setVisible(true); w.loadURL(LOOPBACK); }, dropEveryOther: true};
+        },
     };
     // Classes with listening members that are not left alive to the cleanup, and why.
-    var NOT_LEFT = {
-        'jsb.VideoPlayer': 'has no finalizer: script ends every player itself (destroy)',
-        'jsb.WebView': 'has no finalizer: script ends every view itself (destroy)',
-    };
-    // Listeners script sets as properties, which the native side reads when it calls back
-    // (a request is not sent: one in flight at the end is the network layer's to end).
+    var NOT_LEFT = {};
+    // Listeners script sets as properties, which the native side reads when it calls back.
+    // The requests are sent to a server that never answers them (HELD_URL), so they are
+    // in flight when the machine ends.
     var PROPERTY_LISTENERS = [
         ['WebSocket', function () { return new WebSocket('ws://127.0.0.1:9/kite-teardown'); },
          ['onopen', 'onmessage', 'onerror', 'onclose']],
         ['XMLHttpRequest', function () {
             var x = new XMLHttpRequest();
-            x.open('GET', LOOPBACK);
+            x.open('GET', HELD_URL);
             return x;
-        }, ['onreadystatechange', 'onload', 'onerror', 'onloadend', 'onabort', 'ontimeout']],
+        }, ['onreadystatechange', 'onload', 'onerror', 'onloadend', 'onabort', 'ontimeout'], function (x) { x.send(); }],
     ];
 
     // Every class of the surface with a listening member, with those members.
@@ -168,6 +177,7 @@ var Teardown = (function () {
                 if (record.start) {
                     try { record.start(); } catch (e) {}
                 }
+                if (record.dropEveryOther && k % 2 === 1) continue;
                 made.push(record);
             }
         });
@@ -176,10 +186,13 @@ var Teardown = (function () {
                 T.note('teardown: making a ' + p[0]);
                 var o = p[1]();
                 p[2].forEach(function (name) { o[name] = listener(p[0] + '.' + name); });
+                if (p[3]) p[3](o);
                 made.push({object: o});
             }
         });
         frames(frameCount, made);
+        // What was dropped is collected before the cleanup.
+        T.collect();
         T.errors();
         globalThis.__teardownKept = made.concat(keep);
         return {made: made.length, calledBack: calledBack};
