@@ -3,15 +3,23 @@
 checks they keep the hardening the build asks for: bound at once with the GOT inside the
 read-only-after-relocation range, no executable stack, programs position-independent, and
 for what is built from our sources the stack protector's and the fortified C library's calls.
-The programs and modules in bin/ are read further: fortified calls wherever the C library has
-them, each global function beginning with the mark an indirect branch must land on (IBT), and
-no code moving the stack pointer by more than a page at once, past the guard page the
-stack-clash protection probes. (Debian 12's C runtime start files carry no CET note, so no
-linked file says IBT itself.)
+The programs and modules in bin/ (and the fuzzers in fuzz/) are read further: fortified calls
+wherever the C library has them, each global function beginning with the mark an indirect
+branch must land on (IBT), and no code moving the stack pointer by more than a page at once,
+past the guard page the stack-clash protection probes. (Debian 12's C runtime start files carry no CET note, so no
+linked file says IBT itself.) Where the build keeps debug information, the options GCC recorded
+for each compile unit of ours (DW_AT_producer) must include the stack protector, the stack-clash
+probes and the control-flow marks: this holds for every file, not only for those whose code
+happens to show the difference (a frame larger than a page, say).
 
-    elf_hardening_test.py BUILD_DIR [--unfortified] [--copied FILE]... [--foreign FILE]... [--unhardened FILE]...
+    elf_hardening_test.py BUILD_DIR [--unfortified] [--sanitized] [--copied FILE]... [--foreign FILE]...
+        [--unhardened FILE]...
 
 --unfortified: the build leaves the fortified calls out (an unoptimised build).
+--sanitized: a build with ASan and UBSan linked into each program (the fuzz build): no
+  fortified calls, and the control-flow marks and stack-clash probes are not read: the
+  sanitizer and fuzzer runtimes linked into each program carry neither, and clang's UBSan
+  function-type check puts its prologue ahead of each function's endbr64.
 --copied: a library copied into the build from elsewhere, which must be there: its GOT and stack only.
 --foreign: a library built to stand for one from elsewhere: likewise, when it is built.
 --unhardened: a file linked lazily on purpose, left out.
@@ -34,13 +42,21 @@ UNCHECKED_BUILTINS = {"memcpy", "memmove", "memset"}
 ALWAYS_CHECKED = {"printf", "fprintf", "vprintf", "vfprintf", "dprintf", "vdprintf", "asprintf", "vasprintf",
                   "syslog", "vsyslog", "wprintf", "fwprintf", "vwprintf", "vfwprintf", "obstack_printf",
                   "obstack_vprintf"}
+# The options that end each family in a compile unit's recorded options (GCC keeps them in
+# order, so a later -fno-stack-protector would undo an earlier one).
+HARDENING_OPTIONS = [(re.compile(r"^-f(no-)?stack-protector(-\w+)?$"), {"-fstack-protector-strong", "-fstack-protector-all"}),
+                     (re.compile(r"^-f(no-)?stack-clash-protection$"), {"-fstack-clash-protection"}),
+                     (re.compile(r"^-f(no-)?cf-protection(=\w+)?$"), {"-fcf-protection", "-fcf-protection=full"})]
+GCC_PRODUCER = re.compile(r"^\s*\[\s*[0-9a-f]+\]\s+(GNU (?:C|C\+\+)\S* \d.*)$", re.M)
 STACK_ALLOCATION = re.compile(r"\bsub\s+\$0x([0-9a-f]+),%rsp$", re.M)
 SKIPPED_FOLDERS = {"CMakeFiles", "node_modules", "pixi-peer", "Testing"}
+PROGRAM_FOLDERS = {"bin", "fuzz"}
 ET_EXEC, ET_DYN = 2, 3
 
 arguments = argparse.ArgumentParser()
 arguments.add_argument("build")
 arguments.add_argument("--unfortified", action="store_true")
+arguments.add_argument("--sanitized", action="store_true")
 arguments.add_argument("--copied", action="append", default=[])
 arguments.add_argument("--foreign", action="append", default=[])
 arguments.add_argument("--unhardened", action="append", default=[])
@@ -70,6 +86,20 @@ def largest_stack_allocation(path):
     code = output("objdump", "-d", "--no-show-raw-insn", path)
     sizes = [int(value, 16) for value in STACK_ALLOCATION.findall(code)]
     return max([size for size in sizes if size < 1 << 31], default=0)
+
+
+def unhardened_compile_units(path):
+    """The options GCC recorded for compile units of a file that lack one of the hardening ones."""
+    strings = output("readelf", "-W", "-p", ".debug_str", path)
+    lacking = []
+    for producer in GCC_PRODUCER.findall(strings):
+        options = producer.split()
+        for family, wanted in HARDENING_OPTIONS:
+            last = [option for option in options if family.match(option)][-1:]
+            if not last or last[0] not in wanted:
+                lacking.append(producer)
+                break
+    return lacking
 
 
 def unmarked_functions(headers):
@@ -126,7 +156,7 @@ class HardeningTest(unittest.TestCase):
         cls.files = [Headers(path) for path in sorted(set(linked_files(OPTIONS.build))) if path not in unhardened]
         cls.ours = [headers for headers in cls.files if headers.path not in cls.foreign]
         cls.programs = [headers for headers in cls.ours
-                        if os.path.relpath(headers.path, OPTIONS.build).split(os.sep)[0] == "bin"]
+                        if os.path.relpath(headers.path, OPTIONS.build).split(os.sep)[0] in PROGRAM_FOLDERS]
 
     def assertEvery(self, files, passes, lacking):
         failing = [os.path.relpath(headers.path, OPTIONS.build) for headers in files if not passes(headers)]
@@ -134,7 +164,7 @@ class HardeningTest(unittest.TestCase):
             self.fail("%s: %s" % (lacking, " ".join(failing)))
 
     def test_the_build_makes_programs_libraries_and_copies(self):
-        self.assertTrue(self.programs, "no programs in bin/ under " + OPTIONS.build)
+        self.assertTrue(self.programs, "no programs in bin/ or fuzz/ under " + OPTIONS.build)
         for path in OPTIONS.copied:
             self.assertIn(os.path.realpath(path), [headers.path for headers in self.files])
 
@@ -162,7 +192,7 @@ class HardeningTest(unittest.TestCase):
         self.assertEvery(self.ours, lambda h: "__stack_chk_fail" in h.undefined, "no stack protector")
 
     def test_our_code_calls_the_fortified_functions(self):
-        if OPTIONS.unfortified:
+        if OPTIONS.unfortified or OPTIONS.sanitized:
             self.skipTest("this build is not fortified")
         self.assertEvery(self.ours, lambda h: not h.undefined & ALWAYS_CHECKED, "unchecked printf calls")
         fortifiable = fortifiable_functions()
@@ -170,10 +200,20 @@ class HardeningTest(unittest.TestCase):
         self.assertEvery(self.programs, lambda h: not h.undefined & fortifiable or any(
             name.startswith("__") and name.endswith("_chk") for name in h.undefined), "no fortified calls")
 
+    def test_our_code_is_compiled_with_the_hardening_options(self):
+        # Only GCC records its options (clang, of the fuzz build, does not); a build without
+        # debug information records none.
+        self.assertEvery(self.ours, lambda h: not unhardened_compile_units(h.path),
+                         "compile units without the stack protector, stack-clash probes or control-flow marks")
+
     def test_our_programs_mark_where_indirect_branches_land(self):
+        if OPTIONS.sanitized:
+            self.skipTest("UBSan's function prologues come before the marks; its runtime has none")
         self.assertEvery(self.programs, lambda h: not unmarked_functions(h), "functions without endbr64")
 
     def test_our_programs_probe_each_page_of_a_large_frame(self):
+        if OPTIONS.sanitized:
+            self.skipTest("the sanitizer runtimes in each program allocate large frames unprobed")
         self.assertEvery(self.programs, lambda h: largest_stack_allocation(h.path) <= PAGE,
                          "a frame allocated past the guard page")
 
