@@ -145,7 +145,10 @@ TEST_F(LoginFlowTest, TheFacadesLoginsReachTheServerThroughTheViewModel) {
     ASSERT_NE(find("QLTransluctView QLLoginView"), nullptr);
     host::UiDriver::type(card->getSmsCV().getTf(), "13800138000");
     host::UiDriver::tap(card->getCodeBtn());
-    EXPECT_EQ(settledCount(false, "/sendSMS/100"), 1u);
+    // The code's request and the count's own requests run side by side on a loaded machine,
+    // so the count is read until the code's request is in (ten seconds at most).
+    EXPECT_TRUE(pump().until([&] { return settledCount(false, "/sendSMS/100") == 1u; }))
+        << settledCount(false, "/sendSMS/100") << " code requests";
 }
 
 }  // namespace
