@@ -42,6 +42,16 @@ TransferEngine::TransferEngine() {
 }
 
 TransferEngine::~TransferEngine() {
+    joinThread();
+    // The last session has gone: nobody is left to hear of these.
+    for (auto& entry : _transfers) curl_multi_remove_handle(_multi, entry.second->getHandle());
+    _transfers.clear();
+    _commands.clear();
+    curl_multi_cleanup(_multi);
+}
+
+// Marks the engine stopping, wakes its thread and waits for it to end.
+void TransferEngine::joinThread() {
     std::thread thread;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -50,11 +60,6 @@ TransferEngine::~TransferEngine() {
     }
     curl_multi_wakeup(_multi);
     if (thread.joinable()) thread.join();
-    // The last session has gone: nobody is left to hear of these.
-    for (auto& entry : _transfers) curl_multi_remove_handle(_multi, entry.second->getHandle());
-    _transfers.clear();
-    _commands.clear();
-    curl_multi_cleanup(_multi);
 }
 
 bool TransferEngine::ensureThread() {
@@ -69,14 +74,7 @@ bool TransferEngine::ensureThread() {
 }
 
 void TransferEngine::stop() {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _stopping = true;
-        thread = std::move(_thread);
-    }
-    curl_multi_wakeup(_multi);
-    if (thread.joinable()) thread.join();
+    joinThread();
     std::vector<Command> untaken;
     {
         // Commands posted while the thread was being joined are among these; those posted

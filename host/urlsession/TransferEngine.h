@@ -57,6 +57,7 @@ private:
     // Starts the thread unless it runs or is being stopped (lock held); false when it
     // could not be started.
     bool ensureThread();
+    void joinThread();
     // The thread is gone: the transfers it owned and the commands it never took end here.
     void cancelEverything(std::vector<Command> untaken);
     // False once the engine is stopping.
