@@ -411,7 +411,7 @@ var Reentry = (function () {
     }
 
     // What ends something: on the caller, on each owner, and the namespace's functions.
-    function endings(made, spec) {
+    function endings(made, plan) {
         var list = [];
         function add(target, label) {
             if (target === null || target === undefined) return;
@@ -443,8 +443,8 @@ var Reentry = (function () {
         return list;
     }
 
-    function argsFor(spec, name, made) {
-        var given = spec.args && spec.args[name];
+    function argsFor(plan, name, made) {
+        var given = plan.args && plan.args[name];
         if (given === 'id') return [made.id];
         if (typeof given === 'function') return given(made);
         return given || [];
@@ -456,16 +456,16 @@ var Reentry = (function () {
     // whose callback calls that ending the first time it comes, then its drive again, more
     // frames and a collection.
     function sweepCaller(name, members) {
-        var spec = CALLERS[name];
-        var probe = spec.make();
-        var ends = endings(probe, spec);
+        var plan = CALLERS[name];
+        var probe = plan.make();
+        var ends = endings(probe, plan);
         probe = null;
         T.collect();
         members.forEach(function (member) {
             ends.forEach(function (ending) {
                 var what = name + ': ' + ending.label + ' from ' + member;
                 T.note('re-entry ' + what);
-                var made = spec.make(), calls = 0;
+                var made = plan.make(), calls = 0;
                 var target = ending.target;
                 // The same ending on this run's own objects.
                 if (target !== made.namespace && target !== T && typeof target !== 'function') {
@@ -478,15 +478,15 @@ var Reentry = (function () {
                     log.heard++;
                     log.byKind[name + '.' + member] = (log.byKind[name + '.' + member] || 0) + 1;
                     if (calls++ > 0) return;
-                    try { target[ending.name].apply(target, argsFor(spec, ending.name, made)); } catch (e) {}
+                    try { target[ending.name].apply(target, argsFor(plan, ending.name, made)); } catch (e) {}
                     if (random() < 0.5) T.collect();
                 };
                 try {
-                    spec.listen(made.caller, member, callback, made);
-                    spec.drive(made.caller, made);
+                    plan.listen(made.caller, member, callback, made);
+                    plan.drive(made.caller, made);
                     frames(5);
-                    spec.drive(made.caller, made);
-                    if (spec.end) spec.end(made.caller);
+                    plan.drive(made.caller, made);
+                    if (plan.end) plan.end(made.caller);
                 } catch (e) {}
                 log.runs++;
                 made = null;
