@@ -37,8 +37,13 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
     timeScale = config->timeScale == -100.0f ? animationData->scale : config->timeScale;
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
-    // A start past the end is kept: a looping state goes on from where the loops put it.
+    // A start past the end starts that far into the first pass, as the DragonBones runtime
+    // plays it: whatever its play count, no pass is taken as already played. (A start at the
+    // end stays there.)
     _position = std::max(0.0f, config->position);
+    if (_duration > 0.0f && _position > _duration) {
+        _position = static_cast<float>(std::fmod(static_cast<double>(_position), static_cast<double>(_duration)));
+    }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     _pauseFadeInPlayhead = config->pauseFadeIn;
@@ -220,26 +225,40 @@ void AnimationState::advanceTime(float passedTime, float) {
         queueEvent(EventObject::START);
     }
     // Actions between the last run and now. A loop runs to the animation's end and goes on
-    // from the start (the last loop ends at the end). The loop is reported before the new
-    // loop's first actions, or after them when actions at the old loop's end came first.
+    // from the start (the last loop ends at the end). The loop is reported as the DragonBones
+    // runtime reports it: once the new loop's first moment has run its actions, or before
+    // any action when the animation has none but at its start.
     const bool looped = _currentPlayTimes > previousPlayTimes && _duration > 0.0f;
     const double frameRate = _armature->getArmatureData()->frameRate;
     const bool first = _lastActionTime < 0.0;
     const bool runsActions = playheadMoves && actionEnabled;
-    bool endActions = false;
+    bool loopReported = false;
+    if (looped && actionsOnlyAtStart()) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+        loopReported = true;
+    }
     if (runsActions && looped && !first) {
         // The end in whole frames: the duration in seconds is rounded and would fall short of it.
         const double end = std::round(static_cast<double>(_duration) * frameRate * 1000.0) / 1000.0;
-        endActions = runActions(_lastActionTime * frameRate, end, false) > 0;
-    }
-    if (looped && !endActions) {
-        queueEvent(EventObject::LOOP_COMPLETE);
+        runActions(_lastActionTime * frameRate, end, false);
     }
     if (runsActions && !(looped && isCompleted() && !first)) {
-        const double from = first || looped ? 0.0 : _lastActionTime * frameRate;
-        runActions(from, _currentTime * frameRate, first || looped);
+        // The first run starts where the play starts, that moment's actions included, or
+        // at the start of the loop the first advance went round into.
+        const double startFrame = static_cast<double>(_position) * frameRate;
+        double from = first ? (_currentTime * frameRate >= startFrame ? startFrame : 0.0)
+                            : looped ? 0.0 : _lastActionTime * frameRate;
+        bool includeStart = first;
+        if (looped && !first) {
+            runActions(0.0, 0.0, true);
+            if (!loopReported) queueEvent(EventObject::LOOP_COMPLETE);
+            loopReported = true;
+            from = 0.0;
+            includeStart = false;
+        }
+        runActions(from, _currentTime * frameRate, includeStart);
     }
-    if (looped && endActions) {
+    if (looped && !loopReported) {
         queueEvent(EventObject::LOOP_COMPLETE);
     }
     if (runsActions) {
@@ -251,6 +270,20 @@ void AnimationState::advanceTime(float passedTime, float) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }
+}
+
+bool AnimationState::actionsOnlyAtStart() const {
+    const TimelineData* timeline = _animationData->actionTimeline;
+    const ArmatureData* armatureData = _armature->getArmatureData();
+    if (!timeline || !armatureData) {
+        return true;
+    }
+    TimelineSampler frames;
+    frames.init(armatureData->parent, _animationData, timeline, static_cast<float>(armatureData->frameRate));
+    for (unsigned int k = 0; k < frames.keyFrameCount(); ++k) {
+        if (frames.frameField(k, 1) > 0 && frames.frameField(k, 0) != 0) return false;
+    }
+    return true;
 }
 
 int AnimationState::runActions(double fromFrame, double toFrame, bool includeStart) {

@@ -146,6 +146,8 @@ private:
     void queueEvent(const char* type);
     // How many actions ran.
     int runActions(double fromFrame, double toFrame, bool includeStart);
+    // Whether the animation has no action but at its start.
+    bool actionsOnlyAtStart() const;
     void runAction(const ActionData& action);
 
     // Key frame and progress of the bone timelines that share a timing, at the last time asked.
