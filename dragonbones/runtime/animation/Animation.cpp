@@ -572,9 +572,11 @@ void Animation::reset() {
     _lastAnimationState = nullptr;
 }
 
+// Of states of one name, the last in the list: the one played last on the lowest layer, as
+// the DragonBones runtime finds it (a state fading out gives way to its replacement).
 AnimationState* Animation::getState(const std::string& animationName) const {
-    for (AnimationState* state : _animationStates) {
-        if (state->name == animationName) return state;
+    for (auto it = _animationStates.rbegin(); it != _animationStates.rend(); ++it) {
+        if ((*it)->name == animationName) return *it;
     }
     return nullptr;
 }

@@ -42,7 +42,12 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     // end stays there.)
     _position = std::max(0.0f, config->position);
     if (_duration > 0.0f && _position > _duration) {
-        _position = static_cast<float>(std::fmod(static_cast<double>(_position), static_cast<double>(_duration)));
+        // The whole frames over the frame rate: the duration in single precision would put a
+        // start that many whole passes on at the end of one.
+        const double frameRate = _armature->getArmatureData()->frameRate;
+        const double duration = config->duration < 0.0f && frameRate > 0.0 ? animationData->frameCount / frameRate
+                                                                            : static_cast<double>(_duration);
+        _position = static_cast<float>(std::fmod(static_cast<double>(_position), duration));
     }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
@@ -184,6 +189,9 @@ void AnimationState::advanceFade(float passedTime) {
 }
 
 void AnimationState::advanceTime(float passedTime, float) {
+    // Fades go by the animation's time whatever the state's own time scale, and forward
+    // when it plays backwards, as the DragonBones runtime fades.
+    const float fadeTime = std::fabs(passedTime);
     passedTime *= timeScale;
     if (_dropPoseBones) {
         _dropPoseBones = false;
@@ -191,27 +199,31 @@ void AnimationState::advanceTime(float passedTime, float) {
         _poseSlots.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
-    advanceFade(passedTime);
+    advanceFade(fadeTime);
     // The playhead rests while the state fades in (and, when asked, while it fades out).
+    // A state that has completed rests too, whatever its time scale turns to.
     const bool playheadMoves = _playing && !(_fadeState < 0 && _pauseFadeInPlayhead) &&
-                               !(wasFadingOut && _pauseFadeOutPlayhead);
+                               !(wasFadingOut && _pauseFadeOutPlayhead) && !(_duration > 0.0f && isCompleted());
     if (playheadMoves) {
         _time += passedTime;
     }
     const bool firstUpdate = !_updated;
     _updated = true;
     unsigned int previousPlayTimes = _currentPlayTimes;
-    const double time = std::max(0.0, _time + _position);
+    // Played backwards past its start, a state goes round from its end as the DragonBones
+    // runtime plays it, counting the passes it went back through; its last ends at the start.
+    const double time = _time + _position;
     const double duration = _duration;
     if (duration <= 0.0) {
         _currentTime = 0.0;
         _currentPlayTimes = playTimes > 0 ? playTimes : 0;
-    } else if (playTimes > 0 && time >= duration * playTimes) {
-        _currentTime = duration;
+    } else if (playTimes > 0 && std::fabs(time) >= duration * playTimes) {
+        _currentTime = time < 0.0 ? 0.0 : duration;
         _currentPlayTimes = playTimes;
     } else {
-        _currentPlayTimes = static_cast<unsigned int>(time / duration);
+        _currentPlayTimes = static_cast<unsigned int>(std::fabs(time) / duration);
         _currentTime = std::fmod(time, duration);
+        if (_currentTime < 0.0) _currentTime += duration;
     }
     if (firstUpdate) {
         // A state played from a time reports no loop it starts past, nor a completion it
@@ -228,10 +240,11 @@ void AnimationState::advanceTime(float passedTime, float) {
     // from the start (the last loop ends at the end). The loop is reported as the DragonBones
     // runtime reports it: once the new loop's first moment has run its actions, or before
     // any action when the animation has none but at its start.
-    const bool looped = _currentPlayTimes > previousPlayTimes && _duration > 0.0f;
+    const bool looped = _currentPlayTimes != previousPlayTimes && _duration > 0.0f;
     const double frameRate = _armature->getArmatureData()->frameRate;
     const bool first = _lastActionTime < 0.0;
-    const bool runsActions = playheadMoves && actionEnabled;
+    // Played backwards, a state runs no action.
+    const bool runsActions = playheadMoves && actionEnabled && passedTime >= 0.0f;
     bool loopReported = false;
     if (looped && actionsOnlyAtStart()) {
         queueEvent(EventObject::LOOP_COMPLETE);
@@ -261,7 +274,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (looped && !loopReported) {
         queueEvent(EventObject::LOOP_COMPLETE);
     }
-    if (runsActions) {
+    if (playheadMoves && actionEnabled) {
         _lastActionTime = _currentTime;
     }
     // A state completes only once started: a zero-duration state fading in is complete from
