@@ -383,10 +383,15 @@ void Animation::applyZOrder() {
             break;
         }
     }
+    // Stopped states leave the slots in the order they are, as the DragonBones runtime does:
+    // the one that orders them, or all those not fading out when none orders them.
+    const bool allStopped = std::all_of(_animationStates.begin(), _animationStates.end(),
+                                        [](const AnimationState* state) { return state->isStopped() || state->isFadeOut(); });
     if (!sampler) {
-        restoreSetUpZOrder();
+        if (!allStopped) restoreSetUpZOrder();
         return;
     }
+    if (owner->isStopped()) return;
     _zOrderAnimated = true;
     float progress = 0.0f;
     const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
