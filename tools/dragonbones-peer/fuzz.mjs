@@ -40,12 +40,31 @@ export const knownDifferences = [
     name: 'start of a zero-duration animation faded in',
     // Kept as peer.mjs argues: a state fading in starts when its fade completes, whatever its
     // length; the oracle reports no start for one that lasts no time (though it reports the
-    // start of one played without a fade).
-    test: (m, c) => /^event (start|complete) /.test(m.ours) || /^event (start|complete) /.test(m.oracle)
-      ? c.json.armature[0].animation.some((a) => a.duration === 0 && (m.ours + m.oracle).includes(` ${a.name} `))
-      : false,
+    // start of one played without a fade). Told apart by playing the case again and dropping
+    // from our events only the starts of the zero-duration animations the script fades in:
+    // the case then matches.
+    test: (m, c) => {
+      if (!/^event start /.test(m.ours)) return false;
+      const faded = fadedInWithoutDuration(c);
+      return faded.size > 0 && !mismatchOf(c, (ours) => withoutStarts(ours, faded)).mismatch;
+    },
   },
 ];
+
+// The zero-duration animations the script fades in over a time (its own, or the animation's).
+function fadedInWithoutDuration(c) {
+  const animations = new Map(c.json.armature[0].animation.map((a) => [a.name, a]));
+  const names = new Set();
+  for (const { words } of c.commands) {
+    const a = animations.get(words[1]);
+    if (!a || a.duration !== 0 || (words[0] !== 'fadeIn' && words[0] !== 'fadeInAdditive')) continue;
+    const time = words[2] === undefined ? -1 : Number(words[2]);
+    if (time > 0 || (time < 0 && (a.fadeInTime || 0) > 0)) names.add(a.name);
+  }
+  return names;
+}
+const withoutStarts = (text, names) => text.split('\n')
+  .filter((line) => !/^event start /.test(line) || !names.has(line.split(' ')[2])).join('\n');
 
 // ---- armatures ----
 const easing = (r, frame) => {
@@ -185,13 +204,15 @@ function oracle(file, c) {
     return { error: String(e && e.message) };
   }
 }
-function mismatchOf(c) {
+// oursEdit: a change to our text before comparing (a known difference's test).
+function mismatchOf(c, oursEdit = (text) => text) {
   const file = writeCase(c.json);
   const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames)];
   const o = oracle(file, c);
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
   if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
+  k.text = oursEdit(k.text);
   const m = compare(withoutOffsets(o.text), withoutOffsets(k.text)) || offsetMismatch(o.text, k.text);
   return m ? { mismatch: { ...m, kind: (m.oracle || m.ours).split(' ')[0] } } : {};
 }

@@ -277,9 +277,9 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (playheadMoves && actionEnabled) {
         _lastActionTime = _currentTime;
     }
-    // A state completes only once started: a zero-duration state fading in is complete from
-    // its first frame, yet starts when its fade-in completes.
-    if (isCompleted() && !_completeSent && _started) {
+    // A state reports its completion once started. One of no duration is complete from its
+    // first frame and reports none, as the DragonBones runtime plays it: it plays no pass.
+    if (isCompleted() && !_completeSent && _started && _duration > 0.0f) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }

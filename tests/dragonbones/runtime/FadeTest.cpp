@@ -1,5 +1,5 @@
 // Fades on the demo's loading armature: its "hide" animation lasts no time at all and every
-// animation fades in over 0.2 s by its data. Where the oracle differs (no events for a
+// animation fades in over 0.2 s by its data. Where the oracle differs (no start for a
 // zero-duration state faded in), these hold the runtime's own behaviour; slot colours during
 // fades are held to the oracle by the corpus and plays.txt.
 #include <gtest/gtest.h>
@@ -45,14 +45,14 @@ protected:
 };
 
 // A state fading in rests until its fade completes and starts then; one that lasts no time
-// is complete from its first frame, and says so only once it has started.
-TEST_F(FadeTest, AZeroDurationAnimationFadedInStartsAtTheFadesEndAndCompletesAfter) {
+// is complete from its first frame and reports no completion.
+TEST_F(FadeTest, AZeroDurationAnimationFadedInStartsAtTheFadesEnd) {
     armature->getAnimation()->play("idle", 0);
     advance(10);
     heard.clear();
     armature->getAnimation()->fadeIn("hide", 0.2f, 1);
     advance(14);
-    const std::vector<std::string> expected = {"fadeInComplete hide @22", "start hide @22", "complete hide @22"};
+    const std::vector<std::string> expected = {"fadeInComplete hide @22", "start hide @22"};
     EXPECT_EQ(heard, expected);
 }
 
