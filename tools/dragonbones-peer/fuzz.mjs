@@ -41,12 +41,12 @@ export const knownDifferences = [
     // Kept as peer.mjs argues: a state fading in starts when its fade completes, whatever its
     // length; the oracle reports no start for one that lasts no time (though it reports the
     // start of one played without a fade). Told apart by playing the case again and dropping
-    // from our events only the starts of the zero-duration animations the script fades in:
-    // the case then matches.
+    // from our events only the starts of the zero-duration animations the script fades in
+    // that the oracle's same frame lacks: the case then matches.
     test: (m, c) => {
       if (!/^event start /.test(m.ours)) return false;
       const faded = fadedInWithoutDuration(c);
-      return faded.size > 0 && !mismatchOf(c, (ours) => withoutStarts(ours, faded)).mismatch;
+      return faded.size > 0 && !mismatchOf(c, (ours, theirs) => withoutStarts(ours, theirs, faded)).mismatch;
     },
   },
 ];
@@ -63,8 +63,22 @@ function fadedInWithoutDuration(c) {
   }
   return names;
 }
-const withoutStarts = (text, names) => text.split('\n')
-  .filter((line) => !/^event start /.test(line) || !names.has(line.split(' ')[2])).join('\n');
+// Our text without the starts of those animations that the oracle's same frame lacks.
+function withoutStarts(text, oracleText, names) {
+  const starts = (block) => block.filter((line) => /^event start /.test(line) && names.has(line.split(' ')[2]));
+  const blocks = (t) => t.split(/\n(?=frame )/).map((b) => b.split('\n'));
+  const theirs = blocks(oracleText);
+  return blocks(text).map((block, i) => {
+    const left = new Map();
+    for (const line of starts(theirs[i] || [])) left.set(line, (left.get(line) || 0) + 1);
+    return block.filter((line) => {
+      if (!/^event start /.test(line) || !names.has(line.split(' ')[2])) return true;
+      const n = left.get(line) || 0;
+      left.set(line, n - 1);
+      return n > 0;
+    }).join('\n');
+  }).join('\n');
+}
 
 // ---- armatures ----
 const easing = (r, frame) => {
@@ -212,7 +226,7 @@ function mismatchOf(c, oursEdit = (text) => text) {
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
   if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
-  k.text = oursEdit(k.text);
+  k.text = oursEdit(k.text, o.text);
   const m = compare(withoutOffsets(o.text), withoutOffsets(k.text)) || offsetMismatch(o.text, k.text);
   return m ? { mismatch: { ...m, kind: (m.oracle || m.ours).split(' ')[0] } } : {};
 }
