@@ -40,14 +40,15 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     // A start past the end starts that far into the first pass, as the DragonBones runtime
     // plays it: whatever its play count, no pass is taken as already played. (A start at the
     // end stays there.)
+    // The play runs on the duration in whole frames over the frame rate: in single precision
+    // it would put a start some whole passes on, or a play that reaches its end exactly, a
+    // little short of the end.
+    const double frameRate = _armature->getArmatureData()->frameRate;
+    _preciseDuration = config->duration < 0.0f && frameRate > 0.0 ? animationData->frameCount / frameRate
+                                                                  : static_cast<double>(_duration);
     _position = std::max(0.0f, config->position);
     if (_duration > 0.0f && _position > _duration) {
-        // The whole frames over the frame rate: the duration in single precision would put a
-        // start that many whole passes on at the end of one.
-        const double frameRate = _armature->getArmatureData()->frameRate;
-        const double duration = config->duration < 0.0f && frameRate > 0.0 ? animationData->frameCount / frameRate
-                                                                            : static_cast<double>(_duration);
-        _position = static_cast<float>(std::fmod(static_cast<double>(_position), duration));
+        _position = static_cast<float>(std::fmod(static_cast<double>(_position), _preciseDuration));
     }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
@@ -213,7 +214,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     // Played backwards past its start, a state goes round from its end as the DragonBones
     // runtime plays it, counting the passes it went back through; its last ends at the start.
     const double time = _time + _position;
-    const double duration = _duration;
+    const double duration = _preciseDuration;
     if (duration <= 0.0) {
         _currentTime = 0.0;
         _currentPlayTimes = playTimes > 0 ? playTimes : 0;
@@ -465,6 +466,7 @@ void AnimationState::clearObject() {
     _time = 0.0;
     _position = 0.0f;
     _duration = 0.0f;
+    _preciseDuration = 0.0;
     _currentTime = 0.0;
     _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;

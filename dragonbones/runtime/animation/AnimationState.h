@@ -184,6 +184,7 @@ private:
     double _time = 0.0;
     float _position = 0.0f;
     float _duration = 0.0f;
+    double _preciseDuration = 0.0;
     double _currentTime = 0.0;
     float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;
