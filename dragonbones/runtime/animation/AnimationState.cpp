@@ -272,6 +272,21 @@ void AnimationState::advanceTime(float passedTime, float) {
         }
         runActions(from, _currentTime * frameRate, includeStart);
     }
+    if (playheadMoves && actionEnabled && passedTime < 0.0f) {
+        const double startFrame = static_cast<double>(_position) * frameRate;
+        if (actionsOnlyAtStart()) {
+            // As forwards: the start's actions run after the loop is reported, or when the
+            // play starts on them.
+            if (looped) runActions(0.0, 0.0, true);
+            else if (first) runActions(startFrame, startFrame, true);
+        } else if (first && timeScale < 0.0f) {
+            // Played backwards by its own time scale from the start, a state runs only the
+            // actions of the moment it starts on.
+            runActions(startFrame, startFrame, true);
+        } else {
+            runActionsBackwards(first ? startFrame : _lastActionTime * frameRate, first, _currentTime * frameRate);
+        }
+    }
     if (looped && !loopReported) {
         queueEvent(EventObject::LOOP_COMPLETE);
     }
@@ -283,6 +298,39 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (isCompleted() && !_completeSent && _started && _duration > 0.0f) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
+    }
+}
+
+void AnimationState::runActionsBackwards(double fromFrame, bool fromStart, double toFrame) {
+    const TimelineData* timeline = _animationData->actionTimeline;
+    const ArmatureData* armatureData = _armature->getArmatureData();
+    if (!timeline || !armatureData) {
+        return;
+    }
+    TimelineSampler frames;
+    frames.init(armatureData->parent, _animationData, timeline, static_cast<float>(armatureData->frameRate));
+    // The moments that hold actions, and the start.
+    std::vector<double> moments{0.0};
+    for (unsigned int k = 0; k < frames.keyFrameCount(); ++k) {
+        const double position = frames.frameField(k, 0);
+        if (frames.frameField(k, 1) > 0 && position > 0.0) moments.push_back(position);
+    }
+    std::sort(moments.begin(), moments.end());
+    auto momentOf = [&moments](double frame) {
+        std::size_t found = 0;
+        while (found + 1 < moments.size() && moments[found + 1] <= frame) ++found;
+        return found;
+    };
+    const std::size_t to = momentOf(toFrame);
+    const std::size_t from = momentOf(fromFrame);
+    // A play starting on a moment runs that moment's actions too.
+    const bool fromIncluded = fromStart && moments[from] == fromFrame;
+    if (from == to && !fromIncluded) return;
+    // From the moment after the one it left, on round to the one it reached.
+    std::size_t k = fromIncluded ? from : (from + 1) % moments.size();
+    for (;; k = (k + 1) % moments.size()) {
+        runActions(moments[k], moments[k], true);
+        if (k == to) break;
     }
 }
 

@@ -146,6 +146,10 @@ private:
     void queueEvent(const char* type);
     // How many actions ran.
     int runActions(double fromFrame, double toFrame, bool includeStart);
+    // Played backwards, the DragonBones runtime runs the actions of each moment that holds
+    // some from the one after the moment it left (or from it, when the play starts on it), on
+    // round to the one it reached.
+    void runActionsBackwards(double fromFrame, bool fromStart, double toFrame);
     // Whether the animation has no action but at its start.
     bool actionsOnlyAtStart() const;
     void runAction(const ActionData& action);
