@@ -249,7 +249,8 @@ void Animation::giveColour(const AnimationState& state, const Slot& slot, const 
 void Animation::blendSlots() {
     // Without slot timelines or slots drawn to their set-up pose no slot changes.
     const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
-        return !state->getSlotChannels().empty() || !state->getPoseSlots().empty();
+        return !state->getSlotChannels().empty() || !state->getPoseDisplaySlots().empty() ||
+               !state->getPoseColourSlots().empty();
     });
     if (!anyChannel) return;
     const auto& slots = _armature->getSlots();
@@ -286,13 +287,15 @@ void Animation::blendSlots() {
             giveColour(*state, *channel.target, colour);
             coloured = true;
         }
-        for (Slot* slot : state->getPoseSlots()) {
+        for (Slot* slot : state->getPoseDisplaySlots()) {
             if (state->controlsDisplays() && weight > 0.0f && !displayed[slot->_index]) {
                 displayed[slot->_index] = 1;
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
-            // A state without a colour timeline for a slot gives it its set-up colour.
-            if (state->isFadeOut()) continue;
+        }
+        // A state without a colour timeline for a slot gives it its set-up colour.
+        if (state->isFadeOut()) continue;
+        for (Slot* slot : state->getPoseColourSlots()) {
             const SlotData* slotData = slot->getSlotData();
             giveColour(*state, *slot, slotData && slotData->color ? *slotData->color : ColorTransform());
             coloured = true;

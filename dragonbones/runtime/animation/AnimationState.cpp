@@ -59,6 +59,8 @@ void AnimationState::buildChannels() {
     _constraintChannels.clear();
     _poseBones.clear();
     _poseSlots.clear();
+    _poseDisplaySlots.clear();
+    _poseColourSlots.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
     // One channel per timeline of the kinds asked for, on targets the mask lets through.
@@ -113,9 +115,15 @@ void AnimationState::buildChannels() {
             }
         }
         for (Slot* slot : _armature->getSlots()) {
-            if (slotFilter(slot->getName()) && !_animationData->getSlotTimelines(slot->getName())) {
-                _poseSlots.push_back(slot);
-            }
+            if (!slotFilter(slot->getName())) continue;
+            const std::vector<TimelineData*>* timelines = _animationData->getSlotTimelines(slot->getName());
+            auto keys = [timelines](TimelineType type) {
+                return timelines && std::any_of(timelines->begin(), timelines->end(),
+                                                [type](const TimelineData* timeline) { return timeline->type == type; });
+            };
+            if (!timelines) _poseSlots.push_back(slot);
+            if (!keys(TimelineType::SlotDisplay)) _poseDisplaySlots.push_back(slot);
+            if (!keys(TimelineType::SlotColor)) _poseColourSlots.push_back(slot);
         }
     }
 }
@@ -184,6 +192,8 @@ void AnimationState::advanceTime(float passedTime, float) {
         _dropPoseBones = false;
         _poseBones.clear();
         _poseSlots.clear();
+        _poseDisplaySlots.clear();
+        _poseColourSlots.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
     advanceFade(passedTime);
@@ -406,6 +416,8 @@ void AnimationState::clearObject() {
     _constraintChannels.clear();
     _poseBones.clear();
     _poseSlots.clear();
+    _poseDisplaySlots.clear();
+    _poseColourSlots.clear();
     _dropPoseBones = false;
     _playing = true;
     _pauseFadeOutPlayhead = false;

@@ -132,8 +132,12 @@ public:
     // The z-order timeline, when the animation has one.
     const TimelineSampler* getZOrderSampler() const { return _zOrderSampler.isReady() ? &_zOrderSampler : nullptr; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
-    // Likewise the slots it has no timeline for show their set-up display.
+    // Likewise the slots it has no timeline for hold their set-up mesh.
     const std::vector<Slot*>& getPoseSlots() const { return _poseSlots; }
+    // The slots it keys no display for show their set-up display, and those it keys no
+    // colour for take their set-up colour, whatever other timelines it has for them.
+    const std::vector<Slot*>& getPoseDisplaySlots() const { return _poseDisplaySlots; }
+    const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -169,6 +173,8 @@ private:
     TimelineSampler _zOrderSampler;
     std::vector<Bone*> _poseBones;
     std::vector<Slot*> _poseSlots;
+    std::vector<Slot*> _poseDisplaySlots;
+    std::vector<Slot*> _poseColourSlots;
     bool _dropPoseBones = false;
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
