@@ -374,34 +374,44 @@ void Animation::blendConstraints() {
     }
 }
 
-// The first state with a z-order timeline orders the slots: listed slots move by their
-// offsets and the others keep their set-up order in the places left.
+// Slots are ordered as displays are picked: by states whose fade-in has completed, given
+// weight. A state's z-order timeline orders them when its play time has moved onto another key
+// frame (a key listing no slots puts them in their set-up order), and a state without one puts
+// them back in their set-up order when its fade-in completes; otherwise the order stays,
+// whichever states come and go, as the DragonBones runtime keeps it. (A state of no duration,
+// whose time never moves, orders them in its first advance or never.)
 void Animation::applyZOrder() {
-    const TimelineSampler* sampler = nullptr;
-    const AnimationState* owner = nullptr;
     for (const AnimationState* state : _animationStates) {
-        if (state->getZOrderSampler() && state->effectiveWeight() > 0.0f) {
-            sampler = state->getZOrderSampler();
-            owner = state;
-            break;
+        const double time = state->getSampleTime();
+        const bool moved = time != state->orderedTime;
+        state->orderedTime = time;
+        if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f) continue;
+        const TimelineSampler* sampler = state->getZOrderSampler();
+        if (!sampler) {
+            if (state->justFadedIn()) restoreSetUpZOrder();
+            continue;
         }
+        if (!moved) continue;
+        float progress = 0.0f;
+        const unsigned int keyFrame = sampler->keyFrameAt(state->getSampleTime(), progress, state->wraps());
+        if (state->orderedKeyFrame == static_cast<int>(keyFrame)) continue;
+        state->orderedKeyFrame = static_cast<int>(keyFrame);
+        orderSlots(*sampler, keyFrame);
     }
-    if (!sampler) {
-        restoreSetUpZOrder();
-        return;
-    }
+}
+
+// Listed slots move by their offsets and the others keep their set-up order in the places left.
+void Animation::orderSlots(const TimelineSampler& sampler, unsigned int keyFrame) {
     _zOrderAnimated = true;
-    float progress = 0.0f;
-    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
-    const int count = sampler->frameField(keyFrame, 1);
+    const int count = sampler.frameField(keyFrame, 1);
     const auto& slots = _armature->getSlots();
     const int slotCount = static_cast<int>(slots.size());
     _zOrderScratch.assign(static_cast<std::size_t>(slotCount), -1);
     _zUnchanged.clear();
     int original = 0;
     for (int pair = 0; pair + 1 < count; pair += 2) {
-        const int slot = sampler->frameField(keyFrame, 2 + static_cast<unsigned int>(pair));
-        const int offset = sampler->frameField(keyFrame, 3 + static_cast<unsigned int>(pair));
+        const int slot = sampler.frameField(keyFrame, 2 + static_cast<unsigned int>(pair));
+        const int offset = sampler.frameField(keyFrame, 3 + static_cast<unsigned int>(pair));
         if (slot < original || slot >= slotCount || slot + offset < 0 || slot + offset >= slotCount) return;
         while (original < slot) _zUnchanged.push_back(original++);
         _zOrderScratch[static_cast<std::size_t>(slot + offset)] = original++;
@@ -427,8 +437,6 @@ void Animation::applyZOrder() {
     if (changed) _armature->_zOrderDirty = true;
 }
 
-// Once no state orders the slots, they go back to their set-up order, as the DragonBones
-// runtime puts them back when the state that ordered them goes.
 void Animation::restoreSetUpZOrder() {
     if (!_zOrderAnimated) return;
     _zOrderAnimated = false;

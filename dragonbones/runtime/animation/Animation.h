@@ -17,6 +17,7 @@ class AnimationData;
 class AnimationState;
 class Slot;
 class Armature;
+class TimelineSampler;
 
 // Plays an armature's animations: starts, fades and stops animation states and blends
 // their bone timelines by layer and weight into the bones' animation pose.
@@ -78,6 +79,7 @@ private:
     void blendDeforms();
     void blendConstraints();
     void applyZOrder();
+    void orderSlots(const TimelineSampler& sampler, unsigned int keyFrame);
     void restoreSetUpZOrder();
 
     // The weight layers leave to one target: a lower layer gets what the layers above left over.

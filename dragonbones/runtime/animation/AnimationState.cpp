@@ -419,6 +419,8 @@ void AnimationState::clearObject() {
     _poseDisplaySlots.clear();
     _poseColourSlots.clear();
     _dropPoseBones = false;
+    orderedKeyFrame = -1;
+    orderedTime = -1.0;
     _playing = true;
     _pauseFadeOutPlayhead = false;
     _pauseFadeInPlayhead = true;

@@ -138,6 +138,12 @@ public:
     // colour for take their set-up colour, whatever other timelines it has for them.
     const std::vector<Slot*>& getPoseDisplaySlots() const { return _poseDisplaySlots; }
     const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
+    // Whether the fade-in completed in the last advance.
+    bool justFadedIn() const { return _fadedIn && _dropPoseBones; }
+    // The z-order key frame this state last ordered the slots by (-1: none yet), and the
+    // time it stood at in the last advance (-1: not advanced yet).
+    mutable int orderedKeyFrame = -1;
+    mutable double orderedTime = -1.0;
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
