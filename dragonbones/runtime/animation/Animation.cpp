@@ -76,6 +76,7 @@ void Animation::advanceTime(float passedTime) {
     const bool cached = cacheFrameRate > 0 && !stateLeft && _animationStates.size() == 1 && _animationStates[0]->isFadeComplete();
     for (AnimationState* state : _animationStates) {
         state->_setSampleFrameRate(cached ? static_cast<float>(cacheFrameRate) : 0.0f);
+        state->_noteSampleTime();
     }
     pickCachedPoses(cached);
     // Cached bone poses stand for the bones' timelines and constraints.
@@ -258,8 +259,6 @@ void Animation::blendSlots() {
     const std::size_t slotCount = slots.size();
     _colours.resize(slotCount);
     _coloured.assign(slotCount, 0);
-    _displayed.assign(slotCount, 0);
-    auto& displayed = _displayed;
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     bool coloured = false;
     for (const AnimationState* state : _animationStates) {
@@ -267,14 +266,15 @@ void Animation::blendSlots() {
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
             float progress = 0.0f;
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress, state->wraps());
-            const std::size_t index = channel.target->_index;
             if (channel.type == TimelineType::SlotDisplay) {
-                // The first state in charge of displays that shows this slot picks its display;
-                // a stopped one leaves the displays as they are, as the DragonBones runtime does.
-                if (state->controlsDisplays() && weight > 0.0f && !displayed[index] && !state->isStopped()) {
-                    displayed[index] = 1;
-                    channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
-                }
+                // A state in charge of displays shows a key frame's display when its play time
+                // moves onto the key frame; states after it in the list show theirs over it.
+                // A stopped one leaves the displays as they are, as the DragonBones runtime does.
+                if (!state->controlsDisplays() || weight <= 0.0f || state->isStopped() || !state->timeMoved()) continue;
+                const long mark = state->keyFrameMark(channel.sampler, keyFrame);
+                if (channel.shownKeyFrame == mark) continue;
+                channel.shownKeyFrame = mark;
+                channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 continue;
             }
             if (state->isFadeOut()) continue;
@@ -288,8 +288,7 @@ void Animation::blendSlots() {
             coloured = true;
         }
         for (Slot* slot : state->getPoseDisplaySlots()) {
-            if (state->controlsDisplays() && weight > 0.0f && !displayed[slot->_index]) {
-                displayed[slot->_index] = 1;
+            if (state->controlsDisplays() && weight > 0.0f) {
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
         }
@@ -382,20 +381,18 @@ void Animation::blendConstraints() {
 // whose time never moves, orders them in its first advance or never.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
-        const double time = state->getSampleTime();
-        const bool moved = time != state->orderedTime;
-        state->orderedTime = time;
         if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         if (!sampler) {
             if (state->justFadedIn()) restoreSetUpZOrder();
             continue;
         }
-        if (!moved) continue;
+        if (!state->timeMoved()) continue;
         float progress = 0.0f;
         const unsigned int keyFrame = sampler->keyFrameAt(state->getSampleTime(), progress, state->wraps());
-        if (state->orderedKeyFrame == static_cast<int>(keyFrame)) continue;
-        state->orderedKeyFrame = static_cast<int>(keyFrame);
+        const long mark = state->keyFrameMark(*sampler, keyFrame);
+        if (state->orderedKeyFrame == mark) continue;
+        state->orderedKeyFrame = mark;
         orderSlots(*sampler, keyFrame);
     }
 }

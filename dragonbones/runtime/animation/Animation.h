@@ -100,7 +100,6 @@ private:
     // The colours the states give the slots this frame, and which slots were given one.
     std::vector<ColorTransform> _colours;
     std::vector<char> _coloured;
-    std::vector<char> _displayed;
     std::vector<LayerShare> _deformShares;
     CachedBonePoses* _cachedPoses = nullptr;
     unsigned int _cacheFrame = 0;

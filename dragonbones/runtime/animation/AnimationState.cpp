@@ -420,7 +420,8 @@ void AnimationState::clearObject() {
     _poseColourSlots.clear();
     _dropPoseBones = false;
     orderedKeyFrame = -1;
-    orderedTime = -1.0;
+    _notedTime = -1.0;
+    _timeMoved = false;
     _playing = true;
     _pauseFadeOutPlayhead = false;
     _pauseFadeInPlayhead = true;

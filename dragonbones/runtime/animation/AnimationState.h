@@ -106,6 +106,8 @@ public:
         // Colour channels: the key frame last given to the slot (-1: none yet), so a colour
         // that holds still is given once and a lower layer's moving colour then shows.
         mutable int givenKeyFrame = -1;
+        // Display channels: the key frame (keyFrameMark) whose display was last shown (-1: none yet).
+        mutable long shownKeyFrame = -1;
         void setTarget(Target* value) { target = value; }
     };
     using BoneChannel = Channel<Bone>;
@@ -140,10 +142,21 @@ public:
     const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
     // Whether the fade-in completed in the last advance.
     bool justFadedIn() const { return _fadedIn && _dropPoseBones; }
-    // The z-order key frame this state last ordered the slots by (-1: none yet), and the
-    // time it stood at in the last advance (-1: not advanced yet).
-    mutable int orderedKeyFrame = -1;
-    mutable double orderedTime = -1.0;
+    // Whether the sample time moved in this advance (the first advance moves it from nowhere).
+    bool timeMoved() const { return _timeMoved; }
+    void _noteSampleTime() {
+        const double time = getSampleTime();
+        _timeMoved = time != _notedTime;
+        _notedTime = time;
+    }
+    // Which key frame of a timeline the state stands at: a timeline of several key frames is
+    // at another one in each loop; one of a single key frame stays at it.
+    long keyFrameMark(const TimelineSampler& sampler, unsigned int keyFrame) const {
+        const unsigned int count = sampler.keyFrameCount();
+        return count > 1 ? static_cast<long>(_currentPlayTimes) * count + keyFrame : 0;
+    }
+    // The z-order key frame this state last ordered the slots by (-1: none yet).
+    mutable long orderedKeyFrame = -1;
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -192,6 +205,8 @@ private:
     float _fadeProgress = 0.0f;
     float _fadeStartWeight = 1.0f;
     double _time = 0.0;
+    double _notedTime = -1.0;
+    bool _timeMoved = false;
     float _position = 0.0f;
     float _duration = 0.0f;
     double _currentTime = 0.0;
