@@ -277,7 +277,9 @@ void Animation::blendSlots() {
                 channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 continue;
             }
-            if (state->isFadeOut()) continue;
+            // A state given no weight gives no colour, and a held key frame it stood at
+            // meanwhile is given once it has weight again.
+            if (state->isFadeOut() || weight <= 0.0f) continue;
             const bool moving = progress != 0.0f || state->isFadeIn();
             if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
             // While fading in, the colour is given every frame, and once more when the fade ends.
@@ -293,7 +295,7 @@ void Animation::blendSlots() {
             }
         }
         // A state without a colour timeline for a slot gives it its set-up colour.
-        if (state->isFadeOut()) continue;
+        if (state->isFadeOut() || weight <= 0.0f) continue;
         for (Slot* slot : state->getPoseColourSlots()) {
             const SlotData* slotData = slot->getSlotData();
             giveColour(*state, *slot, slotData && slotData->color ? *slotData->color : ColorTransform());
