@@ -282,8 +282,9 @@ void Animation::blendSlots() {
             if (state->isFadeOut() || weight <= 0.0f) continue;
             const bool moving = progress != 0.0f || state->isFadeIn();
             if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
-            // While fading in, the colour is given every frame, and once more when the fade ends.
-            channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
+            // While fading in or tweening, the colour is given every frame, and once more when
+            // the fade ends or the tween comes to a held colour (a loop's first key among them).
+            channel.givenKeyFrame = moving ? -1 : static_cast<int>(keyFrame);
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
             if (progress != 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
             giveColour(*state, *channel.target, colour);
