@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -150,10 +151,12 @@ public:
         _notedTime = time;
     }
     // Which key frame of a timeline the state stands at: a timeline of several key frames is
-    // at another one in each loop; one of a single key frame stays at it.
+    // at another one in each loop (the end of the last loop is still in it); one of a single
+    // key frame stays at it.
     long keyFrameMark(const TimelineSampler& sampler, unsigned int keyFrame) const {
         const unsigned int count = sampler.keyFrameCount();
-        return count > 1 ? static_cast<long>(_currentPlayTimes) * count + keyFrame : 0;
+        const unsigned int loop = playTimes > 0 ? std::min(_currentPlayTimes, playTimes - 1) : _currentPlayTimes;
+        return count > 1 ? static_cast<long>(loop) * count + keyFrame : 0;
     }
     // The z-order key frame this state last ordered the slots by (-1: none yet).
     mutable long orderedKeyFrame = -1;
