@@ -291,7 +291,7 @@ void Animation::blendSlots() {
             coloured = true;
         }
         for (Slot* slot : state->getPoseDisplaySlots()) {
-            if (state->controlsDisplays() && weight > 0.0f) {
+            if (state->controlsDisplays() && weight > 0.0f && state->timeMoved()) {
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
         }
@@ -381,13 +381,13 @@ void Animation::blendConstraints() {
 // frame (a key listing no slots puts them in their set-up order), and a state without one puts
 // them back in their set-up order when its fade-in completes; otherwise the order stays,
 // whichever states come and go, as the DragonBones runtime keeps it. (A state of no duration,
-// whose time never moves, orders them in its first advance or never.)
+// whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
         if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         if (!sampler) {
-            if (state->justFadedIn()) restoreSetUpZOrder();
+            if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
             continue;
         }
         if (!state->timeMoved()) continue;
