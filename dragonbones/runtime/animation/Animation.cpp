@@ -460,8 +460,9 @@ void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) 
             case AnimationFadeOutMode::SameLayerAndGroup:
                 fades = state->layer == config.layer && state->group == config.group;
                 break;
-            case AnimationFadeOutMode::All:
-            case AnimationFadeOutMode::Single: fades = true; break;
+            case AnimationFadeOutMode::All: fades = true; break;
+            // A single state of an animation per layer: one played beside the others fades none.
+            case AnimationFadeOutMode::Single:
             case AnimationFadeOutMode::None: break;
         }
         if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
@@ -477,6 +478,13 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
         kite::log("DragonBones: non-existent animation: %s, armature: %s", config->animation.c_str(),
                   _armature->getName().c_str());
         return nullptr;
+    }
+    // Played as the single state of its animation in its layer, the state already there goes
+    // on as it was, as the DragonBones runtime keeps it.
+    if (config->fadeOutMode == AnimationFadeOutMode::Single) {
+        for (AnimationState* state : _animationStates) {
+            if (state->getAnimationData() == animationData && state->layer == config->layer) return state;
+        }
     }
     // With nothing playing there is nothing to fade from: the state starts at full weight.
     if (_animationStates.empty()) {
