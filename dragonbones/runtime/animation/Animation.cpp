@@ -280,8 +280,11 @@ void Animation::blendSlots() {
             // A state given no weight gives no colour, and a held key frame it stood at
             // meanwhile is given once it has weight again.
             if (state->isFadeOut() || weight <= 0.0f) continue;
+            // A timeline of several key frames gives its colour in the frame after the fade-in
+            // completes too, over what states after it gave when it completed.
+            const bool settling = channel.sampler.keyFrameCount() > 1 && state->fadeInJustEnded();
             const bool moving = progress != 0.0f || state->isFadeIn();
-            if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
+            if (!moving && !settling && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
             // While fading in or tweening, the colour is given every frame, and once more when
             // the fade ends or the tween comes to a held colour (a loop's first key among them).
             channel.givenKeyFrame = moving ? -1 : static_cast<int>(keyFrame);

@@ -188,6 +188,7 @@ void AnimationState::advanceFade(float passedTime) {
 
 void AnimationState::advanceTime(float passedTime, float) {
     passedTime *= timeScale;
+    _fadeEndedBefore = _dropPoseBones;
     if (_dropPoseBones) {
         _dropPoseBones = false;
         _poseBones.clear();
@@ -419,6 +420,7 @@ void AnimationState::clearObject() {
     _poseDisplaySlots.clear();
     _poseColourSlots.clear();
     _dropPoseBones = false;
+    _fadeEndedBefore = false;
     orderedKeyFrame = -1;
     _notedTime = -1.0;
     _timeMoved = false;

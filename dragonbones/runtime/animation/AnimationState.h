@@ -143,6 +143,8 @@ public:
     const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
     // Whether the fade-in completed in the last advance.
     bool justFadedIn() const { return _fadedIn && _dropPoseBones; }
+    // Whether it completed in the last advance or the one before.
+    bool fadeInJustEnded() const { return _fadedIn && (_dropPoseBones || _fadeEndedBefore); }
     // Whether the sample time moved in this advance (the first advance moves it from nowhere).
     bool timeMoved() const { return _timeMoved; }
     void _noteSampleTime() {
@@ -198,6 +200,7 @@ private:
     std::vector<Slot*> _poseDisplaySlots;
     std::vector<Slot*> _poseColourSlots;
     bool _dropPoseBones = false;
+    bool _fadeEndedBefore = false;  // the fade-in completed in the advance before the last
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
     bool _pauseFadeInPlayhead = true;
