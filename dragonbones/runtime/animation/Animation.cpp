@@ -238,8 +238,28 @@ ColorTransform mixColours(const ColorTransform& a, const ColorTransform& b, floa
 void Animation::giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour) {
     const std::size_t index = slot._index;
     ColorTransform& given = _colours[index];
-    if (!_coloured[index]) given = slot._colorTransform;
-    given = state.isFadeIn() ? mixColours(given, colour, state.colourFadeStep()) : colour;
+    Offsets& offsets = _offsets[index];
+    int* const targets[4] = {&given.alphaOffset, &given.redOffset, &given.greenOffset, &given.blueOffset};
+    const int wanted[4] = {colour.alphaOffset, colour.redOffset, colour.greenOffset, colour.blueOffset};
+    if (!_coloured[index]) {
+        given = slot._colorTransform;
+        // The fraction goes on only while the slot shows what was given last.
+        for (int k = 0; k < 4; ++k) {
+            if (offsets.given[k] != *targets[k]) offsets.values[k] = static_cast<float>(*targets[k]);
+        }
+    }
+    if (!state.isFadeIn()) {
+        given = colour;
+        for (int k = 0; k < 4; ++k) offsets.values[k] = static_cast<float>(wanted[k]);
+    } else {
+        const float step = state.colourFadeStep();
+        given = mixColours(given, colour, step);
+        for (int k = 0; k < 4; ++k) {
+            offsets.values[k] += (static_cast<float>(wanted[k]) - offsets.values[k]) * step;
+            *targets[k] = static_cast<int>(std::lround(offsets.values[k]));
+        }
+    }
+    for (int k = 0; k < 4; ++k) offsets.given[k] = *targets[k];
     _coloured[index] = 1;
 }
 
@@ -259,6 +279,7 @@ void Animation::blendSlots() {
     const std::size_t slotCount = slots.size();
     _colours.resize(slotCount);
     _coloured.assign(slotCount, 0);
+    _offsets.resize(slotCount);
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     bool coloured = false;
     for (const AnimationState* state : _animationStates) {

@@ -100,6 +100,15 @@ private:
     // The colours the states give the slots this frame, and which slots were given one.
     std::vector<ColorTransform> _colours;
     std::vector<char> _coloured;
+    // The offsets a fade-in moves toward a state's colour, kept with their fraction: the slot
+    // takes whole ones, and rounding them each frame would hold back a slow start. Kept
+    // between frames, per slot, with the whole offsets given, to go on from while the slot
+    // still shows them.
+    struct Offsets {
+        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int given[4] = {0, 0, 0, 0};
+    };
+    std::vector<Offsets> _offsets;
     std::vector<LayerShare> _deformShares;
     CachedBonePoses* _cachedPoses = nullptr;
     unsigned int _cacheFrame = 0;
