@@ -408,7 +408,7 @@ void Animation::blendConstraints() {
 // whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
-        if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f) continue;
+        if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         if (!sampler) {
             if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
