@@ -305,10 +305,12 @@ void Animation::blendSlots() {
             // completes too, over what states after it gave when it completed.
             const bool settling = channel.sampler.keyFrameCount() > 1 && state->fadeInJustEnded();
             const bool moving = progress != 0.0f || state->isFadeIn();
-            if (!moving && !settling && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
+            // A held key frame is given when reached (a loop reaches its key frames again).
+            const long mark = state->keyFrameMark(channel.sampler, keyFrame);
+            if (!moving && !settling && channel.givenKeyFrame == mark) continue;
             // While fading in or tweening, the colour is given every frame, and once more when
             // the fade ends or the tween comes to a held colour (a loop's first key among them).
-            channel.givenKeyFrame = moving ? -1 : static_cast<int>(keyFrame);
+            channel.givenKeyFrame = moving ? -1 : mark;
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
             if (progress != 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
             giveColour(*state, *channel.target, colour);

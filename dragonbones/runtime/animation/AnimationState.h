@@ -104,9 +104,9 @@ public:
         // Bone channels: the shared look-up of key frame and progress this one takes.
         unsigned int timing = 0;
         TimelineSampler sampler;
-        // Colour channels: the key frame last given to the slot (-1: none yet), so a colour
-        // that holds still is given once and a lower layer's moving colour then shows.
-        mutable int givenKeyFrame = -1;
+        // Colour channels: the key frame (keyFrameMark) last given to the slot (-1: none yet),
+        // so a colour that holds still is given once and a lower layer's moving colour then shows.
+        mutable long givenKeyFrame = -1;
         // Display channels: the key frame (keyFrameMark) whose display was last shown (-1: none yet).
         mutable long shownKeyFrame = -1;
         void setTarget(Target* value) { target = value; }
