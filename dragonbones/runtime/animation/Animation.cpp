@@ -661,6 +661,7 @@ void Animation::clearObject() {
     _animationsReplaced = false;
     _animations.clear();
     _animationNames.clear();
+    _offsets.clear();
 }
 
 }  // namespace dragonBones
