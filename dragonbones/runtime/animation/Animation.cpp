@@ -76,6 +76,7 @@ void Animation::advanceTime(float passedTime) {
     const bool cached = cacheFrameRate > 0 && !stateLeft && _animationStates.size() == 1 && _animationStates[0]->isFadeComplete();
     for (AnimationState* state : _animationStates) {
         state->_setSampleFrameRate(cached ? static_cast<float>(cacheFrameRate) : 0.0f);
+        state->_noteSampleTime();
     }
     pickCachedPoses(cached);
     // Cached bone poses stand for the bones' timelines and constraints.
@@ -237,8 +238,28 @@ ColorTransform mixColours(const ColorTransform& a, const ColorTransform& b, floa
 void Animation::giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour) {
     const std::size_t index = slot._index;
     ColorTransform& given = _colours[index];
-    if (!_coloured[index]) given = slot._colorTransform;
-    given = state.isFadeIn() ? mixColours(given, colour, state.colourFadeStep()) : colour;
+    Offsets& offsets = _offsets[index];
+    int* const targets[4] = {&given.alphaOffset, &given.redOffset, &given.greenOffset, &given.blueOffset};
+    const int wanted[4] = {colour.alphaOffset, colour.redOffset, colour.greenOffset, colour.blueOffset};
+    if (!_coloured[index]) {
+        given = slot._colorTransform;
+        // The fraction goes on only while the slot shows what was given last.
+        for (int k = 0; k < 4; ++k) {
+            if (offsets.given[k] != *targets[k]) offsets.values[k] = static_cast<float>(*targets[k]);
+        }
+    }
+    if (!state.isFadeIn()) {
+        given = colour;
+        for (int k = 0; k < 4; ++k) offsets.values[k] = static_cast<float>(wanted[k]);
+    } else {
+        const float step = state.colourFadeStep();
+        given = mixColours(given, colour, step);
+        for (int k = 0; k < 4; ++k) {
+            offsets.values[k] += (static_cast<float>(wanted[k]) - offsets.values[k]) * step;
+            *targets[k] = static_cast<int>(std::lround(offsets.values[k]));
+        }
+    }
+    for (int k = 0; k < 4; ++k) offsets.given[k] = *targets[k];
     _coloured[index] = 1;
 }
 
@@ -249,7 +270,8 @@ void Animation::giveColour(const AnimationState& state, const Slot& slot, const 
 void Animation::blendSlots() {
     // Without slot timelines or slots drawn to their set-up pose no slot changes.
     const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
-        return !state->getSlotChannels().empty() || !state->getPoseSlots().empty();
+        return !state->getSlotChannels().empty() || !state->getPoseDisplaySlots().empty() ||
+               !state->getPoseColourSlots().empty();
     });
     if (!anyChannel) return;
     const auto& slots = _armature->getSlots();
@@ -257,8 +279,7 @@ void Animation::blendSlots() {
     const std::size_t slotCount = slots.size();
     _colours.resize(slotCount);
     _coloured.assign(slotCount, 0);
-    _displayed.assign(slotCount, 0);
-    auto& displayed = _displayed;
+    _offsets.resize(slotCount);
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     bool coloured = false;
     for (const AnimationState* state : _animationStates) {
@@ -266,33 +287,43 @@ void Animation::blendSlots() {
         for (const AnimationState::SlotChannel& channel : state->getSlotChannels()) {
             float progress = 0.0f;
             const unsigned int keyFrame = channel.sampler.keyFrameAt(state->getSampleTime(), progress, state->wraps());
-            const std::size_t index = channel.target->_index;
             if (channel.type == TimelineType::SlotDisplay) {
-                // The first state in charge of displays that shows this slot picks its display;
-                // a stopped one leaves the displays as they are, as the DragonBones runtime does.
-                if (state->controlsDisplays() && weight > 0.0f && !displayed[index] && !state->isStopped()) {
-                    displayed[index] = 1;
-                    channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
-                }
+                // A state in charge of displays shows a key frame's display when its play time
+                // moves onto the key frame; states after it in the list show theirs over it.
+                // A stopped one leaves the displays as they are, as the DragonBones runtime does.
+                if (!state->controlsDisplays() || weight <= 0.0f || state->isStopped() || !state->timeMoved()) continue;
+                const long mark = state->keyFrameMark(channel.sampler, keyFrame);
+                if (channel.shownKeyFrame == mark) continue;
+                channel.shownKeyFrame = mark;
+                channel.target->_setDisplayIndex(channel.sampler.frameField(keyFrame, 1), true);
                 continue;
             }
-            if (state->isFadeOut()) continue;
+            // A state given no weight gives no colour, and a held key frame it stood at
+            // meanwhile is given once it has weight again.
+            if (state->isFadeOut() || weight <= 0.0f) continue;
+            // A timeline of several key frames gives its colour in the frame after the fade-in
+            // completes too, over what states after it gave when it completed.
+            const bool settling = channel.sampler.keyFrameCount() > 1 && state->fadeInJustEnded();
             const bool moving = progress != 0.0f || state->isFadeIn();
-            if (!moving && channel.givenKeyFrame == static_cast<int>(keyFrame)) continue;
-            // While fading in, the colour is given every frame, and once more when the fade ends.
-            channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
+            // A held key frame is given when reached (a loop reaches its key frames again).
+            const long mark = state->keyFrameMark(channel.sampler, keyFrame);
+            if (!moving && !settling && channel.givenKeyFrame == mark) continue;
+            // While fading in or tweening, the colour is given every frame, and once more when
+            // the fade ends or the tween comes to a held colour (a loop's first key among them).
+            channel.givenKeyFrame = moving ? -1 : mark;
             ColorTransform colour = colourAt(*data, channel.sampler.frameInteger(keyFrame));
             if (progress != 0.0f) colour = mixColours(colour, colourAt(*data, channel.sampler.frameInteger(channel.sampler.nextKeyFrame(keyFrame))), progress);
             giveColour(*state, *channel.target, colour);
             coloured = true;
         }
-        for (Slot* slot : state->getPoseSlots()) {
-            if (state->controlsDisplays() && weight > 0.0f && !displayed[slot->_index]) {
-                displayed[slot->_index] = 1;
+        for (Slot* slot : state->getPoseDisplaySlots()) {
+            if (state->controlsDisplays() && weight > 0.0f && state->timeMoved()) {
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
-            // A state without a colour timeline for a slot gives it its set-up colour.
-            if (state->isFadeOut()) continue;
+        }
+        // A state without a colour timeline for a slot gives it its set-up colour.
+        if (state->isFadeOut() || weight <= 0.0f) continue;
+        for (Slot* slot : state->getPoseColourSlots()) {
             const SlotData* slotData = slot->getSlotData();
             giveColour(*state, *slot, slotData && slotData->color ? *slotData->color : ColorTransform());
             coloured = true;
@@ -371,39 +402,42 @@ void Animation::blendConstraints() {
     }
 }
 
-// The first state with a z-order timeline orders the slots: listed slots move by their
-// offsets and the others keep their set-up order in the places left.
+// Slots are ordered as displays are picked: by states whose fade-in has completed, given
+// weight. A state's z-order timeline orders them when its play time has moved onto another key
+// frame (a key listing no slots puts them in their set-up order), and a state without one puts
+// them back in their set-up order when its fade-in completes; otherwise the order stays,
+// whichever states come and go, as the DragonBones runtime keeps it. (A state of no duration,
+// whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
-    const TimelineSampler* sampler = nullptr;
-    const AnimationState* owner = nullptr;
     for (const AnimationState* state : _animationStates) {
-        if (state->getZOrderSampler() && state->effectiveWeight() > 0.0f) {
-            sampler = state->getZOrderSampler();
-            owner = state;
-            break;
+        if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f || state->isStopped()) continue;
+        const TimelineSampler* sampler = state->getZOrderSampler();
+        if (!sampler) {
+            if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
+            continue;
         }
+        if (!state->timeMoved()) continue;
+        float progress = 0.0f;
+        const unsigned int keyFrame = sampler->keyFrameAt(state->getSampleTime(), progress, state->wraps());
+        const long mark = state->keyFrameMark(*sampler, keyFrame);
+        if (state->orderedKeyFrame == mark) continue;
+        state->orderedKeyFrame = mark;
+        orderSlots(*sampler, keyFrame);
     }
-    // Stopped states leave the slots in the order they are, as the DragonBones runtime does:
-    // the one that orders them, or all those not fading out when none orders them.
-    const bool allStopped = std::all_of(_animationStates.begin(), _animationStates.end(),
-                                        [](const AnimationState* state) { return state->isStopped() || state->isFadeOut(); });
-    if (!sampler) {
-        if (!allStopped) restoreSetUpZOrder();
-        return;
-    }
-    if (owner->isStopped()) return;
+}
+
+// Listed slots move by their offsets and the others keep their set-up order in the places left.
+void Animation::orderSlots(const TimelineSampler& sampler, unsigned int keyFrame) {
     _zOrderAnimated = true;
-    float progress = 0.0f;
-    const unsigned int keyFrame = sampler->keyFrameAt(owner->getSampleTime(), progress, owner->wraps());
-    const int count = sampler->frameField(keyFrame, 1);
+    const int count = sampler.frameField(keyFrame, 1);
     const auto& slots = _armature->getSlots();
     const int slotCount = static_cast<int>(slots.size());
     _zOrderScratch.assign(static_cast<std::size_t>(slotCount), -1);
     _zUnchanged.clear();
     int original = 0;
     for (int pair = 0; pair + 1 < count; pair += 2) {
-        const int slot = sampler->frameField(keyFrame, 2 + static_cast<unsigned int>(pair));
-        const int offset = sampler->frameField(keyFrame, 3 + static_cast<unsigned int>(pair));
+        const int slot = sampler.frameField(keyFrame, 2 + static_cast<unsigned int>(pair));
+        const int offset = sampler.frameField(keyFrame, 3 + static_cast<unsigned int>(pair));
         if (slot < original || slot >= slotCount || slot + offset < 0 || slot + offset >= slotCount) return;
         while (original < slot) _zUnchanged.push_back(original++);
         _zOrderScratch[static_cast<std::size_t>(slot + offset)] = original++;
@@ -429,8 +463,6 @@ void Animation::applyZOrder() {
     if (changed) _armature->_zOrderDirty = true;
 }
 
-// Once no state orders the slots, they go back to their set-up order, as the DragonBones
-// runtime puts them back when the state that ordered them goes.
 void Animation::restoreSetUpZOrder() {
     if (!_zOrderAnimated) return;
     _zOrderAnimated = false;
@@ -454,8 +486,9 @@ void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) 
             case AnimationFadeOutMode::SameLayerAndGroup:
                 fades = state->layer == config.layer && state->group == config.group;
                 break;
-            case AnimationFadeOutMode::All:
-            case AnimationFadeOutMode::Single: fades = true; break;
+            case AnimationFadeOutMode::All: fades = true; break;
+            // A single state of an animation per layer: one played beside the others fades none.
+            case AnimationFadeOutMode::Single:
             case AnimationFadeOutMode::None: break;
         }
         if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
@@ -471,6 +504,13 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
         kite::log("DragonBones: non-existent animation: %s, armature: %s", config->animation.c_str(),
                   _armature->getName().c_str());
         return nullptr;
+    }
+    // Played as the single state of its animation in its layer, the state already there goes
+    // on as it was, as the DragonBones runtime keeps it.
+    if (config->fadeOutMode == AnimationFadeOutMode::Single) {
+        for (AnimationState* state : _animationStates) {
+            if (state->getAnimationData() == animationData && state->layer == config->layer) return state;
+        }
     }
     // With nothing playing there is nothing to fade from: the state starts at full weight.
     if (_animationStates.empty()) {
@@ -623,6 +663,7 @@ void Animation::clearObject() {
     _animationsReplaced = false;
     _animations.clear();
     _animationNames.clear();
+    _offsets.clear();
 }
 
 }  // namespace dragonBones

@@ -17,6 +17,7 @@ class AnimationData;
 class AnimationState;
 class Slot;
 class Armature;
+class TimelineSampler;
 
 // Plays an armature's animations: starts, fades and stops animation states and blends
 // their bone timelines by layer and weight into the bones' animation pose.
@@ -78,6 +79,7 @@ private:
     void blendDeforms();
     void blendConstraints();
     void applyZOrder();
+    void orderSlots(const TimelineSampler& sampler, unsigned int keyFrame);
     void restoreSetUpZOrder();
 
     // The weight layers leave to one target: a lower layer gets what the layers above left over.
@@ -98,7 +100,15 @@ private:
     // The colours the states give the slots this frame, and which slots were given one.
     std::vector<ColorTransform> _colours;
     std::vector<char> _coloured;
-    std::vector<char> _displayed;
+    // The offsets a fade-in moves toward a state's colour, kept with their fraction: the slot
+    // takes whole ones, and rounding them each frame would hold back a slow start. Kept
+    // between frames, per slot, with the whole offsets given, to go on from while the slot
+    // still shows them.
+    struct Offsets {
+        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int given[4] = {0, 0, 0, 0};
+    };
+    std::vector<Offsets> _offsets;
     std::vector<LayerShare> _deformShares;
     CachedBonePoses* _cachedPoses = nullptr;
     unsigned int _cacheFrame = 0;

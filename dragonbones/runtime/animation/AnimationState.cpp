@@ -70,6 +70,8 @@ void AnimationState::buildChannels() {
     _constraintChannels.clear();
     _poseBones.clear();
     _poseSlots.clear();
+    _poseDisplaySlots.clear();
+    _poseColourSlots.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
     // One channel per timeline of the kinds asked for, on targets the mask lets through.
@@ -124,9 +126,15 @@ void AnimationState::buildChannels() {
             }
         }
         for (Slot* slot : _armature->getSlots()) {
-            if (slotFilter(slot->getName()) && !_animationData->getSlotTimelines(slot->getName())) {
-                _poseSlots.push_back(slot);
-            }
+            if (!slotFilter(slot->getName())) continue;
+            const std::vector<TimelineData*>* timelines = _animationData->getSlotTimelines(slot->getName());
+            auto keys = [timelines](TimelineType type) {
+                return timelines && std::any_of(timelines->begin(), timelines->end(),
+                                                [type](const TimelineData* timeline) { return timeline->type == type; });
+            };
+            if (!timelines) _poseSlots.push_back(slot);
+            if (!keys(TimelineType::SlotDisplay)) _poseDisplaySlots.push_back(slot);
+            if (!keys(TimelineType::SlotColor)) _poseColourSlots.push_back(slot);
         }
     }
 }
@@ -194,10 +202,13 @@ void AnimationState::advanceTime(float passedTime, float) {
     // when it plays backwards, as the DragonBones runtime fades.
     const float fadeTime = std::fabs(passedTime);
     passedTime *= timeScale;
+    _fadeEndedBefore = _dropPoseBones;
     if (_dropPoseBones) {
         _dropPoseBones = false;
         _poseBones.clear();
         _poseSlots.clear();
+        _poseDisplaySlots.clear();
+        _poseColourSlots.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
     advanceFade(fadeTime);
@@ -501,7 +512,13 @@ void AnimationState::clearObject() {
     _constraintChannels.clear();
     _poseBones.clear();
     _poseSlots.clear();
+    _poseDisplaySlots.clear();
+    _poseColourSlots.clear();
     _dropPoseBones = false;
+    _fadeEndedBefore = false;
+    orderedKeyFrame = -1;
+    _notedTime = -1.0;
+    _timeMoved = false;
     _playing = true;
     _pauseFadeOutPlayhead = false;
     _pauseFadeInPlayhead = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -103,9 +104,11 @@ public:
         // Bone channels: the shared look-up of key frame and progress this one takes.
         unsigned int timing = 0;
         TimelineSampler sampler;
-        // Colour channels: the key frame last given to the slot (-1: none yet), so a colour
-        // that holds still is given once and a lower layer's moving colour then shows.
-        mutable int givenKeyFrame = -1;
+        // Colour channels: the key frame (keyFrameMark) last given to the slot (-1: none yet),
+        // so a colour that holds still is given once and a lower layer's moving colour then shows.
+        mutable long givenKeyFrame = -1;
+        // Display channels: the key frame (keyFrameMark) whose display was last shown (-1: none yet).
+        mutable long shownKeyFrame = -1;
         void setTarget(Target* value) { target = value; }
     };
     using BoneChannel = Channel<Bone>;
@@ -132,8 +135,33 @@ public:
     // The z-order timeline, when the animation has one.
     const TimelineSampler* getZOrderSampler() const { return _zOrderSampler.isReady() ? &_zOrderSampler : nullptr; }
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
-    // Likewise the slots it has no timeline for show their set-up display.
+    // Likewise the slots it has no timeline for hold their set-up mesh.
     const std::vector<Slot*>& getPoseSlots() const { return _poseSlots; }
+    // The slots it keys no display for show their set-up display, and those it keys no
+    // colour for take their set-up colour, whatever other timelines it has for them.
+    const std::vector<Slot*>& getPoseDisplaySlots() const { return _poseDisplaySlots; }
+    const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
+    // Whether the fade-in completed in the last advance.
+    bool justFadedIn() const { return _fadedIn && _dropPoseBones; }
+    // Whether it completed in the last advance or the one before.
+    bool fadeInJustEnded() const { return _fadedIn && (_dropPoseBones || _fadeEndedBefore); }
+    // Whether the sample time moved in this advance (the first advance moves it from nowhere).
+    bool timeMoved() const { return _timeMoved; }
+    void _noteSampleTime() {
+        const double time = getSampleTime();
+        _timeMoved = time != _notedTime;
+        _notedTime = time;
+    }
+    // Which key frame of a timeline the state stands at: a timeline of several key frames is
+    // at another one in each loop (the end of the last loop is still in it); one of a single
+    // key frame stays at it.
+    long keyFrameMark(const TimelineSampler& sampler, unsigned int keyFrame) const {
+        const unsigned int count = sampler.keyFrameCount();
+        const unsigned int loop = playTimes > 0 ? std::min(_currentPlayTimes, playTimes - 1) : _currentPlayTimes;
+        return count > 1 ? static_cast<long>(loop) * count + keyFrame : 0;
+    }
+    // The z-order key frame this state last ordered the slots by (-1: none yet).
+    mutable long orderedKeyFrame = -1;
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -175,7 +203,10 @@ private:
     TimelineSampler _zOrderSampler;
     std::vector<Bone*> _poseBones;
     std::vector<Slot*> _poseSlots;
+    std::vector<Slot*> _poseDisplaySlots;
+    std::vector<Slot*> _poseColourSlots;
     bool _dropPoseBones = false;
+    bool _fadeEndedBefore = false;  // the fade-in completed in the advance before the last
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
     bool _pauseFadeInPlayhead = true;
@@ -186,6 +217,8 @@ private:
     float _fadeProgress = 0.0f;
     float _fadeStartWeight = 1.0f;
     double _time = 0.0;
+    double _notedTime = -1.0;
+    bool _timeMoved = false;
     float _position = 0.0f;
     float _duration = 0.0f;
     double _preciseDuration = 0.0;
