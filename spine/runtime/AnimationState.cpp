@@ -668,7 +668,9 @@ void AnimationState::animationsChanged() {
         if (!entry) continue;
         while (entry->_mixingFrom) entry = entry->_mixingFrom;
         do {
-            if (!entry->_mixingTo || entry->_mixBlend != MixBlend_Add) computeHold(entry);
+            // An additive entry mixing in keeps no modes and claims no properties: its
+            // timelines mix from the set-up pose, and an entry above it keys them first.
+            if (!entry->_mixingFrom || entry->_mixBlend != MixBlend_Add) computeHold(entry);
             entry = entry->_mixingTo;
         } while (entry);
     }
