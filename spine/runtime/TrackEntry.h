@@ -64,7 +64,7 @@ public:
     float getMixTime() const { return (float)_mixTime; }
     void setMixTime(float value) { _mixTime = value; }
     float getMixDuration() const { return (float)_mixDuration; }
-    void setMixDuration(float value) { _mixDuration = value; }
+    void setMixDuration(double value) { _mixDuration = value; }
     MixBlend getMixBlend() const { return _mixBlend; }
     void setMixBlend(MixBlend value) { _mixBlend = value; }
     TrackEntry* getMixingFrom() { return _mixingFrom; }
