@@ -145,9 +145,9 @@ bool run(AnimationState& state, AnimationStateData& stateData, const Command& co
     } else if (verb == "empties") {
         state.setEmptyAnimations(option(w, "mix", 0));
     } else if (verb.compare(0, 11, "defaultMix=") == 0) {
-        stateData.setDefaultMix(std::strtof(verb.c_str() + 11, nullptr));
+        stateData.setDefaultMix(std::strtod(verb.c_str() + 11, nullptr));
     } else if (verb == "mix" && w.size() == 4) {
-        stateData.setMix(String(w[1].c_str()), String(w[2].c_str()), std::strtof(w[3].c_str(), nullptr));
+        stateData.setMix(String(w[1].c_str()), String(w[2].c_str()), std::strtod(w[3].c_str(), nullptr));
     } else {
         bool adding = verb == "add";
         const std::string& target = adding && w.size() > 1 ? w[1] : verb;
