@@ -211,7 +211,7 @@ bool SkeletonAnimation::takeOwnedStateData(const AnimationStateData* stateData) 
     return owned;
 }
 
-void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation, float duration) {
+void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation, double duration) {
     if (_state != nullptr) {
         _state->getData()->setMix(String(fromAnimation.c_str()), String(toAnimation.c_str()), duration);
     }
@@ -237,7 +237,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& n
     return entryOfCurrentState(state, entry);
 }
 
-TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
+TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, double delay) {
     if (_skeleton == nullptr) return nullptr;
     Animation* animation = findAnimation(name);
     if (animation == nullptr) {
@@ -249,18 +249,18 @@ TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& n
     return entryOfCurrentState(state, state->addAnimation(static_cast<size_t>(trackIndex), animation, loop, delay));
 }
 
-TrackEntry* SkeletonAnimation::setEmptyAnimation(int trackIndex, float mixDuration) {
+TrackEntry* SkeletonAnimation::setEmptyAnimation(int trackIndex, double mixDuration) {
     if (_state == nullptr) return nullptr;
     AnimationState* state = _state;
     return entryOfCurrentState(state, state->setEmptyAnimation(static_cast<size_t>(trackIndex), mixDuration));
 }
 
-void SkeletonAnimation::setEmptyAnimations(float mixDuration) {
+void SkeletonAnimation::setEmptyAnimations(double mixDuration) {
     if (_state != nullptr) _state->setEmptyAnimations(mixDuration);
     freeRetiredStates();
 }
 
-TrackEntry* SkeletonAnimation::addEmptyAnimation(int trackIndex, float mixDuration, float delay) {
+TrackEntry* SkeletonAnimation::addEmptyAnimation(int trackIndex, double mixDuration, double delay) {
     if (_state == nullptr) return nullptr;
     AnimationState* state = _state;
     return entryOfCurrentState(state,

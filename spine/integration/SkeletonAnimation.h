@@ -36,12 +36,12 @@ public:
     virtual void handleTrackEntryEvent(TrackEntry* entry, int kind, Event* event);
 
     void setAnimationStateData(AnimationStateData* stateData);
-    void setMix(const std::string& fromAnimation, const std::string& toAnimation, float duration);
+    void setMix(const std::string& fromAnimation, const std::string& toAnimation, double duration);
     TrackEntry* setAnimation(int trackIndex, const std::string& name, bool loop);
-    TrackEntry* addAnimation(int trackIndex, const std::string& name, bool loop, float delay = 0);
-    TrackEntry* setEmptyAnimation(int trackIndex, float mixDuration);
-    void setEmptyAnimations(float mixDuration);
-    TrackEntry* addEmptyAnimation(int trackIndex, float mixDuration, float delay = 0);
+    TrackEntry* addAnimation(int trackIndex, const std::string& name, bool loop, double delay = 0);
+    TrackEntry* setEmptyAnimation(int trackIndex, double mixDuration);
+    void setEmptyAnimations(double mixDuration);
+    TrackEntry* addEmptyAnimation(int trackIndex, double mixDuration, double delay = 0);
     Animation* findAnimation(const std::string& name) const;
     TrackEntry* getCurrent(int trackIndex = 0);
     void clearTracks();

@@ -555,7 +555,7 @@ TrackEntry* AnimationState::setAnimation(size_t trackIndex, Animation* animation
     return entry;
 }
 
-TrackEntry* AnimationState::addAnimation(size_t trackIndex, const String& animationName, bool loop, float delay) {
+TrackEntry* AnimationState::addAnimation(size_t trackIndex, const String& animationName, bool loop, double delay) {
     Animation* animation = _data && _data->getSkeletonData() ? _data->getSkeletonData()->findAnimation(animationName) : nullptr;
     if (!animation) {
         kite::log("spine: animation not found: %s", animationName.buffer() ? animationName.buffer() : "");
@@ -564,7 +564,7 @@ TrackEntry* AnimationState::addAnimation(size_t trackIndex, const String& animat
     return addAnimation(trackIndex, animation, loop, delay);
 }
 
-TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation, bool loop, float delay) {
+TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation, bool loop, double delay) {
     if (!animation) {
         kite::log("spine: addAnimation refused: no animation");
         return nullptr;
@@ -588,7 +588,7 @@ TrackEntry* AnimationState::addAnimation(size_t trackIndex, Animation* animation
 // A delay of zero or less counts back from the end of the entry before, less the mix. In
 // double, as the track times it is compared with: a track time rounded to a float may lie
 // past the time itself, and the next entry would start a frame late.
-double AnimationState::queuedDelay(TrackEntry* last, Animation* animation, float delay) const {
+double AnimationState::queuedDelay(TrackEntry* last, Animation* animation, double delay) const {
     if (!last || delay > 0) return delay;
     double duration = last->_animationEnd - last->_animationStart;
     if (duration == 0) return last->_trackTime;
@@ -602,7 +602,7 @@ double AnimationState::queuedDelay(TrackEntry* last, Animation* animation, float
     return wait - (_data ? _data->getMix(last->_animation, animation) : 0);
 }
 
-TrackEntry* AnimationState::setEmptyAnimation(size_t trackIndex, float mixDuration) {
+TrackEntry* AnimationState::setEmptyAnimation(size_t trackIndex, double mixDuration) {
     TrackEntry* entry = setAnimation(trackIndex, getEmptyAnimation(), false);
     if (!entry) return nullptr;
     entry->_mixDuration = mixDuration;
@@ -610,7 +610,7 @@ TrackEntry* AnimationState::setEmptyAnimation(size_t trackIndex, float mixDurati
     return entry;
 }
 
-TrackEntry* AnimationState::addEmptyAnimation(size_t trackIndex, float mixDuration, float delay) {
+TrackEntry* AnimationState::addEmptyAnimation(size_t trackIndex, double mixDuration, double delay) {
     if (delay <= 0) delay -= mixDuration;
     TrackEntry* entry = addAnimation(trackIndex, getEmptyAnimation(), false, delay);
     if (!entry) return nullptr;
@@ -619,7 +619,7 @@ TrackEntry* AnimationState::addEmptyAnimation(size_t trackIndex, float mixDurati
     return entry;
 }
 
-void AnimationState::setEmptyAnimations(float mixDuration) {
+void AnimationState::setEmptyAnimations(double mixDuration) {
     bool wasDisabled = _queue.isDrainDisabled();
     _queue.setDrainDisabled(true);
     for (size_t i = 0; i < _tracks.size(); ++i) {
@@ -668,7 +668,9 @@ void AnimationState::animationsChanged() {
         if (!entry) continue;
         while (entry->_mixingFrom) entry = entry->_mixingFrom;
         do {
-            if (!entry->_mixingTo || entry->_mixBlend != MixBlend_Add) computeHold(entry);
+            // An additive entry mixing in keeps no modes and claims no properties: its
+            // timelines mix from the set-up pose, and an entry above it keys them first.
+            if (!entry->_mixingFrom || entry->_mixBlend != MixBlend_Add) computeHold(entry);
             entry = entry->_mixingTo;
         } while (entry);
     }

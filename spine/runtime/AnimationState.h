@@ -38,11 +38,11 @@ public:
     void clearTrack(size_t trackIndex);
     TrackEntry* setAnimation(size_t trackIndex, const String& animationName, bool loop);
     TrackEntry* setAnimation(size_t trackIndex, Animation* animation, bool loop);
-    TrackEntry* addAnimation(size_t trackIndex, const String& animationName, bool loop, float delay);
-    TrackEntry* addAnimation(size_t trackIndex, Animation* animation, bool loop, float delay);
-    TrackEntry* setEmptyAnimation(size_t trackIndex, float mixDuration);
-    TrackEntry* addEmptyAnimation(size_t trackIndex, float mixDuration, float delay);
-    void setEmptyAnimations(float mixDuration);
+    TrackEntry* addAnimation(size_t trackIndex, const String& animationName, bool loop, double delay);
+    TrackEntry* addAnimation(size_t trackIndex, Animation* animation, bool loop, double delay);
+    TrackEntry* setEmptyAnimation(size_t trackIndex, double mixDuration);
+    TrackEntry* addEmptyAnimation(size_t trackIndex, double mixDuration, double delay);
+    void setEmptyAnimations(double mixDuration);
     TrackEntry* getCurrent(size_t trackIndex);
     // Ask the caches for what the next update and apply read of the tracks: stage 0 the
     // list of tracks, stage 1 (once the list is in) the entries on it.
@@ -85,7 +85,7 @@ private:
     void applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, double exactTime, float alpha, MixBlend blend,
                              Vector<float>& timelinesRotation, size_t i, bool firstFrame);
     void queueEvents(TrackEntry* entry, double animationTime);
-    double queuedDelay(TrackEntry* last, Animation* animation, float delay) const;
+    double queuedDelay(TrackEntry* last, Animation* animation, double delay) const;
     void setCurrent(size_t index, TrackEntry* current, bool interrupt);
     TrackEntry* expandToIndex(size_t index);
     TrackEntry* newTrackEntry(size_t trackIndex, Animation* animation, bool loop, TrackEntry* last);

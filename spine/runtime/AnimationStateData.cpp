@@ -6,14 +6,14 @@ namespace spine {
 
 AnimationStateData::AnimationStateData(SkeletonData* skeletonData) : _skeletonData(skeletonData), _defaultMix(0) {}
 
-void AnimationStateData::setMix(const String& fromName, const String& toName, float duration) {
+void AnimationStateData::setMix(const String& fromName, const String& toName, double duration) {
     if (!_skeletonData) return;
     Animation* from = _skeletonData->findAnimation(fromName);
     Animation* to = _skeletonData->findAnimation(toName);
     if (from && to) setMix(from, to, duration);
 }
 
-void AnimationStateData::setMix(Animation* from, Animation* to, float duration) {
+void AnimationStateData::setMix(Animation* from, Animation* to, double duration) {
     if (!from || !to) return;
     int index = _mixes.indexOf(Mix{from, to, 0});
     if (index >= 0) {
@@ -23,7 +23,7 @@ void AnimationStateData::setMix(Animation* from, Animation* to, float duration) 
     }
 }
 
-float AnimationStateData::getMix(Animation* from, Animation* to) {
+double AnimationStateData::getMix(Animation* from, Animation* to) {
     int index = _mixes.indexOf(Mix{from, to, 0});
     return index >= 0 ? _mixes[index].duration : _defaultMix;
 }

@@ -15,24 +15,24 @@ public:
     explicit AnimationStateData(SkeletonData* skeletonData);
 
     SkeletonData* getSkeletonData() { return _skeletonData; }
-    float getDefaultMix() const { return _defaultMix; }
-    void setDefaultMix(float value) { _defaultMix = value; }
+    double getDefaultMix() const { return _defaultMix; }
+    void setDefaultMix(double value) { _defaultMix = value; }
 
     // Names that are not animations of the skeleton data are ignored.
-    void setMix(const String& fromName, const String& toName, float duration);
-    void setMix(Animation* from, Animation* to, float duration);
-    float getMix(Animation* from, Animation* to);
+    void setMix(const String& fromName, const String& toName, double duration);
+    void setMix(Animation* from, Animation* to, double duration);
+    double getMix(Animation* from, Animation* to);
 
 private:
     struct Mix {
         Animation* from;
         Animation* to;
-        float duration;
+        double duration;
         bool operator==(const Mix& other) const { return from == other.from && to == other.to; }
     };
 
     SkeletonData* _skeletonData;
-    float _defaultMix;
+    double _defaultMix;
     Vector<Mix> _mixes;
 };
 

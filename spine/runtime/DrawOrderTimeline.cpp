@@ -24,8 +24,10 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float, float time, Vector<Even
     Vector<Slot*>& drawOrder = skeleton.getDrawOrder();
     Vector<Slot*>& slots = skeleton.getSlots();
     if (_frames.size() == 0) return;
-    if (direction == MixDirection_Out) {
-        if (blend == MixBlend_Setup) drawOrder.clearAndAddAll(slots);
+    // Mixing out from the set-up pose puts the set-up order back; in any other blend (an
+    // additive entry mixing out) the keyed order still applies.
+    if (direction == MixDirection_Out && blend == MixBlend_Setup) {
+        drawOrder.clearAndAddAll(slots);
         return;
     }
     if (time < _frames[0]) {

@@ -31,11 +31,11 @@ public:
     bool getHoldPrevious() const { return _holdPrevious; }
     void setHoldPrevious(bool value) { _holdPrevious = value; }
     float getDelay() const { return (float)_delay; }
-    void setDelay(float value) { _delay = value; }
+    void setDelay(double value) { _delay = value; }
     float getTrackTime() const { return (float)_trackTime; }
     void setTrackTime(float value) { _trackTime = value; }
     float getTrackEnd() const { return (float)_trackEnd; }
-    void setTrackEnd(float value) { _trackEnd = value; }
+    void setTrackEnd(double value) { _trackEnd = value; }
     float getAnimationStart() const { return (float)_animationStart; }
     void setAnimationStart(float value) { _animationStart = value; }
     float getAnimationEnd() const { return (float)_animationEnd; }
@@ -50,9 +50,9 @@ public:
     float getAnimationTime();
     double getAnimationTimeExact() const;
     float getTimeScale() const { return (float)_timeScale; }
-    void setTimeScale(float value) { _timeScale = value; }
+    void setTimeScale(double value) { _timeScale = value; }
     float getAlpha() const { return (float)_alpha; }
-    void setAlpha(float value) { _alpha = value; }
+    void setAlpha(double value) { _alpha = value; }
     float getEventThreshold() const { return (float)_eventThreshold; }
     void setEventThreshold(float value) { _eventThreshold = value; }
     float getAttachmentThreshold() const { return (float)_attachmentThreshold; }
@@ -64,7 +64,7 @@ public:
     float getMixTime() const { return (float)_mixTime; }
     void setMixTime(float value) { _mixTime = value; }
     float getMixDuration() const { return (float)_mixDuration; }
-    void setMixDuration(float value) { _mixDuration = value; }
+    void setMixDuration(double value) { _mixDuration = value; }
     MixBlend getMixBlend() const { return _mixBlend; }
     void setMixBlend(MixBlend value) { _mixBlend = value; }
     TrackEntry* getMixingFrom() { return _mixingFrom; }

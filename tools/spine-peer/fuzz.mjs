@@ -32,19 +32,32 @@ export const allKinds = ['rotate', 'translate', 'scale', 'shear', 'color', 'twoC
 export const knownDifferences = [
   {
     name: 'shear a local transform constraint gave kept from frame to frame',
-    // A bone posed by a local, absolute transform constraint that the update order poses
-    // again after a later constraint (its order past the transform constraint's) moved its
-    // parent: the reference runtime keeps part of the constrained shear in the bone from one
-    // frame to the next, so the bone's pose creeps while nothing animates. The runtimes guide
-    // ("Runtime Skeletons", World transforms) has the world transforms computed from the
-    // local transforms, root first, each time: a pose of the local transforms (the set-up
-    // pose, the animations applied) and the constraints, nothing carried from the frame
-    // before; ours poses it so. Told apart by playing the case again with the local
-    // constraints' shear mix at 0: the case then matches.
+    // A bone posed by a local, absolute transform constraint, in a skeleton whose update
+    // order holds a constraint after it: the reference runtime keeps the shear the
+    // constraint gave the bone from one pose to the next, so the bone's shear creeps towards
+    // the target's while nothing animates and the clock stands still, and a shear timeline
+    // keying the bone takes the constraint's shear away. The runtimes guide ("Runtime
+    // Skeletons", World transforms) has the world transforms computed from the local
+    // transforms, root first, each time the skeleton is posed: a pose of the local transforms
+    // (the set-up pose, the animations applied) and the constraints, nothing carried from the
+    // pose before, so posing twice at one time gives one pose; ours poses it so. Told apart by
+    // two plays: with the clock stopped at 0 the reference runtime's pose changes from frame
+    // to frame while ours does not, and with the local constraints' shear mix at 0 the case
+    // matches.
     test: (sig, c, m) => m.kind === 'b' && (c.json.transform || []).some((t) => t.local && !t.relative && t.shearMix)
-      && !mismatchOf(withoutLocalShear(c)).mismatch,
+      && creepsWhileStill(c) && !mismatchOf(withoutLocalShear(c)).mismatch,
   },
 ];
+// Whether the reference runtime's bones move at all from the second to the third frame of
+// the set-up pose with the clock stopped, and ours stay.
+function creepsWhileStill(c) {
+  const frames = (text) => text.split('frame ').slice(2, 4).map((f) => f.split('\n').filter((l) => l.startsWith('b ')).join('\n'));
+  const o = oracle(c.json, 'delta 0', 3), k = ours(c.json, 'delta 0', 3);
+  if (o.error || k.error) return false;
+  const [o1, o2] = frames(o.text), [k1, k2] = frames(k.text);
+  // Exact: with the clock stopped a pose that carries nothing repeats to the last digit.
+  return o1 !== o2 && k1 === k2;
+}
 // The case with no shear from its local, absolute transform constraints (keyed mixes too).
 function withoutLocalShear(c) {
   const x = clone(c);

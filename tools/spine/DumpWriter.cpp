@@ -28,6 +28,15 @@ DumpWriter& DumpWriter::field(const char* key) {
 void DumpWriter::appendNumber(double value) {
     char text[32];
     if (value == 0) value = 0;  // no "-0"
+    // Written as the reference runtime's dump writes them, whatever the C library's spelling.
+    if (std::isnan(value)) {
+        _out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        _out += value > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
     std::snprintf(text, sizeof(text), "%.9g", value);
     _out += text;
 }

@@ -58,12 +58,20 @@ bool parseSequence(const std::string& sequence, std::vector<Command>& commands, 
     return true;
 }
 
-float option(const std::vector<std::string>& words, const char* key, float fallback) {
+double option(const std::vector<std::string>& words, const char* key, double fallback) {
     std::string prefix = std::string(key) + "=";
     for (const std::string& word : words) {
-        if (word.compare(0, prefix.size(), prefix) == 0) return std::strtof(word.c_str() + prefix.size(), nullptr);
+        if (word.compare(0, prefix.size(), prefix) == 0) return std::strtod(word.c_str() + prefix.size(), nullptr);
     }
     return fallback;
+}
+
+bool hasOption(const std::vector<std::string>& words, const char* key) {
+    std::string prefix = std::string(key) + "=";
+    for (const std::string& word : words) {
+        if (word.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
 }
 
 bool has(const std::vector<std::string>& words, const char* flag) {
@@ -91,10 +99,12 @@ bool parseTarget(const std::string& text, size_t& track, std::string& animation,
 
 void configure(TrackEntry* entry, const std::vector<std::string>& words) {
     if (!entry) return;
-    entry->setMixDuration(option(words, "mix", entry->getMixDuration()));
-    entry->setAlpha(option(words, "alpha", entry->getAlpha()));
-    entry->setTrackEnd(option(words, "end", entry->getTrackEnd()));
-    entry->setTimeScale(option(words, "scale", entry->getTimeScale()));
+    // Only what the words give: reading a value back through its float getter and setting it
+    // again would round what the state keeps in double (an empty entry's mix and end).
+    if (hasOption(words, "mix")) entry->setMixDuration(option(words, "mix", 0));
+    if (hasOption(words, "alpha")) entry->setAlpha(option(words, "alpha", 1));
+    if (hasOption(words, "end")) entry->setTrackEnd(option(words, "end", 0));
+    if (hasOption(words, "scale")) entry->setTimeScale(option(words, "scale", 1));
     if (has(words, "hold")) entry->setHoldPrevious(true);
     if (has(words, "additive")) entry->setMixBlend(MixBlend_Add);
 }
@@ -135,9 +145,9 @@ bool run(AnimationState& state, AnimationStateData& stateData, const Command& co
     } else if (verb == "empties") {
         state.setEmptyAnimations(option(w, "mix", 0));
     } else if (verb.compare(0, 11, "defaultMix=") == 0) {
-        stateData.setDefaultMix(std::strtof(verb.c_str() + 11, nullptr));
+        stateData.setDefaultMix(std::strtod(verb.c_str() + 11, nullptr));
     } else if (verb == "mix" && w.size() == 4) {
-        stateData.setMix(String(w[1].c_str()), String(w[2].c_str()), std::strtof(w[3].c_str(), nullptr));
+        stateData.setMix(String(w[1].c_str()), String(w[2].c_str()), std::strtod(w[3].c_str(), nullptr));
     } else {
         bool adding = verb == "add";
         const std::string& target = adding && w.size() > 1 ? w[1] : verb;

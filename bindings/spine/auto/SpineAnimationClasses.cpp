@@ -46,24 +46,24 @@ CheckedValue<TrackEntry*> setAnimationByName(AnimationState* state, size_t track
 }
 
 CheckedValue<TrackEntry*> addAnimationWithObject(AnimationState* state, size_t trackIndex, Animation* animation,
-                                                 bool loop, float delay) {
+                                                 bool loop, double delay) {
     if (animation == nullptr || !acceptsTrack(trackIndex)) return {nullptr, false};
     return {state->addAnimation(trackIndex, animation, loop, delay), true};
 }
 
 CheckedValue<TrackEntry*> addAnimationByName(AnimationState* state, size_t trackIndex, const String& name, bool loop,
-                                             float delay) {
+                                             double delay) {
     if (!acceptsTrack(trackIndex)) return {nullptr, false};
     return {state->addAnimation(trackIndex, name, loop, delay), true};
 }
 
-Accepted setMixWithObjects(AnimationStateData* data, Animation* from, Animation* to, float duration) {
+Accepted setMixWithObjects(AnimationStateData* data, Animation* from, Animation* to, double duration) {
     if (from == nullptr || to == nullptr) return {false};
     data->setMix(from, to, duration);
     return {true};
 }
 
-void setMixByNames(AnimationStateData* data, const String& from, const String& to, float duration) {
+void setMixByNames(AnimationStateData* data, const String& from, const String& to, double duration) {
     data->setMix(from, to, duration);
 }
 

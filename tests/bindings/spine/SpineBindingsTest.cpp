@@ -383,7 +383,7 @@ const kite::testing::ScriptCase kOverloads[] = {
     {"setMix with animations and by names",
      "var mixes = state.getData(); var idle = data.findAnimation('idle'); mixes.setMix(walk, idle, 0.3);"
      " mixes.setMix('idle', 'walk', 0.2); [mixes.getMix(walk, idle), mixes.getMix(idle, walk)].join()",
-     "0.30000001192092896,0.20000000298023224", ""},
+     "0.3,0.2", ""},
     {"setMix with a duration as text", "mixes.setMix(walk, idle, 'x')", "undefined",
      R"(\): wrong number of arguments: 3\n\[ERROR\] Failed to invoke js_kite_spine_AnimationStateData_setMix)"},
     {"setMix without an animation", "mixes.setMix(null, walk, 1)", "undefined",

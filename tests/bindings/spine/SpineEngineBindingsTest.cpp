@@ -137,6 +137,10 @@ const kite::testing::ScriptCase kAnimation[] = {
     {"getCurrent names one", "a.getCurrent(0, 1)", "undefined", "wrong number of arguments: 2, was expecting 1"},
     {"addAnimation with three queues with no delay", "a.addAnimation(0, 'idle', false).getDelay() >= 0", "true", ""},
     {"addAnimation names four", "a.addAnimation(0, 'idle')", "undefined", "wrong number of arguments: 2, was expecting 4"},
+    {"mixes set through the skeleton animation keep the script's numbers",
+     "var d = a.getSkeleton().getData(); a.setMix('walk', 'idle', 0.3);"
+     " String(a.getState().getData().getMix(d.findAnimation('walk'), d.findAnimation('idle')))",
+     "0.3", ""},
     {"addEmptyAnimation names three", "a.addEmptyAnimation(0)", "undefined",
      "wrong number of arguments: 1, was expecting 3"},
     {"a track index as text is refused", "a.setAnimation('x', 'walk', true)", "undefined",

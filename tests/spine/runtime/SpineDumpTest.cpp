@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/spine/runtime/DumpComparison.h"
+#include "tools/spine/DumpWriter.h"
 #include "tools/spine/SkeletonDump.h"
 #include "tools/spine/SkeletonFiles.h"
 
@@ -79,6 +81,19 @@ TEST(SpineDump, ToolExitsOneWithTheErrorOnABadFile) {
     EXPECT_NE(std::string::npos, errors.find("Invalid JSON")) << errors;
     EXPECT_EQ(1, runTool("dump fixtures/showcase.json fixtures/missing.atlas", errors));
     EXPECT_NE(std::string::npos, errors.find("missing.atlas")) << errors;
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers no pose should hold still reach the dump spelt as the reference runtime spells
+// them, so a pose both runtimes break compares equal.
+TEST(SpineDump, NumbersOutsideTheRealsAreSpeltAsTheReferenceRuntimeSpellsThem) {
+    kite::spinetool::DumpWriter out;
+    out.word("b").number(std::nan("")).number(-std::nan("")).number(HUGE_VAL).number(-HUGE_VAL).number(-0.0).number(0.5);
+    out.endLine();
+    EXPECT_EQ("b NaN NaN Infinity -Infinity 0 0.5\n", out.result());
 }
 
 }  // namespace
