@@ -98,7 +98,38 @@ export function report(o, results, { title, oracleName, skeletonSuffix, extraFil
     }
     for (const [name, text] of Object.entries(extraFiles)) fs.writeFileSync(path.join(o.out, name), text);
   }
+  if (o.writeBaseline) writeBaseline(o, results);
+  if (o.baseline) return againstBaseline(o, results);
   return unknown === 0 ? 0 : 1;
+}
+
+// ---- the baseline: the cases of a seeded range still open, each of no known class ----
+// A fuzzer run with --baseline FILE passes while the cases mismatching outside the known
+// classes are exactly those FILE lists: a case that starts to mismatch fails it, and so does a
+// listed case that now plays as the reference does, so the list shrinks with each mend and
+// never hides a case that broke again. --write-baseline FILE writes the list of this run.
+function writeBaseline(o, results) {
+  const open = results.mismatches.filter((m) => !m.known).sort((a, b) => a.index - b.index);
+  const lines = [`# seed ${o.seed}, cases ${o.first}..${o.first + o.cases - 1}: the cases still mismatching, of no known class`,
+    ...open.map((m) => `${m.index} ${m.key}`)];
+  fs.writeFileSync(o.writeBaseline, lines.join('\n') + '\n');
+}
+export function readBaseline(file) {
+  return new Set(fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#'))
+    .map((l) => parseInt(l, 10)));
+}
+function againstBaseline(o, results) {
+  const listed = readBaseline(o.baseline);
+  const open = new Map(results.mismatches.filter((m) => !m.known).map((m) => [m.index, m]));
+  const broke = [...open.values()].filter((m) => !listed.has(m.index));
+  const mended = [...listed].filter((i) => i >= o.first && i < o.first + o.cases && !open.has(i));
+  for (const m of broke) {
+    process.stdout.write(`case ${m.index} mismatches and is not in ${o.baseline}: ${m.key}\n`
+      + `   --seq "${m.sequence}" --frames ${m.frames}\n   frame ${m.frame}\n   oracle ${m.oracle}\n   ours   ${m.ours}\n`);
+  }
+  for (const i of mended) process.stdout.write(`case ${i} of ${o.baseline} now plays as the reference does: take it out of the list\n`);
+  process.stdout.write(`baseline: ${listed.size} listed, ${broke.length} mismatching outside it, ${mended.length} mended\n`);
+  return broke.length || mended.length ? 1 : 0;
 }
 
 // A fuzzer's command line run: its own cases in this process (or, as a worker, printed as

@@ -394,6 +394,8 @@ function parseArgs(argv) {
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
     else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
+    else if (a === '--baseline') o.baseline = path.resolve(argv[++i]);
+    else if (a === '--write-baseline') o.writeBaseline = path.resolve(argv[++i]);
     else if (a === '--worker') o.worker = true;
     else throw new Error('unknown option ' + a);
   }
