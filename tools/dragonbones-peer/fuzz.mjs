@@ -14,7 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, drive, Shrinker } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -221,32 +221,19 @@ function timelines(json) {
   return out;
 }
 export function shrink(c, kind, budget) {
-  let best = clone(c), tries = 0;
-  const still = (candidate) => {
-    if (tries++ > budget) return null;
-    const r = mismatchOf(candidate);
-    return r.mismatch && r.mismatch.kind === kind ? r.mismatch : null;
-  };
-  let m = still(best);
-  if (!m) return { c: best, m: null };
-  const attempt = (make) => {
-    const candidate = make(clone(best));
-    const found = candidate && still(candidate);
-    if (found) { best = candidate; m = found; }
-    return !!found;
-  };
+  const s = new Shrinker(c, kind, budget, mismatchOf);
+  if (!s.m) return s.result;
   let progress = true;
-  while (progress && tries <= budget) {
-    progress = false;
-    if (m.frame >= 0 && m.frame + 1 < best.frames) progress = attempt((x) => { x.frames = m.frame + 1; return x; }) || progress;
-    for (let i = best.commands.length - 1; i >= 0; i--) {
-      progress = attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; }) || progress;
+  while (progress && !s.spent) {
+    progress = s.cutFrames();
+    for (let i = s.best.commands.length - 1; i >= 0; i--) {
+      progress = s.attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; }) || progress;
     }
-    for (let i = timelines(best.json).length - 1; i >= 0; i--) {
-      progress = attempt((x) => { const [t, k] = timelines(x.json)[i] || []; if (!t) return null; delete t[k]; return x; }) || progress;
+    for (let i = timelines(s.best.json).length - 1; i >= 0; i--) {
+      progress = s.attempt((x) => { const [t, k] = timelines(x.json)[i] || []; if (!t) return null; delete t[k]; return x; }) || progress;
     }
   }
-  return { c: best, m };
+  return s.result;
 }
 
 // ---- driving ----

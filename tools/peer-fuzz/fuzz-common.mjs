@@ -50,6 +50,35 @@ export function compare(expected, actual) {
 }
 export const clone = (v) => JSON.parse(JSON.stringify(v));
 
+// ---- shrinking: a smaller candidate replaces the case while the same kind of line still
+// differs, within a budget of plays ----
+export class Shrinker {
+  // mismatchOf(case) -> { mismatch } as each fuzzer plays a case.
+  constructor(c, kind, budget, mismatchOf) {
+    Object.assign(this, { kind, budget, mismatchOf, tries: 0, best: clone(c) });
+    this.m = this.still(this.best);
+  }
+  still(candidate) {
+    if (this.tries++ > this.budget) return null;
+    const r = this.mismatchOf(candidate);
+    return r.mismatch && r.mismatch.kind === this.kind ? r.mismatch : null;
+  }
+  // make(copy of the best case) -> the candidate, or null when there is none to try.
+  attempt(make) {
+    const candidate = make(clone(this.best));
+    const found = candidate && this.still(candidate);
+    if (found) { this.best = candidate; this.m = found; }
+    return !!found;
+  }
+  get spent() { return this.tries > this.budget; }
+  // Play only as many frames as it takes to reach the mismatch.
+  cutFrames() {
+    return this.m.frame >= 0 && this.m.frame + 1 < this.best.frames
+      && this.attempt((x) => { x.frames = this.m.frame + 1; return x; });
+  }
+  get result() { return { c: this.best, m: this.m }; }
+}
+
 // ---- driving: the cases split among worker processes of the same script ----
 // Each worker runs `script --worker --first F --cases N ...args` and prints its results as
 // JSON ({ cases, skipped, mismatches }); a worker plays the cases of its range alone.

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, clone, drive, Shrinker } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -314,50 +314,37 @@ function keyLists(json) {
   return lists;
 }
 export function shrink(c, kind, budget = 400) {
-  let best = clone(c);
-  let tries = 0;
-  const still = (candidate) => {
-    if (tries++ > budget) return false;
-    const r = mismatchOf(candidate);
-    return r.mismatch && r.mismatch.kind === kind ? r.mismatch : null;
-  };
-  let m = still(best);
-  if (!m) return { c: best, m: null };
-  const attempt = (make) => {
-    const candidate = make(clone(best));
-    if (!candidate) return false;
-    const found = still(candidate);
-    if (found) { best = candidate; m = found; return true; }
-    return false;
-  };
-  if (m.frame >= 0) attempt((x) => { x.frames = m.frame + 1; return x; });
+  const s = new Shrinker(c, kind, budget, mismatchOf);
+  if (!s.m) return s.result;
+  s.cutFrames();
   let progress = true;
-  while (progress && tries <= budget) {
+  while (progress && !s.spent) {
     progress = false;
-    for (let i = best.commands.length - 1; i >= 0; i--) {
-      if (attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; })) progress = true;
+    for (let i = s.best.commands.length - 1; i >= 0; i--) {
+      if (s.attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; })) progress = true;
     }
-    for (let i = 0; i < best.commands.length; i++) {
-      for (let w = best.commands[i].words.length - 1; w >= 1; w--) {
-        if (!best.commands[i].words[w].includes('=') && best.commands[i].words[w] !== 'hold' && best.commands[i].words[w] !== 'additive') continue;
-        if (attempt((x) => { x.commands[i].words.splice(w, 1); return x; })) progress = true;
+    for (let i = 0; i < s.best.commands.length; i++) {
+      for (let w = s.best.commands[i].words.length - 1; w >= 1; w--) {
+        const word = s.best.commands[i].words[w];
+        if (!word.includes('=') && word !== 'hold' && word !== 'additive') continue;
+        if (s.attempt((x) => { x.commands[i].words.splice(w, 1); return x; })) progress = true;
       }
     }
-    for (const name of Object.keys(best.json.animations)) {
-      if (attempt((x) => { x.json.animations[name] = {}; return x; })) progress = true;
+    for (const name of Object.keys(s.best.json.animations)) {
+      if (s.attempt((x) => { x.json.animations[name] = {}; return x; })) progress = true;
     }
-    for (let i = timelineSlots(best.json).length - 1; i >= 0; i--) {
-      if (attempt((x) => { const [o, k] = timelineSlots(x.json)[i] || []; if (!o) return null; delete o[k]; return x; })) progress = true;
+    for (let i = timelineSlots(s.best.json).length - 1; i >= 0; i--) {
+      if (s.attempt((x) => { const [o, k] = timelineSlots(x.json)[i] || []; if (!o) return null; delete o[k]; return x; })) progress = true;
     }
-    const lists = keyLists(best.json);
+    const lists = keyLists(s.best.json);
     for (let l = 0; l < lists.length; l++) {
       for (let k = lists[l].length - 1; k >= 0 && lists[l].length > 1; k--) {
-        if (attempt((x) => { const list = keyLists(x.json)[l]; if (!list || list.length < 2) return null; list.splice(k, 1); return x; })) progress = true;
+        if (s.attempt((x) => { const list = keyLists(x.json)[l]; if (!list || list.length < 2) return null; list.splice(k, 1); return x; })) progress = true;
       }
     }
-    if (m.frame >= 0 && m.frame + 1 < best.frames) { attempt((x) => { x.frames = m.frame + 1; return x; }); }
+    s.cutFrames();
   }
-  return { c: best, m };
+  return s.result;
 }
 
 // What a shrunk case is made of: the timeline kinds left, the commands and options used.
