@@ -7,6 +7,7 @@
 // shrunk to its smallest script and armature and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--without fadeOut,stop,...] [--tool build/bin/kite-dragonbones]
 //                 [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
+//                 [--baseline FILE] [--write-baseline FILE]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the oracle is not installed (npm ci here).
 import fs from 'node:fs';
@@ -14,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, drive, Shrinker } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, drive, Shrinker, parseArgs as parseCommonArgs } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -238,25 +239,12 @@ export function shrink(c, kind, budget) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 150, shrinkLimit: 20 };
-  for (let i = 0; i < argv.length; i++) {
-    const a = argv[i];
-    if (a === '--cases') o.cases = parseInt(argv[++i], 10);
-    else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
-    else if (a === '--first') o.first = parseInt(argv[++i], 10);
-    else if (a === '--tool') tool = path.resolve(argv[++i]);
-    else if (a === '--without') o.without = argv[++i].split(',');
-    else if (a === '--out') o.out = path.resolve(argv[++i]);
-    else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
-    else if (a === '--quiet') o.quiet = true;
-    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
-    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
-    else if (a === '--baseline') o.baseline = path.resolve(argv[++i]);
-    else if (a === '--write-baseline') o.writeBaseline = path.resolve(argv[++i]);
-    else if (a === '--worker') o.worker = true;
-    else throw new Error('unknown option ' + a);
-  }
-  return o;
+  return parseCommonArgs(argv, { without: [], shrinkBudget: 150, shrinkLimit: 20 }, (o, a, next) => {
+    if (a === '--tool') tool = path.resolve(next());
+    else if (a === '--without') o.without = next().split(',');
+    else return false;
+    return true;
+  });
 }
 export function makeCase(seed, index, without) {
   const r = new Random(caseSeed(seed, index));

@@ -79,6 +79,29 @@ export class Shrinker {
   get result() { return { c: this.best, m: this.m }; }
 }
 
+// ---- the command line: the options both fuzzers take, then own(option, next) for the
+// fuzzer's own (it returns false for one it does not know) ----
+export function parseArgs(argv, defaults, own) {
+  const o = { cases: 200, seed: 1, first: 0, out: null, jobs: 1, quiet: false, ...defaults };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const next = () => argv[++i];
+    if (a === '--cases') o.cases = parseInt(next(), 10);
+    else if (a === '--seed') o.seed = parseInt(next(), 10);
+    else if (a === '--first') o.first = parseInt(next(), 10);
+    else if (a === '--out') o.out = path.resolve(next());
+    else if (a === '--jobs') o.jobs = parseInt(next(), 10);
+    else if (a === '--quiet') o.quiet = true;
+    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(next(), 10);
+    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(next(), 10);
+    else if (a === '--baseline') o.baseline = path.resolve(next());
+    else if (a === '--write-baseline') o.writeBaseline = path.resolve(next());
+    else if (a === '--worker') o.worker = true;
+    else if (!own(o, a, next)) throw new Error('unknown option ' + a);
+  }
+  return o;
+}
+
 // ---- driving: the cases split among worker processes of the same script ----
 // Each worker runs `script --worker --first F --cases N ...args` and prints its results as
 // JSON ({ cases, skipped, mismatches }); a worker plays the cases of its range alone.

@@ -4,6 +4,7 @@
 // event each frame. A mismatch is shrunk to its smallest script and skeleton and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...] [--without additive,seek,...]
 //                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
+//                 [--baseline FILE] [--write-baseline FILE]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the reference runtime is not installed (npm ci here).
 import fs from 'node:fs';
@@ -11,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, clone, drive, Shrinker } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, clone, drive, Shrinker, parseArgs as parseCommonArgs } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -367,26 +368,13 @@ export function signature(c, m) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 400, shrinkLimit: 20 };
-  for (let i = 0; i < argv.length; i++) {
-    const a = argv[i];
-    if (a === '--cases') o.cases = parseInt(argv[++i], 10);
-    else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
-    else if (a === '--first') o.first = parseInt(argv[++i], 10);
-    else if (a === '--kinds') o.kinds = argv[++i].split(',');
-    else if (a === '--without') o.without = argv[++i].split(',');
-    else if (a === '--tool') tool = path.resolve(argv[++i]);
-    else if (a === '--out') o.out = path.resolve(argv[++i]);
-    else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
-    else if (a === '--quiet') o.quiet = true;
-    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
-    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
-    else if (a === '--baseline') o.baseline = path.resolve(argv[++i]);
-    else if (a === '--write-baseline') o.writeBaseline = path.resolve(argv[++i]);
-    else if (a === '--worker') o.worker = true;
-    else throw new Error('unknown option ' + a);
-  }
-  return o;
+  return parseCommonArgs(argv, { kinds: allKinds, without: [], shrinkBudget: 400, shrinkLimit: 20 }, (o, a, next) => {
+    if (a === '--kinds') o.kinds = next().split(',');
+    else if (a === '--without') o.without = next().split(',');
+    else if (a === '--tool') tool = path.resolve(next());
+    else return false;
+    return true;
+  });
 }
 
 export function makeCase(seed, index, kinds, without) {
