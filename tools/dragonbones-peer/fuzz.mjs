@@ -7,6 +7,7 @@
 // shrunk to its smallest script and armature and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--without fadeOut,stop,...] [--tool build/bin/kite-dragonbones]
 //                 [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
+//                 [--baseline FILE] [--write-baseline FILE]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the oracle is not installed (npm ci here).
 import fs from 'node:fs';
@@ -14,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, drive, Shrinker, parseArgs as parseCommonArgs } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -256,53 +257,29 @@ function timelines(json) {
   return out;
 }
 export function shrink(c, kind, budget) {
-  let best = clone(c), tries = 0;
-  const still = (candidate) => {
-    if (tries++ > budget) return null;
-    const r = mismatchOf(candidate);
-    return r.mismatch && r.mismatch.kind === kind ? r.mismatch : null;
-  };
-  let m = still(best);
-  if (!m) return { c: best, m: null };
-  const attempt = (make) => {
-    const candidate = make(clone(best));
-    const found = candidate && still(candidate);
-    if (found) { best = candidate; m = found; }
-    return !!found;
-  };
+  const s = new Shrinker(c, kind, budget, mismatchOf);
+  if (!s.m) return s.result;
   let progress = true;
-  while (progress && tries <= budget) {
-    progress = false;
-    if (m.frame >= 0 && m.frame + 1 < best.frames) progress = attempt((x) => { x.frames = m.frame + 1; return x; }) || progress;
-    for (let i = best.commands.length - 1; i >= 0; i--) {
-      progress = attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; }) || progress;
+  while (progress && !s.spent) {
+    progress = s.cutFrames();
+    for (let i = s.best.commands.length - 1; i >= 0; i--) {
+      progress = s.attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; }) || progress;
     }
-    for (let i = timelines(best.json).length - 1; i >= 0; i--) {
-      progress = attempt((x) => { const [t, k] = timelines(x.json)[i] || []; if (!t) return null; delete t[k]; return x; }) || progress;
+    for (let i = timelines(s.best.json).length - 1; i >= 0; i--) {
+      progress = s.attempt((x) => { const [t, k] = timelines(x.json)[i] || []; if (!t) return null; delete t[k]; return x; }) || progress;
     }
   }
-  return { c: best, m };
+  return s.result;
 }
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 150, shrinkLimit: 20 };
-  for (let i = 0; i < argv.length; i++) {
-    const a = argv[i];
-    if (a === '--cases') o.cases = parseInt(argv[++i], 10);
-    else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
-    else if (a === '--first') o.first = parseInt(argv[++i], 10);
-    else if (a === '--tool') tool = path.resolve(argv[++i]);
-    else if (a === '--without') o.without = argv[++i].split(',');
-    else if (a === '--out') o.out = path.resolve(argv[++i]);
-    else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
-    else if (a === '--quiet') o.quiet = true;
-    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
-    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
-    else if (a === '--worker') o.worker = true;
-    else throw new Error('unknown option ' + a);
-  }
-  return o;
+  return parseCommonArgs(argv, { without: [], shrinkBudget: 150, shrinkLimit: 20 }, (o, a, next) => {
+    if (a === '--tool') tool = path.resolve(next());
+    else if (a === '--without') o.without = next().split(',');
+    else return false;
+    return true;
+  });
 }
 export function makeCase(seed, index, without) {
   const r = new Random(caseSeed(seed, index));

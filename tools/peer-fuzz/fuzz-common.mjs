@@ -50,6 +50,58 @@ export function compare(expected, actual) {
 }
 export const clone = (v) => JSON.parse(JSON.stringify(v));
 
+// ---- shrinking: a smaller candidate replaces the case while the same kind of line still
+// differs, within a budget of plays ----
+export class Shrinker {
+  // mismatchOf(case) -> { mismatch } as each fuzzer plays a case.
+  constructor(c, kind, budget, mismatchOf) {
+    Object.assign(this, { kind, budget, mismatchOf, tries: 0, best: clone(c) });
+    this.m = this.still(this.best);
+  }
+  still(candidate) {
+    if (this.tries++ > this.budget) return null;
+    const r = this.mismatchOf(candidate);
+    return r.mismatch && r.mismatch.kind === this.kind ? r.mismatch : null;
+  }
+  // make(copy of the best case) -> the candidate, or null when there is none to try.
+  attempt(make) {
+    const candidate = make(clone(this.best));
+    const found = candidate && this.still(candidate);
+    if (found) { this.best = candidate; this.m = found; }
+    return !!found;
+  }
+  get spent() { return this.tries > this.budget; }
+  // Play only as many frames as it takes to reach the mismatch.
+  cutFrames() {
+    return this.m.frame >= 0 && this.m.frame + 1 < this.best.frames
+      && this.attempt((x) => { x.frames = this.m.frame + 1; return x; });
+  }
+  get result() { return { c: this.best, m: this.m }; }
+}
+
+// ---- the command line: the options both fuzzers take, then own(option, next) for the
+// fuzzer's own (it returns false for one it does not know) ----
+export function parseArgs(argv, defaults, own) {
+  const o = { cases: 200, seed: 1, first: 0, out: null, jobs: 1, quiet: false, ...defaults };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const next = () => argv[++i];
+    if (a === '--cases') o.cases = parseInt(next(), 10);
+    else if (a === '--seed') o.seed = parseInt(next(), 10);
+    else if (a === '--first') o.first = parseInt(next(), 10);
+    else if (a === '--out') o.out = path.resolve(next());
+    else if (a === '--jobs') o.jobs = parseInt(next(), 10);
+    else if (a === '--quiet') o.quiet = true;
+    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(next(), 10);
+    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(next(), 10);
+    else if (a === '--baseline') o.baseline = path.resolve(next());
+    else if (a === '--write-baseline') o.writeBaseline = path.resolve(next());
+    else if (a === '--worker') o.worker = true;
+    else if (!own(o, a, next)) throw new Error('unknown option ' + a);
+  }
+  return o;
+}
+
 // ---- driving: the cases split among worker processes of the same script ----
 // Each worker runs `script --worker --first F --cases N ...args` and prints its results as
 // JSON ({ cases, skipped, mismatches }); a worker plays the cases of its range alone.
@@ -98,7 +150,38 @@ export function report(o, results, { title, oracleName, skeletonSuffix, extraFil
     }
     for (const [name, text] of Object.entries(extraFiles)) fs.writeFileSync(path.join(o.out, name), text);
   }
+  if (o.writeBaseline) writeBaseline(o, results);
+  if (o.baseline) return againstBaseline(o, results);
   return unknown === 0 ? 0 : 1;
+}
+
+// ---- the baseline: the cases of a seeded range still open, each of no known class ----
+// A fuzzer run with --baseline FILE passes while the cases mismatching outside the known
+// classes are exactly those FILE lists: a case that starts to mismatch fails it, and so does a
+// listed case that now plays as the reference does, so the list shrinks with each mend and
+// never hides a case that broke again. --write-baseline FILE writes the list of this run.
+function writeBaseline(o, results) {
+  const open = results.mismatches.filter((m) => !m.known).sort((a, b) => a.index - b.index);
+  const lines = [`# seed ${o.seed}, cases ${o.first}..${o.first + o.cases - 1}: the cases still mismatching, of no known class`,
+    ...open.map((m) => `${m.index} ${m.key}`)];
+  fs.writeFileSync(o.writeBaseline, lines.join('\n') + '\n');
+}
+export function readBaseline(file) {
+  return new Set(fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#'))
+    .map((l) => parseInt(l, 10)));
+}
+function againstBaseline(o, results) {
+  const listed = readBaseline(o.baseline);
+  const open = new Map(results.mismatches.filter((m) => !m.known).map((m) => [m.index, m]));
+  const broke = [...open.values()].filter((m) => !listed.has(m.index));
+  const mended = [...listed].filter((i) => i >= o.first && i < o.first + o.cases && !open.has(i));
+  for (const m of broke) {
+    process.stdout.write(`case ${m.index} mismatches and is not in ${o.baseline}: ${m.key}\n`
+      + `   --seq "${m.sequence}" --frames ${m.frames}\n   frame ${m.frame}\n   oracle ${m.oracle}\n   ours   ${m.ours}\n`);
+  }
+  for (const i of mended) process.stdout.write(`case ${i} of ${o.baseline} now plays as the reference does: take it out of the list\n`);
+  process.stdout.write(`baseline: ${listed.size} listed, ${broke.length} mismatching outside it, ${mended.length} mended\n`);
+  return broke.length || mended.length ? 1 : 0;
 }
 
 // A fuzzer's command line run: its own cases in this process (or, as a worker, printed as

@@ -4,6 +4,7 @@
 // event each frame. A mismatch is shrunk to its smallest script and skeleton and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--kinds rotate,translate,...] [--without additive,seek,...]
 //                 [--tool build/bin/kite-spine] [--out DIR] [--jobs J] [--quiet] [--shrink-limit N]
+//                 [--baseline FILE] [--write-baseline FILE]
 // Exit status: 0 when every mismatch is of a class listed in knownDifferences, 1 otherwise,
 // 77 when the reference runtime is not installed (npm ci here).
 import fs from 'node:fs';
@@ -11,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, clone, drive } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, clone, drive, Shrinker, parseArgs as parseCommonArgs } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -327,50 +328,37 @@ function keyLists(json) {
   return lists;
 }
 export function shrink(c, kind, budget = 400) {
-  let best = clone(c);
-  let tries = 0;
-  const still = (candidate) => {
-    if (tries++ > budget) return false;
-    const r = mismatchOf(candidate);
-    return r.mismatch && r.mismatch.kind === kind ? r.mismatch : null;
-  };
-  let m = still(best);
-  if (!m) return { c: best, m: null };
-  const attempt = (make) => {
-    const candidate = make(clone(best));
-    if (!candidate) return false;
-    const found = still(candidate);
-    if (found) { best = candidate; m = found; return true; }
-    return false;
-  };
-  if (m.frame >= 0) attempt((x) => { x.frames = m.frame + 1; return x; });
+  const s = new Shrinker(c, kind, budget, mismatchOf);
+  if (!s.m) return s.result;
+  s.cutFrames();
   let progress = true;
-  while (progress && tries <= budget) {
+  while (progress && !s.spent) {
     progress = false;
-    for (let i = best.commands.length - 1; i >= 0; i--) {
-      if (attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; })) progress = true;
+    for (let i = s.best.commands.length - 1; i >= 0; i--) {
+      if (s.attempt((x) => { x.commands.splice(i, 1); return x.commands.length ? x : null; })) progress = true;
     }
-    for (let i = 0; i < best.commands.length; i++) {
-      for (let w = best.commands[i].words.length - 1; w >= 1; w--) {
-        if (!best.commands[i].words[w].includes('=') && best.commands[i].words[w] !== 'hold' && best.commands[i].words[w] !== 'additive') continue;
-        if (attempt((x) => { x.commands[i].words.splice(w, 1); return x; })) progress = true;
+    for (let i = 0; i < s.best.commands.length; i++) {
+      for (let w = s.best.commands[i].words.length - 1; w >= 1; w--) {
+        const word = s.best.commands[i].words[w];
+        if (!word.includes('=') && word !== 'hold' && word !== 'additive') continue;
+        if (s.attempt((x) => { x.commands[i].words.splice(w, 1); return x; })) progress = true;
       }
     }
-    for (const name of Object.keys(best.json.animations)) {
-      if (attempt((x) => { x.json.animations[name] = {}; return x; })) progress = true;
+    for (const name of Object.keys(s.best.json.animations)) {
+      if (s.attempt((x) => { x.json.animations[name] = {}; return x; })) progress = true;
     }
-    for (let i = timelineSlots(best.json).length - 1; i >= 0; i--) {
-      if (attempt((x) => { const [o, k] = timelineSlots(x.json)[i] || []; if (!o) return null; delete o[k]; return x; })) progress = true;
+    for (let i = timelineSlots(s.best.json).length - 1; i >= 0; i--) {
+      if (s.attempt((x) => { const [o, k] = timelineSlots(x.json)[i] || []; if (!o) return null; delete o[k]; return x; })) progress = true;
     }
-    const lists = keyLists(best.json);
+    const lists = keyLists(s.best.json);
     for (let l = 0; l < lists.length; l++) {
       for (let k = lists[l].length - 1; k >= 0 && lists[l].length > 1; k--) {
-        if (attempt((x) => { const list = keyLists(x.json)[l]; if (!list || list.length < 2) return null; list.splice(k, 1); return x; })) progress = true;
+        if (s.attempt((x) => { const list = keyLists(x.json)[l]; if (!list || list.length < 2) return null; list.splice(k, 1); return x; })) progress = true;
       }
     }
-    if (m.frame >= 0 && m.frame + 1 < best.frames) { attempt((x) => { x.frames = m.frame + 1; return x; }); }
+    s.cutFrames();
   }
-  return { c: best, m };
+  return s.result;
 }
 
 // What a shrunk case is made of: the timeline kinds left, the commands and options used.
@@ -393,24 +381,13 @@ export function signature(c, m) {
 
 // ---- driving ----
 function parseArgs(argv) {
-  const o = { cases: 200, seed: 1, first: 0, kinds: allKinds, without: [], out: null, jobs: 1, quiet: false, shrinkBudget: 400, shrinkLimit: 20 };
-  for (let i = 0; i < argv.length; i++) {
-    const a = argv[i];
-    if (a === '--cases') o.cases = parseInt(argv[++i], 10);
-    else if (a === '--seed') o.seed = parseInt(argv[++i], 10);
-    else if (a === '--first') o.first = parseInt(argv[++i], 10);
-    else if (a === '--kinds') o.kinds = argv[++i].split(',');
-    else if (a === '--without') o.without = argv[++i].split(',');
-    else if (a === '--tool') tool = path.resolve(argv[++i]);
-    else if (a === '--out') o.out = path.resolve(argv[++i]);
-    else if (a === '--jobs') o.jobs = parseInt(argv[++i], 10);
-    else if (a === '--quiet') o.quiet = true;
-    else if (a === '--shrink-budget') o.shrinkBudget = parseInt(argv[++i], 10);
-    else if (a === '--shrink-limit') o.shrinkLimit = parseInt(argv[++i], 10);
-    else if (a === '--worker') o.worker = true;
-    else throw new Error('unknown option ' + a);
-  }
-  return o;
+  return parseCommonArgs(argv, { kinds: allKinds, without: [], shrinkBudget: 400, shrinkLimit: 20 }, (o, a, next) => {
+    if (a === '--kinds') o.kinds = next().split(',');
+    else if (a === '--without') o.without = next().split(',');
+    else if (a === '--tool') tool = path.resolve(next());
+    else return false;
+    return true;
+  });
 }
 
 export function makeCase(seed, index, kinds, without) {
