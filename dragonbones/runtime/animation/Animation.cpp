@@ -172,7 +172,7 @@ void Animation::blendBones() {
                     blend.y += values[1] * share;
                     break;
                 case TimelineType::BoneRotate:
-                    blend.rotation += values[0] * share;
+                    blend.rotation += (state->foldsTurns() ? Transform::normalizeRadian(values[0]) : values[0]) * share;
                     blend.skew += values[1] * share;
                     break;
                 default:

@@ -208,6 +208,9 @@ void AnimationState::advanceTime(float passedTime, float) {
         _currentPlayTimes = static_cast<unsigned int>(time / duration);
         _currentTime = std::fmod(time, duration);
     }
+    if (_turnsFolded && _currentTime != _foldedAt) {
+        _turnsFolded = false;
+    }
     if (firstUpdate) {
         // A state played from a time reports no loop it starts past, nor a completion it
         // starts at, as the DragonBones runtime plays it: it never played through them. (A
@@ -335,6 +338,9 @@ void AnimationState::fadeOut(float fadeOutTime, bool pausePlayhead) {
     }
     _fadeStartWeight = _fadeProgress;
     _fadeState = 1;
+    // Only rotations already sampled are folded: a state not yet advanced samples them whole.
+    _turnsFolded = _updated;
+    _foldedAt = _currentTime;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     fadeTotalTime = std::max(0.0f, fadeOutTime);
@@ -412,6 +418,8 @@ void AnimationState::clearObject() {
     _pauseFadeInPlayhead = true;
     _fadeState = -1;
     _fadedIn = false;
+    _turnsFolded = false;
+    _foldedAt = 0.0;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = 0.0f;

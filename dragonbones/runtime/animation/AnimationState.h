@@ -52,6 +52,11 @@ public:
     bool isFadeIn() const { return _fadeState < 0; }
     bool isFadeOut() const { return _fadeState > 0; }
     bool isFadeComplete() const { return _fadeState == 0; }
+    // A state told to fade out blends the rotations it last sampled brought within half a
+    // turn either way, as the DragonBones runtime does, until its play time moves on (the
+    // whole turns a first key keeps then show again): a fade-out that holds the playhead
+    // fades the folded rotations out.
+    bool foldsTurns() const { return _turnsFolded; }
     // Display frames cannot be mixed: a state picks slots' displays only once its fade-in has
     // completed, so the states it fades over keep theirs until then, and one faded out before
     // its fade-in completed never picks any.
@@ -175,6 +180,8 @@ private:
     bool _pauseFadeInPlayhead = true;
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
     bool _fadedIn = false;
+    bool _turnsFolded = false;
+    double _foldedAt = 0.0;  // the play time the rotations were folded at
     bool _fadeEventsPending = true;
     float _fadeTime = 0.0f;
     float _fadeProgress = 0.0f;
