@@ -154,15 +154,19 @@ void Animation::blendBones() {
         // A state playing alone at full weight gives every bone its whole share: the layer
         // bookkeeping, read by no one after this loop, is skipped.
         const bool whole = _animationStates.size() == 1 && weight == 1.0f;
+        // A state resting this frame blends its bones, but moves them only along with others.
+        const bool moves = !state->restsThisFrame();
         for (Bone* bone : state->getPoseBones()) {
             BoneBlend& blend = blends[bone->_index];
             blend.shareOf(state, weight);
             blend.touched = true;  // the set-up pose adds nothing to the blend
+            blend.moved = blend.moved || (moves && blend.leftWeight > 0.0f);
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.targetIndex];
             const float share = whole ? 1.0f : blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
+            blend.moved = blend.moved || (moves && blend.leftWeight > 0.0f);
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
             state->sampleBoneChannel(channel, time, values);
@@ -184,7 +188,7 @@ void Animation::blendBones() {
     }
     for (std::size_t i = 0; i < blends.size(); ++i) {
         const BoneBlend& blend = blends[i];
-        if (!blend.touched) continue;
+        if (!blend.touched || !blend.moved) continue;
         Transform& pose = bones[i]->animationPose;
         pose.x = blend.x;
         pose.y = blend.y;

@@ -186,6 +186,8 @@ void AnimationState::advanceTime(float passedTime, float) {
         _poseSlots.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
+    const bool wasFadingIn = _fadeState < 0;
+    const double timeBefore = _currentTime;
     advanceFade(passedTime);
     // The playhead rests while the state fades in (and, when asked, while it fades out).
     const bool playheadMoves = _playing && !(_fadeState < 0 && _pauseFadeInPlayhead) &&
@@ -208,6 +210,7 @@ void AnimationState::advanceTime(float passedTime, float) {
         _currentPlayTimes = static_cast<unsigned int>(time / duration);
         _currentTime = std::fmod(time, duration);
     }
+    _restsThisFrame = !firstUpdate && wasFadingIn && _fadeState == 0 && _currentTime == timeBefore;
     if (_turnsFolded && _currentTime != _foldedAt) {
         _turnsFolded = false;
     }
@@ -420,6 +423,7 @@ void AnimationState::clearObject() {
     _fadedIn = false;
     _turnsFolded = false;
     _foldedAt = 0.0;
+    _restsThisFrame = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = 0.0f;

@@ -57,6 +57,10 @@ public:
     // whole turns a first key keeps then show again): a fade-out that holds the playhead
     // fades the folded rotations out.
     bool foldsTurns() const { return _turnsFolded; }
+    // The frame its fade-in completed, a state whose play time stood still (one of no
+    // duration, or stopped) moves no bone: the DragonBones runtime leaves them as the frame
+    // before had them, unless another state moves them.
+    bool restsThisFrame() const { return _restsThisFrame; }
     // Display frames cannot be mixed: a state picks slots' displays only once its fade-in has
     // completed, so the states it fades over keep theirs until then, and one faded out before
     // its fade-in completed never picks any.
@@ -181,6 +185,7 @@ private:
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
     bool _fadedIn = false;
     bool _turnsFolded = false;
+    bool _restsThisFrame = false;
     double _foldedAt = 0.0;  // the play time the rotations were folded at
     bool _fadeEventsPending = true;
     float _fadeTime = 0.0f;
