@@ -308,11 +308,16 @@ void Animation::blendSlots() {
     }
 }
 
-// Deform offsets are the sum of what every state gives the mesh a slot shows, shared out
-// by layer as bones are; weight the states leave over adds nothing.
+// Deform offsets are the sum of what the states give the mesh a slot shows this frame,
+// shared out by layer as bones are; weight the states leave over adds nothing. As the
+// DragonBones runtime blends them, a timeline of several key frames gives its offsets each
+// frame until its state has completed its plays (and its last frame then), one of a single
+// key frame once; either gives them while its state fades in. Otherwise it gives nothing and
+// takes no weight, and while no timeline gives any the mesh keeps its offsets. A state of no
+// weight gives none.
 void Animation::blendDeforms() {
     const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
-        return !state->getDeformChannels().empty();
+        return !state->getDeformChannels().empty() || !state->getPoseMeshes().empty();
     });
     if (!anyChannel) return;
     const std::size_t slotCount = _armature->getSlots().size();
@@ -325,6 +330,22 @@ void Animation::blendDeforms() {
             if (!shown || static_cast<int>(shown->offset) != channel.sampler.deformMeshOffset()) continue;
             const unsigned int count = channel.sampler.deformCount();
             if (count == 0) continue;
+            // The mesh has offsets, none yet, once a timeline is bound to it, whatever its weight.
+            if (deform.vertices.empty()) {
+                deform.vertices.assign(count, 0.0f);
+                deform.verticesDirty = true;
+            }
+            if (state->weight == 0.0f) continue;
+            float progress = 0.0f;
+            const double time = state->getSampleTime();
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(time, progress, state->wraps());
+            const bool changed = channel.sampler.keyFrameCount() > 1
+                                     ? !state->isCompleted() || time != channel.givenTime
+                                     : channel.givenKeyFrame != static_cast<int>(keyFrame);
+            if (!changed && !state->isFadeIn()) continue;
+            // While fading in, the offsets are given every frame, and once more when the fade ends.
+            channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
+            channel.givenTime = time;
             LayerShare& blend = _deformShares[channel.target->_index];
             const float share = blend.shareOf(state, weight);
             if (!blend.touched) {
@@ -335,10 +356,17 @@ void Animation::blendDeforms() {
             if (deform.vertices.size() != count || share <= 0.0f) continue;
             channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data(), state->wraps());
         }
-        // A slot the state draws to its set-up pose holds its mesh still with the state's
-        // weight, which the layers below then lack.
-        for (const Slot* slot : state->getPoseSlots()) {
-            if (slot->_index < slotCount) _deformShares[slot->_index].shareOf(state, weight);
+        // A mesh the state draws undeformed, as its set-up pose, holds still with the
+        // state's weight, which the layers below then lack.
+        for (Slot* slot : state->getPoseMeshes()) {
+            if (slot->_index >= slotCount || !slot->_deformVertices) continue;
+            LayerShare& blend = _deformShares[slot->_index];
+            blend.shareOf(state, weight);
+            if (!blend.touched && !slot->_deformVertices->vertices.empty()) {
+                blend.touched = true;
+                std::fill(slot->_deformVertices->vertices.begin(), slot->_deformVertices->vertices.end(), 0.0f);
+                slot->_deformVertices->verticesDirty = true;
+            }
         }
     }
 }

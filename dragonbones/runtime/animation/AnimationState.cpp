@@ -59,6 +59,7 @@ void AnimationState::buildChannels() {
     _constraintChannels.clear();
     _poseBones.clear();
     _poseSlots.clear();
+    _poseMeshes.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
     // One channel per timeline of the kinds asked for, on targets the mask lets through.
@@ -116,6 +117,9 @@ void AnimationState::buildChannels() {
             if (slotFilter(slot->getName()) && !_animationData->getSlotTimelines(slot->getName())) {
                 _poseSlots.push_back(slot);
             }
+            const bool deformed = std::any_of(_deformChannels.begin(), _deformChannels.end(),
+                                              [slot](const SlotChannel& channel) { return channel.target == slot; });
+            if (slotFilter(slot->getName()) && !deformed) _poseMeshes.push_back(slot);
         }
     }
 }
@@ -184,6 +188,7 @@ void AnimationState::advanceTime(float passedTime, float) {
         _dropPoseBones = false;
         _poseBones.clear();
         _poseSlots.clear();
+        _poseMeshes.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
     const bool wasFadingIn = _fadeState < 0;
@@ -415,6 +420,7 @@ void AnimationState::clearObject() {
     _constraintChannels.clear();
     _poseBones.clear();
     _poseSlots.clear();
+    _poseMeshes.clear();
     _dropPoseBones = false;
     _playing = true;
     _pauseFadeOutPlayhead = false;

@@ -112,9 +112,11 @@ public:
         // Bone channels: the shared look-up of key frame and progress this one takes.
         unsigned int timing = 0;
         TimelineSampler sampler;
-        // Colour channels: the key frame last given to the slot (-1: none yet), so a colour
-        // that holds still is given once and a lower layer's moving colour then shows.
+        // Colour and deform channels: the key frame last given to the slot (-1: none yet), so
+        // a colour or deform that holds still is given once and a lower layer's moving one then shows.
         mutable int givenKeyFrame = -1;
+        // Deform channels: the play time they last gave their offsets at.
+        mutable double givenTime = -1.0;
         void setTarget(Target* value) { target = value; }
     };
     using BoneChannel = Channel<Bone>;
@@ -143,6 +145,8 @@ public:
     const std::vector<Bone*>& getPoseBones() const { return _poseBones; }
     // Likewise the slots it has no timeline for show their set-up display.
     const std::vector<Slot*>& getPoseSlots() const { return _poseSlots; }
+    // And the slots it has no deform timeline for draw their meshes undeformed.
+    const std::vector<Slot*>& getPoseMeshes() const { return _poseMeshes; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -178,6 +182,7 @@ private:
     TimelineSampler _zOrderSampler;
     std::vector<Bone*> _poseBones;
     std::vector<Slot*> _poseSlots;
+    std::vector<Slot*> _poseMeshes;
     bool _dropPoseBones = false;
     bool _playing = true;
     bool _pauseFadeOutPlayhead = false;
