@@ -604,9 +604,11 @@ void Animation::reset() {
     _lastAnimationState = nullptr;
 }
 
+// Of several states of the name, the last in blending order (the newest of the lowest layer
+// holding one), as the DragonBones runtime finds it.
 AnimationState* Animation::getState(const std::string& animationName) const {
-    for (AnimationState* state : _animationStates) {
-        if (state->name == animationName) return state;
+    for (auto it = _animationStates.rbegin(); it != _animationStates.rend(); ++it) {
+        if ((*it)->name == animationName) return *it;
     }
     return nullptr;
 }
