@@ -341,7 +341,10 @@ void AnimationState::stop() {
 }
 
 void AnimationState::fadeOut(float fadeOutTime, bool pausePlayhead) {
-    if (_fadeState > 0) {
+    // A state fading out goes on as it is, unless told to be gone sooner than it would be:
+    // then it fades from where it is over the shorter time, reporting no second fade-out.
+    const bool fadingOut = _fadeState > 0;
+    if (fadingOut && std::max(0.0f, fadeOutTime) >= fadeTotalTime - _fadeTime) {
         return;
     }
     _fadeStartWeight = _fadeProgress;
@@ -349,7 +352,7 @@ void AnimationState::fadeOut(float fadeOutTime, bool pausePlayhead) {
     // Only rotations already sampled are folded: a state not yet advanced samples them whole.
     _turnsFolded = _updated;
     _foldedAt = _currentTime;
-    _fadeEventsPending = true;
+    _fadeEventsPending = _fadeEventsPending || !fadingOut;
     _fadeTime = 0.0f;
     fadeTotalTime = std::max(0.0f, fadeOutTime);
     _pauseFadeOutPlayhead = pausePlayhead;
