@@ -473,6 +473,7 @@ void Animation::restoreSetUpZOrder() {
 }
 
 void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) {
+    const std::string& stateName = config.name.empty() ? config.animation : config.name;
     for (AnimationState* state : _animationStates) {
         bool fades = false;
         switch (config.fadeOutMode) {
@@ -481,8 +482,9 @@ void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) 
             case AnimationFadeOutMode::SameLayerAndGroup:
                 fades = state->layer == config.layer && state->group == config.group;
                 break;
-            case AnimationFadeOutMode::All:
-            case AnimationFadeOutMode::Single: fades = true; break;
+            case AnimationFadeOutMode::All: fades = true; break;
+            // Single keeps one state of a name: the others of that name fade out.
+            case AnimationFadeOutMode::Single: fades = state->name == stateName; break;
             case AnimationFadeOutMode::None: break;
         }
         if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
@@ -502,6 +504,13 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
     // With nothing playing there is nothing to fade from: the state starts at full weight.
     if (_animationStates.empty()) {
         config->fadeInTime = 0.0f;
+    }
+    // Single plays a name once per layer: a state of it there, not fading out, goes on as it is.
+    if (config->fadeOutMode == AnimationFadeOutMode::Single) {
+        const std::string& stateName = config->name.empty() ? config->animation : config->name;
+        for (AnimationState* state : _animationStates) {
+            if (state->name == stateName && state->layer == config->layer && !state->isFadeOut()) return state;
+        }
     }
     const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);
