@@ -473,7 +473,6 @@ void Animation::restoreSetUpZOrder() {
 }
 
 void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) {
-    const std::string& stateName = config.name.empty() ? config.animation : config.name;
     for (AnimationState* state : _animationStates) {
         bool fades = false;
         switch (config.fadeOutMode) {
@@ -483,8 +482,8 @@ void Animation::fadeOutOthers(const AnimationConfig& config, float fadeOutTime) 
                 fades = state->layer == config.layer && state->group == config.group;
                 break;
             case AnimationFadeOutMode::All: fades = true; break;
-            // Single keeps one state of a name: the others of that name fade out.
-            case AnimationFadeOutMode::Single: fades = state->name == stateName; break;
+            // Single fades out nothing: it only keeps one state of a name on a layer.
+            case AnimationFadeOutMode::Single:
             case AnimationFadeOutMode::None: break;
         }
         if (fades) state->fadeOut(fadeOutTime, config.pauseFadeOut);
