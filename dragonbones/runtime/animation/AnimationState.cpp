@@ -11,6 +11,7 @@
 #include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DeformVertices.h"
 #include "dragonbones/runtime/armature/IKConstraint.h"
 #include "dragonbones/runtime/model/ConstraintData.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
@@ -119,7 +120,9 @@ void AnimationState::buildChannels() {
             }
             const bool deformed = std::any_of(_deformChannels.begin(), _deformChannels.end(),
                                               [slot](const SlotChannel& channel) { return channel.target == slot; });
-            if (slotFilter(slot->getName()) && !deformed) _poseMeshes.push_back(slot);
+            // Only a mesh some timeline has already given offsets to is drawn undeformed.
+            const bool hasOffsets = slot->_deformVertices && !slot->_deformVertices->vertices.empty();
+            if (slotFilter(slot->getName()) && !deformed && hasOffsets) _poseMeshes.push_back(slot);
         }
     }
 }
