@@ -312,7 +312,7 @@ void Animation::blendSlots() {
 // shared out by layer as bones are; weight the states leave over adds nothing. As the
 // DragonBones runtime blends them, a timeline of several key frames gives its offsets each
 // frame until its state has completed its plays (and its last frame then), one of a single
-// key frame once; either gives them while its state fades in. Otherwise it gives nothing and
+// key frame once; either gives them until its state's fade-in completes. Otherwise it gives nothing and
 // takes no weight, and while no timeline gives any the mesh keeps its offsets. A state of no
 // weight gives none.
 void Animation::blendDeforms() {
@@ -342,9 +342,10 @@ void Animation::blendDeforms() {
             const bool changed = channel.sampler.keyFrameCount() > 1
                                      ? !state->isCompleted() || time != channel.givenTime
                                      : channel.givenKeyFrame != static_cast<int>(keyFrame);
-            if (!changed && !state->isFadeIn()) continue;
-            // While fading in, the offsets are given every frame, and once more when the fade ends.
-            channel.givenKeyFrame = state->isFadeIn() ? -1 : static_cast<int>(keyFrame);
+            if (!changed && state->hasFadedIn()) continue;
+            // Until its fade-in completes (one faded out before never does), the offsets are
+            // given every frame, and once more when the fade ends.
+            channel.givenKeyFrame = state->hasFadedIn() ? static_cast<int>(keyFrame) : -1;
             channel.givenTime = time;
             LayerShare& blend = _deformShares[channel.target->_index];
             const float share = blend.shareOf(state, weight);

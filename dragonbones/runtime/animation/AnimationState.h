@@ -65,6 +65,8 @@ public:
     // completed, so the states it fades over keep theirs until then, and one faded out before
     // its fade-in completed never picks any.
     bool controlsDisplays() const { return displayControl && _fadedIn; }
+    // Whether its fade-in has ever completed: one faded out before that never did.
+    bool hasFadedIn() const { return _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
     bool isStopped() const { return !_playing; }
     bool isCompleted() const;
