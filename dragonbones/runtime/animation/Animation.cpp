@@ -155,15 +155,19 @@ void Animation::blendBones() {
         // A state playing alone at full weight gives every bone its whole share: the layer
         // bookkeeping, read by no one after this loop, is skipped.
         const bool whole = _animationStates.size() == 1 && weight == 1.0f;
+        // A state resting this frame blends its bones, but moves them only along with others.
+        const bool moves = !state->restsThisFrame();
         for (Bone* bone : state->getPoseBones()) {
             BoneBlend& blend = blends[bone->_index];
             blend.shareOf(state, weight);
             blend.touched = true;  // the set-up pose adds nothing to the blend
+            blend.moved = blend.moved || (moves && blend.leftWeight > 0.0f);
         }
         for (const AnimationState::BoneChannel& channel : state->getBoneChannels()) {
             BoneBlend& blend = blends[channel.targetIndex];
             const float share = whole ? 1.0f : blend.shareOf(state, weight);
             blend.touched = true;  // a state fading to nothing draws its bones to the set-up pose
+            blend.moved = blend.moved || (moves && blend.leftWeight > 0.0f);
             if (share <= 0.0f) continue;
             float values[2] = {0.0f, 0.0f};
             state->sampleBoneChannel(channel, time, values);
@@ -173,7 +177,7 @@ void Animation::blendBones() {
                     blend.y += values[1] * share;
                     break;
                 case TimelineType::BoneRotate:
-                    blend.rotation += values[0] * share;
+                    blend.rotation += (state->foldsTurns() ? Transform::normalizeRadian(values[0]) : values[0]) * share;
                     blend.skew += values[1] * share;
                     break;
                 default:
@@ -185,7 +189,7 @@ void Animation::blendBones() {
     }
     for (std::size_t i = 0; i < blends.size(); ++i) {
         const BoneBlend& blend = blends[i];
-        if (!blend.touched) continue;
+        if (!blend.touched || !blend.moved) continue;
         Transform& pose = bones[i]->animationPose;
         pose.x = blend.x;
         pose.y = blend.y;
@@ -335,11 +339,16 @@ void Animation::blendSlots() {
     }
 }
 
-// Deform offsets are the sum of what every state gives the mesh a slot shows, shared out
-// by layer as bones are; weight the states leave over adds nothing.
+// Deform offsets are the sum of what the states give the mesh a slot shows this frame,
+// shared out by layer as bones are; weight the states leave over adds nothing. As the
+// DragonBones runtime blends them, a timeline of several key frames gives its offsets each
+// frame until its state has completed its plays (and its last frame then), one of a single
+// key frame once; either gives them until its state's fade-in completes. Otherwise it gives nothing and
+// takes no weight, and while no timeline gives any the mesh keeps its offsets. A state of no
+// weight gives none.
 void Animation::blendDeforms() {
     const bool anyChannel = std::any_of(_animationStates.begin(), _animationStates.end(), [](const AnimationState* state) {
-        return !state->getDeformChannels().empty();
+        return !state->getDeformChannels().empty() || !state->getPoseMeshes().empty();
     });
     if (!anyChannel) return;
     const std::size_t slotCount = _armature->getSlots().size();
@@ -352,6 +361,23 @@ void Animation::blendDeforms() {
             if (!shown || static_cast<int>(shown->offset) != channel.sampler.deformMeshOffset()) continue;
             const unsigned int count = channel.sampler.deformCount();
             if (count == 0) continue;
+            // The mesh has offsets, none yet, once a timeline is bound to it, whatever its weight.
+            if (deform.vertices.empty()) {
+                deform.vertices.assign(count, 0.0f);
+                deform.verticesDirty = true;
+            }
+            if (state->weight == 0.0f) continue;
+            float progress = 0.0f;
+            const double time = state->getSampleTime();
+            const unsigned int keyFrame = channel.sampler.keyFrameAt(time, progress, state->wraps());
+            const bool changed = channel.sampler.keyFrameCount() > 1
+                                     ? !state->isCompleted() || time != channel.givenTime
+                                     : channel.givenKeyFrame != static_cast<int>(keyFrame);
+            if (!changed && state->hasFadedIn()) continue;
+            // Until its fade-in completes (one faded out before never does), the offsets are
+            // given every frame, and once more when the fade ends.
+            channel.givenKeyFrame = state->hasFadedIn() ? static_cast<int>(keyFrame) : -1;
+            channel.givenTime = time;
             LayerShare& blend = _deformShares[channel.target->_index];
             const float share = blend.shareOf(state, weight);
             if (!blend.touched) {
@@ -362,10 +388,17 @@ void Animation::blendDeforms() {
             if (deform.vertices.size() != count || share <= 0.0f) continue;
             channel.sampler.addDeform(state->getSampleTime(), share, deform.vertices.data(), state->wraps());
         }
-        // A slot the state draws to its set-up pose holds its mesh still with the state's
-        // weight, which the layers below then lack.
-        for (const Slot* slot : state->getPoseSlots()) {
-            if (slot->_index < slotCount) _deformShares[slot->_index].shareOf(state, weight);
+        // A mesh the state draws undeformed, as its set-up pose, holds still with the
+        // state's weight, which the layers below then lack.
+        for (Slot* slot : state->getPoseMeshes()) {
+            if (slot->_index >= slotCount || !slot->_deformVertices) continue;
+            LayerShare& blend = _deformShares[slot->_index];
+            blend.shareOf(state, weight);
+            if (!blend.touched && !slot->_deformVertices->vertices.empty()) {
+                blend.touched = true;
+                std::fill(slot->_deformVertices->vertices.begin(), slot->_deformVertices->vertices.end(), 0.0f);
+                slot->_deformVertices->verticesDirty = true;
+            }
         }
     }
 }
@@ -515,6 +548,13 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
     // With nothing playing there is nothing to fade from: the state starts at full weight.
     if (_animationStates.empty()) {
         config->fadeInTime = 0.0f;
+    }
+    // Single plays a name once per layer: a state of it there, not fading out, goes on as it is.
+    if (config->fadeOutMode == AnimationFadeOutMode::Single) {
+        const std::string& stateName = config->name.empty() ? config->animation : config->name;
+        for (AnimationState* state : _animationStates) {
+            if (state->name == stateName && state->layer == config->layer && !state->isFadeOut()) return state;
+        }
     }
     const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);

@@ -94,6 +94,9 @@ private:
     // One bone's blend over all states of a frame.
     struct BoneBlend : LayerShare {
         float x = 0, y = 0, rotation = 0, skew = 0, scaleX = 0, scaleY = 0;
+        // Some state moved the bone this frame; a bone only resting states and layers left
+        // no weight blend keeps last frame's pose.
+        bool moved = false;
     };
     // A state gives a slot a colour: its own, or on the way to it while the state fades in.
     void giveColour(const AnimationState& state, const Slot& slot, const ColorTransform& colour);

@@ -11,6 +11,7 @@
 #include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/SlotData.h"
 #include "dragonbones/runtime/armature/Bone.h"
+#include "dragonbones/runtime/armature/DeformVertices.h"
 #include "dragonbones/runtime/armature/IKConstraint.h"
 #include "dragonbones/runtime/model/ConstraintData.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
@@ -72,6 +73,7 @@ void AnimationState::buildChannels() {
     _poseSlots.clear();
     _poseDisplaySlots.clear();
     _poseColourSlots.clear();
+    _poseMeshes.clear();
     const DragonBonesData* data = _armature->getArmatureData()->parent;
     const float frameRate = static_cast<float>(_armature->getArmatureData()->frameRate);
     // One channel per timeline of the kinds asked for, on targets the mask lets through.
@@ -135,6 +137,11 @@ void AnimationState::buildChannels() {
             if (!timelines) _poseSlots.push_back(slot);
             if (!keys(TimelineType::SlotDisplay)) _poseDisplaySlots.push_back(slot);
             if (!keys(TimelineType::SlotColor)) _poseColourSlots.push_back(slot);
+            const bool deformed = std::any_of(_deformChannels.begin(), _deformChannels.end(),
+                                              [slot](const SlotChannel& channel) { return channel.target == slot; });
+            // Only a mesh some timeline has already given offsets to is drawn undeformed.
+            const bool hasOffsets = slot->_deformVertices && !slot->_deformVertices->vertices.empty();
+            if (!deformed && hasOffsets) _poseMeshes.push_back(slot);
         }
     }
 }
@@ -209,8 +216,11 @@ void AnimationState::advanceTime(float passedTime, float) {
         _poseSlots.clear();
         _poseDisplaySlots.clear();
         _poseColourSlots.clear();
+        _poseMeshes.clear();
     }
     const bool wasFadingOut = _fadeState > 0;
+    const bool wasFadingIn = _fadeState < 0;
+    const double timeBefore = _currentTime;
     advanceFade(fadeTime);
     // The playhead rests while the state fades in (and, when asked, while it fades out).
     // A state that has completed rests too, whatever its time scale turns to.
@@ -236,6 +246,10 @@ void AnimationState::advanceTime(float passedTime, float) {
         _currentPlayTimes = static_cast<unsigned int>(std::fabs(time) / duration);
         _currentTime = std::fmod(time, duration);
         if (_currentTime < 0.0) _currentTime += duration;
+    }
+    _restsThisFrame = !firstUpdate && wasFadingIn && _fadeState == 0 && _currentTime == timeBefore;
+    if (_turnsFolded && _currentTime != _foldedAt) {
+        _turnsFolded = false;
     }
     if (firstUpdate) {
         // A state played from a time reports no loop it starts past, nor a completion it
@@ -436,12 +450,18 @@ void AnimationState::stop() {
 }
 
 void AnimationState::fadeOut(float fadeOutTime, bool pausePlayhead) {
-    if (_fadeState > 0) {
+    // A state fading out goes on as it is, unless told to be gone sooner than it would be:
+    // then it fades from where it is over the shorter time, reporting no second fade-out.
+    const bool fadingOut = _fadeState > 0;
+    if (fadingOut && std::max(0.0f, fadeOutTime) >= fadeTotalTime - _fadeTime) {
         return;
     }
     _fadeStartWeight = _fadeProgress;
     _fadeState = 1;
-    _fadeEventsPending = true;
+    // Only rotations already sampled are folded: a state not yet advanced samples them whole.
+    _turnsFolded = _updated;
+    _foldedAt = _currentTime;
+    _fadeEventsPending = _fadeEventsPending || !fadingOut;
     _fadeTime = 0.0f;
     fadeTotalTime = std::max(0.0f, fadeOutTime);
     _pauseFadeOutPlayhead = pausePlayhead;
@@ -514,6 +534,7 @@ void AnimationState::clearObject() {
     _poseSlots.clear();
     _poseDisplaySlots.clear();
     _poseColourSlots.clear();
+    _poseMeshes.clear();
     _dropPoseBones = false;
     _fadeEndedBefore = false;
     orderedKeyFrame = -1;
@@ -524,6 +545,9 @@ void AnimationState::clearObject() {
     _pauseFadeInPlayhead = true;
     _fadeState = -1;
     _fadedIn = false;
+    _turnsFolded = false;
+    _foldedAt = 0.0;
+    _restsThisFrame = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = 0.0f;

@@ -53,10 +53,21 @@ public:
     bool isFadeIn() const { return _fadeState < 0; }
     bool isFadeOut() const { return _fadeState > 0; }
     bool isFadeComplete() const { return _fadeState == 0; }
+    // A state told to fade out blends the rotations it last sampled brought within half a
+    // turn either way, as the DragonBones runtime does, until its play time moves on (the
+    // whole turns a first key keeps then show again): a fade-out that holds the playhead
+    // fades the folded rotations out.
+    bool foldsTurns() const { return _turnsFolded; }
+    // The frame its fade-in completed, a state whose play time stood still (one of no
+    // duration, or stopped) moves no bone: the DragonBones runtime leaves them as the frame
+    // before had them, unless another state moves them.
+    bool restsThisFrame() const { return _restsThisFrame; }
     // Display frames cannot be mixed: a state picks slots' displays only once its fade-in has
     // completed, so the states it fades over keep theirs until then, and one faded out before
     // its fade-in completed never picks any.
     bool controlsDisplays() const { return displayControl && _fadedIn; }
+    // Whether its fade-in has ever completed: one faded out before that never did.
+    bool hasFadedIn() const { return _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
     bool isStopped() const { return !_playing; }
     bool isCompleted() const;
@@ -104,11 +115,14 @@ public:
         // Bone channels: the shared look-up of key frame and progress this one takes.
         unsigned int timing = 0;
         TimelineSampler sampler;
-        // Colour channels: the key frame (keyFrameMark) last given to the slot (-1: none yet),
-        // so a colour that holds still is given once and a lower layer's moving colour then shows.
+        // Colour and deform channels: the key frame (keyFrameMark for colour) last given to the
+        // slot (-1: none yet), so a colour or deform that holds still is given once and a lower
+        // layer's moving one then shows.
         mutable long givenKeyFrame = -1;
         // Display channels: the key frame (keyFrameMark) whose display was last shown (-1: none yet).
         mutable long shownKeyFrame = -1;
+        // Deform channels: the play time they last gave their offsets at.
+        mutable double givenTime = -1.0;
         void setTarget(Target* value) { target = value; }
     };
     using BoneChannel = Channel<Bone>;
@@ -162,6 +176,8 @@ public:
     }
     // The z-order key frame this state last ordered the slots by (-1: none yet).
     mutable long orderedKeyFrame = -1;
+    // And the slots it has no deform timeline for draw their meshes undeformed.
+    const std::vector<Slot*>& getPoseMeshes() const { return _poseMeshes; }
     bool _fadeOutComplete() const { return _fadeState > 0 && _fadeProgress <= 0.0f; }
     bool _hasPlayedOnce = false;
 
@@ -205,6 +221,7 @@ private:
     std::vector<Slot*> _poseSlots;
     std::vector<Slot*> _poseDisplaySlots;
     std::vector<Slot*> _poseColourSlots;
+    std::vector<Slot*> _poseMeshes;
     bool _dropPoseBones = false;
     bool _fadeEndedBefore = false;  // the fade-in completed in the advance before the last
     bool _playing = true;
@@ -212,6 +229,9 @@ private:
     bool _pauseFadeInPlayhead = true;
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
     bool _fadedIn = false;
+    bool _turnsFolded = false;
+    bool _restsThisFrame = false;
+    double _foldedAt = 0.0;  // the play time the rotations were folded at
     bool _fadeEventsPending = true;
     float _fadeTime = 0.0f;
     float _fadeProgress = 0.0f;

@@ -1178,9 +1178,10 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
             values.push_back(fields.number(frame, "x", 0.0f) * _scale);
             values.push_back(fields.number(frame, "y", 0.0f) * _scale);
         } else if (type == TimelineType::BoneRotate) {
-            // Each key frame turns the shortest way from the one before. Worked out in double:
-            // in single precision the turn to the range about pi costs small angles their digits.
-            double rotation = normalizedRadian(fields.precise(frame, "rotate", 0.0) * DegreesToRadians);
+            // Each key frame turns the shortest way from the one before; the first keeps its
+            // whole turns, which show when a fade or weight takes a share of it. Worked out in
+            // double: in single precision the turn to the range about pi costs small angles their digits.
+            double rotation = fields.precise(frame, "rotate", 0.0) * DegreesToRadians;
             if (i > 0) {
                 rotation = previousRotation + normalizedRadian(rotation - previousRotation);
             }

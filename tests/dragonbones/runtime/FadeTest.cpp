@@ -10,6 +10,7 @@
 #include "dragonbones/runtime/animation/Animation.h"
 #include "dragonbones/runtime/animation/AnimationState.h"
 #include "dragonbones/runtime/armature/Armature.h"
+#include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/armature/DragonBones.h"
 #include "dragonbones/runtime/armature/EventObject.h"
 #include "dragonbones/runtime/armature/IArmatureProxy.h"
@@ -54,6 +55,32 @@ TEST_F(FadeTest, AZeroDurationAnimationFadedInStartsAtTheFadesEnd) {
     advance(14);
     const std::vector<std::string> expected = {"fadeInComplete hide @22", "start hide @22"};
     EXPECT_EQ(heard, expected);
+}
+
+// A state told to fade out folds the rotations it sampled within half a turn either way; a
+// playhead that goes on playing samples the whole turns of the first key (400 degrees) again.
+// The oracle's matrices of bone b one frame into the fade.
+TEST(FadeOutTurnsTest, FoldedRotationsHoldOnlyWhileThePlayheadDoes) {
+    struct Case {
+        bool holdsPlayhead;
+        float a, b;
+    };
+    for (const Case& c : {Case{true, 0.707107f, 0.707107f}, Case{false, 0.952248f, -0.305326f}}) {
+        SCOPED_TRACE(c.holdsPlayhead ? "held" : "playing");
+        HeadlessFactory factory;
+        ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/fades_ske.json"), "data"));
+        Armature* armature = factory.buildArmature("arm", "data");
+        ASSERT_NE(armature, nullptr);
+        factory.getDragonBonesInstance()->getClock()->add(armature);
+        AnimationState* state = armature->getAnimation()->play("turn", 0);
+        ASSERT_NE(state, nullptr);
+        for (int i = 0; i < 3; ++i) factory.getDragonBonesInstance()->advanceTime(1.0f / 60.0f);
+        state->fadeOut(0.1f, c.holdsPlayhead);
+        factory.getDragonBonesInstance()->advanceTime(1.0f / 60.0f);
+        const Matrix& global = armature->getBone("b")->globalTransformMatrix;
+        EXPECT_NEAR(global.a, c.a, 1e-4f);
+        EXPECT_NEAR(global.b, c.b, 1e-4f);
+    }
 }
 
 }  // namespace
