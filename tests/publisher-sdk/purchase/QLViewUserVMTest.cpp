@@ -287,9 +287,15 @@ TEST_F(QLViewUserVMTest, TheDelegateHearsTheEventsOfItsSteps) {
         call(row.operation);
         EXPECT_EQ(delegate->events, std::vector<int64_t>{row.event}) << row.label;
     }
-    const ValueVector recorded = sdkRequests();
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back().getMap().at("params").getMap().at("realName").toString(), "张三");
+    // The login's own reports (role, events) are sent without waiting and may reach the
+    // server after the real-name call: it is found by its parameter, not by its place.
+    std::vector<std::string> names;
+    for (const Value& request : sdkRequests()) {
+        const ValueMap& params = request.getMap().at("params").getMap();
+        auto name = params.find("realName");
+        if (name != params.end()) names.push_back(name->second.toString());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"张三"});
 }
 
 TEST_F(QLViewUserVMTest, LoggingOutForgetsTheSession) {
@@ -317,16 +323,28 @@ TEST_F(QLViewUserVMTest, APurchaseGoesToTheStoreOrTheChannelPage) {
         {"a fraction above the amount", false, "1", "100.5", "/channel/order/1001"},
     };
     QLUserInfo& user = QLUserInfo::instance();
+    host::UrlOpener& opener = host::UrlOpener::getInstance();
+    AppleOrderMgr::shareInstance().loadConfig();
     for (const Row& row : rows) {
         fixture->control("/reset");
+        scriptSdk("/channel/order/1001", 200, R"({"ret":0,"url":"https://pay.kite.test/page"})", "application/json");
         delegate->storeOnly = row.storeOnly;
         user.chpay = row.chpay;
         user.checkSingleAmount = "1";
         user.amount = "100";
         user.url = serverUrl("/channel/order/1001");
-        AppleOrderMgr::shareInstance().isPurchasing = false;
+        const size_t opened = opener.getOpenedUrls().size();
         QLViewUserVM::VMBuy(order(row.money));
-        waitForRequest(row.path);
+        // Each row plays its purchase to the end: an order answer, product list or payment
+        // still on its way would land in the next row, or in the next test.
+        if (std::string(row.path) == "/channel/order/1001") {
+            EXPECT_TRUE(pump().until([&] { return opener.getOpenedUrls().size() == opened + 1; })) << row.label;
+        } else {
+            answerSheet("Cancel");
+            EXPECT_TRUE(pump().until([&] {
+                return store().getTransactions().empty() && !AppleOrderMgr::shareInstance().isPurchasing;
+            })) << row.label;
+        }
         EXPECT_EQ(requestedPaths(), std::vector<std::string>{row.path}) << row.label;
     }
 }
