@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -121,7 +122,7 @@ void PaymentQueue::reset() {
     _loaded = false;
     _transactions.clear();
     _observers.clear();
-    _sheet.reset();
+    _sheets.clear();
 }
 
 void PaymentQueue::requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer) {
@@ -242,20 +243,23 @@ void PaymentQueue::showSheet(const PaymentTransaction& transaction) {
         auto button = std::make_shared<Button>(Rect{{x, 500}, {130, 44}});
         button->setTitle(choice.first);
         const bool buy = choice.second;
-        button->addTarget(Control::Event::TouchUpInside, [this, transaction, buy](Control&) { answerSheet(transaction, buy); });
+        // Each sheet answers for its own payment and closes itself, also when another
+        // payment's sheet was shown after it.
+        std::weak_ptr<Window> own = sheet;
+        button->addTarget(Control::Event::TouchUpInside,
+                          [this, own, transaction, buy](Control&) { answerSheet(own.lock(), transaction, buy); });
         sheet->addSubview(button);
         x += 165;
     }
     sheet->makeKeyAndVisible();
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    _sheet = sheet;
+    _sheets.push_back(sheet);
 }
 
-void PaymentQueue::answerSheet(const PaymentTransaction& transaction, bool buy) {
-    std::shared_ptr<Window> sheet;
+void PaymentQueue::answerSheet(const std::shared_ptr<Window>& sheet, const PaymentTransaction& transaction, bool buy) {
     {
         std::lock_guard<std::recursive_mutex> lock(_mutex);
-        sheet.swap(_sheet);
+        _sheets.erase(std::remove(_sheets.begin(), _sheets.end(), sheet), _sheets.end());
     }
     if (sheet) sheet->setHidden(true);
     PaymentTransaction answered = transaction;

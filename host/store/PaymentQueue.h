@@ -75,7 +75,7 @@ public:
 
 private:
     PaymentQueue() = default;
-    void answerSheet(const PaymentTransaction& transaction, bool buy);
+    void answerSheet(const std::shared_ptr<Window>& sheet, const PaymentTransaction& transaction, bool buy);
     void showSheet(const PaymentTransaction& transaction);
     void update(const PaymentTransaction& transaction);
     void deliver(std::vector<PaymentTransaction> transactions);
@@ -91,7 +91,8 @@ private:
     bool _loaded = false;
     std::vector<PaymentTransaction> _transactions;
     std::vector<std::weak_ptr<PaymentTransactionObserver>> _observers;
-    std::shared_ptr<Window> _sheet;
+    // The sheets on the screen, one for each payment not answered yet.
+    std::vector<std::shared_ptr<Window>> _sheets;
     // The products' answers, joined before the queue goes and when the runtime ends.
     ThreadGroup _answers{"store answers"};
     BackgroundThreads::Listing _listing{[this] { _answers.joinAll(); }};

@@ -101,6 +101,28 @@ TEST_F(PaymentQueueTest, TheGameFolderNamesTheProductsAndTheReceiptKeySignsThePu
     EXPECT_EQ(receipt["signature"].GetString(), hmacHex("k3y-of-the-test", listed.GetString()));
 }
 
+// Two payments on their way at once: each shows its own sheet, and answering one neither
+// closes nor answers the other.
+TEST_F(PaymentQueueTest, EachPaymentHasItsOwnSheetAndAnsweringOneKeepsTheOther) {
+    queue().setProducts({{"gems", "60 gems", "6"}});
+    queue().addPayment("gems", "SDK-1");
+    queue().addPayment("gems", "SDK-2");
+    auto buy = ViewSelector::parse("UIButton[title=\"Buy\"]");
+    auto stateOf = [](const std::string& order) {
+        for (const PaymentTransaction& transaction : queue().getTransactions()) {
+            if (transaction.applicationUsername == order) return transaction.transactionState;
+        }
+        return -1;
+    };
+    for (const char* order : {"SDK-1", "SDK-2"}) {
+        View* button = buy->findIn(Window::getVisibleWindows());
+        ASSERT_NE(button, nullptr) << order;
+        UiDriver::tap(*button);
+        EXPECT_EQ(stateOf(order), PaymentTransaction::kPurchased) << order;
+    }
+    EXPECT_EQ(buy->findIn(Window::getVisibleWindows()), nullptr);
+}
+
 }  // namespace
 }  // namespace host
 }  // namespace kite
