@@ -92,22 +92,26 @@ void AppleOrderMgr::requestIAPWithOrderInfo(const QLOrderInfo& order, const std:
     QLProgressHUDCategory::showActivityMessage(QLLanguage::text("创建订单中..."));
     isPurchasing = true;
     // A failed request ends like an empty answer: the flow expects an end either way.
-    PaymentQueue::getDefault().requestProducts({order.productID}, [](const std::vector<host::StoreProduct>& products, bool failed) {
+    // The answer carries the order it was asked for: another order may have begun meanwhile.
+    const ApplePurchasingItem requested = g_orderInfo;
+    PaymentQueue::getDefault().requestProducts({order.productID}, [requested](const std::vector<host::StoreProduct>& products, bool failed) {
         const std::vector<host::StoreProduct> answered = failed ? std::vector<host::StoreProduct>() : products;
-        onMain([answered] { AppleOrderMgr::shareInstance().productsRequestDidReceiveResponse(answered); });
+        onMain([answered, requested] { AppleOrderMgr::shareInstance().productsRequestDidReceiveResponse(answered, requested); });
     });
 }
 
-void AppleOrderMgr::productsRequestDidReceiveResponse(const std::vector<host::StoreProduct>& products) {
+void AppleOrderMgr::productsRequestDidReceiveResponse(const std::vector<host::StoreProduct>& products,
+                                                      const ApplePurchasingItem& order) {
     if (products.empty()) {
         isPurchasing = false;
         QLProgressHUDCategory::hideHUD();
         showText("无法获取产品信息,购买失败");
         return;
     }
-    // The payment carries its own order, so a later delivery is tied to it whatever was bought since.
+    // The payment carries the order it was asked for, so a later delivery is tied to it
+    // whatever was ordered since.
     for (const host::StoreProduct& product : products) {
-        PaymentQueue::getDefault().addPayment(product.productIdentifier, g_orderInfo.orderId);
+        PaymentQueue::getDefault().addPayment(product.productIdentifier, order.orderId);
     }
 }
 

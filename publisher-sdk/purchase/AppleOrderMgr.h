@@ -25,7 +25,8 @@ public:
     // After every login: the table is opened and the manager observes the store, once.
     void loadConfig();
     void requestIAPWithOrderInfo(const QLOrderInfo& order, const std::string& orderId);
-    void productsRequestDidReceiveResponse(const std::vector<host::StoreProduct>& products);
+    void productsRequestDidReceiveResponse(const std::vector<host::StoreProduct>& products,
+                                           const ApplePurchasingItem& order);
     void paymentQueueUpdatedTransactions(const std::vector<host::PaymentTransaction>& transactions);
     void disposePurchasedOrder(const host::PaymentTransaction& transaction);
     void notificationGameWithPayStatus(const host::PaymentTransaction& transaction);

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -446,6 +447,34 @@ TEST_F(QLViewUserVMTest, ACancelledPaymentIsFinishedAtOnceAndTheGameHearsState2)
     EXPECT_TRUE(store().getTransactions().empty());
     EXPECT_FALSE(AppleOrderMgr::shareInstance().isPurchasing);
     EXPECT_TRUE(uploads().empty());
+}
+
+// A login or any delivered transaction lifts the one-order-at-a-time guard, so a second
+// order may begin while the store still answers for the first: each payment carries the
+// order it was asked for, never the latest one.
+TEST_F(QLViewUserVMTest, EachPaymentCarriesTheOrderItWasAskedFor) {
+    AppleOrderMgr& manager = AppleOrderMgr::shareInstance();
+    manager.loadConfig();
+    manager.requestIAPWithOrderInfo(order("6"), "SDK-A");
+    manager.requestIAPWithOrderInfo(order("6"), "SDK-B");
+    std::vector<std::string> orders;
+    EXPECT_TRUE(pump().until([&] {
+        orders.clear();
+        for (const host::PaymentTransaction& transaction : store().getTransactions()) {
+            orders.push_back(transaction.applicationUsername);
+        }
+        return orders.size() == 2;
+    }));
+    std::sort(orders.begin(), orders.end());
+    EXPECT_EQ(orders, (std::vector<std::string>{"SDK-A", "SDK-B"}));
+    // Both sheets on the screen: nothing of the two orders is left on its way into the next
+    // test, whose start puts the store and its sheets away.
+    auto cancel = host::ViewSelector::parse("UIButton[title=\"Cancel\"]");
+    EXPECT_TRUE(pump().until([&] {
+        int sheets = 0;
+        for (host::Window* window : host::Window::getVisibleWindows()) sheets += cancel->findIn({window}) != nullptr;
+        return sheets == 2;
+    }));
 }
 
 TEST_F(QLViewUserVMTest, AProductTheStoreDoesNotKnowEndsThePurchaseWithAMessage) {
