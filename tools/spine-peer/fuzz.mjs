@@ -65,7 +65,38 @@ export const knownDifferences = [
     test: (sig, c, m) => m.kind === 's' && onlyAttachmentDiffers(m) && playsUpperTrack(c)
       && !mismatchOf(withSetupAttachmentKeys(c)).mismatch,
   },
+  {
+    name: 'additive values piling up on bones nothing sets each frame',
+    // Additive entries on upper tracks with nothing on the first track: each frame adds the
+    // keyed values to what the bones held the frame before, so their local rotations and
+    // positions grow without end (thousands of degrees within a second), and the reference
+    // runtime, computing in doubles, and ours, in single precision, round the ever larger
+    // sums apart. The API reference (MixBlend add) says add is meant for animations layered
+    // on top of others, not the first applied, and that the properties additive animations
+    // set must be set manually or by another animation first, else their values increase
+    // continually each time the additive animations are applied: a pose without a bound,
+    // whose last digits no runtime promises. Told apart by a second play: with an animation
+    // on the first track that keys every bone to its set-up pose (what the reference says
+    // must come first) the case matches.
+    test: (sig, c, m) => m.kind === 'b' && c.commands.some(({ words }) => words.includes('additive'))
+      && !c.commands.some(({ words: [verb, arg] }) => /^0:/.test(verb) || (verb === 'add' && /^0:/.test(arg || '')))
+      && !mismatchOf(withSetupPoseBelow(c)).mismatch,
+  },
 ];
+// The case with an animation keying every bone to its set-up pose looping on the first track.
+function withSetupPoseBelow(c) {
+  const x = clone(c);
+  let name = 'setup-pose';
+  while (x.json.animations[name]) name += '-';
+  const bones = {};
+  for (const b of x.json.bones) {
+    bones[b.name] = { rotate: [{ time: 0, angle: 0 }], translate: [{ time: 0, x: 0, y: 0 }],
+      scale: [{ time: 0, x: 1, y: 1 }], shear: [{ time: 0, x: 0, y: 0 }] };
+  }
+  x.json.animations[name] = { bones };
+  x.commands.unshift({ time: 0, words: [`0:${name}:loop`] });
+  return x;
+}
 // Whether a slot line differs in its attachment name only (the other fields within rounding).
 function onlyAttachmentDiffers(m) {
   const o = (m.oracle || '').split(' '), k = (m.ours || '').split(' ');
