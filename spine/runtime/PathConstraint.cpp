@@ -1,5 +1,7 @@
 #include "spine/runtime/PathConstraint.h"
 
+#include <cmath>
+
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/MathUtil.h"
@@ -359,10 +361,11 @@ void PathConstraint::addAfterPosition(float p, Vector<float>& temp, int i, Vecto
 
 void PathConstraint::addCurvePosition(float p, float x1, float y1, float cx1, float cy1, float cx2, float cy2,
                                       float x2, float y2, Vector<float>& output, int o, bool tangents) {
-    if (p == 0 || MathUtil::isNan(p)) {
-        output[o] = x1;
-        output[o + 1] = y1;
-        output[o + 2] = MathUtil::atan2(cy1 - y1, cx1 - x1);
+    // The very start of a curve is measured a ten-thousandth in, so its direction is the
+    // curve's own there, not the first handle's.
+    if (p == 0 || MathUtil::isNan(p)) p = 0.0001f;
+    if (tangents && p < 0.001f) {
+        addCurveStart(p, x1, y1, cx1, cy1, cx2, cy2, x2, y2, output, o);
         return;
     }
     float tt = p * p, ttt = tt * p, u = 1 - p, uu = u * u, uuu = uu * u;
@@ -371,12 +374,20 @@ void PathConstraint::addCurvePosition(float p, float x1, float y1, float cx1, fl
     output[o] = x;
     output[o + 1] = y;
     if (tangents) {
-        if (p < 0.001f) {
-            output[o + 2] = MathUtil::atan2(cy1 - y1, cx1 - x1);
-        } else {
-            output[o + 2] = MathUtil::atan2(y - (y1 * uu + cy1 * ut * 2 + cy2 * tt), x - (x1 * uu + cx1 * ut * 2 + cx2 * tt));
-        }
+        output[o + 2] = MathUtil::atan2(y - (y1 * uu + cy1 * ut * 2 + cy2 * tt), x - (x1 * uu + cx1 * ut * 2 + cx2 * tt));
     }
+}
+
+// Near a curve's start the point and the one its direction is taken from lie a hair apart:
+// in doubles, so single precision's rounding does not swamp the direction.
+void PathConstraint::addCurveStart(double p, double x1, double y1, double cx1, double cy1, double cx2, double cy2,
+                                   double x2, double y2, Vector<float>& output, int o) {
+    double tt = p * p, ttt = tt * p, u = 1 - p, uu = u * u, uuu = uu * u;
+    double ut = u * p, ut3 = ut * 3, uut3 = u * ut3, utt3 = ut3 * p;
+    double x = x1 * uuu + cx1 * uut3 + cx2 * utt3 + x2 * ttt, y = y1 * uuu + cy1 * uut3 + cy2 * utt3 + y2 * ttt;
+    output[o] = (float)x;
+    output[o + 1] = (float)y;
+    output[o + 2] = (float)std::atan2(y - (y1 * uu + cy1 * ut * 2 + cy2 * tt), x - (x1 * uu + cx1 * ut * 2 + cx2 * tt));
 }
 
 }  // namespace spine

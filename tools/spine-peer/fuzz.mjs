@@ -48,7 +48,79 @@ export const knownDifferences = [
     test: (sig, c, m) => m.kind === 'b' && (c.json.transform || []).some((t) => t.local && !t.relative && t.shearMix)
       && creepsWhileStill(c) && !mismatchOf(withoutLocalShear(c)).mismatch,
   },
+  {
+    name: 'attachment keys of an animation mixing out on an upper track, its first key passed during the mix',
+    // An animation mixing out on a track above the first, whose attachment timeline had not
+    // reached its first key when the mix began: the reference runtime shows that timeline's
+    // keys as the mix passes them and keeps the last one after the mix, though an animation
+    // mixing out whose first key had passed before the mix (or one on the first track) has
+    // its slot put back to the set-up attachment. The API reference (TrackEntry
+    // attachmentThreshold) says that while the mix percentage is below the attachment
+    // threshold attachment timelines of the animation being mixed out are applied, and that
+    // the default 0 means they are not applied while it is mixed out; ours applies none, on
+    // every track. Told apart by a second play: the case differs only in a slot's attachment,
+    // plays a track above the first, and matches once every attachment timeline starts with
+    // a key at 0 to the slot's set-up attachment (so no first key is still ahead when a mix
+    // begins), which shows the same set-up attachment the first key's absence would.
+    test: (sig, c, m) => m.kind === 's' && onlyAttachmentDiffers(m) && playsUpperTrack(c)
+      && !mismatchOf(withSetupAttachmentKeys(c)).mismatch,
+  },
+  {
+    name: 'additive values piling up on bones nothing sets each frame',
+    // Additive entries on upper tracks with nothing on the first track: each frame adds the
+    // keyed values to what the bones held the frame before, so their local rotations and
+    // positions grow without end (thousands of degrees within a second), and the reference
+    // runtime, computing in doubles, and ours, in single precision, round the ever larger
+    // sums apart. The API reference (MixBlend add) says add is meant for animations layered
+    // on top of others, not the first applied, and that the properties additive animations
+    // set must be set manually or by another animation first, else their values increase
+    // continually each time the additive animations are applied: a pose without a bound,
+    // whose last digits no runtime promises. Told apart by a second play: with an animation
+    // on the first track that keys every bone to its set-up pose (what the reference says
+    // must come first) the case matches.
+    test: (sig, c, m) => m.kind === 'b' && c.commands.some(({ words }) => words.includes('additive'))
+      && !c.commands.some(({ words: [verb, arg] }) => /^0:/.test(verb) || (verb === 'add' && /^0:/.test(arg || '')))
+      && !mismatchOf(withSetupPoseBelow(c)).mismatch,
+  },
 ];
+// The case with an animation keying every bone to its set-up pose looping on the first track.
+function withSetupPoseBelow(c) {
+  const x = clone(c);
+  let name = 'setup-pose';
+  while (x.json.animations[name]) name += '-';
+  const bones = {};
+  for (const b of x.json.bones) {
+    bones[b.name] = { rotate: [{ time: 0, angle: 0 }], translate: [{ time: 0, x: 0, y: 0 }],
+      scale: [{ time: 0, x: 1, y: 1 }], shear: [{ time: 0, x: 0, y: 0 }] };
+  }
+  x.json.animations[name] = { bones };
+  x.commands.unshift({ time: 0, words: [`0:${name}:loop`] });
+  return x;
+}
+// Whether a slot line differs in its attachment name only (the other fields within rounding).
+function onlyAttachmentDiffers(m) {
+  const o = (m.oracle || '').split(' '), k = (m.ours || '').split(' ');
+  if (o.length !== 6 || k.length !== 6 || o[4] === k[4]) return false;
+  o.splice(4, 1);
+  k.splice(4, 1);
+  return !compare(o.join(' '), k.join(' '));
+}
+function playsUpperTrack(c) {
+  return c.commands.some(({ words: [verb, arg] }) => /^[1-9]/.test(verb)
+    || (verb === 'add' && /^[1-9]/.test(arg || '')) || ((verb === 'empty' || verb === 'add-empty') && /^[1-9]/.test(arg || '')));
+}
+// The case with each attachment timeline keyed at 0 to its slot's set-up attachment.
+function withSetupAttachmentKeys(c) {
+  const x = clone(c);
+  const setup = new Map(x.json.slots.map((s) => [s.name, s.attachment ?? null]));
+  for (const a of Object.values(x.json.animations)) {
+    for (const [slot, timelines] of Object.entries(a.slots || {})) {
+      const keys = timelines.attachment;
+      if (keys && keys.length && (keys[0].time || 0) > 0) keys.unshift({ time: 0, name: setup.get(slot) ?? null });
+    }
+  }
+  return x;
+}
 // Whether the reference runtime's bones move at all from the second to the third frame of
 // the set-up pose with the clock stopped, and ours stay.
 function creepsWhileStill(c) {
