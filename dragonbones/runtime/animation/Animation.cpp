@@ -320,8 +320,9 @@ void Animation::blendSlots() {
             giveColour(*state, *channel.target, colour);
             coloured = true;
         }
+        // Nor does a stopped state put the displays it has no timeline for back to the set-up pose.
         for (Slot* slot : state->getPoseDisplaySlots()) {
-            if (state->controlsDisplays() && weight > 0.0f && state->timeMoved()) {
+            if (state->controlsDisplays() && weight > 0.0f && !state->isStopped() && state->timeMoved()) {
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
         }
