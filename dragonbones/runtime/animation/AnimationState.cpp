@@ -56,6 +56,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     _pauseFadeInPlayhead = config->pauseFadeIn;
     _fadeState = -1;
     _fadedIn = false;
+    _weighedSinceFadeIn = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : 0.0f;
@@ -183,6 +184,10 @@ void AnimationState::advanceFade(float passedTime) {
         queueEvent(_fadeState < 0 ? EventObject::FADE_IN : EventObject::FADE_OUT);
     }
     if (_fadeState == 0) {
+        // A state faded in reports its fade-in complete again each advance until it has
+        // had weight in one, as the DragonBones runtime reports it for a state given none.
+        if (_fadedIn && !_weighedSinceFadeIn) queueEvent(EventObject::FADE_IN_COMPLETE);
+        _weighedSinceFadeIn = _weighedSinceFadeIn || (_fadedIn && weight != 0.0f);
         return;
     }
     _fadeTime += passedTime;
@@ -193,6 +198,7 @@ void AnimationState::advanceFade(float passedTime) {
             _fadedIn = true;
             _dropPoseBones = true;  // they still draw this frame, at full weight
             queueEvent(EventObject::FADE_IN_COMPLETE);
+            _weighedSinceFadeIn = weight != 0.0f;
         }
         return;
     }
@@ -545,6 +551,7 @@ void AnimationState::clearObject() {
     _pauseFadeInPlayhead = true;
     _fadeState = -1;
     _fadedIn = false;
+    _weighedSinceFadeIn = false;
     _turnsFolded = false;
     _foldedAt = 0.0;
     _restsThisFrame = false;

@@ -229,6 +229,8 @@ private:
     bool _pauseFadeInPlayhead = true;
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
     bool _fadedIn = false;
+    // Whether the state has had weight in an advance since its fade-in completed.
+    bool _weighedSinceFadeIn = false;
     bool _turnsFolded = false;
     bool _restsThisFrame = false;
     double _foldedAt = 0.0;  // the play time the rotations were folded at
