@@ -204,7 +204,8 @@ void AnimationState::advanceFade(float passedTime) {
     }
     const float progress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
     _fadeProgress = _fadeStartWeight * (1.0f - progress);
-    if (progress >= 1.0f) {
+    // One told to fade out before its fade-in began has no weight to lose: it is gone at once.
+    if (progress >= 1.0f || _fadeProgress <= 0.0f) {
         _fadeProgress = 0.0f;
         queueEvent(EventObject::FADE_OUT_COMPLETE);
     }
