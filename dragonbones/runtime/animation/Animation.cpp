@@ -608,7 +608,7 @@ AnimationState* Animation::fadeIn(const std::string& animationName, float fadeIn
     return playConfig(config);
 }
 
-AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, float time, int playTimes) {
+AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, double time, int playTimes) {
     AnimationConfig* config = getAnimationConfig();
     config->playTimes = playTimes;
     config->position = time;
@@ -628,7 +628,7 @@ AnimationState* Animation::gotoAndPlayByProgress(const std::string& animationNam
     return gotoAndPlayByTime(animationName, data ? data->duration * std::max(0.0f, progress) : 0.0f, playTimes);
 }
 
-AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, float time) {
+AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, double time) {
     AnimationState* state = gotoAndPlayByTime(animationName, time, 1);
     if (state) state->stop();
     return state;

@@ -47,9 +47,9 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     const double frameRate = _armature->getArmatureData()->frameRate;
     _preciseDuration = config->duration < 0.0f && frameRate > 0.0 ? animationData->frameCount / frameRate
                                                                   : static_cast<double>(_duration);
-    _position = std::max(0.0f, config->position);
+    _position = std::max(0.0, config->position);
     if (_duration > 0.0f && _position > _duration) {
-        _position = static_cast<float>(std::fmod(static_cast<double>(_position), _preciseDuration));
+        _position = std::fmod(_position, _preciseDuration);
     }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
@@ -291,7 +291,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (runsActions && !(looped && isCompleted() && !first)) {
         // The first run starts where the play starts, that moment's actions included, or
         // at the start of the loop the first advance went round into.
-        const double startFrame = static_cast<double>(_position) * frameRate;
+        const double startFrame = _position * frameRate;
         double from = first ? (_currentTime * frameRate >= startFrame ? startFrame : 0.0)
                             : looped ? 0.0 : _lastActionTime * frameRate;
         bool includeStart = first;
@@ -305,7 +305,7 @@ void AnimationState::advanceTime(float passedTime, float) {
         runActions(from, _currentTime * frameRate, includeStart);
     }
     if (playheadMoves && actionEnabled && passedTime < 0.0f) {
-        const double startFrame = static_cast<double>(_position) * frameRate;
+        const double startFrame = _position * frameRate;
         if (actionsOnlyAtStart()) {
             // As forwards: the start's actions run after the loop is reported, or when the
             // play starts on them.
@@ -561,7 +561,7 @@ void AnimationState::clearObject() {
     _fadeProgress = 0.0f;
     _fadeStartWeight = 1.0f;
     _time = 0.0;
-    _position = 0.0f;
+    _position = 0.0;
     _duration = 0.0f;
     _preciseDuration = 0.0;
     _currentTime = 0.0;

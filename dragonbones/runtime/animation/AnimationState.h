@@ -241,7 +241,7 @@ private:
     double _time = 0.0;
     double _notedTime = -1.0;
     bool _timeMoved = false;
-    float _position = 0.0f;
+    double _position = 0.0;
     float _duration = 0.0f;
     double _preciseDuration = 0.0;
     double _currentTime = 0.0;
