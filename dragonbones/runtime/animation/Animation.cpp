@@ -309,6 +309,9 @@ void Animation::blendSlots() {
             // completes too, over what states after it gave when it completed.
             const bool settling = channel.sampler.keyFrameCount() > 1 && state->fadeInJustEnded();
             const bool moving = progress != 0.0f || state->isFadeIn();
+            // A tween whose state's time stands still (stopped, or scaled to nothing) is not
+            // given again: the colours states before it give then show.
+            if (progress != 0.0f && !state->timeMoved() && !state->isFadeIn() && !settling) continue;
             // A held key frame is given when reached (a loop reaches its key frames again).
             const long mark = state->keyFrameMark(channel.sampler, keyFrame);
             if (!moving && !settling && channel.givenKeyFrame == mark) continue;
