@@ -265,7 +265,10 @@ void AnimationState::advanceTime(float passedTime, float) {
         previousPlayTimes = _currentPlayTimes;
         _completeSent = _duration > 0.0f && isCompleted();
     }
-    if (!_started && playheadMoves) {
+    // A state of no duration, whose time never moves, starts in its first advance or never,
+    // as it takes the slots' displays and order: faded in with its playhead held, it reports
+    // no start, as the DragonBones runtime plays it.
+    if (!_started && playheadMoves && (_duration > 0.0f || firstUpdate)) {
         _started = true;
         queueEvent(EventObject::START);
     }
