@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 
 #include "dragonbones/runtime/animation/Animation.h"
@@ -318,6 +319,8 @@ void AnimationState::advanceTime(float passedTime, float) {
             // Played backwards by its own time scale from the start, a state runs only the
             // actions of the moment it starts on.
             runActions(startFrame, startFrame, true);
+        } else if (timeScale < 0.0f) {
+            runActionsDown(_lastActionTime * frameRate, _currentTime * frameRate, looped);
         } else {
             runActionsBackwards(first ? startFrame : _lastActionTime * frameRate, first, _currentTime * frameRate);
         }
@@ -334,6 +337,35 @@ void AnimationState::advanceTime(float passedTime, float) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }
+}
+
+// Played backwards by its own time scale, a state runs the actions of each moment its playhead
+// goes down past, as the DragonBones runtime does (played backwards by the armature's or the
+// animation's time scale it goes round instead, below): a loop goes down past the start and
+// on from the end; the last pass ends at the start.
+void AnimationState::runActionsDown(double fromFrame, double toFrame, bool looped) {
+    const ArmatureData* armatureData = _armature->getArmatureData();
+    if (!_animationData->actionTimeline || !armatureData) {
+        return;
+    }
+    TimelineSampler frames;
+    frames.init(armatureData->parent, _animationData, _animationData->actionTimeline,
+                static_cast<float>(armatureData->frameRate));
+    auto runBetween = [&](double low, double high) {
+        for (unsigned int k = frames.keyFrameCount(); k-- > 0;) {
+            const double position = frames.frameField(k, 0);
+            if (frames.frameField(k, 1) > 0 && position > low && position <= high) runActions(position, position, true);
+        }
+    };
+    // The last pass ends at the start and runs nothing more.
+    if (isCompleted()) return;
+    // Gone down past the start, whether or not a whole pass is counted.
+    if (!looped && toFrame <= fromFrame) {
+        runBetween(toFrame, fromFrame);
+        return;
+    }
+    runBetween(-1.0, fromFrame);
+    runBetween(toFrame, std::numeric_limits<double>::infinity());
 }
 
 void AnimationState::runActionsBackwards(double fromFrame, bool fromStart, double toFrame) {
