@@ -283,7 +283,9 @@ void AnimationState::advanceTime(float passedTime, float) {
     // Played backwards, a state runs no action.
     const bool runsActions = playheadMoves && actionEnabled && passedTime >= 0.0f;
     bool loopReported = false;
-    if (looped && actionsOnlyAtStart()) {
+    // Played backwards by its own time scale, a state reports a loop after the start's actions.
+    const bool downByOwnScale = passedTime < 0.0f && timeScale < 0.0f;
+    if (looped && actionsOnlyAtStart() && !downByOwnScale) {
         queueEvent(EventObject::LOOP_COMPLETE);
         loopReported = true;
     }
@@ -310,17 +312,17 @@ void AnimationState::advanceTime(float passedTime, float) {
     }
     if (playheadMoves && actionEnabled && passedTime < 0.0f) {
         const double startFrame = _position * frameRate;
-        if (actionsOnlyAtStart()) {
-            // As forwards: the start's actions run after the loop is reported, or when the
-            // play starts on them.
-            if (looped) runActions(0.0, 0.0, true);
-            else if (first) runActions(startFrame, startFrame, true);
-        } else if (first && timeScale < 0.0f) {
+        if (first && timeScale < 0.0f) {
             // Played backwards by its own time scale from the start, a state runs only the
             // actions of the moment it starts on.
             runActions(startFrame, startFrame, true);
         } else if (timeScale < 0.0f) {
             runActionsDown(_lastActionTime * frameRate, _currentTime * frameRate, looped);
+        } else if (actionsOnlyAtStart()) {
+            // As forwards: the start's actions run after the loop is reported, or when the
+            // play starts on them; the last pass, ending at the start, runs none.
+            if (looped && !isCompleted()) runActions(0.0, 0.0, true);
+            else if (first) runActions(startFrame, startFrame, true);
         } else {
             runActionsBackwards(first ? startFrame : _lastActionTime * frameRate, first, _currentTime * frameRate);
         }
