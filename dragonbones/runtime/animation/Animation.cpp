@@ -543,10 +543,12 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
         return nullptr;
     }
     // Played as the single state of its animation in its layer, the state already there goes
-    // on as it was, as the DragonBones runtime keeps it.
+    // on as it was, as the DragonBones runtime keeps it; one fading out gives way to a new one.
     if (config->fadeOutMode == AnimationFadeOutMode::Single) {
         for (AnimationState* state : _animationStates) {
-            if (state->getAnimationData() == animationData && state->layer == config->layer) return state;
+            if (state->getAnimationData() == animationData && state->layer == config->layer && !state->isFadeOut()) {
+                return state;
+            }
         }
     }
     // With nothing playing there is nothing to fade from: the state starts at full weight.
