@@ -266,12 +266,16 @@ void AnimationState::advanceTime(float passedTime, float) {
         previousPlayTimes = _currentPlayTimes;
         _completeSent = _duration > 0.0f && isCompleted();
     }
-    // A state of no duration, whose time never moves, starts in its first advance or never,
-    // as it takes the slots' displays and order: faded in with its playhead held, it reports
-    // no start, as the DragonBones runtime plays it.
-    if (!_started && playheadMoves && (_duration > 0.0f || firstUpdate)) {
-        _started = true;
-        queueEvent(EventObject::START);
+    // A state starts in the first advance its playhead is free in, if that is its first
+    // advance or its time moves in it; otherwise it never reports a start, as the DragonBones
+    // runtime plays it: so one of no duration, whose time never moves, faded in with its
+    // playhead held, or one whose time scale is nothing when its fade-in completes.
+    if (!_started && !_startDecided && playheadMoves) {
+        _startDecided = true;
+        if (firstUpdate || (_duration > 0.0f && passedTime != 0.0f)) {
+            _started = true;
+            queueEvent(EventObject::START);
+        }
     }
     // Actions between the last run and now. A loop runs to the animation's end and goes on
     // from the start (the last loop ends at the end). The loop is reported as the DragonBones
@@ -605,6 +609,7 @@ void AnimationState::clearObject() {
     _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;
     _started = false;
+    _startDecided = false;
     _updated = false;
     _completeSent = false;
     _lastActionTime = -1.0;

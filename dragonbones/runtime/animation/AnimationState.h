@@ -249,6 +249,7 @@ private:
     float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;
     bool _started = false;
+    bool _startDecided = false;  // whether the advance that could start it has passed
     bool _updated = false;  // advanced once: the play count it started at is known
     bool _completeSent = false;
     double _lastActionTime = -1.0;  // play time the action timeline has run up to
