@@ -317,11 +317,14 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (playheadMoves && actionEnabled && passedTime < 0.0f) {
         const double startFrame = _position * frameRate;
         if (first && timeScale < 0.0f) {
-            // Played backwards by its own time scale from the start, a state runs only the
-            // actions of the moment it starts on.
+            // Played backwards by its own time scale from the start, a state runs the actions
+            // of the moment it starts on, and going round from the end, those it goes down past.
             runActions(startFrame, startFrame, true);
+            if (_currentTime * frameRate > startFrame) {
+                runActionsDown(std::numeric_limits<double>::infinity(), _currentTime * frameRate, false, loopReported);
+            }
         } else if (timeScale < 0.0f) {
-            runActionsDown(_lastActionTime * frameRate, _currentTime * frameRate, looped);
+            runActionsDown(_lastActionTime * frameRate, _currentTime * frameRate, looped, loopReported);
         } else if (actionsOnlyAtStart()) {
             // As forwards: the start's actions run after the loop is reported, or when the
             // play starts on them; the last pass, ending at the start, runs none.
@@ -349,7 +352,7 @@ void AnimationState::advanceTime(float passedTime, float) {
 // goes down past, as the DragonBones runtime does (played backwards by the armature's or the
 // animation's time scale it goes round instead, below): a loop goes down past the start and
 // on from the end; the last pass ends at the start.
-void AnimationState::runActionsDown(double fromFrame, double toFrame, bool looped) {
+void AnimationState::runActionsDown(double fromFrame, double toFrame, bool looped, bool& loopReported) {
     const ArmatureData* armatureData = _armature->getArmatureData();
     if (!_animationData->actionTimeline || !armatureData) {
         return;
@@ -370,7 +373,12 @@ void AnimationState::runActionsDown(double fromFrame, double toFrame, bool loope
         runBetween(toFrame, fromFrame);
         return;
     }
+    // The loop is reported between the start's actions and the end's.
     runBetween(-1.0, fromFrame);
+    if (looped && !loopReported) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+        loopReported = true;
+    }
     runBetween(toFrame, std::numeric_limits<double>::infinity());
 }
 

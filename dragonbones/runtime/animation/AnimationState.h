@@ -194,7 +194,7 @@ private:
     // some from the one after the moment it left (or from it, when the play starts on it), on
     // round to the one it reached.
     void runActionsBackwards(double fromFrame, bool fromStart, double toFrame);
-    void runActionsDown(double fromFrame, double toFrame, bool looped);
+    void runActionsDown(double fromFrame, double toFrame, bool looped, bool& loopReported);
     // Whether the animation has no action but at its start.
     bool actionsOnlyAtStart() const;
     void runAction(const ActionData& action);
