@@ -302,8 +302,10 @@ void AnimationState::advanceTime(float passedTime, float) {
         // The first run starts where the play starts, that moment's actions included, or
         // at the start of the loop the first advance went round into.
         const double startFrame = _position * frameRate;
-        double from = first ? (_currentTime * frameRate >= startFrame ? startFrame : 0.0)
-                            : looped ? 0.0 : _lastActionTime * frameRate;
+        // Gone round past the end in its first advance, a state whose actions are all at the
+        // start runs none, as it reports no loop then.
+        const bool wrappedFirst = first && _currentTime * frameRate < startFrame;
+        double from = first ? (wrappedFirst ? 0.0 : startFrame) : looped ? 0.0 : _lastActionTime * frameRate;
         bool includeStart = first;
         if (looped && !first) {
             runActions(0.0, 0.0, true);
@@ -312,7 +314,7 @@ void AnimationState::advanceTime(float passedTime, float) {
             from = 0.0;
             includeStart = false;
         }
-        runActions(from, _currentTime * frameRate, includeStart);
+        if (!(wrappedFirst && actionsOnlyAtStart())) runActions(from, _currentTime * frameRate, includeStart);
     }
     if (playheadMoves && actionEnabled && passedTime < 0.0f) {
         const double startFrame = _position * frameRate;
