@@ -442,17 +442,19 @@ void Animation::blendConstraints() {
 // Slots are ordered as displays are picked: by states whose fade-in has completed, given
 // weight. A state's z-order timeline orders them when its play time has moved onto another key
 // frame (a key listing no slots puts them in their set-up order), and a state without one puts
-// them back in their set-up order when its fade-in completes; otherwise the order stays,
+// them back in their set-up order when its fade-in completes, given weight or not; otherwise the order stays,
 // whichever states come and go, as the DragonBones runtime keeps it. (A state of no duration,
 // whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
-        if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f || state->isStopped()) continue;
+        if (!state->controlsDisplays() || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
+        // One without a z-order timeline puts the set-up order back whatever its weight.
         if (!sampler) {
             if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
             continue;
         }
+        if (state->effectiveWeight() <= 0.0f) continue;
         if (!state->timeMoved()) continue;
         float progress = 0.0f;
         const unsigned int keyFrame = sampler->keyFrameAt(state->getSampleTime(), progress, state->wraps());
