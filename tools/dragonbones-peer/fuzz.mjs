@@ -37,49 +37,7 @@ export const knownDifferences = [
     // fraction; offsetMismatch() holds them within one unit.
     test: () => false,
   },
-  {
-    name: 'start of a zero-duration animation faded in',
-    // Kept as peer.mjs argues: a state fading in starts when its fade completes, whatever its
-    // length; the oracle reports no start for one that lasts no time (though it reports the
-    // start of one played without a fade). Told apart by playing the case again and dropping
-    // from our events only the starts of the zero-duration animations the script fades in
-    // that the oracle's same frame lacks: the case then matches.
-    test: (m, c) => {
-      if (!/^event start /.test(m.ours)) return false;
-      const faded = fadedInWithoutDuration(c);
-      return faded.size > 0 && !mismatchOf(c, (ours, theirs) => withoutStarts(ours, theirs, faded)).mismatch;
-    },
-  },
 ];
-
-// The zero-duration animations the script fades in over a time (its own, or the animation's).
-function fadedInWithoutDuration(c) {
-  const animations = new Map(c.json.armature[0].animation.map((a) => [a.name, a]));
-  const names = new Set();
-  for (const { words } of c.commands) {
-    const a = animations.get(words[1]);
-    if (!a || a.duration !== 0 || (words[0] !== 'fadeIn' && words[0] !== 'fadeInAdditive')) continue;
-    const time = words[2] === undefined ? -1 : Number(words[2]);
-    if (time > 0 || (time < 0 && (a.fadeInTime || 0) > 0)) names.add(a.name);
-  }
-  return names;
-}
-// Our text without the starts of those animations that the oracle's same frame lacks.
-function withoutStarts(text, oracleText, names) {
-  const starts = (block) => block.filter((line) => /^event start /.test(line) && names.has(line.split(' ')[2]));
-  const blocks = (t) => t.split(/\n(?=frame )/).map((b) => b.split('\n'));
-  const theirs = blocks(oracleText);
-  return blocks(text).map((block, i) => {
-    const left = new Map();
-    for (const line of starts(theirs[i] || [])) left.set(line, (left.get(line) || 0) + 1);
-    return block.filter((line) => {
-      if (!/^event start /.test(line) || !names.has(line.split(' ')[2])) return true;
-      const n = left.get(line) || 0;
-      left.set(line, n - 1);
-      return n > 0;
-    }).join('\n');
-  }).join('\n');
-}
 
 // ---- armatures ----
 const easing = (r, frame) => {

@@ -2,11 +2,6 @@
 // its public objects. Prints in the same text form as `kite-dragonbones` so the two can be
 // compared line by line (numbers within a tolerance).
 //
-// Where the runtime keeps its own behaviour against this oracle (its tests hold it, not the
-// oracle's output; plays.txt has no row of these):
-//   - a zero-duration animation faded in: the runtime starts it when its fade completes, as
-//     any state fading in; the oracle reports no start (though it reports the start of one
-//     played without a fade). Neither reports the completion of a state of no duration.
 // On display frames during a fade both agree: a state fading in takes the slots' displays
 // once its fade completes.
 //

@@ -99,6 +99,8 @@ bool PlayScript::runCommand(Armature& armature, const std::vector<std::string>& 
     auto number = [&words](std::size_t i, float fallback) {
         return i < words.size() ? static_cast<float>(std::atof(words[i].c_str())) : fallback;
     };
+    // A seek time in full precision, as a script's number is.
+    auto seconds = [&words](std::size_t i) { return i < words.size() ? std::atof(words[i].c_str()) : 0.0; };
     AnimationState* state = animation.getState(text(1));
     if (command == "play") animation.play(text(1), static_cast<int>(number(2, -1)));
     else if (command == "fadeIn")
@@ -118,10 +120,10 @@ bool PlayScript::runCommand(Armature& armature, const std::vector<std::string>& 
     }
     else if (command == "stop") animation.stop(text(1));
     else if (command == "timeScale") animation.timeScale = number(1, 1);
-    else if (command == "gotoAndPlayByTime") animation.gotoAndPlayByTime(text(1), number(2, 0), static_cast<int>(number(3, -1)));
+    else if (command == "gotoAndPlayByTime") animation.gotoAndPlayByTime(text(1), seconds(2), static_cast<int>(number(3, -1)));
     else if (command == "gotoAndPlayByFrame") animation.gotoAndPlayByFrame(text(1), static_cast<unsigned>(number(2, 0)), static_cast<int>(number(3, -1)));
     else if (command == "gotoAndPlayByProgress") animation.gotoAndPlayByProgress(text(1), number(2, 0), static_cast<int>(number(3, -1)));
-    else if (command == "gotoAndStopByTime") animation.gotoAndStopByTime(text(1), number(2, 0));
+    else if (command == "gotoAndStopByTime") animation.gotoAndStopByTime(text(1), seconds(2));
     else if (command == "gotoAndStopByFrame") animation.gotoAndStopByFrame(text(1), static_cast<unsigned>(number(2, 0)));
     else if (command == "gotoAndStopByProgress") animation.gotoAndStopByProgress(text(1), number(2, 0));
     else if (command == "mask") { if (state) state->addBoneMask(text(2), text(3) != "flat"); }

@@ -309,6 +309,9 @@ void Animation::blendSlots() {
             // completes too, over what states after it gave when it completed.
             const bool settling = channel.sampler.keyFrameCount() > 1 && state->fadeInJustEnded();
             const bool moving = progress != 0.0f || state->isFadeIn();
+            // A tween whose state's time stands still (stopped, or scaled to nothing) is not
+            // given again: the colours states before it give then show.
+            if (progress != 0.0f && !state->timeMoved() && !state->isFadeIn() && !settling) continue;
             // A held key frame is given when reached (a loop reaches its key frames again).
             const long mark = state->keyFrameMark(channel.sampler, keyFrame);
             if (!moving && !settling && channel.givenKeyFrame == mark) continue;
@@ -320,8 +323,9 @@ void Animation::blendSlots() {
             giveColour(*state, *channel.target, colour);
             coloured = true;
         }
+        // Nor does a stopped state put the displays it has no timeline for back to the set-up pose.
         for (Slot* slot : state->getPoseDisplaySlots()) {
-            if (state->controlsDisplays() && weight > 0.0f && state->timeMoved()) {
+            if (state->controlsDisplays() && weight > 0.0f && !state->isStopped() && state->timeMoved()) {
                 slot->_setDisplayIndex(slot->getSlotData()->displayIndex, true);
             }
         }
@@ -438,17 +442,19 @@ void Animation::blendConstraints() {
 // Slots are ordered as displays are picked: by states whose fade-in has completed, given
 // weight. A state's z-order timeline orders them when its play time has moved onto another key
 // frame (a key listing no slots puts them in their set-up order), and a state without one puts
-// them back in their set-up order when its fade-in completes; otherwise the order stays,
+// them back in their set-up order when its fade-in completes, given weight or not; otherwise the order stays,
 // whichever states come and go, as the DragonBones runtime keeps it. (A state of no duration,
 // whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
-        if (!state->controlsDisplays() || state->effectiveWeight() <= 0.0f || state->isStopped()) continue;
+        if (!state->controlsDisplays() || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
+        // One without a z-order timeline puts the set-up order back whatever its weight.
         if (!sampler) {
             if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
             continue;
         }
+        if (state->effectiveWeight() <= 0.0f) continue;
         if (!state->timeMoved()) continue;
         float progress = 0.0f;
         const unsigned int keyFrame = sampler->keyFrameAt(state->getSampleTime(), progress, state->wraps());
@@ -539,10 +545,12 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
         return nullptr;
     }
     // Played as the single state of its animation in its layer, the state already there goes
-    // on as it was, as the DragonBones runtime keeps it.
+    // on as it was, as the DragonBones runtime keeps it; one fading out gives way to a new one.
     if (config->fadeOutMode == AnimationFadeOutMode::Single) {
         for (AnimationState* state : _animationStates) {
-            if (state->getAnimationData() == animationData && state->layer == config->layer) return state;
+            if (state->getAnimationData() == animationData && state->layer == config->layer && !state->isFadeOut()) {
+                return state;
+            }
         }
     }
     // With nothing playing there is nothing to fade from: the state starts at full weight.
@@ -607,7 +615,7 @@ AnimationState* Animation::fadeIn(const std::string& animationName, float fadeIn
     return playConfig(config);
 }
 
-AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, float time, int playTimes) {
+AnimationState* Animation::gotoAndPlayByTime(const std::string& animationName, double time, int playTimes) {
     AnimationConfig* config = getAnimationConfig();
     config->playTimes = playTimes;
     config->position = time;
@@ -627,7 +635,7 @@ AnimationState* Animation::gotoAndPlayByProgress(const std::string& animationNam
     return gotoAndPlayByTime(animationName, data ? data->duration * std::max(0.0f, progress) : 0.0f, playTimes);
 }
 
-AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, float time) {
+AnimationState* Animation::gotoAndStopByTime(const std::string& animationName, double time) {
     AnimationState* state = gotoAndPlayByTime(animationName, time, 1);
     if (state) state->stop();
     return state;

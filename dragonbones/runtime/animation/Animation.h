@@ -39,10 +39,10 @@ public:
     AnimationState* fadeIn(const std::string& animationName, float fadeInTime = -1.0f, int playTimes = -1,
                            int layer = 0, const std::string& group = "",
                            AnimationFadeOutMode fadeOutMode = AnimationFadeOutMode::SameLayerAndGroup);
-    AnimationState* gotoAndPlayByTime(const std::string& animationName, float time = 0.0f, int playTimes = -1);
+    AnimationState* gotoAndPlayByTime(const std::string& animationName, double time = 0.0, int playTimes = -1);
     AnimationState* gotoAndPlayByFrame(const std::string& animationName, unsigned int frame = 0, int playTimes = -1);
     AnimationState* gotoAndPlayByProgress(const std::string& animationName, float progress = 0.0f, int playTimes = -1);
-    AnimationState* gotoAndStopByTime(const std::string& animationName, float time = 0.0f);
+    AnimationState* gotoAndStopByTime(const std::string& animationName, double time = 0.0);
     AnimationState* gotoAndStopByFrame(const std::string& animationName, unsigned int frame = 0);
     AnimationState* gotoAndStopByProgress(const std::string& animationName, float progress = 0.0f);
     AnimationState* getState(const std::string& animationName) const;

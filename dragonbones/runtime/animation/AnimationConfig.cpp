@@ -36,7 +36,7 @@ void AnimationConfig::clearObject() {
     resetToPose = true;
     playTimes = -1;
     layer = 0;
-    position = 0.0f;
+    position = 0.0;
     duration = -1.0f;
     timeScale = -100.0f;
     weight = 1.0f;

@@ -29,7 +29,8 @@ public:
     bool resetToPose = true;
     int playTimes = -1;      // -1: the animation's own
     int layer = 0;
-    float position = 0.0f;   // seconds
+    // Seconds; a double, so a seek the script gives in full precision lands on the frame it names.
+    double position = 0.0;
     float duration = -1.0f;  // -1: the animation's own
     float timeScale = -100.0f;  // -100: the animation's own
     float weight = 1.0f;

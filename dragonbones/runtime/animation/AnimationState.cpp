@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 
 #include "dragonbones/runtime/animation/Animation.h"
@@ -47,15 +48,16 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     const double frameRate = _armature->getArmatureData()->frameRate;
     _preciseDuration = config->duration < 0.0f && frameRate > 0.0 ? animationData->frameCount / frameRate
                                                                   : static_cast<double>(_duration);
-    _position = std::max(0.0f, config->position);
+    _position = std::max(0.0, config->position);
     if (_duration > 0.0f && _position > _duration) {
-        _position = static_cast<float>(std::fmod(static_cast<double>(_position), _preciseDuration));
+        _position = std::fmod(_position, _preciseDuration);
     }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     _pauseFadeInPlayhead = config->pauseFadeIn;
     _fadeState = -1;
     _fadedIn = false;
+    _weighedSinceFadeIn = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0f;
     _fadeProgress = fadeTotalTime <= 0.0f ? 1.0f : 0.0f;
@@ -183,6 +185,10 @@ void AnimationState::advanceFade(float passedTime) {
         queueEvent(_fadeState < 0 ? EventObject::FADE_IN : EventObject::FADE_OUT);
     }
     if (_fadeState == 0) {
+        // A state faded in reports its fade-in complete again each advance until it has
+        // had weight in one, as the DragonBones runtime reports it for a state given none.
+        if (_fadedIn && !_weighedSinceFadeIn) queueEvent(EventObject::FADE_IN_COMPLETE);
+        _weighedSinceFadeIn = _weighedSinceFadeIn || (_fadedIn && weight != 0.0f);
         return;
     }
     _fadeTime += passedTime;
@@ -193,12 +199,14 @@ void AnimationState::advanceFade(float passedTime) {
             _fadedIn = true;
             _dropPoseBones = true;  // they still draw this frame, at full weight
             queueEvent(EventObject::FADE_IN_COMPLETE);
+            _weighedSinceFadeIn = weight != 0.0f;
         }
         return;
     }
     const float progress = fadeTotalTime <= 0.0f ? 1.0f : std::min(1.0f, _fadeTime / fadeTotalTime);
     _fadeProgress = _fadeStartWeight * (1.0f - progress);
-    if (progress >= 1.0f) {
+    // One told to fade out before its fade-in began has no weight to lose: it is gone at once.
+    if (progress >= 1.0f || _fadeProgress <= 0.0f) {
         _fadeProgress = 0.0f;
         queueEvent(EventObject::FADE_OUT_COMPLETE);
     }
@@ -258,9 +266,16 @@ void AnimationState::advanceTime(float passedTime, float) {
         previousPlayTimes = _currentPlayTimes;
         _completeSent = _duration > 0.0f && isCompleted();
     }
-    if (!_started && playheadMoves) {
-        _started = true;
-        queueEvent(EventObject::START);
+    // A state starts in the first advance its playhead is free in, if that is its first
+    // advance or its time moves in it; otherwise it never reports a start, as the DragonBones
+    // runtime plays it: so one of no duration, whose time never moves, faded in with its
+    // playhead held, or one whose time scale is nothing when its fade-in completes.
+    if (!_started && !_startDecided && playheadMoves) {
+        _startDecided = true;
+        if (firstUpdate || (_duration > 0.0f && passedTime != 0.0f)) {
+            _started = true;
+            queueEvent(EventObject::START);
+        }
     }
     // Actions between the last run and now. A loop runs to the animation's end and goes on
     // from the start (the last loop ends at the end). The loop is reported as the DragonBones
@@ -272,7 +287,9 @@ void AnimationState::advanceTime(float passedTime, float) {
     // Played backwards, a state runs no action.
     const bool runsActions = playheadMoves && actionEnabled && passedTime >= 0.0f;
     bool loopReported = false;
-    if (looped && actionsOnlyAtStart()) {
+    // Played backwards by its own time scale, a state reports a loop after the start's actions.
+    const bool downByOwnScale = passedTime < 0.0f && timeScale < 0.0f;
+    if (looped && actionsOnlyAtStart() && !downByOwnScale) {
         queueEvent(EventObject::LOOP_COMPLETE);
         loopReported = true;
     }
@@ -284,9 +301,11 @@ void AnimationState::advanceTime(float passedTime, float) {
     if (runsActions && !(looped && isCompleted() && !first)) {
         // The first run starts where the play starts, that moment's actions included, or
         // at the start of the loop the first advance went round into.
-        const double startFrame = static_cast<double>(_position) * frameRate;
-        double from = first ? (_currentTime * frameRate >= startFrame ? startFrame : 0.0)
-                            : looped ? 0.0 : _lastActionTime * frameRate;
+        const double startFrame = _position * frameRate;
+        // Gone round past the end in its first advance, a state whose actions are all at the
+        // start runs none, as it reports no loop then.
+        const bool wrappedFirst = first && _currentTime * frameRate < startFrame;
+        double from = first ? (wrappedFirst ? 0.0 : startFrame) : looped ? 0.0 : _lastActionTime * frameRate;
         bool includeStart = first;
         if (looped && !first) {
             runActions(0.0, 0.0, true);
@@ -295,19 +314,24 @@ void AnimationState::advanceTime(float passedTime, float) {
             from = 0.0;
             includeStart = false;
         }
-        runActions(from, _currentTime * frameRate, includeStart);
+        if (!(wrappedFirst && actionsOnlyAtStart())) runActions(from, _currentTime * frameRate, includeStart);
     }
     if (playheadMoves && actionEnabled && passedTime < 0.0f) {
-        const double startFrame = static_cast<double>(_position) * frameRate;
-        if (actionsOnlyAtStart()) {
-            // As forwards: the start's actions run after the loop is reported, or when the
-            // play starts on them.
-            if (looped) runActions(0.0, 0.0, true);
-            else if (first) runActions(startFrame, startFrame, true);
-        } else if (first && timeScale < 0.0f) {
-            // Played backwards by its own time scale from the start, a state runs only the
-            // actions of the moment it starts on.
+        const double startFrame = _position * frameRate;
+        if (first && timeScale < 0.0f) {
+            // Played backwards by its own time scale from the start, a state runs the actions
+            // of the moment it starts on, and going round from the end, those it goes down past.
             runActions(startFrame, startFrame, true);
+            if (_currentTime * frameRate > startFrame) {
+                runActionsDown(std::numeric_limits<double>::infinity(), _currentTime * frameRate, false, loopReported);
+            }
+        } else if (timeScale < 0.0f) {
+            runActionsDown(_lastActionTime * frameRate, _currentTime * frameRate, looped, loopReported);
+        } else if (actionsOnlyAtStart()) {
+            // As forwards: the start's actions run after the loop is reported, or when the
+            // play starts on them; the last pass, ending at the start, runs none.
+            if (looped && !isCompleted()) runActions(0.0, 0.0, true);
+            else if (first) runActions(startFrame, startFrame, true);
         } else {
             runActionsBackwards(first ? startFrame : _lastActionTime * frameRate, first, _currentTime * frameRate);
         }
@@ -324,6 +348,40 @@ void AnimationState::advanceTime(float passedTime, float) {
         _completeSent = true;
         queueEvent(EventObject::COMPLETE);
     }
+}
+
+// Played backwards by its own time scale, a state runs the actions of each moment its playhead
+// goes down past, as the DragonBones runtime does (played backwards by the armature's or the
+// animation's time scale it goes round instead, below): a loop goes down past the start and
+// on from the end; the last pass ends at the start.
+void AnimationState::runActionsDown(double fromFrame, double toFrame, bool looped, bool& loopReported) {
+    const ArmatureData* armatureData = _armature->getArmatureData();
+    if (!_animationData->actionTimeline || !armatureData) {
+        return;
+    }
+    TimelineSampler frames;
+    frames.init(armatureData->parent, _animationData, _animationData->actionTimeline,
+                static_cast<float>(armatureData->frameRate));
+    auto runBetween = [&](double low, double high) {
+        for (unsigned int k = frames.keyFrameCount(); k-- > 0;) {
+            const double position = frames.frameField(k, 0);
+            if (frames.frameField(k, 1) > 0 && position > low && position <= high) runActions(position, position, true);
+        }
+    };
+    // The last pass ends at the start and runs nothing more.
+    if (isCompleted()) return;
+    // Gone down past the start, whether or not a whole pass is counted.
+    if (!looped && toFrame <= fromFrame) {
+        runBetween(toFrame, fromFrame);
+        return;
+    }
+    // The loop is reported between the start's actions and the end's.
+    runBetween(-1.0, fromFrame);
+    if (looped && !loopReported) {
+        queueEvent(EventObject::LOOP_COMPLETE);
+        loopReported = true;
+    }
+    runBetween(toFrame, std::numeric_limits<double>::infinity());
 }
 
 void AnimationState::runActionsBackwards(double fromFrame, bool fromStart, double toFrame) {
@@ -545,6 +603,7 @@ void AnimationState::clearObject() {
     _pauseFadeInPlayhead = true;
     _fadeState = -1;
     _fadedIn = false;
+    _weighedSinceFadeIn = false;
     _turnsFolded = false;
     _foldedAt = 0.0;
     _restsThisFrame = false;
@@ -553,13 +612,14 @@ void AnimationState::clearObject() {
     _fadeProgress = 0.0f;
     _fadeStartWeight = 1.0f;
     _time = 0.0;
-    _position = 0.0f;
+    _position = 0.0;
     _duration = 0.0f;
     _preciseDuration = 0.0;
     _currentTime = 0.0;
     _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;
     _started = false;
+    _startDecided = false;
     _updated = false;
     _completeSent = false;
     _lastActionTime = -1.0;

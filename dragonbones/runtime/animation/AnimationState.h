@@ -194,6 +194,7 @@ private:
     // some from the one after the moment it left (or from it, when the play starts on it), on
     // round to the one it reached.
     void runActionsBackwards(double fromFrame, bool fromStart, double toFrame);
+    void runActionsDown(double fromFrame, double toFrame, bool looped, bool& loopReported);
     // Whether the animation has no action but at its start.
     bool actionsOnlyAtStart() const;
     void runAction(const ActionData& action);
@@ -229,6 +230,8 @@ private:
     bool _pauseFadeInPlayhead = true;
     int _fadeState = -1;  // -1 fading in, 0 steady, 1 fading out
     bool _fadedIn = false;
+    // Whether the state has had weight in an advance since its fade-in completed.
+    bool _weighedSinceFadeIn = false;
     bool _turnsFolded = false;
     bool _restsThisFrame = false;
     double _foldedAt = 0.0;  // the play time the rotations were folded at
@@ -239,13 +242,14 @@ private:
     double _time = 0.0;
     double _notedTime = -1.0;
     bool _timeMoved = false;
-    float _position = 0.0f;
+    double _position = 0.0;
     float _duration = 0.0f;
     double _preciseDuration = 0.0;
     double _currentTime = 0.0;
     float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;
     bool _started = false;
+    bool _startDecided = false;  // whether the advance that could start it has passed
     bool _updated = false;  // advanced once: the play count it started at is known
     bool _completeSent = false;
     double _lastActionTime = -1.0;  // play time the action timeline has run up to

@@ -1,7 +1,6 @@
 // Fades on the demo's loading armature: its "hide" animation lasts no time at all and every
-// animation fades in over 0.2 s by its data. Where the oracle differs (no start for a
-// zero-duration state faded in), these hold the runtime's own behaviour; slot colours during
-// fades are held to the oracle by the corpus and plays.txt.
+// animation fades in over 0.2 s by its data. Slot colours during fades are held to the oracle
+// by the corpus and plays.txt.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,15 +44,16 @@ protected:
     int frame = 0;
 };
 
-// A state fading in rests until its fade completes and starts then; one that lasts no time
-// is complete from its first frame and reports no completion.
-TEST_F(FadeTest, AZeroDurationAnimationFadedInStartsAtTheFadesEnd) {
+// A state fading in rests until its fade completes and starts then; one that lasts no time,
+// whose time never moves after its first frame, reports no start, and being complete from its
+// first frame, no completion either.
+TEST_F(FadeTest, AZeroDurationAnimationFadedInReportsNoStart) {
     armature->getAnimation()->play("idle", 0);
     advance(10);
     heard.clear();
     armature->getAnimation()->fadeIn("hide", 0.2f, 1);
     advance(14);
-    const std::vector<std::string> expected = {"fadeInComplete hide @22", "start hide @22"};
+    const std::vector<std::string> expected = {"fadeInComplete hide @22"};
     EXPECT_EQ(heard, expected);
 }
 
