@@ -544,25 +544,19 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
                   _armature->getName().c_str());
         return nullptr;
     }
-    // Played as the single state of its animation in its layer, the state already there goes
-    // on as it was, as the DragonBones runtime keeps it; one fading out gives way to a new one.
+    // Played as the single state of its animation (or name) in its layer, the state already
+    // there goes on as it was, as the DragonBones runtime keeps it; one fading out gives way
+    // to a new one.
     if (config->fadeOutMode == AnimationFadeOutMode::Single) {
+        const std::string& stateName = config->name.empty() ? config->animation : config->name;
         for (AnimationState* state : _animationStates) {
-            if (state->getAnimationData() == animationData && state->layer == config->layer && !state->isFadeOut()) {
-                return state;
-            }
+            const bool same = state->getAnimationData() == animationData || state->name == stateName;
+            if (same && state->layer == config->layer && !state->isFadeOut()) return state;
         }
     }
     // With nothing playing there is nothing to fade from: the state starts at full weight.
     if (_animationStates.empty()) {
         config->fadeInTime = 0.0f;
-    }
-    // Single plays a name once per layer: a state of it there, not fading out, goes on as it is.
-    if (config->fadeOutMode == AnimationFadeOutMode::Single) {
-        const std::string& stateName = config->name.empty() ? config->animation : config->name;
-        for (AnimationState* state : _animationStates) {
-            if (state->name == stateName && state->layer == config->layer && !state->isFadeOut()) return state;
-        }
     }
     const float fadeInTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
     fadeOutOthers(*config, config->fadeOutTime < 0.0f ? fadeInTime : config->fadeOutTime);
