@@ -17,6 +17,14 @@ bool Bone::_yDown = false;
 
 namespace {
 
+// The y axis at a quarter turn past the angle whose sine and cosine are given: the editor's
+// runtime's quarter turn, a residue past pi / 2, so an axis along x leaves a y axis whose x
+// part is that residue (times the scale), not zero, as there.
+inline void quarterTurnOn(float sin, float cos, float& outX, float& outY) {
+    outX = -(sin + cos * MathUtil::QuarterTurnResidue);
+    outY = cos - sin * MathUtil::QuarterTurnResidue;
+}
+
 // The local 2x2 of a rotation, scale and shear: x axis at rotation + shearX, y axis at
 // rotation + 90 + shearY. One sine-cosine pair serves both axes when the shears are equal.
 // With the sine and cosine of rotation + shearX given.
@@ -31,10 +39,12 @@ inline void localMatrixFrom(float sx, float cx, float rotation, float scaleX, fl
         sy = sx;
         cy = cx;
     }
+    float yx, yy;
+    quarterTurnOn(sy, cy, yx, yy);
     la = cx * scaleX;
     lc = sx * scaleX;
-    lb = -sy * scaleY;
-    ld = cy * scaleY;
+    lb = yx * scaleY;
+    ld = yy * scaleY;
 }
 
 inline void localMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float& la, float& lb,
@@ -43,10 +53,12 @@ inline void localMatrix(float rotation, float scaleX, float scaleY, float shearX
     MathUtil::sinCosDeg(rotation + shearX, sx, cx);
     float sy = sx, cy = cx;
     if (shearY != shearX) MathUtil::sinCosDeg(rotation + shearY, sy, cy);
+    float yx, yy;
+    quarterTurnOn(sy, cy, yx, yy);
     la = cx * scaleX;
     lc = sx * scaleX;
-    lb = -sy * scaleY;
-    ld = cy * scaleY;
+    lb = yx * scaleY;
+    ld = yy * scaleY;
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
             rotationIK += MathUtil::atan2(sc, sa) * MathUtil::Rad_Deg;
         }
         float x = targetX - p.worldX, y = targetY - p.worldY;
-        // A parent without area (a scale of 0) leaves no inverse: the bone's rotation comes
-        // out NaN, as the editor's runtime shows it, rather than last frame's pose.
+        // A parent without area (a scale of 0) leaves no inverse: the quotients are what the
+        // residues of its quarter turns make of the division by nothing (an infinity of their
+        // sign, whose angle is kept), or NaN where nothing at all is left, as the editor's
+        // runtime shows them, rather than last frame's pose.
         float d = pa * pd - pb * pc;
         tx = (x * pd - y * pb) / d - bone.getAX();
         ty = (y * pa - x * pc) / d - bone.getAY();

@@ -14,6 +14,12 @@ public:
     static constexpr float Pi_2 = Pi * 2;
     static constexpr float Deg_Rad = Pi / 180;
     static constexpr float Rad_Deg = 180 / Pi;
+    // What the editor's runtime turns a quarter turn in degrees into, past pi / 2 radians: it
+    // takes degrees to radians with pi to seven places (3.1415927), so its quarter turns are
+    // longer by this, and its cosine of 90 degrees is this much below zero, not zero. Where a
+    // scale of 0 leaves a bone's world transform without area, which side of zero such a
+    // value falls on decides the pose the constraints find from it, so ours carries the same.
+    static constexpr float QuarterTurnResidue = 2.3205103e-8f;
 
     template <typename T>
     static T min(T a, T b) { return a < b ? a : b; }
@@ -30,8 +36,9 @@ public:
     static float sinDeg(float d) { return std::sin(d * Deg_Rad); }
     static float cosDeg(float d) { return std::cos(d * Deg_Rad); }
     // Sine and cosine of an angle in degrees, reduced by whole quarter turns in degrees (exact
-    // there) before the polynomials, so 90, 180 and 270 give exact zeros and ones; inline
-    // because the world transform asks for one pair per bone per frame. Angles beyond a
+    // there) before the polynomials, each quarter turn then lengthened by the editor's runtime's
+    // residue, so 90, 180 and 270 give its near-zeros (of the same sign and size) and ones;
+    // inline because the world transform asks for one pair per bone per frame. Angles beyond a
     // million degrees, and non-finite ones, go to the library.
     static void sinCosDeg(float degrees, float& outSin, float& outCos) {
         if (!(std::fabs(degrees) < 1e6f)) {
@@ -42,7 +49,7 @@ public:
         const float shifter = 12582912.0f;
         float quarters = (degrees * (1.0f / 90) + shifter) - shifter;
         int quadrant = (int)quarters;
-        float x = (degrees - quarters * 90) * Deg_Rad;
+        float x = (degrees - quarters * 90) * Deg_Rad + quarters * QuarterTurnResidue;
         float s, c;
         taylorSinCos(x, s, c);
         if (quadrant & 1) {
@@ -67,7 +74,8 @@ public:
         const __m128 shifter = _mm_set1_ps(12582912.0f);
         __m128 quarters = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1.0f / 90)), shifter), shifter);
         __m128i quadrant = _mm_cvttps_epi32(quarters);
-        __m128 x = _mm_mul_ps(_mm_sub_ps(d, _mm_mul_ps(quarters, _mm_set1_ps(90))), _mm_set1_ps(Deg_Rad));
+        __m128 x = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(d, _mm_mul_ps(quarters, _mm_set1_ps(90))), _mm_set1_ps(Deg_Rad)),
+                              _mm_mul_ps(quarters, _mm_set1_ps(QuarterTurnResidue)));
         __m128 x2 = _mm_mul_ps(x, x), x4 = _mm_mul_ps(x2, x2);
         // The single path's sine lane adds x2 times a zero to its last coefficient, which
         // changes nothing for the finite x2 here, so that term is left out.

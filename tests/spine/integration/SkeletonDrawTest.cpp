@@ -31,6 +31,18 @@ namespace kite {
 namespace spinetest {
 namespace {
 
+// Drawn coordinates, each within 1e-5 of the one wanted: a bone's y axis carries the reference
+// runtime's residue of a quarter turn (parts in a hundred million of its length), so a vertex
+// off a bone's x axis lies that little off the round number.
+::testing::AssertionResult nearlyEqual(const std::vector<float>& got, const std::vector<float>& want) {
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i) same = std::fabs(got[i] - want[i]) <= 1e-5f;
+    if (same) return ::testing::AssertionSuccess();
+    std::ostringstream text;
+    for (float v : got) text << v << ' ';
+    return ::testing::AssertionFailure() << "drawn " << text.str();
+}
+
 using spine::ColorVertex;
 using spine::TintVertex;
 
@@ -274,7 +286,7 @@ TEST_F(SkeletonDrawTest, SlotRangesDrawFromTheirStartThroughTheirEnd) {
         frame();
         std::vector<float> left;
         for (size_t v = 0; v < writtenVertices(); v += 4) left.push_back(vertices()[v].x);
-        EXPECT_EQ(left, c.drawnLeftEdges);
+        EXPECT_TRUE(nearlyEqual(left, c.drawnLeftEdges));
         EXPECT_EQ(assembler->getIACount(), c.drawnLeftEdges.empty() ? 0u : 1u);
     }
 }
@@ -400,7 +412,7 @@ TEST_F(SkeletonDrawTest, DebugDataHoldsSlotsMeshesAndBonesThenTheEndMarker) {
         2, 12, 12, -8, 28, -8, 28, 8, 28, 8, 12, 8, 12, -8,
         3, 12, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 20, 0,
         0};
-    EXPECT_EQ(debugFloats(*skeleton), expected);
+    EXPECT_TRUE(nearlyEqual(debugFloats(*skeleton), expected));
     EXPECT_EQ(skeleton->getDebugBuffer()->getCapacity(), spine::SkeletonRenderer::kMaxDebugFloats * 4);
 }
 
@@ -415,7 +427,7 @@ TEST_F(SkeletonDrawTest, AVertexEffectMovesTheWrittenVerticesButNotTheDebugPose)
     const std::vector<float> pose = {-8, -8, -8, 8, 8, 8, 8, -8};
     const std::vector<float> debug = debugFloats(*skeleton);
     ASSERT_EQ(debug.size(), 11u);
-    EXPECT_EQ(std::vector<float>(debug.begin() + 2, debug.end() - 1), pose);
+    EXPECT_TRUE(nearlyEqual(std::vector<float>(debug.begin() + 2, debug.end() - 1), pose));
     bool moved = false;
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_LE(std::abs(vertices()[i].x - pose[2 * i]), 3);

@@ -50,20 +50,24 @@ TEST(RuntimePieces, InterpolationsMatchWorkedValues) {
 }
 
 // The world transform's sine and cosine in degrees: every quadrant and both signs near and
-// far from zero, exact quarter turns, and the library's values for angles past its bound.
+// far from zero, quarter turns as long as the editor's runtime makes them (its radians are
+// degrees times 3.1415927 / 180, so its cosine of 90 degrees is a residue below zero), and the
+// library's values for angles past its bound.
 TEST(RuntimePieces, SineAndCosineInDegrees) {
     const float angles[] = {0, 1e-3f, 12.5f, 44.99f, 45, 45.01f, 89.9f, 90, 134, 180, 225.5f, 270, 315, 359.99f,
                             360, 721.25f, 9999.9f, 123456.7f, 2e6f, -1e-3f, -30, -90, -135.25f, -180, -300.5f, -5e5f};
     for (float degrees : angles) {
         float s, c;
         spine::MathUtil::sinCosDeg(degrees, s, c);
-        double radians = (double)degrees * 3.14159265358979323846 / 180;
         // Past the bound the library's single-precision radians set the error.
-        double tolerance = std::fabs(degrees) < 1e6f ? 1e-7 : 1e-1;
+        bool near = std::fabs(degrees) < 1e6f;
+        double radians = (double)degrees * (near ? 3.1415927 : 3.14159265358979323846) / 180;
+        double tolerance = near ? 1e-7 : 1e-1;
         EXPECT_NEAR(s, std::sin(radians), tolerance) << degrees;
         EXPECT_NEAR(c, std::cos(radians), tolerance) << degrees;
     }
-    const float quarters[][3] = {{90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {-90, -1, 0}, {450, 1, 0}};
+    const float r = spine::MathUtil::QuarterTurnResidue;
+    const float quarters[][3] = {{90, 1, -r}, {180, -2 * r, -1}, {270, -1, 3 * r}, {-90, -1, -r}, {450, 1, -5 * r}};
     for (const auto& quarter : quarters) {
         float s, c;
         spine::MathUtil::sinCosDeg(quarter[0], s, c);
