@@ -107,7 +107,94 @@ export const knownDifferences = [
       && !mismatchOf(withOwnRotateCopies(c, (i) => 0.37 * (i + 1))).mismatch
       && [0.37, 0.61, 1.13].some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch),
   },
+  {
+    name: 'a pose worked back through a world transform without area, which the reference runtime takes from its rounding',
+    // A bone posed by a constraint near a bone (itself, an ancestor, or a bone of its IK
+    // constraint) whose world transform has no area: a scale of 0, set up, keyed, or met as a
+    // key or a mix passes it, flattens that bone's axes onto one line. The API reference has
+    // the IK constraint turn its bones so the tip of the last is as close to the target as
+    // possible, the target given in world coordinates (IkConstraint apply), and the applied
+    // transform worked back from the world transform once a constraint has changed it (Bone
+    // updateAppliedTransform, which notes that some of it is ambiguous in the world
+    // transform: a scale of -1,-1 or a rotation of 180 degrees). Both take a world point or
+    // transform into a parent's coordinates, and a transform without area has no inverse to
+    // take them there. The reference runtime divides by what its doubles leave of the zero
+    // area (a rounding residue near 1e-17, or the scale a frame's time a hair past a key to 0
+    // leaves, of either sign), so its pose is that residue amplified: a stretch of 1e14, a
+    // turn one way or the other, or NaN when the residue happens to be nothing; ours, in
+    // single precision, is left other residues, or none (NaN). Where its cosine of a quarter
+    // turn decides (a residue of one sign and size), ours carries the same and matches. Told
+    // apart by replays of the reference runtime alone: at the frame that bone's world
+    // transform has no area (a determinant below a ten-thousandth of its longer axis's squared
+    // length, or not a number), and with every scale moved by a millionth either way, or by
+    // parts in ten million with every angle moved by millionths of a degree, all far below the
+    // comparison's tolerance, its own line for the bone moves past the tolerance in one of
+    // them: a pose no runtime can be held to.
+    test: (sig, c, m) => m.kind === 'b' && underConstrainedBone(c, m) && referenceFlatAndNudgeable(c, m),
+  },
 ];
+// Whether the mismatching bone is one a constraint poses, or a descendant of one.
+function underConstrainedBone(c, m) {
+  const constrained = new Set(['ik', 'transform', 'path'].flatMap((k) => (c.json[k] || []).flatMap((x) => x.bones || [])));
+  const byName = new Map(c.json.bones.map((b) => [b.name, b]));
+  for (let b = c.json.bones[Number(m.oracle.split(' ')[1])]; b; b = byName.get(b.parent)) if (constrained.has(b.name)) return true;
+  return false;
+}
+// Whether, at the mismatching frame, the reference runtime has the mismatching bone, one of
+// its ancestors or a bone of its IK constraints without area, and its own line for the bone
+// moves past the comparison's tolerance when the skeleton is nudged far below it.
+function referenceFlatAndNudgeable(c, m) {
+  const sequence = sequenceText(c.commands), frames = m.frame + 1;
+  const frameOf = (json) => {
+    const o = oracle(json, sequence, frames);
+    return o.error ? null : o.text.split('\nframe ').pop().split('\n');
+  };
+  const lineOf = (lines, index) => (lines || []).find((l) => l.startsWith(`b ${index} `)) ?? null;
+  const lines = frameOf(c.json), index = Number(m.oracle.split(' ')[1]);
+  if (!lines || !lineOf(lines, index)) return false;
+  // The bone, its ancestors, and the other bones of its IK constraints.
+  const indexOf = new Map(c.json.bones.map((b, i) => [b.name, i]));
+  const near = new Set();
+  for (let i = index; i !== undefined; i = indexOf.get(c.json.bones[i].parent)) near.add(i);
+  for (const ik of c.json.ik || []) {
+    if ((ik.bones || []).includes(c.json.bones[index].name)) for (const name of ik.bones) near.add(indexOf.get(name));
+  }
+  if (![...near].some((i) => withoutArea(lineOf(lines, i)))) return false;
+  const base = lineOf(lines, index);
+  const nudged = [withScales(c, (v) => v + 1e-6), withScales(c, (v) => v - 1e-6),
+    ...[1e-7, -2e-7, 3e-7].map((e) => withScales(c, (v) => v * (1 + e), 10 * e))];
+  return nudged.some((x) => {
+    const line = lineOf(frameOf(x.json), index);
+    return line !== null && !!compare(base, line);
+  });
+}
+// Whether a bone line's world transform (a, b, c, d, then the position) has no area: its
+// determinant below a ten-thousandth of its longer axis's squared length, or not a number.
+function withoutArea(line) {
+  if (!line) return false;
+  const [a, b, c, d] = JSON.parse(line.replace(/^b \d+ /, '').replace(/NaN|-?Infinity/g, 'null'));
+  if (![a, b, c, d].every(Number.isFinite)) return true;
+  return Math.abs(a * d - b * c) <= 1e-4 * Math.max(a * a + c * c, b * b + d * d);
+}
+// The case with every set-up and keyed scale mapped by scale, and every bone's set-up
+// rotation turned by turn degrees.
+function withScales(c, scale, turn = 0) {
+  const x = clone(c);
+  for (const b of x.json.bones) {
+    b.scaleX = scale(b.scaleX ?? 1);
+    b.scaleY = scale(b.scaleY ?? 1);
+    b.rotation = (b.rotation || 0) + turn;
+  }
+  for (const a of Object.values(x.json.animations)) {
+    for (const t of Object.values(a.bones || {})) {
+      for (const k of t.scale || []) {
+        k.x = scale(k.x ?? 1);
+        k.y = scale(k.y ?? 1);
+      }
+    }
+  }
+  return x;
+}
 function hasRotateKeys(c) {
   return Object.values(c.json.animations).some((a) => Object.values(a.bones || {}).some((t) => (t.rotate || []).length));
 }
