@@ -80,8 +80,27 @@ protected:
         _mm_storel_pi(reinterpret_cast<__m64*>(_keyed), values);
     }
 #endif
+    // recallKeyed and keepKeyed for values interpolated in double at a time in double.
+    bool recallKeyedExact(double time, double* values) const {
+        if (time != _keyedExactTime) return false;
+        values[0] = _keyedExact[0];
+        values[1] = _keyedExact[1];
+        return true;
+    }
+    void keepKeyedExact(double time, const double* values) {
+        _keyedExactTime = time;
+        _keyedExact[0] = values[0];
+        _keyedExact[1] = values[1];
+    }
     // NaN equals no time, so nothing is recalled until something was kept.
-    void forgetKeyed() { _keyedTime = NAN; }
+    void forgetKeyed() {
+        _keyedTime = NAN;
+        _keyedExactTime = NAN;
+    }
+
+    // curvePercentTo in double: the curve to key `key` at `fraction`, its sampled points read
+    // as they are kept and the rest computed in double.
+    double curvePercentExact(size_t key, double fraction) const;
 
     // The index of the first key after `time`, among the whole keys of `entries` floats each
     // (time first) in `size` floats, for a time at or after the first key's and before the
@@ -166,6 +185,8 @@ private:
     size_t _curved = 0;
     float _keyedTime = NAN;
     float _keyed[2] = {0, 0};
+    double _keyedExactTime = NAN;
+    double _keyedExact[2] = {0, 0};
 };
 
 }  // namespace spine

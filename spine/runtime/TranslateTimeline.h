@@ -52,7 +52,7 @@ public:
 
 protected:
     // For the classes that share the layout, which the animation state applies through apply.
-    TranslateTimeline(int frameCount, DirectKind direct);
+    TranslateTimeline(int frameCount, DirectKind direct, StateRule rule = StateRule_Apply);
 
     // The helpers below run for every bone keyed by position, scale or shear in every frame,
     // so they are inline and work on locals the bone's fields cannot alias.
