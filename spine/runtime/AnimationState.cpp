@@ -243,10 +243,10 @@ void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skelet
                 static_cast<RotateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
                 break;
             case Timeline::Direct_TranslateLinear:
-                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, animationTime, exactTime, alpha, Blend);
                 break;
             case Timeline::Direct_Translate:
-                static_cast<TranslateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose(bones, animationTime, exactTime, alpha, Blend);
                 break;
             default:
                 if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
@@ -266,6 +266,8 @@ void AnimationState::applyTimeline(Timeline* timeline, Skeleton& skeleton, float
                                    MixDirection direction) {
     if (timeline->getStateRule() == Timeline::StateRule_Scale)
         static_cast<ScaleTimeline*>(timeline)->applyAt(skeleton, exactTime, alpha, blend, direction);
+    else if (timeline->getDirectKind() == Timeline::Direct_Translate)
+        static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, exactTime, alpha, blend);
     else
         timeline->apply(skeleton, animationLast, animationTime, events, alpha, blend, direction);
 }

@@ -83,8 +83,8 @@ private:
     template <int Fixed>
     void applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast, float animationTime,
                       double exactTime, float alpha, MixBlend blend);
-    // Timeline::apply, but a scale at the animation time in double (exactTime, of which
-    // animationTime is the float below).
+    // Timeline::apply, but a scale or a curved position at the animation time in double too
+    // (exactTime, of which animationTime is the float below).
     static void applyTimeline(Timeline* timeline, Skeleton& skeleton, float animationLast, float animationTime,
                               double exactTime, Vector<Event*>* events, float alpha, MixBlend blend,
                               MixDirection direction);
