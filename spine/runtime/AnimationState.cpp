@@ -16,6 +16,7 @@
 #include "spine/runtime/MathUtil.h"
 #include "spine/runtime/Prefetch.h"
 #include "spine/runtime/RotateTimeline.h"
+#include "spine/runtime/ScaleTimeline.h"
 #include "spine/runtime/Skeleton.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/Slot.h"
@@ -177,13 +178,13 @@ bool AnimationState::apply(Skeleton& skeleton) {
         Vector<Timeline*>& timelines = current->_animation->getTimelines();
         size_t timelineCount = timelines.size();
         if ((i == 0 && mix == 1) || blend == MixBlend_Add) {
-            using Unmixed = void (AnimationState::*)(Vector<Timeline*>&, Skeleton&, float, float, float, MixBlend);
+            using Unmixed = void (AnimationState::*)(Vector<Timeline*>&, Skeleton&, float, float, double, float, MixBlend);
             static const Unmixed byBlend[] = {&AnimationState::applyUnmixed<MixBlend_Setup>,
                                               &AnimationState::applyUnmixed<MixBlend_First>,
                                               &AnimationState::applyUnmixed<MixBlend_Replace>,
                                               &AnimationState::applyUnmixed<MixBlend_Add>};
             Unmixed unmixed = (unsigned)blend <= MixBlend_Add ? byBlend[blend] : &AnimationState::applyUnmixed<-1>;
-            (this->*unmixed)(timelines, skeleton, animationLast, animationTime, mix, blend);
+            (this->*unmixed)(timelines, skeleton, animationLast, animationTime, exactTime, mix, blend);
         } else {
             Vector<int>& timelineMode = current->_timelineMode;
             bool firstFrame = current->_timelinesRotation.size() == 0;
@@ -199,7 +200,8 @@ bool AnimationState::apply(Skeleton& skeleton) {
                 } else if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
                     applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, blend, true);
                 } else {
-                    timeline->apply(skeleton, animationLast, animationTime, &_events, mix, timelineBlend, MixDirection_In);
+                    applyTimeline(timeline, skeleton, animationLast, animationTime, exactTime, &_events, mix, timelineBlend,
+                                  MixDirection_In);
                 }
             }
         }
@@ -228,7 +230,7 @@ bool AnimationState::apply(Skeleton& skeleton) {
 
 template <int Fixed>
 void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast,
-                                  float animationTime, float alpha, MixBlend blend) {
+                                  float animationTime, double exactTime, float alpha, MixBlend blend) {
     const MixBlend Blend = Fixed >= 0 ? (MixBlend)Fixed : blend;
     // Read once: the timelines' stores to bones would make the compiler read them again for
     // each timeline. Neither list changes while a track is applied.
@@ -241,21 +243,33 @@ void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skelet
                 static_cast<RotateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
                 break;
             case Timeline::Direct_TranslateLinear:
-                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, animationTime, exactTime, alpha, Blend);
                 break;
             case Timeline::Direct_Translate:
-                static_cast<TranslateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
+                static_cast<TranslateTimeline*>(timeline)->pose(bones, animationTime, exactTime, alpha, Blend);
                 break;
             default:
                 if (timeline->getStateRule() == Timeline::StateRule_Attachment) {
                     applyAttachmentTimeline(static_cast<AttachmentTimeline*>(timeline), skeleton, animationTime, Blend,
                                             true);
                 } else {
-                    timeline->apply(skeleton, animationLast, animationTime, &_events, alpha, Blend, MixDirection_In);
+                    applyTimeline(timeline, skeleton, animationLast, animationTime, exactTime, &_events, alpha, Blend,
+                                  MixDirection_In);
                 }
                 break;
         }
     }
+}
+
+void AnimationState::applyTimeline(Timeline* timeline, Skeleton& skeleton, float animationLast, float animationTime,
+                                   double exactTime, Vector<Event*>* events, float alpha, MixBlend blend,
+                                   MixDirection direction) {
+    if (timeline->getStateRule() == Timeline::StateRule_Scale)
+        static_cast<ScaleTimeline*>(timeline)->applyAt(skeleton, exactTime, alpha, blend, direction);
+    else if (timeline->getDirectKind() == Timeline::Direct_Translate)
+        static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, exactTime, alpha, blend);
+    else
+        timeline->apply(skeleton, animationLast, animationTime, events, alpha, blend, direction);
 }
 
 float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBlend blend) {
@@ -279,7 +293,8 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
     float alphaHold = (float)(from->_alpha * to->_interruptAlpha), alphaMix = alphaHold * (1 - mix);
     if (blend == MixBlend_Add) {
         for (size_t i = 0; i < timelineCount; ++i)
-            timelines[i]->apply(skeleton, animationLast, animationTime, events, alphaMix, blend, MixDirection_Out);
+            applyTimeline(timelines[i], skeleton, animationLast, animationTime, exactTime, events, alphaMix, blend,
+                          MixDirection_Out);
     } else {
         Vector<int>& timelineMode = from->_timelineMode;
         Vector<TrackEntry*>& timelineHoldMix = from->_timelineHoldMix;
@@ -329,7 +344,8 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
             } else {
                 if (drawOrder && timelineBlend == MixBlend_Setup && dynamic_cast<DrawOrderTimeline*>(timeline))
                     direction = MixDirection_In;
-                timeline->apply(skeleton, animationLast, animationTime, events, alpha, timelineBlend, direction);
+                applyTimeline(timeline, skeleton, animationLast, animationTime, exactTime, events, alpha, timelineBlend,
+                              direction);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "spine/runtime/EventQueue.h"
 #include "spine/runtime/HasRendererObject.h"
 #include "spine/runtime/MixBlend.h"
+#include "spine/runtime/MixDirection.h"
 #include "spine/runtime/SpineObject.h"
 #include "spine/runtime/SpineString.h"
 #include "spine/runtime/TrackEntry.h"
@@ -81,7 +82,12 @@ private:
     // value a script stored (Fixed below zero) is passed on as it is.
     template <int Fixed>
     void applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skeleton, float animationLast, float animationTime,
-                      float alpha, MixBlend blend);
+                      double exactTime, float alpha, MixBlend blend);
+    // Timeline::apply, but a scale or a curved position at the animation time in double too
+    // (exactTime, of which animationTime is the float below).
+    static void applyTimeline(Timeline* timeline, Skeleton& skeleton, float animationLast, float animationTime,
+                              double exactTime, Vector<Event*>* events, float alpha, MixBlend blend,
+                              MixDirection direction);
     void applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, double exactTime, float alpha, MixBlend blend,
                              Vector<float>& timelinesRotation, size_t i, bool firstFrame);
     void queueEvents(TrackEntry* entry, double animationTime);

@@ -64,24 +64,43 @@ protected:
     // together) ask each timeline for the same time one after another, so the key search and
     // the curve run once for all of them; a time that differs costs one comparison. Anything
     // that may change keys or curves forgets them, so a later ask computes them again.
-    SPINE_HOT_INLINE bool recallKeyed(float time, float* values, int count) const {
+    SPINE_HOT_INLINE bool recallKeyed(double time, float* values, int count) const {
         if (time != _keyedTime) return false;
         for (int i = 0; i < count; ++i) values[i] = _keyed[i];
         return true;
     }
-    SPINE_HOT_INLINE void keepKeyed(float time, const float* values, int count) {
+    SPINE_HOT_INLINE void keepKeyed(double time, const float* values, int count) {
         _keyedTime = time;
         for (int i = 0; i < count; ++i) _keyed[i] = values[i];
     }
 #if defined(__SSE2__)
     // keepKeyed of the two values in the low half of a register, stored as they are.
-    SPINE_HOT_INLINE void keepKeyedPair(float time, __m128 values) {
+    SPINE_HOT_INLINE void keepKeyedPair(double time, __m128 values) {
         _keyedTime = time;
         _mm_storel_pi(reinterpret_cast<__m64*>(_keyed), values);
     }
 #endif
+    // recallKeyed and keepKeyed for values interpolated in double at a time in double.
+    bool recallKeyedExact(double time, double* values) const {
+        if (time != _keyedExactTime) return false;
+        values[0] = _keyedExact[0];
+        values[1] = _keyedExact[1];
+        return true;
+    }
+    void keepKeyedExact(double time, const double* values) {
+        _keyedExactTime = time;
+        _keyedExact[0] = values[0];
+        _keyedExact[1] = values[1];
+    }
     // NaN equals no time, so nothing is recalled until something was kept.
-    void forgetKeyed() { _keyedTime = NAN; }
+    void forgetKeyed() {
+        _keyedTime = NAN;
+        _keyedExactTime = NAN;
+    }
+
+    // curvePercentTo in double: the curve to key `key` at `fraction`, its sampled points read
+    // as they are kept and the rest computed in double.
+    double curvePercentExact(size_t key, double fraction) const;
 
     // The index of the first key after `time`, among the whole keys of `entries` floats each
     // (time first) in `size` floats, for a time at or after the first key's and before the
@@ -164,8 +183,11 @@ private:
 
     Vector<float> _curves;
     size_t _curved = 0;
-    float _keyedTime = NAN;
+    // The time values were kept for: a time in double where the values depend on it.
+    double _keyedTime = NAN;
     float _keyed[2] = {0, 0};
+    double _keyedExactTime = NAN;
+    double _keyedExact[2] = {0, 0};
 };
 
 }  // namespace spine

@@ -1,5 +1,7 @@
 #include "spine/runtime/ScaleTimeline.h"
 
+#include <cmath>
+
 #include "spine/runtime/Bone.h"
 #include "spine/runtime/BoneData.h"
 #include "spine/runtime/MathUtil.h"
@@ -7,85 +9,112 @@
 
 namespace spine {
 
-ScaleTimeline::ScaleTimeline(int frameCount) : TranslateTimeline(frameCount, Direct_None) {}
+ScaleTimeline::ScaleTimeline(int frameCount) : TranslateTimeline(frameCount, Direct_None, StateRule_Scale) {}
 
 int ScaleTimeline::getPropertyId() { return ((int)TimelineType_Scale << 24) + _boneIndex; }
 
-// Mixing scales keeps the sign (reflection) of the side being mixed towards, so a flip does
-// not pass through zero.
 void ScaleTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
                           MixDirection direction) {
+    applyAt(skeleton, time, alpha, blend, direction);
+}
+
+void ScaleTimeline::exactValuesAt(double time, double& outX, double& outY) {
+    double keyed[2];
+    if (!recallKeyedExact(time, keyed)) {
+        const float* frames = _frames.buffer();
+        size_t size = _frames.size();
+        if (time >= frames[size - ENTRIES]) {
+            outX = frames[size + PREV_X];
+            outY = frames[size + PREV_Y];
+            return;
+        }
+        // Against keys that are floats the time in double and the float below it order alike.
+        size_t key = keyAfter(frames, size, ENTRIES, MathUtil::floatBelow(time));
+        const float* next = frames + key * ENTRIES;
+        double frameTime = next[0];
+        double percent = curvePercentExact(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
+        double x = next[PREV_X], y = next[PREV_Y];
+        keyed[0] = x + (next[X] - x) * percent;
+        keyed[1] = y + (next[Y] - y) * percent;
+        keepKeyedExact(time, keyed);
+    }
+    outX = keyed[0];
+    outY = keyed[1];
+}
+
+// Mixing scales keeps the sign (reflection) of the side being mixed towards, so a flip does
+// not pass through zero.
+void ScaleTimeline::applyAt(Skeleton& skeleton, double time, float alpha, MixBlend blend, MixDirection direction) {
     Bone* bone = targetBone(skeleton);
     if (!bone) return;
     BoneData& data = bone->getData();
+    const double setupX = data.getScaleX(), setupY = data.getScaleY();
     if (time < _frames[0]) {
         if (blend == MixBlend_Setup) {
             bone->setScaleX(data.getScaleX());
             bone->setScaleY(data.getScaleY());
         } else if (blend == MixBlend_First) {
-            bone->setScaleX(bone->getScaleX() + (data.getScaleX() - bone->getScaleX()) * alpha);
-            bone->setScaleY(bone->getScaleY() + (data.getScaleY() - bone->getScaleY()) * alpha);
+            double currentX = bone->getScaleX(), currentY = bone->getScaleY();
+            bone->setScaleX((float)(currentX + (setupX - currentX) * alpha));
+            bone->setScaleY((float)(currentY + (setupY - currentY) * alpha));
         }
         return;
     }
-    float x, y;
-    valuesAt(time, x, y);
-    x *= data.getScaleX();
-    y *= data.getScaleY();
+    double x, y;
+    exactValuesAt(time, x, y);
+    x *= setupX;
+    y *= setupY;
+    const double currentX = bone->getScaleX(), currentY = bone->getScaleY();
+    auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+    double toX, toY;
     if (alpha == 1) {
         if (blend == MixBlend_Add) {
-            bone->setScaleX(bone->getScaleX() + x - data.getScaleX());
-            bone->setScaleY(bone->getScaleY() + y - data.getScaleY());
+            toX = currentX + x - setupX;
+            toY = currentY + y - setupY;
         } else {
-            bone->setScaleX(x);
-            bone->setScaleY(y);
+            toX = x;
+            toY = y;
         }
-        return;
-    }
-    float bx, by;
-    if (direction == MixDirection_Out) {
+    } else if (direction == MixDirection_Out) {
         switch (blend) {
             case MixBlend_Setup:
-                bx = data.getScaleX();
-                by = data.getScaleY();
-                bone->setScaleX(bx + (MathUtil::abs(x) * MathUtil::sign(bx) - bx) * alpha);
-                bone->setScaleY(by + (MathUtil::abs(y) * MathUtil::sign(by) - by) * alpha);
+                toX = setupX + (std::fabs(x) * sign(setupX) - setupX) * alpha;
+                toY = setupY + (std::fabs(y) * sign(setupY) - setupY) * alpha;
                 break;
             case MixBlend_Add:
-                bx = bone->getScaleX();
-                by = bone->getScaleY();
-                bone->setScaleX(bx + (MathUtil::abs(x) * MathUtil::sign(bx) - data.getScaleX()) * alpha);
-                bone->setScaleY(by + (MathUtil::abs(y) * MathUtil::sign(by) - data.getScaleY()) * alpha);
+                toX = currentX + (std::fabs(x) * sign(currentX) - setupX) * alpha;
+                toY = currentY + (std::fabs(y) * sign(currentY) - setupY) * alpha;
                 break;
             default:
-                bx = bone->getScaleX();
-                by = bone->getScaleY();
-                bone->setScaleX(bx + (MathUtil::abs(x) * MathUtil::sign(bx) - bx) * alpha);
-                bone->setScaleY(by + (MathUtil::abs(y) * MathUtil::sign(by) - by) * alpha);
+                toX = currentX + (std::fabs(x) * sign(currentX) - currentX) * alpha;
+                toY = currentY + (std::fabs(y) * sign(currentY) - currentY) * alpha;
                 break;
         }
-        return;
+    } else {
+        double bx, by;
+        switch (blend) {
+            case MixBlend_Setup:
+                bx = std::fabs(setupX) * sign(x);
+                by = std::fabs(setupY) * sign(y);
+                toX = bx + (x - bx) * alpha;
+                toY = by + (y - by) * alpha;
+                break;
+            case MixBlend_Add:
+                bx = sign(x);
+                by = sign(y);
+                toX = std::fabs(currentX) * bx + (x - std::fabs(setupX) * bx) * alpha;
+                toY = std::fabs(currentY) * by + (y - std::fabs(setupY) * by) * alpha;
+                break;
+            default:
+                bx = std::fabs(currentX) * sign(x);
+                by = std::fabs(currentY) * sign(y);
+                toX = bx + (x - bx) * alpha;
+                toY = by + (y - by) * alpha;
+                break;
+        }
     }
-    switch (blend) {
-        case MixBlend_Setup:
-            bx = MathUtil::abs(data.getScaleX()) * MathUtil::sign(x);
-            by = MathUtil::abs(data.getScaleY()) * MathUtil::sign(y);
-            bone->setScaleX(bx + (x - bx) * alpha);
-            bone->setScaleY(by + (y - by) * alpha);
-            break;
-        case MixBlend_Add:
-            bx = MathUtil::sign(x);
-            by = MathUtil::sign(y);
-            bone->setScaleX(MathUtil::abs(bone->getScaleX()) * bx + (x - MathUtil::abs(data.getScaleX()) * bx) * alpha);
-            bone->setScaleY(MathUtil::abs(bone->getScaleY()) * by + (y - MathUtil::abs(data.getScaleY()) * by) * alpha);
-            break;
-        default:
-            bx = MathUtil::abs(bone->getScaleX()) * MathUtil::sign(x);
-            by = MathUtil::abs(bone->getScaleY()) * MathUtil::sign(y);
-            bone->setScaleX(bx + (x - bx) * alpha);
-            bone->setScaleY(by + (y - by) * alpha);
-            break;
-    }
+    bone->setScaleX((float)toX);
+    bone->setScaleY((float)toY);
 }
 
 }  // namespace spine

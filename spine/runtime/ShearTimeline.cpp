@@ -16,7 +16,7 @@ void ShearTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*
     if (!bone) return;
     const BoneData& data = bone->getData();
     float x = bone->getShearX(), y = bone->getShearY();
-    if (!offsetsAt(time, alpha, blend, data.getShearX(), data.getShearY(), x, y)) return;
+    if (!offsetsAt(time, time, alpha, blend, data.getShearX(), data.getShearY(), x, y)) return;
     bone->setShearX(x);
     bone->setShearY(y);
 }

@@ -16,7 +16,8 @@ public:
     // How an animation state applies a timeline, fixed by its class: most through apply,
     // rotations and attachments by the state's own mixing rules. Decided by class rather
     // than by property id, which a negative index can make look like another kind's.
-    enum StateRule : unsigned char { StateRule_Apply, StateRule_Rotate, StateRule_Attachment };
+    // Scales take the animation time in double (ScaleTimeline::applyAt).
+    enum StateRule : unsigned char { StateRule_Apply, StateRule_Rotate, StateRule_Attachment, StateRule_Scale };
     // The exact classes of the commonest keys, which the animation state applies without a
     // virtual call; a class derived from one of them passes Direct_None. Position keys whose
     // curves are all linear are told apart, so they are applied without a test of the curve.

@@ -10,8 +10,8 @@ namespace spine {
 
 TranslateTimeline::TranslateTimeline(int frameCount) : TranslateTimeline(frameCount, Direct_Translate) {}
 
-TranslateTimeline::TranslateTimeline(int frameCount, DirectKind direct)
-    : CurveTimeline(frameCount, StateRule_Apply, direct), _boneIndex(0) {
+TranslateTimeline::TranslateTimeline(int frameCount, DirectKind direct, StateRule rule)
+    : CurveTimeline(frameCount, rule, direct), _boneIndex(0) {
     _frames.setSize((size_t)frameCount * ENTRIES, 0);
 }
 

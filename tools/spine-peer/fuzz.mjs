@@ -67,19 +67,24 @@ export const knownDifferences = [
   },
   {
     name: 'additive values piling up on bones nothing sets each frame',
-    // Additive entries on upper tracks with nothing on the first track: each frame adds the
-    // keyed values to what the bones held the frame before, so their local rotations and
-    // positions grow without end (thousands of degrees within a second), and the reference
-    // runtime, computing in doubles, and ours, in single precision, round the ever larger
-    // sums apart. The API reference (MixBlend add) says add is meant for animations layered
-    // on top of others, not the first applied, and that the properties additive animations
-    // set must be set manually or by another animation first, else their values increase
-    // continually each time the additive animations are applied: a pose without a bound,
-    // whose last digits no runtime promises. Told apart by a second play: with an animation
-    // on the first track that keys every bone to its set-up pose (what the reference says
-    // must come first) the case matches.
-    test: (sig, c, m) => m.kind === 'b' && c.commands.some(({ words }) => words.includes('additive'))
-      && !c.commands.some(({ words: [verb, arg] }) => /^0:/.test(verb) || (verb === 'add' && /^0:/.test(arg || '')))
+    // Additive entries on upper tracks over bone properties that nothing on the first track
+    // keys (no entry there, or its animations key other bones or other properties of them):
+    // each frame adds the keyed values to what the bones held the frame before, so their
+    // local rotations, positions and scales grow without end (thousands of degrees within a
+    // second), and the reference runtime, computing in doubles, and ours, in single
+    // precision, round the ever larger sums apart. The API reference (MixBlend add) says add
+    // is meant for animations layered on top of others, not the first applied, and that the
+    // properties additive animations set must be set manually or by another animation
+    // first, else their values increase continually each time the additive animations are
+    // applied: a pose without a bound, whose last digits no runtime promises. Told apart by
+    // a second play that sets those properties first, as the reference says must be done:
+    // each animation played on the first track plays as a copy that also keys, to the
+    // set-up pose, every bone property it leaves unkeyed, and the first track loops an
+    // animation keying every bone to its set-up pose where it would be empty (no entry
+    // played there, after it was cleared, or after an entry's track end, where the API
+    // reference, TrackEntry trackEnd, has the track cleared); with that the case matches. The properties
+    // the first track's animations key stay as they were, so a fault in those still shows.
+    test: (sig, c, m) => m.kind === 'b' && c.commands.some(({ words }) => words.includes('additive') && !playsOnTrack(words, '0'))
       && !mismatchOf(withSetupPoseBelow(c)).mismatch,
   },
   {
@@ -214,18 +219,57 @@ function withOwnRotateCopies(c, offset) {
   });
   return x;
 }
-// The case with an animation keying every bone to its set-up pose looping on the first track.
+// The track a command plays an animation on ("0:a1", "add 2:a0:loop ..."), or null.
+function playTarget(words) {
+  const at = words[0] === 'add' ? 1 : 0;
+  const target = /^(\d+):([^:]+)(:loop)?$/.exec(words[at] || '');
+  return target ? { at, track: target[1], animation: target[2], loop: target[3] || '' } : null;
+}
+function playsOnTrack(words, track) {
+  const target = playTarget(words);
+  return !!target && target.track === track;
+}
+const setupKeys = { rotate: { time: 0, angle: 0 }, translate: { time: 0, x: 0, y: 0 }, scale: { time: 0, x: 1, y: 1 },
+  shear: { time: 0, x: 0, y: 0 } };
+// The case with every bone property set each frame from the first track: each animation
+// played there as a copy that also keys the properties it leaves unkeyed to the set-up pose,
+// and an animation keying every bone to its set-up pose looping there from the start when
+// nothing plays there, again after each clear of the first track, and queued to follow an
+// entry there given a track end.
 function withSetupPoseBelow(c) {
   const x = clone(c);
   let name = 'setup-pose';
   while (x.json.animations[name]) name += '-';
-  const bones = {};
-  for (const b of x.json.bones) {
-    bones[b.name] = { rotate: [{ time: 0, angle: 0 }], translate: [{ time: 0, x: 0, y: 0 }],
-      scale: [{ time: 0, x: 1, y: 1 }], shear: [{ time: 0, x: 0, y: 0 }] };
-  }
-  x.json.animations[name] = { bones };
-  x.commands.unshift({ time: 0, words: [`0:${name}:loop`] });
+  const filled = (animation) => {
+    const copy = clone(animation);
+    copy.bones ||= {};
+    for (const b of x.json.bones) {
+      const timelines = (copy.bones[b.name] ||= {});
+      for (const [kind, key] of Object.entries(setupKeys)) if (!(timelines[kind] || []).length) timelines[kind] = [{ ...key }];
+    }
+    return copy;
+  };
+  x.json.animations[name] = filled({});
+  let firstTrackPlays = false;
+  const commands = [];
+  x.commands.forEach((command, i) => {
+    commands.push(command);
+    const { words } = command;
+    const target = playTarget(words);
+    if (target && target.track === '0' && x.json.animations[target.animation]) {
+      const copy = `${target.animation}~${i}`;
+      x.json.animations[copy] = filled(x.json.animations[target.animation]);
+      words[target.at] = `0:${copy}${target.loop}`;
+      firstTrackPlays = true;
+      // An entry given a track end leaves the first track empty there: the set-up pose follows it.
+      const end = words.find((w) => w.startsWith('end='));
+      if (end) commands.push({ time: command.time, words: ['add', `0:${name}:loop`, `delay=${end.slice(4)}`, 'mix=0'] });
+    } else if (words[0] === 'clear' && (words.length === 1 || words[1] === '0')) {
+      commands.push({ time: command.time, words: [`0:${name}:loop`] });
+    }
+  });
+  if (!firstTrackPlays) commands.unshift({ time: 0, words: [`0:${name}:loop`] });
+  x.commands = commands;
   return x;
 }
 // Whether a slot line differs in its attachment name only (the other fields within rounding).
