@@ -125,9 +125,11 @@ export const knownDifferences = [
     // single precision, rounds elsewhere. Told apart by two plays: with the IK mixes at 0 the
     // case matches, and the reference runtime's own pose jumps when every bone's set-up
     // rotation is nudged by a ten-thousandth of a degree, which moves a pose that depends on
-    // its input far less than the comparison's tolerance. Lines with a value not finite or
-    // beyond 1e4 on either side are not of this class: they are left to be told apart.
-    test: (sig, c, m) => m.kind === 'b' && moderateValues(m) && (c.json.ik || []).length > 0 && hasScaleThroughZero(c)
+    // its input far less than the comparison's tolerance. Cases with an additive entry, and
+    // lines with a value not finite or beyond 1e4 on either side, are not of this class:
+    // values piling up or running away have causes of their own, left to be told apart.
+    test: (sig, c, m) => m.kind === 'b' && moderateValues(m) && !c.commands.some(({ words }) => words.includes('additive'))
+      && (c.json.ik || []).length > 0 && hasScaleThroughZero(c)
       && belowIk(c, m) && !mismatchOf(withoutIk(c)).mismatch && oracleJumpsWhenNudged(c, m),
   },
 ];
