@@ -42,10 +42,10 @@ export const knownDifferences = [
     // transforms, root first, each time the skeleton is posed: a pose of the local transforms
     // (the set-up pose, the animations applied) and the constraints, nothing carried from the
     // pose before, so posing twice at one time gives one pose; ours poses it so. Told apart by
-    // two plays: with the clock stopped at 0 the reference runtime's pose changes from frame
-    // to frame while ours does not, and with the local constraints' shear mix at 0 the case
-    // matches.
-    test: (sig, c, m) => m.kind === 'b' && (c.json.transform || []).some((t) => t.local && !t.relative && t.shearMix)
+    // two plays: with the clock stopped at 0 (the set-up pose, or the case's first commands
+    // held at a time scale of 0) the reference runtime's pose changes from frame to frame
+    // while ours does not, and with the local constraints' shear mix at 0 the case matches.
+    test: (sig, c, m) => m.kind === 'b' && givesLocalShear(c)
       && creepsWhileStill(c) && !mismatchOf(withoutLocalShear(c)).mismatch,
   },
   {
@@ -137,6 +137,31 @@ export const knownDifferences = [
     // them: a pose no runtime can be held to.
     test: (sig, c, m) => m.kind === 'b' && underConstrainedBone(c, m) && referenceFlatAndNudgeable(c, m),
   },
+  {
+    name: 'an IK constraint solved through a scale of 0',
+    // A bone an IK constraint turns (or a bone below one), in a skeleton where a scale of 0
+    // collapses an axis of the chain: the set-up or a key scales a bone to 0 on one axis, or
+    // two keys pass through 0 between them. The API reference (IkConstraint) says the
+    // constraint adjusts the rotation of its one or two bones so the tip of the last bone is
+    // as close to the target as possible. Through a collapsed axis that does not pick one
+    // rotation: a child of no length has its tip at its origin whichever way it bends, and a
+    // parent without area sends every rotation of its child onto one line, so many rotations
+    // come equally close. The runtime authors' notes on transform inheritance (the forum
+    // thread on inherited rotation under a negative parent scale) add that rotation and shear
+    // cannot be had back from a matrix multiplied by a zero scale, and that just about
+    // everything falls apart with zero scale. The reference runtime takes its answer from
+    // what its doubles leave of a difference that is 0 in exact arithmetic (a determinant, or
+    // a reach minus a distance): the sign of a rounding, or an exact 0 dividing. Ours, in
+    // single precision, rounds elsewhere. Told apart by two plays: with the IK mixes at 0 the
+    // case matches, and the reference runtime's own pose jumps when every bone's set-up
+    // rotation is nudged by a ten-thousandth of a degree, which moves a pose that depends on
+    // its input far less than the comparison's tolerance. Cases with an additive entry, and
+    // lines with a value not finite or beyond 1e4 on either side, are not of this class:
+    // values piling up or running away have causes of their own, left to be told apart.
+    test: (sig, c, m) => m.kind === 'b' && moderateValues(m) && !c.commands.some(({ words }) => words.includes('additive'))
+      && (c.json.ik || []).length > 0 && hasScaleThroughZero(c)
+      && belowIk(c, m) && !mismatchOf(withoutIk(c)).mismatch && oracleJumpsWhenNudged(c, m),
+  },
 ];
 // Whether the mismatching bone is one a constraint poses, or a descendant of one.
 function underConstrainedBone(c, m) {
@@ -199,6 +224,50 @@ function withScales(c, scale, turn = 0) {
     }
   }
   return x;
+}
+// Whether both lines hold finite values of moderate size only.
+function moderateValues(m) {
+  return [m.oracle, m.ours].every((line) => !/nan|inf/i.test(line || '')
+    && ((line || '').match(/-?[\d.]+(?:e[-+]?\d+)?/gi) || []).every((v) => Math.abs(Number(v)) < 1e4));
+}
+// Whether a set-up scale or a scale key is 0 on an axis, or two neighbouring keys of an axis
+// have opposite signs (the curve between them passes through 0).
+function hasScaleThroughZero(c) {
+  const axes = (v) => [v.scaleX ?? 1, v.scaleY ?? 1];
+  if (c.json.bones.some((b) => axes(b).includes(0))) return true;
+  return Object.values(c.json.animations).some((a) => Object.values(a.bones || {}).some((t) => {
+    const keys = (t.scale || []).map((k) => [k.x ?? 1, k.y ?? 1]);
+    return keys.some((k, i) => k.includes(0) || (i > 0 && (k[0] * keys[i - 1][0] < 0 || k[1] * keys[i - 1][1] < 0)));
+  }));
+}
+// Whether the differing bone is one an IK constraint turns, or lies below one.
+function belowIk(c, m) {
+  const index = parseInt((m.oracle || m.ours).split(' ')[1], 10);
+  const parents = new Map(c.json.bones.map((b) => [b.name, b.parent]));
+  const turned = new Set((c.json.ik || []).flatMap((k) => k.bones));
+  for (let name = (c.json.bones[index] || {}).name; name; name = parents.get(name)) if (turned.has(name)) return true;
+  return false;
+}
+// The case with every IK mix at 0, in the set-up pose and in the keys.
+function withoutIk(c) {
+  const x = clone(c);
+  for (const k of x.json.ik || []) k.mix = 0;
+  for (const a of Object.values(x.json.animations)) for (const keys of Object.values(a.ik || {})) for (const k of keys) k.mix = 0;
+  return x;
+}
+// Whether the reference runtime's pose of the differing bone differs beyond the comparison's
+// tolerance between the case and plays whose set-up bone rotations are nudged by a few
+// ten-thousandths of a degree.
+function oracleJumpsWhenNudged(c, m) {
+  const bone = `b ${(m.oracle || m.ours).split(' ')[1]} `;
+  const plays = [0, 1e-4, -1e-4, 2e-4, -3e-4].map((nudge) => {
+    const x = clone(c);
+    for (const b of x.json.bones) b.rotation = (b.rotation || 0) + nudge;
+    const o = oracle(x.json, sequenceText(x.commands), x.frames);
+    return o.error ? null : o.text.split('\n').filter((l) => l.startsWith(bone)).join('\n');
+  });
+  if (plays.some((p) => p === null)) return false;
+  return plays.some((p, i) => i > 0 && !!compare(plays[0], p));
 }
 function hasRotateKeys(c) {
   return Object.values(c.json.animations).some((a) => Object.values(a.bones || {}).some((t) => (t.rotate || []).length));
@@ -296,11 +365,23 @@ function withSetupAttachmentKeys(c) {
   }
   return x;
 }
-// Whether the reference runtime's bones move at all from the second to the third frame of
-// the set-up pose with the clock stopped, and ours stay.
+// Whether a local, absolute transform constraint has a shear mix, set up or keyed.
+function givesLocalShear(c) {
+  const names = new Set((c.json.transform || []).filter((t) => t.local && !t.relative).map((t) => t.name));
+  return (c.json.transform || []).some((t) => names.has(t.name) && (t.shearMix ?? 1))
+    || Object.values(c.json.animations).some((a) => Object.entries(a.transform || {})
+      .some(([name, keys]) => names.has(name) && keys.some((k) => k.shearMix ?? 1)));
+}
+// Whether the reference runtime's bones move at all from the second to the third frame with
+// the clock stopped, and ours stay: in the set-up pose, or with the case's first commands
+// played at a time scale of 0 (where only a timeline gives the constraint its shear mix).
 function creepsWhileStill(c) {
+  const first = c.commands.filter((command) => command.time === 0);
+  return creepsWith(c, 'delta 0') || (first.length > 0 && creepsWith(c, sequenceText([{ time: 0, words: ['speed', '0'] }, ...first])));
+}
+function creepsWith(c, sequence) {
   const frames = (text) => text.split('frame ').slice(2, 4).map((f) => f.split('\n').filter((l) => l.startsWith('b ')).join('\n'));
-  const o = oracle(c.json, 'delta 0', 3), k = ours(c.json, 'delta 0', 3);
+  const o = oracle(c.json, sequence, 3), k = ours(c.json, sequence, 3);
   if (o.error || k.error) return false;
   const [o1, o2] = frames(o.text), [k1, k2] = frames(k.text);
   // Exact: with the clock stopped a pose that carries nothing repeats to the last digit.
