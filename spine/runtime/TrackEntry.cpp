@@ -8,7 +8,7 @@
 
 namespace spine {
 
-TrackEntry::TrackEntry() { reset(); }
+TrackEntry::TrackEntry() : _totalAlpha(NAN) { reset(); }
 
 TrackEntry::~TrackEntry() = default;
 
@@ -27,7 +27,6 @@ void TrackEntry::reset() {
     _alpha = 1;
     _mixTime = _mixDuration = 0;
     _interruptAlpha = 1;
-    _totalAlpha = 0;
     _mixBlend = MixBlend_Replace;
     _timelineMode.clear();
     _timelineHoldMix.clear();

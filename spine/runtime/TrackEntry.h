@@ -90,7 +90,12 @@ private:
     // and loops on the frame the exported timing says, not a frame late.
     double _animationStart, _animationEnd, _animationLast, _nextAnimationLast;
     double _delay, _trackTime, _trackLast, _nextTrackLast, _trackEnd, _timeScale;
-    double _alpha, _mixTime, _mixDuration, _interruptAlpha, _totalAlpha;
+    double _alpha, _mixTime, _mixDuration, _interruptAlpha;
+    // What the entry's timelines last showed while it mixed out over a replacing blend. It
+    // starts unknown (not zero) and a pooled entry keeps its last value: an entry mixed out
+    // only additively never counts as faded out, so it stays in its chain until the mix
+    // above it ends, as the reference runtime plays it.
+    double _totalAlpha;
     // The track time last wrapped into the animation for its events, by which duration, and
     // the remainder: the next frame's last time is this frame's time, so it is found here
     // instead of being divided again. A pure function of the two, kept by value.

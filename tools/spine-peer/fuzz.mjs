@@ -43,10 +43,13 @@ export const knownDifferences = [
     // (the set-up pose, the animations applied) and the constraints, nothing carried from the
     // pose before, so posing twice at one time gives one pose; ours poses it so. Told apart by
     // two plays: with the clock stopped at 0 (the set-up pose, or the case's first commands
-    // held at a time scale of 0) the reference runtime's pose changes from frame to frame
-    // while ours does not, and with the local constraints' shear mix at 0 the case matches.
+    // held at a time scale of 0; a constraint whose shear comes from its keys only is given
+    // its first keyed shear mix as its set-up one for this play) the reference runtime's pose
+    // changes from frame to frame while ours does not, and with the local constraints' shear
+    // mix at 0 the case matches.
     test: (sig, c, m) => m.kind === 'b' && givesLocalShear(c)
-      && creepsWhileStill(c) && !mismatchOf(withoutLocalShear(c)).mismatch,
+      && (creepsWhileStill(c) || creepsWhileStill(withKeyedShearAsSetup(c)))
+      && !mismatchOf(withoutLocalShear(c)).mismatch,
   },
   {
     name: 'attachment keys of an animation mixing out on an upper track, its first key passed during the mix',
@@ -105,12 +108,15 @@ export const knownDifferences = [
     // given its own copy of its animation whose rotate keys are moved by an angle of its
     // own (no two entries key one angle) the case matches, and with every copy moved by
     // one same angle (the angles still alike) it still mismatches for one of a few such
-    // angles (each moves the residue, which may then happen to be nothing).
-    test: (sig, c, m) => m.kind === 'b' && hasRotateKeys(c) && !c.commands.some(({ words }) => words[0] === 'mix')
+    // angles (each moves the residue, which may then happen to be nothing; eight, as the
+    // residue of some cases comes out nothing for three angles in a row). Mixes set between
+    // two animations are set between their copies.
+    test: (sig, c, m) => m.kind === 'b' && hasRotateKeys(c)
       && c.commands.some(({ words }) => words.some((w) => /^(alpha|mix)=/.test(w)) || words[0] === 'empty'
-        || words[0] === 'add-empty' || words[0] === 'empties' || words[0].startsWith('defaultMix'))
+        || words[0] === 'add-empty' || words[0] === 'empties' || words[0] === 'mix' || words[0].startsWith('defaultMix'))
       && !mismatchOf(withOwnRotateCopies(c, (i) => 0.37 * (i + 1))).mismatch
-      && [0.37, 0.61, 1.13].some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch),
+      && [0.37, 0.61, 1.13, 1.79, 2.53, 3.31, 4.07, 5.21]
+        .some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch),
   },
   {
     name: 'a pose worked back through a world transform without area, which the reference runtime takes from its rounding',
@@ -276,6 +282,7 @@ function hasRotateKeys(c) {
 // rotate key of the copy moved by offset(the command's index) degrees.
 function withOwnRotateCopies(c, offset) {
   const x = clone(c);
+  const copies = new Map();
   x.commands.forEach(({ words }, i) => {
     const at = words[0] === 'add' ? 1 : 0;
     const target = /^(\d+):([^:]+)(:loop)?$/.exec(words[at] || '');
@@ -285,6 +292,13 @@ function withOwnRotateCopies(c, offset) {
     const name = `${target[2]}~${i}`;
     x.json.animations[name] = copy;
     words[at] = `${target[1]}:${name}${target[3] || ''}`;
+    copies.set(target[2], [...(copies.get(target[2]) || []), name]);
+  });
+  // A mix set between two animations is set between every copy of the one and of the other.
+  x.commands = x.commands.flatMap(({ time, words }) => {
+    if (words[0] !== 'mix' || words.length !== 4) return [{ time, words }];
+    const from = copies.get(words[1]) || [words[1]], to = copies.get(words[2]) || [words[2]];
+    return from.flatMap((a) => to.map((b) => ({ time, words: ['mix', a, b, words[3]] })));
   });
   return x;
 }
@@ -386,6 +400,24 @@ function creepsWith(c, sequence) {
   const [o1, o2] = frames(o.text), [k1, k2] = frames(k.text);
   // Exact: with the clock stopped a pose that carries nothing repeats to the last digit.
   return o1 !== o2 && k1 === k2;
+}
+// The local, absolute transform constraints that give shear, by their set-up mix or a key (a
+// key without a shear mix has the format's default, 1).
+function localShearMixes(c) {
+  const keyed = (name) => Object.values(c.json.animations)
+    .some((a) => (a.transform?.[name] || []).some((k) => (k.shearMix ?? 1) !== 0));
+  return (c.json.transform || []).filter((t) => t.local && !t.relative && (t.shearMix || keyed(t.name)));
+}
+// The case with each such constraint whose set-up mix gives no shear given its first keyed
+// shear mix as its set-up one, so the pose at rest shows what the constraint does with shear.
+function withKeyedShearAsSetup(c) {
+  const x = clone(c);
+  for (const t of localShearMixes(x)) {
+    if (t.shearMix) continue;
+    const keys = Object.values(x.json.animations).flatMap((a) => a.transform?.[t.name] || []);
+    t.shearMix = keys.find((k) => (k.shearMix ?? 1) !== 0).shearMix ?? 1;
+  }
+  return x;
 }
 // The case with no shear from its local, absolute transform constraints (keyed mixes too).
 function withoutLocalShear(c) {
