@@ -21,13 +21,9 @@ void ScaleTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*
 void ScaleTimeline::exactValuesAt(double time, double& outX, double& outY) {
     double keyed[2];
     if (!recallKeyedExact(time, keyed)) {
+        if (lastKeyAt(time, outX, outY)) return;
         const float* frames = _frames.buffer();
         size_t size = _frames.size();
-        if (time >= frames[size - ENTRIES]) {
-            outX = frames[size + PREV_X];
-            outY = frames[size + PREV_Y];
-            return;
-        }
         // Against keys that are floats the time in double and the float below it order alike.
         size_t key = keyAfter(frames, size, ENTRIES, MathUtil::floatBelow(time));
         const float* next = frames + key * ENTRIES;

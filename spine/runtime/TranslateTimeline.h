@@ -55,6 +55,16 @@ public:
     const Vector<float>& frames() const { return _frames; }
 
 protected:
+    // At or past the last key every time gives the last key's pair: then true, the pair given.
+    template <typename Time, typename Value>
+    SPINE_HOT_INLINE bool lastKeyAt(Time time, Value& outX, Value& outY) const {
+        size_t size = _frames.size();
+        const float* last = _frames.buffer() + size - ENTRIES;
+        if (!(time >= last[0])) return false;
+        outX = last[X];
+        outY = last[Y];
+        return true;
+    }
     // For the classes that share the layout, which the animation state applies through apply.
     TranslateTimeline(int frameCount, DirectKind direct, StateRule rule = StateRule_Apply);
 
@@ -78,13 +88,9 @@ protected:
     // that, so they keep the float's cheaper step.
     template <bool Linear = false>
     SPINE_HOT_INLINE void computeValuesAt(float time, double exactTime, float& outX, float& outY) {
+        if (lastKeyAt(time, outX, outY)) return;
         const float* frames = _frames.buffer();
         size_t size = _frames.size();
-        if (time >= frames[size - ENTRIES]) {
-            outX = frames[size + PREV_X];
-            outY = frames[size + PREV_Y];
-            return;
-        }
         size_t key = keyAfter(frames, size, ENTRIES, time);
         // The key after `time`, its neighbours at constant offsets: one register for both keys.
         const float* next = frames + key * ENTRIES;
