@@ -64,23 +64,6 @@ float CurveTimeline::getCurveType(size_t frameIndex) {
     return BEZIER;
 }
 
-double CurveTimeline::curvePercentExact(size_t key, double fraction) const {
-    double percent = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
-    size_t end = key * BEZIER_SIZE;
-    if (end > _curves.size()) return percent;
-    const float* curve = _curves.buffer() + end - BEZIER_SIZE;
-    if (curve[0] == LINEAR) return percent;
-    if (curve[0] == STEPPED) return 0;
-    const float* points = curve + 1;
-    const size_t count = (BEZIER_SIZE - 1) / 2;
-    size_t k = 0;
-    while (k < count && !(points[2 * k] >= percent)) ++k;
-    if (k == 0) return points[0] != 0 ? points[1] * percent / points[0] : 0;
-    double prevX = points[2 * k - 2], prevY = points[2 * k - 1];
-    if (k == count) return prevX < 1 ? prevY + (1 - prevY) * (percent - prevX) / (1 - prevX) : prevY;
-    return prevY + (points[2 * k + 1] - prevY) * (percent - prevX) / (points[2 * k] - prevX);
-}
-
 size_t CurveTimeline::keyedValues(Vector<float>& frames, int entries, float time, float* out) {
     size_t size = frames.size();
     if (time >= frames[size - entries]) {

@@ -100,7 +100,9 @@ protected:
 
     // curvePercentTo in double: the curve to key `key` at `fraction`, its sampled points read
     // as they are kept and the rest computed in double.
-    double curvePercentExact(size_t key, double fraction) const;
+    double curvePercentExact(size_t key, double fraction) const {
+        return curvePercentAlong(key, fraction < 0 ? 0.0 : fraction > 1 ? 1.0 : fraction);
+    }
 
     // The index of the first key after `time`, among the whole keys of `entries` floats each
     // (time first) in `size` floats, for a time at or after the first key's and before the
@@ -130,8 +132,11 @@ protected:
     size_t keyedValues(Vector<float>& frames, int entries, float time, float* out);
 
 private:
-    // The curve to key `key` at `percent`, a value in [0, 1] or NaN.
-    SPINE_HOT_INLINE float curvePercentAlong(size_t key, float percent) {
+    // The curve to key `key` at `percent`, a value in [0, 1] or NaN: in float for the
+    // timelines' step, in double (the sampled points read as they are kept) where a value
+    // is interpolated in double.
+    template <typename T>
+    SPINE_HOT_INLINE T curvePercentAlong(size_t key, T percent) const {
         size_t end = key * BEZIER_SIZE;
         if (end > _curves.size()) return percent;
         const float* curve = _curves.buffer() + end - BEZIER_SIZE;
@@ -142,16 +147,17 @@ private:
     }
 
     // The sampled curve whose points start at `i`, at `percent` of the way along x.
-    SPINE_HOT_INLINE float bezierPercent(size_t i, float percent) const {
+    template <typename T>
+    SPINE_HOT_INLINE T bezierPercent(size_t i, T percent) const {
         const float* points = _curves.buffer() + i;
         const size_t count = (BEZIER_SIZE - 1) / 2;
         size_t k = firstPointAtOrPast(points, percent);
         if (k == 0) {
-            float x = points[0];
+            T x = points[0];
             return x != 0 ? points[1] * percent / x : 0;
         }
         const float* at = points + 2 * k;
-        float prevX = at[-2], prevY = at[-1];
+        T prevX = at[-2], prevY = at[-1];
         if (k == count) return prevX < 1 ? prevY + (1 - prevY) * (percent - prevX) / (1 - prevX) : prevY;
         return prevY + (at[1] - prevY) * (percent - prevX) / (at[0] - prevX);
     }
@@ -168,10 +174,18 @@ private:
                            (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x4, p)) << 4 | (unsigned)(points[16] >= percent) << 8;
         return __builtin_ctz(reached | 1u << 9);
 #else
+        return firstPointAtOrPastScalar(points, percent);
+#endif
+    }
+    // firstPointAtOrPast for a percent in double, each point compared as it is kept.
+    static size_t firstPointAtOrPast(const float* points, double percent) {
+        return firstPointAtOrPastScalar(points, percent);
+    }
+    template <typename T>
+    static size_t firstPointAtOrPastScalar(const float* points, T percent) {
         size_t k = 0;
         while (k < 9 && !(points[2 * k] >= percent)) ++k;
         return k;
-#endif
     }
 
     // The count of curves that are not linear, kept by the setters; unknown once the curves
