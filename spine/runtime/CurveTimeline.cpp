@@ -40,7 +40,7 @@ void CurveTimeline::setStepped(size_t frameIndex) {
     if (index < _curves.size()) setCurveType(index, STEPPED);
 }
 
-void CurveTimeline::setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2) {
+void CurveTimeline::setCurve(size_t frameIndex, double cx1, double cy1, double cx2, double cy2) {
     forgetKeyed();
     size_t index = frameIndex * BEZIER_SIZE;
     if (index + BEZIER_SIZE > _curves.size()) return;

@@ -24,7 +24,7 @@ public:
     size_t getFrameCount() const { return _curves.size() / BEZIER_SIZE + 1; }
     void setLinear(size_t frameIndex);
     void setStepped(size_t frameIndex);
-    void setCurve(size_t frameIndex, float cx1, float cy1, float cx2, float cy2);
+    void setCurve(size_t frameIndex, double cx1, double cy1, double cx2, double cy2);
     // Inline: every keyed timeline asks once per frame, and most keys are linear.
     SPINE_HOT_INLINE float getCurvePercent(size_t frameIndex, float percent) {
         return curvePercentTo(frameIndex + 1, percent);

@@ -64,6 +64,7 @@ private:
 
     // Field access: a missing (or null) field gives the default; a field of another type fails.
     bool number(const Json& map, const char* key, float fallback, float& out);
+    bool number(const Json& map, const char* key, double fallback, double& out);
     bool integer(const Json& map, const char* key, int fallback, int& out);
     bool boolean(const Json& map, const char* key, bool fallback, bool& out);
     bool string(const Json& map, const char* key, String& out);
@@ -151,10 +152,18 @@ const Json* JsonSkeletonReader::member(const Json& map, const char* key, bool (J
 }
 
 bool JsonSkeletonReader::number(const Json& map, const char* key, float fallback, float& out) {
+    double value;
+    bool ok = number(map, key, (double)fallback, value);
+    out = (float)value;
+    return ok;
+}
+
+// A number as written, for the few values used in double before they are stored as floats.
+bool JsonSkeletonReader::number(const Json& map, const char* key, double fallback, double& out) {
     bool ok;
     const Json* value = member(map, key, &Json::IsNumber, "a number", ok);
-    out = value ? (float)value->GetDouble() : fallback;
-    if (ok && value && !std::isfinite(out)) return fail("Number out of range for", key);
+    out = value ? value->GetDouble() : fallback;
+    if (ok && value && !std::isfinite((float)out)) return fail("Number out of range for", key);
     return ok;
 }
 
@@ -888,8 +897,11 @@ bool JsonSkeletonReader::readCurve(const Json& key, CurveTimeline& timeline, siz
         return true;
     }
     if (!curve.IsNumber()) return fail("Expected a number or \"stepped\" for", "curve");
-    float cx1 = (float)curve.GetDouble(), cy1, cx2, cy2;
-    if (!number(key, "c2", 0, cy1) || !number(key, "c3", 1, cx2) || !number(key, "c4", 1, cy2)) return false;
+    // The control points as written: the sampled curve is worked out from them in double and
+    // only its points are stored as floats.
+    double cx1 = curve.GetDouble(), cy1, cx2, cy2;
+    if (!std::isfinite((float)cx1)) return fail("Number out of range for", "curve");
+    if (!number(key, "c2", 0.0, cy1) || !number(key, "c3", 1.0, cx2) || !number(key, "c4", 1.0, cy2)) return false;
     timeline.setCurve(frameIndex, cx1, cy1, cx2, cy2);
     return true;
 }
