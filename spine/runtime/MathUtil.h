@@ -29,7 +29,8 @@ public:
     static T clamp(T value, T lo, T hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
     static float abs(float v) { return std::fabs(v); }
-    static float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+    template <typename T>
+    static T sign(T v) { return v > 0 ? T(1) : (v < 0 ? T(-1) : T(0)); }
     static float sqrt(float v) { return std::sqrt(v); }
     static float sin(float r) { return std::sin(r); }
     static float cos(float r) { return std::cos(r); }

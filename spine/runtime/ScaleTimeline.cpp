@@ -61,7 +61,6 @@ void ScaleTimeline::applyAt(Skeleton& skeleton, double time, float alpha, MixBle
     x *= setupX;
     y *= setupY;
     const double currentX = bone->getScaleX(), currentY = bone->getScaleY();
-    auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
     double toX, toY;
     if (alpha == 1) {
         if (blend == MixBlend_Add) {
@@ -74,36 +73,36 @@ void ScaleTimeline::applyAt(Skeleton& skeleton, double time, float alpha, MixBle
     } else if (direction == MixDirection_Out) {
         switch (blend) {
             case MixBlend_Setup:
-                toX = setupX + (std::fabs(x) * sign(setupX) - setupX) * alpha;
-                toY = setupY + (std::fabs(y) * sign(setupY) - setupY) * alpha;
+                toX = setupX + (std::fabs(x) * MathUtil::sign(setupX) - setupX) * alpha;
+                toY = setupY + (std::fabs(y) * MathUtil::sign(setupY) - setupY) * alpha;
                 break;
             case MixBlend_Add:
-                toX = currentX + (std::fabs(x) * sign(currentX) - setupX) * alpha;
-                toY = currentY + (std::fabs(y) * sign(currentY) - setupY) * alpha;
+                toX = currentX + (std::fabs(x) * MathUtil::sign(currentX) - setupX) * alpha;
+                toY = currentY + (std::fabs(y) * MathUtil::sign(currentY) - setupY) * alpha;
                 break;
             default:
-                toX = currentX + (std::fabs(x) * sign(currentX) - currentX) * alpha;
-                toY = currentY + (std::fabs(y) * sign(currentY) - currentY) * alpha;
+                toX = currentX + (std::fabs(x) * MathUtil::sign(currentX) - currentX) * alpha;
+                toY = currentY + (std::fabs(y) * MathUtil::sign(currentY) - currentY) * alpha;
                 break;
         }
     } else {
         double bx, by;
         switch (blend) {
             case MixBlend_Setup:
-                bx = std::fabs(setupX) * sign(x);
-                by = std::fabs(setupY) * sign(y);
+                bx = std::fabs(setupX) * MathUtil::sign(x);
+                by = std::fabs(setupY) * MathUtil::sign(y);
                 toX = bx + (x - bx) * alpha;
                 toY = by + (y - by) * alpha;
                 break;
             case MixBlend_Add:
-                bx = sign(x);
-                by = sign(y);
+                bx = MathUtil::sign(x);
+                by = MathUtil::sign(y);
                 toX = std::fabs(currentX) * bx + (x - std::fabs(setupX) * bx) * alpha;
                 toY = std::fabs(currentY) * by + (y - std::fabs(setupY) * by) * alpha;
                 break;
             default:
-                bx = std::fabs(currentX) * sign(x);
-                by = std::fabs(currentY) * sign(y);
+                bx = std::fabs(currentX) * MathUtil::sign(x);
+                by = std::fabs(currentY) * MathUtil::sign(y);
                 toX = bx + (x - bx) * alpha;
                 toY = by + (y - by) * alpha;
                 break;
