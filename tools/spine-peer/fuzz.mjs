@@ -44,12 +44,13 @@ export const knownDifferences = [
     // pose before, so posing twice at one time gives one pose; ours poses it so. Told apart by
     // two plays: with the clock stopped at 0 (the set-up pose, or the case's first commands
     // held at a time scale of 0; a constraint whose shear comes from its keys only is given
-    // its first keyed shear mix as its set-up one for this play) the reference runtime's pose
-    // changes from frame to frame while ours does not, and with the local constraints' shear
-    // mix at 0 the case matches.
+    // its first keyed shear mix as its set-up one for this play, and a mix of 1, which takes
+    // the kept shear all the way to the target's in the first pose so nothing is left to
+    // creep, is halved for another) the reference runtime's pose changes from frame to frame
+    // while ours does not, and with the local constraints' shear mix at 0 the case matches.
     test: (sig, c, m) => m.kind === 'b' && givesLocalShear(c)
-      && (creepsWhileStill(c) || creepsWhileStill(withKeyedShearAsSetup(c)))
-      && !mismatchOf(withoutLocalShear(c)).mismatch,
+      && [c, withKeyedShearAsSetup(c), withLocalShearMixes(c, (mix) => mix / 2)].some(creepsWhileStill)
+      && !mismatchOf(withLocalShearMixes(c, () => 0)).mismatch,
   },
   {
     name: 'attachment keys of an animation mixing out on an upper track, its first key passed during the mix',
@@ -379,13 +380,6 @@ function withSetupAttachmentKeys(c) {
   }
   return x;
 }
-// Whether a local, absolute transform constraint has a shear mix, set up or keyed.
-function givesLocalShear(c) {
-  const names = new Set((c.json.transform || []).filter((t) => t.local && !t.relative).map((t) => t.name));
-  return (c.json.transform || []).some((t) => names.has(t.name) && (t.shearMix ?? 1))
-    || Object.values(c.json.animations).some((a) => Object.entries(a.transform || {})
-      .some(([name, keys]) => names.has(name) && keys.some((k) => k.shearMix ?? 1)));
-}
 // Whether the reference runtime's bones move at all from the second to the third frame with
 // the clock stopped, and ours stay: in the set-up pose, or with the case's first commands
 // played at a time scale of 0 (where only a timeline gives the constraint its shear mix).
@@ -402,30 +396,32 @@ function creepsWith(c, sequence) {
   return o1 !== o2 && k1 === k2;
 }
 // The local, absolute transform constraints that give shear, by their set-up mix or a key (a
-// key without a shear mix has the format's default, 1).
+// mix left out has the format's default, 1).
 function localShearMixes(c) {
   const keyed = (name) => Object.values(c.json.animations)
     .some((a) => (a.transform?.[name] || []).some((k) => (k.shearMix ?? 1) !== 0));
-  return (c.json.transform || []).filter((t) => t.local && !t.relative && (t.shearMix || keyed(t.name)));
+  return (c.json.transform || []).filter((t) => t.local && !t.relative && ((t.shearMix ?? 1) || keyed(t.name)));
 }
+const givesLocalShear = (c) => localShearMixes(c).length > 0;
 // The case with each such constraint whose set-up mix gives no shear given its first keyed
 // shear mix as its set-up one, so the pose at rest shows what the constraint does with shear.
 function withKeyedShearAsSetup(c) {
   const x = clone(c);
   for (const t of localShearMixes(x)) {
-    if (t.shearMix) continue;
+    if (t.shearMix ?? 1) continue;
     const keys = Object.values(x.json.animations).flatMap((a) => a.transform?.[t.name] || []);
     t.shearMix = keys.find((k) => (k.shearMix ?? 1) !== 0).shearMix ?? 1;
   }
   return x;
 }
-// The case with no shear from its local, absolute transform constraints (keyed mixes too).
-function withoutLocalShear(c) {
+// The case with every shear mix of its local, absolute transform constraints, set up or
+// keyed, given by mix(the mix).
+function withLocalShearMixes(c, mix) {
   const x = clone(c);
   const names = new Set();
-  for (const t of x.json.transform || []) if (t.local && !t.relative) { t.shearMix = 0; names.add(t.name); }
+  for (const t of x.json.transform || []) if (t.local && !t.relative) { t.shearMix = mix(t.shearMix ?? 1); names.add(t.name); }
   for (const a of Object.values(x.json.animations)) {
-    for (const [name, keys] of Object.entries(a.transform || {})) if (names.has(name)) for (const k of keys) k.shearMix = 0;
+    for (const [name, keys] of Object.entries(a.transform || {})) if (names.has(name)) for (const k of keys) k.shearMix = mix(k.shearMix ?? 1);
   }
   return x;
 }
