@@ -297,6 +297,7 @@ TEST(SkeletonBinary, OtherVersionsAreRefusedByName) {
     spine::Atlas atlas(spine::String("fixtures/showcase.atlas"), nullptr);
     spine::SkeletonBinary binary(&atlas);
     std::vector<unsigned char> bytes = readBytes("fixtures/showcase.skel");
+    ASSERT_GT(bytes.size(), 16u) << "fixtures/showcase.skel (run from the test's own directory)";
     // The version follows the hash: a length byte, then "3.8.99".
     size_t hashLength = bytes[0] - 1;
     size_t version = 1 + hashLength + 1;
