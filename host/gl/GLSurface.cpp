@@ -88,13 +88,21 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-EGLDisplay platformDisplay(EGLenum platform, void* nativeDisplay) {
+EGLDisplay platformDisplayOf(EGLenum platform, void* nativeDisplay) {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!hasExtension(clientExtensions, "EGL_EXT_platform_base")) return EGL_NO_DISPLAY;
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) return EGL_NO_DISPLAY;
     return getPlatformDisplay(platform, nativeDisplay, nullptr);
+}
+
+// The first EGL calls of the process load Mesa's EGL library, which stays loaded.
+EGLDisplay platformDisplay(EGLenum platform, void* nativeDisplay) {
+    const std::set<std::string> modulesBefore = DriverModules::loaded();
+    EGLDisplay display = platformDisplayOf(platform, nativeDisplay);
+    DriverModules::keepLoaded(modulesBefore, DriverModules::loaded());
+    return display;
 }
 
 EGLContext createContext(EGLDisplay display, EGLConfig config) {
