@@ -81,4 +81,19 @@ size_t CurveTimeline::keyedValues(Vector<float>& frames, int entries, float time
     return previous;
 }
 
+size_t CurveTimeline::keyedValuesExact(Vector<float>& frames, int entries, double time, double* out) {
+    const size_t size = frames.size(), step = (size_t)entries;
+    if (time >= frames[size - step]) {
+        for (size_t i = 1; i < step; ++i) out[i - 1] = frames[size - step + i];
+        return size - step;
+    }
+    // Against keys that are floats the time in double and the float below it order alike.
+    const size_t key = keyAfter(frames.buffer(), size, step, MathUtil::floatBelow(time));
+    const float* next = frames.buffer() + key * step;
+    const float* prior = next - step;
+    const double percent = curvePercentExact(key, 1 - (time - next[0]) / ((double)prior[0] - next[0]));
+    for (size_t i = 1; i < step; ++i) out[i - 1] = prior[i] + ((double)next[i] - prior[i]) * percent;
+    return key * step - step;
+}
+
 }  // namespace spine

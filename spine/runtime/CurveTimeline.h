@@ -130,6 +130,8 @@ protected:
     // values interpolated along the earlier key's curve. Returns the offset of the earlier
     // key, whose stepped values (flags, directions) hold until the next key.
     size_t keyedValues(Vector<float>& frames, int entries, float time, float* out);
+    // keyedValues at a time in double, the values interpolated in double.
+    size_t keyedValuesExact(Vector<float>& frames, int entries, double time, double* out);
 
 private:
     // The curve to key `key` at `percent`, a value in [0, 1] or NaN: in float for the

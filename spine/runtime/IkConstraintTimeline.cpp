@@ -27,6 +27,18 @@ void IkConstraintTimeline::setFrame(int frameIndex, float time, float mix, float
 
 void IkConstraintTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*, float alpha, MixBlend blend,
                                  MixDirection direction) {
+    applyAt(skeleton, time, alpha, blend, direction);
+}
+
+void IkConstraintTimeline::applyExact(Skeleton& skeleton, float, double time, Vector<Event*>*, float alpha,
+                                      MixBlend blend, MixDirection direction) {
+    applyAt(skeleton, time, alpha, blend, direction);
+}
+
+// The mix and softness are interpolated and mixed in double and rounded once into the
+// constraint: a mix keyed away from 0 is then not 0 a hair past its key, as it is at the
+// float time, where the constraint stops solving.
+void IkConstraintTimeline::applyAt(Skeleton& skeleton, double time, float alpha, MixBlend blend, MixDirection direction) {
     Vector<IkConstraint*>& constraints = skeleton.getIkConstraints();
     if (_ikConstraintIndex < 0 || (size_t)_ikConstraintIndex >= constraints.size() || _frames.size() == 0) return;
     IkConstraint& constraint = *constraints[_ikConstraintIndex];
@@ -44,12 +56,13 @@ void IkConstraintTimeline::apply(Skeleton& skeleton, float, float time, Vector<E
         }
         return;
     }
-    float v[5];
-    size_t key = keyedValues(_frames, ENTRIES, time, v);
+    double v[5];
+    size_t key = keyedValuesExact(_frames, ENTRIES, time, v);
     bool keyedFlags;
     if (blend == MixBlend_Setup) {
-        constraint.setMix(data.getMix() + (v[0] - data.getMix()) * alpha);
-        constraint.setSoftness(data.getSoftness() + (v[1] - data.getSoftness()) * alpha);
+        const double mix = data.getMix(), softness = data.getSoftness();
+        constraint.setMix((float)(mix + (v[0] - mix) * alpha));
+        constraint.setSoftness((float)(softness + (v[1] - softness) * alpha));
         keyedFlags = direction != MixDirection_Out;
         if (!keyedFlags) {
             constraint.setBendDirection(data.getBendDirection());
@@ -57,8 +70,9 @@ void IkConstraintTimeline::apply(Skeleton& skeleton, float, float time, Vector<E
             constraint.setStretch(data.getStretch());
         }
     } else {
-        constraint.setMix(constraint.getMix() + (v[0] - constraint.getMix()) * alpha);
-        constraint.setSoftness(constraint.getSoftness() + (v[1] - constraint.getSoftness()) * alpha);
+        const double mix = constraint.getMix(), softness = constraint.getSoftness();
+        constraint.setMix((float)(mix + (v[0] - mix) * alpha));
+        constraint.setSoftness((float)(softness + (v[1] - softness) * alpha));
         keyedFlags = direction == MixDirection_In;
     }
     if (keyedFlags) {

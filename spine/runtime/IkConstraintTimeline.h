@@ -14,6 +14,8 @@ public:
 
     void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha, MixBlend blend,
                MixDirection direction) override;
+    void applyExact(Skeleton& skeleton, float lastTime, double time, Vector<Event*>* events, float alpha,
+                    MixBlend blend, MixDirection direction) override;
     int getPropertyId() override;
 
     void setFrame(int frameIndex, float time, float mix, float softness, int bendDirection, bool compress,
@@ -23,6 +25,8 @@ public:
     Vector<float>& getFrames() { return _frames; }
 
 private:
+    void applyAt(Skeleton& skeleton, double time, float alpha, MixBlend blend, MixDirection direction);
+
     int _ikConstraintIndex;
     Vector<float> _frames;
 };
