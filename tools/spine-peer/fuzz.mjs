@@ -110,13 +110,15 @@ export const knownDifferences = [
     // own (no two entries key one angle) the case matches, and with every copy moved by
     // one same angle (the angles still alike) it still mismatches for one of a few such
     // angles (each moves the residue, which may then happen to be nothing; eight, as the
-    // residue of some cases comes out nothing for three angles in a row). Mixes set between
-    // two animations are set between their copies.
+    // residue of some cases comes out nothing for three angles in a row, and four more of
+    // hundred-thousandths of a degree, as in some cases it takes the same sign for every
+    // angle of the eight and changes it at such a hair's width). Mixes set between two
+    // animations are set between their copies.
     test: (sig, c, m) => m.kind === 'b' && hasRotateKeys(c)
       && c.commands.some(({ words }) => words.some((w) => /^(alpha|mix)=/.test(w)) || words[0] === 'empty'
         || words[0] === 'add-empty' || words[0] === 'empties' || words[0] === 'mix' || words[0].startsWith('defaultMix'))
       && !mismatchOf(withOwnRotateCopies(c, (i) => 0.37 * (i + 1))).mismatch
-      && [0.37, 0.61, 1.13, 1.79, 2.53, 3.31, 4.07, 5.21]
+      && [0.37, 0.61, 1.13, 1.79, 2.53, 3.31, 4.07, 5.21, 1e-5, -1e-4, 3e-5, -3e-5]
         .some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch),
   },
   {
