@@ -269,7 +269,7 @@ void AnimationState::applyTimeline(Timeline* timeline, Skeleton& skeleton, float
     else if (timeline->getDirectKind() == Timeline::Direct_Translate)
         static_cast<TranslateTimeline*>(timeline)->pose(skeleton, animationTime, exactTime, alpha, blend);
     else
-        timeline->applyExact(skeleton, animationLast, exactTime, events, alpha, blend, direction);
+        timeline->applyExact(skeleton, animationLast, animationTime, exactTime, events, alpha, blend, direction);
 }
 
 float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBlend blend) {

@@ -30,9 +30,9 @@ void IkConstraintTimeline::apply(Skeleton& skeleton, float, float time, Vector<E
     applyAt(skeleton, time, alpha, blend, direction);
 }
 
-void IkConstraintTimeline::applyExact(Skeleton& skeleton, float, double time, Vector<Event*>*, float alpha,
+void IkConstraintTimeline::applyExact(Skeleton& skeleton, float, float, double exactTime, Vector<Event*>*, float alpha,
                                       MixBlend blend, MixDirection direction) {
-    applyAt(skeleton, time, alpha, blend, direction);
+    applyAt(skeleton, exactTime, alpha, blend, direction);
 }
 
 // The mix and softness are interpolated and mixed in double and rounded once into the

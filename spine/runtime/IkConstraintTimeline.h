@@ -14,8 +14,8 @@ public:
 
     void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha, MixBlend blend,
                MixDirection direction) override;
-    void applyExact(Skeleton& skeleton, float lastTime, double time, Vector<Event*>* events, float alpha,
-                    MixBlend blend, MixDirection direction) override;
+    void applyExact(Skeleton& skeleton, float lastTime, float time, double exactTime, Vector<Event*>* events,
+                    float alpha, MixBlend blend, MixDirection direction) override;
     int getPropertyId() override;
 
     void setFrame(int frameIndex, float time, float mix, float softness, int bendDirection, bool compress,

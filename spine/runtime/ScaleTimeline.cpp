@@ -21,17 +21,7 @@ void ScaleTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>*
 void ScaleTimeline::exactValuesAt(double time, double& outX, double& outY) {
     double keyed[2];
     if (!recallKeyedExact(time, keyed)) {
-        if (lastKeyAt(time, outX, outY)) return;
-        const float* frames = _frames.buffer();
-        size_t size = _frames.size();
-        // Against keys that are floats the time in double and the float below it order alike.
-        size_t key = keyAfter(frames, size, ENTRIES, MathUtil::floatBelow(time));
-        const float* next = frames + key * ENTRIES;
-        double frameTime = next[0];
-        double percent = curvePercentExact(key, 1 - (time - frameTime) / (next[PREV_TIME] - frameTime));
-        double x = next[PREV_X], y = next[PREV_Y];
-        keyed[0] = x + (next[X] - x) * percent;
-        keyed[1] = y + (next[Y] - y) * percent;
+        keyedValuesExact(_frames, ENTRIES, time, keyed);
         keepKeyedExact(time, keyed);
     }
     outX = keyed[0];

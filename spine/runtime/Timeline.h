@@ -34,11 +34,11 @@ public:
     // Poses the property at `time`; events between lastTime and time are added to `events`.
     virtual void apply(Skeleton& skeleton, float lastTime, float time, Vector<Event*>* events, float alpha,
                        MixBlend blend, MixDirection direction) = 0;
-    // apply at the animation time in double, which the animation state keeps: a timeline
-    // whose keyed values move by tiny steps near a key (a constraint's mix leaving 0) reads
-    // them at that time; the others at the float at or below it.
-    virtual void applyExact(Skeleton& skeleton, float lastTime, double time, Vector<Event*>* events, float alpha,
-                            MixBlend blend, MixDirection direction);
+    // apply with the animation time in double too, which the animation state keeps (`time`
+    // is the float at or below it): a timeline whose keyed values move by tiny steps near a
+    // key (a constraint's mix leaving 0) reads them at `exactTime`; the others at `time`.
+    virtual void applyExact(Skeleton& skeleton, float lastTime, float time, double exactTime, Vector<Event*>* events,
+                            float alpha, MixBlend blend, MixDirection direction);
     virtual int getPropertyId() = 0;
 
 protected:

@@ -56,8 +56,7 @@ public:
 
 protected:
     // At or past the last key every time gives the last key's pair: then true, the pair given.
-    template <typename Time, typename Value>
-    SPINE_HOT_INLINE bool lastKeyAt(Time time, Value& outX, Value& outY) const {
+    SPINE_HOT_INLINE bool lastKeyAt(float time, float& outX, float& outY) const {
         size_t size = _frames.size();
         const float* last = _frames.buffer() + size - ENTRIES;
         if (!(time >= last[0])) return false;
