@@ -240,8 +240,8 @@ void activeTexture(GLenum unit) { glStateCache::activeTexture(unit); }
 void useProgram(GLuint program) { glStateCache::useProgram(program); }
 void bindBuffer(GLenum target, GLuint name) { glStateCache::bindBuffer(target, name); }
 void bindTexture(GLenum target, GLuint name) { glStateCache::bindTexture(target, name); }
-void disableAttribute(GLuint index) { glStateCache::disableVertexAttribArray(index); }
-void enableAttribute(GLuint index) { glStateCache::enableVertexAttribArray(index); }
+GLenum disableAttribute(GLuint index) { return webgl::disableVertexAttribArray(index).error; }
+GLenum enableAttribute(GLuint index) { return webgl::enableVertexAttribArray(index).error; }
 void pixelStorei(GLenum pname, GLint value) { glStateCache::pixelStorei(pname, value); }
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height) { glStateCache::scissor(x, y, width, height); }
 void viewport(GLint x, GLint y, GLsizei width, GLsizei height) { glStateCache::viewport(x, y, width, height); }

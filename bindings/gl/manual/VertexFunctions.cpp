@@ -21,11 +21,23 @@ int32_t alignmentOf(GLenum type) {
     return 1;
 }
 
+// The state cache keeps records of the attributes GL ES promises every driver has, and
+// drops a call past them without telling: the index is refused here as GL refuses it.
+bool isAttributeIndex(GLuint index) { return index < glStateCache::kMaxVertexAttributes; }
+
 }  // namespace
 
-void enableVertexAttribArray(GLuint index) { glStateCache::enableVertexAttribArray(index); }
+GLCheck enableVertexAttribArray(GLuint index) {
+    if (!isAttributeIndex(index)) return GLCheck::failed(GL_INVALID_VALUE);
+    glStateCache::enableVertexAttribArray(index);
+    return GLCheck::passed();
+}
 
-void disableVertexAttribArray(GLuint index) { glStateCache::disableVertexAttribArray(index); }
+GLCheck disableVertexAttribArray(GLuint index) {
+    if (!isAttributeIndex(index)) return GLCheck::failed(GL_INVALID_VALUE);
+    glStateCache::disableVertexAttribArray(index);
+    return GLCheck::passed();
+}
 
 se::Value getVertexAttrib(GLuint index, GLenum pname) {
     se::Value result;
@@ -61,6 +73,7 @@ se::Value getVertexAttribOffset(GLuint index, GLenum pname) {
 }
 
 GLCheck vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLint stride, GLint offset) {
+    if (!isAttributeIndex(index)) return GLCheck::failed(GL_INVALID_VALUE);
     if (!isAttributeType(type)) return GLCheck::failed(GL_INVALID_ENUM);
     if (static_cast<uint32_t>(stride) >= 256) return GLCheck::failed(GL_INVALID_VALUE);
     if (offset < 0) return GLCheck::failed(GL_INVALID_VALUE);

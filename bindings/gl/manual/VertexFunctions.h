@@ -16,8 +16,9 @@ namespace kite {
 namespace bindings {
 namespace webgl {
 
-void enableVertexAttribArray(GLuint index);
-void disableVertexAttribArray(GLuint index);
+// An index past the attributes the cache keeps is refused with GL_INVALID_VALUE.
+GLCheck enableVertexAttribArray(GLuint index);
+GLCheck disableVertexAttribArray(GLuint index);
 // vertexAttrib1f .. 4f: the index and N values.
 template <auto Setter, typename... V>
 void vertexAttribValues(GLuint index, V... values) {

@@ -374,8 +374,8 @@ TEST_F(WebGLBindingsTest, CapabilitiesAttributesAndTheDrawCheck) {
          checkFailed("VertexAttribPointer"), "1282,0", "-VertexAttribPointer"},
         {"byte attributes need no alignment", "gl.vertexAttribPointer(0, 2, 5121, 256, 3, 1)", "undefined", "", "0",
          "VertexAttribPointer(0, 2, 5121, 0, 3, 1)"},
-        {"attributes beyond 15 reach no GL", "gl.enableVertexAttribArray(16); gl.enableVertexAttribArray(3);"
-                                             " gl.enableVertexAttribArray(3); gl.disableVertexAttribArray(3)",
+        {"attribute switches reach GL when they change", "gl.enableVertexAttribArray(3); gl.enableVertexAttribArray(3);"
+                                                         " gl.disableVertexAttribArray(3)",
          "undefined", "", "0", "EnableVertexAttribArray(3); DisableVertexAttribArray(3)"},
         {"a draw from a negative first", "gl.drawArrays(4, -1, 3)", "undefined", checkFailed("DrawArrays"), "1281,0",
          "-DrawArrays"},
@@ -528,6 +528,45 @@ TEST_F(WebGLBindingsTest, VertexAttributeValuesAndQueries) {
 std::string flush(const std::string& elements, const std::string& count = "") {
     return "var s = new Float32Array([" + elements + "]); gl._flushCommands(" + (count.empty() ? "s.length" : count) +
            ", s, 0)";
+}
+
+// GL ES drivers have at least 16 attributes, and the state cache keeps those; past the
+// last one every attribute call and query fails with GL_INVALID_VALUE, whether the cache
+// or GL refuses it, directly and in the command stream.
+TEST_F(WebGLBindingsTest, AttributeIndicesPastTheLastAreRefused) {
+    const GLCase cases[] = {
+        {"the last attribute is switched", "gl.enableVertexAttribArray(15); gl.disableVertexAttribArray(15)",
+         "undefined", "", "0", "EnableVertexAttribArray(15); DisableVertexAttribArray(15)"},
+        {"enabling", "gl.enableVertexAttribArray(16)", "undefined", checkFailed("EnableVertexAttribArray"), "1281,0",
+         "-EnableVertexAttribArray"},
+        {"disabling", "gl.disableVertexAttribArray(40)", "undefined", checkFailed("DisableVertexAttribArray"),
+         "1281,0", "-DisableVertexAttribArray"},
+        {"an index that saturates", "gl.enableVertexAttribArray(1e10)", "undefined",
+         checkFailed("EnableVertexAttribArray"), "1281,0", "-EnableVertexAttribArray"},
+        {"a pointer", "gl.vertexAttribPointer(16, 2, 5126, false, 8, 0)", "undefined",
+         checkFailed("VertexAttribPointer"), "1281,0", "-VertexAttribPointer"},
+        {"the index before the type", "gl.vertexAttribPointer(16, 2, 0x140C, false, 8, 0)", "undefined",
+         checkFailed("VertexAttribPointer"), "1281,0", "-VertexAttribPointer"},
+        {"constant values", "gl.vertexAttrib1f(16, 1)", "undefined", "", "1281,0", ""},
+        {"two values", "gl.vertexAttrib2f(16, 1, 2)", "undefined", "", "1281,0", ""},
+        {"three values", "gl.vertexAttrib3f(16, 1, 2, 3)", "undefined", "", "1281,0", ""},
+        {"four values", "gl.vertexAttrib4f(16, 1, 2, 3, 4)", "undefined", "", "1281,0", ""},
+        {"a vector of one", "gl.vertexAttrib1fv(16, [1])", "undefined", "", "1281,0", ""},
+        {"a vector of two", "gl.vertexAttrib2fv(16, [1, 2])", "undefined", "", "1281,0", ""},
+        {"a vector of three", "gl.vertexAttrib3fv(16, [1, 2, 3])", "undefined", "", "1281,0", ""},
+        {"a vector of four", "gl.vertexAttrib4fv(16, [1, 2, 3, 4])", "undefined", "", "1281,0", ""},
+        {"the current value", "gl.getVertexAttrib(16, 0x8626).join()", "0,0,0,0", "", "1281,0", ""},
+        {"whether it is enabled", "gl.getVertexAttrib(16, 0x8622)", "false", "", "1281,0", ""},
+        {"its offset", "gl.getVertexAttribOffset(16, 0x8645)", "0", "", "1281,0", ""},
+        {"a stream's enable", flush("41, 16"), "undefined", checkFailed("FlushCommand"), "1281,0",
+         "-EnableVertexAttribArray"},
+        {"a stream's disable", flush("37, 16"), "undefined", checkFailed("FlushCommand"), "1281,0",
+         "-DisableVertexAttribArray"},
+        {"a stream's pointer", flush("96, 16, 2, 5126, 0, 8, 0"), "undefined", checkFailed("FlushCommand"), "1281,0",
+         "-VertexAttribPointer"},
+        {"a stream's constant value", flush("91, 16, 1, 2, 3, 4"), "undefined", "", "1281,0", ""},
+    };
+    expectCases(cases);
 }
 
 TEST_F(WebGLBindingsTest, TheCommandStreamRunsItsRecords) {
