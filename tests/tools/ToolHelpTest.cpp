@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,16 +30,26 @@ Output runTool(const std::string& name, const std::string& arguments) {
     return output;
 }
 
+// The build's programs, as the build gathers them from the player's and the tools' folders.
+std::vector<std::string> programs() {
+    std::vector<std::string> names;
+    std::stringstream list(KITE_PROGRAMS);
+    for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+    return names;
+}
+
 TEST(ToolHelpTest, EveryToolPrintsItsUsageAndSucceeds) {
-    const char* tools[] = {"kite-player",           "kite-js",          "kite-render-scene",
-                           "kite-encipher-scripts", "kite-dragonbones", "kite-machine-facts",
-                           "kite-api-docs"};
-    for (const char* tool : tools) {
+    const std::vector<std::string> tools = programs();
+    // The gathering itself: a folder walk that found nothing would pass every tool.
+    for (const char* known : {"kite-player", "kite-js", "kite-spine", "kite-dragonbones"}) {
+        EXPECT_NE(std::find(tools.begin(), tools.end(), known), tools.end()) << known;
+    }
+    for (const std::string& tool : tools) {
         for (const char* flag : {"--help", "-h"}) {
-            SCOPED_TRACE(std::string(tool) + " " + flag);
+            SCOPED_TRACE(tool + " " + flag);
             const Output output = runTool(tool, flag);
             EXPECT_EQ(output.status, 0);
-            EXPECT_EQ(output.out.rfind(std::string("usage: ") + tool, 0), 0u) << output.out;
+            EXPECT_EQ(output.out.rfind("usage: " + tool, 0), 0u) << output.out;
         }
     }
 }

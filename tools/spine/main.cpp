@@ -21,13 +21,15 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+// Asked for, the usage goes to standard output with status 0; as a complaint, to
+// standard error with status 2.
+int usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
                  "usage: kite-spine dump SKELETON ATLAS\n"
                  "       kite-spine pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...\n"
                  "       kite-spine play SKELETON ATLAS --seq SEQUENCE [--frames N]\n"
                  "       kite-spine skel IN.json OUT.skel [--essential]\n");
-    return 2;
+    return asked ? 0 : 2;
 }
 
 int dump(const char* skeleton, const char* atlas) {
@@ -110,6 +112,7 @@ int skel(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(true);
     if (std::strcmp(argv[1], "dump") == 0 && argc == 4) return dump(argv[2], argv[3]);
     if (std::strcmp(argv[1], "pose") == 0 && argc >= 4) return pose(argc, argv);
     if (std::strcmp(argv[1], "play") == 0 && argc >= 4) return play(argc, argv);
