@@ -107,8 +107,9 @@ const char* PlayerOptions::usage() {
                "Exit status: 0 when the game's scripts started and nothing failed, 2 for a refused command line or a\n"
                "ui event that matches no view, 3 when the scripts failed to start, 4 without a GL drawable (or the\n"
                "window --window asks for), 5 after uncaught script exceptions, 6 when an output (the screenshot, the\n"
-               "view dump, the wave file) could not be written, 7 when the run outlived --timeout. The README\n"
-               "describes every option in full.\n";
+               "view dump, the wave file) could not be written, 7 when the run outlived --timeout, 8 when a thread of\n"
+               "the runtime still ran after the end had stopped and joined them all. The README describes every\n"
+               "option in full.\n";
     }();
     return text.c_str();
 }

@@ -13,7 +13,7 @@ namespace player {
 //   3  the game's scripts failed to start
 //   4  no GL drawable (no context, no window when --window was asked, a size GL refuses)
 //   5  uncaught script exceptions happened
-//   6  an output (the screenshot) could not be written
+//   6  an output (the screenshot, the view dump, the wave file) could not be written
 //   7  the run outlived --timeout and its script was stopped
 //   8  a thread of the runtime still ran after the end had stopped and joined them all
 // When several things failed, the lowest of these statuses wins, except 7: what fails

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +118,48 @@ TEST(PlayerOptionsTest, ReadsTheSwitchesThatEndAtOnce) {
     ASSERT_TRUE(parse({"--version", "--help"}, options, error)) << error;
     EXPECT_TRUE(options.version);
     EXPECT_TRUE(options.help);
+}
+
+// The statuses of the README's table under "Exit statuses": its rows start with "| N |".
+std::set<int> readmeExitStatuses() {
+    const char* source = std::getenv("KITE_SOURCE_DIR");
+    std::ifstream readme(std::string(source != nullptr ? source : ".") + "/README.md");
+    std::set<int> statuses;
+    const std::regex row("^\\| ([0-9]+) \\| ");
+    std::smatch match;
+    bool underHeading = false;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("Exit statuses", 0) == 0) underHeading = true;
+        if (!underHeading) continue;
+        if (line.rfind("|", 0) == 0) {
+            inTable = true;
+        } else if (inTable) {
+            break;
+        }
+        if (std::regex_search(line, match, row)) statuses.insert(std::stoi(match[1]));
+    }
+    return statuses;
+}
+
+// The numbers of the help's exit status paragraph, which names each status once.
+std::set<int> helpExitStatuses() {
+    const std::string help = PlayerOptions::usage();
+    const size_t start = help.find("Exit status:");
+    const std::string paragraph = start == std::string::npos ? "" : help.substr(start, help.find("README") - start);
+    std::set<int> statuses;
+    const std::regex number("\\b[0-9]+\\b");
+    for (auto at = std::sregex_iterator(paragraph.begin(), paragraph.end(), number); at != std::sregex_iterator(); ++at) {
+        statuses.insert(std::stoi(at->str()));
+    }
+    return statuses;
+}
+
+// A CI job reads the statuses from either; they must not tell it different things.
+TEST(PlayerOptionsTest, TheHelpListsTheReadmesExitStatuses) {
+    const std::set<int> readme = readmeExitStatuses();
+    ASSERT_GE(readme.size(), 2u) << "the README's exit status table was not found";
+    EXPECT_EQ(helpExitStatuses(), readme);
 }
 
 TEST(PlayerOptionsTest, ReadsTheTimeoutInSeconds) {
