@@ -1,5 +1,6 @@
 #include "foundation/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,14 @@ constexpr size_t kReservedTail = 4;
 // so the doubling stops here instead of looping forever.
 constexpr int kMaxAttempts = 4;
 
+// Read on every thread that logs, set once by a program before it starts any.
+std::atomic<LogOutput> logOutput{LogOutput::StandardOutput};
+
+FILE* logStream() { return logOutput.load(std::memory_order_relaxed) == LogOutput::StandardError ? stderr : stdout; }
+
 }  // namespace
+
+void setLogOutput(LogOutput output) { logOutput.store(output, std::memory_order_relaxed); }
 
 void log(const char* format, ...) {
     size_t bufferSize = kInitialBufferSize;
@@ -43,8 +51,9 @@ void log(const char* format, ...) {
     if (buffer == nullptr) return;
     buffer[allocated - kReservedTail] = '\0';
     strcat(buffer, "\n");
-    fputs(buffer, stdout);
-    fflush(stdout);
+    FILE* stream = logStream();
+    fputs(buffer, stream);
+    fflush(stream);
     free(buffer);
 }
 

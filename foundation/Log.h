@@ -7,4 +7,10 @@ namespace kite {
 // Safe to call from any thread: every call formats into its own buffer.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where the log lines go. The engine's go to standard output, as on the device; a tool
+// whose standard output is the data it prints sends them to standard error, so that the
+// data stays what a comparison or a file reads.
+enum class LogOutput { StandardOutput, StandardError };
+void setLogOutput(LogOutput output);
+
 }  // namespace kite

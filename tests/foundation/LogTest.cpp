@@ -13,6 +13,18 @@ TEST(Log, WritesTheFormattedTextAndANewline) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "5\n");
 }
 
+TEST(Log, ATextToolSendsItsLinesToStandardError) {
+    kite::setLogOutput(kite::LogOutput::StandardError);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    kite::log("%d", 6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    kite::setLogOutput(kite::LogOutput::StandardOutput);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "6\n");
+}
+
 TEST(Log, CutsLongTextTo16380Characters) {
     std::string longText(20000, 'x');
     testing::internal::CaptureStdout();

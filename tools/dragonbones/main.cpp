@@ -14,6 +14,7 @@
 #include "dragonbones/runtime/model/ArmatureData.h"
 #include "dragonbones/runtime/model/ActionData.h"
 #include "dragonbones/runtime/model/DragonBonesData.h"
+#include "foundation/Log.h"
 #include "tools/dragonbones/BinaryExporter.h"
 #include "tools/dragonbones/DataDumper.h"
 #include "tools/dragonbones/HeadlessFactory.h"
@@ -116,6 +117,9 @@ int toBinary(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard output is the text compared with the oracle's; the runtime's messages go
+    // where the oracle writes its own.
+    kite::setLogOutput(kite::LogOutput::StandardError);
     if (argc < 2) {
         return usage();
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "spine/runtime/SkeletonData.h"
 #include "spine/runtime/SkeletonJson.h"
 #include "tools/spine/RegionFreeLoader.h"
@@ -111,6 +112,9 @@ int skel(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard output is the text compared with the reference runtime's; the runtime's
+    // messages go to standard error with the tool's own.
+    kite::setLogOutput(kite::LogOutput::StandardError);
     if (argc < 2) return usage();
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(true);
     if (std::strcmp(argv[1], "dump") == 0 && argc == 4) return dump(argv[2], argv[3]);
