@@ -80,6 +80,12 @@ declare class UnzipExtend {
 }
 declare class WebGLActiveInfo {
     constructor();
+    /** The size of the attribute or uniform, in elements of its type. */
+    readonly size: number;
+    /** Its GL type (`FLOAT_VEC4`, ...). */
+    readonly type: number;
+    /** Its name in the program. */
+    readonly name: string;
 }
 declare class WebGLBuffer extends WebGLObject {
     constructor();
@@ -89,6 +95,8 @@ declare class WebGLFramebuffer extends WebGLObject {
 }
 declare class WebGLObject {
     constructor();
+    /** The object's GL name, as `_flushCommands` records carry it. */
+    readonly _id: number;
 }
 declare class WebGLProgram extends WebGLObject {
     constructor();
@@ -124,6 +132,12 @@ declare class WebSocket {
     readonly CLOSING: number;
     static readonly CLOSED: number;
     readonly CLOSED: number;
+    /** The URL the connection was made with. */
+    readonly url: string;
+    /** The same as `url`. */
+    readonly URL: string;
+    /** The subprotocol the server chose; "" until the connection is open. */
+    readonly protocol: string;
     /** The connection is open. */
     onopen: ((event: { type: "open"; target: WebSocket }) => void) | null;
     /** A message arrived: text, or binary as an ArrayBuffer. */
@@ -514,7 +528,7 @@ declare namespace dragonBones {
         changeSkin(armature: dragonBones.Armature | null, skin: dragonBones.SkinData | null, exclude: string[]): boolean;
         replaceDisplay(slot: dragonBones.Slot | null, displayData: any, displayIndex: number): void;
         getDragonBonesData(name: string): dragonBones.DragonBonesData | null;
-        parseTextureAtlasData(arg0: string, arg1: middleware.Texture2D | null, arg2?: string, arg3?: number): dragonBones.TextureAtlasData | null;
+        parseTextureAtlasData(rawData: string, texture: middleware.Texture2D | null, name?: string, scale?: number): dragonBones.TextureAtlasData | null;
     }
     class BaseObject {
         protected constructor();
@@ -654,7 +668,7 @@ declare namespace dragonBones {
         remove(armature: dragonBones.Armature | null): void;
         getTextureAtlasDataByIndex(name: string, index: number): dragonBones.TextureAtlasData | null;
         getDragonBones(): void;
-        parseDragonBonesDataByPath(arg0: string, arg1?: string, arg2?: number): dragonBones.DragonBonesData | null;
+        parseDragonBonesDataByPath(path: string, name?: string, scale?: number): dragonBones.DragonBonesData | null;
         add(armature: dragonBones.Armature | null): void;
         buildArmatureDisplay(armatureName: string, dragonBonesName?: string, skinName?: string, textureAtlasName?: string): dragonBones.KiteArmatureDisplay | null;
         stopSchedule(): void;
@@ -1860,7 +1874,7 @@ declare namespace spine {
         getPropertyId(): number;
         getSlotIndex(): number;
         getAttachment(): spine.VertexAttachment | null;
-        setAttachment(slotName: spine.VertexAttachment | null): void;
+        setAttachment(value: spine.VertexAttachment | null): void;
         getFrames(): any;
     }
     class DrawOrderTimeline extends spine.Timeline {
@@ -1924,7 +1938,7 @@ declare namespace spine {
         getBendDirection(): number;
         getOrder(): number;
         getSoftness(): number;
-        setMix(fromAnimation: number): void;
+        setMix(value: number): void;
         getData(): any;
         setSoftness(value: number): void;
         isActive(): boolean;
@@ -1943,7 +1957,7 @@ declare namespace spine {
         setBendDirection(value: number): void;
         getSoftness(): number;
         getStretch(): boolean;
-        setMix(fromAnimation: number): void;
+        setMix(value: number): void;
         getCompress(): boolean;
         setSoftness(value: number): void;
     }
@@ -2282,7 +2296,7 @@ declare namespace spine {
         setAttachUtil(attachUtil: spine.CacheModeAttachUtil | null): void;
         paused(value: boolean): void;
         setAttachment(slotName: string, attachmentName: string): boolean;
-        setAnimation(trackIndex: string, name: boolean): void;
+        setAnimation(name: string, loop: boolean): void;
         setBonesToSetupPose(): void;
         onEnable(): void;
         setStartListener(arg0: any): void;
@@ -2294,7 +2308,7 @@ declare namespace spine {
         setEndListener(arg0: any): void;
         beginSchedule(): void;
         updateAllAnimationCache(): void;
-        addAnimation(trackIndex: string, name: boolean, loop?: number): void;
+        addAnimation(name: string, loop: boolean, delay?: number): void;
         update(deltaTime: number): void;
         getAttachment(slotName: string, attachmentName: string): spine.Attachment | null;
         setCompleteListener(arg0: any): void;
@@ -2373,9 +2387,9 @@ declare namespace spine {
         removeAttachment(slotIndex: number, name: string): void;
         getBones(): any;
         getName(): string;
-        getAttachment(slotName: number, attachmentName: string): spine.Attachment | null;
+        getAttachment(slotIndex: number, name: string): spine.Attachment | null;
         addSkin(other: spine.Skin | null): void;
-        setAttachment(arg0: number, arg1: string, arg2: spine.Attachment | null): void;
+        setAttachment(slotIndex: number, name: string, attachment: spine.Attachment | null): void;
         copySkin(other: spine.Skin | null): void;
         findAttachmentsForSlot(slotIndex: number, attachments: any): void;
     }
@@ -2388,7 +2402,7 @@ declare namespace spine {
         setToSetupPose(): void;
         getAttachment(): spine.Attachment | null;
         getAttachmentTime(): number;
-        setAttachment(slotName: spine.Attachment | null): void;
+        setAttachment(attachment: spine.Attachment | null): void;
         hasDarkColor(): boolean;
         getDeform(): any;
         getSkeleton(): any;

@@ -3,8 +3,9 @@
 #   check-types.sh generated KITE_API_DOCS   the committed reference, declarations and native argument
 #                                             names are what the tables and headers make now
 #   check-types.sh example                    the typed example game compiles against them
-#   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared, and
-#                                             every declared class has the run's prototype chain
+#   check-types.sh globals KITE_PLAYER        every global a game finds at run time is declared, every
+#                                             declared class has the run's prototype chain, and the own
+#                                             properties of the objects the run makes are declared
 #   check-types.sh adapter KITE_PLAYER        every name the starter adapter adds is declared beside it
 #   check-types.sh sample KITE_PLAYER         the sample game ported to TypeScript compiles strictly with no
 #                                             cast or `any` of its own, and plays
@@ -73,6 +74,9 @@ case "${1:-}" in
     {
       echo "// Every global of a run: each must be a declared name (the language's own or the runtime's)."
       for name in $names; do echo "type Name_$name = typeof $name;"; done
+      echo "// Every own property of the objects the run made: each must be declared on the object's class."
+      sed -n 's/^JS: own \([^ ]*\) \(.*\)$/\1 \2/p' "$scratch/run.log" | sort -u |
+        awk '{ print "type Own_" NR " = " $1 "[\"" $2 "\"];" }'
     } >"$scratch/names.ts"
     compile_names "$root/types/kite.d.ts" || exit 1
     # Every declared class's chain is the one the run has.

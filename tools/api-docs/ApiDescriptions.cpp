@@ -449,6 +449,7 @@ const ArgumentNames kArgumentNames[] = {
     {"spine.*.findAnimation", "name"},
     {"spine.*.setAttachment", "slotName, attachmentName"},
     {"spine.*.getAttachment", "slotName, attachmentName"},
+    {"spine.Skin.getAttachment", "slotIndex, name"},
     {"spine.*.bindNodeProxy", "proxy"},
     {"spine.*.setEffect", "effect"},
     {"spine.*.setAttachUtil", "attachUtil"},
@@ -532,6 +533,18 @@ const Event kEvents[] = {
     {"WebSocket", "onclose", "(event: { type: \"close\"; target: WebSocket }) => void", "The connection closed."},
 };
 
+using Field = ApiDescriptions::Field;
+
+const Field kFields[] = {
+    {"WebGLActiveInfo", "size", "number", "The size of the attribute or uniform, in elements of its type."},
+    {"WebGLActiveInfo", "type", "number", "Its GL type (`FLOAT_VEC4`, ...)."},
+    {"WebGLActiveInfo", "name", "string", "Its name in the program."},
+    {"WebGLObject", "_id", "number", "The object's GL name, as `_flushCommands` records carry it."},
+    {"WebSocket", "url", "string", "The URL the connection was made with."},
+    {"WebSocket", "URL", "string", "The same as `url`."},
+    {"WebSocket", "protocol", "string", "The subprotocol the server chose; \"\" until the connection is open."},
+};
+
 using Hook = ApiDescriptions::Hook;
 
 const Hook kHooks[] = {
@@ -596,6 +609,10 @@ std::vector<const Event*> ApiDescriptions::eventsOf(const std::string& classPath
     return rowsWhere(kEvents, &Event::classPath, classPath);
 }
 
+std::vector<const Field*> ApiDescriptions::fieldsOf(const std::string& classPath) {
+    return rowsWhere(kFields, &Field::classPath, classPath);
+}
+
 std::vector<const Hook*> ApiDescriptions::hooksOf(const std::string& namespacePath) {
     return rowsWhere(kHooks, &Hook::namespacePath, namespacePath);
 }
@@ -613,18 +630,19 @@ std::vector<std::string> ApiDescriptions::signaturesOf(const std::string& path) 
     return forms;
 }
 
-std::vector<std::string> ApiDescriptions::argumentNamesOf(const std::string& path) {
+std::vector<std::string> ApiDescriptions::argumentNamesOf(const std::string& path, bool* shared) {
     const size_t memberAt = path.rfind('.');
     const size_t namespaceEnd = path.find('.');
-    const std::string shared = memberAt == std::string::npos || namespaceEnd == memberAt
-                                   ? std::string()
-                                   : path.substr(0, namespaceEnd) + ".*" + path.substr(memberAt);
+    const std::string sharedPath = memberAt == std::string::npos || namespaceEnd == memberAt
+                                       ? std::string()
+                                       : path.substr(0, namespaceEnd) + ".*" + path.substr(memberAt);
     // An exact path wins over the namespace's shared names.
     const ArgumentNames* found = nullptr;
     for (const ArgumentNames& entry : kArgumentNames) {
         if (path == entry.path) found = &entry;
-        if (found == nullptr && shared == entry.path) found = &entry;
+        if (found == nullptr && sharedPath == entry.path) found = &entry;
     }
+    if (shared != nullptr) *shared = found != nullptr && sharedPath == found->path;
     return found != nullptr ? namesIn(found->names) : std::vector<std::string>();
 }
 

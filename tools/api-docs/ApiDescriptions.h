@@ -23,8 +23,9 @@ public:
 
     // The names of a bound member's arguments, in order ("filePath, loop, volume"), by its
     // path or, for a name many classes of a namespace bind alike, "spine.*.setAnimation".
-    // Empty when none are given: the arguments are then argN.
-    static std::vector<std::string> argumentNamesOf(const std::string& path);
+    // Empty when none are given: the arguments are then argN. shared, when given, tells
+    // whether the names are the namespace's shared ones.
+    static std::vector<std::string> argumentNamesOf(const std::string& path, bool* shared = nullptr);
     // "filePath, loop" as a list of names.
     static std::vector<std::string> namesIn(const char* list);
 
@@ -38,6 +39,18 @@ public:
     };
     // The events of the class at this path, in the order of the table.
     static std::vector<const Event*> eventsOf(const std::string& classPath);
+
+    // A data property the bindings put on each object of a class as they make it or hand it
+    // over (a connection's `url`): it is the object's own, on no prototype, so no table row
+    // describes it. Script reads it; the runtime sets it.
+    struct Field {
+        const char* classPath;
+        const char* name;
+        const char* type;
+        const char* meaning;
+    };
+    // The fields of the class at this path, in the order of the table.
+    static std::vector<const Field*> fieldsOf(const std::string& classPath);
 
     // A name the game sets and the runtime calls or reads (the frame's `gameTick`, the touch
     // callbacks of `jsb`): nothing defines it before the game does, so no started engine has it.

@@ -1,5 +1,6 @@
 #include "tools/api-docs/DeclarationWriter.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -143,6 +144,11 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
     for (const ApiCatalog::ClassEntry* table : tables) {
         for (const ApiCatalog::Member& member : table->members) writeMember(out, model, cls, member, depth + 1, written);
     }
+    for (const ApiDescriptions::Field* field : ApiDescriptions::fieldsOf(cls.path)) {
+        out << inner << "/** " << field->meaning << " */\n"
+            << inner << "readonly " << DeclarationWriter::memberName(field->name) << ": " << field->type << ";\n";
+        written.insert(field->name);
+    }
     for (const ApiDescriptions::Event* event : ApiDescriptions::eventsOf(cls.path)) {
         out << inner << "/** " << event->meaning << " */\n"
             << inner << event->name << ": (" << event->handler << ") | null;\n";
@@ -180,12 +186,57 @@ void writeValue(std::ostringstream& out, const ApiModel& model, const SurfaceEnt
     }
 }
 
-// The names of a bound member's arguments: given by hand, else its native operation's.
+// The most arguments a form of the member takes; 0 when every form reads the call itself.
+size_t longestForm(const std::vector<ApiCatalog::Form>& forms) {
+    size_t longest = 0;
+    for (const ApiCatalog::Form& form : forms) {
+        if (!form.anyArguments) longest = std::max(longest, form.arguments.size());
+    }
+    return longest;
+}
+
+// The names of a bound member's arguments: given by hand, else its native operation's. A
+// namespace's shared names are written for the operation most of its classes bind; one that
+// takes another number of arguments is another operation (a cache animation's setAnimation
+// has no track), whose own names are the ones that fit.
 std::vector<std::string> argumentNames(const std::string& path, const ApiCatalog::ClassEntry& table,
-                                       const std::string& member) {
-    std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path);
-    if (!names.empty()) return names;
+                                       const std::string& member, const std::vector<ApiCatalog::Form>& forms) {
+    bool shared = false;
+    std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path, &shared);
+    if (!names.empty() && (!shared || names.size() == longestForm(forms))) return names;
     return ApiDescriptions::namesIn(NativeArgumentNames::find(ApiModel::nativeClassName(table) + "." + member));
+}
+
+// A name list given for the path itself that does not name each argument of the longest form.
+void checkGivenNames(const std::string& path, const std::vector<ApiCatalog::Form>& forms,
+                     std::vector<std::string>& misfits) {
+    bool shared = false;
+    const std::vector<std::string> names = ApiDescriptions::argumentNamesOf(path, &shared);
+    const size_t longest = longestForm(forms);
+    if (names.empty() || shared || names.size() == longest) return;
+    misfits.push_back(path + ": " + std::to_string(names.size()) + " names given for " + std::to_string(longest) +
+                      " arguments");
+}
+
+void checkClassNames(const ApiClass& cls, std::vector<std::string>& misfits) {
+    if (cls.table == nullptr) return;
+    if (ApiDescriptions::signaturesOf(cls.path + ".constructor").empty()) {
+        checkGivenNames(cls.path + ".constructor", cls.table->constructorForms, misfits);
+    }
+    std::vector<const ApiCatalog::ClassEntry*> tables = cls.addedRows;
+    tables.insert(tables.begin(), cls.table);
+    for (const ApiCatalog::ClassEntry* table : tables) {
+        for (const ApiCatalog::Member& member : table->members) {
+            const std::string path = cls.path + "." + member.name;
+            const bool call = member.kind == ApiCatalog::MemberKind::Method || member.kind == ApiCatalog::MemberKind::Static;
+            if (call && ApiDescriptions::signaturesOf(path).empty()) checkGivenNames(path, member.forms, misfits);
+        }
+    }
+}
+
+void checkNamespaceNames(const ApiNamespace& space, std::vector<std::string>& misfits) {
+    for (const ApiClass& cls : space.classes) checkClassNames(cls, misfits);
+    for (const ApiNamespace& child : space.children) checkNamespaceNames(child, misfits);
 }
 
 // The shapes of what the runtime hands over, and the names the game sets for it to call.
@@ -247,7 +298,7 @@ std::vector<std::string> DeclarationWriter::constructorForms(const ApiModel& mod
     std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
     if (!forms.empty()) return forms;
     if (cls.table != nullptr && cls.table->constructorKind == ApiCatalog::ConstructorKind::Forms) {
-        const std::vector<std::string> names = argumentNames(path, *cls.table, "constructor");
+        const std::vector<std::string> names = argumentNames(path, *cls.table, "constructor", cls.table->constructorForms);
         for (const ApiCatalog::Form& form : cls.table->constructorForms) forms.push_back(signatureOf(model, form, false, names));
     }
     if (forms.empty()) forms.push_back("(...args: any[])");
@@ -264,7 +315,7 @@ std::vector<std::string> DeclarationWriter::methodForms(const ApiModel& model, c
     std::vector<std::string> forms = ApiDescriptions::signaturesOf(path);
     if (!forms.empty()) return forms;
     const std::vector<std::string> names =
-        cls.table != nullptr ? argumentNames(path, *cls.table, member.name) : ApiDescriptions::argumentNamesOf(path);
+        cls.table != nullptr ? argumentNames(path, *cls.table, member.name, member.forms) : ApiDescriptions::argumentNamesOf(path);
     for (const ApiCatalog::Form& form : member.forms) {
         // Fewer names than arguments: the names belong to another operation than this form's.
         const bool fits = names.size() >= form.arguments.size();
@@ -276,6 +327,12 @@ std::vector<std::string> DeclarationWriter::methodForms(const ApiModel& model, c
 std::string DeclarationWriter::propertyType(const ApiModel& model, const ApiClass& cls, const ApiCatalog::Member& member) {
     const std::vector<std::string> described = ApiDescriptions::signaturesOf(cls.path + "." + member.name);
     return described.empty() ? tableType(model, member.type) : described.front();
+}
+
+std::vector<std::string> DeclarationWriter::misfitArgumentNames(const ApiModel& model) {
+    std::vector<std::string> misfits;
+    checkNamespaceNames(model.global(), misfits);
+    return misfits;
 }
 
 std::string DeclarationWriter::write(const ApiModel& model) {

@@ -28,6 +28,10 @@ public:
     // A property's declared type: the described one, else the table's.
     static std::string propertyType(const ApiModel& model, const ApiClass& cls,
                                     const bindings::ApiCatalog::Member& member);
+    // The argument names given for a member's own path that do not name each argument of
+    // its longest form, one line each ("spine.Skin.getAttachment: 3 names given for 2
+    // arguments"): they were written for another operation than the one bound.
+    static std::vector<std::string> misfitArgumentNames(const ApiModel& model);
     // A member name as declarations spell it (quoted when it is no identifier).
     static std::string memberName(const std::string& name);
 };

@@ -128,6 +128,10 @@ void writeClass(std::ostringstream& out, const ApiModel& model, const ApiClass& 
             described.push_back(member.name);
         }
     }
+    for (const ApiDescriptions::Field* field : ApiDescriptions::fieldsOf(cls.path)) {
+        writeRow(out, std::string(field->name) + ": " + field->type, "read", "set by the runtime", field->meaning);
+        described.push_back(field->name);
+    }
     for (const ApiDescriptions::Event* event : ApiDescriptions::eventsOf(cls.path)) {
         writeRow(out, std::string(event->name) + ": " + event->handler, "event", "set by script", event->meaning);
         described.push_back(event->name);

@@ -1,12 +1,14 @@
 // kite-api-docs OUT_DIR: starts the script engine with every binding module, as kite-js
 // does, with the tables' catalog recording, and writes OUT_DIR/docs/script-api/*.md and
-// OUT_DIR/types/kite.d.ts. Exit status: 0 when written, 1 when the engine did not start or
-// a file could not be written, 2 on bad usage.
+// OUT_DIR/types/kite.d.ts. Exit status: 0 when written, 1 when the engine did not start, a
+// file could not be written or argument names given by hand do not fit the binding they
+// name, 2 on bad usage.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bindings/core/ApiCatalog.h"
 #include "platform/MainLoop.h"
@@ -49,8 +51,8 @@ int main(int argc, char** argv) {
         std::printf("usage: kite-api-docs OUT_DIR\n"
                     "Writes the script API reference (OUT_DIR/docs/script-api) and the TypeScript declarations\n"
                     "(OUT_DIR/types/kite.d.ts) from the binding tables of a started script engine.\n"
-                    "Exit status: 0 when written, 1 when the engine did not start or a file could not be written,\n"
-                    "2 on bad usage.\n");
+                    "Exit status: 0 when written, 1 when the engine did not start, a file could not be written or\n"
+                    "argument names given by hand do not fit the binding they name, 2 on bad usage.\n");
         return 0;
     }
     if (argc != 2 || first.empty() || first[0] == '-') {
@@ -72,8 +74,13 @@ int main(int argc, char** argv) {
     for (const std::string& table : model.unplacedTables()) {
         std::fprintf(stderr, "kite-api-docs: no script path found for the table class %s\n", table.c_str());
     }
-    const bool ok = writeAll(first, model);
-    if (!ok) std::fprintf(stderr, "kite-api-docs: cannot write under %s\n", first.c_str());
+    const std::vector<std::string> misfits = kite::apidocs::DeclarationWriter::misfitArgumentNames(model);
+    for (const std::string& misfit : misfits) {
+        std::fprintf(stderr, "kite-api-docs: argument names that do not fit the binding: %s\n", misfit.c_str());
+    }
+    const bool written = writeAll(first, model);
+    if (!written) std::fprintf(stderr, "kite-api-docs: cannot write under %s\n", first.c_str());
+    const bool ok = written && misfits.empty();
     engine->cleanup();
     se::ScriptEngine::destroyInstance();
     return ok ? 0 : 1;
