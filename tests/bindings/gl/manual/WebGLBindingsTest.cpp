@@ -535,6 +535,7 @@ std::string flush(const std::string& elements, const std::string& count = "") {
 // or GL refuses it, directly and in the command stream.
 TEST_F(WebGLBindingsTest, AttributeIndicesPastTheLastAreRefused) {
     const GLCase cases[] = {
+        {"the driver has as many as the cache", "gl.getParameter(0x8869)", "16", "", "0", ""},
         {"the last attribute is switched", "gl.enableVertexAttribArray(15); gl.disableVertexAttribArray(15)",
          "undefined", "", "0", "EnableVertexAttribArray(15); DisableVertexAttribArray(15)"},
         {"enabling", "gl.enableVertexAttribArray(16)", "undefined", checkFailed("EnableVertexAttribArray"), "1281,0",
