@@ -33,6 +33,11 @@ struct EndCase {
 void PrintTo(const EndCase& row, std::ostream* out) { *out << row.name; }
 
 const EndCase kCases[] = {
+    // The application has ended: the rest of its last frame's events go unplayed.
+    {"TouchAfterTerminate", nullptr, "@lifecycle --frames 5 --events @events/touch-after-terminate.jsonl", 0,
+     "LifecycleLogService: applicationWillTerminate:", "JS: touch"},
+    {"UiTapAfterTerminate", nullptr, "@lifecycle --frames 5 --events @events/ui-after-terminate.jsonl", 0,
+     "LifecycleLogService: applicationWillTerminate:", "no view matches"},
     // A writable folder named from where the player starts takes the game's files.
     {"RelativeDataDir", R"({"case": "save"})", "--frames 2", 0, "JS: end: saved true\nJS: end: read back kept\n",
      "refused to write", "dd"},
