@@ -38,6 +38,12 @@ const EndCase kCases[] = {
      "LifecycleLogService: applicationWillTerminate:", "JS: touch"},
     {"UiTapAfterTerminate", nullptr, "@lifecycle --frames 5 --events @events/ui-after-terminate.jsonl", 0,
      "LifecycleLogService: applicationWillTerminate:", "no view matches"},
+    // What script throws during close() is counted like any other uncaught exception, and
+    // script called after it still runs.
+    {"ThrowInCloseThenLog", R"({"case": "throw-in-close", "server": "%s", "loadend": true})", "", 5,
+     "JS: end: onloadend\n", nullptr},
+    {"ThrowInClose", R"({"case": "throw-in-close", "server": "%s", "loadend": false})", "", 5,
+     "kite-player: exit status 5: 1 uncaught script exception\n", nullptr},
     // A writable folder named from where the player starts takes the game's files.
     {"RelativeDataDir", R"({"case": "save"})", "--frames 2", 0, "JS: end: saved true\nJS: end: read back kept\n",
      "refused to write", "dd"},
