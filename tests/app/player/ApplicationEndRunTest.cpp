@@ -44,6 +44,9 @@ const EndCase kCases[] = {
      "JS: end: onloadend\n", nullptr},
     {"ThrowInClose", R"({"case": "throw-in-close", "server": "%s", "loadend": false})", "", 5,
      "kite-player: exit status 5: 1 uncaught script exception\n", nullptr},
+    // The first restart's downloader ends its URL session after the second restart began.
+    {"RestartTwiceWithADownloader", R"({"case": "restart-twice"})", "--frames 8", 0, "JS: end: restarting twice\n",
+     nullptr},
     // A writable folder named from where the player starts takes the game's files.
     {"RelativeDataDir", R"({"case": "save"})", "--frames 2", 0, "JS: end: saved true\nJS: end: read back kept\n",
      "refused to write", "dd"},
