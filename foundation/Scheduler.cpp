@@ -192,7 +192,7 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::runPendingFunctions() {
-    std::vector<std::function<void()>> functions;
+    std::vector<PendingFunction> functions;
     {
         std::lock_guard<std::mutex> lock(_pendingMutex);
         if (_pendingFunctions.empty()) return;
@@ -200,17 +200,31 @@ void Scheduler::runPendingFunctions() {
         functions = _pendingFunctions;
         _pendingFunctions.clear();
     }
-    for (const auto& function : functions) function();
+    for (const PendingFunction& pending : functions) pending.function();
 }
 
 void Scheduler::performInMainThread(std::function<void()> function) {
     std::lock_guard<std::mutex> lock(_pendingMutex);
-    _pendingFunctions.push_back(std::move(function));
+    _pendingFunctions.push_back(PendingFunction{std::move(function), false});
+}
+
+void Scheduler::deliverInMainThread(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(_pendingMutex);
+    _pendingFunctions.push_back(PendingFunction{std::move(function), true});
 }
 
 void Scheduler::removeAllPendingFunctions() {
-    std::lock_guard<std::mutex> lock(_pendingMutex);
-    _pendingFunctions.clear();
+    std::vector<PendingFunction> dropped;
+    {
+        std::lock_guard<std::mutex> lock(_pendingMutex);
+        std::vector<PendingFunction> kept;
+        for (PendingFunction& pending : _pendingFunctions) {
+            (pending.keptOnRemoval ? kept : dropped).push_back(std::move(pending));
+        }
+        _pendingFunctions.clear();
+        for (PendingFunction& pending : kept) _pendingFunctions.push_back(std::move(pending));
+    }
+    // The dropped functions go here, outside the lock: what one holds may post again as it goes.
 }
 
 }  // namespace kite

@@ -45,7 +45,11 @@ public:
 
     // Any thread.
     void performInMainThread(std::function<void()> function);
-    // Any thread.
+    // Any thread. Like performInMainThread, but removeAllPendingFunctions keeps it: for the
+    // drain of a queue that hands what it holds to whoever is still there to take it, and
+    // that nothing would post again once its last item is in (a URL session's inbox).
+    void deliverInMainThread(std::function<void()> function);
+    // Any thread. Drops what performInMainThread posted; what deliverInMainThread posted stays.
     void removeAllPendingFunctions();
 
     // Read by the running timer: whether it or its whole target left during its callback.
@@ -68,7 +72,12 @@ private:
     TimerTargetEntry* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;
-    std::vector<std::function<void()>> _pendingFunctions;
+    struct PendingFunction {
+        std::function<void()> function;
+        bool keptOnRemoval = false;
+    };
+
+    std::vector<PendingFunction> _pendingFunctions;
     std::mutex _pendingMutex;
 };
 

@@ -237,7 +237,10 @@ bool EventScript::load(const std::string& path, std::string& error) {
 }
 
 void EventScript::play(uint64_t frame, TouchInput& touches) const {
+    const host::HostApplication& application = host::HostApplication::getShared();
     for (const Event& event : _events) {
+        // An application that has ended hears nothing more, even later in its last frame.
+        if (application.isTerminated()) return;
         if (event.frame == frame) playOne(event, touches);
     }
 }

@@ -64,7 +64,7 @@ public:
     bool parse(const std::string& text, std::string& error);
     bool load(const std::string& path, std::string& error);
 
-    // Plays the events of the frame, in file order.
+    // Plays the events of the frame, in file order, up to the end of the application.
     void play(uint64_t frame, TouchInput& touches) const;
 
     const std::vector<Event>& getEvents() const { return _events; }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/files/FileUtils.h"
@@ -50,6 +51,21 @@ namespace {
 std::string displayName() {
     const char* name = std::getenv("DISPLAY");
     return name != nullptr ? name : "";
+}
+
+// The writable folder, absolute: the write sandbox takes only absolute folders, and the
+// paths scripts make from a relative one (the writable path and a name) would be resolved
+// against it a second time. Taken from the folder the player starts in, once.
+std::string writableFolderOf(const std::string& dataDir) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(dataDir, error);
+    if (error) {
+        std::fprintf(stderr, "kite-player: --data-dir %s: %s\n", dataDir.c_str(), error.message().c_str());
+        folder = dataDir;
+    }
+    std::string text = folder.lexically_normal().string();
+    if (text.back() != '/') text += '/';
+    return text;
 }
 
 // The visible windows' view tree as JSON, replacing what the file held.
@@ -104,11 +120,7 @@ bool Player::configureHost(std::string& error, int& status) {
     if (_options.hasScriptKey) AppDelegate::setScriptKey(_options.scriptKey);
     host::Bundle::getMain().setResourcePath(_options.gameDir);
     FileUtilsLinux::setBundleRoot(_options.gameDir + "/");
-    if (!_options.dataDir.empty()) {
-        std::string dataDir = _options.dataDir;
-        if (dataDir.back() != '/') dataDir += '/';
-        FileUtilsLinux::setDocumentsDirectory(dataDir);
-    }
+    if (!_options.dataDir.empty()) FileUtilsLinux::setDocumentsDirectory(writableFolderOf(_options.dataDir));
     host::UserDefaults::getStandard().setStoragePath(FileUtils::getInstance()->getWritablePath() + "UserDefaults.plist");
     host::Keychain::getDefault().setFolder(FileUtils::getInstance()->getWritablePath());
     host::PhotoAlbum::getShared().setFolder(FileUtils::getInstance()->getWritablePath() + host::PhotoAlbum::kFolderName);

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/ThreadPool.h"
 #include "platform/Application.h"
+#include "scripting/jswrapper/ExceptionBarrier.h"
 #include "scripting/jswrapper/SeApi.h"
 #include "bindings/jsb/manual/ImageBindings.h"
 #include "bindings/jsb/manual/InputBoxBindings.h"
@@ -110,9 +111,12 @@ bool JSB_isObjectValid(se::State& s) {
 SE_BIND_FUNC(JSB_isObjectValid)
 
 // A game that closes itself while its start scripts run has started all the same: it
-// ran as far as it meant to.
+// ran as far as it meant to. The end runs inside this call and never comes back to the
+// script that made it: what script throws on the way (a handler of a request the end
+// cancels) is reported and counted there and then, as in every other end.
 bool JSB_close(se::State&) {
     kite::host::RunOutcome::getShared().noteScriptsStarted();
+    const se::ExceptionBarrier barrier;
     kite::Application::quit();
 }
 SE_BIND_FUNC(JSB_close)

@@ -20,7 +20,7 @@ void SessionInbox::push(TransferEvent event) {
         _events.push_back(std::move(event));
     }
     if (auto scheduler = _scheduler.lock()) {
-        scheduler->performInMainThread([inbox = shared_from_this()] { inbox->drain(); });
+        scheduler->deliverInMainThread([inbox = shared_from_this()] { inbox->drain(); });
     }
 }
 

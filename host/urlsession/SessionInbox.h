@@ -13,9 +13,9 @@ class Scheduler;
 namespace host {
 
 // The events of one session on their way to the main thread. Every push posts a drain to
-// the scheduler, and a drain hands over everything queued so far; so when the scheduler
-// drops its posted functions (as a script restart does) the events wait for the next
-// drain instead of being lost.
+// the scheduler, and a drain hands over everything queued so far. The drains are posted to
+// be kept when the scheduler drops its posted functions (as a script restart does): the
+// last event of a session, its invalidation, has no later push whose drain would take it.
 class SessionInbox : public std::enable_shared_from_this<SessionInbox> {
 public:
     explicit SessionInbox(const std::shared_ptr<Scheduler>& scheduler);

@@ -18,6 +18,7 @@
 namespace se {
 
 ScriptEngine* ScriptEngine::_instance = nullptr;
+bool ScriptEngine::_hasEnded = false;
 Class* ScriptEngine::_privateDataClass = nullptr;
 
 namespace {
@@ -34,13 +35,16 @@ std::string sourceNameFor(const char* fileName) {
 }  // namespace
 
 ScriptEngine* ScriptEngine::getInstance() {
-    if (_instance == nullptr) _instance = new ScriptEngine();
+    if (_instance == nullptr) _instance = _hasEnded ? new ScriptEngine(Ended{}) : new ScriptEngine();
     return _instance;
 }
 
 void ScriptEngine::destroyInstance() {
+    if (_instance == nullptr) return;
+    // While it goes, its clean-up hooks still reach this engine through getInstance.
     delete _instance;
     _instance = nullptr;
+    _hasEnded = true;
 }
 
 ScriptEngine::ScriptEngine() {
@@ -58,7 +62,10 @@ ScriptEngine::ScriptEngine() {
     v8::V8::Initialize();
 }
 
+ScriptEngine::ScriptEngine(Ended) {}
+
 ScriptEngine::~ScriptEngine() {
+    if (!_platform) return;
     cleanup();
     v8::V8::Dispose();
     v8::V8::DisposePlatform();
@@ -75,6 +82,11 @@ void ScriptEngine::runHooks(std::vector<Hook>* hooks) {
 }
 
 bool ScriptEngine::init() {
+    if (!_platform) {
+        fprintf(stderr, "ScriptEngine::init: the engine has ended, script does not run again\n");
+        fflush(stderr);
+        return false;
+    }
     cleanup();
     printf("Initializing V8, version: %s\n", v8::V8::GetVersion());
     fflush(stdout);

@@ -37,6 +37,9 @@ public:
         std::function<std::string(const std::string&)> onGetFullPath;
     };
 
+    // Made on first use. V8 cannot be initialised again once disposed: what asks after
+    // destroyInstance (a late event, the rest of the teardown) gets an engine that never
+    // runs script, is never valid and touches no V8.
     static ScriptEngine* getInstance();
     // V8 cannot be initialised twice in a process: after this no machine can be made.
     static void destroyInstance();
@@ -91,7 +94,10 @@ public:
     void setErrorHandlerWorking(bool working) { _isErrorHandlerWorking = working; }
 
 private:
+    struct Ended {};
+
     ScriptEngine();
+    explicit ScriptEngine(Ended);
     ~ScriptEngine();
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;
@@ -104,6 +110,7 @@ private:
     void collectWithoutScript();
 
     static ScriptEngine* _instance;
+    static bool _hasEnded;
     static Class* _privateDataClass;
 
     std::chrono::steady_clock::time_point _startTime;

@@ -180,6 +180,16 @@ TEST_F(SchedulerTest, RemovedPendingFunctionsNeverRun) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(SchedulerTest, DeliveriesOutliveTheRemovalOfPendingFunctionsInPostingOrder) {
+    std::vector<std::string> calls;
+    scheduler.deliverInMainThread([&] { calls.push_back("delivered first"); });
+    scheduler.performInMainThread([&] { calls.push_back("posted"); });
+    scheduler.deliverInMainThread([&] { calls.push_back("delivered second"); });
+    scheduler.removeAllPendingFunctions();
+    scheduler.update(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"delivered first", "delivered second"}));
+}
+
 TEST_F(SchedulerTest, FunctionsPostedFromWorkerThreadsAllRunOnTheUpdatingThread) {
     constexpr int kThreads = 4;
     constexpr int kPostsPerThread = 200;

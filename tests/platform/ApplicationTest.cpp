@@ -13,6 +13,7 @@
 #include "host/device/Screen.h"
 #include "host/device/UserDefaults.h"
 #include "platform/Application.h"
+#include "platform/EventDispatcher.h"
 #include "platform/KiteEAGLView.h"
 #include "platform/MainLoop.h"
 #include "platform/device/Device.h"
@@ -223,6 +224,42 @@ void runScriptThatQuits() {
 TEST_F(ApplicationTest, QuittingFromInsideScriptEndsWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runScriptThatQuits(), ::testing::ExitedWithCode(0), "");
+}
+
+// What may still come once the application and its script engine are gone (an event
+// file's touch after its terminate, a late tick): none of it may make the engine again,
+// which would initialise V8 a second time.
+struct AfterTheEndCase {
+    const char* name;
+    void (*arrive)();
+};
+
+const AfterTheEndCase kAfterTheEnd[] = {
+    {"a touch", [] { EventDispatcher::dispatchTouchEvent(TouchEvent{{TouchInfo{10, 20, 0}}, TouchEvent::BEGAN}); }},
+    {"a tick", [] { EventDispatcher::dispatchTickEvent(1.0f / 60); }},
+    {"a resize", [] { EventDispatcher::dispatchResizeEvent(100, 200); }},
+    {"a rotation", [] { EventDispatcher::dispatchOrientationChangeEvent(1); }},
+    {"a pause and a resume", [] {
+         EventDispatcher::dispatchOnPauseEvent();
+         EventDispatcher::dispatchOnResumeEvent();
+     }},
+    {"a start of the engine", [] { se::ScriptEngine::getInstance()->start(); }},
+};
+
+// 0 when nothing could run script afterwards either.
+void arriveAfterTheEnd(const AfterTheEndCase& row, TestApplication* ending) {
+    delete ending;
+    row.arrive();
+    se::ScriptEngine* engine = se::ScriptEngine::getInstance();
+    std::exit(engine->isValid() || engine->evalString("1") ? 5 : 0);
+}
+
+TEST_F(ApplicationTest, NothingAfterTheEndMakesTheEngineAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const AfterTheEndCase& row : kAfterTheEnd) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EXIT(arriveAfterTheEnd(row, application), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(MainLoopTest, TheWindowSizeIsInWholePoints) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "scripting/jswrapper/ExceptionBarrier.h"
 
 namespace {
 
@@ -198,6 +199,41 @@ TEST_F(EvaluationTest, RunScriptReadsThroughTheDelegate) {
     EXPECT_FALSE(engine->runScript("missing.js"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ScriptEngine::runScript script missing.js, buffer is empty!\n");
     engine->setFileOperationDelegate(se::ScriptEngine::FileOperationDelegate());
+}
+
+// Native work called from script that never returns to it calls two script handlers
+// behind a barrier, as the application's end from close() does.
+void callHandlersBehindABarrier(const v8::FunctionCallbackInfo<v8::Value>&) {
+    const se::ExceptionBarrier barrier;
+    se::Object* global = se::ScriptEngine::getInstance()->getGlobalObject();
+    for (const char* name : {"throwing", "logging"}) {
+        se::Value handler;
+        if (global->getProperty(name, &handler) && handler.isObject()) {
+            handler.toObject()->call(se::EmptyValueArray, nullptr);
+        }
+    }
+}
+
+class ExceptionBarrierTest : public ErrorReportTest {
+protected:
+    void registerModule(se::Object* global) override {
+        global->defineFunction("callHandlers", callHandlersBehindABarrier);
+    }
+};
+
+TEST_F(ExceptionBarrierTest, WhatAHandlerThrowsIsReportedThereAndTheNextHandlerRuns) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(run("var logged = 0, reached = 'nothing';"
+                    "function throwing() { throw new Error('thrown at the end'); }"
+                    "function logging() { logged += 1; }"
+                    "try { callHandlers(); reached = 'after the call'; } catch (e) { reached = 'the catch'; }"));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Uncaught Error: thrown at the end");
+    EXPECT_EQ(number("logged"), 1.0);
+    se::Value reached;
+    ASSERT_TRUE(run("reached", &reached));
+    EXPECT_EQ(reached.toString(), "after the call");
 }
 
 }  // namespace
