@@ -38,7 +38,8 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     layer = config->layer;
     weight = config->weight;
     playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
-    timeScale = config->timeScale == -100.0f ? animationData->scale : config->timeScale;
+    // An animation's scale stretches its time: one of 0.5 plays at double speed.
+    timeScale = config->timeScale == -100.0f ? 1.0f / animationData->scale : config->timeScale;
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
     // A start past the end starts that far into the first pass, as the DragonBones runtime
     // plays it: whatever its play count, no pass is taken as already played. (A start at the
