@@ -671,10 +671,14 @@ AnimationState* Animation::gotoAndStopByProgress(const std::string& animationNam
     return state;
 }
 
+// A name stops the one state getState finds, as the DragonBones runtime stops it: another
+// state of that name (played in another group) plays on.
 void Animation::stop(const std::string& animationName) {
-    for (AnimationState* state : _animationStates) {
-        if (animationName.empty() || state->name == animationName) state->stop();
+    if (!animationName.empty()) {
+        if (AnimationState* state = getState(animationName)) state->stop();
+        return;
     }
+    for (AnimationState* state : _animationStates) state->stop();
 }
 
 void Animation::reset() {

@@ -25,6 +25,13 @@
 
 namespace dragonBones {
 
+namespace {
+
+// How far before the end a start at the end is put, in seconds.
+constexpr double EndSeekLead = 0.000001;
+
+}  // namespace
+
 void AnimationState::init(Armature* armature, AnimationData* animationData, AnimationConfig* config) {
     _armature = armature;
     _animationData = animationData;
@@ -42,8 +49,8 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     timeScale = config->timeScale == -100.0f ? 1.0f / animationData->scale : config->timeScale;
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
     // A start past the end starts that far into the first pass, as the DragonBones runtime
-    // plays it: whatever its play count, no pass is taken as already played. (A start at the
-    // end stays there.)
+    // plays it: whatever its play count, no pass is taken as already played. A start at the
+    // end starts a hair before it, so a seek to the end shows the frame before the closing key.
     // The play runs on the duration in whole frames over the frame rate: in single precision
     // it would put a start some whole passes on, or a play that reaches its end exactly, a
     // little short of the end.
@@ -51,8 +58,8 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     _preciseDuration =
         config->duration < 0.0f ? animationData->preciseDuration(frameRate) : static_cast<double>(_duration);
     _position = std::max(0.0, config->position);
-    if (_duration > 0.0f && _position > _duration) {
-        _position = std::fmod(_position, _preciseDuration);
+    if (_duration > 0.0f && _position >= _preciseDuration) {
+        _position = _position == _preciseDuration ? _preciseDuration - EndSeekLead : std::fmod(_position, _preciseDuration);
     }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
