@@ -583,15 +583,18 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
                               [state](const AnimationState* other) { return other->layer < state->layer; });
     _animationStates.insert(place, state);
     _lastAnimationState = state;
-    // Child armatures that inherit animation play the animation of the same name.
+    // Child armatures that inherit animation play the animation of the same name, unless they
+    // have a state of it already: that one plays on where it is, as the reference runtime
+    // leaves it.
     for (Slot* slot : _armature->getSlots()) {
         Armature* child = slot->getShownChildArmature();
         const DisplayData* display = slot->shownDisplayData();
         const bool inherits = child && child->inheritAnimation &&
                               (!display || display->type != DisplayType::Armature ||
                                static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);
-        if (inherits && child->getAnimation() && child->getAnimation()->hasAnimation(config->animation)) {
-            child->getAnimation()->fadeIn(config->animation);
+        Animation* childAnimation = inherits ? child->getAnimation() : nullptr;
+        if (childAnimation && childAnimation->hasAnimation(config->animation) && !childAnimation->getState(config->animation)) {
+            childAnimation->fadeIn(config->animation);
         }
     }
     return state;
