@@ -585,9 +585,11 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
     _lastAnimationState = state;
     // Child armatures that inherit animation play the animation of the same name, unless they
     // have a state of it already: that one plays on where it is, as the reference runtime
-    // leaves it.
+    // leaves it. A shown child's default animation, waiting for its first advance, is played
+    // first, so a play before that advance finds its state as the reference runtime's does.
     for (Slot* slot : _armature->getSlots()) {
         Armature* child = slot->getShownChildArmature();
+        if (child) child->playPendingDefault();
         const DisplayData* display = slot->shownDisplayData();
         const bool inherits = child && child->inheritAnimation &&
                               (!display || display->type != DisplayType::Armature ||
