@@ -46,7 +46,8 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     weight = config->weight;
     playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
     // An animation's scale stretches its time: one of 0.5 plays at double speed.
-    timeScale = config->timeScale == -100.0f ? 1.0f / animationData->scale : config->timeScale;
+    _dataTimeScale = config->timeScale == -100.0f ? 1.0 / animationData->preciseScale : config->timeScale;
+    timeScale = static_cast<float>(_dataTimeScale);
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
     // A start past the end starts that far into the first pass, as the DragonBones runtime
     // plays it: whatever its play count, no pass is taken as already played. A start at the
@@ -237,7 +238,10 @@ void AnimationState::advanceTime(float passedTime, float) {
     // Fades go by the animation's time whatever the state's own time scale, and forward
     // when it plays backwards, as the DragonBones runtime fades.
     const float fadeTime = std::fabs(passedTime);
-    passedTime *= timeScale;
+    // The time scale the state was played with is kept in double precision until it is changed.
+    const double scaledTime = static_cast<double>(passedTime) *
+                              (timeScale == static_cast<float>(_dataTimeScale) ? _dataTimeScale : timeScale);
+    passedTime = static_cast<float>(scaledTime);
     _fadeEndedBefore = _dropPoseBones;
     if (_dropPoseBones) {
         _dropPoseBones = false;
@@ -256,7 +260,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     const bool playheadMoves = _playing && !(_fadeState < 0 && _pauseFadeInPlayhead) &&
                                !(wasFadingOut && _pauseFadeOutPlayhead) && !(_duration > 0.0f && isCompleted());
     if (playheadMoves) {
-        _time += passedTime;
+        _time += scaledTime;
     }
     const bool firstUpdate = !_updated;
     _updated = true;
@@ -684,6 +688,7 @@ void AnimationState::clearObject() {
     _position = 0.0;
     _duration = 0.0f;
     _preciseDuration = 0.0;
+    _dataTimeScale = 1.0;
     _currentTime = 0.0;
     _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;

@@ -273,6 +273,7 @@ private:
     double _position = 0.0;
     float _duration = 0.0f;
     double _preciseDuration = 0.0;
+    double _dataTimeScale = 1.0;  // the time scale played with, in double precision
     double _currentTime = 0.0;
     float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;

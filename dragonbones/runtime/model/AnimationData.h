@@ -32,6 +32,9 @@ public:
         return frameRate > 0.0 ? static_cast<double>(frameCount) / frameRate : static_cast<double>(duration);
     }
     float scale = 1.0f;
+    // The scale as written, in double precision: a state's time is stretched by 1 over it as
+    // the reference runtime stretches it, so a time that lands on a key frame lands on it.
+    double preciseScale = 1.0;
     float fadeInTime = 0.0f;
     float cacheFrameRate = 0.0f;
     std::string name;

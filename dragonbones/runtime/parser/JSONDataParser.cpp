@@ -1255,6 +1255,7 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     const int playTimes = fields.integer(json, "playTimes", 1);
     animation->fadeInTime = fields.number(json, "fadeInTime", 0.0f);
     animation->scale = fields.number(json, "scale", 1.0f);
+    animation->preciseScale = fields.precise(json, "scale", 1.0);
     if (!fields.failed() && (duration < 0 || duration > 10000000 || playTimes < 0)) {
         fields.fail("animation \"" + animation->name + "\" has a duration or play count out of range");
     }
