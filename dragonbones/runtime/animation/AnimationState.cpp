@@ -46,7 +46,7 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     weight = config->weight;
     playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
     // An animation's scale stretches its time: one of 0.5 plays at double speed.
-    _dataTimeScale = config->timeScale == -100.0f ? 1.0 / animationData->preciseScale : config->timeScale;
+    _dataTimeScale = config->timeScale == -100.0f ? animationData->timeScale() : config->timeScale;
     timeScale = static_cast<float>(_dataTimeScale);
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
     // A start past the end starts that far into the first pass, as the DragonBones runtime
