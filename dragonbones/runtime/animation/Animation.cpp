@@ -315,7 +315,7 @@ void Animation::blendSlots() {
             // completes too, over what states after it gave when it completed.
             // So does one of a single key frame whose state's playhead has never been free.
             const bool settling = (channel.sampler.keyFrameCount() > 1 || state->playheadNeverFree()) &&
-                                  state->fadeInJustEnded();
+                                  state->fadeInJustEnded() && !state->isCompleted();
             const bool moving = progress != 0.0f || state->isFadeIn();
             // A tween whose state's time stands still (stopped, or scaled to nothing) is not
             // given again: the colours states before it give then show.
