@@ -608,13 +608,17 @@ AnimationState* Animation::play(const std::string& animationName, int playTimes)
     config->fadeInTime = 0.0f;
     config->animation = animationName;
     if (config->animation.empty()) {
-        if (_lastAnimationState) {
+        // No name resumes the last state when it was stopped short of its end, or else plays its
+        // animation again from the start, as the reference runtime plays it.
+        if (_lastAnimationState && !_lastAnimationState->isPlaying() && !_lastAnimationState->isCompleted()) {
             _lastAnimationState->play();
             return _lastAnimationState;
         }
         const ArmatureData* data = _armature ? _armature->getArmatureData() : nullptr;
-        if (!data || !data->defaultAnimation) return nullptr;
-        config->animation = data->defaultAnimation->name;
+        const AnimationData* again = _lastAnimationState ? _lastAnimationState->getAnimationData() : nullptr;
+        if (again) config->animation = again->name;
+        else if (data && data->defaultAnimation) config->animation = data->defaultAnimation->name;
+        else return nullptr;
     }
     return playConfig(config);
 }
