@@ -307,6 +307,12 @@ void AnimationState::advanceTime(float passedTime, float) {
         if (firstUpdate || (_duration > 0.0f && passedTime != 0.0f) || leavesStartBackwards) {
             _started = true;
             queueEvent(EventObject::START);
+            // Started later (played after a stop from its start), it reports no loop nor
+            // completion its first moving advance goes past, as the reference runtime plays it.
+            if (!firstUpdate) {
+                previousPlayTimes = _currentPlayTimes;
+                _completeSent = _duration > 0.0f && isCompleted();
+            }
         }
     }
     // Actions between the last run and now. A loop runs to the animation's end and goes on
