@@ -267,7 +267,10 @@ export function addStateCommands(r, json, commands, without = []) {
     const end = r.pick([['gotoAndStopByFrame', String(a.duration)], ['gotoAndStopByProgress', '1'], ['gotoAndStopByTime', String(a.duration / 24)],
       ['gotoAndPlayByFrame', String(a.duration), String(r.pick([-1, 0, 1, 2]))], ['gotoAndPlayByProgress', '1', String(r.pick([-1, 0, 1]))],
       ['gotoAndPlayByTime', String(a.duration / 24), String(r.pick([-1, 0, 1]))]]);
-    more.push({ frame: r.pick([0, 0, r.int(1, 40)]), words: [end[0], a.name, ...end.slice(1)] });
+    const at = r.pick([0, 0, r.int(1, 40)]);
+    more.push({ frame: at, words: [end[0], a.name, ...end.slice(1)] });
+    // play() with no name: resumes a state stopped short of its end, else plays it again.
+    if (r.chance(0.4)) more.push({ frame: at + r.int(0, 40), words: ['play'] });
   }
   if (r.chance(0.25)) {
     const a = r.pick(animations).name;

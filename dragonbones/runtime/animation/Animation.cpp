@@ -608,9 +608,10 @@ AnimationState* Animation::play(const std::string& animationName, int playTimes)
     config->fadeInTime = 0.0f;
     config->animation = animationName;
     if (config->animation.empty()) {
-        // No name resumes the last state when it was stopped short of its end, or else plays its
-        // animation again from the start, as the reference runtime plays it.
-        if (_lastAnimationState && !_lastAnimationState->isPlaying() && !_lastAnimationState->isCompleted()) {
+        // No name resumes the last state when it was stopped short of its end (one of no
+        // duration is at its end once it started), or else plays its animation again from the
+        // start, as the reference runtime plays it.
+        if (_lastAnimationState && _lastAnimationState->isStopped() && !_lastAnimationState->passedItsEnd()) {
             _lastAnimationState->play();
             return _lastAnimationState;
         }
