@@ -464,7 +464,8 @@ void Animation::applyZOrder() {
         // One without a z-order timeline puts the set-up order back whatever its weight, and
         // so does one given no weight, whose timeline orders nothing.
         if (!sampler || state->effectiveWeight() <= 0.0f) {
-            if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
+            // One stopped before its fade-in completed does so when it first moves.
+            if ((state->justFadedIn() || state->startedLate()) && state->timeMoved()) restoreSetUpZOrder();
             continue;
         }
         if (!state->timeMoved()) continue;

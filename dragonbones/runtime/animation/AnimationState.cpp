@@ -302,6 +302,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     // runtime plays it: so one of no duration, whose time never moves, faded in with its
     // playhead held (unless let go backwards), or one whose time scale is nothing when its
     // fade-in completes.
+    _startedLate = false;
     if (!_started && !_startDecided && playheadMoves) {
         _startDecided = true;
         if (firstUpdate || (_duration > 0.0f && passedTime != 0.0f) || leavesStartBackwards) {
@@ -310,6 +311,7 @@ void AnimationState::advanceTime(float passedTime, float) {
             // Started later (played after a stop from its start), it reports no loop nor
             // completion its first moving advance goes past, as the reference runtime plays it.
             if (!firstUpdate) {
+                _startedLate = true;
                 previousPlayTimes = _currentPlayTimes;
                 _completeSent = _duration > 0.0f && isCompleted();
             }
@@ -685,6 +687,7 @@ void AnimationState::clearObject() {
     _foldedAt = 0.0;
     _restsThisFrame = false;
     _leftStartBackwards = false;
+    _startedLate = false;
     _fadeOutReported = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0;

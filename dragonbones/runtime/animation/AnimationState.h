@@ -159,6 +159,8 @@ public:
     const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
     // Whether the fade-in completed in the last advance.
     bool justFadedIn() const { return _fadedIn && _dropPoseBones; }
+    // Whether it started in the last advance after a first one that left it stopped.
+    bool startedLate() const { return _startedLate; }
     // Whether it completed in the last advance or the one before.
     bool fadeInJustEnded() const { return _fadedIn && (_dropPoseBones || _fadeEndedBefore); }
     // Whether its playhead has never been free since the state was made: stopped before its
@@ -261,6 +263,7 @@ private:
     bool _turnsFolded = false;
     bool _restsThisFrame = false;
     bool _leftStartBackwards = false;
+    bool _startedLate = false;
     bool _fadeOutReported = false;  // in the last advance, as leavesStartBackwards below
     double _foldedAt = 0.0;  // the play time the rotations were folded at
     bool _fadeEventsPending = true;
