@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Random, caseSeed, compare, drive, Shrinker, parseArgs as parseCommonArgs } from '../peer-fuzz/fuzz-common.mjs';
+import { Random, caseSeed, compare, clone, drive, Shrinker, parseArgs as parseCommonArgs } from '../peer-fuzz/fuzz-common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -37,7 +37,61 @@ export const knownDifferences = [
     // fraction; offsetMismatch() holds them within one unit.
     test: () => false,
   },
+  {
+    name: 'deform timelines of a hidden mesh',
+    // Two deform (ffd) timelines on one slot, one for the mesh it shows and one for another of
+    // its meshes, hidden: the reference runtime adds the key's offsets again each frame (twice,
+    // three times, ...) into the shown mesh. The format names each deform timeline's mesh, whose
+    // offsets they are; ours gives each mesh only its own and holds the key. Told apart by the
+    // case playing alike once the hidden meshes' timelines are dropped.
+    test: (m, c) => m.kind === 'deform' && hiddenMeshDeforms(c.json) && !mismatchOf(withoutHiddenMeshDeforms(c)).mismatch,
+  },
+  {
+    name: 'child armature a frame behind',
+    // A child armature a key shows: the reference runtime shows it in its set-up pose in that
+    // frame and plays its inherited animation from the next, a frame behind the parent all
+    // along. The published documentation has a child armature that inherits animation play the
+    // animation of the parent's name as the parent plays it, and says nothing of a frame's
+    // delay; ours shows it playing in the frame it is shown, with the parent's frame, rather
+    // than popping the set-up pose in for one frame. Told apart by our child armature lines,
+    // each put a frame later, matching.
+    test: (m, c) => childLine(m.oracle || m.ours) && shownByKey(c.json) && !mismatchOf(c, childFrameLater).mismatch,
+  },
+  // Decided the other way: a bone with inheritScale false under a parent whose scale is exactly
+  // 0 keeps its rotation in the reference runtime and loses it in ours. The documentation has
+  // such a bone take nothing of its parent's scale, so a scale of 0 must not cost it the
+  // rotation it still inherits: the reference runtime is right, and the difference is ours to
+  // mend (the bone transforms), not a class kept here.
 ];
+
+const shownByKey = (json) => json.armature[0].animation.some((a) => (a.slot || []).some((t) => t.name === 'c' && t.displayFrame));
+const hiddenMeshDeforms = (json) => json.armature[0].animation.some((a) => (a.ffd || []).some((f) => f.name === 'quad2'));
+function withoutHiddenMeshDeforms(c) {
+  const copy = clone(c);
+  for (const a of copy.json.armature[0].animation) if (a.ffd) a.ffd = a.ffd.filter((f) => f.name !== 'quad2');
+  return copy;
+}
+// Lines of a child armature's bones, slots and meshes: their names carry the slot's.
+const childLine = (line) => /^(bone|slot|deform) [^ ]*\//.test(line || '');
+// Our text with each frame's child armature lines those of the frame before; in the first
+// frame a child is shown, the oracle's when they are the generated child's set-up pose (every
+// bone where its parent is).
+const setUpBone = / 1\.000000 0\.000000 0\.000000 1\.000000 0\.000000 0\.000000$/;
+function childFrameLater(ours, oracle) {
+  const framesOf = (text) => text.split(/(?=^frame )/m);
+  const oracleFrames = framesOf(oracle);
+  let before = null;
+  return framesOf(ours).map((frame, i) => {
+    const lines = frame.split('\n');
+    const own = lines.filter(childLine);
+    const shown = (oracleFrames[i] || '').split('\n').filter(childLine);
+    const setUp = shown.every((line) => !line.startsWith('bone ') || setUpBone.test(line));
+    const given = before && before.length === own.length ? before : setUp ? shown : own;
+    before = own;
+    let k = 0;
+    return lines.map((line) => (childLine(line) && k < given.length ? given[k++] : line)).join('\n');
+  }).join('');
+}
 
 // ---- armatures ----
 const easing = (r, frame) => {
@@ -128,6 +182,106 @@ export function generateArmature(r) {
     armature: [{ name: 'arm', frameRate: 24, bone: bones, slot: slots, skin: [{ name: '', slot: skinSlots }], animation: animations }] };
 }
 
+// ---- animation data and state shapes: rotate directions, animation scales, empty display and
+// skin lists, display indices past the list, stepped last keys, several deform timelines on one
+// slot, child armatures; seeks to exact ends and several states of one animation. Drawn after
+// the armature and script above, so those keep their draws. ----
+const pickIndexPastList = (r) => r.pick([2, 3, 5]);
+function addRotateDirections(r, animation) {
+  for (const t of animation.bone || []) {
+    for (const frame of t.rotateFrame || []) if (r.chance(0.4)) frame.clockwise = r.pick([-2, -1, 0, 1, 2, 3]);
+  }
+}
+// The last key before a closing key of no duration stepped, so a seek to the end shows which of
+// the two it stands in.
+function stepBeforeClosingKey(r, animation) {
+  for (const t of animation.bone || []) {
+    const list = t.translateFrame;
+    if (!list || list.length < 2 || list[list.length - 1].duration !== 0 || !r.chance(0.5)) continue;
+    delete list[list.length - 2].tweenEasing;
+    delete list[list.length - 2].curve;
+  }
+}
+function addEmptyLists(r, armature) {
+  const skinSlots = armature.skin[0].slot;
+  if (r.chance(0.15)) r.pick(skinSlots.filter((s) => s.name !== 'm').concat(skinSlots[0])).display = [];
+  for (const slot of armature.slot) if (slot.name !== 'm' && r.chance(0.15)) slot.displayIndex = pickIndexPastList(r);
+  for (const a of armature.animation) {
+    for (const t of a.slot || []) for (const frame of t.displayFrame || []) if (r.chance(0.15)) frame.value = pickIndexPastList(r);
+  }
+  // (Not with deform timelines: ours refuses a file whose timelines deform a mesh it lacks.)
+  if (r.chance(0.05) && !armature.animation.some((a) => a.ffd)) armature.skin = r.pick([[], undefined]);
+}
+// A second mesh on the mesh slot, hidden, with deform timelines of its own beside the shown one's.
+function addHiddenMeshDeforms(r, armature) {
+  const skinSlot = (armature.skin || [])[0]?.slot.find((s) => s.name === 'm');
+  if (!skinSlot || skinSlot.display.length !== 1) return;
+  skinSlot.display.push({ ...skinSlot.display[0], name: 'quad2', path: 'quad2' });
+  for (const a of armature.animation) {
+    const shown = (a.ffd || []).find((f) => f.name === 'quad');
+    if (!shown || !r.chance(0.7)) continue;
+    a.ffd.push({ name: 'quad2', slot: 'm', frame: shown.frame.map((f) => ({ ...f, vertices: f.vertices && f.vertices.map((v) => -v) })) });
+  }
+}
+// A child armature shown by a slot of the root bone (sometimes only once a key shows it), with
+// animations of the parent's names, which it plays as the parent plays them.
+function addChildArmature(r, json) {
+  const parent = json.armature[0];
+  const names = parent.animation.map((a) => a.name);
+  const kid = { name: 'kid', frameRate: 24, bone: [{ name: 'root' }, { name: 'k', parent: 'root', length: 10 }],
+    slot: [{ name: 'ks', parent: 'k' }], skin: [{ name: '', slot: [{ name: 'ks', display: [{ name: 'a', type: 'image' }] }] }],
+    animation: names.filter(() => r.chance(0.7)).map((name) => {
+      const duration = r.int(1, 20);
+      return { name, duration, playTimes: r.pick([0, 1]), bone: [{ name: 'k',
+        rotateFrame: frames(r, duration, () => ({ rotate: r.round(-180, 180) })),
+        translateFrame: frames(r, duration, () => ({ x: r.round(-20, 20) })) }] };
+    }) };
+  json.armature.push(kid);
+  parent.slot.push({ name: 'c', parent: 'root' });
+  (parent.skin ||= [{ name: '', slot: [] }])[0].slot.push({ name: 'c',
+    display: r.chance(0.7) ? [{ type: 'armature', name: 'kid', path: 'kid' }] : [{ name: 'a', type: 'image' }, { type: 'armature', name: 'kid', path: 'kid' }] });
+  const shows = parent.animation.find(() => r.chance(0.4));
+  if (shows && shows.duration > 0) {
+    (shows.slot ||= []).push({ name: 'c', displayFrame: frames(r, shows.duration, () => ({ value: r.pick([0, 1]) })).map(({ duration: d, value }) => ({ duration: d, value })) });
+  }
+}
+export function addAnimationShapes(r, json) {
+  const armature = json.armature[0];
+  for (const a of armature.animation) {
+    addRotateDirections(r, a);
+    stepBeforeClosingKey(r, a);
+    // Speeds of an animation's own: above nothing (one of nothing has the reference runtime play at an infinite speed).
+    if (r.chance(0.2)) a.scale = r.pick([0.5, 2, 0.25, 1.5, r.round(0.2, 3)]);
+  }
+  if (r.chance(0.3)) addHiddenMeshDeforms(r, armature);
+  if (r.chance(0.2)) addChildArmature(r, json);
+  addEmptyLists(r, armature);
+}
+// Seeks to the exact end (by frame, progress and time) and a second state of an animation in
+// another group of the same layer, then stop(name).
+export function addStateCommands(r, json, commands, without = []) {
+  const animations = json.armature[0].animation;
+  const more = [];
+  if (r.chance(0.3)) {
+    const a = r.pick(animations);
+    const end = r.pick([['gotoAndStopByFrame', String(a.duration)], ['gotoAndStopByProgress', '1'], ['gotoAndStopByTime', String(a.duration / 24)],
+      ['gotoAndPlayByFrame', String(a.duration), String(r.pick([-1, 0, 1, 2]))], ['gotoAndPlayByProgress', '1', String(r.pick([-1, 0, 1]))],
+      ['gotoAndPlayByTime', String(a.duration / 24), String(r.pick([-1, 0, 1]))]]);
+    const at = r.pick([0, 0, r.int(1, 40)]);
+    more.push({ frame: at, words: [end[0], a.name, ...end.slice(1)] });
+    // play() with no name: resumes a state stopped short of its end, else plays it again.
+    if (r.chance(0.4)) more.push({ frame: at + r.int(0, 40), words: ['play'] });
+  }
+  if (r.chance(0.25)) {
+    const a = r.pick(animations).name;
+    const at = r.int(0, 30);
+    more.push({ frame: at, words: ['play', a, String(r.pick([0, 1]))] });
+    more.push({ frame: at + r.int(0, 10), words: ['fadeIn', a, String(r.pick([0, 0.1, 0.3])), '-1', '0', r.pick(['g', 'h']), r.pick(['0', '0', '1', '4'])] });
+    if (r.chance(0.8)) more.push({ frame: at + r.int(0, 30), words: ['stop', a] });
+  }
+  for (const c of more) if (!without.includes(c.words[0])) commands.push(c);
+}
+
 // ---- play scripts: "FRAME:COMMAND ARGS" before that frame's advance ----
 // without: commands left out.
 export function generateScript(r, animations, without = []) {
@@ -170,9 +324,10 @@ function run(command, args) {
   const r = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
   return r.status === 0 ? { text: r.stdout } : { error: `exit ${r.status} ${r.signal || ''} ${(r.stderr || '').trim().slice(0, 200)}` };
 }
+const hasChildren = (json) => json.armature.length > 1;
 function oracle(file, c) {
   try {
-    return { text: peer.playText(file, 'arm', sequenceText(c.commands), c.frames) };
+    return { text: peer.playText(file, 'arm', sequenceText(c.commands), c.frames, hasChildren(c.json)) };
   } catch (e) {
     return { error: String(e && e.message) };
   }
@@ -180,7 +335,7 @@ function oracle(file, c) {
 // oursEdit: a change to our text before comparing (a known difference's test).
 function mismatchOf(c, oursEdit = (text) => text) {
   const file = writeCase(c.json);
-  const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames)];
+  const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames), ...(hasChildren(c.json) ? ['--children'] : [])];
   const o = oracle(file, c);
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
@@ -243,6 +398,8 @@ export function makeCase(seed, index, without) {
   const r = new Random(caseSeed(seed, index));
   const json = generateArmature(r);
   const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name), without);
+  addAnimationShapes(r, json);
+  addStateCommands(r, json, commands, without);
   return { json, commands, frames: count };
 }
 function runRange(o) {

@@ -332,10 +332,11 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
   }
 }
 
-// A play's text, for a caller in this process (the differential fuzzer).
-export function playText(skePath, armatureName, sequence, frames) {
+// A play's text, for a caller in this process (the differential fuzzer); children: the shown
+// child armatures too, as --children prints them.
+export function playText(skePath, armatureName, sequence, frames, children = false) {
   out.length = 0;
-  printChildren = false;
+  printChildren = children;
   play(skePath, armatureName, sequence, frames, false);
   const text = out.join('\n') + '\n';
   out.length = 0;

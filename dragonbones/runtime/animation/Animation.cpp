@@ -315,7 +315,7 @@ void Animation::blendSlots() {
             // completes too, over what states after it gave when it completed.
             // So does one of a single key frame whose state's playhead has never been free.
             const bool settling = (channel.sampler.keyFrameCount() > 1 || state->playheadNeverFree()) &&
-                                  state->fadeInJustEnded();
+                                  state->fadeInJustEnded() && !state->isCompleted();
             const bool moving = progress != 0.0f || state->isFadeIn();
             // A tween whose state's time stands still (stopped, or scaled to nothing) is not
             // given again: the colours states before it give then show.
@@ -464,7 +464,8 @@ void Animation::applyZOrder() {
         // One without a z-order timeline puts the set-up order back whatever its weight, and
         // so does one given no weight, whose timeline orders nothing.
         if (!sampler || state->effectiveWeight() <= 0.0f) {
-            if (state->justFadedIn() && state->timeMoved()) restoreSetUpZOrder();
+            // One stopped before its fade-in completed does so when it first moves.
+            if ((state->justFadedIn() || state->startedLate()) && state->timeMoved()) restoreSetUpZOrder();
             continue;
         }
         if (!state->timeMoved()) continue;
@@ -583,15 +584,20 @@ AnimationState* Animation::playConfig(AnimationConfig* config) {
                               [state](const AnimationState* other) { return other->layer < state->layer; });
     _animationStates.insert(place, state);
     _lastAnimationState = state;
-    // Child armatures that inherit animation play the animation of the same name.
+    // Child armatures that inherit animation play the animation of the same name, unless they
+    // have a state of it already: that one plays on where it is, as the reference runtime
+    // leaves it. A shown child's default animation, waiting for its first advance, is played
+    // first, so a play before that advance finds its state as the reference runtime's does.
     for (Slot* slot : _armature->getSlots()) {
         Armature* child = slot->getShownChildArmature();
+        if (child) child->playPendingDefault();
         const DisplayData* display = slot->shownDisplayData();
         const bool inherits = child && child->inheritAnimation &&
                               (!display || display->type != DisplayType::Armature ||
                                static_cast<const ArmatureDisplayData*>(display)->inheritAnimation);
-        if (inherits && child->getAnimation() && child->getAnimation()->hasAnimation(config->animation)) {
-            child->getAnimation()->fadeIn(config->animation);
+        Animation* childAnimation = inherits ? child->getAnimation() : nullptr;
+        if (childAnimation && childAnimation->hasAnimation(config->animation) && !childAnimation->getState(config->animation)) {
+            childAnimation->fadeIn(config->animation);
         }
     }
     return state;
@@ -603,13 +609,18 @@ AnimationState* Animation::play(const std::string& animationName, int playTimes)
     config->fadeInTime = 0.0f;
     config->animation = animationName;
     if (config->animation.empty()) {
-        if (_lastAnimationState) {
+        // No name resumes the last state when it was stopped short of its end (one of no
+        // duration is at its end once it started), or else plays its animation again from the
+        // start, as the reference runtime plays it.
+        if (_lastAnimationState && _lastAnimationState->isStopped() && !_lastAnimationState->passedItsEnd()) {
             _lastAnimationState->play();
             return _lastAnimationState;
         }
         const ArmatureData* data = _armature ? _armature->getArmatureData() : nullptr;
-        if (!data || !data->defaultAnimation) return nullptr;
-        config->animation = data->defaultAnimation->name;
+        const AnimationData* again = _lastAnimationState ? _lastAnimationState->getAnimationData() : nullptr;
+        if (again) config->animation = again->name;
+        else if (data && data->defaultAnimation) config->animation = data->defaultAnimation->name;
+        else return nullptr;
     }
     return playConfig(config);
 }
@@ -671,10 +682,14 @@ AnimationState* Animation::gotoAndStopByProgress(const std::string& animationNam
     return state;
 }
 
+// A name stops the one state getState finds, as the DragonBones runtime stops it: another
+// state of that name (played in another group) plays on.
 void Animation::stop(const std::string& animationName) {
-    for (AnimationState* state : _animationStates) {
-        if (animationName.empty() || state->name == animationName) state->stop();
+    if (!animationName.empty()) {
+        if (AnimationState* state = getState(animationName)) state->stop();
+        return;
     }
+    for (AnimationState* state : _animationStates) state->stop();
 }
 
 void Animation::reset() {

@@ -25,6 +25,13 @@
 
 namespace dragonBones {
 
+namespace {
+
+// How far before the end a start at the end is put, in seconds.
+constexpr double EndSeekLead = 0.000001;
+
+}  // namespace
+
 void AnimationState::init(Armature* armature, AnimationData* animationData, AnimationConfig* config) {
     _armature = armature;
     _animationData = animationData;
@@ -38,11 +45,13 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     layer = config->layer;
     weight = config->weight;
     playTimes = config->playTimes < 0 ? animationData->playTimes : static_cast<unsigned int>(config->playTimes);
-    timeScale = config->timeScale == -100.0f ? animationData->scale : config->timeScale;
+    // An animation's scale stretches its time: one of 0.5 plays at double speed.
+    _dataTimeScale = config->timeScale == -100.0f ? animationData->timeScale() : config->timeScale;
+    timeScale = static_cast<float>(_dataTimeScale);
     _duration = config->duration < 0.0f ? animationData->duration : config->duration;
     // A start past the end starts that far into the first pass, as the DragonBones runtime
-    // plays it: whatever its play count, no pass is taken as already played. (A start at the
-    // end stays there.)
+    // plays it: whatever its play count, no pass is taken as already played. A start at the
+    // end starts a hair before it, so a seek to the end shows the frame before the closing key.
     // The play runs on the duration in whole frames over the frame rate: in single precision
     // it would put a start some whole passes on, or a play that reaches its end exactly, a
     // little short of the end.
@@ -50,8 +59,8 @@ void AnimationState::init(Armature* armature, AnimationData* animationData, Anim
     _preciseDuration =
         config->duration < 0.0f ? animationData->preciseDuration(frameRate) : static_cast<double>(_duration);
     _position = std::max(0.0, config->position);
-    if (_duration > 0.0f && _position > _duration) {
-        _position = std::fmod(_position, _preciseDuration);
+    if (_duration > 0.0f && _position >= _preciseDuration) {
+        _position = _position == _preciseDuration ? _preciseDuration - EndSeekLead : std::fmod(_position, _preciseDuration);
     }
     autoFadeOutTime = config->autoFadeOutTime;
     fadeTotalTime = config->fadeInTime < 0.0f ? animationData->fadeInTime : config->fadeInTime;
@@ -229,7 +238,10 @@ void AnimationState::advanceTime(float passedTime, float) {
     // Fades go by the animation's time whatever the state's own time scale, and forward
     // when it plays backwards, as the DragonBones runtime fades.
     const float fadeTime = std::fabs(passedTime);
-    passedTime *= timeScale;
+    // The time scale the state was played with is kept in double precision until it is changed.
+    const double scaledTime = static_cast<double>(passedTime) *
+                              (timeScale == static_cast<float>(_dataTimeScale) ? _dataTimeScale : timeScale);
+    passedTime = static_cast<float>(scaledTime);
     _fadeEndedBefore = _dropPoseBones;
     if (_dropPoseBones) {
         _dropPoseBones = false;
@@ -248,7 +260,7 @@ void AnimationState::advanceTime(float passedTime, float) {
     const bool playheadMoves = _playing && !(_fadeState < 0 && _pauseFadeInPlayhead) &&
                                !(wasFadingOut && _pauseFadeOutPlayhead) && !(_duration > 0.0f && isCompleted());
     if (playheadMoves) {
-        _time += passedTime;
+        _time += scaledTime;
     }
     const bool firstUpdate = !_updated;
     _updated = true;
@@ -290,11 +302,19 @@ void AnimationState::advanceTime(float passedTime, float) {
     // runtime plays it: so one of no duration, whose time never moves, faded in with its
     // playhead held (unless let go backwards), or one whose time scale is nothing when its
     // fade-in completes.
+    _startedLate = false;
     if (!_started && !_startDecided && playheadMoves) {
         _startDecided = true;
         if (firstUpdate || (_duration > 0.0f && passedTime != 0.0f) || leavesStartBackwards) {
             _started = true;
             queueEvent(EventObject::START);
+            // Started later (played after a stop from its start), it reports no loop nor
+            // completion its first moving advance goes past, as the reference runtime plays it.
+            if (!firstUpdate) {
+                _startedLate = true;
+                previousPlayTimes = _currentPlayTimes;
+                _completeSent = _duration > 0.0f && isCompleted();
+            }
         }
     }
     // Actions between the last run and now. A loop runs to the animation's end and goes on
@@ -667,6 +687,7 @@ void AnimationState::clearObject() {
     _foldedAt = 0.0;
     _restsThisFrame = false;
     _leftStartBackwards = false;
+    _startedLate = false;
     _fadeOutReported = false;
     _fadeEventsPending = true;
     _fadeTime = 0.0;
@@ -676,6 +697,7 @@ void AnimationState::clearObject() {
     _position = 0.0;
     _duration = 0.0f;
     _preciseDuration = 0.0;
+    _dataTimeScale = 1.0;
     _currentTime = 0.0;
     _sampleFrameRate = 0.0f;
     _currentPlayTimes = 0;

@@ -70,6 +70,8 @@ public:
     bool hasFadedIn() const { return _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
     bool isStopped() const { return !_playing; }
+    // Completed, or of no duration and started: its end is behind it.
+    bool passedItsEnd() const { return _duration > 0.0f ? isCompleted() : _started; }
     bool isCompleted() const;
     unsigned int getCurrentPlayTimes() const { return _currentPlayTimes; }
     float getTotalTime() const { return _duration; }
@@ -157,6 +159,8 @@ public:
     const std::vector<Slot*>& getPoseColourSlots() const { return _poseColourSlots; }
     // Whether the fade-in completed in the last advance.
     bool justFadedIn() const { return _fadedIn && _dropPoseBones; }
+    // Whether it started in the last advance after a first one that left it stopped.
+    bool startedLate() const { return _startedLate; }
     // Whether it completed in the last advance or the one before.
     bool fadeInJustEnded() const { return _fadedIn && (_dropPoseBones || _fadeEndedBefore); }
     // Whether its playhead has never been free since the state was made: stopped before its
@@ -259,6 +263,7 @@ private:
     bool _turnsFolded = false;
     bool _restsThisFrame = false;
     bool _leftStartBackwards = false;
+    bool _startedLate = false;
     bool _fadeOutReported = false;  // in the last advance, as leavesStartBackwards below
     double _foldedAt = 0.0;  // the play time the rotations were folded at
     bool _fadeEventsPending = true;
@@ -273,6 +278,7 @@ private:
     double _position = 0.0;
     float _duration = 0.0f;
     double _preciseDuration = 0.0;
+    double _dataTimeScale = 1.0;  // the time scale played with, in double precision
     double _currentTime = 0.0;
     float _sampleFrameRate = 0.0f;
     unsigned int _currentPlayTimes = 0;

@@ -61,6 +61,7 @@ void TimelineSampler::init(const DragonBonesData* data, const AnimationData* ani
     _animation = animation;
     _timeline = timeline;
     _frameRate = frameRate > 0.0f ? frameRate : 24.0f;
+    _endTime = animation->preciseDuration(frameRate);
     _lastKeyFrame = 0;
     const uint16_t* record = data->timelineArray.data() + timeline->offset;
     _keyFrames = record[KeyFrameCount];
@@ -100,9 +101,10 @@ inline unsigned int TimelineSampler::locate(const uint16_t* record, unsigned int
         return 0;
     }
     auto positionOf = [&](unsigned int keyFrame) { return frames[frameOffsets[keyFrame]]; };
-    // At the animation's end the position is its last frame's: the duration is kept in single
-    // precision and times its frame rate may fall just short of the frame count.
-    const bool atEnd = _animation->duration > 0.0f && time >= _animation->duration;
+    // At the animation's end the position is its last frame's: the time there times the frame
+    // rate may fall just short of the frame count. Only the end in double precision is the
+    // end: a time a hair before it (a seek to the end) stands in the frame before.
+    const bool atEnd = _animation->duration > 0.0f && time >= _endTime;
     const double position = atEnd ? static_cast<double>(_animation->frameCount) : time * _frameRate;
     // The last key frame at or before the position. Playing mostly stays on the key frame
     // of the sample before or moves past it, so that one is tried first.

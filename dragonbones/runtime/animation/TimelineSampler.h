@@ -93,6 +93,7 @@ private:
     const AnimationData* _animation = nullptr;
     const TimelineData* _timeline = nullptr;
     float _frameRate = 24.0f;
+    double _endTime = 0.0;  // whole frames over the frame rate, as the state ends its passes
     // Where the last look-up landed: the next one usually lands there or just after.
     mutable unsigned int _lastKeyFrame = 0;
     // The record's key frame count, value count and value offset, read once: the arrays do

@@ -78,6 +78,12 @@ void Armature::_bufferActions(const std::vector<ActionData*>& actions, bool play
     _pendingDefaultPlay = playDefaultWithout && actions.empty();
 }
 
+void Armature::playPendingDefault() {
+    if (!_pendingDefaultPlay) return;
+    _pendingDefaultPlay = false;
+    if (_animation) _animation->play();
+}
+
 void Armature::_sortSlots() {
     touchRenderState();
     std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
@@ -106,10 +112,7 @@ void Armature::advanceTime(float passedTime) {
             if (target && target->getAnimation()) target->getAnimation()->fadeIn(action->name);
         }
     }
-    if (_pendingDefaultPlay) {
-        _pendingDefaultPlay = false;
-        if (_animation) _animation->play();
-    }
+    playPendingDefault();
     if (_animation) {
         _animation->advanceTime(passedTime);
     }

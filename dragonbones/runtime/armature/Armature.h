@@ -86,6 +86,9 @@ public:
     // actions, or those of the display that shows it).
     // A child armature given no actions plays its default animation once it is shown.
     void _bufferActions(const std::vector<ActionData*>& actions, bool playDefaultWithout = false);
+    // The default animation a child armature shown without actions plays, started now if it
+    // waits for the armature's next advance.
+    void playPendingDefault();
     void _sortSlots();
     // Bone poses of a cached frame: taken instead of updating the bones, or kept after.
     void takeCachedPoses(CachedBonePoses::Pose& first);

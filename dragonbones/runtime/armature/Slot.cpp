@@ -93,6 +93,7 @@ bool Slot::_setDisplayIndex(int value, bool isAnimation) {
             return false;
         }
         _animationDisplayIndex = value;
+        value = std::min(value, lastDisplayIndex());
     }
     if (_displayIndex == value) {
         return false;
@@ -100,6 +101,14 @@ bool Slot::_setDisplayIndex(int value, bool isAnimation) {
     _displayIndex = value;
     _displayDirty = true;
     return true;
+}
+
+int Slot::lastDisplayIndex() const {
+    return static_cast<int>(_displayList.size()) - 1;
+}
+
+void Slot::clampDisplayIndexToList() {
+    _setDisplayIndex(std::min(_displayIndex, lastDisplayIndex()));
 }
 
 bool Slot::_setZorder(int value) {

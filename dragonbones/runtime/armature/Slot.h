@@ -44,7 +44,11 @@ public:
     void replaceDisplayData(DisplayData* value, int displayIndex = -1);
     int getDisplayIndex() const { return _displayIndex; }
     void setDisplayIndex(int value);
+    // An animation's index past the display list shows its last display (none when the list
+    // is empty), as the DragonBones runtime animates slots.
     bool _setDisplayIndex(int value, bool isAnimation = false);
+    // The set-up index past the display list likewise, once the build gave the list.
+    void clampDisplayIndexToList();
     bool _setZorder(int value);
     bool _setColor(const ColorTransform& value);
     bool getVisible() const { return _visible; }
@@ -136,6 +140,7 @@ protected:
     void clearObject() override;
 
 private:
+    int lastDisplayIndex() const;
     void refreshDisplay();
     void refreshFrameData();
     void bindDeformVertices(const VerticesData* vertices);

@@ -306,9 +306,13 @@ void BaseFactory::buildBones(const BuildArmaturePackage& dataPackage, Armature* 
     }
 }
 
+// An armature without a skin has no slots, as the DragonBones runtime builds it.
 void BaseFactory::buildSlots(const BuildArmaturePackage& dataPackage, Armature* armature) const {
     const SkinData* skin = dataPackage.skin;
     const SkinData* defaultSkin = dataPackage.armature->defaultSkin;
+    if (!skin) {
+        return;
+    }
     for (const SlotData* slotData : dataPackage.armature->sortedSlots) {
         const std::vector<DisplayData*>* displays = skin ? skin->getDisplays(slotData->name) : nullptr;
         if (!displays && defaultSkin && defaultSkin != skin) {
@@ -326,6 +330,7 @@ void BaseFactory::buildSlots(const BuildArmaturePackage& dataPackage, Armature* 
             }
         }
         slot->setDisplayList(displayList);
+        slot->clampDisplayIndexToList();
     }
 }
 

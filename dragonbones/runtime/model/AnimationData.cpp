@@ -62,6 +62,7 @@ void AnimationData::clearObject() {
     playTimes = 1;
     duration = 0.0f;
     scale = 1.0f;
+    preciseScale = 1.0;
     fadeInTime = 0.0f;
     cacheFrameRate = 0.0f;
     name.clear();

@@ -32,6 +32,13 @@ public:
         return frameRate > 0.0 ? static_cast<double>(frameCount) / frameRate : static_cast<double>(duration);
     }
     float scale = 1.0f;
+    // The scale as written, in double precision: a state's time is stretched by 1 over it as
+    // the reference runtime stretches it, so a time that lands on a key frame lands on it.
+    double preciseScale = 1.0;
+    // 1 over the scale: a scale of 0.5 plays at double speed. A scale too close to 0 to give a
+    // speed (the reference runtime plays one of 0 infinitely fast, its poses not numbers) plays
+    // at the speed of 1.
+    double timeScale() const { return preciseScale >= 1e-3 || preciseScale <= -1e-3 ? 1.0 / preciseScale : 1.0; }
     float fadeInTime = 0.0f;
     float cacheFrameRate = 0.0f;
     std::string name;

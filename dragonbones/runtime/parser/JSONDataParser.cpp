@@ -56,6 +56,20 @@ double normalizedRadian(double value) {
     return remainder > 0.0 ? remainder - Pi : remainder + Pi;
 }
 
+// A rotate key frame's angle after the one before, which turns towards it as its `clockwise`
+// says: 0 the shortest way; N > 0 clockwise, -N < 0 the other way, each with N - 1 whole turns
+// more when the angle already lies that way and N whole turns when it does not (the key's own
+// angle is kept, not the turns the keys before it piled up).
+double turnedRotation(double previous, double rotation, double clockwise) {
+    if (clockwise == 0.0) {
+        return previous + normalizedRadian(rotation - previous);
+    }
+    if (clockwise > 0.0 ? rotation >= previous : rotation <= previous) {
+        clockwise += clockwise > 0.0 ? -1.0 : 1.0;
+    }
+    return rotation + 2.0 * Pi * clockwise;
+}
+
 BlendMode blendModeNamed(const std::string& name, bool& known) {
     static const std::map<std::string, BlendMode> modes = {
         {"normal", BlendMode::Normal},     {"add", BlendMode::Add},           {"alpha", BlendMode::Alpha},
@@ -1169,6 +1183,7 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
                                                          fields.number(json, "offset", 0.0f));
     int position = 0;
     double previousRotation = 0.0;
+    double previousClockwise = 0.0;
     for (SizeType i = 0; i < frames.Size() && !fields.failed(); ++i) {
         const Value& frame = frames[i];
         if (!beginKeyFrame(frame, animation, timelines[frameOffsets + i])) return;
@@ -1178,14 +1193,16 @@ void Reader::writeBoneTimeline(const Value& json, const Value& frames, TimelineT
             values.push_back(fields.number(frame, "x", 0.0f) * _scale);
             values.push_back(fields.number(frame, "y", 0.0f) * _scale);
         } else if (type == TimelineType::BoneRotate) {
-            // Each key frame turns the shortest way from the one before; the first keeps its
-            // whole turns, which show when a fade or weight takes a share of it. Worked out in
-            // double: in single precision the turn to the range about pi costs small angles their digits.
+            // Each key frame turns from the one before as that one's `clockwise` says; the first
+            // keeps its whole turns, which show when a fade or weight takes a share of it. Worked
+            // out in double: in single precision the turn to the range about pi costs small angles
+            // their digits.
             double rotation = fields.precise(frame, "rotate", 0.0) * DegreesToRadians;
             if (i > 0) {
-                rotation = previousRotation + normalizedRadian(rotation - previousRotation);
+                rotation = turnedRotation(previousRotation, rotation, previousClockwise);
             }
             previousRotation = rotation;
+            previousClockwise = fields.precise(frame, "clockwise", 0.0);
             values.push_back(static_cast<float>(rotation));
             values.push_back(static_cast<float>(normalizedRadian(fields.precise(frame, "skew", 0.0) * DegreesToRadians)));
         } else {
@@ -1238,6 +1255,7 @@ void Reader::readAnimation(const Value& json, ArmatureData& armature) {
     const int playTimes = fields.integer(json, "playTimes", 1);
     animation->fadeInTime = fields.number(json, "fadeInTime", 0.0f);
     animation->scale = fields.number(json, "scale", 1.0f);
+    animation->preciseScale = fields.precise(json, "scale", 1.0);
     if (!fields.failed() && (duration < 0 || duration > 10000000 || playTimes < 0)) {
         fields.fail("animation \"" + animation->name + "\" has a duration or play count out of range");
     }

@@ -122,5 +122,32 @@ TEST(PlayTest, EveryBinaryTwinPlaysAsItsJson) {
     }
 }
 
+// An animation's scale stretches its time by 1 over it; one too close to 0 to give a speed
+// plays at the speed of 1 rather than at one past any number, whose poses are not numbers.
+TEST(PlayTest, AScaleTooCloseToNothingPlaysAtTheSpeedOfOne) {
+    for (const char* animation : {"none", "tiny"}) {
+        SCOPED_TRACE(animation);
+        HeadlessFactory factory;
+        ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/scalezero_ske.json"), "data"));
+        Armature* armature = factory.buildArmature("arm", "data");
+        ASSERT_NE(armature, nullptr);
+        const PlayScript script(std::string("0:play ") + animation + " 0", false);
+        ASSERT_TRUE(script.isValid());
+        std::istringstream lines(script.run(factory, *armature, 3));
+        std::vector<double> positions;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("bone b ", 0) != 0) continue;
+            std::istringstream numbers(line.substr(7));
+            double value = 0.0;
+            for (int i = 0; i < 5; ++i) numbers >> value;
+            positions.push_back(value);
+        }
+        // 1/60 s of a 10-frame animation at 24 frames a second moves x by 4 of its 100.
+        ASSERT_EQ(positions.size(), 3u);
+        for (std::size_t i = 0; i < positions.size(); ++i) EXPECT_NEAR(positions[i], 4.0 * (i + 1), 1e-3);
+        armature->returnToPool();
+    }
+}
+
 }  // namespace
 }  // namespace dragonBones
