@@ -159,6 +159,10 @@ std::string PlayScript::run(HeadlessFactory& factory, Armature& armature, int fr
     }
     (void)current;
     DragonBones& runtime = *factory.getDragonBonesInstance();
+    // The oracle's factory poses an armature once as it builds it: a slot shown without a
+    // display keeps the matrix of that pose.
+    armature.advanceTime(0.0f);
+    delivered.clear();
     runtime.getClock()->add(&armature);
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < frames; ++frame) {

@@ -126,8 +126,15 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
         }
     }
     Transform::composeMatrix(rotation, skew, local.scaleX, local.scaleY, x, y, matrix);
-    global = local;  // read back from the matrix keeping these scales' signs
-    _globalDirty = true;
+    // Composed rather than read back from the matrix: the bone's own scale keeps its sign
+    // (which bones keeping their own rotation under it are turned back by).
+    global.x = x;
+    global.y = y;
+    global.rotation = static_cast<float>(rotation);
+    global.skew = static_cast<float>(skew);
+    global.scaleX = local.scaleX;
+    global.scaleY = local.scaleY;
+    _globalDirty = false;
 }
 
 float Bone::parentRotationBeforeFlip(bool flipX, bool flipY) const {
