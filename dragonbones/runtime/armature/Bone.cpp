@@ -42,28 +42,23 @@ void Bone::composeLocal(Transform& local) const {
 void Bone::updateGlobalTransformMatrix(const Transform& local) {
     Matrix& matrix = globalTransformMatrix;
     if (!_parent) {
-        local.toMatrix(matrix);
-        const bool flipX = _armature && _armature->getFlipX();
-        const bool flipY = _armature && _armature->getFlipY();
-        if (!flipX && !flipY) {
-            global = local;
-            _globalDirty = false;
-            return;
+        global = local;
+        // A flipped armature turns its root bones over in the armature's space, angle by
+        // angle: each flipped axis adds half a turn to the skew (a skewed root is turned over
+        // as the reference runtime turns it, not mirrored exactly). Their children follow
+        // through their parents' matrices.
+        if (_armature && _armature->getFlipX()) {
+            global.x = -global.x;
+            global.rotation = Transform::PI - global.rotation;
+            global.skew += Transform::PI;
         }
-        // A flipped armature mirrors its root bones in the armature's space; their
-        // children follow through their parents' matrices.
-        if (flipX) {
-            matrix.a = -matrix.a;
-            matrix.c = -matrix.c;
-            matrix.tx = -matrix.tx;
+        if (_armature && _armature->getFlipY()) {
+            global.y = -global.y;
+            global.rotation = -global.rotation;
+            global.skew += Transform::PI;
         }
-        if (flipY) {
-            matrix.b = -matrix.b;
-            matrix.d = -matrix.d;
-            matrix.ty = -matrix.ty;
-        }
-        global = local;  // read back from the matrix keeping these scales' signs
-        _globalDirty = true;
+        global.toMatrix(matrix);
+        _globalDirty = false;
         return;
     }
     const Matrix& parentMatrix = _parent->globalTransformMatrix;
