@@ -300,7 +300,7 @@ function printPlayPose(armature, prefix) {
   }
 }
 
-function play(skePath, armatureName, sequence, frames, keepActions) {
+function play(skePath, armatureName, sequence, frames, keepActions, poseEveryBone = false) {
   const { factory, data } = loadFactory(skePath, null);
   if (!keepActions) dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
@@ -318,6 +318,7 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
   try {
     for (let frame = 0; frame < frames; ++frame) {
       for (const words of steps.get(frame) || []) runCommand(armature, words);
+      if (poseEveryBone) for (const bone of armature.getBones()) bone.invalidUpdate();
       // The engine hands frame times over as single-precision floats.
       factory.dragonBones.advanceTime(Math.fround(1 / 60));
       print(`frame ${frame}`);
@@ -335,11 +336,14 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
 }
 
 // A play's text, for a caller in this process (the differential fuzzer).
-export function playText(skePath, armatureName, sequence, frames, slotMatrices = false) {
+// options.slotMatrices: slot lines end in the slot's matrix; options.poseEveryBone: every bone
+// is told to update before each advance (the runtime otherwise keeps a bone nothing moved,
+// with what its constraint last did to it).
+export function playText(skePath, armatureName, sequence, frames, options = {}) {
   out.length = 0;
   printChildren = false;
-  printSlotMatrices = slotMatrices;
-  play(skePath, armatureName, sequence, frames, false);
+  printSlotMatrices = !!options.slotMatrices;
+  play(skePath, armatureName, sequence, frames, false, !!options.poseEveryBone);
   const text = out.join('\n') + '\n';
   out.length = 0;
   return text;
