@@ -76,8 +76,11 @@ void IKConstraint::bendChain(float targetX, float targetY) {
     const float toTarget = std::atan2(targetY - parentY, targetX - parentX);
     const float toChild = std::atan2(childY - parentY, childX - parentX);
     const float bend = bendAngle(upperLength, lowerLength, targetDistance);
-    // In a mirrored armature the chain bends the mirrored way.
-    const bool mirrored = _armature->getFlipX() != _armature->getFlipY();
+    // Under a mirrored bone (a flipped armature's root is one) the chain bends the mirrored
+    // way; the chain's own parent mirrored by its own scale or skew bends it as set up.
+    const Bone* above = parent.getParent();
+    const bool mirrored = above ? above->globalTransformMatrix.determinant() < 0.0f
+                                : _armature->getFlipX() != _armature->getFlipY();
     const float newToChild = _bendPositive != mirrored ? toTarget - bend : toTarget + bend;
     const float fullTurn = Transform::normalizeRadian(newToChild - toChild);
     const float turn = fullTurn * _weight;
