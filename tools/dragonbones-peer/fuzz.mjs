@@ -1,6 +1,7 @@
 // Differential fuzzer of the DragonBones animation: seeded random armatures (bone translate,
 // rotate and scale frames, slot colour, display and deform frames, z-order and action frames;
-// no tween, linear, eased and curved)
+// no tween, linear, eased and curved; inherit flags, mirrored parents, weighted meshes, IK
+// chains, flips)
 // and random play scripts (layers, groups, weights, fades of every length, fade-outs, time
 // scales, seeks, stops), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
 // box), compared bone by bone, slot by slot and event by event each frame. A mismatch is
@@ -56,6 +57,17 @@ export const knownDifferences = [
     // than popping the set-up pose in for one frame. Told apart by our child armature lines,
     // each put a frame later, matching.
     test: (m, c) => childLine(m.oracle || m.ours) && shownByKey(c.json) && !mismatchOf(c, childFrameLater).mismatch,
+  },
+  {
+    name: 'IK re-applied to a still pose',
+    // The oracle keeps a bone nothing moved at the pose its constraint gave it last frame and
+    // applies the constraint to that pose again: under a weight below 1 a resting chain creeps
+    // on toward its target frame after frame, and a chain folded back on a target at its
+    // parent's origin turns half a turn each frame. The format's weight is the share of the
+    // constraint in the pose (the editor's "IK weight"), so ours solves from the bones' own
+    // pose each frame. A case is of this class when the oracle, told to pose every bone
+    // afresh each frame, plays as ours.
+    test: (m, c) => (c.json.armature[0].ik || []).length > 0 && !mismatchOf(c, undefined, { poseEveryBone: true }).mismatch,
   },
   // Decided the other way: a bone with inheritScale false under a parent whose scale is exactly
   // 0 keeps its rotation in the reference runtime and loses it in ours. The documentation has
@@ -282,6 +294,108 @@ export function addStateCommands(r, json, commands, without = []) {
   for (const c of more) if (!without.includes(c.words[0])) commands.push(c);
 }
 
+// ---- pose shapes: inherit flags, negative scales, weighted meshes, constraints, flips ----
+// Drawn from a stream of their own, so the armatures and scripts above stay as they were.
+const hasPartialConstraint = (json) => (json.armature[0].ik || []).some((k) => k.weight !== undefined && k.weight < 1);
+const inheritFlags = ['inheritTranslation', 'inheritRotation', 'inheritScale', 'inheritReflection'];
+function addInheritFlags(r, bones) {
+  for (const b of bones.slice(1)) {
+    for (const flag of inheritFlags) if (r.chance(0.2)) b[flag] = false;
+    // Mirrored parents: a scale of -1 on one axis, the other or both.
+    if (r.chance(0.3)) Object.assign(b.transform, r.pick([{ scX: -1 }, { scY: -1 }, { scX: -1, scY: -1 }, { scX: r.round(-2, 2), scY: r.round(-2, 2) }]));
+  }
+}
+// A chain: parent p under some bone, its children (a sibling and the chain's child) in
+// either order, a tip on the child, and a target; lengths and places may be zero.
+function addConstraint(r, bones, animations, n) {
+  const p = { name: `ikp${n}`, parent: r.pick(bones).name, length: r.pick([0, 10, 30, r.int(0, 40)]),
+    transform: { x: r.round(-20, 20), y: r.round(-20, 20), skX: r.round(-90, 90) } };
+  p.transform.skY = p.transform.skX;
+  const c = { name: `ikc${n}`, parent: p.name, length: r.pick([0, 10, 30, r.int(0, 40)]),
+    transform: r.chance(0.3) ? {} : { x: r.chance(0.7) ? p.length : r.round(-20, 40), y: r.chance(0.7) ? 0 : r.round(-10, 10) } };
+  // The editor does not let a constrained bone drop its rotation's inheritance.
+  for (const flag of ['inheritTranslation', 'inheritScale', 'inheritReflection']) if (r.chance(0.25)) c[flag] = false;
+  const sib = { name: `iks${n}`, parent: p.name, length: 5, transform: { x: r.round(0, 20), y: r.round(-5, 5) } };
+  const tip = { name: `ikt${n}`, parent: c.name, transform: { x: c.length } };
+  const target = { name: `ikg${n}`, parent: r.chance(0.7) ? 'root' : p.parent,
+    transform: r.chance(0.2) ? { x: p.transform.x, y: p.transform.y } : { x: r.round(-40, 40), y: r.round(-40, 40) } };
+  bones.push(...(r.chance(0.5) ? [p, sib, c, tip] : [p, c, sib, tip]), target);
+  const chain = r.chance(0.7) ? 1 : 0;
+  const ik = { name: `ik${n}`, bone: c.name, target: target.name, chain, bendPositive: r.chance(0.5) };
+  if (r.chance(0.5)) ik.weight = r.pick([0.5, 0.25, r.round(0, 1)]);
+  // The target and the chain's parent move in some animations; in others they stand still.
+  for (const a of animations) {
+    if (!a.duration || !r.chance(0.5)) continue;
+    a.bone.push({ name: target.name, translateFrame: frames(r, a.duration, () => ({ x: r.round(-30, 30), y: r.round(-30, 30) })) });
+    if (r.chance(0.5)) a.bone.push({ name: p.name, rotateFrame: frames(r, a.duration, () => ({ rotate: r.round(-180, 180) })) });
+  }
+  return ik;
+}
+// A mesh weighted to two or three bones: its vertices in the armature's space.
+function addWeightedMesh(r, bones, slots, skinSlots) {
+  const used = [...new Set(Array.from({ length: r.int(1, 3) }, () => r.int(0, bones.length - 1)))];
+  const weights = [];
+  for (let v = 0; v < 4; v++) {
+    const share = r.round(0, 1);
+    weights.push(...(used.length === 1 ? [1, used[0], 1] : [2, used[0], share, used[1], 1 - share]));
+  }
+  const bonePose = used.flatMap((i) => [i, 1, 0, 0, 1, r.round(-10, 10), r.round(-10, 10)]);
+  const slot = { name: 'w', parent: r.pick(bones).name };
+  slots.push(slot);
+  skinSlots.push({ name: 'w', display: [
+    ...(r.chance(0.5) ? [{ name: 'a', type: 'image' }] : []),
+    { type: 'mesh', name: 'bent', path: 'bent', vertices: [-20, -20, 20, -20, 20, 20, -20, 20], uvs: [0, 0, 1, 0, 1, 1, 0, 1],
+      triangles: [0, 1, 2, 0, 2, 3], weights, slotPose: [1, 0, 0, 1, 0, 0], bonePose }] });
+}
+export function addPoseShapes(r, json) {
+  const armature = json.armature[0];
+  const { bone: bones, slot: slots, animation: animations } = armature;
+  const skinSlots = armature.skin[0].slot;
+  if (r.chance(0.6)) addInheritFlags(r, bones);
+  if (r.chance(0.5)) {
+    const ik = Array.from({ length: r.int(1, 2) }, (_, n) => addConstraint(r, bones, animations, n));
+    armature.ik = ik;
+  }
+  if (r.chance(0.4)) addWeightedMesh(r, bones, slots, skinSlots);
+  for (const slot of slots) if (r.chance(0.2)) slot.parent = r.pick(bones).name;
+}
+// Flips at some frames of the script.
+export function addFlips(r, script) {
+  if (!r.chance(0.4)) return;
+  const frame = () => r.int(0, Math.max(0, script.frames - 1));
+  for (let i = 0, n = r.int(1, 3); i < n; i++) script.commands.push({ frame: frame(), words: [r.pick(['flipX', 'flipY']), String(r.int(0, 1))] });
+  script.commands.sort((a, b) => a.frame - b.frame);
+}
+// Parts the shrinker may take away: constraints, inherit flags, negative scales.
+function poseParts(json) {
+  const armature = json.armature[0];
+  const out = (armature.ik || []).map((_, i) => [armature.ik, i]);
+  for (const b of armature.bone) {
+    for (const k of [...inheritFlags, 'scX', 'scY']) {
+      if (k in b) out.push([b, k]);
+      else if (b.transform && k in b.transform) out.push([b.transform, k]);
+    }
+  }
+  return out;
+}
+// The pose shapes a case still has, for its class key.
+function poseKinds(json) {
+  const armature = json.armature[0];
+  const kinds = [];
+  if ((armature.ik || []).length) kinds.push(hasPartialConstraint(json) ? 'ik<1' : 'ik');
+  if (armature.bone.some((b) => inheritFlags.some((f) => b[f] === false))) kinds.push('inherit');
+  if (armature.bone.some((b) => b.transform && (b.transform.scX < 0 || b.transform.scY < 0))) kinds.push('mirror');
+  if (((armature.skin || [])[0]?.slot || []).some((s) => s.display.some((d) => d.weights))) kinds.push('weighted');
+  return kinds;
+}
+function takeAwayPosePart(json, i) {
+  const [holder, key] = poseParts(json)[i] || [];
+  if (!holder) return null;
+  if (Array.isArray(holder)) holder.splice(key, 1);
+  else delete holder[key];
+  return json;
+}
+
 // ---- play scripts: "FRAME:COMMAND ARGS" before that frame's advance ----
 // without: commands left out.
 export function generateScript(r, animations, without = []) {
@@ -325,18 +439,22 @@ function run(command, args) {
   return r.status === 0 ? { text: r.stdout } : { error: `exit ${r.status} ${r.signal || ''} ${(r.stderr || '').trim().slice(0, 200)}` };
 }
 const hasChildren = (json) => json.armature.length > 1;
-function oracle(file, c) {
+// oracleOptions.poseEveryBone: every bone posed afresh before each advance (a known
+// difference's test).
+function oracle(file, c, oracleOptions = {}) {
   try {
-    return { text: peer.playText(file, 'arm', sequenceText(c.commands), c.frames, hasChildren(c.json)) };
+    return { text: peer.playText(file, 'arm', sequenceText(c.commands), c.frames,
+      { children: hasChildren(c.json), slotMatrices: true, ...oracleOptions }) };
   } catch (e) {
     return { error: String(e && e.message) };
   }
 }
 // oursEdit: a change to our text before comparing (a known difference's test).
-function mismatchOf(c, oursEdit = (text) => text) {
+function mismatchOf(c, oursEdit = (text) => text, oracleOptions = {}) {
   const file = writeCase(c.json);
-  const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames), ...(hasChildren(c.json) ? ['--children'] : [])];
-  const o = oracle(file, c);
+  const args = ['play', file, 'arm', '--seq', sequenceText(c.commands), '--frames', String(c.frames), '--slot-matrices',
+    ...(hasChildren(c.json) ? ['--children'] : [])];
+  const o = oracle(file, c, oracleOptions);
   if (o.error) return { skipped: o.error };
   const k = run(tool, args);
   if (k.error) return { mismatch: { frame: -1, oracle: '', ours: k.error, kind: 'failure' } };
@@ -347,8 +465,8 @@ function mismatchOf(c, oursEdit = (text) => text) {
 
 // The slot lines' colour offsets (their last four numbers) compared apart, within one unit:
 // the format keys them as whole numbers and ours keeps them whole between keys.
-const offsetPattern = /^(slot .* color(?: \S+){4})((?: \S+){4})$/gm;
-const withoutOffsets = (text) => text.replace(offsetPattern, '$1');
+const offsetPattern = /^(slot .* color(?: \S+){4})((?: \S+){4})((?: matrix(?: \S+){6})?)$/gm;
+const withoutOffsets = (text) => text.replace(offsetPattern, '$1$3');
 function offsetMismatch(expected, actual) {
   const e = [...expected.matchAll(offsetPattern)], a = [...actual.matchAll(offsetPattern)];
   for (let i = 0; i < Math.min(e.length, a.length); i++) {
@@ -381,6 +499,9 @@ export function shrink(c, kind, budget) {
     for (let i = timelines(s.best.json).length - 1; i >= 0; i--) {
       progress = s.attempt((x) => { const [t, k] = timelines(x.json)[i] || []; if (!t) return null; delete t[k]; return x; }) || progress;
     }
+    for (let i = poseParts(s.best.json).length - 1; i >= 0; i--) {
+      progress = s.attempt((x) => (takeAwayPosePart(x.json, i) ? x : null)) || progress;
+    }
   }
   return s.result;
 }
@@ -397,10 +518,15 @@ function parseArgs(argv) {
 export function makeCase(seed, index, without) {
   const r = new Random(caseSeed(seed, index));
   const json = generateArmature(r);
-  const { commands, frames: count } = generateScript(r, json.armature[0].animation.map((a) => a.name), without);
+  const script = generateScript(r, json.armature[0].animation.map((a) => a.name), without);
+  // The pose shapes come from a stream of their own; the animation and state shapes follow the
+  // script's draws.
+  const shapes = new Random(caseSeed(seed ^ 0x5a17, index));
+  addPoseShapes(shapes, json);
   addAnimationShapes(r, json);
-  addStateCommands(r, json, commands, without);
-  return { json, commands, frames: count };
+  addStateCommands(r, json, script.commands, without);
+  if (!without.includes('flipX')) addFlips(shapes, script);
+  return { json, commands: script.commands, frames: script.frames };
 }
 function runRange(o) {
   const results = { cases: 0, skipped: 0, mismatches: [] };
@@ -414,7 +540,7 @@ function runRange(o) {
     const small = shrink(c, r.mismatch.kind, results.mismatches.length < o.shrinkLimit ? o.shrinkBudget : 0);
     const m = small.m || r.mismatch;
     const known = knownDifferences.find((k) => k.test(m, small.c));
-    const kinds = [...new Set(timelines(small.c.json).map(([, k]) => k))].sort();
+    const kinds = [...new Set([...timelines(small.c.json).map(([, k]) => k), ...poseKinds(small.c.json)])].sort();
     const words = [...new Set(small.c.commands.map((x) => x.words[0]))].sort();
     results.mismatches.push({ index: i, known: known ? known.name : null, key: `${m.kind} | ${kinds.join(',')} | ${words.join(',')}`,
       frames: small.c.frames, sequence: sequenceText(small.c.commands), json: small.c.json, oracle: m.oracle, ours: m.ours, frame: m.frame });

@@ -280,15 +280,17 @@ const eventTypes = ['start', 'loopComplete', 'complete', 'fadeIn', 'fadeInComple
   'frameEvent', 'soundEvent'];
 
 // Bones, then slots, then (with --children) the shown child armatures, their names
-// prefixed by the slot's.
+// prefixed by the slot's; with --slot-matrices each slot line ends in the slot's matrix.
 let printChildren = false;
+let printSlotMatrices = false;
 function printPlayPose(armature, prefix) {
   for (const bone of [...armature.getBones()].sort(byName)) {
     print(`bone ${prefix}${bone.name} ${matrixText(bone.globalTransformMatrix)}`);
   }
   const slots = [...armature.getSlots()].sort(byName);
   for (const slot of slots) {
-    print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`);
+    print(`slot ${prefix}${slot.name} display ${slot.displayIndex} z ${slot._zOrder} color ${colorText(slot._colorTransform)}`
+      + (printSlotMatrices ? ` matrix ${matrixText(slot.globalTransformMatrix)}` : ''));
     // The offsets deform timelines give the shown mesh, once one has touched it.
     const deform = slot._displayFrame ? slot._displayFrame.deformVertices : null;
     if (deform && deform.length) print(`deform ${prefix}${slot.name} ${nums(Array.from(deform))}`);
@@ -298,7 +300,7 @@ function printPlayPose(armature, prefix) {
   }
 }
 
-function play(skePath, armatureName, sequence, frames, keepActions) {
+function play(skePath, armatureName, sequence, frames, keepActions, poseEveryBone = false) {
   const { factory, data } = loadFactory(skePath, null);
   if (!keepActions) dropActions(data);
   const armature = factory.buildArmature(armatureName, 'data');
@@ -316,6 +318,7 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
   try {
     for (let frame = 0; frame < frames; ++frame) {
       for (const words of steps.get(frame) || []) runCommand(armature, words);
+      if (poseEveryBone) for (const bone of armature.getBones()) bone.invalidUpdate();
       // The engine hands frame times over as single-precision floats.
       factory.dragonBones.advanceTime(Math.fround(1 / 60));
       print(`frame ${frame}`);
@@ -332,12 +335,16 @@ function play(skePath, armatureName, sequence, frames, keepActions) {
   }
 }
 
-// A play's text, for a caller in this process (the differential fuzzer); children: the shown
-// child armatures too, as --children prints them.
-export function playText(skePath, armatureName, sequence, frames, children = false) {
+// A play's text, for a caller in this process (the differential fuzzer).
+// options.children: the shown child armatures too, as --children prints them;
+// options.slotMatrices: slot lines end in the slot's matrix; options.poseEveryBone: every bone
+// is told to update before each advance (the runtime otherwise keeps a bone nothing moved,
+// with what its constraint last did to it).
+export function playText(skePath, armatureName, sequence, frames, options = {}) {
   out.length = 0;
-  printChildren = children;
-  play(skePath, armatureName, sequence, frames, false);
+  printChildren = !!options.children;
+  printSlotMatrices = !!options.slotMatrices;
+  play(skePath, armatureName, sequence, frames, false, !!options.poseEveryBone);
   const text = out.join('\n') + '\n';
   out.length = 0;
   return text;
@@ -370,7 +377,7 @@ if (command === 'library') {
 } else if (command === 'pose') pose(args[0], args[1], args[2]);
 else if (command === 'dump') dump(args[0], args[1]);
 else if (command === 'bench') bench(args[0], args[1], args[2], Number(args[3] || 100), Number(args[4] || 600), Number(args[5] || 0));
-else if (command === 'play' && (printChildren = args.includes('--children'), true)) play(args[0], args[1], args[3] || '', Number(args[5] || 60), args.includes('--keep-actions'));
+else if (command === 'play' && (printChildren = args.includes('--children'), printSlotMatrices = args.includes('--slot-matrices'), true)) play(args[0], args[1], args[3] || '', Number(args[5] || 60), args.includes('--keep-actions'));
 else {
   process.stderr.write('usage: peer.mjs pose SKE ARMATURE [TEX] | dump SKE [TEX]\n');
   process.exit(2);

@@ -38,7 +38,8 @@ std::vector<T*> sortedByName(const std::vector<T*>& items) {
 }
 
 // Bones, then slots, then the shown child armatures (their names prefixed by the slot's).
-std::string poseLines(const Armature& armature, bool children, const std::string& prefix = "") {
+// With slot matrices, each slot line ends in the slot's matrix as the pose text has it.
+std::string poseLines(const Armature& armature, bool children, bool slotMatrices, const std::string& prefix = "") {
     std::string out;
     for (const Bone* bone : sortedByName(armature.getBones())) {
         const Matrix& m = bone->globalTransformMatrix;
@@ -56,6 +57,11 @@ std::string poseLines(const Armature& armature, bool children, const std::string
                             static_cast<float>(c.greenOffset), static_cast<float>(c.blueOffset)}) {
             out += " " + PoseWriter::number(value);
         }
+        if (slotMatrices) {
+            const Matrix& m = slot->globalTransformMatrix;
+            out += " matrix";
+            for (float value : {m.a, m.b, m.c, m.d, m.tx, m.ty}) out += " " + PoseWriter::number(value);
+        }
         out += "\n";
         // The offsets deform timelines give the shown mesh, once one has touched it.
         const DeformVertices* deform = slot->_deformVertices;
@@ -67,14 +73,15 @@ std::string poseLines(const Armature& armature, bool children, const std::string
     }
     for (const Slot* slot : slots) {
         const Armature* child = children ? slot->getChildArmature() : nullptr;
-        if (child) out += poseLines(*child, true, prefix + slot->getName() + "/");
+        if (child) out += poseLines(*child, true, slotMatrices, prefix + slot->getName() + "/");
     }
     return out;
 }
 
 }  // namespace
 
-PlayScript::PlayScript(const std::string& sequence, bool printChildren) : _printChildren(printChildren) {
+PlayScript::PlayScript(const std::string& sequence, bool printChildren, bool printSlotMatrices)
+    : _printChildren(printChildren), _printSlotMatrices(printSlotMatrices) {
     std::istringstream steps(sequence);
     for (std::string step; std::getline(steps, step, ';');) {
         step = trim(step);
@@ -152,6 +159,10 @@ std::string PlayScript::run(HeadlessFactory& factory, Armature& armature, int fr
     }
     (void)current;
     DragonBones& runtime = *factory.getDragonBonesInstance();
+    // The oracle's factory poses an armature once as it builds it: a slot shown without a
+    // display keeps the matrix of that pose.
+    armature.advanceTime(0.0f);
+    delivered.clear();
     runtime.getClock()->add(&armature);
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < frames; ++frame) {
@@ -162,7 +173,7 @@ std::string PlayScript::run(HeadlessFactory& factory, Armature& armature, int fr
         delivered.clear();
         runtime.advanceTime(step);
         if (!blocks.empty()) blocks.back() += delivered;
-        blocks.push_back("frame " + std::to_string(frame) + "\n" + poseLines(armature, _printChildren));
+        blocks.push_back("frame " + std::to_string(frame) + "\n" + poseLines(armature, _printChildren, _printSlotMatrices));
     }
     delivered.clear();
     runtime.advanceTime(0.0f);

@@ -11,10 +11,11 @@ class HeadlessFactory;
 
 // Runs a play sequence ("FRAME:COMMAND ARGS; ...", each run before its frame's advance of
 // 1/60 s) and writes, per frame, the bones' matrices, the slots' display, z-order and colour,
-// and the events of that frame, in the oracle's text form (child armatures too on request).
+// and the events of that frame, in the oracle's text form (child armatures and the slots'
+// matrices too on request).
 class PlayScript {
 public:
-    explicit PlayScript(const std::string& sequence, bool printChildren = false);
+    explicit PlayScript(const std::string& sequence, bool printChildren = false, bool printSlotMatrices = false);
     bool isValid() const { return _valid; }
     std::string run(HeadlessFactory& factory, Armature& armature, int frames) const;
 
@@ -23,6 +24,7 @@ private:
 
     std::map<int, std::vector<std::vector<std::string>>> _steps;
     bool _printChildren = false;
+    bool _printSlotMatrices = false;
     bool _valid = true;
 };
 

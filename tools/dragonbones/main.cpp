@@ -1,7 +1,7 @@
 // kite-dragonbones: what the DragonBones runtime reads and poses, as text.
 //   kite-dragonbones dump SKE [TEX]        the parsed data
 //   kite-dragonbones pose SKE ARMATURE [TEX] the set-up pose after the first advanceTime(0)
-//   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N] [--keep-actions] [--children]
+//   kite-dragonbones play SKE ARMATURE --seq "0:play walk 0; ..." [--frames N] [--keep-actions] [--children] [--slot-matrices]
 //       per-frame poses and events (default actions run only with --keep-actions)
 //   kite-dragonbones tobinary SKE OUT      the JSON data written in the binary DBDT form
 #include <cstdio>
@@ -72,15 +72,17 @@ int play(dragonBones::HeadlessFactory& factory, int argc, char** argv) {
     int frames = 60;
     bool keepActions = false;
     bool children = false;
+    bool slotMatrices = false;
     for (int i = 4; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--keep-actions") keepActions = true;
         else if (flag == "--children") children = true;
+        else if (flag == "--slot-matrices") slotMatrices = true;
         else if (flag == "--seq" && i + 1 < argc) sequence = argv[++i];
         else if (flag == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
         else return usage();
     }
-    const dragonBones::PlayScript script(sequence, children);
+    const dragonBones::PlayScript script(sequence, children, slotMatrices);
     dragonBones::Armature* armature = factory.buildArmature(argv[3], "data");
     if (!script.isValid() || !armature) {
         return 1;

@@ -89,6 +89,25 @@ void Armature::_sortSlots() {
     std::stable_sort(_slots.begin(), _slots.end(), [](const Slot* a, const Slot* b) { return a->_zOrder < b->_zOrder; });
 }
 
+void Armature::updateConstraintsEndingOn(const Bone& bone, int cacheFrameIndex) {
+    for (Constraint* constraint : _constraints) {
+        if (constraint->getBone() != &bone) continue;
+        constraint->update();
+        const Bone* root = constraint->getRoot();
+        if (root && root != &bone) updateChildrenTurnedBy(*root, bone._index, cacheFrameIndex);
+    }
+}
+
+void Armature::updateChildrenTurnedBy(const Bone& turned, unsigned int before, int cacheFrameIndex) {
+    // The bones listed between the chain's root and its end were posed from the root's matrix
+    // before the constraint turned it: those hanging on the root follow the turn now, so a
+    // pose never depends on the order of the bone list.
+    for (unsigned int i = turned._index + 1; i < before; ++i) {
+        Bone* bone = _bones[i];
+        if (turned.contains(bone)) bone->update(cacheFrameIndex);
+    }
+}
+
 void Armature::advanceTime(float passedTime) {
     if (_lockUpdate) {
         return;
@@ -130,12 +149,7 @@ void Armature::advanceTime(float passedTime) {
             Bone* bone = _bones[i];
             bone->update(cacheFrameIndex);
             // Every constraint marks the bone it ends on.
-            if (!bone->_hasConstraint) continue;
-            for (Constraint* constraint : _constraints) {
-                if (constraint->getBone() == bone) {
-                    constraint->update();
-                }
-            }
+            if (bone->_hasConstraint) updateConstraintsEndingOn(*bone, cacheFrameIndex);
         }
         if (cached) {
             keepCachedPoses(*cached->frame(cacheFrame));

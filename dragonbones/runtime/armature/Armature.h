@@ -93,6 +93,8 @@ public:
     // Bone poses of a cached frame: taken instead of updating the bones, or kept after.
     void takeCachedPoses(CachedBonePoses::Pose& first);
     void keepCachedPoses(CachedBonePoses::Pose& first);
+    void updateConstraintsEndingOn(const Bone& bone, int cacheFrameIndex);
+    void updateChildrenTurnedBy(const Bone& turned, unsigned int before, int cacheFrameIndex);
 
     bool _lockUpdate = false;
     bool _slotsDirty = false;

@@ -42,42 +42,42 @@ void Bone::composeLocal(Transform& local) const {
 void Bone::updateGlobalTransformMatrix(const Transform& local) {
     Matrix& matrix = globalTransformMatrix;
     if (!_parent) {
-        local.toMatrix(matrix);
-        const bool flipX = _armature && _armature->getFlipX();
-        const bool flipY = _armature && _armature->getFlipY();
-        if (!flipX && !flipY) {
-            global = local;
-            _globalDirty = false;
-            return;
+        global = local;
+        // A flipped armature turns its root bones over in the armature's space, angle by
+        // angle: each flipped axis adds half a turn to the skew (a skewed root is turned over
+        // as the reference runtime turns it, not mirrored exactly). Their children follow
+        // through their parents' matrices.
+        if (_armature && _armature->getFlipX()) {
+            global.x = -global.x;
+            global.rotation = Transform::PI - global.rotation;
+            global.skew += Transform::PI;
         }
-        // A flipped armature mirrors its root bones in the armature's space; their
-        // children follow through their parents' matrices.
-        if (flipX) {
-            matrix.a = -matrix.a;
-            matrix.c = -matrix.c;
-            matrix.tx = -matrix.tx;
+        if (_armature && _armature->getFlipY()) {
+            global.y = -global.y;
+            global.rotation = -global.rotation;
+            global.skew += Transform::PI;
         }
-        if (flipY) {
-            matrix.b = -matrix.b;
-            matrix.d = -matrix.d;
-            matrix.ty = -matrix.ty;
-        }
-        _globalDirty = true;
+        global.toMatrix(matrix);
+        _globalDirty = false;
         return;
     }
     const Matrix& parentMatrix = _parent->globalTransformMatrix;
+    const bool flipX = _armature && _armature->getFlipX();
+    const bool flipY = _armature && _armature->getFlipY();
     if (_boneData->inheritScale) {
         Transform relative = local;
         if (!_boneData->inheritRotation) {
-            _parent->updateGlobalTransform();
-            relative.rotation -= _parent->global.rotation;
+            relative.rotation -= parentRotationBeforeFlip(flipX, flipY);
         }
         relative.toMatrix(matrix);
         matrix.concat(parentMatrix);
         if (!_boneData->inheritTranslation) {
-            matrix.tx = _armature && _armature->getFlipX() ? -local.x : local.x;
-            matrix.ty = _armature && _armature->getFlipY() ? -local.y : local.y;
+            // Placed by its own x and y in the armature's space, which a flip leaves where
+            // it is: only the parent's turn and scale reach the bone.
+            matrix.tx = local.x;
+            matrix.ty = local.y;
         }
+        global = relative;  // read back from the matrix keeping these scales' signs
         _globalDirty = true;
         return;
     }
@@ -90,8 +90,6 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
     }
     double rotation = local.rotation;
     double skew = local.skew;
-    const bool flipX = _armature && _armature->getFlipX();
-    const bool flipY = _armature && _armature->getFlipY();
     if (!_boneData->inheritTranslation) {
         // In the armature's space, which a flip mirrors.
         if (flipX) x = -x;
@@ -113,7 +111,9 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
             // A mirrored parent turns the bone the other way; with reflection inherited
             // the bone is mirrored too (its second axis flips).
             rotation = parentRotation - rotation;
-            if (_boneData->inheritReflection) {
+            // The parent's own mirror reaches the bone when reflection is inherited; the
+            // mirror of a flip (one axis flipped) always does.
+            if (_boneData->inheritReflection || flipX != flipY) {
                 skew += Transform::PI;
             }
         } else {
@@ -121,7 +121,25 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
         }
     }
     Transform::composeMatrix(rotation, skew, local.scaleX, local.scaleY, x, y, matrix);
-    _globalDirty = true;
+    // Composed rather than read back from the matrix: the bone's own scale keeps its sign
+    // (which bones keeping their own rotation under it are turned back by).
+    global.x = x;
+    global.y = y;
+    global.rotation = static_cast<float>(rotation);
+    global.skew = static_cast<float>(skew);
+    global.scaleX = local.scaleX;
+    global.scaleY = local.scaleY;
+    _globalDirty = false;
+}
+
+float Bone::parentRotationBeforeFlip(bool flipX, bool flipY) const {
+    _parent->updateGlobalTransform();
+    // A bone that keeps its own rotation keeps it as set up: the turn a flip gives the
+    // parent is taken back, so the flip mirrors the bone rather than turning it.
+    float rotation = _parent->global.rotation;
+    if (flipX) rotation = Transform::PI - rotation;
+    if (flipY) rotation = -rotation;
+    return rotation;
 }
 
 void Bone::update(int cacheFrameIndex) {

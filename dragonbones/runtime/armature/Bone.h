@@ -53,6 +53,8 @@ protected:
 private:
     void composeLocal(Transform& local) const;
     void updateGlobalTransformMatrix(const Transform& local);
+    // The parent's rotation as the armature would have it unflipped.
+    float parentRotationBeforeFlip(bool flipX, bool flipY) const;
 };
 
 }  // namespace dragonBones

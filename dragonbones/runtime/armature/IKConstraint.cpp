@@ -30,15 +30,36 @@ void IKConstraint::init(const ConstraintData* constraintData, Armature* armature
     _armature->_addConstraint(this);
 }
 
+float IKConstraint::aimAngle(const Bone& bone, float targetX, float targetY) {
+    float aim = std::atan2(targetY - bone.global.y, targetX - bone.global.x);
+    if (bone.global.scaleX < 0.0f) {
+        aim += Transform::PI;
+    }
+    return aim;
+}
+
 void IKConstraint::aimBone(Bone& bone, float targetX, float targetY, float weight) const {
     bone.updateGlobalTransform();
     Transform& global = bone.global;
-    float aim = std::atan2(targetY - global.y, targetX - global.x);
-    if (global.scaleX < 0.0f) {
-        aim += Transform::PI;
-    }
-    global.rotation += Transform::normalizeRadian(aim - global.rotation) * weight;
+    global.rotation += Transform::normalizeRadian(aimAngle(bone, targetX, targetY) - global.rotation) * weight;
     bone.updateByConstraint();
+}
+
+float IKConstraint::bendAngle(float upperLength, float lowerLength, float targetDistance) {
+    const float lower = std::fabs(lowerLength);
+    // Nearer than the child is longer than the parent (a parent of no length, a target on
+    // the parent's origin): the chain folds back, the parent turned away from the target.
+    if (targetDistance < lower - upperLength) {
+        return Transform::PI;
+    }
+    // Out of reach, the chain stretches straight at the target.
+    if (upperLength <= 0.0f || targetDistance <= 0.0f || targetDistance >= upperLength + lower) {
+        return 0.0f;
+    }
+    // The angle at the parent between the target and the child's new place (law of cosines).
+    const float cosine = (upperLength * upperLength + targetDistance * targetDistance - lower * lower) /
+                         (2.0f * upperLength * targetDistance);
+    return std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
 }
 
 void IKConstraint::bendChain(float targetX, float targetY) {
@@ -54,28 +75,30 @@ void IKConstraint::bendChain(float targetX, float targetY) {
     const float targetDistance = std::hypot(targetX - parentX, targetY - parentY);
     const float toTarget = std::atan2(targetY - parentY, targetX - parentX);
     const float toChild = std::atan2(childY - parentY, childX - parentX);
-
-    // The angle at the parent between the target and the child's new place (law of
-    // cosines); out of reach, the chain stretches straight at the target.
-    float bend = 0.0f;
-    if (upperLength > 0.0f && targetDistance > 0.0f && targetDistance < upperLength + std::fabs(lowerLength)) {
-        const float cosine = (upperLength * upperLength + targetDistance * targetDistance -
-                              lowerLength * lowerLength) / (2.0f * upperLength * targetDistance);
-        bend = std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
-    }
-    // In a mirrored armature the chain bends the mirrored way.
-    const bool mirrored = _armature->getFlipX() != _armature->getFlipY();
+    const float bend = bendAngle(upperLength, lowerLength, targetDistance);
+    // Under a mirrored bone (a flipped armature's root is one) the chain bends the mirrored
+    // way; the chain's own parent mirrored by its own scale or skew bends it as set up.
+    const Bone* above = parent.getParent();
+    const bool mirrored = above ? above->globalTransformMatrix.determinant() < 0.0f
+                                : _armature->getFlipX() != _armature->getFlipY();
     const float newToChild = _bendPositive != mirrored ? toTarget - bend : toTarget + bend;
-    parent.global.rotation += Transform::normalizeRadian(newToChild - toChild) * _weight;
+    const float fullTurn = Transform::normalizeRadian(newToChild - toChild);
+    const float turn = fullTurn * _weight;
+    parent.global.rotation += turn;
     parent.updateByConstraint();
 
-    // The child follows its parent's new matrix, then turns to the target from the
-    // direction it had before the parent turned (the two agree at full weight).
-    child.invalidUpdate();
-    child.update(child._cachedFrameIndex);
-    child.updateGlobalTransform();
-    child.global.rotation = childRotation;
-    aimBone(child, targetX, targetY, _weight);
+    // The child is carried round the parent's origin by the turn, whatever it inherits, and
+    // aims at the target from there. Its whole turn is the parent's whole turn and, from
+    // there, the shorter way to the aim; it takes the weight's part of that turn, the long
+    // way round when the turn is past half a turn.
+    const float cosine = std::cos(turn), sine = std::sin(turn);
+    const float offsetX = childX - parentX, offsetY = childY - parentY;
+    child.global.x = parentX + offsetX * cosine - offsetY * sine;
+    child.global.y = parentY + offsetX * sine + offsetY * cosine;
+    const float carried = childRotation + fullTurn;
+    const float aimed = Transform::normalizeRadian(aimAngle(child, targetX, targetY) - carried);
+    child.global.rotation = childRotation + (fullTurn + aimed) * _weight;
+    child.updateByConstraint();
 }
 
 void IKConstraint::update() {

@@ -24,8 +24,13 @@ protected:
     void clearObject() override;
 
 private:
+    // The rotation that points the bone's x axis (its reversed axis when scaled by a negative
+    // factor) at the target.
+    static float aimAngle(const Bone& bone, float targetX, float targetY);
     void aimBone(Bone& bone, float targetX, float targetY, float weight) const;
     void bendChain(float targetX, float targetY);
+    // How far the parent turns off the line to the target for the child to reach it.
+    static float bendAngle(float upperLength, float lowerLength, float targetDistance);
 };
 
 }  // namespace dragonBones

@@ -314,15 +314,18 @@ void Slot::update(int cacheFrameIndex) {
         _colorDirty = false;
         _updateColor();
     }
+    const bool weighted = _showsMesh && _deformVertices->verticesData->weight != nullptr;
     if (_showsMesh) {
-        const bool weighted = _deformVertices->verticesData->weight != nullptr;
         if (_deformVertices->verticesDirty || (weighted && _deformVertices->isBonesUpdate())) {
             _deformVertices->verticesDirty = false;
             deformMesh();
         }
     }
     // Nothing is shown without a display; hit tests bring the matrix up to date themselves.
-    if (_display && (_transformDirty || (_parent && _parent->_childrenTransformDirty))) {
+    // A weighted mesh's vertices are placed in the armature's space by its bones: its slot's
+    // matrix is left as it was (the identity unless another display showed before), as the
+    // reference runtime leaves it.
+    if (_display && !weighted && (_transformDirty || (_parent && _parent->_childrenTransformDirty))) {
         _transformDirty = false;
         updateGlobalTransformMatrix();
         updateLocalMatrix();

@@ -52,21 +52,37 @@ void Transform::composeMatrix(double rotation, double skew, float scaleX, float 
     matrix.ty = y;
 }
 
+// Each axis is read as an angle within a quarter turn either side of its own direction or
+// its opposite, the scale taking the sign: a transform that held a negative scale keeps it
+// (a bone scaled by -1 stays turned as it was set up); one that held a positive scale turns
+// by half a turn instead. A bone whose rotation is not inherited is turned back by this
+// rotation, so a mirrored parent mirrors it the way the artist saw it.
 void Transform::fromMatrix(const Matrix& matrix) {
+    const bool keepNegativeX = scaleX < 0.0f;
+    const bool keepNegativeY = scaleY < 0.0f;
     x = matrix.tx;
     y = matrix.ty;
-    rotation = static_cast<float>(std::atan2(static_cast<double>(matrix.b), static_cast<double>(matrix.a)));
-    const float skewAngle =
-        static_cast<float>(std::atan2(-static_cast<double>(matrix.c), static_cast<double>(matrix.d)));
-    scaleX = static_cast<float>(std::hypot(static_cast<double>(matrix.a), static_cast<double>(matrix.b)));
-    scaleY = static_cast<float>(std::hypot(static_cast<double>(matrix.c), static_cast<double>(matrix.d)));
-    // A mirrored matrix keeps rotation and flips the second axis: skew then differs by π.
-    if (matrix.determinant() < 0.0f) {
-        scaleY = -scaleY;
-        skew = normalizeRadian(skewAngle - rotation + PI);
-    } else {
-        skew = normalizeRadian(skewAngle - rotation);
+    double xAngle = std::atan(static_cast<double>(matrix.b) / static_cast<double>(matrix.a));
+    double yAngle = std::atan(-static_cast<double>(matrix.c) / static_cast<double>(matrix.d));
+    // A collapsed axis (0/0) has no direction: it is read as unturned.
+    if (std::isnan(xAngle)) xAngle = 0.0;
+    if (std::isnan(yAngle)) yAngle = 0.0;
+    constexpr double half = 3.14159265358979323846;
+    constexpr double quarter = half / 4.0;
+    double xScale = xAngle > -quarter && xAngle < quarter ? matrix.a / std::cos(xAngle) : matrix.b / std::sin(xAngle);
+    double yScale = yAngle > -quarter && yAngle < quarter ? matrix.d / std::cos(yAngle) : -matrix.c / std::sin(yAngle);
+    if (!keepNegativeX && xScale < 0.0) {
+        xScale = -xScale;
+        xAngle -= half;
     }
+    if (!keepNegativeY && yScale < 0.0) {
+        yScale = -yScale;
+        yAngle -= half;
+    }
+    rotation = static_cast<float>(xAngle);
+    skew = static_cast<float>(yAngle - xAngle);
+    scaleX = static_cast<float>(xScale);
+    scaleY = static_cast<float>(yScale);
 }
 
 }  // namespace dragonBones

@@ -65,17 +65,19 @@ TEST(PlayTest, EverySequenceMatchesTheOracle) {
         bool children = false;
         bool posesOnly = false;
         bool wholeOffsets = false;
+        bool slotMatrices = false;
         for (std::string flag; head >> flag;) {
             children = children || flag == "--children";
             posesOnly = posesOnly || flag == "--poses";
             wholeOffsets = wholeOffsets || flag == "--whole-offsets";
+            slotMatrices = slotMatrices || flag == "--slot-matrices";
         }
         HeadlessFactory factory;
         ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/" + skeleton), "data"));
         Armature* armature = factory.buildArmature(armatureName, "data");
         ASSERT_NE(armature, nullptr);
         PoseWriter::dropPendingActions(*armature, true);
-        const PlayScript script(line.substr(bar + 2), children);
+        const PlayScript script(line.substr(bar + 2), children, slotMatrices);
         ASSERT_TRUE(script.isValid());
         std::string played = script.run(factory, *armature, frames);
         std::string expected = readFixture("expected/play-" + std::to_string(lineNumber) + ".txt");
