@@ -139,10 +139,10 @@ void Manifest::parseFileText(std::string content, const std::string& manifestUrl
 }
 
 void Manifest::takeDocumentOf(const std::string& manifestUrl) {
-    if (!_document.IsObject()) return;
+    if (!_json.document().IsObject()) return;
     size_t separator = manifestUrl.find_last_of("/\\");
     if (separator != std::string::npos) _manifestRoot = manifestUrl.substr(0, separator + 1);
-    readWholeManifest(_document);
+    readWholeManifest(_json.document());
 }
 
 Manifest* Manifest::newParseTarget() const {
@@ -167,22 +167,22 @@ void Manifest::takeContentsOf(Manifest& other) {
     _engineVersion.swap(other._engineVersion);
     _assets.swap(other._assets);
     _searchPaths.swap(other._searchPaths);
-    // The entries point into the document's own memory and its text, which move with it.
-    _document.Swap(other._document);
-    _documentText.swap(other._documentText);
+    // The entries point into the document's own memory and its text, which stay where
+    // they are.
+    _json.swap(other._json);
     _documentEntries.swap(other._documentEntries);
     _documentOrder.swap(other._documentOrder);
 }
 
 void Manifest::parseJSONString(const std::string& content, const std::string& manifestRoot) {
-    if (!readJsonText(content) || !_document.IsObject()) return;
+    if (!readJsonText(content) || !_json.document().IsObject()) return;
     _manifestRoot = manifestRoot;
-    readWholeManifest(_document);
+    readWholeManifest(_json.document());
 }
 
 void Manifest::readVersionFile(const std::string& url) {
     readJsonFile(url);
-    if (_document.IsObject()) readVersionPart(_document);
+    if (_json.document().IsObject()) readVersionPart(_json.document());
 }
 
 void Manifest::resetContents() {
@@ -200,11 +200,9 @@ void Manifest::resetContents() {
             _loaded = false;
         }
     }
-    rapidjson::Document fresh;
-    _document.Swap(fresh);
+    _json.clear();
     _documentEntries.clear();
     _documentOrder.clear();
-    std::string().swap(_documentText);
 }
 
 void Manifest::readJsonFile(const std::string& url) {
@@ -220,15 +218,11 @@ bool Manifest::readJsonText(std::string content) {
     // writes the whole kept document back, unknown keys included) recurse once per
     // level: a text nested deeper than any real manifest is refused like a syntax error.
     if (!jsonNestsWithin(content.data(), content.size(), kJsonNestingLimit)) return false;
-    rapidjson::Document parsed;
-    // The text ends at its first NUL either way, as it did for a parse that copied it.
-    parsed.ParseInsitu(&content[0]);
-    // A syntax error leaves the previous document in place.
-    if (parsed.HasParseError()) return false;
-    _document.Swap(parsed);
+    // The text ends at its first NUL either way, as it did for a parse that copied it. A
+    // syntax error leaves the previous document in place.
+    if (!_json.parse(std::move(content))) return false;
     _documentEntries.clear();
     _documentOrder.clear();
-    _documentText.swap(content);
     return true;
 }
 
@@ -340,7 +334,7 @@ void Manifest::setAssetState(std::string_view key, AssetDownloadState state) {
     entry->asset->downloadState = static_cast<int32_t>(state);
     if (!entry->value->IsObject()) return;
     setMember(*entry->value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
-              _document.GetAllocator());
+              _json.document().GetAllocator());
 }
 
 void Manifest::setChangedAssetStates(const AssetChangeList& changes,
@@ -353,13 +347,15 @@ void Manifest::setChangedAssetStates(const AssetChangeList& changes,
     // An asset that read this state from the document gets the same number written over it.
     for (const DocumentEntry& entry : _documentOrder) {
         if (entry.asset->downloadState != value || !entry.value->IsObject()) continue;
-        setMember(*entry.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)), _document.GetAllocator());
+        setMember(*entry.value, kDownloadStateKey, rapidjson::Value(static_cast<int>(state)),
+                  _json.document().GetAllocator());
     }
 }
 
 void Manifest::setUpdating(bool updating) {
-    if (!_loaded || !_document.IsObject()) return;
-    setMember(_document, kUpdatingKey, rapidjson::Value(updating), _document.GetAllocator());
+    if (!_loaded || !_json.document().IsObject()) return;
+    rapidjson::Document& document = _json.document();
+    setMember(document, kUpdatingKey, rapidjson::Value(updating), document.GetAllocator());
     _updating = updating;
 }
 
@@ -368,9 +364,9 @@ bool Manifest::saveJson(const std::string& path) const { return saveJsonText(pat
 rapidjson::StringBuffer Manifest::toJsonText() const {
     // Room for the indentation the text read most likely lacked, so a manifest of some
     // tens of megabytes is not copied over and over as it grows.
-    rapidjson::StringBuffer buffer(nullptr, std::max<size_t>(256, _documentText.size() * 2));
+    rapidjson::StringBuffer buffer(nullptr, std::max<size_t>(256, _json.textSize() * 2));
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    _document.Accept(writer);
+    _json.document().Accept(writer);
     buffer.Put('\n');
     return buffer;
 }

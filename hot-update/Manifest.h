@@ -14,6 +14,7 @@
 #include "hot-update/AssetChangeView.h"
 #include "hot-update/AssetTable.h"
 #include "hot-update/FlatKeyIndex.h"
+#include "hot-update/InPlaceJsonDocument.h"
 #include "hot-update/ManifestAsset.h"
 #include "hot-update/PendingDownload.h"
 #include "hot-update/VersionCompareHandle.h"
@@ -130,11 +131,8 @@ private:
     std::string _engineVersion;
     AssetTable _assets;
     std::vector<std::string> _searchPaths;
-    rapidjson::Document _document;
-    // The text the document was read from, which holds the document's strings: it was
-    // parsed in place, so that a manifest of some tens of megabytes is not copied string
-    // by string.
-    std::string _documentText;
+    // The document read, with the text that holds its strings.
+    InPlaceJsonDocument _json;
     // An asset's object in the kept document and its record in `_assets`, found together.
     struct DocumentEntry {
         rapidjson::Value* value;

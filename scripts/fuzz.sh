@@ -101,9 +101,19 @@ run_harness() {  # harness
 
 for name in "${harnesses[@]}"; do assemble_corpus "$name"; done
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}"
+# The options of the ASan stage of scripts/test.sh, reads from returned frames included.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:detect_stack_use_after_return=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# A program built like the harnesses reads a local of a returned frame: unless that is
+# reported, the harnesses would run without the check, whatever the options say.
+probe_report="$("$build/tests/kite_stack_use_after_return_probe" 2>&1 || true)"
+if ! grep -q "AddressSanitizer: stack-use-after-return" <<<"$probe_report"; then
+  echo "fuzz: a read from a returned frame goes unreported; ASAN_OPTIONS needs detect_stack_use_after_return=1" >&2
+  echo "fuzz: (ASAN_OPTIONS=$ASAN_OPTIONS)" >&2
+  exit 1
+fi
 export -f run_harness
 export build seconds seed
 failed=0

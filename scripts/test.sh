@@ -40,7 +40,11 @@ configure_and_build build-asan address kite_tests
 # thread-local data lives in such blocks, one per thread that uses it. The blocks stay
 # reachable through the C library's own table, so leaks are still found without the
 # interceptor.
-asan_options="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+# detect_stack_use_after_return=1: locals live in frames of their own on the heap, kept
+# poisoned for a while after their function returns, so a pointer or view kept into one (a
+# short string's characters live inside the string object) is reported where it is read.
+# stack_use_after_return_tests shows the check is on.
+asan_options="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:detect_stack_use_after_return=1"
 ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan -L asan --output-on-failure -j "$jobs" --timeout 900 --no-tests=ignore

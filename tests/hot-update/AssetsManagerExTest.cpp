@@ -142,6 +142,28 @@ TEST_F(HotUpdateTest, CheckThenUpdateInstallsTheNewVersion) {
     EXPECT_EQ(utils->getSearchPaths().front(), storage);
 }
 
+// A version file and a remote manifest of 15 bytes, short enough to live inside the string
+// that carries them: both are read as written, and the installed manifest is saved from them.
+TEST_F(HotUpdateTest, ShortVersionFileAndManifestAreReadAndSavedAsWritten) {
+    const std::string shortText = R"({"version":"9"})";
+    ASSERT_EQ(shortText.size(), 15u);
+    serve("/version.manifest", shortText);
+    serve("/project.manifest", shortText);
+    AssetsManagerEx* manager = makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(runUntil(Code::NewVersionFound));
+    EXPECT_EQ(manager->getRemoteManifest()->getVersion(), "9");
+    manager->update();
+    ASSERT_TRUE(runUntilUpdateEnds());
+    EXPECT_EQ(events.back().code, Code::UpdateFinished);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "9");
+    rapidjson::Document saved;
+    saved.Parse(readFile(storage + "project.manifest").c_str());
+    ASSERT_TRUE(saved.IsObject());
+    ASSERT_TRUE(saved.HasMember("version") && saved["version"].IsString());
+    EXPECT_STREQ(saved["version"].GetString(), "9");
+}
+
 TEST_F(HotUpdateTest, ExtractionSharesNoLookupStateWithTheMainThread) {
     // A relative storage folder, while the main thread keeps filling and clearing the
     // file utilities' lookup cache: the extraction worker must not touch it.

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/JsonNesting.h"
@@ -389,6 +390,117 @@ TEST_F(ManifestTest, SearchPathsThatLeaveTheStorageFolderAreDropped) {
     manifest->applySearchPaths();
     EXPECT_EQ(utils->getSearchPaths(), (std::vector<std::string>{"/store/safe/", "/store/", "/earlier/", bundle}));
 }
+
+
+// ---- texts of every length, through every way a manifest is read ----
+
+// A text of 15 bytes or fewer lives inside the string object that carries it, which a move
+// or a swap copies instead of handing over, while a longer one lives on the heap: the kept
+// document's strings must stay valid either way.
+struct ManifestText {
+    const char* name;
+    const char* text;
+    const char* version;
+};
+
+const ManifestText kManifestTexts[] = {
+    {"FifteenBytes", R"({"version":"9"})", "9"},
+    {"SixteenBytes", R"({"version":"10"})", "10"},
+    {"WholeManifest",
+     R"({"version":"1.0.3","packageUrl":"http://h/p/","groupVersions":{"g":"2"},)"
+     R"("assets":{"a.txt":{"md5":"m1","size":3}},"searchPaths":["s/"],"custom":[1,"two"]})",
+     "1.0.3"},
+};
+
+void PrintTo(const ManifestText& text, std::ostream* out) { *out << text.name; }
+
+// What another manifest held before it took the one read over: its bytes differ from every
+// text above, at each of their lengths.
+const char* const kEarlierText = R"({"version":"7"})";
+
+std::string manifestFile(const kite::test::TempDirectory& temp, const std::string& text) {
+    const std::string path = temp / "read/project.manifest";
+    kite::test::makeDirectories(temp / "read/");
+    writeFile(path, text);
+    return path;
+}
+
+// The kept document, as saveJson writes it, holds what `text` does.
+void expectWritesBack(const Manifest& manifest, const char* text) {
+    const rapidjson::StringBuffer buffer = manifest.toJsonText();
+    rapidjson::Document written;
+    written.Parse(buffer.GetString(), buffer.GetSize());
+    rapidjson::Document expected;
+    expected.Parse(text);
+    EXPECT_TRUE(written == expected) << buffer.GetString();
+}
+
+// Each way a manifest comes to hold a text; the manifest returned is the caller's.
+struct ManifestReading {
+    const char* name;
+    Manifest* (*read)(const kite::test::TempDirectory& temp, const std::string& text);
+};
+
+const ManifestReading kManifestReadings[] = {
+    // The local manifest, and script's `new jsb.Manifest(url)`.
+    {"FromFile", [](const kite::test::TempDirectory& temp, const std::string& text) {
+         return new Manifest(manifestFile(temp, text));
+     }},
+    {"FileOverAnEarlierOne", [](const kite::test::TempDirectory& temp, const std::string& text) {
+         auto* manifest = new Manifest(kEarlierText, "/root/");
+         manifest->parseFile(manifestFile(temp, text));
+         return manifest;
+     }},
+    // Script's `new jsb.Manifest(content, root)`.
+    {"FromText", [](const kite::test::TempDirectory&, const std::string& text) {
+         return new Manifest(text, "/root/");
+     }},
+    {"VersionFile", [](const kite::test::TempDirectory& temp, const std::string& text) {
+         auto* manifest = new Manifest();
+         manifest->readVersionFile(manifestFile(temp, text));
+         return manifest;
+     }},
+    // The remote manifest: read on a worker into a manifest of its own, then taken over by
+    // the one the update manager holds, and the worker's given up.
+    {"RemoteTakenOver", [](const kite::test::TempDirectory&, const std::string& text) {
+         auto* remote = new Manifest(kEarlierText, "/root/");
+         Manifest* parsed = remote->newParseTarget();
+         parsed->parseFileText(text, "/stage/project.manifest");
+         remote->takeContentsOf(*parsed);
+         parsed->release();
+         return remote;
+     }},
+    // Both ways at once: each manifest keeps what the other read.
+    {"Exchanged", [](const kite::test::TempDirectory&, const std::string& text) {
+         auto* first = new Manifest(kEarlierText, "/root/");
+         auto* second = new Manifest(text, "/root/");
+         first->takeContentsOf(*second);
+         EXPECT_EQ(second->getVersion(), "7");
+         expectWritesBack(*second, kEarlierText);
+         second->release();
+         return first;
+     }},
+};
+
+void PrintTo(const ManifestReading& reading, std::ostream* out) { *out << reading.name; }
+
+class ManifestReadingTest : public kite::test::FileUtilsTest,
+                            public ::testing::WithParamInterface<std::tuple<ManifestReading, ManifestText>> {};
+
+TEST_P(ManifestReadingTest, KeepsTheVersionAndWritesBackTheTextRead) {
+    const auto& [reading, text] = GetParam();
+    Manifest* manifest = reading.read(temp, text.text);
+    EXPECT_TRUE(manifest->isVersionLoaded());
+    EXPECT_EQ(manifest->getVersion(), text.version);
+    expectWritesBack(*manifest, text.text);
+    manifest->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManifestReadingTest,
+                         ::testing::Combine(::testing::ValuesIn(kManifestReadings), ::testing::ValuesIn(kManifestTexts)),
+                         [](const ::testing::TestParamInfo<std::tuple<ManifestReading, ManifestText>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace kite::extension

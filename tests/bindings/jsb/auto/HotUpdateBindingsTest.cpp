@@ -88,6 +88,16 @@ const ScriptCase kCases[] = {
      "var m = new jsb.Manifest('{\"packageUrl\": \"http://h/p\", \"searchPaths\": [\"a\", \"b/\"]}', '/r/');"
      "m.getPackageUrl() + '|' + m.getSearchPaths().join(',') + '|' + m.getManifestRoot()",
      "http://h/p/|/r/,/r/b/,/r/a/|/r/", ""},
+    // Texts of 15 bytes or fewer live inside the string object that carries them.
+    {"manifest from JSON of 15 bytes",
+     "var m = new jsb.Manifest('{\"version\":\"9\"}', '/r/'); m.isLoaded() + ',' + m.getVersion()", "true,9", ""},
+    {"manifest from JSON of 16 bytes",
+     "var m = new jsb.Manifest('{\"version\":\"10\"}', '/r/'); m.isLoaded() + ',' + m.getVersion()", "true,10",
+     ""},
+    {"remote manifest from JSON of 15 bytes",
+     "var am = new jsb.AssetsManager('project.manifest', 'hotfix'); var order = [];"
+     "am.setVersionCompareHandle(function (a, b) { order.push(a + '<' + b); return -1; });"
+     "am.loadRemoteManifest(new jsb.Manifest('{\"version\":\"9\"}', '')); order.join()", "1.0.0<9", ""},
     {"manifest setUpdating by truthiness",
      "var m = new jsb.Manifest('project.manifest'); m.setUpdating(1); m.isUpdating()", "true", ""},
     {"manifest from three arguments",
