@@ -73,13 +73,13 @@ MatrixPasses::~MatrixPasses() {
     if (currentPasses == this) currentPasses = nullptr;
 }
 
-void MatrixPasses::insertNodeLevel(size_t level, const LevelInfo& info, size_t* place) {
+void MatrixPasses::insertNodeLevel(size_t level, const LevelLinks& info, size_t* place) {
     if (level >= _levels.size()) {
         _levels.resize(level + 1);
         _places.resize(level + 1);
         _flagWords.resize(level + 1);
     }
-    _levels[level].push_back(info);
+    _levels[level].emplace_back(info);
     _places[level].push_back(place);
     _flagWords[level].push_back({info.dirty, info.parentDirty});
     if (place != nullptr) *place = _levels[level].size() - 1;

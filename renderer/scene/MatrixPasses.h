@@ -35,7 +35,7 @@ public:
 
     // place (may be null) is where the record's owner keeps the record's place in its
     // level, kept up to date as records move, so a node leaves its level without a search.
-    void insertNodeLevel(size_t level, const LevelInfo& info, size_t* place = nullptr);
+    void insertNodeLevel(size_t level, const LevelLinks& info, size_t* place = nullptr);
     void removeNodeLevel(size_t level, const Mat4* worldMat);
     // The record of worldMat, looked for at place first. The last record of the level
     // takes its place: the order within a level does not matter to the passes, and a

@@ -226,7 +226,7 @@ void NodeProxy::recordLevel() {
         waitForPasses();
         return;
     }
-    LevelInfo info;
+    LevelLinks info;
     if (_parent != nullptr) {
         // A parent without a slot has no matrices to inherit; the subtree waits until
         // script re-parents it.

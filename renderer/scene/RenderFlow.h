@@ -41,7 +41,7 @@ public:
     void render(NodeProxy* root, float dt, Camera* camera = nullptr);
     void visit(NodeProxy* node);
 
-    void insertNodeLevel(size_t level, const LevelInfo& info) { _passes.insertNodeLevel(level, info); }
+    void insertNodeLevel(size_t level, const LevelLinks& info) { _passes.insertNodeLevel(level, info); }
     void removeNodeLevel(size_t level, const Mat4* worldMat) { _passes.removeNodeLevel(level, worldMat); }
 
     ModelBatcher* getModelBatcher() { return &_batcher; }

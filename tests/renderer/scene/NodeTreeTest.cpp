@@ -430,10 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatrixPassesLevels, InsertingPastTheListsCreatesTheMissingOnes) {
     MatrixPasses passes;
     EXPECT_EQ(passes.getLevels().size(), 3u);
-    // Not a temporary: a record on the stack is misaligned where the sanitizer moves frames
-    // to the heap to catch reads from them after they return.
-    static const LevelInfo kUnlinked;
-    passes.insertNodeLevel(7, kUnlinked);
+    passes.insertNodeLevel(7, LevelLinks());
     EXPECT_EQ(passes.getLevels().size(), 8u);
     EXPECT_EQ(passes.getLevels()[7].size(), 1u);
     passes.removeNodeLevel(20, nullptr);
