@@ -185,9 +185,10 @@ void TransformConstraint::applyRelativeLocal() {
             y += (target.getAY() + _data.getOffsetY()) * _translateMix;
         }
         float scaleX = bone.getAScaleX(), scaleY = bone.getAScaleY();
+        // Like the absolute mix, a scale that is nothing or mirrored on an axis is kept as it is.
         if (_scaleMix != 0) {
-            scaleX *= ((target.getAScaleX() - 1 + _data.getOffsetScaleX()) * _scaleMix) + 1;
-            scaleY *= ((target.getAScaleY() - 1 + _data.getOffsetScaleY()) * _scaleMix) + 1;
+            if (scaleX > 0.00001f) scaleX *= ((target.getAScaleX() - 1 + _data.getOffsetScaleX()) * _scaleMix) + 1;
+            if (scaleY > 0.00001f) scaleY *= ((target.getAScaleY() - 1 + _data.getOffsetScaleY()) * _scaleMix) + 1;
         }
         float shearY = bone.getAShearY();
         if (_shearMix != 0) shearY += (target.getAShearY() + _data.getOffsetShearY()) * _shearMix;
