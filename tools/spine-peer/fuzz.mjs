@@ -148,7 +148,8 @@ export const knownDifferences = [
   },
   {
     name: 'an IK constraint solved through a scale of 0',
-    // A bone an IK constraint turns (or a bone below one), in a skeleton where a scale of 0
+    // A bone an IK constraint turns (or a bone below one, or one a transform constraint poses
+    // from such a bone), in a skeleton where a scale of 0
     // collapses an axis of the chain: the set-up or a key scales a bone to 0 on one axis, or
     // two keys pass through 0 between them. The API reference (IkConstraint) says the
     // constraint adjusts the rotation of its one or two bones so the tip of the last bone is
@@ -169,7 +170,7 @@ export const knownDifferences = [
     // values piling up or running away have causes of their own, left to be told apart.
     test: (sig, c, m) => m.kind === 'b' && moderateValues(m) && !c.commands.some(({ words }) => words.includes('additive'))
       && (c.json.ik || []).length > 0 && hasScaleThroughZero(c)
-      && belowIk(c, m) && !mismatchOf(withoutIk(c)).mismatch && oracleJumpsWhenNudged(c, m),
+      && (belowIk(c, m) || followsBelowIk(c, m)) && !mismatchOf(withoutIk(c)).mismatch && oracleJumpsWhenNudged(c, m),
   },
   {
     name: 'an IK constraint whose child has no length, softened to its full reach',
@@ -287,6 +288,17 @@ function belowIk(c, m) {
   const parents = new Map(c.json.bones.map((b) => [b.name, b.parent]));
   const turned = new Set((c.json.ik || []).flatMap((k) => k.bones));
   for (let name = (c.json.bones[index] || {}).name; name; name = parents.get(name)) if (turned.has(name)) return true;
+  return false;
+}
+// Whether the differing bone, or an ancestor, is posed by a transform constraint whose target
+// an IK constraint turns or lies below one (a rig may have the target below the bone itself).
+function followsBelowIk(c, m) {
+  const index = parseInt((m.oracle || m.ours).split(' ')[1], 10);
+  const parents = new Map(c.json.bones.map((b) => [b.name, b.parent]));
+  const turned = new Set((c.json.ik || []).flatMap((k) => k.bones));
+  const below = (name) => { for (let n = name; n; n = parents.get(n)) if (turned.has(n)) return true; return false; };
+  const followed = new Set((c.json.transform || []).filter((t) => below(t.target)).flatMap((t) => t.bones || []));
+  for (let name = (c.json.bones[index] || {}).name; name; name = parents.get(name)) if (followed.has(name)) return true;
   return false;
 }
 // The case with every IK mix at 0, in the set-up pose and in the keys.
