@@ -176,17 +176,18 @@ export const knownDifferences = [
     name: 'an IK constraint whose child has no length, softened to its full reach',
     // A two-bone IK constraint whose child bone has no length, with a softness (set up or
     // keyed) and its target beyond the softness's reach. The API reference (IkConstraint
-    // softness) says softness slows the bones as they straighten, for a target the bones
-    // cannot reach it brings the target in to the chain's full reach; with a child of no
-    // length that is the parent's length exactly, where the bend between the two bones is
-    // found by dividing what is left of the distance beyond that reach (nothing, in exact
-    // arithmetic) by the child's length (nothing). Whether the child then lies straight or
-    // folded back is the sign of a rounding: the reference runtime's doubles leave one of
-    // either sign, ours another (or exactly nothing, where ours folds). The parent's pose is
-    // the same both ways. Told apart by two plays: with every IK softness at 0 the case
-    // matches, and so it does with each such child given a length of a thousandth, which
-    // leaves the bend an answer (straight) and moves the pose far less than the tolerance.
-    test: (sig, c, m) => m.kind === 'b' && belowIk(c, m) && softensChildWithoutLength(c)
+    // softness) gives softness as the distance from the bones' maximum reach at which their
+    // rotation slows; a target farther off is brought in to the full reach, which with a
+    // child of no length is the parent's length exactly. The bend between the two bones is
+    // then what is left of the distance beyond that reach (nothing, in exact arithmetic)
+    // divided by the child's length (nothing): whether the child lies straight or folded
+    // back is the sign of a rounding, the reference runtime's doubles leaving one of either
+    // sign, ours another (or exactly nothing, where ours folds). The parent's pose is the
+    // same both ways; a bone a transform constraint poses from the child follows it. Told
+    // apart by two plays: with every IK softness at 0 the case matches, and so it does with
+    // each such child given a length of a thousandth, which leaves the bend an answer
+    // (straight) and moves the pose far less than the tolerance.
+    test: (sig, c, m) => m.kind === 'b' && (belowIk(c, m) || followsBelowIk(c, m)) && softensChildWithoutLength(c)
       && !mismatchOf(withoutIkSoftness(c)).mismatch && !mismatchOf(withIkChildLength(c, 1e-3)).mismatch,
   },
 ];
