@@ -188,6 +188,10 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetXf, float target
     if (u) {
         l2 *= psx;
         double cos = (dd - l1 * l1 - l2 * l2) / (2 * l1 * l2);
+        // A child of no length whose target softness brings to exactly the parent's reach
+        // divides nothing by nothing. Straight and folded are then one pose for the parent,
+        // and the child's turn is a rounding's choice: folded, not a pose of NaN.
+        if (std::isnan(cos)) cos = -1;
         if (cos < -1) {
             cos = -1;
         } else if (cos > 1) {

@@ -53,21 +53,18 @@ void PathConstraint::update() {
     size_t boneCount = _bones.size(), spacesCount = tangents ? boneCount : boneCount + 1;
     _spaces.setSize(spacesCount, 0);
     float spacing = _spacing;
-    if (scale || !percentSpacing) {
+    // Bone lengths matter only to length spacing and to chainScale, which stretch each space
+    // by its bone's world length (a zero-length bone's space is nothing); otherwise fixed and
+    // percent spacing place every bone the spacing as given apart.
+    bool lengthSpacing = _data.getSpacingMode() == SpacingMode_Length;
+    if (scale || lengthSpacing) {
         if (scale) _lengths.setSize(boneCount, 0);
-        bool lengthSpacing = _data.getSpacingMode() == SpacingMode_Length;
         for (size_t i = 0, n = spacesCount - 1; i < n;) {
             Bone* bone = _bones[i];
             float setupLength = bone->getData().getLength();
             if (setupLength < Epsilon) {
                 if (scale) _lengths[i] = 0;
                 _spaces[++i] = 0;
-            } else if (percentSpacing) {
-                if (scale) {
-                    float x = setupLength * bone->getA(), y = setupLength * bone->getC();
-                    _lengths[i] = MathUtil::sqrt(x * x + y * y);
-                }
-                _spaces[++i] = spacing;
             } else {
                 float x = setupLength * bone->getA(), y = setupLength * bone->getC();
                 float length = MathUtil::sqrt(x * x + y * y);

@@ -157,13 +157,15 @@ void TransformConstraint::applyAbsoluteLocal() {
             y += (target.getAY() - y + _data.getOffsetY()) * _translateMix;
         }
         float scaleX = bone.getAScaleX(), scaleY = bone.getAScaleY();
-        // Scales mix relative to the bone's own (divided by it), as 3.8 content expects.
-        if (_scaleMix != 0) {
+        // Scales mix relative to the bone's own (divided by it), as 3.8 content expects. A
+        // scale or shear mix below nothing (a curve overshooting its keys) gives none, as in
+        // the world modes.
+        if (_scaleMix > 0) {
             if (scaleX > 0.00001f) scaleX = (scaleX + (target.getAScaleX() - scaleX + _data.getOffsetScaleX()) * _scaleMix) / scaleX;
             if (scaleY > 0.00001f) scaleY = (scaleY + (target.getAScaleY() - scaleY + _data.getOffsetScaleY()) * _scaleMix) / scaleY;
         }
         float shearY = bone.getAShearY();
-        if (_shearMix != 0) {
+        if (_shearMix > 0) {
             float r = MathUtil::wrapDegrees(target.getAShearY() - shearY + _data.getOffsetShearY());
             shearY += r * _shearMix;
         }
@@ -185,12 +187,13 @@ void TransformConstraint::applyRelativeLocal() {
             y += (target.getAY() + _data.getOffsetY()) * _translateMix;
         }
         float scaleX = bone.getAScaleX(), scaleY = bone.getAScaleY();
-        if (_scaleMix != 0) {
-            scaleX *= ((target.getAScaleX() - 1 + _data.getOffsetScaleX()) * _scaleMix) + 1;
-            scaleY *= ((target.getAScaleY() - 1 + _data.getOffsetScaleY()) * _scaleMix) + 1;
+        // Like the absolute mix, a scale that is nothing or mirrored on an axis is kept as it is.
+        if (_scaleMix > 0) {
+            if (scaleX > 0.00001f) scaleX *= ((target.getAScaleX() - 1 + _data.getOffsetScaleX()) * _scaleMix) + 1;
+            if (scaleY > 0.00001f) scaleY *= ((target.getAScaleY() - 1 + _data.getOffsetScaleY()) * _scaleMix) + 1;
         }
         float shearY = bone.getAShearY();
-        if (_shearMix != 0) shearY += (target.getAShearY() + _data.getOffsetShearY()) * _shearMix;
+        if (_shearMix > 0) shearY += (target.getAShearY() + _data.getOffsetShearY()) * _shearMix;
         bone.updateWorldTransform(x, y, rotation, scaleX, scaleY, bone.getAShearX(), shearY);
     }
 }

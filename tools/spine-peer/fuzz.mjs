@@ -148,7 +148,8 @@ export const knownDifferences = [
   },
   {
     name: 'an IK constraint solved through a scale of 0',
-    // A bone an IK constraint turns (or a bone below one), in a skeleton where a scale of 0
+    // A bone an IK constraint turns (or a bone below one, or one a transform constraint poses
+    // from such a bone), in a skeleton where a scale of 0
     // collapses an axis of the chain: the set-up or a key scales a bone to 0 on one axis, or
     // two keys pass through 0 between them. The API reference (IkConstraint) says the
     // constraint adjusts the rotation of its one or two bones so the tip of the last bone is
@@ -169,9 +170,42 @@ export const knownDifferences = [
     // values piling up or running away have causes of their own, left to be told apart.
     test: (sig, c, m) => m.kind === 'b' && moderateValues(m) && !c.commands.some(({ words }) => words.includes('additive'))
       && (c.json.ik || []).length > 0 && hasScaleThroughZero(c)
-      && belowIk(c, m) && !mismatchOf(withoutIk(c)).mismatch && oracleJumpsWhenNudged(c, m),
+      && (belowIk(c, m) || followsBelowIk(c, m)) && !mismatchOf(withoutIk(c)).mismatch && oracleJumpsWhenNudged(c, m),
+  },
+  {
+    name: 'an IK constraint whose child has no length, softened to its full reach',
+    // A two-bone IK constraint whose child bone has no length, with a softness (set up or
+    // keyed) and its target beyond the softness's reach. The API reference (IkConstraint
+    // softness) gives softness as the distance from the bones' maximum reach at which their
+    // rotation slows; a target farther off is brought in to the full reach, which with a
+    // child of no length is the parent's length exactly. The bend between the two bones is
+    // then what is left of the distance beyond that reach (nothing, in exact arithmetic)
+    // divided by the child's length (nothing): whether the child lies straight or folded
+    // back is the sign of a rounding, the reference runtime's doubles leaving one of either
+    // sign, ours another (or exactly nothing, where ours folds). The parent's pose is the
+    // same both ways; a bone a transform constraint poses from the child follows it. Told
+    // apart by two plays: with every IK softness at 0 the case matches, and so it does with
+    // each such child given a length of a thousandth, which leaves the bend an answer
+    // (straight) and moves the pose far less than the tolerance.
+    test: (sig, c, m) => m.kind === 'b' && (belowIk(c, m) || followsBelowIk(c, m)) && softensChildWithoutLength(c)
+      && !mismatchOf(withoutIkSoftness(c)).mismatch && !mismatchOf(withIkChildLength(c, 1e-3)).mismatch,
   },
 ];
+// Whether a two-bone IK constraint has a child of no length and a softness, set up or keyed.
+function softensChildWithoutLength(c) {
+  const lengths = new Map(c.json.bones.map((b) => [b.name, b.length || 0]));
+  return (c.json.ik || []).some((k) => (k.bones || []).length === 2 && lengths.get(k.bones[1]) === 0
+    && ((k.softness || 0) > 0 || Object.values(c.json.animations).some((a) => ((a.ik || {})[k.name] || []).some((key) => (key.softness || 0) > 0))));
+}
+// The case with every two-bone IK constraint's child of no length given the length given.
+function withIkChildLength(c, length) {
+  const x = clone(c);
+  const children = new Set((x.json.ik || []).filter((k) => (k.bones || []).length === 2).map((k) => k.bones[1]));
+  for (const b of x.json.bones) if (children.has(b.name) && !b.length) b.length = length;
+  return x;
+}
+// The case with every IK softness at 0, in the set-up pose and in the keys.
+const withoutIkSoftness = (c) => withIkValue(c, 'softness', 0);
 // Whether the mismatching bone is one a constraint poses, or a descendant of one.
 function underConstrainedBone(c, m) {
   const constrained = new Set(['ik', 'transform', 'path'].flatMap((k) => (c.json[k] || []).flatMap((x) => x.bones || [])));
@@ -257,11 +291,24 @@ function belowIk(c, m) {
   for (let name = (c.json.bones[index] || {}).name; name; name = parents.get(name)) if (turned.has(name)) return true;
   return false;
 }
+// Whether the differing bone, or an ancestor, is posed by a transform constraint whose target
+// an IK constraint turns or lies below one (a rig may have the target below the bone itself).
+function followsBelowIk(c, m) {
+  const index = parseInt((m.oracle || m.ours).split(' ')[1], 10);
+  const parents = new Map(c.json.bones.map((b) => [b.name, b.parent]));
+  const turned = new Set((c.json.ik || []).flatMap((k) => k.bones));
+  const below = (name) => { for (let n = name; n; n = parents.get(n)) if (turned.has(n)) return true; return false; };
+  const followed = new Set((c.json.transform || []).filter((t) => below(t.target)).flatMap((t) => t.bones || []));
+  for (let name = (c.json.bones[index] || {}).name; name; name = parents.get(name)) if (followed.has(name)) return true;
+  return false;
+}
 // The case with every IK mix at 0, in the set-up pose and in the keys.
-function withoutIk(c) {
+const withoutIk = (c) => withIkValue(c, 'mix', 0);
+// The case with one field of every IK constraint, set up and keyed, at value.
+function withIkValue(c, field, value) {
   const x = clone(c);
-  for (const k of x.json.ik || []) k.mix = 0;
-  for (const a of Object.values(x.json.animations)) for (const keys of Object.values(a.ik || {})) for (const k of keys) k.mix = 0;
+  for (const k of x.json.ik || []) k[field] = value;
+  for (const a of Object.values(x.json.animations)) for (const keys of Object.values(a.ik || {})) for (const k of keys) k[field] = value;
   return x;
 }
 // Whether the reference runtime's pose of the differing bone differs beyond the comparison's
@@ -563,6 +610,200 @@ export function generateSkeleton(r, kinds) {
   return json;
 }
 
+// ---- rig shapes: skeletons built as animators rig characters, beside the random skeletons
+// above. Deep chains under every inherit mode, mirrored parents, bones of no length, partial
+// IK among siblings in any bone order, transform constraints of every mode over mirrored
+// scales, path spacing over zero-length and scaled bones, weighted meshes with several deform
+// timelines on one slot, constraints only a skin brings, and scripts that layer tracks, mix
+// them out to the empty animation and seek to the animations' exact ends. ----
+const rigShare = 0.35;
+// Whether a case is a rig: drawn from a stream of its own, so the random skeletons' cases
+// stay what they were.
+const isRigCase = (seed, index) => new Random(caseSeed(seed ^ 0x5249, index)).chance(rigShare);
+
+function rigBone(r, name, parent, mirrored) {
+  const b = { name, parent, length: r.pick([0, 0, 8, 15, 24]), x: r.round(-15, 15), y: r.round(-15, 15),
+    rotation: r.round(-180, 180) };
+  if (mirrored || r.chance(0.3)) {
+    b.scaleX = r.pick([-1, 1, r.round(-1.6, 1.6)]);
+    b.scaleY = r.pick([-1, -1.36, r.round(-1.6, 1.6)]);
+  }
+  if (r.chance(0.15)) { b.shearX = r.round(-15, 15); b.shearY = r.round(-15, 15); }
+  if (r.chance(0.45)) b.transform = r.pick(transformModes);
+  return b;
+}
+// Bones with parents before children, siblings in any order: each new bone hangs from a bone
+// already placed, and the list is written in a random order that keeps parents first.
+function rigBones(r) {
+  const bones = [{ name: 'root' }];
+  const chain = [];
+  for (let i = 0, n = r.int(3, 6), parent = 'root'; i < n; i++) {
+    const b = rigBone(r, `k${i}`, parent, i === 0 && r.chance(0.4));
+    bones.push(b);
+    chain.push(b.name);
+    parent = b.name;
+  }
+  for (const name of ['t', 'u', 'v', 'w']) bones.push(rigBone(r, name, r.pick(bones).name, false));
+  const placed = new Set(['root']), ordered = [bones[0]];
+  let left = bones.slice(1);
+  while (left.length) {
+    const ready = left.filter((b) => placed.has(b.parent));
+    const b = r.pick(ready);
+    ordered.push(b);
+    placed.add(b.name);
+    left = left.filter((x) => x !== b);
+  }
+  return { bones: ordered, chain };
+}
+function rigIk(r, chain) {
+  const end = r.int(1, chain.length - 1);
+  const two = r.chance(0.6);
+  return { name: 'ik', order: 0, bones: two ? [chain[end - 1], chain[end]] : [chain[end]], target: 't',
+    mix: r.pick([1, 0.5, r.round(0, 1)]), softness: r.chance(0.4) ? r.round(0, 12) : 0, bendPositive: r.chance(0.5),
+    compress: r.chance(0.2), stretch: r.chance(0.3), uniform: r.chance(0.2) };
+}
+function rigTransform(r, name, order, bone, target) {
+  return { name, order, bones: [bone], target, rotation: r.round(-60, 60), x: r.round(-6, 6), y: r.round(-6, 6),
+    scaleX: r.round(-0.4, 0.4), scaleY: r.round(-0.4, 0.4), shearY: r.pick([0, r.round(-15, 15)]),
+    rotateMix: r.pick([1, r.round(0, 1)]), translateMix: r.pick([1, r.round(0, 1)]), scaleMix: r.pick([0, 1, r.round(0, 1)]),
+    shearMix: r.pick([0, 0, 0, r.round(0, 1)]), local: r.chance(0.5), relative: r.chance(0.5) };
+}
+function rigPath(r, bones) {
+  return { name: 'pc', order: 4, bones, target: 'track', positionMode: r.pick(['fixed', 'percent']),
+    spacingMode: r.pick(['length', 'fixed', 'percent']), rotateMode: 'tangent', rotation: r.round(-30, 30),
+    position: r.round(0, 1), spacing: r.pick([0, r.round(0, 25), r.round(0, 0.3)]), rotateMix: r.pick([1, r.round(0, 1)]),
+    translateMix: r.pick([1, r.round(0, 1)]) };
+}
+// A mesh of four vertices weighted to two or three bones (weights summing to 1).
+function weightedVertices(r, bones) {
+  const out = [];
+  for (let v = 0; v < 4; v++) {
+    const count = r.int(1, 3);
+    out.push(count);
+    let left = 1;
+    for (let k = 0; k < count; k++) {
+      const w = k === count - 1 ? left : Math.round(r.float(0, left) * 100) / 100;
+      left = Math.round((left - w) * 100) / 100;
+      out.push(r.int(0, bones.length - 1), r.round(-10, 10), r.round(-10, 10), w);
+    }
+  }
+  return out;
+}
+const weightCount = (vertices) => {
+  let n = 0;
+  for (let i = 0; i < vertices.length; i += 1 + vertices[i] * 4) n += vertices[i];
+  return n;
+};
+function rigMeshes(r, boneCount) {
+  const square = { uvs: [0, 0, 1, 0, 1, 1, 0, 1], triangles: [0, 1, 2, 2, 3, 0], hull: 4, width: 16, height: 16, path: 'r1' };
+  const weighted = weightedVertices(r, Array.from({ length: boneCount }));
+  return { w: { type: 'mesh', ...square, vertices: weighted }, m: { type: 'mesh', ...square, vertices: [-8, -8, 8, -8, 8, 8, -8, 8] } };
+}
+function rigKeys(r, fields) {
+  // On sampled frames mostly, so an animation's end (its last key) falls on a frame.
+  const times = new Set([0]);
+  for (let i = 0, n = r.int(1, 3); i < n; i++) times.add(r.chance(0.8) ? r.int(1, 40) / 60 : r.round(0.01, 0.7, 3));
+  return [...times].map((t) => Math.round(t * 1e4) / 1e4).sort((a, b) => a - b).map((time) => curve(r, { time, ...fields() }));
+}
+function rigAnimation(r, json, meshSlot) {
+  const a = { bones: {} };
+  for (const b of json.bones.slice(1).filter(() => r.chance(0.4))) {
+    const t = (a.bones[b.name] = {});
+    if (r.chance(0.7)) t.rotate = rigKeys(r, () => ({ angle: r.round(-360, 360) }));
+    if (r.chance(0.3)) t.translate = rigKeys(r, () => ({ x: r.round(-20, 20), y: r.round(-20, 20) }));
+    if (r.chance(0.3)) t.scale = rigKeys(r, () => ({ x: r.pick([-1, r.round(-1.6, 1.6)]), y: r.pick([-1.36, r.round(-1.6, 1.6)]) }));
+    if (r.chance(0.15)) t.shear = rigKeys(r, () => ({ x: r.round(-20, 20), y: r.round(-20, 20) }));
+  }
+  if (json.ik && r.chance(0.4)) a.ik = { ik: rigKeys(r, () => ({ mix: r.round(0, 1), softness: r.round(0, 8), bendPositive: r.chance(0.5) })) };
+  const transforms = (json.transform || []).filter(() => r.chance(0.3));
+  if (transforms.length) {
+    a.transform = Object.fromEntries(transforms.map((t) => [t.name, rigKeys(r, () => ({ rotateMix: r.round(0, 1),
+      translateMix: r.round(0, 1), scaleMix: r.round(0, 1), shearMix: r.pick([0, r.round(0, 1)]) }))]));
+  }
+  if (json.path && r.chance(0.4)) a.path = { pc: { spacing: rigKeys(r, () => ({ spacing: r.round(0, 20) })) } };
+  if (meshSlot && r.chance(0.6)) {
+    const deform = {};
+    for (const [name, count] of Object.entries(meshSlot)) {
+      if (r.chance(0.7)) deform[name] = rigKeys(r, () => ({ offset: 0, vertices: Array.from({ length: count * 2 }, () => r.round(-5, 5)) }));
+    }
+    if (Object.keys(deform).length) a.deform = { default: { mesh: deform } };
+    if (r.chance(0.5)) a.slots = { mesh: { attachment: rigKeys(r, () => ({ name: r.pick(['w', 'm', null]) })).map(({ time, name }) => ({ time, name })) } };
+  }
+  if (!Object.keys(a.bones).length) delete a.bones;
+  return a;
+}
+
+export function generateRigSkeleton(r) {
+  const { bones, chain } = rigBones(r);
+  const slots = [{ name: 's0', bone: r.pick(chain), attachment: 'r0' }, { name: 's1', bone: 't', attachment: 'r2' }];
+  const attachments = { s0: { r0: { width: 16, height: 16 } }, s1: { r2: { width: 16, height: 16 } } };
+  const json = { skeleton: { hash: 'rig', spine: '3.8.99', width: 100, height: 100 }, bones, slots, skins: [] };
+  const extra = { name: 'extra', bones: [], ik: [], transform: [], path: [], attachments: {} };
+  const skinOnly = (list, c) => { if (r.chance(0.3)) { c.skin = true; list.push(c.name); } return c; };
+  if (r.chance(0.7)) json.ik = [skinOnly(extra.ik, rigIk(r, chain))];
+  const others = bones.slice(1).map((b) => b.name);
+  json.transform = [];
+  for (let i = 0, n = r.int(0, 2); i < n; i++) {
+    const bone = r.pick(others), target = r.pick(others.filter((x) => x !== bone));
+    json.transform.push(skinOnly(extra.transform, rigTransform(r, `tc${i}`, 1 + i, bone, target)));
+  }
+  if (!json.transform.length) delete json.transform;
+  if (r.chance(0.35)) {
+    slots.push({ name: 'track', bone: 'root', attachment: 'line' });
+    attachments.track = { line: { type: 'path', closed: false, constantSpeed: r.chance(0.7), lengths: [60, 120], vertexCount: 6,
+      vertices: [-40, 0, -20, 20, 0, 20, 20, 20, 40, 0, 60, -20].map((v) => v + r.round(-5, 5)) } };
+    json.path = [skinOnly(extra.path, rigPath(r, chain.slice(r.int(0, 1), r.int(2, chain.length))))];
+  }
+  let meshSlot = null;
+  if (r.chance(0.5)) {
+    const meshes = rigMeshes(r, bones.length);
+    slots.push({ name: 'mesh', bone: r.pick(chain), attachment: r.pick(['w', 'm']) });
+    attachments.mesh = meshes;
+    meshSlot = { w: weightCount(meshes.w.vertices), m: 4 };
+  }
+  for (const b of bones.slice(1)) if (r.chance(0.12)) { b.skin = true; extra.bones.push(b.name); }
+  json.skins = [{ name: 'default', attachments }, extra];
+  for (const k of ['bones', 'ik', 'transform', 'path']) if (!extra[k].length) delete extra[k];
+  json.animations = {};
+  for (let i = 0, n = r.int(2, 3); i < n; i++) json.animations[`a${i}`] = rigAnimation(r, json, meshSlot);
+  return json;
+}
+
+// An animation's duration: its last key.
+function animationEnd(a) {
+  let end = 0;
+  const visit = (v) => {
+    if (Array.isArray(v)) v.forEach(visit);
+    else if (v && typeof v === 'object') { if (typeof v.time === 'number') end = Math.max(end, v.time); Object.values(v).forEach(visit); }
+  };
+  visit(a);
+  return end;
+}
+// Layered play: a skin maybe, the first track looping one animation, upper tracks others at
+// an alpha below one, an empty animation mixing one out, seeks to exact animation ends.
+export function generateRigScript(r, json, without = []) {
+  const names = Object.keys(json.animations);
+  const commands = [];
+  const at = (time, words) => {
+    words = words.filter((w) => !without.includes(w.split('=')[0]));
+    if (!without.includes(words[0])) commands.push({ time: Math.round(time * 1e4) / 1e4, words });
+  };
+  if (r.chance(0.7)) at(0, ['skin', r.chance(0.85) ? 'extra' : 'default']);
+  at(0, [`0:${r.pick(names)}:loop`]);
+  at(0, [`1:${r.pick(names)}${r.chance(0.8) ? ':loop' : ''}`, `alpha=${r.pick([0.5, r.round(0.1, 0.9)])}`]);
+  let time = 0;
+  for (let i = 0, n = r.int(1, 4); i < n; i++) {
+    time += r.chance(0.5) ? r.int(1, 30) / 60 : r.round(0.05, 0.5, 3);
+    const track = r.int(0, 2), name = r.pick(names), choice = r.next();
+    if (choice < 0.35) at(time, ['empty', String(track || 1), `mix=${r.pick([0.5, 0.25, r.round(0, 0.6)])}`]);
+    else if (choice < 0.55) at(time, ['seek', String(track), String(animationEnd(json.animations[name]))]);
+    else if (choice < 0.7) at(time, ['add-empty', String(track || 1), `mix=${r.pick([0.5, r.round(0, 0.4)])}`, `delay=${r.pick([0, 0.2])}`]);
+    else if (choice < 0.85) at(time, [`${track}:${name}${r.chance(0.6) ? ':loop' : ''}`, `mix=${r.pick([0.2, 0.5, 0])}`, `alpha=${r.pick([1, 0.5])}`]);
+    else at(time, ['skin', r.pick(['extra', 'default'])]);
+  }
+  return { commands, frames: r.int(40, 90) };
+}
+
 export const atlasText = 'fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n'
   + ['r0', 'r1', 'r2'].map((name, i) => `${name}\n  rotate: false\n  xy: ${i * 16}, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n`).join('');
 
@@ -750,6 +991,11 @@ function parseArgs(argv) {
 
 export function makeCase(seed, index, kinds, without) {
   const r = new Random(caseSeed(seed, index));
+  // Rigs take every kind of timeline; a run narrowed by --kinds plays the random skeletons only.
+  if (kinds.length === allKinds.length && isRigCase(seed, index)) {
+    const json = generateRigSkeleton(r);
+    return { json, ...generateRigScript(r, json, without) };
+  }
   const json = generateSkeleton(r, kinds);
   const { commands, frames } = generateScript(r, Object.keys(json.animations), without);
   return { json, commands, frames };

@@ -472,14 +472,15 @@ class Clock {
   constructor() { this.delta = Math.fround(1 / 60); this.baseTime = 0; this.baseFrame = 0; }
   now(frame) { return Math.fround(this.baseTime + Math.fround((frame - this.baseFrame) * this.delta)); }
 }
-function runCommand(state, stateData, words, clock, frame) {
+function runCommand(skeleton, state, stateData, words, clock, frame) {
   const verb = words[0];
   const track = words.length > 1 ? parseInt(words[1], 10) : 0;
   if (verb === 'delta' && words.length === 2) {
     clock.baseTime = clock.now(frame);
     clock.baseFrame = frame;
     clock.delta = Math.fround(parseFloat(words[1]));
-  } else if (verb === 'speed' && words.length === 2) state.timeScale = Math.fround(parseFloat(words[1]));
+  } else if (verb === 'skin' && words.length === 2) skeleton.setSkinByName(words[1]);
+  else if (verb === 'speed' && words.length === 2) state.timeScale = Math.fround(parseFloat(words[1]));
   else if (verb === 'seek' && words.length === 3) {
     const entry = state.tracks[track];
     if (entry) entry.trackTime = Math.fround(parseFloat(words[2]));
@@ -521,7 +522,7 @@ export function play(data, sequence, frames) {
   let next = 0;
   for (let frame = 0; frame < frames; frame++) {
     while (next < commands.length && commands[next].time <= clock.now(frame) + 1e-6) {
-      runCommand(state, stateData, commands[next++].words, clock, frame);
+      runCommand(skeleton, state, stateData, commands[next++].words, clock, frame);
     }
     state.update(clock.delta);
     state.apply(skeleton);

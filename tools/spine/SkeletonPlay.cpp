@@ -118,8 +118,8 @@ struct Clock {
     float now(int frame) const { return baseTime + (float)(frame - baseFrame) * delta; }
 };
 
-bool run(AnimationState& state, AnimationStateData& stateData, const Command& command, Clock& clock, int frame,
-         std::string& error) {
+bool run(Skeleton& skeleton, AnimationState& state, AnimationStateData& stateData, const Command& command,
+         Clock& clock, int frame, std::string& error) {
     const std::vector<std::string>& w = command.words;
     const std::string& verb = w[0];
     size_t track = w.size() > 1 ? (size_t)std::strtol(w[1].c_str(), nullptr, 10) : 0;
@@ -127,6 +127,13 @@ bool run(AnimationState& state, AnimationStateData& stateData, const Command& co
         clock.baseTime = clock.now(frame);
         clock.baseFrame = frame;
         clock.delta = std::strtof(w[1].c_str(), nullptr);
+    } else if (verb == "skin" && w.size() == 2) {
+        // Skin-only bones and constraints take part only while a skin that lists them is on.
+        if (!skeleton.getData()->findSkin(String(w[1].c_str()))) {
+            error = "no skin " + w[1];
+            return false;
+        }
+        skeleton.setSkin(String(w[1].c_str()));
     } else if (verb == "speed" && w.size() == 2) {
         state.setTimeScale(std::strtof(w[1].c_str(), nullptr));
     } else if (verb == "seek" && w.size() == 3) {
@@ -228,7 +235,7 @@ bool runPlay(SkeletonData& data, const std::string& sequence, int frames, std::s
     bool ok = true;
     for (int frame = 0; frame < frames && ok; ++frame) {
         while (ok && next < commands.size() && commands[next].time <= clock.now(frame) + 1e-6f)
-            ok = run(state, stateData, commands[next++], clock, frame, error);
+            ok = run(skeleton, state, stateData, commands[next++], clock, frame, error);
         state.update(clock.delta);
         state.apply(skeleton);
         skeleton.updateWorldTransform();

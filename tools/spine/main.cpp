@@ -2,7 +2,7 @@
 // runtime (tools/spine-peer).
 //   kite-spine dump SKELETON ATLAS
 //   kite-spine pose SKELETON ATLAS [--skin NAME] [--ydown] [--set TARGET.PROPERTY=VALUE]...
-//   kite-spine play SKELETON ATLAS --seq "0:walk:loop; +0.5 0:idle mix=0.2" [--frames N]
+//   kite-spine play SKELETON ATLAS --seq "skin extra; 0:walk:loop; +0.5 0:idle mix=0.2" [--frames N]
 //   kite-spine skel IN.json OUT.skel [--essential]   (test fixtures: JSON to the 3.8 binary format)
 #include <cstdio>
 #include <cstdlib>
