@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "host/app/RunLoop.h"
 #include "host/urlsession/UrlSession.h"
+#include "scripting/jswrapper/ScriptOutcall.h"
 #include "tests/network/support/SocketIOPeer.h"
 #include "tests/network/support/WebSocketPeer.h"
 
@@ -106,6 +108,13 @@ void untilFinished(int id) {
     pump();
 }
 
+// Every place the runtime calls into an object script handed it, as the runtime lists them.
+std::vector<std::string> outcallSites() {
+    std::vector<std::string> names;
+    se::ScriptOutcall::forEach([&names](const se::ScriptOutcall& site) { names.emplace_back(site.name()); });
+    return names;
+}
+
 constexpr kb::SourceFile kSource = kb::sourceFile("tests/bindings/torture/ReentrySweepTest.cpp");
 
 struct ReentryModule {
@@ -119,7 +128,8 @@ struct ReentryModule {
 constexpr auto kReentry = kb::bindClass<ReentryModule, Helpers>("R", kb::noConstructor, kb::noFinalizer)
     .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished),
           kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url),
-          kb::staticFunction("wsUrl", &wsUrl), kb::staticFunction("socketIOUrl", &socketIOUrl));
+          kb::staticFunction("wsUrl", &wsUrl), kb::staticFunction("socketIOUrl", &socketIOUrl),
+          kb::staticFunction("outcallSites", &outcallSites));
 
 // The application's scheduler carries the sounds' ends and their callbacks, and
 // `__restartVM` asks the application to restart (on the main loop's next turn).
@@ -151,6 +161,7 @@ protected:
         kite::testing::setGlobalString("SHOWCASE_ATLAS", fileText(spine + "showcase.atlas"));
         kite::testing::setGlobalString("DRAGONBONES_SKE", fileText(bones + "bounding_box_tester_ske.json"));
         kite::testing::setGlobalString("DRAGONBONES_TEX", fileText(bones + "bounding_box_tester_tex.json"));
+        kite::testing::setGlobalString("LABEL_FONT", KITE_TEST_FONT_DIR "DejaVuSans.ttf");
         ASSERT_TRUE(run(sourceFile("sweep.js") + sourceFile("owners.js") + sourceFile("reentry.js")));
         printf("re-entry sweep seed %u (%s replays another)\n", kite::torture::tortureSeed(), kite::torture::kSeedVariable);
     }
@@ -179,6 +190,14 @@ protected:
 // and that it does not name with a reason: the sweep would miss it.
 TEST_F(ReentrySweepTest, EveryKindOfCallbackIsDriven) {
     EXPECT_EQ(script("Reentry.undriven().join('\\n')"), "");
+}
+
+// A place the runtime calls into an object script handed it (a method of the object, an
+// accessor script gave it) that the sweep does not drive, or one it drives that is gone.
+TEST_F(ReentrySweepTest, EveryCallIntoAnObjectScriptHandedInIsDriven) {
+    printf("calls into objects script handed in, driven: %s\n", script("Reentry.outcalls().join('; ')").c_str());
+    EXPECT_NE(script("reentry.R.outcallSites().length"), "0");
+    EXPECT_EQ(script("Reentry.undrivenOutcalls().join('\\n')"), "");
 }
 
 TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryCallback) {
