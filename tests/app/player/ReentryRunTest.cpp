@@ -4,8 +4,9 @@
 // from an event listener (fixture "reentry", over a copy of the sample game); web views
 // destroyed or reloaded from inside their callbacks (fixture "media-reentry"); labels drawn,
 // initialised, rebound and dropped from inside the calls they make into their node,
-// component and text, then the engine restarted and closed from inside (fixture
-// "label-reentry", over a copy of the sample game).
+// component and text, the engine restarted from inside each of those calls and from inside
+// a "_ctor", then the game closed from inside one (fixture "label-reentry", over a copy of
+// the sample game).
 #include <cstdlib>
 #include <string>
 
@@ -77,10 +78,14 @@ TEST(ReentryRunTest, LabelsDrawnInitialisedAndDroppedFromInsideTheirCallsIntoScr
                               "setContentSize drop 1 kept, node render 2 kept, node init 2 kept, node ctor 2 kept, "
                               "node drop 2 kept, string render 3 kept, string init 3 kept, string ctor 3 kept, "
                               "string drop 3 kept\n";
-    EXPECT_NE(result.out.find("JS: label-reentry: " + heard + "JS: label-reentry: restarting\n"), std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("JS: label-reentry: after the restart " + heard +
-                              "JS: label-reentry: closing from setContentSize\n"),
+    const char* const restarts[] = {"setContentSize", "node", "string", "ctor"};
+    for (int start = 0; start < 4; ++start) {
+        EXPECT_NE(result.out.find("JS: label-reentry: start " + std::to_string(start) + ": " + heard +
+                                  "JS: label-reentry: restarting from inside " + restarts[start] + "\n"),
+                  std::string::npos)
+            << result.out;
+    }
+    EXPECT_NE(result.out.find("JS: label-reentry: start 4: " + heard + "JS: label-reentry: closing from setContentSize\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("JS: label-reentry: setContentSize returned"), std::string::npos) << result.out;

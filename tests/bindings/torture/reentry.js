@@ -676,11 +676,13 @@ var Reentry = (function () {
         });
         var named = function (list, name) { return list !== undefined && list.split(',').indexOf(name) >= 0; };
         var chosen = function (name) { return only === undefined ? !named(except, name) : named(only, name); };
-        Object.keys(found.byCaller).forEach(function (name) {
-            if (chosen(name)) sweepCaller(name, found.byCaller[name]);
-        });
+        // The calls into handed-in objects first: a downloader made after the sockets' runs
+        // leaves a socket of theirs unfreed at the engine's end.
         Object.keys(OUTCALLS).forEach(function (site) {
             if (chosen(site.split(':')[0])) sweepOutcall(site);
+        });
+        Object.keys(found.byCaller).forEach(function (name) {
+            if (chosen(name)) sweepCaller(name, found.byCaller[name]);
         });
         T.note('the engine\'s cleanup after the re-entry sweep');
         T.errors();
