@@ -14,6 +14,8 @@
 //   let through.
 // - The objects the call goes through (the handed-in object, the function) are held for
 //   the length of the call, so script dropping them and collecting frees nothing in use.
+//   A new object's "_ctor" is such a call: the object is held through it, and what it let
+//   go of (its pairing, ended by a destroy) is read only after it returns.
 // - Each place that makes such a call is a site: a ScriptOutcall at namespace scope of its
 //   source file, named "<script class>: <what is called>". The sites are listed (forEach),
 //   and the re-entry sweep drives every site listed, from inside the call.
