@@ -365,14 +365,7 @@ void constructOn(se::Object* object, const se::ValueArray& args, const SiteFn& s
         se::State state(object, args);
         if (!constructBody<Table>(state, typename TableOf<Table>::CtorT{}, site)) site().reportInvokeFailure();
     }
-    se::Value ctorFunction;
-    if (object->getProperty("_ctor", &ctorFunction) && ctorFunction.isObject() &&
-        ctorFunction.toObject()->isFunction()) {
-        ctorFunction.toObject()->call(args, object);
-    }
-    // A bound object's creation reference belongs to its pairing; an object left unbound
-    // has no other owner.
-    if (object->getPrivateData() == nullptr) object->decRef();
+    se::callScriptCtor(object, args);
 }
 
 // Script `new` of the class.

@@ -1,5 +1,7 @@
 #include "scripting/jswrapper/BindingWrappers.h"
 
+#include "scripting/jswrapper/ScriptOutcall.h"
+
 namespace se {
 namespace internal {
 
@@ -23,15 +25,27 @@ void invokeConstructor(const v8::FunctionCallbackInfo<v8::Value>& info, NativeFu
         State state(thisObject, args.values());
         if (!fn(state)) reportInvokeFailure(name, file, line);
     }
-    Value ctorFunction;
-    if (thisObject->getProperty("_ctor", &ctorFunction) && ctorFunction.isObject() &&
-        ctorFunction.toObject()->isFunction()) {
-        ctorFunction.toObject()->call(args.values(), thisObject);
-    }
-    // A bound object's creation reference belongs to the native-to-script map; an
-    // object the constructor did not bind has no other owner and is given back here.
-    if (thisObject->getPrivateData() == nullptr) thisObject->decRef();
+    callScriptCtor(thisObject, args.values());
 }
 
 }  // namespace internal
+
+namespace {
+
+const ScriptOutcall kScriptCtor("bound constructors: this._ctor");
+
+}  // namespace
+
+void callScriptCtor(Object* object, const ValueArray& args) {
+    // A bound object's creation reference belongs to its pairing, which script may end
+    // from inside "_ctor" (a destroy), giving that reference back; an object the
+    // constructor did not bind has no other owner and is given back here. The object is
+    // held for the call, so what "_ctor" lets go of is read only after.
+    const bool unbound = object->getPrivateData() == nullptr;
+    {
+        const Value held(object);
+        kScriptCtor.callMethod(object, "_ctor", args);
+        if (unbound && object->getPrivateData() == nullptr) object->decRef();
+    }
+}
 }  // namespace se

@@ -57,6 +57,11 @@
     }
 
 namespace se {
+
+// The last step of constructing a bound object: its script "_ctor" with the constructor's
+// arguments, then the object's creation reference given back when nothing bound it.
+void callScriptCtor(Object* object, const ValueArray& args);
+
 namespace internal {
 
 using NativeFunction = bool (*)(State&);

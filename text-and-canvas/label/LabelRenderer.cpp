@@ -5,9 +5,18 @@
 #include "renderer/scene/CustomAssembler.h"
 #include "renderer/scene/NodeProxy.h"
 #include "scripting/jswrapper/Object.h"
+#include "scripting/jswrapper/ScriptOutcall.h"
 #include "scripting/jswrapper/Value.h"
 
 namespace kite {
+
+namespace {
+
+const se::ScriptOutcall kTextRead("jsb.LabelRenderer: this.string and this.fontPath");
+const se::ScriptOutcall kNodeRead("jsb.LabelRenderer: component.node");
+const se::ScriptOutcall kContentSizeCall("jsb.LabelRenderer: node.setContentSize");
+
+}  // namespace
 
 LabelRenderer::LabelRenderer() = default;
 
@@ -19,13 +28,15 @@ LabelRenderer::~LabelRenderer() {
     holdBuffers(nullptr, nullptr);
 }
 
-void LabelRenderer::init(se::Object* jsThis, LabelRendererConfig* config, LabelLayoutInfo* layoutInfo) {
+bool LabelRenderer::init(se::Object* jsThis, LabelRendererConfig* config, LabelLayoutInfo* layoutInfo) {
+    if (refusesInit()) return false;
     // A layout keeps the record it was made with: one made over the old record must not
     // outlive it, whatever the new flags say.
     if (layoutInfo != _layoutInfo) _layout.reset();
     _jsThis = jsThis;
     _config = config;
     _layoutInfo = layoutInfo;
+    return true;
 }
 
 namespace {
@@ -42,10 +53,9 @@ uint8_t* arrayBufferBytes(se::Object* buffer, size_t expectedLength) {
 bool LabelRenderer::init(se::Object* jsThis, se::Object* configBuffer, se::Object* layoutBuffer) {
     uint8_t* config = arrayBufferBytes(configBuffer, sizeof(LabelRendererConfig));
     uint8_t* layoutInfo = arrayBufferBytes(layoutBuffer, sizeof(LabelLayoutInfo));
-    if (config == nullptr || layoutInfo == nullptr) return false;
+    if (config == nullptr || layoutInfo == nullptr || refusesInit()) return false;
     holdBuffers(configBuffer, layoutBuffer);
-    init(jsThis, reinterpret_cast<LabelRendererConfig*>(config), reinterpret_cast<LabelLayoutInfo*>(layoutInfo));
-    return true;
+    return init(jsThis, reinterpret_cast<LabelRendererConfig*>(config), reinterpret_cast<LabelLayoutInfo*>(layoutInfo));
 }
 
 void LabelRenderer::holdBuffers(se::Object* configBuffer, se::Object* layoutBuffer) {
@@ -80,11 +90,17 @@ void LabelRenderer::setEffect(renderer::EffectVariant* effect) {
 
 std::string LabelRenderer::stringProperty(const char* name) const {
     se::Value value;
-    if (_jsThis == nullptr || !_jsThis->getProperty(name, &value) || !value.isString()) return std::string();
+    if (!kTextRead.read(_jsThis, name, &value) || !value.isString()) return std::string();
     return value.toString();
 }
 
 void LabelRenderer::render() {
+    if (_outcalls.refuses("render")) return;
+    se::OutcallGuard::Scope callingOut(_outcalls, this);
+    layOut();
+}
+
+void LabelRenderer::layOut() {
     if (_effect == nullptr || _config == nullptr) return;
     // Laid out and nothing changed since: the script's text is not read (a copy of all of
     // it, each frame) only to find that nothing is to be done.
@@ -130,13 +146,8 @@ void LabelRenderer::submit() {
 void LabelRenderer::reportContentSize(float width, float height) {
     if (_jsComponent == nullptr) return;
     se::Value node;
-    if (!_jsComponent->getProperty("node", &node) || !node.isObject()) return;
-    se::Value setContentSize;
-    if (!node.toObject()->getProperty("setContentSize", &setContentSize) || !setContentSize.isObject() ||
-        !setContentSize.toObject()->isFunction()) {
-        return;
-    }
-    setContentSize.toObject()->call({se::Value(width), se::Value(height)}, node.toObject());
+    if (!kNodeRead.read(_jsComponent, "node", &node) || !node.isObject()) return;
+    kContentSizeCall.callMethod(node.toObject(), "setContentSize", {se::Value(width), se::Value(height)});
 }
 
 }  // namespace kite

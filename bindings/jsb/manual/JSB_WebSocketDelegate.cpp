@@ -10,6 +10,7 @@
 #include "scripting/jswrapper/Object.h"
 #include "scripting/jswrapper/RootedObject.h"
 #include "scripting/jswrapper/ScriptEngine.h"
+#include "scripting/jswrapper/ScriptOutcall.h"
 
 // The source path the failure lines name.
 constexpr const char* kMessageSource = kite::bindings::kWebSocketSource.path;
@@ -17,6 +18,8 @@ constexpr const char* kMessageSource = kite::bindings::kWebSocketSource.path;
 using kite::network::WebSocket;
 
 namespace {
+
+const se::ScriptOutcall kEventHandler("WebSocket: this.on<event>");
 
 // Events only reach script while the machine and the application that runs it exist.
 bool scriptCanRun() {
@@ -102,7 +105,7 @@ void JSB_WebSocketDelegate::onClose(WebSocket* ws) {
 
 void JSB_WebSocketDelegate::callHandler(const char* name, se::Object* event) {
     se::Value handler;
-    if (_JSDelegate.isObject() && _JSDelegate.toObject()->getProperty(name, &handler) && handler.isObject() &&
+    if (_JSDelegate.isObject() && kEventHandler.read(_JSDelegate.toObject(), name, &handler) && handler.isObject() &&
         handler.toObject()->isFunction()) {
         se::ValueArray args{se::Value(event)};
         if (!handler.toObject()->call(args, _JSDelegate.toObject())) se::ScriptEngine::getInstance()->clearException();

@@ -88,6 +88,8 @@ Outcome initLabelRenderer(LabelRenderer* renderer, const se::Value& component) {
     if (!component.isObject()) return Outcome::wrongCount("1");
     auto found = se::NativePtrToSeObjectMap::find(renderer);
     if (found == se::NativePtrToSeObjectMap::end()) return Outcome::refused("Invalid Native Object\n");
+    // Records made now would replace the ones the running layout reads from script.
+    if (renderer->refusesInit()) return Outcome::unreported();
     se::Object* self = found->second;
     se::Object* config = recordBuffer(self, "_cfg", startConfig());
     se::Object* layout = recordBuffer(self, "_layout", startLayout());

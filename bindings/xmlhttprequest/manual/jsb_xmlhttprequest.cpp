@@ -13,6 +13,7 @@
 #include "bindings/core/ScriptConversions.h"
 #include "network/XMLHttpRequest.h"
 #include "scripting/jswrapper/AutoHandleScope.h"
+#include "scripting/jswrapper/ScriptOutcall.h"
 #include "scripting/jswrapper/SeApi.h"
 
 namespace {
@@ -53,6 +54,8 @@ struct XMLHttpRequestModule {
 
 enum class Rooting { None, RootBefore, UnrootAfter };
 
+const se::ScriptOutcall kEventHandler("XMLHttpRequest: this.on<event>");
+
 // Calls the handler property `name` of the script object, if it is a function.
 std::function<void()> forwardEvent(se::Object* object, const char* name, Rooting rooting) {
     se::Value holder(object);
@@ -63,7 +66,7 @@ std::function<void()> forwardEvent(se::Object* object, const char* name, Rooting
         se::Object* target = holder.toObject();
         if (rooting == Rooting::RootBefore) target->root();
         se::Value handler;
-        if (target->getProperty(name, &handler) && handler.isObject() && handler.toObject()->isFunction()) {
+        if (kEventHandler.read(target, name, &handler) && handler.isObject() && handler.toObject()->isFunction()) {
             if (!handler.toObject()->call(se::ValueArray(), target)) engine->clearException();
         }
         if (rooting == Rooting::UnrootAfter) target->unroot();

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include "tests/host/urlsession/support/LoopbackHttpServer.h"
 #include "host/app/RunLoop.h"
 #include "host/urlsession/UrlSession.h"
+#include "scripting/jswrapper/ScriptOutcall.h"
 #include "tests/network/support/SocketIOPeer.h"
 #include "tests/network/support/WebSocketPeer.h"
 
@@ -106,6 +111,13 @@ void untilFinished(int id) {
     pump();
 }
 
+// Every place the runtime calls into an object script handed it, as the runtime lists them.
+std::vector<std::string> outcallSites() {
+    std::vector<std::string> names;
+    se::ScriptOutcall::forEach([&names](const se::ScriptOutcall& site) { names.emplace_back(site.name()); });
+    return names;
+}
+
 constexpr kb::SourceFile kSource = kb::sourceFile("tests/bindings/torture/ReentrySweepTest.cpp");
 
 struct ReentryModule {
@@ -119,7 +131,8 @@ struct ReentryModule {
 constexpr auto kReentry = kb::bindClass<ReentryModule, Helpers>("R", kb::noConstructor, kb::noFinalizer)
     .rows(kb::staticFunction("pump", &pump), kb::staticFunction("untilFinished", &untilFinished),
           kb::staticFunction("pumpFor", &pumpFor), kb::staticFunction("url", &url),
-          kb::staticFunction("wsUrl", &wsUrl), kb::staticFunction("socketIOUrl", &socketIOUrl));
+          kb::staticFunction("wsUrl", &wsUrl), kb::staticFunction("socketIOUrl", &socketIOUrl),
+          kb::staticFunction("outcallSites", &outcallSites));
 
 // The application's scheduler carries the sounds' ends and their callbacks, and
 // `__restartVM` asks the application to restart (on the main loop's next turn).
@@ -151,6 +164,7 @@ protected:
         kite::testing::setGlobalString("SHOWCASE_ATLAS", fileText(spine + "showcase.atlas"));
         kite::testing::setGlobalString("DRAGONBONES_SKE", fileText(bones + "bounding_box_tester_ske.json"));
         kite::testing::setGlobalString("DRAGONBONES_TEX", fileText(bones + "bounding_box_tester_tex.json"));
+        kite::testing::setGlobalString("LABEL_FONT", KITE_TEST_FONT_DIR "DejaVuSans.ttf");
         ASSERT_TRUE(run(sourceFile("sweep.js") + sourceFile("owners.js") + sourceFile("reentry.js")));
         printf("re-entry sweep seed %u (%s replays another)\n", kite::torture::tortureSeed(), kite::torture::kSeedVariable);
     }
@@ -179,6 +193,77 @@ protected:
 // and that it does not name with a reason: the sweep would miss it.
 TEST_F(ReentrySweepTest, EveryKindOfCallbackIsDriven) {
     EXPECT_EQ(script("Reentry.undriven().join('\\n')"), "");
+}
+
+// A place the runtime calls into an object script handed it (a method of the object, an
+// accessor script gave it) that the sweep does not drive, or one it drives that is gone.
+TEST_F(ReentrySweepTest, EveryCallIntoAnObjectScriptHandedInIsDriven) {
+    printf("calls into objects script handed in, driven: %s\n", script("Reentry.outcalls().join('; ')").c_str());
+    EXPECT_NE(script("reentry.R.outcallSites().length"), "0");
+    EXPECT_EQ(script("Reentry.undrivenOutcalls().join('\\n')"), "");
+}
+
+// Every call into script that the runtime's sources make outside the script engine's own
+// layer, by file: each is a function script handed in as a callback (driven by the sweep
+// through the member that took it), a handler found through a listed site, or a hook of
+// the global object. A call added anywhere else, or another one in these files, fails
+// here until it goes through a listed site (se::ScriptOutcall) or is named below.
+struct KnownCalls {
+    const char* file;
+    int calls;
+    const char* what;
+};
+const KnownCalls kKnownCalls[] = {
+    {"bindings/dragonbones/manual/ScriptEventCallback.cpp", 1, "the display's event callback"},
+    {"bindings/jsb/manual/CanvasBindings.cpp", 1, "the canvas's buffer-updated callback"},
+    {"bindings/jsb/manual/DownloaderScriptCallbacks.cpp", 1, "the downloader's task callbacks"},
+    {"bindings/jsb/manual/HotUpdateScriptCallbacks.cpp", 1, "the hot update's callbacks"},
+    {"bindings/jsb/manual/ImageBindings.cpp", 1, "loadImage's callback"},
+    {"bindings/jsb/manual/JSB_SocketIODelegate.cpp", 1, "the socket's on() callbacks"},
+    {"bindings/jsb/manual/JSB_WebSocketDelegate.cpp", 1, "the socket's handlers, read through a listed site"},
+    {"bindings/jsb/manual/ScriptErrorHandler.cpp", 1, "the global error handler"},
+    {"bindings/jsb/manual/ScriptFunctionCallback.cpp", 3, "the sound, text box and file callbacks"},
+    {"bindings/jsb/manual/ScriptListener.cpp", 1, "listeners set through members"},
+    {"bindings/middleware/manual/ScriptSimulatorCallback.cpp", 1, "the particle simulator's callback"},
+    {"bindings/middleware/manual/ScriptTexParamCallback.cpp", 1, "the texture's parameter callback"},
+    {"bindings/spine/auto/SpineCacheClasses.cpp", 2, "the cached skeleton's listeners"},
+    {"bindings/spine/auto/SpineRendererClasses.cpp", 2, "the skeleton's listeners"},
+    {"bindings/spine/manual/SpineScriptFunction.cpp", 1, "the skeleton's listeners"},
+    {"bindings/video/auto/jsb_video_auto.cpp", 1, "the video player's event listeners"},
+    {"bindings/webview/auto/jsb_webview_auto.cpp", 2, "the web view's callbacks"},
+    {"bindings/xmlhttprequest/manual/jsb_xmlhttprequest.cpp", 1, "the request's handlers, read through a listed site"},
+    {"platform/EventDispatcher.cpp", 4, "the global object's hooks and gameTick"},
+    {"platform/input/TextInputScriptCallback.cpp", 1, "jsb.onTextInput of the global object"},
+};
+
+int callsIntoScript(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    int found = 0;
+    for (const char* call : {"->call(", "callCatching("}) {
+        for (size_t at = body.find(call); at != std::string::npos; at = body.find(call, at + 1)) ++found;
+    }
+    return found;
+}
+
+TEST(ReentrySourcesTest, EveryCallIntoScriptIsASiteOrACallback) {
+    const std::filesystem::path root = std::filesystem::path(KITE_TORTURE_DIR) / "../../..";
+    std::map<std::string, int> found;
+    for (const char* folder : {"app", "audio", "bindings", "dragonbones", "hot-update", "media-views", "middleware",
+                               "network", "particle", "platform", "publisher-sdk", "renderer", "shell", "spine",
+                               "storage", "text-and-canvas"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            const int calls = callsIntoScript(entry.path());
+            if (calls > 0) found[std::filesystem::relative(entry.path(), root).generic_string()] = calls;
+        }
+    }
+    std::map<std::string, int> known;
+    for (const KnownCalls& k : kKnownCalls) known[k.file] = k.calls;
+    EXPECT_EQ(found, known);
 }
 
 TEST_F(ReentrySweepTest, EveryEndingFromInsideEveryCallback) {

@@ -346,6 +346,170 @@ var Reentry = (function () {
         },
     };
 
+    // ---- calls into objects script handed in ---------------------------------------------
+
+    // Every place the runtime calls a method of an object script handed it, or reads an
+    // accessor script gave it (R.outcallSites lists them, as the runtime registers them):
+    // how one is made with `inside` running within that call, and what makes the call
+    // come. From inside, each nested call of `nested` (the caller's members that draw,
+    // re-initialise or let go of something), every ending of the caller, and dropping the
+    // caller with a collection; then the drive again, frames and a collection.
+    function labelRenderer(component) {
+        var r = new jsb.LabelRenderer();
+        r.init(component);
+        r.string = 'Kite\nre-entry';
+        r.fontPath = LABEL_FONT;
+        r.setEffect(new renderer.EffectVariant());
+        r.bindNodeProxy(drawnNode());
+        return r;
+    }
+    function quietNode() { return {setContentSize: function () {}}; }
+    var LABEL = {
+        nested: {render: [], init: function () { return [{node: quietNode()}]; }, ctor: [],
+                 setJsComponent: [null], bindNodeProxy: [null], setEffect: [null]},
+        // A change of string, then of font and layout, lays out again and calls again.
+        drive: function (r) {
+            r.render();
+            r.string = 'Kite ' + random();
+            new DataView(r._cfg).setInt32(0, 1, true);
+            r.render();
+            new DataView(r._cfg).setInt32(0, -1, true);
+            r.render();
+        },
+    };
+    var OUTCALLS = {
+        'jsb.LabelRenderer: node.setContentSize': {
+            make: function (inside) {
+                var made = {};
+                made.caller = labelRenderer({node: {setContentSize: function () { inside(made.caller, made); }}});
+                return made;
+            },
+            nested: LABEL.nested, drive: LABEL.drive,
+        },
+        'jsb.LabelRenderer: component.node': {
+            make: function (inside) {
+                var made = {}, node = quietNode();
+                made.caller = labelRenderer({get node() { inside(made.caller, made); return node; }});
+                return made;
+            },
+            nested: LABEL.nested, drive: LABEL.drive,
+        },
+        'jsb.LabelRenderer: this.string and this.fontPath': {
+            make: function (inside) {
+                var made = {}, text = 'Kite';
+                made.caller = labelRenderer({node: quietNode()});
+                Object.defineProperty(made.caller, 'string', {
+                    get: function () { inside(made.caller, made); return text; },
+                    set: function (v) { text = v; }, configurable: true,
+                });
+                return made;
+            },
+            nested: LABEL.nested, drive: LABEL.drive,
+        },
+    };
+
+    // Every class on the surface made with `new` and no arguments, with a "_ctor" on its
+    // prototype that calls, on the new object, each of its members that end something, its
+    // "ctor" (a new native object) or a collection. Objects of the classes without a
+    // finalizer are destroyed after, as script must.
+    var DESTROYED_BY_SCRIPT = {'jsb.VideoPlayer': 1, 'jsb.WebView': 1};
+    // A new object of c with `ctorFunction` as its "_ctor"; false when construction threw.
+    function constructWith(c, ctorFunction) {
+        var proto = c.ctor.prototype, own = Object.getOwnPropertyDescriptor(proto, '_ctor'), made = null;
+        proto._ctor = ctorFunction;
+        try {
+            made = new c.ctor();
+            if (DESTROYED_BY_SCRIPT[c.path]) made.destroy();
+        } catch (e) {}
+        if (own) Object.defineProperty(proto, '_ctor', own); else delete proto._ctor;
+        return made !== null;
+    }
+    function sweepConstructors(site) {
+        Torture.discover().classes.forEach(function (c) {
+            if (/[\^@]/.test(c.path) || Torture.skipped[c.path + ' new'] !== undefined) return;
+            // Only the classes whose constructor comes as far as "_ctor" without arguments.
+            var reached = false;
+            constructWith(c, function () { reached = true; });
+            T.collect();
+            T.errors();
+            if (!reached) return;
+            var names = membersOf(c.ctor.prototype).filter(function (name) {
+                return (ENDS.test(name) || name === 'ctor') && !skippedEnd(c.path + '.prototype', name);
+            });
+            names.concat([null]).forEach(function (name) {
+                T.note('re-entry ' + site + ': ' + c.path + (name ? ' ' + name : ' a collection'));
+                var calls = 0;
+                constructWith(c, function () {
+                    log.heard++;
+                    log.byKind[site] = (log.byKind[site] || 0) + 1;
+                    if (calls++ > 0) return;
+                    if (name !== null) try { this[name](); } catch (e) {}
+                    T.collect();
+                });
+                runEnded();
+            });
+        });
+    }
+    OUTCALLS["bound constructors: this._ctor"] = {sweep: sweepConstructors};
+    // Handlers script sets as properties, found at each event: the callers above drive them.
+    OUTCALLS['XMLHttpRequest: this.on<event>'] = {drivenBy: 'XMLHttpRequest'};
+    OUTCALLS['WebSocket: this.on<event>'] = {drivenBy: 'WebSocket'};
+
+    // The sites the runtime lists that no entry above drives, and entries of sites it no
+    // longer lists.
+    function undrivenOutcalls() {
+        var listed = R.outcallSites();
+        var missing = listed.filter(function (site) { return OUTCALLS[site] === undefined; });
+        var stale = Object.keys(OUTCALLS).filter(function (site) { return listed.indexOf(site) < 0; })
+            .map(function (site) { return site + ' (no longer listed)'; });
+        return missing.concat(stale);
+    }
+
+    function sweepOutcall(site) {
+        var plan = OUTCALLS[site];
+        if (plan.drivenBy) return;
+        if (plan.sweep) return plan.sweep(site);
+        var probe = plan.make(function () {});
+        var nested = Object.keys(plan.nested).map(function (name) {
+            return {label: 'caller.' + name, target: probe.caller, name: name};
+        });
+        var ends = nested.concat(endings({caller: probe.caller, owners: []}, plan))
+            .concat([{label: 'dropping the caller', drop: true}]);
+        probe = null;
+        T.collect();
+        ends.forEach(function (ending) {
+            var what = site + ': ' + ending.label;
+            T.note('re-entry ' + what);
+            var calls = 0;
+            var inside = function (caller, made) {
+                log.heard++;
+                log.byKind[site] = (log.byKind[site] || 0) + 1;
+                if (calls++ > 0) return;
+                if (ending.drop) {
+                    made.caller = null;
+                    caller = null;
+                    T.collect();
+                    return;
+                }
+                var target = ending.target === T ? T : (Object.getPrototypeOf(ending.target) ===
+                    Object.getPrototypeOf(caller) ? caller : ending.target);
+                var given = plan.nested[ending.name];
+                var args = typeof given === 'function' ? given() : (given || argsFor(plan, ending.name, made));
+                try { target[ending.name].apply(target, args); } catch (e) {}
+                if (random() < 0.5) T.collect();
+            };
+            var made = plan.make(inside);
+            try {
+                plan.drive(made.caller, made);
+                frames(5);
+                if (made.caller) plan.drive(made.caller, made);
+            } catch (e) {}
+            made = null;
+            inside = null;
+            runEnded();
+        });
+    }
+
     // ---- the sweep ----------------------------------------------------------------------
 
     function membersOf(object) {
@@ -452,6 +616,14 @@ var Reentry = (function () {
 
     var log = {runs: 0, heard: 0, byKind: {}};
 
+    // After each run, with the run's own references dropped: a collection and more frames.
+    function runEnded() {
+        log.runs++;
+        T.collect();
+        frames(2);
+        T.errors();
+    }
+
     // One caller: for every member that takes a callback and every ending, a fresh caller
     // whose callback calls that ending the first time it comes, then its drive again, more
     // frames and a collection.
@@ -488,12 +660,9 @@ var Reentry = (function () {
                     plan.drive(made.caller, made);
                     if (plan.end) plan.end(made.caller);
                 } catch (e) {}
-                log.runs++;
                 made = null;
                 callback = null;
-                T.collect();
-                frames(2);
-                T.errors();
+                runEnded();
             });
         });
     }
@@ -505,9 +674,15 @@ var Reentry = (function () {
         Object.keys(CALLERS).forEach(function (name) {
             if (CALLERS[name].properties) found.byCaller[name] = CALLERS[name].properties;
         });
+        var named = function (list, name) { return list !== undefined && list.split(',').indexOf(name) >= 0; };
+        var chosen = function (name) { return only === undefined ? !named(except, name) : named(only, name); };
+        // The calls into handed-in objects first: a downloader made after the sockets' runs
+        // leaves a socket of theirs unfreed at the engine's end.
+        Object.keys(OUTCALLS).forEach(function (site) {
+            if (chosen(site.split(':')[0])) sweepOutcall(site);
+        });
         Object.keys(found.byCaller).forEach(function (name) {
-            var named = function (list) { return list !== undefined && list.split(',').indexOf(name) >= 0; };
-            if (only === undefined ? !named(except) : named(only)) sweepCaller(name, found.byCaller[name]);
+            if (chosen(name)) sweepCaller(name, found.byCaller[name]);
         });
         T.note('the engine\'s cleanup after the re-entry sweep');
         T.errors();
@@ -517,6 +692,8 @@ var Reentry = (function () {
     return {
         sweep: sweep,
         undriven: function () { return callbackMembers().undriven; },
+        undrivenOutcalls: undrivenOutcalls,
+        outcalls: function () { return Object.keys(OUTCALLS); },
         callers: function () { return Object.keys(CALLERS); },
         log: log,
     };

@@ -94,6 +94,10 @@ const kite::testing::ScriptCase kCases[] = {
     {"destroy, then play", "var v = new jsb.VideoPlayer(); v.destroy(); v.play()", "undefined",
      "js_video_VideoPlayer_play : Invalid Native Object"},
     {"a second destroy is quiet", "var v = new jsb.VideoPlayer(); v.destroy(); v.destroy(); 'done'", "done", ""},
+    {"destroyed from inside its _ctor",
+     "jsb.VideoPlayer.prototype._ctor = function () { this.destroy(); };"
+     "var v = new jsb.VideoPlayer(); delete jsb.VideoPlayer.prototype._ctor; String(v.duration())",
+     "undefined", "js_video_VideoPlayer_duration : Invalid Native Object"},
     {"a texture of another class", "new jsb.VideoPlayer().pushFrameDataToTexture2D(new gfx.Program())", "undefined",
      "js_video_VideoPlayer_pushFrameDataToTexture2D : Error processing arguments"},
 };

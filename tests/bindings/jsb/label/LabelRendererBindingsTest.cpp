@@ -120,4 +120,58 @@ TEST_F(LabelRendererBindingsTest, RecordsOutliveTheirProperties) {
     EXPECT_EQ(errors, "");
 }
 
+// What script does from inside the calls a layout makes into it (the node's
+// setContentSize, the component's node, the renderer's own string): the running layout
+// stays whole, a nested render or init is refused with a log line and changes nothing.
+struct NestedCall {
+    const char* name;
+    const char* component;  // the component, with inside() where the call comes
+    const char* inside;     // what is done there, the first time
+    const char* result;     // calls during one render; whether the records stayed
+    const char* printed;    // a pattern in what was printed; "" for no refusal
+};
+
+const NestedCall kNestedCalls[] = {
+    {"a render from setContentSize", "{node: {setContentSize: inside}}", "r.render()", "2 kept",
+     "LabelRenderer.render: refused while it calls out to script"},
+    {"an init from setContentSize", "{node: {setContentSize: inside}}", "r.init({})", "2 kept",
+     "LabelRenderer.init: refused while it calls out to script"},
+    {"the component dropped from setContentSize", "{node: {setContentSize: inside}}", "r.setJsComponent(null)",
+     "1 kept", ""},
+    {"a render from the node accessor", "{get node() { inside(); return {}; }}", "r.render()", "2 kept",
+     "LabelRenderer.render: refused"},
+    {"an init from the node accessor", "{get node() { inside(); return {}; }}", "r.init({})", "2 kept",
+     "LabelRenderer.init: refused"},
+};
+
+TEST_F(LabelRendererBindingsTest, ScriptCalledFromALayoutCannotPullItAway) {
+    auto* effect = new kite::renderer::EffectVariant();
+    for (const NestedCall& c : kNestedCalls) {
+        std::string errors, printed;
+        ASSERT_EQ(kite::testing::evalCapturing(std::string("var calls = 0; var r = new jsb.LabelRenderer();"
+                                                           "function inside() { if (calls++ === 0) ") +
+                                                   c.inside + "; } r.init(" + c.component + "); var records = r._cfg;"
+                                                   "r.string = 'ab'; r.fontPath = '" KITE_LABEL_FONT "'; 'ok'",
+                                               "label.js", &errors, &printed),
+                  "ok")
+            << c.name << errors;
+        se::Value held;
+        ASSERT_TRUE(se::ScriptEngine::getInstance()->getGlobalObject()->getProperty("r", &held));
+        static_cast<kite::LabelRenderer*>(held.toObject()->getPrivateData())->setEffect(effect);
+        EXPECT_EQ(kite::testing::evalCapturing("r.render(); calls + (r._cfg === records ? ' kept' : ' replaced')",
+                                               "label.js", &errors, &printed),
+                  c.result)
+            << c.name << errors;
+        if (c.printed[0] != '\0') {
+            EXPECT_NE(printed.find(c.printed), std::string::npos) << c.name << "\nprinted: " << printed;
+        } else {
+            EXPECT_EQ(printed.find("refused"), std::string::npos) << c.name << "\nprinted: " << printed;
+        }
+    }
+    std::string errors;
+    kite::testing::evalCapturing("r = null; 'ok'", "label.js", &errors);
+    se::ScriptEngine::getInstance()->garbageCollect();
+    effect->release();
+}
+
 }  // namespace
