@@ -54,8 +54,9 @@ export const knownDifferences = [
     // along. The published documentation has a child armature that inherits animation play the
     // animation of the parent's name as the parent plays it, and says nothing of a frame's
     // delay; ours shows it playing in the frame it is shown, with the parent's frame, rather
-    // than popping the set-up pose in for one frame. Told apart by our child armature lines,
-    // each put a frame later, matching.
+    // than popping the set-up pose in for one frame. Shown again, it starts over, as when it
+    // was added, a frame behind in the same way (standing where it was left in that frame).
+    // Told apart by our child armature lines, each put a frame later, matching.
     test: (m, c) => childLine(m.oracle || m.ours) && shownByKey(c.json) && !mismatchOf(c, childFrameLater).mismatch,
   },
   {
@@ -69,6 +70,15 @@ export const knownDifferences = [
     // afresh each frame, plays as ours.
     test: (m, c) => (c.json.armature[0].ik || []).length > 0 && !mismatchOf(c, undefined, { poseEveryBone: true }).mismatch,
   },
+  {
+    name: 'rotate timeline opening on a key of no duration',
+    // A key of no duration is shown for no time: the format has a key last the frames until the
+    // next one, and ours goes straight on to the key after it. The reference runtime gives such
+    // an opening key a frame of its own and every later key starts a frame late, its tweens
+    // cut at the end; where that leaves the last tween without a next key its poses are not
+    // numbers. Told apart by the case playing alike once those opening keys are dropped.
+    test: (m, c) => m.kind === 'bone' && opensOnKeyOfNoDuration(c.json) && !mismatchOf(withoutOpeningKeysOfNoDuration(c)).mismatch,
+  },
   // Decided the other way: a bone with inheritScale false under a parent whose scale is exactly
   // 0 keeps its rotation in the reference runtime and loses it in ours. The documentation has
   // such a bone take nothing of its parent's scale, so a scale of 0 must not cost it the
@@ -76,6 +86,14 @@ export const knownDifferences = [
   // mend (the bone transforms), not a class kept here.
 ];
 
+const opensOnKeyOfNoDuration = (json) => json.armature[0].animation.some((a) => (a.bone || []).some((t) => t.rotateFrame && t.rotateFrame.length > 1 && t.rotateFrame[0].duration === 0));
+function withoutOpeningKeysOfNoDuration(c) {
+  const copy = clone(c);
+  for (const a of copy.json.armature[0].animation) {
+    for (const t of a.bone || []) if (t.rotateFrame && t.rotateFrame.length > 1 && t.rotateFrame[0].duration === 0) t.rotateFrame.shift();
+  }
+  return copy;
+}
 const shownByKey = (json) => json.armature[0].animation.some((a) => (a.slot || []).some((t) => t.name === 'c' && t.displayFrame));
 const hiddenMeshDeforms = (json) => json.armature[0].animation.some((a) => (a.ffd || []).some((f) => f.name === 'quad2'));
 function withoutHiddenMeshDeforms(c) {
@@ -87,19 +105,25 @@ function withoutHiddenMeshDeforms(c) {
 const childLine = (line) => /^(bone|slot|deform) [^ ]*\//.test(line || '');
 // Our text with each frame's child armature lines those of the frame before; in the first
 // frame a child is shown, the oracle's when they are the generated child's set-up pose (every
-// bone where its parent is).
+// bone where its parent is) or, shown again, our lines of the frame it was hidden after.
 const setUpBone = / 1\.000000 0\.000000 0\.000000 1\.000000 0\.000000 0\.000000$/;
 function childFrameLater(ours, oracle) {
   const framesOf = (text) => text.split(/(?=^frame )/m);
   const oracleFrames = framesOf(oracle);
-  let before = null;
+  let before = null, left = [], behind = false;
   return framesOf(ours).map((frame, i) => {
     const lines = frame.split('\n');
     const own = lines.filter(childLine);
     const shown = (oracleFrames[i] || '').split('\n').filter(childLine);
     const setUp = shown.every((line) => !line.startsWith('bone ') || setUpBone.test(line));
-    const given = before && before.length === own.length ? before : setUp ? shown : own;
+    // Shown again, it stands where it was left when hidden.
+    const asLeft = shown.length > 0 && shown.length === left.length && !compare(shown.join('\n'), left.join('\n'));
+    const following = before && before.length === own.length;
+    // Behind from the frame it is shown in its set-up pose, or where it was left.
+    behind = behind || (!following && own.length > 0 && (setUp || asLeft));
+    const given = following && behind ? before : !following && (setUp || asLeft) ? shown : own;
     before = own;
+    if (own.length) left = own;
     let k = 0;
     return lines.map((line) => (childLine(line) && k < given.length ? given[k++] : line)).join('\n');
   }).join('');
@@ -255,6 +279,16 @@ function addChildArmature(r, json) {
   const shows = parent.animation.find(() => r.chance(0.4));
   if (shows && shows.duration > 0) {
     (shows.slot ||= []).push({ name: 'c', displayFrame: frames(r, shows.duration, () => ({ value: r.pick([0, 1]) })).map(({ duration: d, value }) => ({ duration: d, value })) });
+  }
+}
+// ---- key shapes: a rotate timeline opening on a key of no duration (the key shown before the
+// first tween starts). Drawn after the shapes and state commands above, so those keep their draws. ----
+function openOnKeyOfNoDuration(r, armature) {
+  for (const a of armature.animation) {
+    if (a.duration <= 0) continue;
+    for (const t of a.bone || []) {
+      if (t.rotateFrame && r.chance(0.1)) t.rotateFrame.unshift(easing(r, { duration: 0, rotate: r.round(-400, 400) }));
+    }
   }
 }
 export function addAnimationShapes(r, json) {
@@ -525,6 +559,7 @@ export function makeCase(seed, index, without) {
   addPoseShapes(shapes, json);
   addAnimationShapes(r, json);
   addStateCommands(r, json, script.commands, without);
+  openOnKeyOfNoDuration(r, json.armature[0]);
   if (!without.includes('flipX')) addFlips(shapes, script);
   return { json, commands: script.commands, frames: script.frames };
 }

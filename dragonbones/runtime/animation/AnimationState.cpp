@@ -575,7 +575,11 @@ void AnimationState::setCurrentTime(float value) {
 }
 
 void AnimationState::play() {
+    // Played (again) while it fades, its playhead goes on at once, as the reference runtime
+    // lets it: the fade no longer holds it.
     _playing = true;
+    _pauseFadeInPlayhead = false;
+    _pauseFadeOutPlayhead = false;
 }
 
 void AnimationState::stop() {

@@ -70,8 +70,9 @@ public:
     bool hasFadedIn() const { return _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }
     bool isStopped() const { return !_playing; }
-    // Completed, or of no duration and started: its end is behind it.
-    bool passedItsEnd() const { return _duration > 0.0f ? isCompleted() : _started; }
+    // Completed, or of no duration and once its playhead was free in an advance (whether or
+    // not that reported a start): its end is behind it.
+    bool passedItsEnd() const { return _duration > 0.0f ? isCompleted() : _startDecided; }
     bool isCompleted() const;
     unsigned int getCurrentPlayTimes() const { return _currentPlayTimes; }
     float getTotalTime() const { return _duration; }

@@ -81,7 +81,19 @@ void Armature::_bufferActions(const std::vector<ActionData*>& actions, bool play
 void Armature::playPendingDefault() {
     if (!_pendingDefaultPlay) return;
     _pendingDefaultPlay = false;
-    if (_animation) _animation->play();
+    const bool byName = _pendingDefaultByName;
+    _pendingDefaultByName = false;
+    if (!_animation) return;
+    const AnimationData* defaultAnimation = _armatureData ? _armatureData->defaultAnimation : nullptr;
+    if (byName && defaultAnimation) _animation->play(defaultAnimation->name);
+    else _animation->play();
+}
+
+void Armature::_bufferActionsShownAgain(const std::vector<ActionData*>& actions) {
+    // Not yet advanced, it still has the actions it was built with.
+    if (!_advancedOnce) return;
+    _bufferActions(actions, true);
+    _pendingDefaultByName = _pendingDefaultPlay;
 }
 
 void Armature::_sortSlots() {
@@ -121,6 +133,7 @@ void Armature::advanceTime(float passedTime) {
         return;
     }
     _lockUpdate = true;
+    _advancedOnce = true;
     if (!_pendingActions.empty()) {
         std::vector<const ActionData*> actions;
         actions.swap(_pendingActions);
@@ -390,6 +403,8 @@ void Armature::clearObject() {
     _actions.clear();
     _pendingActions.clear();
     _pendingDefaultPlay = false;
+    _pendingDefaultByName = false;
+    _advancedOnce = false;
     _armatureData = nullptr;
     _animation = nullptr;
     _proxy = nullptr;

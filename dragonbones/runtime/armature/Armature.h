@@ -89,6 +89,9 @@ public:
     // The default animation a child armature shown without actions plays, started now if it
     // waits for the armature's next advance.
     void playPendingDefault();
+    // Shown again after it played, a child armature starts over as when it was first added:
+    // the actions given, or else its default animation from the start.
+    void _bufferActionsShownAgain(const std::vector<ActionData*>& actions);
     void _sortSlots();
     // Bone poses of a cached frame: taken instead of updating the bones, or kept after.
     void takeCachedPoses(CachedBonePoses::Pose& first);
@@ -108,6 +111,8 @@ public:
     std::vector<EventObject*> _actions;
     std::vector<const ActionData*> _pendingActions;
     bool _pendingDefaultPlay = false;
+    bool _pendingDefaultByName = false;  // plays the default animation, not the last state's
+    bool _advancedOnce = false;
     unsigned int _renderEpoch = 0;  // never reset, so a pooled armature's old value never matches
     ArmatureData* _armatureData = nullptr;
     Animation* _animation = nullptr;

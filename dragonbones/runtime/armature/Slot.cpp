@@ -8,6 +8,7 @@
 #include "dragonbones/runtime/armature/Bone.h"
 #include "dragonbones/runtime/geom/Point.h"
 #include "dragonbones/runtime/model/ArmatureData.h"
+#include "dragonbones/runtime/model/ArmatureDisplayData.h"
 #include "dragonbones/runtime/model/BoneData.h"
 #include "dragonbones/runtime/model/BoundingBoxData.h"
 #include "dragonbones/runtime/model/BoundingBoxDisplayData.h"
@@ -260,6 +261,12 @@ void Slot::refreshDisplay() {
         }
         if (_childArmature) {
             _childArmature->_parent = this;
+            const auto* shown = _displayData && _displayData->type == DisplayType::Armature
+                                    ? static_cast<const ArmatureDisplayData*>(_displayData)
+                                    : nullptr;
+            _childArmature->_bufferActionsShownAgain(shown && !shown->actions.empty()
+                                                         ? shown->actions
+                                                         : _childArmature->getArmatureData()->defaultActions);
         }
     }
     if (_displayData != previousData || _textureData != previousTexture || _display != previousDisplay) {

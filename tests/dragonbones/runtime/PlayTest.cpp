@@ -124,6 +124,21 @@ TEST(PlayTest, EveryBinaryTwinPlaysAsItsJson) {
     }
 }
 
+// The x of one bone's global matrix (its fifth number) in each frame of a played text.
+std::vector<double> xOfBone(const std::string& text, const std::string& bone) {
+    const std::string prefix = "bone " + bone + " ";
+    std::istringstream lines(text);
+    std::vector<double> positions;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::istringstream numbers(line.substr(prefix.size()));
+        double value = 0.0;
+        for (int i = 0; i < 5; ++i) numbers >> value;
+        positions.push_back(value);
+    }
+    return positions;
+}
+
 // An animation's scale stretches its time by 1 over it; one too close to 0 to give a speed
 // plays at the speed of 1 rather than at one past any number, whose poses are not numbers.
 TEST(PlayTest, AScaleTooCloseToNothingPlaysAtTheSpeedOfOne) {
@@ -135,20 +150,29 @@ TEST(PlayTest, AScaleTooCloseToNothingPlaysAtTheSpeedOfOne) {
         ASSERT_NE(armature, nullptr);
         const PlayScript script(std::string("0:play ") + animation + " 0", false);
         ASSERT_TRUE(script.isValid());
-        std::istringstream lines(script.run(factory, *armature, 3));
-        std::vector<double> positions;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("bone b ", 0) != 0) continue;
-            std::istringstream numbers(line.substr(7));
-            double value = 0.0;
-            for (int i = 0; i < 5; ++i) numbers >> value;
-            positions.push_back(value);
-        }
+        const std::vector<double> positions = xOfBone(script.run(factory, *armature, 3), "b");
         // 1/60 s of a 10-frame animation at 24 frames a second moves x by 4 of its 100.
         ASSERT_EQ(positions.size(), 3u);
         for (std::size_t i = 0; i < positions.size(); ++i) EXPECT_NEAR(positions[i], 4.0 * (i + 1), 1e-3);
         armature->returnToPool();
     }
+}
+
+// A child armature hidden by a key and shown again starts its default animation over, as
+// when it was first shown, rather than going on from where it was left.
+TEST(PlayTest, AChildArmatureShownAgainStartsItsDefaultAnimationOver) {
+    HeadlessFactory factory;
+    ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/reshow_ske.json"), "data"));
+    Armature* armature = factory.buildArmature("arm", "data");
+    ASSERT_NE(armature, nullptr);
+    const PlayScript script("0:play go 0", true);
+    ASSERT_TRUE(script.isValid());
+    const std::vector<double> positions = xOfBone(script.run(factory, *armature, 14), "c/k");
+    // Shown for frames 0 to 3 and from 9 on; each advance moves the default animation by 0.4.
+    const std::vector<double> expected = {0.4, 0.8, 1.2, 1.6, 0.4, 0.8, 1.2, 1.6, 2.0};
+    ASSERT_EQ(positions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(positions[i], expected[i], 1e-4) << i;
+    armature->returnToPool();
 }
 
 }  // namespace
