@@ -79,11 +79,11 @@ export const knownDifferences = [
     // numbers. Told apart by the case playing alike once those opening keys are dropped.
     test: (m, c) => m.kind === 'bone' && opensOnKeyOfNoDuration(c.json) && !mismatchOf(withoutOpeningKeysOfNoDuration(c)).mismatch,
   },
-  // Decided the other way: a bone with inheritScale false under a parent whose scale is exactly
-  // 0 keeps its rotation in the reference runtime and loses it in ours. The documentation has
-  // such a bone take nothing of its parent's scale, so a scale of 0 must not cost it the
-  // rotation it still inherits: the reference runtime is right, and the difference is ours to
-  // mend (the bone transforms), not a class kept here.
+  // Decided: a bone with inheritScale false under a parent whose scale on its x axis is exactly
+  // 0. The documentation has such a bone take nothing of its parent's scale and still inherit
+  // its rotation; the reference runtime's pose there is not a number, ours keeps the parent's
+  // turn, read from the parent's other axis (the runtime's tests hold it). No class is kept
+  // for it: a generated parent's scale is 0 only by chance.
 ];
 
 const opensOnKeyOfNoDuration = (json) => json.armature[0].animation.some((a) => (a.bone || []).some((t) => t.rotateFrame && t.rotateFrame.length > 1 && t.rotateFrame[0].duration === 0));

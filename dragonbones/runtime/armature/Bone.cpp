@@ -8,6 +8,23 @@
 
 namespace dragonBones {
 
+namespace {
+
+// The turn a parent gives a bone that inherits its rotation but not its scale: the angle of
+// the parent's x axis, or, where a scale of 0 left that axis without length, of its y axis
+// (a quarter turn on), so the bone keeps the rotation while taking none of the scale.
+double turnOf(const Matrix& parent) {
+    if (parent.a != 0.0f || parent.b != 0.0f) {
+        return std::atan2(static_cast<double>(parent.b), static_cast<double>(parent.a));
+    }
+    if (parent.c != 0.0f || parent.d != 0.0f) {
+        return std::atan2(-static_cast<double>(parent.c), static_cast<double>(parent.d));
+    }
+    return 0.0;
+}
+
+}  // namespace
+
 void Bone::init(const BoneData* boneData, Armature* armatureValue) {
     if (_boneData) {
         return;
@@ -106,7 +123,7 @@ void Bone::updateGlobalTransformMatrix(const Transform& local) {
             skew += Transform::PI;
         }
     } else {
-        const double parentRotation = std::atan2(static_cast<double>(parentMatrix.b), static_cast<double>(parentMatrix.a));
+        const double parentRotation = turnOf(parentMatrix);
         if (parentMatrix.determinant() < 0.0f) {
             // A mirrored parent turns the bone the other way; with reflection inherited
             // the bone is mirrored too (its second axis flips).

@@ -124,19 +124,44 @@ TEST(PlayTest, EveryBinaryTwinPlaysAsItsJson) {
     }
 }
 
-// The x of one bone's global matrix (its fifth number) in each frame of a played text.
-std::vector<double> xOfBone(const std::string& text, const std::string& bone) {
+// One number of a bone's global matrix (a, b, c, d, tx, ty: 0 to 5) in each frame of a
+// played text.
+std::vector<double> matrixNumberOfBone(const std::string& text, const std::string& bone, int which) {
     const std::string prefix = "bone " + bone + " ";
     std::istringstream lines(text);
-    std::vector<double> positions;
+    std::vector<double> values;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(prefix, 0) != 0) continue;
         std::istringstream numbers(line.substr(prefix.size()));
         double value = 0.0;
-        for (int i = 0; i < 5; ++i) numbers >> value;
-        positions.push_back(value);
+        for (int i = 0; i <= which; ++i) numbers >> value;
+        values.push_back(value);
     }
-    return positions;
+    return values;
+}
+
+std::vector<double> xOfBone(const std::string& text, const std::string& bone) {
+    return matrixNumberOfBone(text, bone, 4);
+}
+
+// The text of a fixture's armature "arm" played by a sequence; empty when it cannot be
+// loaded, built or read (each a test failure).
+std::string playFixture(const char* fixture, const std::string& sequence, bool children, int frames) {
+    HeadlessFactory factory;
+    if (!factory.loadDragonBonesFile(fixturePath(std::string("fixtures/") + fixture), "data")) {
+        ADD_FAILURE() << "cannot load " << fixture;
+        return "";
+    }
+    Armature* armature = factory.buildArmature("arm", "data");
+    const PlayScript script(sequence, children);
+    if (armature == nullptr || !script.isValid()) {
+        ADD_FAILURE() << "cannot play " << sequence << " on " << fixture;
+        if (armature != nullptr) armature->returnToPool();
+        return "";
+    }
+    std::string text = script.run(factory, *armature, frames);
+    armature->returnToPool();
+    return text;
 }
 
 // An animation's scale stretches its time by 1 over it; one too close to 0 to give a speed
@@ -144,35 +169,40 @@ std::vector<double> xOfBone(const std::string& text, const std::string& bone) {
 TEST(PlayTest, AScaleTooCloseToNothingPlaysAtTheSpeedOfOne) {
     for (const char* animation : {"none", "tiny"}) {
         SCOPED_TRACE(animation);
-        HeadlessFactory factory;
-        ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/scalezero_ske.json"), "data"));
-        Armature* armature = factory.buildArmature("arm", "data");
-        ASSERT_NE(armature, nullptr);
-        const PlayScript script(std::string("0:play ") + animation + " 0", false);
-        ASSERT_TRUE(script.isValid());
-        const std::vector<double> positions = xOfBone(script.run(factory, *armature, 3), "b");
+        const std::string text = playFixture("scalezero_ske.json", std::string("0:play ") + animation + " 0", false, 3);
+        const std::vector<double> positions = xOfBone(text, "b");
         // 1/60 s of a 10-frame animation at 24 frames a second moves x by 4 of its 100.
         ASSERT_EQ(positions.size(), 3u);
         for (std::size_t i = 0; i < positions.size(); ++i) EXPECT_NEAR(positions[i], 4.0 * (i + 1), 1e-3);
-        armature->returnToPool();
     }
 }
 
 // A child armature hidden by a key and shown again starts its default animation over, as
 // when it was first shown, rather than going on from where it was left.
 TEST(PlayTest, AChildArmatureShownAgainStartsItsDefaultAnimationOver) {
-    HeadlessFactory factory;
-    ASSERT_TRUE(factory.loadDragonBonesFile(fixturePath("fixtures/reshow_ske.json"), "data"));
-    Armature* armature = factory.buildArmature("arm", "data");
-    ASSERT_NE(armature, nullptr);
-    const PlayScript script("0:play go 0", true);
-    ASSERT_TRUE(script.isValid());
-    const std::vector<double> positions = xOfBone(script.run(factory, *armature, 14), "c/k");
+    const std::vector<double> positions = xOfBone(playFixture("reshow_ske.json", "0:play go 0", true, 14), "c/k");
     // Shown for frames 0 to 3 and from 9 on; each advance moves the default animation by 0.4.
     const std::vector<double> expected = {0.4, 0.8, 1.2, 1.6, 0.4, 0.8, 1.2, 1.6, 2.0};
     ASSERT_EQ(positions.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(positions[i], expected[i], 1e-4) << i;
-    armature->returnToPool();
+}
+
+// A bone that takes none of its parent's scale still takes its turn when that scale is 0 on
+// the parent's x axis, set up so or keyed so: the turn is read from the parent's other axis.
+// (The reference runtime's pose there is not a number.)
+TEST(PlayTest, ABoneKeepingItsScaleKeepsItsParentsTurnUnderAScaleOfNothing) {
+    const std::string text = playFixture("inheritscale-flat_ske.json", "0:play flatten 0", false, 12);
+    // Its own 40 degrees and the parent's 30.
+    const double cosine = std::cos(70.0 * M_PI / 180.0), sine = std::sin(70.0 * M_PI / 180.0);
+    for (const char* bone : {"c", "d"}) {
+        SCOPED_TRACE(bone);
+        const std::vector<double> a = matrixNumberOfBone(text, bone, 0), b = matrixNumberOfBone(text, bone, 1);
+        ASSERT_EQ(a.size(), 12u);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(a[i], cosine, 1e-5) << i;
+            EXPECT_NEAR(b[i], sine, 1e-5) << i;
+        }
+    }
 }
 
 }  // namespace
