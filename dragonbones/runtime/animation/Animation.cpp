@@ -459,7 +459,10 @@ void Animation::blendConstraints() {
 // whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
-        if (!state->controlsDisplays() || state->isStopped()) continue;
+        // One played again while it still fades in orders them as it starts, as the
+        // reference runtime orders them.
+        const bool startsInItsFade = state->displayControl && state->startedLate();
+        if ((!state->controlsDisplays() && !startsInItsFade) || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         // One without a z-order timeline puts the set-up order back whatever its weight, and
         // so does one given no weight, whose timeline orders nothing.

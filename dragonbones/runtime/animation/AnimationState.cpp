@@ -576,6 +576,10 @@ void AnimationState::setCurrentTime(float value) {
 
 void AnimationState::play() {
     _playing = true;
+    // Played, the playhead runs even while the state still fades in or out, as the reference
+    // runtime plays it: a state stopped in its fade and played again starts there and then.
+    _pauseFadeInPlayhead = false;
+    _pauseFadeOutPlayhead = false;
 }
 
 void AnimationState::stop() {
