@@ -113,15 +113,19 @@ void Animation::pickCachedPoses(bool cached) {
 }
 
 void Animation::retireFinishedStates() {
+    bool lastRetired = false;
     for (auto it = _animationStates.begin(); it != _animationStates.end();) {
         if ((*it)->_fadeOutEnded()) {
-            if (*it == _lastAnimationState) _lastAnimationState = nullptr;
+            lastRetired = lastRetired || *it == _lastAnimationState;
             _retiring.push_back(*it);
             it = _animationStates.erase(it);
         } else {
             ++it;
         }
     }
+    // The last state gone, the last of those left is the one play() with no name resumes or
+    // plays again, as the reference runtime has it.
+    if (lastRetired) _lastAnimationState = _animationStates.empty() ? nullptr : _animationStates.back();
 }
 
 
