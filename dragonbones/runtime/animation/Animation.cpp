@@ -466,7 +466,7 @@ void Animation::applyZOrder() {
         // One played again while it still fades in orders them as it starts, as the
         // reference runtime orders them.
         const bool startsInItsFade = state->displayControl && state->startedLate();
-        if ((!state->controlsDisplays() && !startsInItsFade) || state->isStopped()) continue;
+        if ((!state->ordersSlots() && !startsInItsFade) || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         // One without a z-order timeline puts the set-up order back whatever its weight, and
         // so does one given no weight, whose timeline orders nothing.
