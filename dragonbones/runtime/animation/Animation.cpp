@@ -469,8 +469,9 @@ void Animation::applyZOrder() {
         if ((!state->ordersSlots() && !startsInItsFade) || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         // One without a z-order timeline puts the set-up order back whatever its weight, and
-        // so does one given no weight, whose timeline orders nothing.
-        if (!sampler || state->effectiveWeight() <= 0.0f) {
+        // so does one given no weight, whose timeline orders nothing. (The weight it is given,
+        // not its fade's: one whose fade-out ends in this advance still orders them.)
+        if (!sampler || state->weight <= 0.0f) {
             // One stopped before its fade-in completed does so when it first moves.
             if ((state->justFadedIn() || state->startedLate()) && state->timeMoved()) restoreSetUpZOrder();
             continue;
