@@ -1,9 +1,9 @@
 // Differential fuzzer of the DragonBones animation: seeded random armatures (bone translate,
 // rotate and scale frames, slot colour, display and deform frames, z-order and action frames;
 // no tween, linear, eased and curved; inherit flags, mirrored parents, weighted meshes, IK
-// chains, flips)
+// chains, some stretched a hair short of their reach, flips)
 // and random play scripts (layers, groups, weights, fades of every length, fade-outs, time
-// scales, seeks, stops), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
+// scales, seeks, stops, play() with no name on states stopped in their fades), played by `kite-dragonbones play` and by the oracle (peer.mjs, a black
 // box), compared bone by bone, slot by slot and event by event each frame. A mismatch is
 // shrunk to its smallest script and armature and written out.
 //   node fuzz.mjs [--cases N] [--seed S] [--first K] [--without fadeOut,stop,...] [--tool build/bin/kite-dragonbones]
@@ -79,6 +79,17 @@ export const knownDifferences = [
     // numbers. Told apart by the case playing alike once those opening keys are dropped.
     test: (m, c) => m.kind === 'bone' && opensOnKeyOfNoDuration(c.json) && !mismatchOf(withoutOpeningKeysOfNoDuration(c)).mismatch,
   },
+  {
+    name: 'IK aim through half a turn',
+    // A target on the line of the bone it turns (on the chain's parent's origin, which the
+    // generator likes, or straight behind the bone) asks for half a turn, or for an aim from a
+    // point onto itself (a target on its chain's parent's origin, its distance and direction
+    // made of roundings): which way round the bone turns is decided by the last bit of a
+    // rounding, which our single and the oracle's double precision take differently, and under
+    // a weight below 1 that gives a pose half a turn apart. Nothing in the format picks a side.
+    // A case is of this class when it plays alike once each target stands a hair off its place.
+    test: (m, c) => m.kind === 'bone' && (c.json.armature[0].ik || []).length > 0 && !mismatchOf(withTargetsNudged(c)).mismatch,
+  },
   // Decided: a bone with inheritScale false under a parent whose scale on its x axis is exactly
   // 0. The documentation has such a bone take nothing of its parent's scale and still inherit
   // its rotation; the reference runtime's pose there is not a number, ours keeps the parent's
@@ -91,6 +102,18 @@ function withoutOpeningKeysOfNoDuration(c) {
   const copy = clone(c);
   for (const a of copy.json.armature[0].animation) {
     for (const t of a.bone || []) if (t.rotateFrame && t.rotateFrame.length > 1 && t.rotateFrame[0].duration === 0) t.rotateFrame.shift();
+  }
+  return copy;
+}
+
+// Each IK target moved a hundredth of a pixel off its set-up place, which no rounding reaches.
+function withTargetsNudged(c) {
+  const copy = clone(c);
+  const armature = copy.json.armature[0];
+  for (const k of armature.ik || []) {
+    const target = armature.bone.find((b) => b.name === k.target);
+    if (!target) continue;
+    target.transform = { ...target.transform, x: (target.transform?.x || 0) + 0.01, y: (target.transform?.y || 0) + 0.01 };
   }
   return copy;
 }
@@ -393,6 +416,59 @@ export function addPoseShapes(r, json) {
   if (r.chance(0.4)) addWeightedMesh(r, bones, slots, skinSlots);
   for (const slot of slots) if (r.chance(0.2)) slot.parent = r.pick(bones).name;
 }
+// ---- reach shapes: a chain's target a hair short of the chain's full reach, where the bend
+// is the angle of a cosine next to 1 and roundings show most. Drawn from a stream of their
+// own, after the pose shapes. ----
+function placeTargetAtReach(r, bones, ik) {
+  const byName = (name) => bones.find((b) => b.name === name);
+  const c = byName(ik.bone), p = c && byName(c.parent), target = byName(ik.target);
+  if (!p || !target || !p.transform || p.transform.scX !== undefined || p.transform.scY !== undefined) return;
+  const x = c.transform.x || 0, y = c.transform.y || 0;
+  const upper = Math.hypot(x, y);
+  // (A child of no length would aim from next to the target, a point onto itself.)
+  if (upper === 0 || !c.length) return;
+  const reach = upper + c.length - r.pick([0.001, 0.01, 0.02, 0.1]);
+  const angle = (p.transform.skX || 0) * Math.PI / 180 + Math.atan2(y, x);
+  target.parent = p.parent;
+  target.transform = { x: p.transform.x + reach * Math.cos(angle), y: p.transform.y + reach * Math.sin(angle) };
+}
+export function addReachShapes(r, json) {
+  const armature = json.armature[0];
+  for (const ik of armature.ik || []) {
+    if (!r.chance(0.3) || ik.chain !== 1) continue;
+    placeTargetAtReach(r, armature.bone, ik);
+    // The target stays where it is; the chain's parent may still turn about its origin.
+    for (const a of armature.animation) a.bone = a.bone.filter((t) => t.name !== ik.target);
+  }
+}
+
+// ---- resume shapes: play() with no name while a stopped state still fades in or out, and
+// once the last state played has faded out and gone with others left behind it on other
+// layers. Drawn from the reach shapes' stream, after them. ----
+export function addResumeCommands(r, json, commands, without = []) {
+  const names = json.armature[0].animation.map((a) => a.name);
+  const more = [];
+  const at = r.int(0, 30);
+  if (r.chance(0.3)) {
+    // Stopped, then faded out, and played before or after the fade ends.
+    const a = r.pick(names);
+    more.push({ frame: at, words: ['gotoAndStopByTime', a, String(r.round(0, 1))] });
+    more.push({ frame: at + r.int(0, 5), words: ['fadeOut', a, String(r.pick([0.05, 0.1, 0.3]))] });
+    more.push({ frame: at + r.int(1, 12), words: ['play'] });
+  }
+  if (r.chance(0.3)) {
+    // States left stopped on two layers, a third faded in over them and out again.
+    const [low, high, over] = [r.pick(names), r.pick(names), r.pick(names)];
+    more.push({ frame: at, words: ['fadeIn', low, '0', '-1', '0', 'g', '0'] }, { frame: at, words: ['stop', low] });
+    more.push({ frame: at + 1, words: ['fadeIn', high, String(r.pick([0, 0.3])), '-1', '1', 'h', '0'] });
+    if (r.chance(0.7)) more.push({ frame: at + r.int(1, 3), words: ['stop', high] });
+    more.push({ frame: at + 3, words: ['fadeIn', over, '0', '-1', String(r.int(0, 1)), 'k', '0'] });
+    more.push({ frame: at + 4, words: ['fadeOut', over, String(r.pick([0.05, 0.2]))] });
+    more.push({ frame: at + r.int(5, 15), words: ['play'] });
+  }
+  for (const c of more) if (!without.includes(c.words[0])) commands.push(c);
+}
+
 // Flips at some frames of the script.
 export function addFlips(r, script) {
   if (!r.chance(0.4)) return;
@@ -557,8 +633,11 @@ export function makeCase(seed, index, without) {
   // script's draws.
   const shapes = new Random(caseSeed(seed ^ 0x5a17, index));
   addPoseShapes(shapes, json);
+  const reach = new Random(caseSeed(seed ^ 0x7eac, index));
+  addReachShapes(reach, json);
   addAnimationShapes(r, json);
   addStateCommands(r, json, script.commands, without);
+  addResumeCommands(reach, json, script.commands, without);
   openOnKeyOfNoDuration(r, json.armature[0]);
   if (!without.includes('flipX')) addFlips(shapes, script);
   return { json, commands: script.commands, frames: script.frames };

@@ -113,15 +113,19 @@ void Animation::pickCachedPoses(bool cached) {
 }
 
 void Animation::retireFinishedStates() {
+    bool lastRetired = false;
     for (auto it = _animationStates.begin(); it != _animationStates.end();) {
         if ((*it)->_fadeOutEnded()) {
-            if (*it == _lastAnimationState) _lastAnimationState = nullptr;
+            lastRetired = lastRetired || *it == _lastAnimationState;
             _retiring.push_back(*it);
             it = _animationStates.erase(it);
         } else {
             ++it;
         }
     }
+    // The last state gone, the last of those left is the one play() with no name resumes or
+    // plays again, as the reference runtime has it.
+    if (lastRetired) _lastAnimationState = _animationStates.empty() ? nullptr : _animationStates.back();
 }
 
 
@@ -459,11 +463,15 @@ void Animation::blendConstraints() {
 // whose time never moves, orders them in its first advance or never; so it is with displays.)
 void Animation::applyZOrder() {
     for (const AnimationState* state : _animationStates) {
-        if (!state->controlsDisplays() || state->isStopped()) continue;
+        // One played again while it still fades in orders them as it starts, as the
+        // reference runtime orders them.
+        const bool startsInItsFade = state->displayControl && state->startedLate();
+        if ((!state->ordersSlots() && !startsInItsFade) || state->isStopped()) continue;
         const TimelineSampler* sampler = state->getZOrderSampler();
         // One without a z-order timeline puts the set-up order back whatever its weight, and
-        // so does one given no weight, whose timeline orders nothing.
-        if (!sampler || state->effectiveWeight() <= 0.0f) {
+        // so does one given no weight, whose timeline orders nothing. (The weight it is given,
+        // not its fade's: one whose fade-out ends in this advance still orders them.)
+        if (!sampler || state->weight <= 0.0f) {
             // One stopped before its fade-in completed does so when it first moves.
             if ((state->justFadedIn() || state->startedLate()) && state->timeMoved()) restoreSetUpZOrder();
             continue;

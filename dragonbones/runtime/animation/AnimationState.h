@@ -64,8 +64,11 @@ public:
     bool restsThisFrame() const { return _restsThisFrame; }
     // Display frames cannot be mixed: a state picks slots' displays only once its fade-in has
     // completed, so the states it fades over keep theirs until then, and one faded out before
-    // its fade-in completed never picks any.
-    bool controlsDisplays() const { return displayControl && _fadedIn; }
+    // its fade-in completed never picks any. Nor does one fading out, even played on (its
+    // playhead let go by play()): it only fades what it gave.
+    bool controlsDisplays() const { return ordersSlots() && !isFadeOut(); }
+    // Slots are ordered by a state once its fade-in has completed, fading out or not.
+    bool ordersSlots() const { return displayControl && _fadedIn; }
     // Whether its fade-in has ever completed: one faded out before that never did.
     bool hasFadedIn() const { return _fadedIn; }
     bool isPlaying() const { return _playing && !isCompleted(); }

@@ -45,21 +45,21 @@ void IKConstraint::aimBone(Bone& bone, float targetX, float targetY, float weigh
     bone.updateByConstraint();
 }
 
-float IKConstraint::bendAngle(float upperLength, float lowerLength, float targetDistance) {
-    const float lower = std::fabs(lowerLength);
+double IKConstraint::bendAngle(double upperLength, double lowerLength, double targetDistance) {
+    const double lower = std::fabs(lowerLength);
     // Nearer than the child is longer than the parent (a parent of no length, a target on
     // the parent's origin): the chain folds back, the parent turned away from the target.
     if (targetDistance < lower - upperLength) {
         return Transform::PI;
     }
     // Out of reach, the chain stretches straight at the target.
-    if (upperLength <= 0.0f || targetDistance <= 0.0f || targetDistance >= upperLength + lower) {
-        return 0.0f;
+    if (upperLength <= 0.0 || targetDistance <= 0.0 || targetDistance >= upperLength + lower) {
+        return 0.0;
     }
     // The angle at the parent between the target and the child's new place (law of cosines).
-    const float cosine = (upperLength * upperLength + targetDistance * targetDistance - lower * lower) /
-                         (2.0f * upperLength * targetDistance);
-    return std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
+    const double cosine = (upperLength * upperLength + targetDistance * targetDistance - lower * lower) /
+                          (2.0 * upperLength * targetDistance);
+    return std::acos(std::max(-1.0, std::min(1.0, cosine)));
 }
 
 void IKConstraint::bendChain(float targetX, float targetY) {
@@ -70,19 +70,20 @@ void IKConstraint::bendChain(float targetX, float targetY) {
     const float parentX = parent.global.x, parentY = parent.global.y;
     const float childX = child.global.x, childY = child.global.y;
     const float childRotation = child.global.rotation;
-    const float upperLength = std::hypot(childX - parentX, childY - parentY);
-    const float lowerLength = child._boneData->length * child.global.scaleX;
-    const float targetDistance = std::hypot(targetX - parentX, targetY - parentY);
-    const float toTarget = std::atan2(targetY - parentY, targetX - parentX);
-    const float toChild = std::atan2(childY - parentY, childX - parentX);
-    const float bend = bendAngle(upperLength, lowerLength, targetDistance);
+    // The chain's lengths and angles in double precision (see bendAngle).
+    const double upperLength = std::hypot(double(childX) - parentX, double(childY) - parentY);
+    const double lowerLength = double(child._boneData->length) * child.global.scaleX;
+    const double targetDistance = std::hypot(double(targetX) - parentX, double(targetY) - parentY);
+    const double toTarget = std::atan2(double(targetY) - parentY, double(targetX) - parentX);
+    const double toChild = std::atan2(double(childY) - parentY, double(childX) - parentX);
+    const double bend = bendAngle(upperLength, lowerLength, targetDistance);
     // Under a mirrored bone (a flipped armature's root is one) the chain bends the mirrored
     // way; the chain's own parent mirrored by its own scale or skew bends it as set up.
     const Bone* above = parent.getParent();
     const bool mirrored = above ? above->globalTransformMatrix.determinant() < 0.0f
                                 : _armature->getFlipX() != _armature->getFlipY();
-    const float newToChild = _bendPositive != mirrored ? toTarget - bend : toTarget + bend;
-    const float fullTurn = Transform::normalizeRadian(newToChild - toChild);
+    const double newToChild = _bendPositive != mirrored ? toTarget - bend : toTarget + bend;
+    const float fullTurn = Transform::normalizeRadian(static_cast<float>(newToChild - toChild));
     const float turn = fullTurn * _weight;
     parent.global.rotation += turn;
     parent.updateByConstraint();
@@ -91,10 +92,10 @@ void IKConstraint::bendChain(float targetX, float targetY) {
     // aims at the target from there. Its whole turn is the parent's whole turn and, from
     // there, the shorter way to the aim; it takes the weight's part of that turn, the long
     // way round when the turn is past half a turn.
-    const float cosine = std::cos(turn), sine = std::sin(turn);
-    const float offsetX = childX - parentX, offsetY = childY - parentY;
-    child.global.x = parentX + offsetX * cosine - offsetY * sine;
-    child.global.y = parentY + offsetX * sine + offsetY * cosine;
+    const double cosine = std::cos(double(turn)), sine = std::sin(double(turn));
+    const double offsetX = double(childX) - parentX, offsetY = double(childY) - parentY;
+    child.global.x = static_cast<float>(parentX + offsetX * cosine - offsetY * sine);
+    child.global.y = static_cast<float>(parentY + offsetX * sine + offsetY * cosine);
     const float carried = childRotation + fullTurn;
     const float aimed = Transform::normalizeRadian(aimAngle(child, targetX, targetY) - carried);
     child.global.rotation = childRotation + (fullTurn + aimed) * _weight;

@@ -29,8 +29,10 @@ private:
     static float aimAngle(const Bone& bone, float targetX, float targetY);
     void aimBone(Bone& bone, float targetX, float targetY, float weight) const;
     void bendChain(float targetX, float targetY);
-    // How far the parent turns off the line to the target for the child to reach it.
-    static float bendAngle(float upperLength, float lowerLength, float targetDistance);
+    // How far the parent turns off the line to the target for the child to reach it. In
+    // double precision: near full reach the cosine is close to 1, where a single-precision
+    // rounding of it is an angle of a third of a thousandth of a radian.
+    static double bendAngle(double upperLength, double lowerLength, double targetDistance);
 };
 
 }  // namespace dragonBones
