@@ -119,7 +119,8 @@ export const knownDifferences = [
         || words[0] === 'add-empty' || words[0] === 'empties' || words[0] === 'mix' || words[0].startsWith('defaultMix'))
       && !mismatchOf(withOwnRotateCopies(c, (i) => 0.37 * (i + 1))).mismatch
       && [0.37, 0.61, 1.13, 1.79, 2.53, 3.31, 4.07, 5.21, 1e-5, -1e-4, 3e-5, -3e-5]
-        .some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch),
+        .some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch)
+      && !!mismatchOf(withRotateKeysLater(c, 1e-3)).mismatch,
   },
   {
     name: 'a pose worked back through a world transform without area, which the reference runtime takes from its rounding',
@@ -350,6 +351,20 @@ function withOwnRotateCopies(c, offset) {
     const from = copies.get(words[1]) || [words[1]], to = copies.get(words[2]) || [words[2]];
     return from.flatMap((a) => to.map((b) => ({ time, words: ['mix', a, b, words[3]] })));
   });
+  return x;
+}
+// The case with every rotate key after 0 moved later by `delay` seconds, in every animation
+// alike. Angles two entries key alike over a stretch of time stay alike, so a
+// residue of equal angles still shows; a key a frame's time lands a hair past (the sum of
+// the frame steps in double) no longer lies under that frame, so two angles equal only at
+// that key, which the reference runtime tells apart by what the hair moves the lower one,
+// are then apart by far more than a rounding, as they are in both runtimes. Those cases are
+// not of the class of equal angles: with them matching here, they are not taken as known.
+function withRotateKeysLater(c, delay) {
+  const x = clone(c);
+  for (const a of Object.values(x.json.animations)) {
+    for (const t of Object.values(a.bones || {})) for (const k of t.rotate || []) if (k.time > 0) k.time += delay;
+  }
   return x;
 }
 // The track a command plays an animation on ("0:a1", "add 2:a0:loop ..."), or null.
@@ -804,6 +819,44 @@ export function generateRigScript(r, json, without = []) {
   return { commands, frames: r.int(40, 90) };
 }
 
+// ---- shared-angle layers: rigs whose first track reaches a Bézier key on a frame's time at
+// the angle an upper track holds the same bone at. The two angles an upper track's mix turns
+// between are then equal only at that key, and the frame's time, the sum of its steps in
+// double, lands a hair past it: the lower angle has moved by what that hair gives, so the mix
+// turns by that difference, not by the way it kept from the frame before. Drawn from streams
+// of their own, so the rigs' cases stay what they were where this shape is not drawn. ----
+const sharedAngleShare = 0.3;
+const isSharedAngleCase = (seed, index) => new Random(caseSeed(seed ^ 0x5341, index)).chance(sharedAngleShare);
+// Times on a frame of 1/60 s that four decimals write exactly.
+const frameKeyTime = (r, from) => from + r.int(1, 10) * 0.05;
+function withSharedAngle(r, c, without) {
+  const played = (track) => c.commands.map(({ words }) => playTarget(words)).find((t) => t && t.track === track);
+  const lower = played('0'), upper = played('1');
+  if (!lower || !upper || lower.animation === upper.animation) return c;
+  const bone = r.pick(c.json.bones.slice(1)).name;
+  const angle = r.round(-360, 360), at = Math.round(frameKeyTime(r, 0) * 1e4) / 1e4;
+  const bezier = () => ({ curve: r.round(0.05, 0.9), c2: r.round(0.05, 0.9), c3: r.round(0.1, 0.95), c4: r.round(0.1, 0.95) });
+  const timelinesOf = (name) => {
+    const a = c.json.animations[name];
+    a.bones = a.bones || {};
+    return (a.bones[bone] = a.bones[bone] || {});
+  };
+  timelinesOf(lower.animation).rotate = [
+    { time: 0, angle: r.round(-360, 360), ...(r.chance(0.5) ? bezier() : {}) },
+    { time: at, angle, ...bezier() },
+    { time: Math.round(frameKeyTime(r, at) * 1e4) / 1e4, angle: r.round(-360, 360) }];
+  // Held at the key's angle, or at it a whole turn away, which the mix's turns count.
+  timelinesOf(upper.animation).rotate = [{ time: 0, angle: angle + r.pick([0, 0, 360, -360]) }];
+  // Mixed out to the empty animation before the key, as often as not.
+  if (r.chance(0.5) && !without.includes('empty') && !without.includes('mix')) {
+    const time = Math.max(0, Math.round((at - r.pick([0.1, 0.05, r.round(0.02, 0.3, 3)])) * 1e4) / 1e4);
+    c.commands.push({ time, words: ['empty', '1', `mix=${r.pick([0.5, 0.25, r.round(0.1, 0.6)])}`] });
+    c.commands.sort((a, b) => a.time - b.time);
+  }
+  c.frames = Math.max(c.frames, Math.ceil(at * 60) + 5);
+  return c;
+}
+
 export const atlasText = 'fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n'
   + ['r0', 'r1', 'r2'].map((name, i) => `${name}\n  rotate: false\n  xy: ${i * 16}, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n`).join('');
 
@@ -994,7 +1047,9 @@ export function makeCase(seed, index, kinds, without) {
   // Rigs take every kind of timeline; a run narrowed by --kinds plays the random skeletons only.
   if (kinds.length === allKinds.length && isRigCase(seed, index)) {
     const json = generateRigSkeleton(r);
-    return { json, ...generateRigScript(r, json, without) };
+    const c = { json, ...generateRigScript(r, json, without) };
+    if (isSharedAngleCase(seed, index)) withSharedAngle(new Random(caseSeed(seed ^ 0x5342, index)), c, without);
+    return c;
   }
   const json = generateSkeleton(r, kinds);
   const { commands, frames } = generateScript(r, Object.keys(json.animations), without);
