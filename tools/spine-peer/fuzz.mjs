@@ -48,8 +48,13 @@ export const knownDifferences = [
     // the kept shear all the way to the target's in the first pose so nothing is left to
     // creep, is halved for another) the reference runtime's pose changes from frame to frame
     // while ours does not, and with the local constraints' shear mix at 0 the case matches.
+    // A bone whose shear is keyed (the constraint's bone or its target) is given that shear
+    // anew each pose, so for a third play its first keyed shear is its set-up one; the skin
+    // the case starts with is put on in the still plays, so bones and constraints only a skin
+    // brings are there.
     test: (sig, c, m) => m.kind === 'b' && givesLocalShear(c)
-      && [c, withKeyedShearAsSetup(c), withLocalShearMixes(c, (mix) => mix / 2)].some(creepsWhileStill)
+      && [c, withKeyedShearAsSetup(c), withLocalShearMixes(c, (mix) => mix / 2), withKeyedBoneShearAsSetup(c)]
+        .some(creepsWhileStill)
       && !mismatchOf(withLocalShearMixes(c, () => 0)).mismatch,
   },
   {
@@ -449,10 +454,29 @@ function withSetupAttachmentKeys(c) {
 // played at a time scale of 0 (where only a timeline gives the constraint its shear mix).
 function creepsWhileStill(c) {
   const first = c.commands.filter((command) => command.time === 0);
-  return creepsWith(c, 'delta 0') || (first.length > 0 && creepsWith(c, sequenceText([{ time: 0, words: ['speed', '0'] }, ...first])));
+  const skins = first.filter(({ words }) => words[0] === 'skin');
+  return creepsWith(c, sequenceText([{ time: 0, words: ['delta', '0'] }, ...skins]))
+    || (first.length > 0 && creepsWith(c, sequenceText([{ time: 0, words: ['speed', '0'] }, ...first])));
 }
+// The case with each bone a local shear constraint poses, and each such constraint's target,
+// given its first keyed shear (of any animation) as its set-up shear, with the constraints'
+// set-up mixes as withKeyedShearAsSetup gives them.
+function withKeyedBoneShearAsSetup(c) {
+  const x = withKeyedShearAsSetup(c);
+  for (const name of new Set(localShearMixes(x).flatMap((t) => [...(t.bones || []), t.target]))) {
+    const key = Object.values(x.json.animations).map((a) => a.bones?.[name]?.shear?.[0]).find(Boolean);
+    const bone = x.json.bones.find((b) => b.name === name);
+    if (key && bone) { bone.shearX = key.x || 0; bone.shearY = key.y || 0; }
+  }
+  return x;
+}
+// Only the bones those constraints pose are compared: another constraint may move a bone of
+// its own at rest in both runtimes alike.
 function creepsWith(c, sequence) {
-  const frames = (text) => text.split('frame ').slice(2, 4).map((f) => f.split('\n').filter((l) => l.startsWith('b ')).join('\n'));
+  const posed = new Set(localShearMixes(c).flatMap((t) => t.bones || []));
+  const lines = new Set(c.json.bones.flatMap((b, i) => (posed.has(b.name) ? [`b ${i} `] : [])));
+  const frames = (text) => text.split('frame ').slice(2, 4)
+    .map((f) => f.split('\n').filter((l) => lines.has(l.slice(0, l.indexOf(' ', 2) + 1))).join('\n'));
   const o = oracle(c.json, sequence, 3), k = ours(c.json, sequence, 3);
   if (o.error || k.error) return false;
   const [o1, o2] = frames(o.text), [k1, k2] = frames(k.text);
