@@ -358,17 +358,27 @@ function withOwnRotateCopies(c, offset) {
   });
   return x;
 }
-// The case with every rotate key after 0 moved later by `delay` seconds, in every animation
-// alike. Angles two entries key alike over a stretch of time stay alike, so a
-// residue of equal angles still shows; a key a frame's time lands a hair past (the sum of
-// the frame steps in double) no longer lies under that frame, so two angles equal only at
-// that key, which the reference runtime tells apart by what the hair moves the lower one,
-// are then apart by far more than a rounding, as they are in both runtimes. Those cases are
-// not of the class of equal angles: with them matching here, they are not taken as known.
+// The case with every rotate key on a frame's time (a whole number of 1/60 s, after 0 and
+// before its animation's end, where loops wrap and entries end) moved later by `delay`
+// seconds, in every animation alike, unless that takes it up to the next key. Angles two
+// entries key alike over a stretch of time stay alike, so a residue of equal angles still
+// shows; a key a frame's time lands a hair past (the sum of the frame steps in double) no
+// longer lies under that frame, so two angles equal only at that key, which the reference
+// runtime tells apart by what the hair moves the lower one, are then apart by far more than
+// a rounding, as they are in both runtimes. Those cases are not of the class of equal
+// angles: with them matching here, they are not taken as known.
 function withRotateKeysLater(c, delay) {
   const x = clone(c);
+  const onFrame = (time) => Math.abs(time * 60 - Math.round(time * 60)) < 1e-3;
   for (const a of Object.values(x.json.animations)) {
-    for (const t of Object.values(a.bones || {})) for (const k of t.rotate || []) if (k.time > 0) k.time += delay;
+    const end = animationEnd(a);
+    for (const t of Object.values(a.bones || {})) {
+      const keys = t.rotate || [];
+      keys.forEach((k, i) => {
+        const next = i + 1 < keys.length ? keys[i + 1].time || 0 : Infinity;
+        if (k.time > 0 && k.time < end && onFrame(k.time) && k.time + 2 * delay < next) k.time += delay;
+      });
+    }
   }
   return x;
 }
