@@ -359,8 +359,9 @@ function withOwnRotateCopies(c, offset) {
   return x;
 }
 // The case with every rotate key on a frame's time (a whole number of 1/60 s, after 0 and
-// before its animation's end, where loops wrap and entries end) moved later by `delay`
-// seconds, in every animation alike, unless that takes it up to the next key. Angles two
+// before its animation's end, where loops wrap and entries end) that the angle moves on from
+// (not stepped) moved later by `delay` seconds, in every animation alike, unless that takes
+// it up to the next key. Angles two
 // entries key alike over a stretch of time stay alike, so a residue of equal angles still
 // shows; a key a frame's time lands a hair past (the sum of the frame steps in double) no
 // longer lies under that frame, so two angles equal only at that key, which the reference
@@ -376,7 +377,7 @@ function withRotateKeysLater(c, delay) {
       const keys = t.rotate || [];
       keys.forEach((k, i) => {
         const next = i + 1 < keys.length ? keys[i + 1].time || 0 : Infinity;
-        if (k.time > 0 && k.time < end && onFrame(k.time) && k.time + 2 * delay < next) k.time += delay;
+        if (k.time > 0 && k.time < end && k.curve !== 'stepped' && onFrame(k.time) && k.time + 2 * delay < next) k.time += delay;
       });
     }
   }
