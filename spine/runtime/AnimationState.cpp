@@ -60,17 +60,6 @@ void AnimationState::returnToPool(TrackEntry* entry) {
     _pool.add(entry);
 }
 
-namespace {
-
-// MathUtil::wrapDegrees in double, for the sums of nearly equal angles a mix must tell apart.
-double wrapDegreesExact(double degrees) {
-    if (std::fabs(degrees) < 180) return degrees;
-    if (std::fabs(degrees) >= 16384.0 * 360) return MathUtil::wrapDegrees((float)degrees);
-    return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
-}
-
-}  // namespace
-
 bool AnimationState::acceptsTrack(size_t trackIndex, const char* operation) {
     if (trackIndex <= MaxTrackIndex) return true;
     kite::log("spine: %s refused: track index %lld is out of range 0 to %zu", operation, (long long)trackIndex,
@@ -240,7 +229,7 @@ void AnimationState::applyUnmixed(Vector<Timeline*>& timelines, Skeleton& skelet
         Timeline* timeline = list[i];
         switch (timeline->getDirectKind()) {
             case Timeline::Direct_Rotate:
-                static_cast<RotateTimeline*>(timeline)->pose(bones, animationTime, alpha, Blend);
+                static_cast<RotateTimeline*>(timeline)->pose(bones, exactTime, alpha, Blend);
                 break;
             case Timeline::Direct_TranslateLinear:
                 static_cast<TranslateTimeline*>(timeline)->pose<true>(bones, animationTime, exactTime, alpha, Blend);
@@ -389,9 +378,8 @@ void AnimationState::setAttachment(Skeleton& skeleton, Slot& slot, const String&
 void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& skeleton, double exactTime, float alpha,
                                          MixBlend blend, Vector<float>& timelinesRotation, size_t i, bool firstFrame) {
     if (firstFrame) timelinesRotation[i] = 0;
-    float time = MathUtil::floatBelow(exactTime);
     if (alpha == 1) {
-        timeline->apply(skeleton, 0, time, nullptr, 1, blend, MixDirection_In);
+        timeline->pose(skeleton, exactTime, 1, blend);
         return;
     }
     const Vector<float>& frames = timeline->frames();
@@ -401,34 +389,25 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
     Bone& bone = bones[boneIndex];
     if (!bone.isActive()) return;
     double setup = bone.getData().getRotation();
-    // From the set-up pose the start is exact; from another track's pose it is a float whose
-    // last bits the float steps that posed it decided, so within those it is the keyed angle.
+    // From the set-up pose the start is exact. From another track's pose it is that track's
+    // angle in double, and the two differ by what the keys and times give, down to a hair
+    // past a key; what the doubles' roundings leave of two equal angles is no difference.
     bool fromSetup = blend == MixBlend_Setup;
     double r1, r2;
-    if (time < frames[0]) {
+    if (exactTime < frames[0]) {
         if (blend == MixBlend_Setup) bone.setRotation((float)setup);
         if (blend != MixBlend_First) return;
-        r1 = bone.getRotation();
+        r1 = bone.getRotationExact();
         r2 = setup;
     } else {
-        r1 = fromSetup ? setup : bone.getRotation();
-        if (time >= frames[frames.size() - RotateTimeline::ENTRIES]) {
+        r1 = fromSetup ? setup : bone.getRotationExact();
+        if (exactTime >= frames[frames.size() - RotateTimeline::ENTRIES])
             r2 = setup + frames[frames.size() + RotateTimeline::PREV_ROTATION];
-        } else {
-            int frame = Animation::binarySearch(frames, time, RotateTimeline::ENTRIES);
-            double prevRotation = frames[frame + RotateTimeline::PREV_ROTATION];
-            double frameTime = frames[frame];
-            size_t curve = (frame >> 1) - 1;
-            double fraction = 1 - (exactTime - frameTime) / (frames[frame + RotateTimeline::PREV_TIME] - frameTime);
-            double percent = timeline->getCurveType(curve) == CurveTimeline::LINEAR
-                                 ? std::min(1.0, std::max(0.0, fraction))
-                                 : timeline->getCurvePercent(curve, (float)fraction);
-            r2 = wrapDegreesExact(frames[frame + RotateTimeline::ROTATION] - prevRotation);
-            r2 = wrapDegreesExact(prevRotation + r2 * percent + setup);
-        }
+        else
+            r2 = MathUtil::wrapDegreesExact(timeline->keyedAngleBetween(exactTime) + setup);
     }
-    double diff = wrapDegreesExact(r2 - r1);
-    if (!fromSetup && std::fabs(diff) <= 8 * FLT_EPSILON * std::max(1.0, std::fabs(r1))) diff = 0;
+    double diff = MathUtil::wrapDegreesExact(r2 - r1);
+    if (!fromSetup && std::fabs(diff) <= 1e-10 * std::max(1.0, std::fabs(r1))) diff = 0;
     double total;
     auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
     if (diff == 0) {
@@ -454,7 +433,7 @@ void AnimationState::applyRotateTimeline(RotateTimeline* timeline, Skeleton& ske
     }
     timelinesRotation[i + 1] = (float)diff;
     r1 += total * alpha;
-    bone.setRotation((float)wrapDegreesExact(r1));
+    bone.setRotationExact(MathUtil::wrapDegreesExact(r1));
 }
 
 void AnimationState::queueEvents(TrackEntry* entry, double animationTime) {

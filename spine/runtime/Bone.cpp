@@ -69,7 +69,7 @@ bool Bone::isYDown() { return _yDown; }
 Bone::Bone(BoneData& data, Skeleton& skeleton, Bone* parent, World& world)
     : Updatable(true), _active(false), _appliedValid(false), _sorted(false), _world(world), _data(data), _parent(parent), _x(0), _y(0),
       _rotation(0), _scaleX(0), _scaleY(0), _shearX(0), _shearY(0),
-      _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0), _skeleton(skeleton) {
+      _ax(0), _ay(0), _arotation(0), _ascaleX(0), _ascaleY(0), _ashearX(0), _ashearY(0), _skeleton(skeleton), _rotationExact(0) {
     setToSetupPose();
 }
 
@@ -236,7 +236,7 @@ void Bone::updateWorldTransform(float x, float y, float rotation, float scaleX, 
 void Bone::setToSetupPose() {
     _x = _data.getX();
     _y = _data.getY();
-    _rotation = _data.getRotation();
+    setRotation(_data.getRotation());
     _scaleX = _data.getScaleX();
     _scaleY = _data.getScaleY();
     _shearX = _data.getShearX();

@@ -76,7 +76,19 @@ public:
     float getRotation() const { return _rotation; }
     // The angle of the local x axis, rotation + shearX, whose sine and cosine pose the bone.
     float localAxisAngle() const { return _rotation + _shearX; }
-    void setRotation(float v) { _rotation = v; }
+    void setRotation(float v) {
+        _rotation = v;
+        _rotationExact = v;
+    }
+    // The rotation as the animations computed it, before it was rounded to the float kept. A
+    // track mixed over them compares its own angle with it: two angles a frame's time a hair
+    // past a key apart differ by less than a float can tell, and the way the mix turns is
+    // that difference's sign. Any other setter sets both.
+    void setRotationExact(double v) {
+        _rotation = (float)v;
+        _rotationExact = v;
+    }
+    double getRotationExact() const { return _rotationExact; }
     float getScaleX() const { return _scaleX; }
     void setScaleX(float v) { _scaleX = v; }
     float getScaleY() const { return _scaleY; }
@@ -155,6 +167,7 @@ private:
     float _x, _y, _rotation, _scaleX, _scaleY, _shearX, _shearY;
     float _ax, _ay, _arotation, _ascaleX, _ascaleY, _ashearX, _ashearY;
     Skeleton& _skeleton;
+    double _rotationExact;
 };
 
 }  // namespace spine

@@ -100,7 +100,7 @@ protected:
 
     // curvePercentTo in double: the curve to key `key` at `fraction`, its sampled points read
     // as they are kept and the rest computed in double.
-    double curvePercentExact(size_t key, double fraction) const {
+    SPINE_HOT_INLINE double curvePercentExact(size_t key, double fraction) const {
         return curvePercentAlong(key, fraction < 0 ? 0.0 : fraction > 1 ? 1.0 : fraction);
     }
 
@@ -109,7 +109,9 @@ protected:
     // last key's: the search of Animation::binarySearch, counted in keys and unsigned, so
     // neither it nor the curve's index needs a signed division. Two and three keys, the
     // common counts, are told by the size alone, without dividing it.
-    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t size, size_t entries, float time) {
+    // A time in double is compared with the keys as it is, each key widened to double.
+    template <typename Time>
+    static SPINE_HOT_INLINE size_t keyAfter(const float* frames, size_t size, size_t entries, Time time) {
         if (size < 3 * entries) return 1;
         // The search's single step for three keys, without its bookkeeping.
         if (size < 4 * entries) return frames[entries] <= time ? 2 : 1;
@@ -169,20 +171,37 @@ private:
     // so a scan's exit would be mispredicted about once per lookup.
     static SPINE_HOT_INLINE size_t firstPointAtOrPast(const float* points, float percent) {
 #if defined(__SSE2__)
-        __m128 p = _mm_set1_ps(percent);
-        __m128 x0 = _mm_shuffle_ps(_mm_loadu_ps(points), _mm_loadu_ps(points + 4), _MM_SHUFFLE(2, 0, 2, 0));
-        __m128 x4 = _mm_shuffle_ps(_mm_loadu_ps(points + 8), _mm_loadu_ps(points + 12), _MM_SHUFFLE(2, 0, 2, 0));
-        unsigned reached = (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x0, p)) |
-                           (unsigned)_mm_movemask_ps(_mm_cmpge_ps(x4, p)) << 4 | (unsigned)(points[16] >= percent) << 8;
-        return __builtin_ctz(reached | 1u << 9);
+        return firstPointReaching<false>(points, percent);
 #else
         return firstPointAtOrPastScalar(points, percent);
 #endif
     }
-    // firstPointAtOrPast for a percent in double, each point compared as it is kept.
-    static size_t firstPointAtOrPast(const float* points, double percent) {
+    // firstPointAtOrPast for a percent in double, each point compared as it is kept. A float
+    // is at or past the double exactly when it is at or past the double rounded to a float,
+    // where that rounding went up (or was exact), and past it where it went down: no float
+    // lies between the two.
+    static SPINE_HOT_INLINE size_t firstPointAtOrPast(const float* points, double percent) {
+#if defined(__SSE2__)
+        float rounded = (float)percent;
+        if ((double)rounded >= percent || percent != percent) return firstPointReaching<false>(points, rounded);
+        return firstPointReaching<true>(points, rounded);
+#else
         return firstPointAtOrPastScalar(points, percent);
+#endif
     }
+#if defined(__SSE2__)
+    // The first point whose x is at or past `percent` (past it where Past says), nine when none.
+    template <bool Past>
+    static SPINE_HOT_INLINE size_t firstPointReaching(const float* points, float percent) {
+        __m128 p = _mm_set1_ps(percent);
+        __m128 x0 = _mm_shuffle_ps(_mm_loadu_ps(points), _mm_loadu_ps(points + 4), _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 x4 = _mm_shuffle_ps(_mm_loadu_ps(points + 8), _mm_loadu_ps(points + 12), _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 r0 = Past ? _mm_cmpgt_ps(x0, p) : _mm_cmpge_ps(x0, p), r4 = Past ? _mm_cmpgt_ps(x4, p) : _mm_cmpge_ps(x4, p);
+        bool last = Past ? points[16] > percent : points[16] >= percent;
+        unsigned reached = (unsigned)_mm_movemask_ps(r0) | (unsigned)_mm_movemask_ps(r4) << 4 | (unsigned)last << 8;
+        return __builtin_ctz(reached | 1u << 9);
+    }
+#endif
     template <typename T>
     static size_t firstPointAtOrPastScalar(const float* points, T percent) {
         size_t k = 0;

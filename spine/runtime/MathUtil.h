@@ -143,6 +143,20 @@ public:
         return (double)f > x ? std::nextafter(f, -INFINITY) : f;
     }
     static bool isNan(float v) { return std::isnan(v); }
+    // std::round without the library's call, which costs more than the rest of a timeline's
+    // step: truncated, then moved by one where the part cut off is a half or more. From 2^52
+    // on every double is whole (or not a number), so it is returned as it is.
+    __attribute__((always_inline)) static double roundHalfAway(double x) {
+        if (!(std::fabs(x) < 4503599627370496.0)) return x;
+        double whole = (double)(long long)x, cut = x - whole;
+        return cut >= 0.5 ? whole + 1 : cut <= -0.5 ? whole - 1 : whole;
+    }
+    // wrapDegrees in double, for the sums of nearly equal angles a mix must tell apart.
+    __attribute__((always_inline)) static double wrapDegreesExact(double degrees) {
+        if (std::fabs(degrees) < 180) return degrees;
+        if (std::fabs(degrees) >= 16384.0 * 360) return wrapDegrees((float)degrees);
+        return degrees - (16384 - (int)(16384.499999999996 - degrees / 360)) * 360;
+    }
     // Wraps an angle in degrees into [-180, 180); angles already there (the common case) are
     // returned as they are, which the general formula would also give. One test of the
     // magnitude: -180 itself takes the formula, which returns it as it is. The formula's

@@ -28,4 +28,9 @@ void RotateTimeline::apply(Skeleton& skeleton, float, float time, Vector<Event*>
     pose(skeleton, time, alpha, blend);
 }
 
+void RotateTimeline::applyExact(Skeleton& skeleton, float, float, double exactTime, Vector<Event*>*, float alpha,
+                                MixBlend blend, MixDirection) {
+    pose(skeleton, exactTime, alpha, blend);
+}
+
 }  // namespace spine

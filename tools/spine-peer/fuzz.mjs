@@ -48,8 +48,13 @@ export const knownDifferences = [
     // the kept shear all the way to the target's in the first pose so nothing is left to
     // creep, is halved for another) the reference runtime's pose changes from frame to frame
     // while ours does not, and with the local constraints' shear mix at 0 the case matches.
+    // A bone whose shear is keyed (the constraint's bone or its target) is given that shear
+    // anew each pose, so for a third play its first keyed shear is its set-up one; the skin
+    // the case starts with is put on in the still plays, so bones and constraints only a skin
+    // brings are there.
     test: (sig, c, m) => m.kind === 'b' && givesLocalShear(c)
-      && [c, withKeyedShearAsSetup(c), withLocalShearMixes(c, (mix) => mix / 2)].some(creepsWhileStill)
+      && [c, withKeyedShearAsSetup(c), withLocalShearMixes(c, (mix) => mix / 2), withKeyedBoneShearAsSetup(c)]
+        .some(creepsWhileStill)
       && !mismatchOf(withLocalShearMixes(c, () => 0)).mismatch,
   },
   {
@@ -119,7 +124,8 @@ export const knownDifferences = [
         || words[0] === 'add-empty' || words[0] === 'empties' || words[0] === 'mix' || words[0].startsWith('defaultMix'))
       && !mismatchOf(withOwnRotateCopies(c, (i) => 0.37 * (i + 1))).mismatch
       && [0.37, 0.61, 1.13, 1.79, 2.53, 3.31, 4.07, 5.21, 1e-5, -1e-4, 3e-5, -3e-5]
-        .some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch),
+        .some((d) => !!mismatchOf(withOwnRotateCopies(c, () => d)).mismatch)
+      && !!mismatchOf(withRotateKeysLater(c, 1e-3)).mismatch,
   },
   {
     name: 'a pose worked back through a world transform without area, which the reference runtime takes from its rounding',
@@ -352,6 +358,31 @@ function withOwnRotateCopies(c, offset) {
   });
   return x;
 }
+// The case with every rotate key on a frame's time (a whole number of 1/60 s, after 0 and
+// before its animation's end, where loops wrap and entries end) that the angle moves on from
+// (not stepped) moved later by `delay` seconds, in every animation alike, unless that takes
+// it up to the next key. Angles two
+// entries key alike over a stretch of time stay alike, so a residue of equal angles still
+// shows; a key a frame's time lands a hair past (the sum of the frame steps in double) no
+// longer lies under that frame, so two angles equal only at that key, which the reference
+// runtime tells apart by what the hair moves the lower one, are then apart by far more than
+// a rounding, as they are in both runtimes. Those cases are not of the class of equal
+// angles: with them matching here, they are not taken as known.
+function withRotateKeysLater(c, delay) {
+  const x = clone(c);
+  const onFrame = (time) => Math.abs(time * 60 - Math.round(time * 60)) < 1e-3;
+  for (const a of Object.values(x.json.animations)) {
+    const end = animationEnd(a);
+    for (const t of Object.values(a.bones || {})) {
+      const keys = t.rotate || [];
+      keys.forEach((k, i) => {
+        const next = i + 1 < keys.length ? keys[i + 1].time || 0 : Infinity;
+        if (k.time > 0 && k.time < end && k.curve !== 'stepped' && onFrame(k.time) && k.time + 2 * delay < next) k.time += delay;
+      });
+    }
+  }
+  return x;
+}
 // The track a command plays an animation on ("0:a1", "add 2:a0:loop ..."), or null.
 function playTarget(words) {
   const at = words[0] === 'add' ? 1 : 0;
@@ -434,10 +465,29 @@ function withSetupAttachmentKeys(c) {
 // played at a time scale of 0 (where only a timeline gives the constraint its shear mix).
 function creepsWhileStill(c) {
   const first = c.commands.filter((command) => command.time === 0);
-  return creepsWith(c, 'delta 0') || (first.length > 0 && creepsWith(c, sequenceText([{ time: 0, words: ['speed', '0'] }, ...first])));
+  const skins = first.filter(({ words }) => words[0] === 'skin');
+  return creepsWith(c, sequenceText([{ time: 0, words: ['delta', '0'] }, ...skins]))
+    || (first.length > 0 && creepsWith(c, sequenceText([{ time: 0, words: ['speed', '0'] }, ...first])));
 }
+// The case with each bone a local shear constraint poses, and each such constraint's target,
+// given its first keyed shear (of any animation) as its set-up shear, with the constraints'
+// set-up mixes as withKeyedShearAsSetup gives them.
+function withKeyedBoneShearAsSetup(c) {
+  const x = withKeyedShearAsSetup(c);
+  for (const name of new Set(localShearMixes(x).flatMap((t) => [...(t.bones || []), t.target]))) {
+    const key = Object.values(x.json.animations).map((a) => a.bones?.[name]?.shear?.[0]).find(Boolean);
+    const bone = x.json.bones.find((b) => b.name === name);
+    if (key && bone) { bone.shearX = key.x || 0; bone.shearY = key.y || 0; }
+  }
+  return x;
+}
+// Only the bones those constraints pose are compared: another constraint may move a bone of
+// its own at rest in both runtimes alike.
 function creepsWith(c, sequence) {
-  const frames = (text) => text.split('frame ').slice(2, 4).map((f) => f.split('\n').filter((l) => l.startsWith('b ')).join('\n'));
+  const posed = new Set(localShearMixes(c).flatMap((t) => t.bones || []));
+  const lines = new Set(c.json.bones.flatMap((b, i) => (posed.has(b.name) ? [`b ${i} `] : [])));
+  const frames = (text) => text.split('frame ').slice(2, 4)
+    .map((f) => f.split('\n').filter((l) => lines.has(l.slice(0, l.indexOf(' ', 2) + 1))).join('\n'));
   const o = oracle(c.json, sequence, 3), k = ours(c.json, sequence, 3);
   if (o.error || k.error) return false;
   const [o1, o2] = frames(o.text), [k1, k2] = frames(k.text);
@@ -804,6 +854,44 @@ export function generateRigScript(r, json, without = []) {
   return { commands, frames: r.int(40, 90) };
 }
 
+// ---- shared-angle layers: rigs whose first track reaches a Bézier key on a frame's time at
+// the angle an upper track holds the same bone at. The two angles an upper track's mix turns
+// between are then equal only at that key, and the frame's time, the sum of its steps in
+// double, lands a hair past it: the lower angle has moved by what that hair gives, so the mix
+// turns by that difference, not by the way it kept from the frame before. Drawn from streams
+// of their own, so the rigs' cases stay what they were where this shape is not drawn. ----
+const sharedAngleShare = 0.3;
+const isSharedAngleCase = (seed, index) => new Random(caseSeed(seed ^ 0x5341, index)).chance(sharedAngleShare);
+// Times on a frame of 1/60 s that four decimals write exactly.
+const frameKeyTime = (r, from) => from + r.int(1, 10) * 0.05;
+function withSharedAngle(r, c, without) {
+  const played = (track) => c.commands.map(({ words }) => playTarget(words)).find((t) => t && t.track === track);
+  const lower = played('0'), upper = played('1');
+  if (!lower || !upper || lower.animation === upper.animation) return c;
+  const bone = r.pick(c.json.bones.slice(1)).name;
+  const angle = r.round(-360, 360), at = Math.round(frameKeyTime(r, 0) * 1e4) / 1e4;
+  const bezier = () => ({ curve: r.round(0.05, 0.9), c2: r.round(0.05, 0.9), c3: r.round(0.1, 0.95), c4: r.round(0.1, 0.95) });
+  const timelinesOf = (name) => {
+    const a = c.json.animations[name];
+    a.bones = a.bones || {};
+    return (a.bones[bone] = a.bones[bone] || {});
+  };
+  timelinesOf(lower.animation).rotate = [
+    { time: 0, angle: r.round(-360, 360), ...(r.chance(0.5) ? bezier() : {}) },
+    { time: at, angle, ...bezier() },
+    { time: Math.round(frameKeyTime(r, at) * 1e4) / 1e4, angle: r.round(-360, 360) }];
+  // Held at the key's angle, or at it a whole turn away, which the mix's turns count.
+  timelinesOf(upper.animation).rotate = [{ time: 0, angle: angle + r.pick([0, 0, 360, -360]) }];
+  // Mixed out to the empty animation before the key, as often as not.
+  if (r.chance(0.5) && !without.includes('empty') && !without.includes('mix')) {
+    const time = Math.max(0, Math.round((at - r.pick([0.1, 0.05, r.round(0.02, 0.3, 3)])) * 1e4) / 1e4);
+    c.commands.push({ time, words: ['empty', '1', `mix=${r.pick([0.5, 0.25, r.round(0.1, 0.6)])}`] });
+    c.commands.sort((a, b) => a.time - b.time);
+  }
+  c.frames = Math.max(c.frames, Math.ceil(at * 60) + 5);
+  return c;
+}
+
 export const atlasText = 'fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n'
   + ['r0', 'r1', 'r2'].map((name, i) => `${name}\n  rotate: false\n  xy: ${i * 16}, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n`).join('');
 
@@ -994,7 +1082,9 @@ export function makeCase(seed, index, kinds, without) {
   // Rigs take every kind of timeline; a run narrowed by --kinds plays the random skeletons only.
   if (kinds.length === allKinds.length && isRigCase(seed, index)) {
     const json = generateRigSkeleton(r);
-    return { json, ...generateRigScript(r, json, without) };
+    const c = { json, ...generateRigScript(r, json, without) };
+    if (isSharedAngleCase(seed, index)) withSharedAngle(new Random(caseSeed(seed ^ 0x5342, index)), c, without);
+    return c;
   }
   const json = generateSkeleton(r, kinds);
   const { commands, frames } = generateScript(r, Object.keys(json.animations), without);

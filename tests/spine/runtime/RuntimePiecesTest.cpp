@@ -79,6 +79,17 @@ TEST(RuntimePieces, SineAndCosineInDegrees) {
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
 
+// Rounding without the library's call gives what the library gives: halves both ways, the
+// doubles either side of a half, whole numbers, values past 2^52 and past the integers'
+// range, and values not finite.
+TEST(RuntimePieces, RoundingHalfAwayMatchesTheLibrary) {
+    const double values[] = {0, -0.0, 0.5, -0.5, 1.5, -2.5, std::nextafter(0.5, 0.0), std::nextafter(-0.5, 0.0),
+                             2.4999999999999996, -1.0000000000000002, 7, -360, 4503599627370495.5, 4503599627370497.0,
+                             1e19, -1e300, INFINITY, -INFINITY};
+    for (double value : values) EXPECT_EQ(spine::MathUtil::roundHalfAway(value), std::round(value)) << value;
+    EXPECT_TRUE(std::isnan(spine::MathUtil::roundHalfAway(NAN)));
+}
+
 // Four angles at once give, to the bit, what each gives alone: angles in every quadrant and
 // of both signs, quarter turns, a sweep in small steps, and lanes past the bound or not
 // finite next to ordinary ones.
